@@ -1,0 +1,58 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(QUELLIX_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QMap> <QVariant> <QDateTime> <QObject>
+    <memory> <string> <vector> <functional> <stdexcept>)
+set(QUELLIX_PCH_WIDGETS ${QUELLIX_PCH_CORE} <QWidget> <QDialog> <QLabel> <QPushButton> <QLayout>)
+
+# quellix_library(<target> [WIDGETS] [SOURCES_DIR dir] LIBS ...)
+# Compiles every .cpp of the folder (and of its own subfolders unless they hold
+# a CMakeLists.txt of their own), so adding a file never means editing this.
+function(quellix_library target)
+  cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  if(ARG_WIDGETS)
+    target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE})
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# quellix_test(<target> LIBS ...): one GoogleTest program of every .cpp in the
+# folder; each test runs with a fresh temporary home and offscreen Qt.
+function(quellix_test target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quellix_testmain)
+  target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE} <gtest/gtest.h>)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# quellix_schema(<file>): registers a folder's dated upgrade blocks; the build
+# joins every folder's blocks into UpgradeDataBase.bas beside the program.
+function(quellix_schema file)
+  set_property(GLOBAL APPEND PROPERTY QUELLIX_SCHEMA_FILES ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+endfunction()
+
+function(quellix_join_upgrade_script)
+  get_property(files GLOBAL PROPERTY QUELLIX_SCHEMA_FILES)
+  set(out ${CMAKE_BINARY_DIR}/bin/UpgradeDataBase.bas)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${files}" -P ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
+    COMMENT "Joining the database upgrade script")
+  add_custom_target(upgrade_script ALL DEPENDS ${out})
+endfunction()

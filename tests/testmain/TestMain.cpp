@@ -1,0 +1,24 @@
+#include "TestHome.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir *g_home = nullptr;
+}
+
+namespace quellix::test {
+QString homeDir() { return g_home->path(); }
+} // namespace quellix::test
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    g_home = &home;
+    qputenv("QUELLIX_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
