@@ -4,17 +4,27 @@ set(QUELLIX_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QMap> <QVariant> <Q
     <memory> <string> <vector> <functional> <stdexcept>)
 set(QUELLIX_PCH_WIDGETS ${QUELLIX_PCH_CORE} <QWidget> <QDialog> <QLabel> <QPushButton> <QLayout>)
 
-# quellix_library(<target> [WIDGETS] [SOURCES_DIR dir] LIBS ...)
-# Compiles every .cpp of the folder (and of its own subfolders unless they hold
-# a CMakeLists.txt of their own), so adding a file never means editing this.
+# quellix_library(<target> [WIDGETS] [SHARED] LIBS ...)
+# Compiles every .cpp of the folder (not of its subfolders),
+# so adding a file never means editing this.
+# The folder's *.bas files are its upgrade-script blocks.
 function(quellix_library target)
   cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  quellix_schema_files()
+  if(NOT sources)
+    # A folder whose code has not been written yet still gives its name to
+    # those that link it.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
   if(ARG_SHARED)
-    add_library(${target} SHARED ${sources})
+    add_library(${target} SHARED ${sources} ${headers})
   else()
-    add_library(${target} STATIC ${sources})
+    add_library(${target} STATIC ${sources} ${headers})
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
@@ -24,6 +34,15 @@ function(quellix_library target)
     target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE})
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Registers every *.bas file of the current folder as dated upgrade blocks.
+function(quellix_schema_files)
+  file(GLOB bas CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.bas)
+  list(SORT bas)
+  foreach(f IN LISTS bas)
+    set_property(GLOBAL APPEND PROPERTY QUELLIX_SCHEMA_FILES ${f})
+  endforeach()
 endfunction()
 
 # quellix_test(<target> LIBS ...): one GoogleTest program of every .cpp in the
@@ -39,12 +58,6 @@ function(quellix_test target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-endfunction()
-
-# quellix_schema(<file>): registers a folder's dated upgrade blocks; the build
-# joins every folder's blocks into UpgradeDataBase.bas beside the program.
-function(quellix_schema file)
-  set_property(GLOBAL APPEND PROPERTY QUELLIX_SCHEMA_FILES ${CMAKE_CURRENT_SOURCE_DIR}/${file})
 endfunction()
 
 function(quellix_join_upgrade_script)
