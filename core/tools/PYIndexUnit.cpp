@@ -1,0 +1,82 @@
+#include "PYIndexUnit.h"
+
+#include "GbkCodec.h"
+#include "PinyinTable.h"
+
+namespace quellix {
+namespace {
+
+constexpr char kUnknown[] = "?  ";
+
+// The cell of a pair, or the "?" cell when the pair is outside the tables.
+const char *cellOf(uchar lead, uchar trail)
+{
+    int table = -1;
+    int index = 0;
+    if (trail >= 0xA1 && trail <= 0xFE) {
+        const int pos = trail - 0xA1;
+        if (lead >= 0xB0 && lead <= 0xD7) {
+            table = PinyinTable::Gb2312Level1;
+            index = (lead - 0xB0) * 94 + pos;
+        } else if (lead >= 0xD8 && lead <= 0xF7) {
+            table = PinyinTable::Gb2312Level2;
+            index = (lead - 0xD8) * 94 + pos;
+        } else if (lead >= 0x81 && lead <= 0xA0) {
+            table = PinyinTable::GbkArea3Upper;
+            index = (lead - 0x81) * 94 + pos;
+        }
+    } else if (trail >= 0x40 && trail <= 0xA0 && trail != 0x7F) {
+        // 0x7F is never a trail byte, so the range closes up after it.
+        const int pos = trail < 0x7F ? trail - 0x40 : trail - 0x41;
+        if (lead >= 0x81 && lead <= 0xA0) {
+            table = PinyinTable::GbkArea3Lower;
+            index = (lead - 0x81) * 96 + pos;
+        } else if (lead >= 0xB0 && lead <= 0xFD) {
+            table = PinyinTable::GbkArea4;
+            index = (lead - 0xB0) * 96 + pos;
+        }
+    }
+    if (table < 0)
+        return kUnknown;
+    return PinyinTable::kCells + 3 * (PinyinTable::kTableStart[table] + index);
+}
+
+} // namespace
+
+QString PYIndexUnit::GetCharPYIndex(uchar lead, uchar trail, bool firstOnly)
+{
+    const char *cell = cellOf(lead, trail);
+    if (firstOnly)
+        return QString(QLatin1Char(cell[0]));
+    int n = 0;
+    while (n < 3 && cell[n] != ' ')
+        ++n;
+    return QString::fromLatin1(cell, n);
+}
+
+QByteArray PYIndexUnit::GetPYIndexStr(const QByteArray &gbkText)
+{
+    QByteArray out;
+    out.reserve(gbkText.size());
+    const auto *p = reinterpret_cast<const uchar *>(gbkText.constData());
+    const qsizetype n = gbkText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            out.append(char(b));
+        } else if (i + 1 < n) {
+            out.append(cellOf(b, p[i + 1])[0]);
+            ++i;
+        } else {
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+QString PYIndexUnit::GetPYIndexStr(const QString &text)
+{
+    return QString::fromLatin1(GetPYIndexStr(GbkCodec::encode(text)));
+}
+
+} // namespace quellix
