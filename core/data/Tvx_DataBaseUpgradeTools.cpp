@@ -1,0 +1,298 @@
+#include "Tvx_DataBaseUpgradeTools.h"
+
+#include "EConvertError.h"
+#include "Exceptions.h"
+#include "GbkCodec.h"
+#include "Tvx_DateTimeTools.h"
+#include "Tvx_StrTools.h"
+
+#include <QIODevice>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace quellix {
+namespace {
+
+// Lines are trimmed of spaces and control characters on both sides.
+QString trimControls(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sysInfoExists(QSqlDatabase &db)
+{
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString &t : tables)
+        if (t.compare(QLatin1String("SysInfo"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString errorText(const QSqlError &e)
+{
+    const QString db = e.databaseText();
+    return db.isEmpty() ? e.text() : db;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QByteArray Tvx_StreamTools::ReadLine(QIODevice &stream)
+{
+    QByteArray line;
+    char c = 0;
+    bool readAny = false;
+    while (stream.getChar(&c)) {
+        readAny = true;
+        if (c == '\r') {
+            char skipped = 0;
+            stream.getChar(&skipped); // expected to be the LF
+            return line;
+        }
+        if (c == '\n')
+            return line;
+        line.append(c);
+    }
+    if (!readAny)
+        throw Exception(QStringLiteral("Read Eof"));
+    return line;
+}
+
+// ---------------------------------------------------------------------------
+
+QDateTime Tvx_DataBaseUpgradeTools::BaseDate()
+{
+    return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+QString Tvx_DataBaseUpgradeTools::DateText(const QDateTime &dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime Tvx_DataBaseUpgradeTools::ParseRecordedDate(const QString &text)
+{
+    try {
+        return Tvx_DateTimeTools::StrToDateTimeStd(text.trimmed());
+    } catch (const Exception &) {
+    }
+    QString dashed = text.trimmed();
+    dashed.replace(QLatin1Char('/'), QLatin1Char('-'));
+    try {
+        return Tvx_DateTimeTools::StrToDateTimeStd(dashed);
+    } catch (const Exception &) {
+    }
+    return QDateTime();
+}
+
+QDateTime Tvx_DataBaseUpgradeTools::BlockDate(const QString &header)
+{
+    const QString raw = Tvx_StrTools::GetParamValueRaw(header, QStringLiteral("UpgradeDate"));
+    if (raw.isEmpty())
+        return BaseDate();
+    return Tvx_DateTimeTools::StrToDateTimeStd(raw);
+}
+
+int Tvx_DataBaseUpgradeTools::BlockTypes(const QString &header)
+{
+    const QString raw = Tvx_StrTools::GetParamValueRaw(header, QStringLiteral("DataBaseTypes"));
+    if (raw.isEmpty())
+        return 0;
+    bool ok = false;
+    const int v = raw.toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(raw));
+    return v;
+}
+
+bool Tvx_DataBaseUpgradeTools::ReadBlock(QIODevice &stream, QStringList &lines, QString &header)
+{
+    lines.clear();
+    header.clear();
+    while (!stream.atEnd()) {
+        const QByteArray raw = Tvx_StreamTools::ReadLine(stream);
+        ++m_linesRead;
+        const QString line = trimControls(GbkCodec::decode(raw));
+        if (line.isEmpty() || line.startsWith(QLatin1String("//")))
+            continue;
+        if (line.startsWith(QLatin1Char('{'))) {
+            const QString text = line.mid(1, line.size() - 2);
+            if (!text.isEmpty())
+                header = header.isEmpty() ? text : header + QStringLiteral("; ") + text;
+            continue;
+        }
+        if (line == QLatin1String("<->") || line.compare(QLatin1String("go"), Qt::CaseInsensitive) == 0)
+            return true;
+        lines << line;
+    }
+    return !lines.isEmpty();
+}
+
+std::vector<Tvx_DataBaseUpgradeTools::Block> Tvx_DataBaseUpgradeTools::ReadAllBlocks(QIODevice &stream)
+{
+    std::vector<Block> blocks;
+    Block b;
+    while (ReadBlock(stream, b.lines, b.header)) {
+        b.endLine = m_linesRead;
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+QStringList Tvx_DataBaseUpgradeTools::SplitStatements(const QString &sql)
+{
+    // SQLite runs one statement per call and silently drops the rest, so a
+    // block of several statements is cut where SQLite itself sees a complete
+    // statement (quotes, comments and trigger bodies taken into account).
+    QStringList out;
+    const QByteArray utf8 = sql.toUtf8();
+    QByteArray current;
+    auto flush = [&out](const QByteArray &stmt) {
+        QString s = QString::fromUtf8(stmt).trimmed();
+        while (s.endsWith(QLatin1Char(';')))
+            s = s.chopped(1).trimmed();
+        if (!s.isEmpty())
+            out << s;
+    };
+    for (char c : utf8) {
+        current.append(c);
+        if (c == ';' && sqlite3_complete(current.constData())) {
+            flush(current);
+            current.clear();
+        }
+    }
+    flush(current);
+    return out;
+}
+
+void Tvx_DataBaseUpgradeTools::reportError(const QString &text)
+{
+    if (OnError)
+        OnError(text);
+}
+
+QDateTime Tvx_DataBaseUpgradeTools::readRecordedDate(QSqlDatabase &db)
+{
+    if (!sysInfoExists(db))
+        return BaseDate();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select sValue from SysInfo where sName='UpgradeDate'"))) {
+        reportError(errorText(q.lastError()));
+        return BaseDate();
+    }
+    if (!q.next())
+        return BaseDate();
+    const QString text = q.value(0).toString().trimmed();
+    if (text.isEmpty())
+        return BaseDate();
+    const QDateTime dt = ParseRecordedDate(text);
+    if (!dt.isValid()) {
+        reportError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        return BaseDate();
+    }
+    return dt;
+}
+
+bool Tvx_DataBaseUpgradeTools::recordDate(QSqlDatabase &db, const QDateTime &date)
+{
+    if (!sysInfoExists(db))
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("update SysInfo set sValue=:v where sName='UpgradeDate'"));
+    q.bindValue(QStringLiteral(":v"), DateText(date));
+    if (!q.exec()) {
+        reportError(errorText(q.lastError()));
+        return false;
+    }
+    return q.numRowsAffected() > 0;
+}
+
+void Tvx_DataBaseUpgradeTools::Execute(QSqlDatabase &db, QIODevice &stream, int kindBit)
+{
+    m_kindBit = kindBit;
+    m_linesRead = 0;
+    if (!stream.isSequential())
+        stream.seek(0);
+
+    const QDateTime current = readRecordedDate(db);
+
+    // Read and check every header first: a malformed one stops the run before
+    // anything changed.
+    struct Pending
+    {
+        QDateTime date;
+        const Block *block;
+    };
+    const std::vector<Block> blocks = ReadAllBlocks(stream);
+    std::vector<Pending> pending;
+    for (const Block &b : blocks) {
+        const QDateTime date = BlockDate(b.header);
+        const int types = BlockTypes(b.header);
+        if (types != 0 && (types & kindBit) == 0)
+            continue;
+        if (b.lines.isEmpty() || date <= current)
+            continue;
+        pending.push_back({date, &b});
+    }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending &a, const Pending &b) { return a.date < b.date; });
+
+    QDateTime newest;
+    std::size_t i = 0;
+    while (i < pending.size()) {
+        const QDateTime date = pending[i].date;
+        std::size_t end = i;
+        while (end < pending.size() && pending[end].date == date)
+            ++end;
+
+        const bool inTransaction = db.transaction();
+        QString failure;
+        for (std::size_t k = i; k < end && failure.isEmpty(); ++k) {
+            const Block &b = *pending[k].block;
+            const QStringList statements = SplitStatements(b.lines.join(QLatin1Char('\n')));
+            for (const QString &stmt : statements) {
+                QSqlQuery q(db);
+                if (!q.exec(stmt)) {
+                    failure = QStringLiteral("(line: %1)").arg(b.endLine) + errorText(q.lastError());
+                    break;
+                }
+            }
+        }
+        if (failure.isEmpty()) {
+            // The date goes in with the blocks, so a crash cannot leave them
+            // done but unrecorded (or the other way round).
+            recordDate(db, date);
+            if (inTransaction && !db.commit()) {
+                failure = errorText(db.lastError());
+                db.rollback();
+            }
+        } else if (inTransaction) {
+            db.rollback();
+        }
+        if (!failure.isEmpty()) {
+            reportError(failure);
+            break;
+        }
+        newest = date;
+        i = end;
+    }
+
+    // Blocks that ran before the SysInfo table existed are recorded now.
+    if (newest.isValid() && newest > current)
+        recordDate(db, newest);
+}
+
+} // namespace quellix

@@ -1,0 +1,212 @@
+#include "Exceptions.h"
+#include "GbkCodec.h"
+#include "Tvx_DataBaseUpgradeTools.h"
+
+#include <QBuffer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace quellix;
+
+namespace {
+
+const char *kSysInfo = "{UpgradeDate=2010-01-01 00:00:00}\n"
+                       "create table SysInfo (sName text collate nocase primary key, sValue text)\ngo\n"
+                       "{UpgradeDate=2010-01-01 00:00:00}\n"
+                       "insert into SysInfo values ('UpgradeDate', '')\ngo\n";
+
+class UpgradeScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int n = 0;
+        m_name = QStringLiteral("upgrade_%1").arg(++n);
+        m_db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        m_db.setDatabaseName(":memory:");
+        ASSERT_TRUE(m_db.open());
+        m_tools.OnError = [this](const QString &e) { m_errors << e; };
+    }
+    void TearDown() override
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void run(const QByteArray &script, int kind = 1)
+    {
+        QBuffer buf;
+        buf.setData(script);
+        buf.open(QIODevice::ReadOnly);
+        m_tools.Execute(m_db, buf, kind);
+    }
+    QString recorded()
+    {
+        QSqlQuery q(m_db);
+        q.exec("select sValue from SysInfo where sName='UpgradeDate'");
+        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+    void setRecorded(const QString &v)
+    {
+        QSqlQuery q(m_db);
+        q.prepare("update SysInfo set sValue=? where sName='UpgradeDate'");
+        q.addBindValue(v);
+        q.exec();
+    }
+    int count(const QString &table)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec("select count(*) from " + table) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+    QStringList parse(const QByteArray &script, QStringList *headers = nullptr)
+    {
+        QBuffer buf;
+        buf.setData(script);
+        buf.open(QIODevice::ReadOnly);
+        QStringList blocks;
+        for (const auto &b : m_tools.ReadAllBlocks(buf)) {
+            blocks << b.lines.join('|');
+            if (headers)
+                *headers << b.header;
+        }
+        return blocks;
+    }
+
+    QString m_name;
+    QSqlDatabase m_db;
+    Tvx_DataBaseUpgradeTools m_tools;
+    QStringList m_errors;
+};
+
+} // namespace
+
+TEST_F(UpgradeScript, LinesBlocksHeadersAndComments)
+{
+    QStringList headers;
+    const QStringList blocks = parse("// comment\r\n{UpgradeDate=2012-01-01}\r\n{DataBaseTypes=1}\r\n  select 1  \r\n"
+                                     "select 2\r\nGO\r\n{}\n<->\nselect 3",
+                                     &headers);
+    EXPECT_EQ(blocks, (QStringList{"select 1|select 2", "", "select 3"}));
+    EXPECT_EQ(headers, (QStringList{"UpgradeDate=2012-01-01; DataBaseTypes=1", "", ""}));
+    EXPECT_TRUE(parse("").isEmpty());
+    EXPECT_EQ(parse("a\rXb"), (QStringList{"a|b"})); // the byte after CR is skipped unread
+}
+
+TEST_F(UpgradeScript, DateRulesAndKindMask)
+{
+    run(QByteArray(kSysInfo) +
+        "{UpgradeDate=2012-01-01 00:00:00}\ncreate table A (x)\ngo\n"
+        "{UpgradeDate=2011-01-01 00:00:00}\ncreate table B (x)\ngo\n"
+        "{UpgradeDate=2011-06-01;DataBaseTypes=2}\ncreate table C (x)\ngo\n"
+        "{UpgradeDate=2011-06-02;DataBaseTypes=3}\ncreate table D (x)\ngo\n"
+        "create table E (x)\ngo\n");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(count("B"), 0);
+    EXPECT_EQ(count("C"), -1);
+    EXPECT_EQ(count("D"), 0);
+    EXPECT_EQ(count("E"), -1); // undated: 1900-01-01 is never later than the recorded date
+    EXPECT_EQ(recorded(), "2012-01-01");
+}
+
+TEST_F(UpgradeScript, EqualDateDoesNotRunOneSecondLaterDoes)
+{
+    run(kSysInfo);
+    setRecorded("2012-01-01 10:00:00");
+    run("{UpgradeDate=2012-01-01 10:00:00}\ncreate table A (x)\ngo\n");
+    EXPECT_EQ(count("A"), -1);
+    run("{UpgradeDate=2012-01-01 10:00:01}\ncreate table A (x)\ngo\n");
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(recorded(), "2012-01-01 10:00:01");
+}
+
+TEST_F(UpgradeScript, SlashDatesAreRead)
+{
+    run(kSysInfo);
+    setRecorded("2012/01/01 10:00:00");
+    run("{UpgradeDate=2012-01-01 09:00:00}\ncreate table A (x)\ngo\n");
+    EXPECT_EQ(count("A"), -1);
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+TEST_F(UpgradeScript, UnreadableRecordedDateRunsEverythingAndReports)
+{
+    run(kSysInfo);
+    setRecorded("garbage");
+    run("{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n");
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(m_errors.size(), 1);
+}
+
+TEST_F(UpgradeScript, FailingDateIsRolledBackReportedAndRunsAgain)
+{
+    const QByteArray script = QByteArray(kSysInfo) +
+                              "{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n"
+                              "{UpgradeDate=2012-02-01}\ncreate table B (x)\ngo\n"
+                              "{UpgradeDate=2012-02-01}\ninsert into Missing values (1)\ngo\n"
+                              "{UpgradeDate=2012-03-01}\ncreate table C (x)\ngo\n";
+    run(script);
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].startsWith("(line: 15)")) << m_errors[0].toStdString();
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(count("B"), -1); // same date as the failure: rolled back with it
+    EXPECT_EQ(count("C"), -1); // after the failure: waits for the next run
+    EXPECT_EQ(recorded(), "2012-01-01");
+
+    // Once the missing table exists the failed date and the later one run.
+    QSqlQuery(m_db).exec("create table Missing (x)");
+    m_errors.clear();
+    run(script);
+    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_EQ(count("B"), 0);
+    EXPECT_EQ(count("Missing"), 1);
+    EXPECT_EQ(count("C"), 0);
+    EXPECT_EQ(recorded(), "2012-03-01");
+}
+
+TEST_F(UpgradeScript, MalformedHeaderStopsBeforeAnythingRuns)
+{
+    run(kSysInfo);
+    EXPECT_THROW(run("{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n{UpgradeDate=soon}\nselect 1\ngo\n"),
+                 Exception);
+    EXPECT_EQ(count("A"), -1);
+    EXPECT_THROW(run("{UpgradeDate=2012-01-01;DataBaseTypes=x}\nselect 1\n"), Exception);
+}
+
+TEST_F(UpgradeScript, WholeFileWithoutGoIsOneBlockOfStatements)
+{
+    run(QByteArray(kSysInfo) + "{UpgradeDate=2012-01-01}\ncreate table A (x);\ninsert into A values ('a;b');\n"
+                               "insert into A values (2)");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
+    EXPECT_EQ(count("A"), 2);
+}
+
+TEST_F(UpgradeScript, GbkTextInBlocks)
+{
+    run(QByteArray(kSysInfo) +
+        GbkCodec::encode(QStringLiteral("{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n"
+                                        "{UpgradeDate=2012-01-01}\ninsert into A values ('剪发')\ngo\n")));
+    QSqlQuery q(m_db);
+    q.exec("select x from A");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("剪发"));
+}
+
+TEST_F(UpgradeScript, WithoutTheRowNothingIsRecorded)
+{
+    run("{UpgradeDate=2012-01-01}\ncreate table A (x)\ngo\n");
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(recorded(), "<none>");
+}
+
+TEST(StreamTools, ReadLineAtTheEnd)
+{
+    QBuffer buf;
+    buf.setData("ab");
+    buf.open(QIODevice::ReadOnly);
+    EXPECT_EQ(Tvx_StreamTools::ReadLine(buf), "ab");
+    EXPECT_THROW(Tvx_StreamTools::ReadLine(buf), Exception);
+}
