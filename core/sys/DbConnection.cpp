@@ -1,0 +1,337 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+#include "TDateTime.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace quellix {
+
+namespace {
+
+std::atomic<quint64> g_connectionSerial{0};
+
+// SQLite's primary result codes that mean the file itself is gone or broken,
+// as opposed to a faulty statement.
+bool isConnectionLost(int primaryCode)
+{
+    return primaryCode == 10 /*IOERR*/ || primaryCode == 14 /*CANTOPEN*/ || primaryCode == 26 /*NOTADB*/;
+}
+
+int primaryCodeOf(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : 0;
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+// Values as the database keeps them: dates as text, booleans as 0/1.
+QVariant toBindValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant() : QVariant(DbDate::toText(value.toDateTime()));
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant() : QVariant(DbDate::toDateText(value.toDate()));
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::QString:
+        // A text that was never set is still a text: only QVariant() is NULL.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    default:
+        return value;
+    }
+}
+
+// The connections of one thread, closed when the thread ends.
+struct ThreadConnections
+{
+    std::map<QString, std::unique_ptr<DbConnection>> byFile;
+};
+
+ThreadConnections &threadConnections()
+{
+    thread_local ThreadConnections connections;
+    return connections;
+}
+
+} // namespace
+
+DbConnection::DbConnection(DbSettings settings, QString connectionName)
+    : m_settings(std::move(settings)), m_name(std::move(connectionName))
+{
+    if (m_name.isEmpty())
+        m_name = QStringLiteral("quellix-%1").arg(++g_connectionSerial);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+}
+
+DbConnection::~DbConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+DbConnection &DbConnection::forCurrentThread(const DbSettings &settings)
+{
+    auto &connections = threadConnections().byFile;
+    auto it = connections.find(settings.databaseFile);
+    if (it == connections.end() || !(it->second->settings() == settings)) {
+        const QString name = QStringLiteral("quellix-%1-%2")
+                                 .arg(quintptr(QThread::currentThreadId()))
+                                 .arg(++g_connectionSerial);
+        auto connection = std::make_unique<DbConnection>(settings, name);
+        it = connections.insert_or_assign(settings.databaseFile, std::move(connection)).first;
+    }
+    DbConnection &db = *it->second;
+    if (!db.isOpen())
+        db.open();
+    return db;
+}
+
+void DbConnection::dropForCurrentThread(const QString &databaseFile)
+{
+    threadConnections().byFile.erase(databaseFile);
+}
+
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool DbConnection::isOpen() const
+{
+    return database().isOpen();
+}
+
+bool DbConnection::tryOpen(QString *error)
+{
+    try {
+        open();
+        return true;
+    } catch (const Exception &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+void DbConnection::open()
+{
+    if (isOpen())
+        return;
+    m_depth = 0;
+    m_rollbackOnly = false;
+    const QFileInfo info(m_settings.databaseFile);
+    if (m_settings.databaseFile.isEmpty() || !info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(m_settings.databaseFile)), {}, 14);
+
+    QSqlDatabase db = database();
+    // mode=rw: SQLite must never create a file that is not there.
+    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw");
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        throw DbError(errorText(e), {}, primaryCodeOf(e));
+    }
+    // Opening is lazy in SQLite; the first read tells a database from any
+    // other file.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            const QSqlError e = probe.lastError();
+            probe = QSqlQuery();
+            db.close();
+            throw DbError(errorText(e), {}, primaryCodeOf(e));
+        }
+    }
+    {
+        // WAL lets workers read while the cashier writes. A read-only file or
+        // folder keeps its journal mode; reading still works then.
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("pragma journal_mode=WAL"));
+    }
+}
+
+void DbConnection::close()
+{
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+void DbConnection::raise(const QSqlError &error, const QString &sql)
+{
+    const int code = primaryCodeOf(error);
+    const QString text = errorText(error);
+    if (isConnectionLost(code) && m_onLost) {
+        // The handler may reconnect; it must not see its own failures again.
+        auto handler = std::move(m_onLost);
+        try {
+            handler(*this, text);
+        } catch (...) {
+            m_onLost = std::move(handler);
+            throw;
+        }
+        m_onLost = std::move(handler);
+    }
+    throw DbError(text, sql, code);
+}
+
+QSqlQuery DbConnection::prepareAndRun(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接已经断开"), sql);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        raise(q.lastError(), sql);
+    for (const QVariant &value : params)
+        q.addBindValue(toBindValue(value));
+    if (!q.exec())
+        raise(q.lastError(), sql);
+    return q;
+}
+
+QSqlQuery DbConnection::query(const QString &sql, const QVariantList &params)
+{
+    return prepareAndRun(sql, params);
+}
+
+int DbConnection::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = prepareAndRun(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant DbConnection::scalar(const QString &sql, const QVariantList &params, const QVariant &whenNoRow)
+{
+    QSqlQuery q = prepareAndRun(sql, params);
+    if (q.next())
+        return q.value(0);
+    return whenNoRow;
+}
+
+qint64 DbConnection::lastInsertId()
+{
+    return scalar(QStringLiteral("select last_insert_rowid()")).toLongLong();
+}
+
+void DbConnection::execRaw(const QString &sql)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接已经断开"), sql);
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        raise(q.lastError(), sql);
+}
+
+void DbConnection::begin()
+{
+    if (m_depth == 0) {
+        // IMMEDIATE takes the write lock at once: two writers then wait on
+        // the busy time-out instead of failing when a read turns into a write.
+        execRaw(QStringLiteral("begin immediate"));
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void DbConnection::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("没有可提交的事务"));
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    if (m_rollbackOnly) {
+        m_depth = 0;
+        m_rollbackOnly = false;
+        try {
+            execRaw(QStringLiteral("rollback"));
+        } catch (...) {
+        }
+        throw DbError(QStringLiteral("事务中的一步已经失败，全部修改已撤销"));
+    }
+    try {
+        execRaw(QStringLiteral("commit"));
+    } catch (...) {
+        // A commit that failed (busy, disk full) leaves SQLite inside the
+        // transaction; end it so the connection stays usable.
+        m_depth = 0;
+        try {
+            execRaw(QStringLiteral("rollback"));
+        } catch (...) {
+        }
+        throw;
+    }
+    m_depth = 0;
+}
+
+void DbConnection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth > 1) {
+        --m_depth;
+        m_rollbackOnly = true;
+        return;
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+    execRaw(QStringLiteral("rollback"));
+}
+
+void DbConnection::createDatabaseFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DbError(QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(info.absolutePath())));
+    const QString name = QStringLiteral("quellix-create-%1").arg(++g_connectionSerial);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(info.absoluteFilePath());
+        if (!db.open()) {
+            failure = errorText(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            // Writing the journal mode makes SQLite write the header, so the
+            // new file is a database and not an empty file.
+            if (!q.exec(QStringLiteral("pragma journal_mode=WAL")))
+                failure = errorText(q.lastError());
+            q = QSqlQuery();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw DbError(failure);
+}
+
+} // namespace quellix

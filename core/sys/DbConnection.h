@@ -1,0 +1,136 @@
+#pragma once
+
+#include "DbSettings.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+
+namespace quellix {
+
+// One named SQLite connection of one thread, and the only way data modules
+// reach the database: statements take values as bound parameters only, and
+// transactions nest by a depth count so a module can wrap its own steps in a
+// transaction whether or not its caller already opened one.
+//
+// Use:
+//   DbConnection &db = DbConnection::forCurrentThread(settings);
+//   DbTransaction tx(db);
+//   db.exec("update Sale_Bill set bitSettled=1 where intID=?", {billId});
+//   auto q = db.query("select vhrName from UseCompany");
+//   while (q.next()) ...
+//   tx.commit();               // an exception before this rolls back
+//
+// Nesting: only the outermost begin/commit reach SQLite. A rollback at an
+// inner level marks the whole transaction failed; the outermost commit then
+// rolls everything back and raises, so a failed inner step never half-saves.
+class DbConnection
+{
+public:
+    // Called when a statement fails in a way that means the file went away
+    // (I/O error, file no longer a database); the main connection uses it to
+    // reconnect once and to ask the user.
+    using ConnectionLostHandler = std::function<void(DbConnection &, const QString &error)>;
+
+    // A connection of the calling thread; it is not opened yet.
+    DbConnection(DbSettings settings, QString connectionName);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // The connection of the calling thread for these settings, opened on
+    // first use and closed when the thread ends. Raises DbError when the
+    // database cannot be opened.
+    static DbConnection &forCurrentThread(const DbSettings &settings);
+    // Drops the calling thread's connection for this file (before the file
+    // is replaced by a restore, or in tests).
+    static void dropForCurrentThread(const QString &databaseFile);
+
+    // Opens the existing file: a missing folder or file is never created,
+    // and a file that is not an SQLite database is refused. WAL journal and
+    // the busy time-out are set here. Raises DbError on failure.
+    void open();
+    // The same, answering false (and the reason) instead of raising.
+    bool tryOpen(QString *error = nullptr);
+    // Closes; an open transaction is rolled back by SQLite.
+    void close();
+    bool isOpen() const;
+
+    const DbSettings &settings() const { return m_settings; }
+    const QString &connectionName() const { return m_name; }
+    QSqlDatabase database() const;
+
+    // Runs a statement with its values bound by position ("?") and answers
+    // the executed query, positioned before its first row. Raises DbError.
+    // Binding: QVariant() is NULL; a QString (even a null one) is a text;
+    // QDateTime and QDate become "yyyy-MM-dd HH:mm:ss" / "yyyy-MM-dd"; bool 1/0.
+    QSqlQuery query(const QString &sql, const QVariantList &params = {});
+    // Runs a statement that returns no rows; answers the rows affected.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row; `whenNoRow` when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {}, const QVariant &whenNoRow = {});
+    // The key of the last row inserted on this connection.
+    qint64 lastInsertId();
+
+    // Nested transactions by depth count (see the class comment).
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    void setConnectionLostHandler(ConnectionLostHandler handler) { m_onLost = std::move(handler); }
+
+    // Creates an empty database file (data initialisation and tests); the
+    // folder is created when missing. Raises DbError.
+    static void createDatabaseFile(const QString &path);
+
+private:
+    QSqlQuery prepareAndRun(const QString &sql, const QVariantList &params);
+    void execRaw(const QString &sql);
+    [[noreturn]] void raise(const QSqlError &error, const QString &sql);
+
+    DbSettings m_settings;
+    QString m_name;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    ConnectionLostHandler m_onLost;
+};
+
+// Begins on construction; rolls back on destruction unless committed, so an
+// exception between the two never leaves half a write behind.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(DbConnection &db) : m_db(db) { m_db.begin(); }
+    ~DbTransaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_done = true;
+        m_db.commit();
+    }
+    void rollback()
+    {
+        m_done = true;
+        m_db.rollback();
+    }
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+private:
+    DbConnection &m_db;
+    bool m_done = false;
+};
+
+} // namespace quellix

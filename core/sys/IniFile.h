@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quellix {
+
+// A Windows-style INI file in the system's code page (GBK): config.ini and
+// secrets.ini. Section and key names compare without case and the first
+// match wins, as the workstation tools that edit these files expect. Every
+// call reads the file again, so a change made by hand or by another process
+// takes effect at once. A write changes only the one line it concerns:
+// anything else in the file, even bytes that are not text, stays as it was.
+class IniFile
+{
+public:
+    // `privateFile`: the file holds secrets and is kept readable by its owner only.
+    explicit IniFile(QString path, bool privateFile = false);
+
+    const QString &path() const { return m_path; }
+
+    // The stored text of the key, trimmed, a quoted value unquoted; nothing
+    // when the section or key is absent (or the file cannot be read).
+    std::optional<QString> value(const QString &section, const QString &key) const;
+
+    // The stored text when the key is present (a present empty key gives '');
+    // otherwise the key is written with an empty value, so the file shows
+    // every key the program reads, and `defaultValue` is returned. Raises
+    // when that write fails.
+    QString read(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+
+    // Writes the value, creating the file, the section or the key as needed.
+    // The file is replaced atomically; on failure (read-only folder, disk
+    // full) it raises Exception with the system's reason and the file stays
+    // as it was. Line breaks in the value become blanks.
+    void write(const QString &section, const QString &key, const QString &value) const;
+
+private:
+    QString m_path;
+    bool m_private;
+};
+
+} // namespace quellix

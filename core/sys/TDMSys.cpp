@@ -1,0 +1,1319 @@
+#include "TDMSys.h"
+
+#include "DbError.h"
+#include "ECodeOverflow.h"
+#include "EConvertError.h"
+#include "GbkCodec.h"
+#include "ProgramHome.h"
+#include "TDBHelper.h"
+#include "TDateTime.h"
+#include "TLog.h"
+#include "Tvx_DataBaseUpgradeTools.h"
+#include "Tvx_StrTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <sodium.h>
+
+#include <mutex>
+
+namespace quellix {
+
+namespace {
+
+const QString kSystem = QStringLiteral("System");
+const QString kOnline = QStringLiteral("Online");
+const QString kLog = QStringLiteral("Log");
+const QString kTitle = QStringLiteral("Title");
+const QString kCardDevice = QStringLiteral("CardDevice");
+const QString kEnroll = QStringLiteral("Enroll");
+const QString kDBBackUp = QStringLiteral("DBBackUp");
+const QString kCustomerDisplay = QStringLiteral("CustomerDisplay");
+
+// Our own service host; the stand-in server listens here for a demo.
+const QString kDefaultHostUrl = QStringLiteral("http://127.0.0.1:18080/VorlenWebService");
+// The title shown until a shop stores its own (scrambled like the stored ones).
+const QString kDefaultTitle = QStringLiteral("Quellix美容美发管理系统");
+const QString kDefaultEdition = QStringLiteral("标准版");
+
+const QDateTime kNoLastSysteTime(QDate(100, 1, 1), QTime(0, 0));
+
+void ensureSodium()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sodium_init() < 0)
+            throw Exception(QStringLiteral("密码组件初始化失败"));
+    });
+}
+
+bool parseStrictInt(const QString &text, int *value)
+{
+    return TDM_Model_BasicData_SystemProfile::ParseInt(text, value);
+}
+
+// Delphi's StrToBool: "0" false, any other number true, True/False in any case.
+std::optional<bool> parseGeneralBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    double number = 0;
+    if (TDM_Model_BasicData_SystemProfile::ParseFloat(t, &number))
+        return number != 0;
+    return std::nullopt;
+}
+
+// Text made only of double-byte (Chinese) characters: a code rule prefix
+// like "无" or "不用" that means no date prefix.
+bool isAllDoubleByte(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80 || GbkCodec::encode(QString(ch)).size() != 2)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TDMSys::TDMSys(TDMSysOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    if (!m_options.localNow)
+        m_options.localNow = [] { return QDateTime::currentDateTime(); };
+    m_dbLock = std::make_unique<DbLock>([this](const QString &line) { WriteLog(line, 1); });
+    ServerMode = 1;
+    ServerUsable = true;
+    GetEnrollEnabled();
+    ConnectCount = 0;
+
+    m_timerSaveLastSysteTime.setInterval(30000);
+    connect(&m_timerSaveLastSysteTime, &QTimer::timeout, this, [this] {
+        try {
+            SaveLastSysteTime();
+        } catch (const Exception &e) {
+            WriteLog(e.message(), 1);
+        }
+    });
+    m_timerTerminate.setSingleShot(true);
+    connect(&m_timerTerminate, &QTimer::timeout, this, [this] {
+        if (OnTerminate)
+            OnTerminate();
+        else
+            QCoreApplication::quit();
+    });
+
+    connectMain();
+    ManualUploadRunning = false;
+    GainFormSwitches = {true, true, true, false, true};
+    readCreationValues();
+}
+
+TDMSys::~TDMSys()
+{
+    if (m_db) {
+        m_db->setConnectionLostHandler({});
+        m_db->close();
+        DbConnection::dropForCurrentThread(ConnectionString);
+    }
+    ConnectionString.clear();
+}
+
+void TDMSys::readCreationValues()
+{
+    // Service addresses: an empty host gets ours, written back; a host
+    // without a folder gets the service folder (in memory only).
+    QString host = iniText(kOnline, QStringLiteral("HostUrl")).trimmed();
+    if (host.isEmpty()) {
+        host = kDefaultHostUrl;
+        iniWrite(kOnline, QStringLiteral("HostUrl"), host);
+    }
+    {
+        const qsizetype slashes = host.indexOf(QLatin1String("//"));
+        const QString rest = slashes >= 0 ? host.mid(slashes + 2) : host.mid(1);
+        if (!rest.contains(QLatin1Char('/')))
+            host += QStringLiteral("/VorlenWebService");
+    }
+    HostUrl = host;
+    ShopSvrWSUrl = GetShopSvrWSUrl();
+    ShopSvrWSUrl2 = GetShopSvrWSUrl2();
+    BackUpHostUrl = GetBackUpHostUrl();
+    BackUpHostUrl2 = GetBackUpHostUrl2();
+    CommandUrl = (ShopSvrWSUrl.isEmpty() ? HostUrl : ShopSvrWSUrl) + QStringLiteral("/Command.ashx");
+
+    GetSystemTitle();
+    GetSystemEdition();
+    GetTechnicCompany();
+    GetClientExtra();
+    GetAutoBackUpPath();
+    GetAutoBackUpCount();
+    GetAutoBackUp();
+    GetWaitRemoteCallResultMaxSec();
+    GetCanSelfStopWaitAsynCall();
+    GetSystemEx();
+    GetAutoShowOPNavigation();
+    for (const char *key : {"HPRIO_Proxy", "HPRIO_UserName"}) {
+        const QString k = QLatin1String(key);
+        if (iniText(kOnline, k).isEmpty())
+            iniWrite(kOnline, k, QString());
+    }
+    GetHPRIOPassword();
+    GetAllowAccessMainSvr();
+    GetAllowAccessReduSvr();
+    GetAllowUseProxy();
+    GetHalfOfflineEnabled();
+    GetCustomerDisplayDevice();
+    GetCustomerDisplayCom();
+    GetCustomerDisplayBaud();
+
+    const QStringList version = QStringLiteral(QUELLIX_VERSION).split(QLatin1Char('.'));
+    VersionRelease = version.value(2).toInt();
+    VersionBuild = version.value(3).toInt();
+
+    // A stable text per installation: the machine's id, else one made once.
+    ClientSerialNumber = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (ClientSerialNumber.isEmpty()) {
+        QSettings registry(QStringLiteral("Ortik"), QStringLiteral("Quellix"));
+        ClientSerialNumber = registry.value(QStringLiteral("ClientSerialNumber")).toString();
+        if (ClientSerialNumber.isEmpty()) {
+            ClientSerialNumber = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            registry.setValue(QStringLiteral("ClientSerialNumber"), ClientSerialNumber);
+        }
+    }
+}
+
+void TDMSys::Start()
+{
+    m_lessLastSysteTime.reset();
+    m_lastSysteTime.reset();
+    GetLessLastSysteTime();
+    GetLastSysteTime();
+    m_clock = std::make_unique<TRunDateTime>(GetStartDateTime(), m_options.tick);
+    m_cached.DistCostMember = ReadDistCostMember();
+    m_cached.DistProfile921 = ReadDistProfile921();
+    GetShopName();
+    m_cached.IsOnlyBackOutTodayBill = GetIsOnlyBackOutTodayBill();
+    LocalImagePath = GetLocalImagePath();
+    m_timerSaveLastSysteTime.start();
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+DbSettings TDMSys::ConnectionSettings() const
+{
+    DbSettings settings;
+    settings.databaseFile = TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
+    return settings;
+}
+
+void TDMSys::connectMain()
+{
+    ++ConnectCount;
+    const DbSettings settings = ConnectionSettings();
+    m_db = &DbConnection::forCurrentThread(settings);
+    m_db->setConnectionLostHandler([this](DbConnection &, const QString &error) { onConnectionLost(error); });
+    m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
+    ConnectionString = settings.databaseFile;
+    if (ConnectCount == 1) {
+        try {
+            RunUpgradeScript();
+        } catch (...) {
+        }
+    }
+    afterConnect();
+}
+
+void TDMSys::afterConnect()
+{
+    ConnectionString = m_db->settings().databaseFile;
+    LoadShopIdentity();
+    refreshConnectSettings();
+}
+
+void TDMSys::refreshConnectSettings()
+{
+    // A setting that cannot be read keeps its default: one broken row must
+    // not stop every connection.
+    auto guarded = [this](const char *what, auto &&read) {
+        try {
+            read();
+        } catch (const Exception &e) {
+            WriteLog(QStringLiteral("读取设置%1失败：%2").arg(QLatin1String(what), e.message()), 2);
+        }
+    };
+    guarded("UseServiceTime", [&] { m_cached.UseServiceTime = GetUseServiceTime(); });
+    guarded("IsToDBCOfReadCard", [&] { m_cached.IsToDBCOfReadCard = ReadIsToDBCOfReadCard(); });
+    guarded("MemberSaveMoneyPrintMode", [&] { m_cached.MemberSaveMoneyPrintMode = ReadMemberSaveMoneyPrintMode(); });
+    guarded("Card_WithdrawalPrintMode", [&] { m_cached.CardWithdrawalPrintMode = ReadCardWithdrawalPrintMode(); });
+    guarded("DefCardEmpGainType", [&] { GetDefCardEmpGainType(); });
+    guarded("CanNewAttendance", [&] { GetCanNewAttendance(); });
+    guarded("BeforeMinuteCount", [&] { GetBeforeMinuteCount(); });
+    guarded("AfterMinuteCount", [&] { GetAfterMinuteCount(); });
+    guarded("ExtraRecordDefaultCate", [&] { m_cached.ExtraRecordDefaultCate = GetExtraRecordDefaultCate(); });
+    guarded("DistCardType", [&] { m_cached.DistCardType = GetDistCardType(); });
+}
+
+bool TDMSys::Reconnect()
+{
+    // SQLite opens a local file at once, so the short wait of a reconnect
+    // needs no setting of its own; the connection object stays the same so
+    // every module holding it sees the new state.
+    m_db->close();
+    QString reason;
+    if (!m_db->tryOpen(&reason)) {
+        WriteLog(QStringLiteral("数据库重新连接失败：%1").arg(reason), 2);
+        return false;
+    }
+    ++ConnectCount;
+    try {
+        afterConnect();
+    } catch (const Exception &e) {
+        WriteLog(e.message(), 2);
+    }
+    return true;
+}
+
+void TDMSys::onConnectionLost(const QString &error)
+{
+    WriteLog(QStringLiteral("数据库连接中断：%1").arg(error), 2);
+    if (Reconnect())
+        return;
+    const bool quit = OnAskQuestion ? OnAskQuestion(QStringLiteral("数据库连接已经断开,需要退出系统吗?")) : false;
+    if (quit) {
+        m_db->close();
+        if (OnTerminate)
+            OnTerminate();
+        else
+            QCoreApplication::quit();
+    }
+}
+
+void TDMSys::CloseConnections()
+{
+    m_db->close();
+}
+
+void TDMSys::OpenConnections()
+{
+    ++ConnectCount;
+    m_db->open();
+    afterConnect();
+}
+
+void TDMSys::RunUpgradeScript()
+{
+    if (UpgradeScriptDone)
+        return;
+    QFile script(TDBHelper::GetExePath() + QStringLiteral("UpgradeDataBase.bas"));
+    if (!script.open(QIODevice::ReadOnly))
+        return;
+    Tvx_DataBaseUpgradeTools tools;
+    // Failing blocks go to the log instead of vanishing.
+    tools.OnError = [this](const QString &text) { WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(text), 2); };
+    QSqlDatabase db = m_db->database();
+    try {
+        tools.Execute(db, script, 1);
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(e.message()), 2);
+    }
+    UpgradeScriptDone = true;
+}
+
+QString TDMSys::GetDBPasswordOfHelper() const { return m_secrets.value(QLatin1String(Secrets::DatabasePassword)); }
+QString TDMSys::GetDataPathOfHelper() const { return TDBHelper::GetDataPath(); }
+QString TDMSys::GetDBFileNameOfHelper() const { return TDBHelper::GetDBFileName(); }
+QString TDMSys::GetBackupPathOfHelper() const { return TDBHelper::GetBackupPath(); }
+
+// ---------------------------------------------------------------------------
+// Shop record
+
+void TDMSys::LoadShopIdentity()
+{
+    ShopID = 0;
+    try {
+        ShopID = m_db->scalar(QStringLiteral("select intShopID from UseCompany order by intID limit 1"), {}, 0).toInt();
+    } catch (const DbError &e) {
+        WriteLog(QStringLiteral("读取店铺信息失败：%1").arg(e.message()), 2);
+    }
+    WebUserName = m_secrets.value(QLatin1String(Secrets::WebUserName)).trimmed();
+    WebPassword = m_secrets.value(QLatin1String(Secrets::WebPassword)).trimmed();
+}
+
+QString TDMSys::GetShopName()
+{
+    ShopName = m_db->scalar(QStringLiteral("select vhrName from UseCompany order by intID limit 1"), {}, QString()).toString();
+    return ShopName;
+}
+
+QString TDMSys::GetShopAddress()
+{
+    return m_db->scalar(QStringLiteral("select vhrAddress from UseCompany order by intID limit 1"), {}, QString()).toString();
+}
+
+QString TDMSys::GetShopLinkTel()
+{
+    return m_db->scalar(QStringLiteral("select vhrLinkTel from UseCompany order by intID limit 1"), {}, QString()).toString();
+}
+
+void TDMSys::RefreshShopInfo()
+{
+    GetShopName();
+}
+
+void TDMSys::UpdateShopFromServer()
+{
+    if (ShopID <= 0)
+        return;
+    if (!ShopDetailsSource)
+        throw NotYetProvided();
+    const auto details = ShopDetailsSource(ShopID);
+    if (!details)
+        return;
+    DbTransaction tx(*m_db);
+    const QVariant id = m_db->scalar(QStringLiteral("select intID from UseCompany order by intID limit 1"));
+    if (id.isNull()) {
+        m_db->exec(QStringLiteral("insert into UseCompany (vhrName, vhrLinkMan, vhrLinkTel, vhrAddress) values (?, ?, ?, ?)"),
+                   {details->vhrShopName, details->vhrRelaMan, details->vhrRelaPhone, details->vhrRelaAddress});
+    } else {
+        m_db->exec(QStringLiteral("update UseCompany set vhrName=?, vhrLinkMan=?, vhrLinkTel=?, vhrAddress=? where intID=?"),
+                   {details->vhrShopName, details->vhrRelaMan, details->vhrRelaPhone, details->vhrRelaAddress, id});
+    }
+    tx.commit();
+    RefreshShopInfo();
+}
+
+QString TDMSys::GetSysInfoValue(const QString &name)
+{
+    if (name == QLatin1String("ShopName"))
+        return GetShopName();
+    if (name == QLatin1String("ShopPhone"))
+        return GetShopLinkTel();
+    if (name == QLatin1String("ShopAddress"))
+        return GetShopAddress();
+    if (name == QLatin1String("CurrentOptPersID"))
+        return CurrentUserID;
+    if (name == QLatin1String("CurrentOperatePersionName"))
+        return CurrentUserName;
+    if (name == QLatin1String("CurrentStationID"))
+        return QStringLiteral("0");
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// config.ini
+
+QString TDMSys::GetConfigFileName() const
+{
+    return TDBHelper::GetConfigFileName();
+}
+
+QString TDMSys::ReadIniValue(const QString &fileName, const QString &section, const QString &key,
+                             const QString &defaultValue)
+{
+    return IniFile(fileName).read(section, key, defaultValue);
+}
+
+void TDMSys::WriteIniValue(const QString &fileName, const QString &section, const QString &key,
+                           const QString &value)
+{
+    IniFile(fileName).write(section, key, value);
+}
+
+QString TDMSys::iniText(const QString &section, const QString &key, const QString &defaultValue)
+{
+    return ReadIniValue(GetConfigFileName(), section, key, defaultValue);
+}
+
+void TDMSys::iniWrite(const QString &section, const QString &key, const QString &value)
+{
+    WriteIniValue(GetConfigFileName(), section, key, value);
+}
+
+void TDMSys::logMalformed(const QString &where, const QString &text, const QString &used)
+{
+    WriteLog(QStringLiteral("设置值无法识别，已使用默认值：%1 = \"%2\"，使用 %3").arg(where, text, used), 2);
+}
+
+bool TDMSys::iniOneIsOn(const QString &section, const QString &key, bool whenEmpty, bool writeBack)
+{
+    const QString v = iniText(section, key);
+    if (v.isEmpty()) {
+        if (writeBack)
+            iniWrite(section, key, whenEmpty ? QStringLiteral("1") : QStringLiteral("0"));
+        return whenEmpty;
+    }
+    return v == QLatin1String("1");
+}
+
+bool TDMSys::iniZeroIsOff(const QString &section, const QString &key, bool whenEmpty, bool writeBack)
+{
+    const QString v = iniText(section, key);
+    if (v.isEmpty()) {
+        if (writeBack)
+            iniWrite(section, key, whenEmpty ? QStringLiteral("1") : QStringLiteral("0"));
+        return whenEmpty;
+    }
+    return v != QLatin1String("0");
+}
+
+int TDMSys::iniInt(const QString &section, const QString &key, int defaultValue, bool writeBack,
+                   const QString &readDefault)
+{
+    const QString v = iniText(section, key, readDefault);
+    if (v.trimmed().isEmpty()) {
+        if (writeBack)
+            iniWrite(section, key, QString::number(defaultValue));
+        return defaultValue;
+    }
+    int value = defaultValue;
+    if (!parseStrictInt(v.trimmed(), &value)) {
+        logMalformed(QStringLiteral("[%1] %2").arg(section, key), v, QString::number(defaultValue));
+        return defaultValue;
+    }
+    return value;
+}
+
+QString TDMSys::secretMovedFromIni(const QString &section, const QString &key, const char *secretName)
+{
+    const QString name = QLatin1String(secretName);
+    const QString inIni = iniText(section, key);
+    if (!inIni.isEmpty()) {
+        // An older machine kept it in config.ini in clear: move it.
+        m_secrets.setValue(name, inIni);
+        iniWrite(section, key, QString());
+        return inIni;
+    }
+    return m_secrets.value(name, QString());
+}
+
+void TDMSys::setSecret(const QString &section, const QString &key, const char *secretName, const QString &value)
+{
+    m_secrets.setValue(QLatin1String(secretName), value);
+    if (!iniText(section, key).isEmpty())
+        iniWrite(section, key, QString());
+}
+
+QString TDMSys::GetShopSvrWSUrl() { return iniText(kOnline, QStringLiteral("ShopSvrWSUrl")); }
+QString TDMSys::GetShopSvrWSUrl2() { return iniText(kOnline, QStringLiteral("ShopSvrWSUrl2")); }
+void TDMSys::SetShopSvrWSUrl(const QString &url)
+{
+    iniWrite(kOnline, QStringLiteral("ShopSvrWSUrl"), url);
+    ShopSvrWSUrl = url;
+}
+void TDMSys::SetShopSvrWSUrl2(const QString &url)
+{
+    iniWrite(kOnline, QStringLiteral("ShopSvrWSUrl2"), url);
+    ShopSvrWSUrl2 = url;
+}
+QString TDMSys::GetBackUpHostUrl() { return iniText(kOnline, QStringLiteral("BackUpHostUrl")); }
+QString TDMSys::GetBackUpHostUrl2() { return iniText(kOnline, QStringLiteral("BackUpHostUrl2")); }
+void TDMSys::SetBackUpHostUrl(const QString &url)
+{
+    iniWrite(kOnline, QStringLiteral("BackUpHostUrl"), url);
+    BackUpHostUrl = url;
+}
+void TDMSys::SetBackUpHostUrl2(const QString &url)
+{
+    iniWrite(kOnline, QStringLiteral("BackUpHostUrl2"), url);
+    BackUpHostUrl2 = url;
+}
+
+int TDMSys::GetWaitRemoteCallResultMaxSec()
+{
+    const QString key = QStringLiteral("WaitRemoteCallResultMaxSec");
+    const QString v = iniText(kOnline, key).trimmed();
+    int seconds = 0;
+    if (v.isEmpty() || v == QLatin1String("0")) {
+        iniWrite(kOnline, key, QStringLiteral("20"));
+        return 20;
+    }
+    if (!parseStrictInt(v, &seconds) || seconds <= 0) {
+        logMalformed(QStringLiteral("[Online] %1").arg(key), v, QStringLiteral("20"));
+        return 20;
+    }
+    return seconds;
+}
+void TDMSys::SetWaitRemoteCallResultMaxSec(int seconds)
+{
+    iniWrite(kOnline, QStringLiteral("WaitRemoteCallResultMaxSec"), QString::number(seconds));
+}
+
+bool TDMSys::GetCanSelfStopWaitAsynCall() { return iniZeroIsOff(kOnline, QStringLiteral("CanSelfStopWaitAsynCall"), true, true); }
+void TDMSys::SetCanSelfStopWaitAsynCall(bool on) { iniWrite(kOnline, QStringLiteral("CanSelfStopWaitAsynCall"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+QString TDMSys::GetClientExtra() { return iniText(kOnline, QStringLiteral("ClientExtra")); }
+void TDMSys::SetClientExtra(const QString &text) { iniWrite(kOnline, QStringLiteral("ClientExtra"), text); }
+QString TDMSys::GetHPRIOProxy() { return iniText(kOnline, QStringLiteral("HPRIO_Proxy")); }
+void TDMSys::SetHPRIOProxy(const QString &text) { iniWrite(kOnline, QStringLiteral("HPRIO_Proxy"), text); }
+QString TDMSys::GetHPRIOUserName() { return iniText(kOnline, QStringLiteral("HPRIO_UserName")); }
+void TDMSys::SetHPRIOUserName(const QString &text) { iniWrite(kOnline, QStringLiteral("HPRIO_UserName"), text); }
+QString TDMSys::GetHPRIOPassword() { return secretMovedFromIni(kOnline, QStringLiteral("HPRIO_Password"), "HPRIO_Password"); }
+void TDMSys::SetHPRIOPassword(const QString &text) { setSecret(kOnline, QStringLiteral("HPRIO_Password"), "HPRIO_Password", text); }
+bool TDMSys::GetAllowUseProxy() { return iniOneIsOn(kOnline, QStringLiteral("AllowUseProxy"), false, false); }
+void TDMSys::SetAllowUseProxy(bool on) { iniWrite(kOnline, QStringLiteral("AllowUseProxy"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::GetAllowAccessMainSvr() { return iniOneIsOn(kOnline, QStringLiteral("AllowAccessMainSvr"), true, false); }
+void TDMSys::SetAllowAccessMainSvr(bool on) { iniWrite(kOnline, QStringLiteral("AllowAccessMainSvr"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::GetAllowAccessReduSvr() { return iniOneIsOn(kOnline, QStringLiteral("AllowAccessReduSvr"), true, false); }
+void TDMSys::SetAllowAccessReduSvr(bool on) { iniWrite(kOnline, QStringLiteral("AllowAccessReduSvr"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::GetAutoUpdateSvrURL() { return iniOneIsOn(kOnline, QStringLiteral("AutoUpdateSvrURL"), true, false); }
+bool TDMSys::GetHalfOfflineEnabled() { return iniOneIsOn(kOnline, QStringLiteral("HalfOfflineEnabeld"), false, false); }
+
+QString TDMSys::GetLocalImagePath()
+{
+    const QString v = iniText(kSystem, QStringLiteral("LocalImagePath"));
+    return v.isEmpty() ? TDBHelper::GetExePath() + QStringLiteral("LocalImages") : v;
+}
+
+QDateTime TDMSys::GetLastSysteTime()
+{
+    const QString v = iniText(kSystem, QStringLiteral("LastSysteTime")).trimmed();
+    QDateTime moment = kNoLastSysteTime;
+    if (!v.isEmpty()) {
+        const QDateTime read = DbDate::fromText(v);
+        if (read.isValid())
+            moment = read;
+        else
+            logMalformed(QStringLiteral("[System] LastSysteTime"), v, DbDate::toText(kNoLastSysteTime));
+    }
+    m_lastSysteTime = moment;
+    return moment;
+}
+
+void TDMSys::SetLastSysteTime(const QDateTime &moment)
+{
+    iniWrite(kSystem, QStringLiteral("LastSysteTime"), DbDate::toText(moment));
+    m_lastSysteTime = moment;
+}
+
+int TDMSys::GetLessLastSysteTime()
+{
+    const int v = iniInt(kSystem, QStringLiteral("LessLastSysteTime"), 0, false);
+    m_lessLastSysteTime = v;
+    return v;
+}
+
+void TDMSys::SetLessLastSysteTime(int value)
+{
+    iniWrite(kSystem, QStringLiteral("LessLastSysteTime"), QString::number(value));
+    m_lessLastSysteTime = value;
+}
+
+bool TDMSys::GetAutoShowOPNavigation() { return iniZeroIsOff(kSystem, QStringLiteral("AutoShowOPNavigation"), true, false); }
+void TDMSys::SetAutoShowOPNavigation(bool on) { iniWrite(kSystem, QStringLiteral("AutoShowOPNavigation"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+
+QString TDMSys::unscrambledTitle(const QString &key, const QString &defaultPlain)
+{
+    const QString v = iniText(kTitle, key).trimmed();
+    if (v.isEmpty())
+        return defaultPlain;
+    try {
+        return Tvx_StrTools::UnscrambleFromHexNoKey(v);
+    } catch (const Exception &) {
+        logMalformed(QStringLiteral("[Title] %1").arg(key), v, defaultPlain);
+        return defaultPlain;
+    }
+}
+
+QString TDMSys::GetSystemTitle() { return unscrambledTitle(QStringLiteral("SystemTitle"), kDefaultTitle); }
+QString TDMSys::GetSystemEdition() { return unscrambledTitle(QStringLiteral("SystemEdition"), kDefaultEdition); }
+QString TDMSys::GetTechnicCompany() { return unscrambledTitle(QStringLiteral("TechnicCompany"), QString()); }
+
+QString TDMSys::GetSystemEx()
+{
+    const QString v = iniText(kSystem, QStringLiteral("SystemEx")).trimmed();
+    if (v.isEmpty())
+        return {};
+    try {
+        return Tvx_StrTools::UnscrambleFromHexNoKey(v);
+    } catch (const Exception &) {
+        logMalformed(QStringLiteral("[System] SystemEx"), v, QString());
+        return {};
+    }
+}
+
+bool TDMSys::systemExSwitch(const QString &name)
+{
+    // The options apply only to the installation whose title they name.
+    const QString options = GetSystemEx();
+    if (options.isEmpty())
+        return true;
+    if (Tvx_StrTools::GetParamValue(options, QStringLiteral("Title")) != GetSystemTitle())
+        return true;
+    return Tvx_StrTools::GetParamValue(options, name) != QLatin1String("0");
+}
+
+bool TDMSys::GetLogoVisible() { return systemExSwitch(QStringLiteral("LogoVisible")); }
+bool TDMSys::GetHelpVisible() { return systemExSwitch(QStringLiteral("HelpVisible")); }
+bool TDMSys::GetOnLineVisible() { return systemExSwitch(QStringLiteral("OnLineVisible")); }
+bool TDMSys::GetServerInfoVisible() { return systemExSwitch(QStringLiteral("ServerInfoVisible")); }
+bool TDMSys::GetMemberWeightLossVisible() { return systemExSwitch(QStringLiteral("MemberWeightLossVisible")); }
+
+int TDMSys::GetCardDeviceType() { return iniInt(kCardDevice, QStringLiteral("CardDeviceType"), 0, true); }
+void TDMSys::SetCardDeviceType(int value) { iniWrite(kCardDevice, QStringLiteral("CardDeviceType"), QString::number(value)); }
+int TDMSys::GetComPortIndex() { return iniInt(kCardDevice, QStringLiteral("ComPortIndex"), 1, true); }
+void TDMSys::SetComPortIndex(int value) { iniWrite(kCardDevice, QStringLiteral("ComPortIndex"), QString::number(value)); }
+int TDMSys::GetComBaudRate() { return iniInt(kCardDevice, QStringLiteral("ComBaudRate"), 19200, true); }
+void TDMSys::SetComBaudRate(int value) { iniWrite(kCardDevice, QStringLiteral("ComBaudRate"), QString::number(value)); }
+int TDMSys::GetComDataBits() { return iniInt(kCardDevice, QStringLiteral("ComDataBits"), 8, true); }
+void TDMSys::SetComDataBits(int value) { iniWrite(kCardDevice, QStringLiteral("ComDataBits"), QString::number(value)); }
+int TDMSys::GetComStopBits() { return iniInt(kCardDevice, QStringLiteral("ComStopBits"), 1, true); }
+void TDMSys::SetComStopBits(int value) { iniWrite(kCardDevice, QStringLiteral("ComStopBits"), QString::number(value)); }
+int TDMSys::GetCardType() { return iniInt(kCardDevice, QStringLiteral("CardType"), 2, true); }
+void TDMSys::SetCardType(int value) { iniWrite(kCardDevice, QStringLiteral("CardType"), QString::number(value)); }
+bool TDMSys::GetEnterAfterMag() { return iniOneIsOn(kCardDevice, QStringLiteral("EnterAfterMag"), true, true); }
+void TDMSys::SetEnterAfterMag(bool on) { iniWrite(kCardDevice, QStringLiteral("EnterAfterMag"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::GetCardPwdProtect() { return iniOneIsOn(kCardDevice, QStringLiteral("CardPwdProtect"), false, true); }
+void TDMSys::SetCardPwdProtect(bool on) { iniWrite(kCardDevice, QStringLiteral("CardPwdProtect"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::GetCardCanMultiMake() { return iniInt(kCardDevice, QStringLiteral("CardCanMulitMake"), 0, false, QStringLiteral("0")) != 0; }
+void TDMSys::SetCardCanMultiMake(bool on) { iniWrite(kCardDevice, QStringLiteral("CardCanMulitMake"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+QString TDMSys::GetICCardWritePwd() { return secretMovedFromIni(kCardDevice, QStringLiteral("ICCardWritePwd"), "ICCardWritePwd"); }
+void TDMSys::SetICCardWritePwd(const QString &text) { setSecret(kCardDevice, QStringLiteral("ICCardWritePwd"), "ICCardWritePwd", text); }
+QString TDMSys::GetICCardOldPwd() { return secretMovedFromIni(kCardDevice, QStringLiteral("ICCardOldPwd"), "ICCardOldPwd"); }
+void TDMSys::SetICCardOldPwd(const QString &text) { setSecret(kCardDevice, QStringLiteral("ICCardOldPwd"), "ICCardOldPwd", text); }
+bool TDMSys::GetEnrollEnabled() { return iniOneIsOn(kEnroll, QStringLiteral("EnrollEnabled"), false, true); }
+void TDMSys::SetEnrollEnabled(bool on) { iniWrite(kEnroll, QStringLiteral("EnrollEnabled"), on ? QStringLiteral("1") : QStringLiteral("0")); }
+bool TDMSys::CanUseEnroll() { return GetEnrollEnabled() && EnrollDriverAttached && EnrollDriverAttached(); }
+
+QString TDMSys::GetAutoBackUpPath()
+{
+    try {
+        QString path = iniText(kDBBackUp, QStringLiteral("AutoBackUpPath"));
+        if (path.isEmpty())
+            path = TDBHelper::GetBackupPath();
+        path = QDir::fromNativeSeparators(path);
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        if (!QDir().mkpath(path))
+            return {};
+        return path;
+    } catch (...) {
+        return {};
+    }
+}
+void TDMSys::SetAutoBackUpPath(const QString &path) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUpPath"), path); }
+int TDMSys::GetAutoBackUpCount() { return iniInt(kDBBackUp, QStringLiteral("AutoBackUpCount"), 30, false); }
+void TDMSys::SetAutoBackUpCount(int count) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUpCount"), QString::number(count)); }
+int TDMSys::GetAutoBackUp()
+{
+    const QString v = iniText(kDBBackUp, QStringLiteral("AutoBackUp"));
+    if (v == QLatin1String("0"))
+        return 0;
+    if (v == QLatin1String("1"))
+        return 1;
+    return 255;
+}
+void TDMSys::SetAutoBackUp(int value) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUp"), QString::number(value)); }
+int TDMSys::GetCustomerDisplayDevice() { return iniInt(kCustomerDisplay, QStringLiteral("Device"), 0, false, QStringLiteral("0")); }
+void TDMSys::SetCustomerDisplayDevice(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Device"), QString::number(value)); }
+int TDMSys::GetCustomerDisplayCom() { return iniInt(kCustomerDisplay, QStringLiteral("Com"), 1, false, QStringLiteral("1")); }
+void TDMSys::SetCustomerDisplayCom(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Com"), QString::number(value)); }
+int TDMSys::GetCustomerDisplayBaud() { return iniInt(kCustomerDisplay, QStringLiteral("Baud"), 2400, false, QStringLiteral("2400")); }
+void TDMSys::SetCustomerDisplayBaud(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Baud"), QString::number(value)); }
+
+// ---------------------------------------------------------------------------
+// Settings rows of the System area
+
+QString TDMSys::profileRow(int id)
+{
+    return m_profile->GetValue(id);
+}
+
+void TDMSys::writeProfileRow(int id, const QString &key, const QString &value)
+{
+    m_profile->SetValue(id, kSystem, key, value);
+}
+
+int TDMSys::profileIntOr(int id, int defaultValue, const QString &key)
+{
+    const QString v = profileRow(id);
+    if (v.isEmpty())
+        return defaultValue;
+    int value = defaultValue;
+    if (!parseStrictInt(v, &value)) {
+        logMalformed(QStringLiteral("BasicData_SystemProfile %1 %2").arg(id).arg(key), v, QString::number(defaultValue));
+        return defaultValue;
+    }
+    return value;
+}
+
+bool TDMSys::GetHasDefaultSetting() { return m_profile->GetBool(905, false); }
+void TDMSys::SetHasDefaultSetting(bool on) { m_profile->SetBool(905, kSystem, QStringLiteral("HasDefaultSetting"), on); }
+bool TDMSys::GetDistMember() { return m_profile->GetBool(906, false); }
+void TDMSys::SetDistMember(bool on) { m_profile->SetBool(906, kSystem, QStringLiteral("DistMember"), on); }
+bool TDMSys::GetBeforeCostGainInCost() { return m_profile->GetBool(907, false); }
+void TDMSys::SetBeforeCostGainInCost(bool on) { m_profile->SetBool(907, kSystem, QStringLiteral("BeforeCostGainInCost"), on); }
+bool TDMSys::GetUseItemOperateOrgRate() { return m_profile->GetBool(908, false); }
+void TDMSys::SetUseItemOperateOrgRate(bool on) { m_profile->SetBool(908, kSystem, QStringLiteral("UseItemOperateOrgRate"), on); }
+QString TDMSys::GetBossMobilePhone() { return m_profile->GetValue(910); }
+void TDMSys::SetBossMobilePhone(const QString &phone) { m_profile->SetValue(910, kSystem, QStringLiteral("BossMobilePhone"), phone); }
+void TDMSys::SetRemindMinBalance(double value) { m_profile->SetFloat(911, kSystem, QStringLiteral("RemindMinBalance"), value); }
+int TDMSys::GetRemindMinTime() { return m_profile->GetInt(912, -1); }
+void TDMSys::SetRemindMinTime(int value) { m_profile->SetInt(912, kSystem, QStringLiteral("RemindMinTime"), value); }
+int TDMSys::GetRemindNoSaleMinDay() { return m_profile->GetInt(913, -1); }
+void TDMSys::SetRemindNoSaleMinDay(int value) { m_profile->SetInt(913, kSystem, QStringLiteral("RemindNoSaleMinDay"), value); }
+
+bool TDMSys::ReadIsToDBCOfReadCard()
+{
+    m_cached.IsToDBCOfReadCard = m_profile->GetBool(914, false);
+    return m_cached.IsToDBCOfReadCard;
+}
+void TDMSys::SetIsToDBCOfReadCard(bool on)
+{
+    m_profile->SetBool(914, kSystem, QStringLiteral("IsToDBCOfReadCard"), on);
+    m_cached.IsToDBCOfReadCard = on;
+}
+int TDMSys::ReadMemberSaveMoneyPrintMode()
+{
+    m_cached.MemberSaveMoneyPrintMode = m_profile->GetInt(915, 0);
+    return m_cached.MemberSaveMoneyPrintMode;
+}
+void TDMSys::SetMemberSaveMoneyPrintMode(int value)
+{
+    m_profile->SetInt(915, kSystem, QStringLiteral("MemberSaveMoneyPrintMode"), value);
+    m_cached.MemberSaveMoneyPrintMode = value;
+}
+
+int TDMSys::GetDefCardEmpGainType()
+{
+    int value = profileIntOr(916, 1, QStringLiteral("DefCardEmpGainType"));
+    if (value == 0)
+        value = 1;
+    m_cached.DefCardEmpGainType = value;
+    return value;
+}
+void TDMSys::SetDefCardEmpGainType(int value)
+{
+    writeProfileRow(916, QStringLiteral("DefCardEmpGainType"), QString::number(value));
+    m_cached.DefCardEmpGainType = value == 0 ? 1 : value;
+}
+
+bool TDMSys::GetCanNewAttendance()
+{
+    const QString v = profileRow(917);
+    bool value = true;
+    if (!v.isEmpty()) {
+        if (const auto parsed = parseGeneralBool(v))
+            value = *parsed;
+        else
+            logMalformed(QStringLiteral("BasicData_SystemProfile 917 CanNewAttendance"), v, QStringLiteral("True"));
+    }
+    m_cached.CanNewAttendance = value;
+    return value;
+}
+void TDMSys::SetCanNewAttendance(bool on)
+{
+    // Stored as Delphi wrote booleans into text: -1 for true.
+    writeProfileRow(917, QStringLiteral("CanNewAttendance"), on ? QStringLiteral("-1") : QStringLiteral("0"));
+    m_cached.CanNewAttendance = on;
+}
+
+int TDMSys::GetBeforeMinuteCount()
+{
+    m_cached.BeforeMinuteCount = profileIntOr(918, 15, QStringLiteral("BeforeMinuteCount"));
+    return m_cached.BeforeMinuteCount;
+}
+void TDMSys::SetBeforeMinuteCount(int value)
+{
+    writeProfileRow(918, QStringLiteral("BeforeMinuteCount"), QString::number(value));
+    m_cached.BeforeMinuteCount = value;
+}
+int TDMSys::GetAfterMinuteCount()
+{
+    m_cached.AfterMinuteCount = profileIntOr(919, 30, QStringLiteral("AfterMinuteCount"));
+    return m_cached.AfterMinuteCount;
+}
+void TDMSys::SetAfterMinuteCount(int value)
+{
+    writeProfileRow(919, QStringLiteral("AfterMinuteCount"), QString::number(value));
+    m_cached.AfterMinuteCount = value;
+}
+
+bool TDMSys::ReadDistCostMember()
+{
+    m_cached.DistCostMember = m_profile->GetBool(920, false);
+    return m_cached.DistCostMember;
+}
+void TDMSys::SetDistCostMember(bool on)
+{
+    m_profile->SetBool(920, kSystem, QStringLiteral("DistCostMember"), on);
+    m_cached.DistCostMember = on;
+}
+bool TDMSys::ReadDistProfile921()
+{
+    m_cached.DistProfile921 = m_profile->GetBool(921, false);
+    return m_cached.DistProfile921;
+}
+int TDMSys::ReadCardWithdrawalPrintMode()
+{
+    m_cached.CardWithdrawalPrintMode = m_profile->GetInt(923, 0);
+    return m_cached.CardWithdrawalPrintMode;
+}
+void TDMSys::SetCardWithdrawalPrintMode(int value)
+{
+    m_profile->SetInt(923, kSystem, QStringLiteral("Card_WithdrawalPrintMode"), value);
+    m_cached.CardWithdrawalPrintMode = value;
+}
+bool TDMSys::GetDistCardType()
+{
+    m_cached.DistCardType = m_profile->GetBool(924, false);
+    return m_cached.DistCardType;
+}
+void TDMSys::SetDistCardType(bool on)
+{
+    m_profile->SetBool(924, kSystem, QStringLiteral("DistCardType"), on);
+    m_cached.DistCardType = on;
+}
+bool TDMSys::GetUseServiceTime()
+{
+    m_cached.UseServiceTime = m_profile->GetBool(925, false);
+    return m_cached.UseServiceTime;
+}
+void TDMSys::SetUseServiceTime(bool on)
+{
+    m_profile->SetBool(925, kSystem, QStringLiteral("UseServiceTime"), on);
+    m_cached.UseServiceTime = on;
+}
+bool TDMSys::GetIsOnlyBackOutTodayBill()
+{
+    m_cached.IsOnlyBackOutTodayBill = m_profile->GetBool(926, false);
+    return m_cached.IsOnlyBackOutTodayBill;
+}
+void TDMSys::SetIsOnlyBackOutTodayBill(bool on)
+{
+    m_profile->SetBool(926, kSystem, QStringLiteral("IsOnlyBackOutTodayBill"), on);
+    m_cached.IsOnlyBackOutTodayBill = on;
+}
+int TDMSys::GetExtraRecordDefaultCate()
+{
+    m_cached.ExtraRecordDefaultCate = m_profile->GetInt(927, 0);
+    return m_cached.ExtraRecordDefaultCate;
+}
+void TDMSys::SetExtraRecordDefaultCate(int value)
+{
+    m_profile->SetInt(927, kSystem, QStringLiteral("ExtraRecordDefaultCate"), value);
+    m_cached.ExtraRecordDefaultCate = value;
+}
+QString TDMSys::GetSMSTogetherSign() { return m_profile->GetValue(928); }
+void TDMSys::SetSMSTogetherSign(const QString &sign)
+{
+    const QString trimmed = sign.trimmed();
+    m_profile->SetValue(928, kSystem, QStringLiteral("SMSTogetherSign"), trimmed);
+    if (OnSMSSignChanged)
+        OnSMSSignChanged(trimmed);
+}
+bool TDMSys::GetSaleBillFindBillByRotateCardsEnabled() { return m_profile->GetBool(929, false); }
+void TDMSys::SetSaleBillFindBillByRotateCardsEnabled(bool on)
+{
+    m_profile->SetBool(929, kSystem, QStringLiteral("SaleBill_FindBillByRotateCardsEnabled"), on);
+}
+
+int TDMSys::GetWagePeriodStartDay()
+{
+    try {
+        const QString v = m_db->scalar(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=103")).toString();
+        int day = 1;
+        if (!parseStrictInt(v, &day))
+            return 1;
+        return day;
+    } catch (...) {
+        return 1;
+    }
+}
+
+bool TDMSys::SetWagePeriodStartDay(int day)
+{
+    try {
+        const QString text = QString::number(day == 0 ? 1 : day);
+        DbTransaction tx(*m_db);
+        if (m_db->exec(QStringLiteral("update BasicData_SystemProfile set vhrValue=? where intID=103"), {text}) == 0)
+            m_db->exec(QStringLiteral("insert into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue, bitReadOnly, bitIsSystem) "
+                                      "values (103, 'Employee', ?, ?, 0, 0)"),
+                       {QStringLiteral("每月中的?号作为工资结算的开始日期"), text});
+        tx.commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Business clock
+
+QDateTime TDMSys::GetStartDateTime()
+{
+    if (m_cached.UseServiceTime && ServerTimeSource) {
+        if (const auto server = ServerTimeSource(); server && server->isValid())
+            return *server;
+    }
+    return m_options.localNow();
+}
+
+QDateTime TDMSys::GetNow()
+{
+    const QDateTime now = m_clock ? m_clock->GetNow() : m_options.localNow();
+    LastNow = now;
+    return now;
+}
+
+QDate TDMSys::GetBusinessDate()
+{
+    return GetBusinessDayRule().GetBusinessDate(GetNow());
+}
+
+void TDMSys::SetBusinessDayRule(const BusinessDayRule &rule)
+{
+    std::lock_guard lock(m_ruleMutex);
+    m_dayRule = rule;
+}
+
+BusinessDayRule TDMSys::GetBusinessDayRule() const
+{
+    std::lock_guard lock(m_ruleMutex);
+    return m_dayRule;
+}
+
+void TDMSys::OnServerTime(const QDateTime &serverTime)
+{
+    if (m_cached.UseServiceTime) {
+        if (m_clock)
+            m_clock->SetBase(serverTime);
+        return;
+    }
+    const QString check = RunParameterSource ? RunParameterSource(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1"))
+                                             : QStringLiteral("1");
+    int on = 1;
+    if (!parseStrictInt(check.trimmed(), &on))
+        on = 1;
+    if (on == 0)
+        return;
+    const qint64 diff = qAbs(m_options.localNow().msecsTo(serverTime));
+    if (diff > 21600000) {
+        // The server time arrives on a worker; the message belongs to the GUI thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QTimer::singleShot(10, this, [this] {
+                    if (OnShowMessage)
+                        OnShowMessage(QStringLiteral("您系统时间与标准时间有6小时以上的差距，请检查和调整您的系统时间，否则可能导致统计上的问题"));
+                });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TDMSys::SaveLastSysteTime()
+{
+    const QDateTime now = GetNow();
+    const QDateTime last = m_lastSysteTime ? *m_lastSysteTime : GetLastSysteTime();
+    if (now > last)
+        SetLastSysteTime(now);
+}
+
+bool TDMSys::CheckClockNotTurnedBack()
+{
+    const int less = m_lessLastSysteTime ? *m_lessLastSysteTime : GetLessLastSysteTime();
+    const QDateTime last = m_lastSysteTime ? *m_lastSysteTime : GetLastSysteTime();
+    if (less == 1 && GetNow() < last) {
+        if (OnShowMessage)
+            OnShowMessage(QStringLiteral("系统时间不能小于最后使用时间"));
+        TerminateAfter(1000);
+        return false;
+    }
+    SaveLastSysteTime();
+    return true;
+}
+
+void TDMSys::TerminateAfter(int milliseconds)
+{
+    m_timerTerminate.start(milliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// Log
+
+bool TDMSys::GetIsLog()
+{
+    try {
+        return iniOneIsOn(kLog, QStringLiteral("IsLog"), false, true);
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TDMSys::GetLogFileName()
+{
+    return GetIsLog() ? TDBHelper::GetExePath() + QStringLiteral("Log.txt") : QString();
+}
+
+void TDMSys::WriteLog(const QString &text, int level)
+{
+    try {
+        const QString line = FormatDateTime(QStringLiteral("YY-MM-DD hh:NN:SS "), GetNow()) + text;
+        const QString file = level == 2 ? TDBHelper::GetExePath() + QStringLiteral("Log.txt") : GetLogFileName();
+        TLog::WriteLog(file, line);
+    } catch (...) {
+    }
+}
+
+void TDMSys::AppException(const QString &className, const QString &message)
+{
+    WriteLog(QStringLiteral("未处理异常：[%1] %2").arg(className, message), 1);
+    if (OnShowMessage)
+        OnShowMessage(message);
+}
+
+// ---------------------------------------------------------------------------
+// Rights and users
+
+bool TDMSys::IsFreeFunction(int functionId)
+{
+    switch (functionId) {
+    case 429:
+    case 430:
+    case 721:
+    case 901:
+    case 902:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TPurviewLevel TDMSys::CheckPurview(const QString &functionId, const QString &userId)
+{
+    const QString function = functionId.trimmed();
+    const QString user = userId.trimmed();
+    if (function.isEmpty() || user.isEmpty())
+        return plRefuse;
+    int functionNumber = 0;
+    if (!parseStrictInt(function, &functionNumber))
+        functionNumber = 0;
+    if (IsFreeFunction(functionNumber))
+        return plFull;
+    int userNumber = 0;
+    // Texts that are not numbers name no right and no user.
+    if (!parseStrictInt(function, &functionNumber) || !parseStrictInt(user, &userNumber))
+        return plRefuse;
+    QSqlQuery q = m_db->query(QStringLiteral("select bitRefuse, bitWrite from BasicData_UserPurview where intPurviewID=? and intUserID=?"),
+                              {functionNumber, userNumber});
+    if (!q.next())
+        return plRefuse;
+    if (q.value(0).toInt() != 0)
+        return plRefuse;
+    if (q.value(1).toInt() != 0)
+        return plFull;
+    return plReadOnly;
+}
+
+TPurviewLevel TDMSys::GetPurview(int functionId)
+{
+    return CheckPurview(QString::number(functionId), CurrentUserID);
+}
+
+void TDMSys::NeedPurview(int functionId)
+{
+    if (GetPurview(functionId) == plRefuse)
+        throw Exception(QStringLiteral("没有操作权限"));
+}
+
+bool TDMSys::IsPasswordHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("$argon2"));
+}
+
+QString TDMSys::MakePasswordHash(const QString &password)
+{
+    if (password.isEmpty())
+        return {};
+    ensureSodium();
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Exception(QStringLiteral("密码加密失败：内存不足"));
+    return QString::fromLatin1(out);
+}
+
+bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
+{
+    try {
+        int id = 0;
+        if (!parseStrictInt(userId.trimmed(), &id))
+            return false;
+        QSqlQuery q = m_db->query(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"), {id});
+        // A user that does not exist never logs in, whatever was typed.
+        if (!q.next())
+            return false;
+        const QString stored = q.value(0).toString();
+        q = QSqlQuery();
+        if (IsPasswordHash(stored)) {
+            ensureSodium();
+            const QByteArray hash = stored.toLatin1();
+            const QByteArray bytes = password.toUtf8();
+            return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                            static_cast<unsigned long long>(bytes.size())) == 0;
+        }
+        if (stored != password)
+            return false;
+        if (!stored.isEmpty()) {
+            // A plain password from before hashing: replace it now that it
+            // is known to be right. A failure here does not refuse the log-in.
+            try {
+                m_db->exec(QStringLiteral("update BasicData_SysUser set vhrPassword=? where intID=? and vhrPassword=?"),
+                           {MakePasswordHash(password), id, stored});
+            } catch (const Exception &e) {
+                WriteLog(QStringLiteral("用户密码加密保存失败：%1").arg(e.message()), 2);
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TDMSys::GetSingleUserNoPassword()
+{
+    QSqlQuery q = m_db->query(QStringLiteral("select vhrName, vhrPassword from BasicData_SysUser where bitIsStoped=0"));
+    QString name, password;
+    int count = 0;
+    while (q.next()) {
+        if (++count > 1)
+            return {};
+        name = q.value(0).toString();
+        password = q.value(1).toString();
+    }
+    if (count == 1 && password.isEmpty())
+        return name;
+    return {};
+}
+
+void TDMSys::SetUserLoggedOff()
+{
+    if (CurrentUserID.isEmpty())
+        return;
+    int id = 0;
+    if (!parseStrictInt(CurrentUserID.trimmed(), &id))
+        return;
+    m_db->exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"), {QStringLiteral("未登陆"), id});
+}
+
+bool TDMSys::GetUserShowCost()
+{
+    try {
+        int id = 0;
+        if (!parseStrictInt(CurrentUserID.trimmed(), &id))
+            return false;
+        return m_db->scalar(QStringLiteral("select bitShowCost from BasicData_SysUser where intID=?"), {id}, 0).toInt() != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Code rules
+
+QList<int> TDMSys::ParseSegmentWidths(const QString &text, int levelCount)
+{
+    const QStringList parts = text.split(QLatin1Char('-'));
+    QList<int> widths;
+    for (const QString &part : parts) {
+        int width = 0;
+        if (!parseStrictInt(part.trimmed(), &width))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(part));
+        widths.append(width);
+    }
+    if (widths.size() != levelCount)
+        throw EConvertError(QStringLiteral("请检查编码位数的个数，使之与编码级数对应！"));
+    return widths;
+}
+
+int TDMSys::GetCodeLength(const QString &kind)
+{
+    const QString v = m_db->scalar(QStringLiteral("select vhrExplanation from BasicData_SystemProfile where vhrCategory='USERSET' and vhrKey=?"),
+                                   {kind}).toString();
+    if (v.isEmpty())
+        return 1;
+    int width = 0;
+    if (!parseStrictInt(v, &width))
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v));
+    return width;
+}
+
+QString TDMSys::ZeroPadLeft(const QString &text, int width)
+{
+    if (text.size() > width)
+        return {};
+    return QString(width - text.size(), QLatin1Char('0')) + text;
+}
+
+QString TDMSys::NextNumberText(const QString &lastNumber, int width)
+{
+    qint64 next = 1;
+    if (!lastNumber.isEmpty()) {
+        bool ok = false;
+        next = lastNumber.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(lastNumber));
+        ++next;
+    }
+    const QString text = QString::number(next);
+    if (text.size() > width)
+        throw ECodeOverflow(width);
+    return ZeroPadLeft(text, width);
+}
+
+QString TDMSys::NextSerialText(const QString &maxCodeSql, int width)
+{
+    const QVariant top = m_db->scalar(maxCodeSql);
+    const QString text = top.isNull() ? QString() : top.toString().trimmed();
+    if (text.isEmpty())
+        return width <= 1 ? QStringLiteral("1") : QString(width - 1, QLatin1Char('0')) + QLatin1Char('1');
+    return NextNumberText(text, width);
+}
+
+QString TDMSys::MakeNewCode(const QString &maxCodeSql, const QString &kind)
+{
+    QString result;
+    try {
+        QSqlQuery q = m_db->query(QStringLiteral("select vhrValue, vhrValue1, vhrExplanation from BasicData_SystemProfile "
+                                                 "where vhrCategory='USERSET' and vhrKey=?"),
+                                  {kind});
+        if (!q.next())
+            return QStringLiteral("-1");
+        const QString prefixFormat = q.value(0).toString();
+        const QString levels = q.value(1).toString();
+        const QString explanation = q.value(2).toString();
+        q = QSqlQuery();
+        if (levels.isEmpty())
+            return QStringLiteral("-1");
+        int levelCount = 0;
+        if (!parseStrictInt(levels.trimmed(), &levelCount))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(levels));
+        const QList<int> widths = ParseSegmentWidths(explanation, levelCount);
+        const QString serial = NextSerialText(maxCodeSql, widths.value(0));
+        QString prefix;
+        if (!prefixFormat.isEmpty() && prefixFormat != QLatin1String("无") && !isAllDoubleByte(prefixFormat))
+            prefix = FormatDateTime(prefixFormat, GetNow());
+        result = prefix + serial;
+    } catch (const ECodeOverflow &) {
+        throw;
+    } catch (...) {
+    }
+    return result;
+}
+
+} // namespace quellix

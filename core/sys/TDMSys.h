@@ -1,0 +1,395 @@
+#pragma once
+
+#include "BusinessDayRule.h"
+#include "DbConnection.h"
+#include "DbLock.h"
+#include "DbSettings.h"
+#include "IniFile.h"
+#include "Secrets.h"
+#include "TDM_Model_BasicData_SystemProfile.h"
+#include "TRunDateTime.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quellix {
+
+// Rights answer: 0 refused, 1 full (may change data), 2 read-only.
+enum TPurviewLevel : int { plRefuse = 0, plFull = 1, plReadOnly = 2 };
+
+// What the clock, the messages and the end of the program hang on; start-up
+// fills it with the real sources, tests pin the clock and catch messages.
+struct TDMSysOptions
+{
+    TRunDateTime::TickSource tick;              // monotonic milliseconds; steady clock when empty
+    std::function<QDateTime()> localNow;        // the computer's clock; QDateTime::currentDateTime when empty
+};
+
+// The system data module: the main database connection and everything every
+// other module asks the system for — machine settings (config.ini), secrets,
+// the shop's settings rows, the business clock, the log, the database lock,
+// user rights and code rules. Start-up creates one and publishes it; tests
+// build their own over a temporary home.
+class TDMSys : public QObject
+{
+public:
+    // Connects to Data/QuellixDB.db of the program's home (running the
+    // upgrade script on the first connection of the process) and reads the
+    // machine settings. Raises DbError when the database cannot be opened.
+    explicit TDMSys(TDMSysOptions options = {}, QObject *parent = nullptr);
+    ~TDMSys() override;
+    TDMSys(const TDMSys &) = delete;
+    TDMSys &operator=(const TDMSys &) = delete;
+
+    // Reads the clock settings, starts the business clock and the timer that
+    // saves the last time seen; called when every module exists.
+    void Start();
+
+    // --- Slots the higher modules wire at start-up --------------------------
+    // Shows a message to the user (the message service).
+    std::function<void(const QString &)> OnShowMessage;
+    // Asks a yes/no question; true for yes/OK.
+    std::function<bool(const QString &)> OnAskQuestion;
+    // Ends the application normally (QCoreApplication::quit when empty).
+    std::function<void()> OnTerminate;
+    // The last server time received by the client-access service, if any.
+    std::function<std::optional<QDateTime>()> ServerTimeSource;
+    // A run parameter of the common module by name, with its default.
+    std::function<QString(const QString &name, const QString &defaultValue)> RunParameterSource;
+    // Whether the fingerprint module has a driver attached.
+    std::function<bool()> EnrollDriverAttached;
+    // The shop's details on the server: vhrShopName, vhrRelaMan, vhrRelaPhone,
+    // vhrRelaAddress; empty when the server has no row.
+    struct ShopDetails
+    {
+        QString vhrShopName, vhrRelaMan, vhrRelaPhone, vhrRelaAddress;
+    };
+    std::function<std::optional<ShopDetails>(int shopId)> ShopDetailsSource;
+
+    // --- State the other modules read (and where said, write) --------------
+    int ServerMode = 1;
+    bool ServerUsable = true;
+    std::array<bool, 5> GainFormSwitches{true, true, true, false, true};
+    QString CurrentUserID, CurrentUserName, CurrentUserPassword, CurrentUserRoleID, CurrentUserQuestion,
+        CurrentUserPrompt;
+    QString LastLoginUser;
+    int DeskBackground = 0;
+    int ShopID = 0;
+    QString ShopName;
+    QString WebUserName, WebPassword;
+    QString ConnectionString;      // the database file of the main connection
+    int ConnectCount = 0;
+    QString HostUrl, ShopSvrWSUrl, ShopSvrWSUrl2, BackUpHostUrl, BackUpHostUrl2, CommandUrl;
+    QString LocalImagePath;
+    int VersionRelease = 0, VersionBuild = 0;
+    QString ClientSerialNumber;
+    QString WaitText, WaitAviFile;
+    bool ManualUploadRunning = false;
+    QDateTime LastNow;
+    bool UpgradeScriptDone = false;
+
+    // --- Connection -------------------------------------------------------
+    DbConnection &ADOConnSQL() { return *m_db; }
+    // What a worker needs to open its own connection to the same database.
+    DbSettings ConnectionSettings() const;
+    // Closes the main connection, sets a 3 s wait and connects again; false
+    // (without raising) when that fails. The upgrade script does not run again.
+    bool Reconnect();
+    void CloseConnections();
+    void OpenConnections();
+    // Runs UpgradeDataBase.bas of the program's home once per process.
+    void RunUpgradeScript();
+    TDM_Model_BasicData_SystemProfile &SystemProfile() { return *m_profile; }
+
+    QString GetDBPasswordOfHelper() const;
+    QString GetDataPathOfHelper() const;
+    QString GetDBFileNameOfHelper() const;
+    QString GetBackupPathOfHelper() const;
+
+    // --- Shop record ------------------------------------------------------
+    void LoadShopIdentity();
+    QString GetShopName();
+    QString GetShopAddress();
+    QString GetShopLinkTel();
+    void RefreshShopInfo();
+    void UpdateShopFromServer();
+    QString GetSysInfoValue(const QString &name);
+
+    // --- config.ini -------------------------------------------------------
+    QString GetConfigFileName() const;
+    static QString ReadIniValue(const QString &fileName, const QString &section, const QString &key,
+                                const QString &defaultValue);
+    static void WriteIniValue(const QString &fileName, const QString &section, const QString &key,
+                              const QString &value);
+
+    QString GetShopSvrWSUrl();
+    QString GetShopSvrWSUrl2();
+    void SetShopSvrWSUrl(const QString &url);
+    void SetShopSvrWSUrl2(const QString &url);
+    QString GetBackUpHostUrl();
+    QString GetBackUpHostUrl2();
+    void SetBackUpHostUrl(const QString &url);
+    void SetBackUpHostUrl2(const QString &url);
+    int GetWaitRemoteCallResultMaxSec();
+    void SetWaitRemoteCallResultMaxSec(int seconds);
+    bool GetCanSelfStopWaitAsynCall();
+    void SetCanSelfStopWaitAsynCall(bool on);
+    QString GetClientExtra();
+    void SetClientExtra(const QString &text);
+    QString GetHPRIOProxy();
+    void SetHPRIOProxy(const QString &text);
+    QString GetHPRIOUserName();
+    void SetHPRIOUserName(const QString &text);
+    // The proxy password is kept in secrets.ini.
+    QString GetHPRIOPassword();
+    void SetHPRIOPassword(const QString &text);
+    bool GetAllowUseProxy();
+    void SetAllowUseProxy(bool on);
+    bool GetAllowAccessMainSvr();
+    void SetAllowAccessMainSvr(bool on);
+    bool GetAllowAccessReduSvr();
+    void SetAllowAccessReduSvr(bool on);
+    bool GetAutoUpdateSvrURL();
+    bool GetHalfOfflineEnabled();
+    QString GetLocalImagePath();
+    QDateTime GetLastSysteTime();
+    void SetLastSysteTime(const QDateTime &moment);
+    int GetLessLastSysteTime();
+    void SetLessLastSysteTime(int value);
+    bool GetAutoShowOPNavigation();
+    void SetAutoShowOPNavigation(bool on);
+    QString GetSystemEx();
+    bool GetLogoVisible();
+    bool GetHelpVisible();
+    bool GetOnLineVisible();
+    bool GetServerInfoVisible();
+    bool GetMemberWeightLossVisible();
+    QString GetSystemTitle();
+    QString GetSystemEdition();
+    QString GetTechnicCompany();
+    int GetCardDeviceType();
+    void SetCardDeviceType(int value);
+    int GetComPortIndex();
+    void SetComPortIndex(int value);
+    int GetComBaudRate();
+    void SetComBaudRate(int value);
+    int GetComDataBits();
+    void SetComDataBits(int value);
+    int GetComStopBits();
+    void SetComStopBits(int value);
+    int GetCardType();
+    void SetCardType(int value);
+    bool GetEnterAfterMag();
+    void SetEnterAfterMag(bool on);
+    bool GetCardPwdProtect();
+    void SetCardPwdProtect(bool on);
+    bool GetCardCanMultiMake();
+    void SetCardCanMultiMake(bool on);
+    // The card keys are kept in secrets.ini.
+    QString GetICCardWritePwd();
+    void SetICCardWritePwd(const QString &text);
+    QString GetICCardOldPwd();
+    void SetICCardOldPwd(const QString &text);
+    bool GetEnrollEnabled();
+    void SetEnrollEnabled(bool on);
+    bool CanUseEnroll();
+    QString GetAutoBackUpPath();
+    void SetAutoBackUpPath(const QString &path);
+    int GetAutoBackUpCount();
+    void SetAutoBackUpCount(int count);
+    int GetAutoBackUp();
+    void SetAutoBackUp(int value);
+    int GetCustomerDisplayDevice();
+    void SetCustomerDisplayDevice(int value);
+    int GetCustomerDisplayCom();
+    void SetCustomerDisplayCom(int value);
+    int GetCustomerDisplayBaud();
+    void SetCustomerDisplayBaud(int value);
+
+    Secrets &GetSecrets() { return m_secrets; }
+
+    // --- Settings rows of the System area ---------------------------------
+    bool GetHasDefaultSetting();
+    void SetHasDefaultSetting(bool on);
+    bool GetDistMember();
+    void SetDistMember(bool on);
+    bool GetBeforeCostGainInCost();
+    void SetBeforeCostGainInCost(bool on);
+    bool GetUseItemOperateOrgRate();
+    void SetUseItemOperateOrgRate(bool on);
+    bool GetAutoCheckUpdate() { return true; }
+    void SetAutoCheckUpdate(bool) {}
+    QString GetBossMobilePhone();
+    void SetBossMobilePhone(const QString &phone);
+    double GetRemindMinBalance() { return -1; }
+    void SetRemindMinBalance(double value);
+    int GetRemindMinTime();
+    void SetRemindMinTime(int value);
+    int GetRemindNoSaleMinDay();
+    void SetRemindNoSaleMinDay(int value);
+    bool ReadIsToDBCOfReadCard();
+    void SetIsToDBCOfReadCard(bool on);
+    int ReadMemberSaveMoneyPrintMode();
+    void SetMemberSaveMoneyPrintMode(int value);
+    int GetDefCardEmpGainType();
+    void SetDefCardEmpGainType(int value);
+    bool GetCanNewAttendance();
+    void SetCanNewAttendance(bool on);
+    int GetBeforeMinuteCount();
+    void SetBeforeMinuteCount(int value);
+    int GetAfterMinuteCount();
+    void SetAfterMinuteCount(int value);
+    bool ReadDistCostMember();
+    void SetDistCostMember(bool on);
+    bool ReadDistProfile921();
+    int ReadCardWithdrawalPrintMode();
+    void SetCardWithdrawalPrintMode(int value);
+    bool GetDistCardType();
+    void SetDistCardType(bool on);
+    bool GetUseServiceTime();
+    void SetUseServiceTime(bool on);
+    bool GetIsOnlyBackOutTodayBill();
+    void SetIsOnlyBackOutTodayBill(bool on);
+    int GetExtraRecordDefaultCate();
+    void SetExtraRecordDefaultCate(int value);
+    QString GetSMSTogetherSign();
+    // Stores the trimmed text; the SMS client takes it through OnSMSSignChanged.
+    void SetSMSTogetherSign(const QString &sign);
+    std::function<void(const QString &)> OnSMSSignChanged;
+    bool GetSaleBillFindBillByRotateCardsEnabled();
+    void SetSaleBillFindBillByRotateCardsEnabled(bool on);
+    int GetWagePeriodStartDay();
+    bool SetWagePeriodStartDay(int day);
+
+    // Cached copies (filled on every connect, or at start for 920, 921, 926).
+    struct CachedSettings
+    {
+        bool UseServiceTime = false;
+        bool IsToDBCOfReadCard = false;
+        int MemberSaveMoneyPrintMode = 0;
+        int CardWithdrawalPrintMode = 0;
+        int DefCardEmpGainType = 1;
+        bool CanNewAttendance = true;
+        int BeforeMinuteCount = 15;
+        int AfterMinuteCount = 30;
+        int ExtraRecordDefaultCate = 0;
+        bool DistCardType = false;
+        bool DistCostMember = false;
+        bool DistProfile921 = false;
+        bool IsOnlyBackOutTodayBill = false;
+    };
+    const CachedSettings &SettingFields() const { return m_cached; }
+
+    // --- Business clock ---------------------------------------------------
+    QDateTime GetStartDateTime();
+    QDateTime GetNow();
+    QDateTime GetNowForCommon() { return GetNow(); }
+    QDate GetBusinessDate();
+    // The begin time of the business day and the bill-date mode, handed in
+    // by the cashier's settings.
+    void SetBusinessDayRule(const BusinessDayRule &rule);
+    BusinessDayRule GetBusinessDayRule() const;
+    TRunDateTime *Clock() { return m_clock.get(); }
+    // A server time arrived (any thread).
+    void OnServerTime(const QDateTime &serverTime);
+    // Writes the business time as the last time seen when it is later.
+    void SaveLastSysteTime();
+    // After log-in: refuses a clock turned back behind the last time seen
+    // ("系统时间不能小于最后使用时间", then the program ends after 1 s) when
+    // the machine is set to; otherwise saves the time and answers true.
+    bool CheckClockNotTurnedBack();
+    void TerminateAfter(int milliseconds);
+
+    // --- Log ----------------------------------------------------------------
+    // Level 2 always writes; other levels only while [Log] IsLog is on.
+    void WriteLog(const QString &text, int level = 1);
+    QString GetLogFileName();
+    bool GetIsLog();
+    // The handler of exceptions that escape an event handler.
+    void AppException(const QString &className, const QString &message);
+
+    // --- Database lock -----------------------------------------------------
+    void AcquireDBLock(const QString &tag) { m_dbLock->Acquire(tag); }
+    void ReleaseDBLock(const QString &tag) { m_dbLock->Release(tag); }
+    DbLock &DBLock() { return *m_dbLock; }
+
+    // --- Rights and users ----------------------------------------------------
+    TPurviewLevel CheckPurview(const QString &functionId, const QString &userId);
+    TPurviewLevel GetPurview(int functionId);
+    // Raises "没有操作权限" when the current user is refused.
+    void NeedPurview(int functionId);
+    bool IsSystemAdmin() const { return CurrentUserID == QLatin1String("11"); }
+    // Functions every user may run without a right row.
+    static bool IsFreeFunction(int functionId);
+    // True when the user exists and the text is his password. A plain
+    // password left from an older database is replaced by its hash here.
+    bool CheckUserPassword(const QString &userId, const QString &password);
+    QString GetSingleUserNoPassword();
+    void SetUserLoggedOff();
+    bool GetUserShowCost();
+    // What vhrPassword stores for a password: '' for none, else an Argon2id hash.
+    static QString MakePasswordHash(const QString &password);
+    static bool IsPasswordHash(const QString &stored);
+
+    // --- Code rules ---------------------------------------------------------
+    // The next code of a kind; "-1" when its rule is missing or incomplete.
+    // Raises ECodeOverflow when the next serial does not fit the rule's width.
+    QString MakeNewCode(const QString &maxCodeSql, const QString &kind);
+    static QList<int> ParseSegmentWidths(const QString &text, int levelCount);
+    int GetCodeLength(const QString &kind);
+    QString NextSerialText(const QString &maxCodeSql, int width);
+    static QString ZeroPadLeft(const QString &text, int width);
+    static QString NextNumberText(const QString &lastNumber, int width);
+
+private:
+    void connectMain();
+    void afterConnect();
+    void onConnectionLost(const QString &error);
+    void refreshConnectSettings();
+    void readCreationValues();
+    void logMalformed(const QString &where, const QString &text, const QString &used);
+
+    QString iniText(const QString &section, const QString &key, const QString &defaultValue = {});
+    void iniWrite(const QString &section, const QString &key, const QString &value);
+    // "1" on, other non-empty text off; empty gives `whenEmpty` (written back when asked).
+    bool iniOneIsOn(const QString &section, const QString &key, bool whenEmpty, bool writeBack);
+    // "0" off, other non-empty text on; empty gives `whenEmpty` (written back when asked).
+    bool iniZeroIsOff(const QString &section, const QString &key, bool whenEmpty, bool writeBack);
+    // An integer; empty gives the default (written back when asked), a
+    // malformed text gives the default and is logged.
+    int iniInt(const QString &section, const QString &key, int defaultValue, bool writeBack,
+               const QString &readDefault = {});
+    // A value kept in secrets.ini that older machines kept in config.ini:
+    // moved across on first read.
+    QString secretMovedFromIni(const QString &section, const QString &key, const char *secretName);
+    void setSecret(const QString &section, const QString &key, const char *secretName, const QString &value);
+
+    QString profileRow(int id);
+    void writeProfileRow(int id, const QString &key, const QString &value);
+    int profileIntOr(int id, int defaultValue, const QString &key);
+    QString unscrambledTitle(const QString &key, const QString &defaultPlain);
+    bool systemExSwitch(const QString &name);
+
+    TDMSysOptions m_options;
+    Secrets m_secrets;
+    std::unique_ptr<DbLock> m_dbLock;
+    DbConnection *m_db = nullptr;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
+    std::unique_ptr<TRunDateTime> m_clock;
+    mutable std::mutex m_ruleMutex;
+    BusinessDayRule m_dayRule;
+    CachedSettings m_cached;
+    std::optional<QDateTime> m_lastSysteTime;
+    std::optional<int> m_lessLastSysteTime;
+    QTimer m_timerSaveLastSysteTime;
+    QTimer m_timerTerminate;
+};
+
+} // namespace quellix

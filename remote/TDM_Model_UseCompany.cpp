@@ -1,0 +1,100 @@
+#include "TDM_Model_UseCompany.h"
+
+#include "DbConnection.h"
+#include "Exceptions.h"
+#include "GbkCodec.h"
+#include "Secrets.h"
+#include "USecuryity.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace quellix {
+
+namespace {
+
+// True when secrets.ini gives the value back unchanged.
+bool survivesStorage(const QString &value)
+{
+    if (value != value.trimmed())
+        return false;
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return false;
+    return GbkCodec::decode(GbkCodec::encode(value)) == value;
+}
+
+} // namespace
+
+QString TDM_Model_UseCompany::loadAccountValue(const char *secretName, const QString &column) const
+{
+    const QString stored = m_secrets.value(QLatin1String(secretName), QString());
+    if (!stored.isEmpty() || column.isEmpty())
+        return stored.trimmed();
+    // A row from before the account moved to secrets.ini keeps it scrambled.
+    return USecuryity::DecodeStr(column, m_secrets.value(QLatin1String(Secrets::ProtectKey))).trimmed();
+}
+
+void TDM_Model_UseCompany::LoadShopInfo()
+{
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, vhrAddress, vhrLinkMan, vhrLinkTel, vhrFax, vhrEMail, "
+                                            "intShopID, vhrWebUserName, vhrWebPassword from UseCompany order by intID limit 1"));
+    QString webUser, webPassword;
+    if (q.next()) {
+        intID = q.value(0).toInt();
+        vhrCode = q.value(1).toString();
+        vhrName = q.value(2).toString();
+        vhrAddress = q.value(3).toString();
+        vhrLinkMan = q.value(4).toString();
+        vhrLinkTel = q.value(5).toString();
+        vhrFax = q.value(6).toString();
+        vhrEMail = q.value(7).toString();
+        intShopID = q.value(8).toInt();
+        webUser = q.value(9).toString();
+        webPassword = q.value(10).toString();
+    } else {
+        intID = 0;
+        vhrCode.clear();
+        vhrName.clear();
+        vhrAddress.clear();
+        vhrLinkMan.clear();
+        vhrLinkTel.clear();
+        vhrFax.clear();
+        vhrEMail.clear();
+        intShopID = 0;
+    }
+    vhrWebUserName = loadAccountValue(Secrets::WebUserName, webUser);
+    vhrWebPassword = loadAccountValue(Secrets::WebPassword, webPassword);
+    m_loaded = true;
+}
+
+void TDM_Model_UseCompany::SaveShopInfo()
+{
+    for (const QString *value : {&vhrWebUserName, &vhrWebPassword}) {
+        if (!value->isEmpty() && !survivesStorage(*value))
+            throw Exception(QStringLiteral("解码错误"));
+    }
+    // The account first: when secrets.ini cannot be written the row stays as it was.
+    m_secrets.setValue(QLatin1String(Secrets::WebUserName), vhrWebUserName);
+    m_secrets.setValue(QLatin1String(Secrets::WebPassword), vhrWebPassword);
+
+    const QString name = vhrName.isEmpty() ? QStringLiteral(" ") : vhrName;
+    DbTransaction tx(m_db);
+    const QVariant id = m_db.scalar(QStringLiteral("select intID from UseCompany order by intID limit 1"));
+    const QVariantList values{vhrCode, name, vhrAddress, vhrLinkMan, vhrLinkTel, vhrFax, vhrEMail, intShopID};
+    if (id.isNull()) {
+        m_db.exec(QStringLiteral("insert into UseCompany (vhrCode, vhrName, vhrAddress, vhrLinkMan, vhrLinkTel, vhrFax, vhrEMail, "
+                                 "intShopID, vhrWebUserName, vhrWebPassword) values (?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
+                  values);
+        intID = static_cast<int>(m_db.lastInsertId());
+    } else {
+        QVariantList withId = values;
+        withId.append(id);
+        m_db.exec(QStringLiteral("update UseCompany set vhrCode=?, vhrName=?, vhrAddress=?, vhrLinkMan=?, vhrLinkTel=?, vhrFax=?, "
+                                 "vhrEMail=?, intShopID=?, vhrWebUserName='', vhrWebPassword='' where intID=?"),
+                  withId);
+        intID = id.toInt();
+    }
+    tx.commit();
+}
+
+} // namespace quellix

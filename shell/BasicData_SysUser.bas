@@ -1,0 +1,47 @@
+// System users: ids 1 and 11 are the two default users, 11 the administrator.
+// vhrPassword holds an Argon2id hash ("$argon2id$...") or, for rows written
+// before hashing, the plain text until its first good log-in.
+{UpgradeDate=2015-01-01 00:00:00;DataBaseTypes=1}
+create table if not exists BasicData_SysUser (
+  intID integer primary key autoincrement,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  vhrFullName text,
+  vhrDescribe text,
+  vhrPassword text not null default '',
+  vhrQuestion text,
+  vhrPrompt text,
+  intUserRoleID integer not null default 0,
+  bitIsStoped integer default 0,
+  bitShowCost integer default 0,
+  vhrUserState text
+)
+go
+{UpgradeDate=2015-01-01 00:00:00;DataBaseTypes=1}
+create table if not exists BasicData_Purview (
+  intID integer primary key,
+  intParentID integer not null default 0,
+  vhrName text collate nocase,
+  vhrCode text,
+  bitIsEndLv integer not null default 0,
+  bitIsHide integer not null default 0
+)
+go
+{UpgradeDate=2015-01-01 00:00:00;DataBaseTypes=1}
+create table if not exists BasicData_UserPurview (
+  intPurviewID integer not null,
+  intUserID integer not null,
+  bitRead integer default 0,
+  bitWrite integer default 0,
+  bitRefuse integer default 0,
+  bitWorkDesk integer default 0,
+  primary key (intPurviewID, intUserID)
+)
+go
+{UpgradeDate=2015-01-01 00:00:00;DataBaseTypes=1}
+create table if not exists BasicData_UserRole (
+  intID integer primary key,
+  vhrName text,
+  bitIsShow integer not null default 1
+)
+go

@@ -1,0 +1,236 @@
+#include "SysFixture.h"
+
+#include "ECodeOverflow.h"
+#include "EConvertError.h"
+#include "Secrets.h"
+#include "TDM_Model_UseCompany.h"
+
+#include <QSqlQuery>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+class CodeRuleTest : public SysHome
+{
+protected:
+    void rule(const QString &kind, const QString &prefix, const QString &levels, const QString &widths)
+    {
+        sys().ADOConnSQL().exec(QStringLiteral("insert or replace into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue, vhrValue1, vhrExplanation) "
+                                               "values (?, 'USERSET', ?, ?, ?, ?)"),
+                                {50, kind, prefix, levels, widths});
+    }
+    void codes(const QStringList &list)
+    {
+        sys().ADOConnSQL().exec(QStringLiteral("create table if not exists Codes (c text)"));
+        sys().ADOConnSQL().exec(QStringLiteral("delete from Codes"));
+        for (const QString &c : list)
+            sys().ADOConnSQL().exec(QStringLiteral("insert into Codes values (?)"), {c});
+    }
+    const QString maxSql = QStringLiteral("select max(c) as sMaxCode from Codes");
+};
+
+} // namespace
+
+TEST_F(CodeRuleTest, NextCodeFollowsTheHighestCode)
+{
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QStringLiteral("1"), QStringLiteral("6"));
+    codes({QStringLiteral("000120"), QStringLiteral("000123")});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QStringLiteral("000124"));
+    codes({});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QStringLiteral("000001"));
+}
+
+TEST_F(CodeRuleTest, SerialThatNoLongerFitsRaisesInsteadOfAnsweringEmpty)
+{
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QStringLiteral("1"), QStringLiteral("3"));
+    codes({QStringLiteral("999")});
+    try {
+        sys().MakeNewCode(maxSql, QStringLiteral("测试编码"));
+        FAIL() << "overflow must raise";
+    } catch (const ECodeOverflow &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("3位"))) << e.message().toStdString();
+    }
+    codes({QStringLiteral("998")});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QStringLiteral("999"));
+}
+
+TEST_F(CodeRuleTest, DatePrefixComesFromTheBusinessClock)
+{
+    sys().Start();
+    rule(QStringLiteral("测试单据号"), QStringLiteral("yyyyMMdd"), QStringLiteral("1"), QStringLiteral("4"));
+    codes({QStringLiteral("0007")});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试单据号")), QStringLiteral("201512230008"));
+    rule(QStringLiteral("测试单据号"), QStringLiteral("yyyyMMdd"), QStringLiteral("2"), QStringLiteral("8-4"));
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试单据号")), QStringLiteral("2015122300000008"));
+}
+
+TEST_F(CodeRuleTest, ChinesePrefixMeansNoPrefix)
+{
+    rule(QStringLiteral("测试编码"), QStringLiteral("不用"), QStringLiteral("1"), QStringLiteral("4"));
+    codes({QStringLiteral("12")});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QStringLiteral("0013"));
+}
+
+TEST_F(CodeRuleTest, MissingOrIncompleteRuleAnswersMinusOne)
+{
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("没有的编码")), QStringLiteral("-1"));
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QString(), QStringLiteral("6"));
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QStringLiteral("-1"));
+}
+
+TEST_F(CodeRuleTest, OtherFailuresAreSwallowed)
+{
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QStringLiteral("1"), QStringLiteral("6"));
+    codes({QStringLiteral("A0001")});
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QString());
+    EXPECT_EQ(sys().MakeNewCode(QStringLiteral("select max(c) from NoSuchTable"), QStringLiteral("测试编码")), QString());
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QStringLiteral("2"), QStringLiteral("6"));
+    EXPECT_EQ(sys().MakeNewCode(maxSql, QStringLiteral("测试编码")), QString());
+}
+
+TEST_F(CodeRuleTest, TheCashierRuleComesWithTheDatabase)
+{
+    sys().ADOConnSQL().exec(QStringLiteral("create table Sale_Bill (vhrBillCode text)"));
+    EXPECT_EQ(sys().MakeNewCode(QStringLiteral("Select Max(vhrBillCode) as sMaxCode From Sale_Bill"), QStringLiteral("前台收银单据号")),
+              QStringLiteral("000001"));
+    EXPECT_EQ(sys().GetCodeLength(QStringLiteral("前台收银单据号")), 6);
+}
+
+TEST_F(CodeRuleTest, CompanionRoutines)
+{
+    EXPECT_EQ(TDMSys::ZeroPadLeft(QStringLiteral("12345"), 4), QString());
+    EXPECT_EQ(TDMSys::ZeroPadLeft(QStringLiteral("45"), 4), QStringLiteral("0045"));
+    EXPECT_EQ(TDMSys::NextNumberText(QString(), 4), QStringLiteral("0001"));
+    EXPECT_EQ(TDMSys::NextNumberText(QStringLiteral("0041"), 4), QStringLiteral("0042"));
+    EXPECT_THROW(TDMSys::NextNumberText(QStringLiteral("9999"), 4), ECodeOverflow);
+    EXPECT_EQ(TDMSys::ParseSegmentWidths(QStringLiteral("2-4"), 2), (QList<int>{2, 4}));
+    EXPECT_EQ(TDMSys::ParseSegmentWidths(QStringLiteral("6"), 1), (QList<int>{6}));
+    EXPECT_THROW(TDMSys::ParseSegmentWidths(QStringLiteral("2-4"), 1), EConvertError);
+    EXPECT_EQ(sys().GetCodeLength(QStringLiteral("没有的编码")), 1);
+    rule(QStringLiteral("测试编码"), QStringLiteral("无"), QStringLiteral("2"), QStringLiteral("2-4"));
+    EXPECT_THROW(sys().GetCodeLength(QStringLiteral("测试编码")), EConvertError);
+    codes({});
+    EXPECT_EQ(sys().NextSerialText(maxSql, 1), QStringLiteral("1"));
+    EXPECT_EQ(sys().NextSerialText(maxSql, 0), QStringLiteral("1"));
+}
+
+// --- Shop record -----------------------------------------------------------------
+
+namespace {
+
+class ShopTest : public SysHome
+{
+};
+
+} // namespace
+
+TEST_F(ShopTest, EmptyTableGivesShopNumberZero)
+{
+    Secrets secrets;
+    TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+    EXPECT_FALSE(shop.Loaded());
+    shop.LoadShopInfo();
+    EXPECT_TRUE(shop.Loaded());
+    EXPECT_EQ(shop.intShopID, 0);
+    EXPECT_EQ(shop.vhrName, QString());
+    EXPECT_EQ(shop.vhrWebUserName, QString());
+    EXPECT_EQ(sys().ShopID, 0);
+    EXPECT_EQ(sys().GetShopName(), QString());
+}
+
+TEST_F(ShopTest, SavedAccountGoesToSecretsAndNotToTheTable)
+{
+    Secrets secrets;
+    {
+        TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+        shop.vhrName = QStringLiteral("丽人美发");
+        shop.vhrLinkTel = QStringLiteral("0571-1234567");
+        shop.vhrAddress = QStringLiteral("文三路1号");
+        shop.intShopID = 812;
+        shop.vhrWebUserName = QStringLiteral("shop812");
+        shop.vhrWebPassword = QStringLiteral("s3cret!");
+        shop.SaveShopInfo();
+    }
+    QSqlQuery q = sys().ADOConnSQL().query(QStringLiteral("select vhrWebUserName, vhrWebPassword, intShopID from UseCompany"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString());
+    EXPECT_EQ(q.value(1).toString(), QString());
+    EXPECT_EQ(q.value(2).toInt(), 812);
+    q = QSqlQuery();
+    EXPECT_FALSE(readBytes(dbFile()).contains("s3cret!"));
+    EXPECT_FALSE(readBytes(m_home + QStringLiteral("Data/QuellixDB.db-wal")).contains("s3cret!"));
+
+    ASSERT_TRUE(sys().Reconnect());
+    EXPECT_EQ(sys().ShopID, 812);
+    EXPECT_EQ(sys().WebUserName, QStringLiteral("shop812"));
+    EXPECT_EQ(sys().WebPassword, QStringLiteral("s3cret!"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopName")), QStringLiteral("丽人美发"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopPhone")), QStringLiteral("0571-1234567"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopAddress")), QStringLiteral("文三路1号"));
+
+    TDM_Model_UseCompany again(sys().ADOConnSQL(), secrets);
+    again.LoadShopInfo();
+    EXPECT_EQ(again.vhrWebPassword, QStringLiteral("s3cret!"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("s3cret!")));
+}
+
+TEST_F(ShopTest, EmptyNameIsStoredAsOneBlank)
+{
+    Secrets secrets;
+    TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+    shop.SaveShopInfo();
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select vhrName from UseCompany")).toString(), QStringLiteral(" "));
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
+    shop.SaveShopInfo();
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
+}
+
+TEST_F(ShopTest, AccountWithSurroundingBlanksIsRefusedAndNothingWritten)
+{
+    Secrets secrets;
+    TDM_Model_UseCompany shop(sys().ADOConnSQL(), secrets);
+    shop.vhrName = QStringLiteral("店");
+    shop.vhrWebPassword = QStringLiteral(" pw");
+    try {
+        shop.SaveShopInfo();
+        FAIL() << "must raise";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("解码错误"));
+    }
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::WebPassword)), QString());
+}
+
+TEST_F(ShopTest, SysInfoNamesAreCaseSensitive)
+{
+    sys().CurrentUserID = QStringLiteral("11");
+    sys().CurrentUserName = QStringLiteral("管理员");
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentStationID")), QStringLiteral("0"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentOptPersID")), QStringLiteral("11"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentOperatePersionName")), QStringLiteral("管理员"));
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("currentstationid")), QString());
+    EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("Anything")), QString());
+}
+
+TEST_F(ShopTest, UpdateFromServerNeedsARegisteredShopAndAppendsTheRow)
+{
+    int asked = 0;
+    sys().ShopDetailsSource = [&](int) {
+        ++asked;
+        return std::optional<TDMSys::ShopDetails>(TDMSys::ShopDetails{QStringLiteral("云端店名"), QStringLiteral("张三"),
+                                                                      QStringLiteral("13800000000"), QStringLiteral("地址")});
+    };
+    sys().UpdateShopFromServer();
+    EXPECT_EQ(asked, 0);
+    sys().ShopID = 5;
+    sys().UpdateShopFromServer();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sys().ShopName, QStringLiteral("云端店名"));
+    EXPECT_EQ(sys().GetShopLinkTel(), QStringLiteral("13800000000"));
+    sys().ShopDetailsSource = [](int) { return std::optional<TDMSys::ShopDetails>(); };
+    sys().UpdateShopFromServer();
+    EXPECT_EQ(sys().GetShopName(), QStringLiteral("云端店名"));
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
+}

@@ -1,0 +1,252 @@
+#include "SysFixture.h"
+
+#include "IniFile.h"
+#include "Secrets.h"
+#include "Tvx_StrTools.h"
+
+#include <QRandomGenerator>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+class IniFileTest : public SysHome
+{
+};
+
+} // namespace
+
+TEST_F(IniFileTest, AbsentKeyIsWrittenBackEmptyAndDefaultReturned)
+{
+    IniFile ini(configFile());
+    EXPECT_EQ(ini.read(QStringLiteral("Online"), QStringLiteral("ClientExtra"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    ASSERT_TRUE(ini.value(QStringLiteral("Online"), QStringLiteral("ClientExtra")).has_value());
+    EXPECT_EQ(*ini.value(QStringLiteral("Online"), QStringLiteral("ClientExtra")), QString());
+    // Present now, so the default no longer applies.
+    EXPECT_EQ(ini.read(QStringLiteral("Online"), QStringLiteral("ClientExtra"), QStringLiteral("dflt")), QString());
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Online]\r\nClientExtra=\r\n"));
+}
+
+TEST_F(IniFileTest, SectionAndKeyNamesCompareWithoutCase)
+{
+    setConfig("[system]\r\nlesslastsystetime=1\r\n");
+    IniFile ini(configFile());
+    EXPECT_EQ(ini.read(QStringLiteral("System"), QStringLiteral("LessLastSysteTime")), QStringLiteral("1"));
+    ini.write(QStringLiteral("SYSTEM"), QStringLiteral("LESSLASTSYSTETIME"), QStringLiteral("0"));
+    // The stored spelling stays; only the value changes.
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[system]\r\nlesslastsystetime=0\r\n"));
+}
+
+TEST_F(IniFileTest, TextIsStoredInGbk)
+{
+    IniFile ini(configFile());
+    ini.write(QStringLiteral("Print"), QStringLiteral("Title"), QStringLiteral("美发店"));
+    EXPECT_TRUE(readBytes(configFile()).contains(GbkCodec::encode(QStringLiteral("Title=美发店"))));
+    EXPECT_EQ(*ini.value(QStringLiteral("Print"), QStringLiteral("title")), QStringLiteral("美发店"));
+}
+
+TEST_F(IniFileTest, NewKeyJoinsItsExistingSection)
+{
+    setConfig("[Log]\r\nIsLog=1\r\n\r\n[Online]\r\nHostUrl=x\r\n");
+    IniFile(configFile()).write(QStringLiteral("log"), QStringLiteral("Extra"), QStringLiteral("2"));
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Log]\r\nIsLog=1\r\nExtra=2\r\n\r\n[Online]\r\nHostUrl=x\r\n"));
+}
+
+TEST_F(IniFileTest, LineBreaksInAValueCannotAddKeys)
+{
+    IniFile ini(configFile());
+    ini.write(QStringLiteral("Online"), QStringLiteral("ClientExtra"), QStringLiteral("a\r\n[Log]\r\nIsLog=1"));
+    EXPECT_FALSE(ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")).has_value());
+}
+
+TEST_F(IniFileTest, RandomBytesAreKeptWhenAKeyIsAdded)
+{
+    QByteArray noise(4096, '\0');
+    auto *rng = QRandomGenerator::global();
+    for (auto &b : noise)
+        b = char(rng->bounded(256));
+    setConfig(noise);
+    IniFile ini(configFile());
+    EXPECT_EQ(ini.read(QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("d")), QStringLiteral("d"));
+    ini.write(QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
+    const QByteArray after = readBytes(configFile());
+    EXPECT_TRUE(after.startsWith(noise));
+    EXPECT_EQ(*ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")), QStringLiteral("1"));
+}
+
+TEST_F(IniFileTest, WriteInAReadOnlyFolderRaisesAndKeepsTheFile)
+{
+    setConfig("[Log]\r\nIsLog=0\r\n");
+    ReadOnlyFolder readOnly(m_dir.path());
+    if (!readOnly.active)
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    IniFile ini(configFile());
+    EXPECT_THROW(ini.write(QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1")), Exception);
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Log]\r\nIsLog=0\r\n"));
+    EXPECT_EQ(*ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")), QStringLiteral("0"));
+}
+
+// --- Accessors of the machine settings -----------------------------------
+
+class ConfigTest : public SysHome
+{
+};
+
+TEST_F(ConfigTest, MissingLogSectionGainsIsLogZero)
+{
+    setConfig("[System]\r\nAutoShowOPNavigation=1\r\n");
+    EXPECT_FALSE(sys().GetIsLog());
+    EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("Log"), QStringLiteral("IsLog")), QStringLiteral("0"));
+}
+
+TEST_F(ConfigTest, EmptyIsLogIsRewrittenAsZero)
+{
+    setConfig("[Log]\r\nIsLog=\r\n");
+    EXPECT_FALSE(sys().GetIsLog());
+    EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("Log"), QStringLiteral("IsLog")), QStringLiteral("0"));
+}
+
+TEST_F(ConfigTest, AllowAccessMainSvrReadsOnWhenEmptyAndOffForOtherTexts)
+{
+    struct Case
+    {
+        const char *stored;
+        bool expected;
+    } cases[] = {{"", true}, {"1", true}, {"0", false}, {"yes", false}};
+    for (const auto &c : cases) {
+        IniFile(configFile()).write(QStringLiteral("Online"), QStringLiteral("AllowAccessMainSvr"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(sys().GetAllowAccessMainSvr(), c.expected) << c.stored;
+    }
+}
+
+TEST_F(ConfigTest, AutoBackUpOtherThanZeroOrOneIsNotChosen)
+{
+    setConfig("[DBBackUp]\r\nAutoBackUp=2\r\n");
+    EXPECT_EQ(sys().GetAutoBackUp(), 255);
+    sys().SetAutoBackUp(1);
+    EXPECT_EQ(sys().GetAutoBackUp(), 1);
+}
+
+TEST_F(ConfigTest, WaitRemoteCallZeroIsRewrittenAsTwenty)
+{
+    setConfig("[Online]\r\nWaitRemoteCallResultMaxSec=0\r\n");
+    EXPECT_EQ(sys().GetWaitRemoteCallResultMaxSec(), 20);
+    EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("WaitRemoteCallResultMaxSec")), QStringLiteral("20"));
+}
+
+TEST_F(ConfigTest, NonNumericValuesFallBackToTheirDefaultsAndAreLogged)
+{
+    setConfig("[Online]\r\nWaitRemoteCallResultMaxSec=abc\r\n"
+              "[CardDevice]\r\nComBaudRate=96OO\r\nCardDeviceType=x\r\n"
+              "[DBBackUp]\r\nAutoBackUpCount=thirty\r\n"
+              "[CustomerDisplay]\r\nBaud=fast\r\n"
+              "[System]\r\nLessLastSysteTime=yes\r\nLastSysteTime=not a date\r\n");
+    // Start-up goes through despite every broken value.
+    ASSERT_NO_THROW(sys());
+    EXPECT_EQ(sys().GetWaitRemoteCallResultMaxSec(), 20);
+    EXPECT_EQ(sys().GetComBaudRate(), 19200);
+    EXPECT_EQ(sys().GetCardDeviceType(), 0);
+    EXPECT_EQ(sys().GetAutoBackUpCount(), 30);
+    EXPECT_EQ(sys().GetCustomerDisplayBaud(), 2400);
+    EXPECT_EQ(sys().GetLessLastSysteTime(), 0);
+    EXPECT_EQ(sys().GetLastSysteTime(), QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[CardDevice] ComBaudRate = \"96OO\""))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[System] LastSysteTime")));
+    // The broken text stays for the technician to see.
+    EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("CardDevice"), QStringLiteral("ComBaudRate")), QStringLiteral("96OO"));
+}
+
+TEST_F(ConfigTest, ConfigOfRandomBytesStartsWithDefaults)
+{
+    QByteArray noise(2048, '\0');
+    for (auto &b : noise)
+        b = char(QRandomGenerator::global()->bounded(256));
+    setConfig(noise);
+    ASSERT_NO_THROW(sys());
+    EXPECT_EQ(sys().GetComPortIndex(), 1);
+    EXPECT_TRUE(sys().GetAllowAccessMainSvr());
+    EXPECT_FALSE(sys().GetIsLog());
+    EXPECT_TRUE(readBytes(configFile()).startsWith(noise));
+}
+
+TEST_F(ConfigTest, MissingSectionsGiveDefaultsAndAreWrittenBack)
+{
+    EXPECT_EQ(sys().GetCardDeviceType(), 0);
+    EXPECT_EQ(sys().GetComBaudRate(), 19200);
+    EXPECT_TRUE(sys().GetEnterAfterMag());
+    EXPECT_FALSE(sys().GetCardPwdProtect());
+    EXPECT_TRUE(sys().GetCanSelfStopWaitAsynCall());
+    EXPECT_EQ(sys().GetCustomerDisplayCom(), 1);
+    IniFile ini(configFile());
+    EXPECT_EQ(*ini.value(QStringLiteral("CardDevice"), QStringLiteral("ComBaudRate")), QStringLiteral("19200"));
+    EXPECT_EQ(*ini.value(QStringLiteral("CardDevice"), QStringLiteral("EnterAfterMag")), QStringLiteral("1"));
+    EXPECT_EQ(*ini.value(QStringLiteral("CardDevice"), QStringLiteral("CardPwdProtect")), QStringLiteral("0"));
+    EXPECT_EQ(*ini.value(QStringLiteral("Enroll"), QStringLiteral("EnrollEnabled")), QStringLiteral("0"));
+    EXPECT_FALSE(sys().CanUseEnroll());
+    EXPECT_EQ(sys().GetLocalImagePath(), m_home + QStringLiteral("LocalImages"));
+    EXPECT_EQ(sys().GetAutoBackUpPath(), m_home + QStringLiteral("DataBack/"));
+    EXPECT_TRUE(QDir(m_home + QStringLiteral("DataBack")).exists());
+    EXPECT_EQ(sys().HostUrl, QStringLiteral("http://127.0.0.1:18080/VorlenWebService"));
+    EXPECT_EQ(sys().CommandUrl, sys().HostUrl + QStringLiteral("/Command.ashx"));
+}
+
+TEST_F(ConfigTest, HostWithoutFolderGetsTheServiceFolderInMemoryOnly)
+{
+    setConfig("[Online]\r\nHostUrl=http://svc.example\r\n");
+    EXPECT_EQ(sys().HostUrl, QStringLiteral("http://svc.example/VorlenWebService"));
+    EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("HostUrl")), QStringLiteral("http://svc.example"));
+}
+
+TEST_F(ConfigTest, SystemExSwitchesApplyOnlyToTheirTitle)
+{
+    const QString title = sys().GetSystemTitle();
+    const QString options = QStringLiteral("Title=%1;HelpVisible=0").arg(title);
+    IniFile(configFile()).write(QStringLiteral("System"), QStringLiteral("SystemEx"), Tvx_StrTools::ScrambleToHexNoKey(options));
+    EXPECT_FALSE(sys().GetHelpVisible());
+    EXPECT_TRUE(sys().GetLogoVisible());
+    IniFile(configFile()).write(QStringLiteral("System"), QStringLiteral("SystemEx"),
+                                Tvx_StrTools::ScrambleToHexNoKey(QStringLiteral("Title=Other;HelpVisible=0")));
+    EXPECT_TRUE(sys().GetHelpVisible());
+}
+
+TEST_F(ConfigTest, ProxyPasswordAndCardKeysMoveToSecrets)
+{
+    setConfig("[Online]\r\nHPRIO_Password=pr0xy\r\n[CardDevice]\r\nICCardWritePwd=ABCDEF\r\n");
+    EXPECT_EQ(sys().GetHPRIOPassword(), QStringLiteral("pr0xy"));
+    EXPECT_EQ(sys().GetICCardWritePwd(), QStringLiteral("ABCDEF"));
+    const QByteArray config = readBytes(configFile());
+    EXPECT_FALSE(config.contains("pr0xy"));
+    EXPECT_FALSE(config.contains("ABCDEF"));
+    const QString secrets = m_home + QStringLiteral("secrets.ini");
+    EXPECT_EQ(QFile::permissions(secrets) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    EXPECT_EQ(sys().GetHPRIOPassword(), QStringLiteral("pr0xy"));
+    sys().SetHPRIOPassword(QStringLiteral("n3w"));
+    EXPECT_EQ(sys().GetHPRIOPassword(), QStringLiteral("n3w"));
+    EXPECT_FALSE(logText().contains(QStringLiteral("pr0xy")));
+}
+
+TEST(SecretsTest, KnownNamesDefaultToTheBuiltInValues)
+{
+    QTemporaryDir dir;
+    Secrets secrets(dir.path() + QStringLiteral("/secrets.ini"));
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::DatabasePassword)), QStringLiteral("qubolantrix1983"));
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::ProtectKey)), QStringLiteral("KTLumen_1957"));
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::WebPassword)), QString());
+    EXPECT_FALSE(QFile::exists(secrets.path()));
+    secrets.setValue(QLatin1String(Secrets::DatabasePassword), QStringLiteral("other"));
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::DatabasePassword)), QStringLiteral("other"));
+    EXPECT_EQ(QFile::permissions(secrets.path()) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser), 0);
+}
+
+TEST(SecretsTest, AWorldReadableFileIsTightenedOnRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/secrets.ini");
+    writeBytes(path, "[Secrets]\r\nWebPassword=x\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    Secrets secrets(path);
+    EXPECT_EQ(secrets.value(QLatin1String(Secrets::WebPassword)), QStringLiteral("x"));
+    EXPECT_FALSE(QFile::permissions(path) & QFileDevice::ReadOther);
+}

@@ -1,0 +1,214 @@
+#include "SysFixture.h"
+
+#include "DbError.h"
+#include "TAccessDB.h"
+#include "TDBHelper.h"
+
+#include <QSqlQuery>
+#include <QThread>
+
+#include <thread>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+class DatabaseTest : public SysHome
+{
+};
+
+DbSettings settingsOf(const QString &file)
+{
+    DbSettings s;
+    s.databaseFile = file;
+    return s;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, MissingFileIsRefusedAndNothingIsCreated)
+{
+    QFile::remove(dbFile());
+    EXPECT_FALSE(TDBHelper::TestConnection());
+    EXPECT_THROW(sys(), DbError);
+    EXPECT_FALSE(QFile::exists(dbFile()));
+}
+
+TEST_F(DatabaseTest, MissingFolderIsRefusedAndNotCreated)
+{
+    QDir(m_home + QStringLiteral("Data")).removeRecursively();
+    QString reason;
+    EXPECT_FALSE(TDBHelper::TestConnection(&reason));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(QDir(m_home + QStringLiteral("Data")).exists());
+}
+
+TEST_F(DatabaseTest, FileThatIsNotADatabaseIsRefusedAndLeftAlone)
+{
+    const QByteArray notDb("Standard Jet DB\0\0\0 this is not sqlite at all", 46);
+    writeBytes(dbFile(), notDb);
+    EXPECT_FALSE(TDBHelper::TestConnection());
+    EXPECT_THROW(sys(), DbError);
+    EXPECT_EQ(readBytes(dbFile()), notDb);
+}
+
+TEST_F(DatabaseTest, TestConnectionAnswersTrueForADatabase)
+{
+    EXPECT_TRUE(TDBHelper::TestConnection());
+}
+
+TEST_F(DatabaseTest, UpgradeScriptRunsOnlyOnTheFirstConnect)
+{
+    TDMSys &s = sys();
+    EXPECT_TRUE(s.UpgradeScriptDone);
+    EXPECT_EQ(s.ConnectCount, 1);
+    // The tables of the script exist.
+    EXPECT_NO_THROW(s.ADOConnSQL().scalar(QStringLiteral("select count(*) from BasicData_SysUser")));
+    // A block added later does not run on a reconnect of the same process.
+    writeBytes(m_home + QStringLiteral("UpgradeDataBase.bas"),
+               "{UpgradeDate=2099-01-01 00:00:00}\r\ncreate table LaterTable (x integer)\r\ngo\r\n");
+    ASSERT_TRUE(s.Reconnect());
+    EXPECT_EQ(s.ConnectCount, 2);
+    EXPECT_THROW(s.ADOConnSQL().scalar(QStringLiteral("select count(*) from LaterTable")), DbError);
+}
+
+TEST_F(DatabaseTest, MissingUpgradeScriptIsNoError)
+{
+    QFile::remove(m_home + QStringLiteral("UpgradeDataBase.bas"));
+    ASSERT_NO_THROW(sys());
+    EXPECT_FALSE(sys().UpgradeScriptDone);
+    EXPECT_EQ(sys().ShopID, 0);
+}
+
+TEST_F(DatabaseTest, EveryThreadHasItsOwnConnection)
+{
+    DbConnection &mine = sys().ADOConnSQL();
+    QString workerName;
+    int workerRows = -1;
+    std::thread worker([&] {
+        DbConnection &db = DbConnection::forCurrentThread(sys().ConnectionSettings());
+        workerName = db.connectionName();
+        workerRows = db.scalar(QStringLiteral("select count(*) from BasicData_SystemProfile")).toInt();
+        DbConnection::dropForCurrentThread(sys().ConnectionSettings().databaseFile);
+    });
+    worker.join();
+    EXPECT_NE(workerName, mine.connectionName());
+    EXPECT_GT(workerRows, 0);
+    EXPECT_EQ(&DbConnection::forCurrentThread(sys().ConnectionSettings()), &mine);
+    EXPECT_EQ(mine.scalar(QStringLiteral("pragma journal_mode")).toString().toLower(), QStringLiteral("wal"));
+}
+
+TEST_F(DatabaseTest, NestedTransactionsCommitOnlyAtTheOutermostLevel)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer)"));
+    db.begin();
+    db.begin();
+    db.exec(QStringLiteral("insert into T values (?)"), {1});
+    db.commit();
+    EXPECT_EQ(db.transactionDepth(), 1);
+    // Another connection does not see it before the outer commit.
+    DbConnection other(settingsOf(dbFile()), {});
+    other.open();
+    EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
+    db.commit();
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from T")).toInt(), 1);
+}
+
+TEST_F(DatabaseTest, InnerRollbackUndoesTheWholeTransaction)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer)"));
+    db.begin();
+    db.exec(QStringLiteral("insert into T values (1)"));
+    db.begin();
+    db.exec(QStringLiteral("insert into T values (2)"));
+    db.rollback();
+    EXPECT_THROW(db.commit(), DbError);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, TransactionGuardRollsBackWhenAStepRaises)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer not null)"));
+    try {
+        DbTransaction tx(db);
+        db.exec(QStringLiteral("insert into T values (1)"));
+        db.exec(QStringLiteral("insert into T values (?)"), {QVariant()});
+        tx.commit();
+        FAIL() << "the null insert must raise";
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (s text)"));
+    const QString hostile = QStringLiteral("x'); drop table T; --");
+    db.exec(QStringLiteral("insert into T values (?)"), {hostile});
+    EXPECT_EQ(db.scalar(QStringLiteral("select s from T")).toString(), hostile);
+}
+
+TEST_F(DatabaseTest, DatesAreStoredAsText)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (d text)"));
+    db.exec(QStringLiteral("insert into T values (?)"), {QDateTime(QDate(2015, 12, 23), QTime(14, 5, 9))});
+    EXPECT_EQ(db.scalar(QStringLiteral("select d from T")).toString(), QStringLiteral("2015-12-23 14:05:09"));
+}
+
+TEST_F(DatabaseTest, CompactionWorksAndRefusesWhileAnotherConnectionWrites)
+{
+    sys().CloseConnections();
+    EXPECT_TRUE(TAccessDB::CompactDatabase(dbFile(), sys().GetDBPasswordOfHelper()));
+    DbConnection other(settingsOf(dbFile()), {});
+    other.open();
+    other.begin();
+    other.exec(QStringLiteral("insert into BasicData_SystemProfile (intID, vhrValue) values (9999, 'x')"));
+    const QByteArray before = readBytes(dbFile());
+    EXPECT_FALSE(TAccessDB::CompactDatabase(dbFile()));
+    EXPECT_EQ(readBytes(dbFile()), before);
+    other.rollback();
+    EXPECT_FALSE(TAccessDB::CompactDatabase(m_home + QStringLiteral("Data/none.db")));
+    EXPECT_FALSE(QFile::exists(m_home + QStringLiteral("Data/none.db")));
+    sys().OpenConnections();
+    EXPECT_GT(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from BasicData_SystemProfile")).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, ClosedConnectionRaisesInsteadOfCrashing)
+{
+    sys().CloseConnections();
+    EXPECT_THROW(sys().ADOConnSQL().scalar(QStringLiteral("select 1")), DbError);
+    sys().OpenConnections();
+    EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select 1")).toInt(), 1);
+}
+
+TEST_F(DatabaseTest, ReadOnlyHomeNeitherCrashesNorLosesAnything)
+{
+    sys();
+    m_sys.reset();
+    setConfig("[Log]\r\nIsLog=1\r\n");
+    const QByteArray configBefore = readBytes(configFile());
+    const QByteArray dbBefore = readBytes(dbFile());
+    ReadOnlyFolder data(m_home + QStringLiteral("Data"));
+    ReadOnlyFolder home(m_dir.path());
+    if (!home.active || !data.active)
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    try {
+        TDMSys s(m_clock.options());
+        // When start-up gets through, the settings read as their defaults.
+        EXPECT_EQ(s.GetComBaudRate(), 19200);
+    } catch (const Exception &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(readBytes(configFile()), configBefore);
+    EXPECT_EQ(readBytes(dbFile()), dbBefore);
+}
