@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QSortFilterProxyModel>
+
+namespace quellix {
+
+// The look-up list's filter: keeps the rows where any text column contains
+// the typed text, compared without case. The text is only ever compared as a
+// plain string, so quotes, '%' or '*' in it mean themselves.
+class ListFilterProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit ListFilterProxy(QObject *parent = nullptr);
+
+    // The source columns the filter looks at (those holding texts).
+    void setTextColumns(QList<int> columns);
+    // An empty text, or no text column, shows every row.
+    void setFilterText(const QString &text);
+    QString filterText() const { return m_text; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QList<int> m_textColumns;
+    QString m_text;
+};
+
+} // namespace quellix
