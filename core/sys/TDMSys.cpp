@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QSysInfo>
+#include <QThread>
 #include <QUuid>
 
 #include <sodium.h>
@@ -71,19 +72,6 @@ std::optional<bool> parseGeneralBool(const QString &text)
     if (TDM_Model_BasicData_SystemProfile::ParseFloat(t, &number))
         return number != 0;
     return std::nullopt;
-}
-
-// Text made only of double-byte (Chinese) characters: a code rule prefix
-// like "无" or "不用" that means no date prefix.
-bool isAllDoubleByte(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80 || GbkCodec::encode(QString(ch)).size() != 2)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -880,12 +868,14 @@ void TDMSys::SetDistCardType(bool on)
 bool TDMSys::GetUseServiceTime()
 {
     m_cached.UseServiceTime = m_profile->GetBool(925, false);
+    m_useServiceTime = m_cached.UseServiceTime;
     return m_cached.UseServiceTime;
 }
 void TDMSys::SetUseServiceTime(bool on)
 {
     m_profile->SetBool(925, kSystem, QStringLiteral("UseServiceTime"), on);
     m_cached.UseServiceTime = on;
+    m_useServiceTime = on;
 }
 bool TDMSys::GetIsOnlyBackOutTodayBill()
 {
@@ -965,7 +955,10 @@ QDateTime TDMSys::GetStartDateTime()
 QDateTime TDMSys::GetNow()
 {
     const QDateTime now = m_clock ? m_clock->GetNow() : m_options.localNow();
-    LastNow = now;
+    // Workers ask for the time too; only the GUI thread keeps the field, so
+    // nobody reads it half written.
+    if (QThread::currentThread() == thread())
+        LastNow = now;
     return now;
 }
 
@@ -988,7 +981,7 @@ BusinessDayRule TDMSys::GetBusinessDayRule() const
 
 void TDMSys::OnServerTime(const QDateTime &serverTime)
 {
-    if (m_cached.UseServiceTime) {
+    if (m_useServiceTime.load()) {
         if (m_clock)
             m_clock->SetBase(serverTime);
         return;
@@ -1306,7 +1299,7 @@ QString TDMSys::MakeNewCode(const QString &maxCodeSql, const QString &kind)
         const QList<int> widths = ParseSegmentWidths(explanation, levelCount);
         const QString serial = NextSerialText(maxCodeSql, widths.value(0));
         QString prefix;
-        if (!prefixFormat.isEmpty() && prefixFormat != QLatin1String("无") && !isAllDoubleByte(prefixFormat))
+        if (!prefixFormat.isEmpty() && prefixFormat != QLatin1String("无") && GetTextCharKind(prefixFormat) != 3)
             prefix = FormatDateTime(prefixFormat, GetNow());
         result = prefix + serial;
     } catch (const ECodeOverflow &) {

@@ -5,6 +5,8 @@
 #include "DbLock.h"
 #include "DbSettings.h"
 #include "IniFile.h"
+#include "MoneyText.h"
+#include "Tvx_DateTimeTools.h"
 #include "Secrets.h"
 #include "TDM_Model_BasicData_SystemProfile.h"
 #include "TRunDateTime.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,7 +95,7 @@ public:
     QString ClientSerialNumber;
     QString WaitText, WaitAviFile;
     bool ManualUploadRunning = false;
-    QDateTime LastNow;
+    QDateTime LastNow;             // the last "now" handed out on the GUI thread
     bool UpgradeScriptDone = false;
 
     // --- Connection -------------------------------------------------------
@@ -338,6 +341,31 @@ public:
     static QString MakePasswordHash(const QString &password);
     static bool IsPasswordHash(const QString &stored);
 
+    // --- Money, text and name helpers (the tool library's, with our look-ups)
+    static QString MoneyToChineseUpper(double amount) { return MoneyText::MoneyToChineseUpper(amount); }
+    static void SplitAmountInteger(double amount, double limit, bool carryUp, double &whole, double &rest)
+    {
+        MoneyText::SplitAmountInteger(amount, limit, carryUp, whole, rest);
+    }
+    static int CompareMoney(double a, double b) { return MoneyText::CompareMoney(a, b); }
+    static QByteArray HexToBytes(const QString &text) { return MoneyText::HexToBytes(text); }
+    static int GetTextCharKind(const QString &text) { return MoneyText::GetTextCharKind(text); }
+    static int GetLeapMonthOfYear(int year) { return Tvx_DateTimeTools::GetLeapMonthOfYear(year); }
+    // Names of the user-defined pay modes (21-30), held by the common module.
+    std::function<QString(int payMode)> ExtraPayModeNameSource;
+    QString GetExtraPayModeName(int payMode) const
+    {
+        return ExtraPayModeNameSource ? ExtraPayModeNameSource(payMode) : QString();
+    }
+    QString GetPayModeName(int payMode) const
+    {
+        return MoneyText::GetPayModeName(payMode, [this](int code) { return GetExtraPayModeName(code); });
+    }
+    static QString GetCentChangeKindName(int kind) { return MoneyText::GetCentChangeKindName(kind); }
+    static int GetCentChangeSign(int kind) { return MoneyText::GetCentChangeSign(kind); }
+    static void FillCentChangeKinds(QStringList &list) { MoneyText::FillCentChangeKinds(list); }
+    static void FillCentChangeKindIDs(QStringList &list) { MoneyText::FillCentChangeKindIDs(list); }
+
     // --- Code rules ---------------------------------------------------------
     // The next code of a kind; "-1" when its rule is missing or incomplete.
     // Raises ECodeOverflow when the next serial does not fit the rule's width.
@@ -386,6 +414,7 @@ private:
     mutable std::mutex m_ruleMutex;
     BusinessDayRule m_dayRule;
     CachedSettings m_cached;
+    std::atomic<bool> m_useServiceTime{false};  // read by the thread that reports server times
     std::optional<QDateTime> m_lastSysteTime;
     std::optional<int> m_lessLastSysteTime;
     QTimer m_timerSaveLastSysteTime;

@@ -234,3 +234,15 @@ TEST_F(ShopTest, UpdateFromServerNeedsARegisteredShopAndAppendsTheRow)
     EXPECT_EQ(sys().GetShopName(), QStringLiteral("云端店名"));
     EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
 }
+
+TEST_F(ShopTest, MoneyAndNameHelpersAnswerThroughTheSystemModule)
+{
+    EXPECT_EQ(TDMSys::MoneyToChineseUpper(100.50), QStringLiteral("壹佰元零伍角整"));
+    EXPECT_EQ(TDMSys::CompareMoney(1.005, 1.00), 1);
+    EXPECT_EQ(TDMSys::GetTextCharKind(QStringLiteral("无")), 3);
+    EXPECT_EQ(sys().GetPayModeName(1), QStringLiteral("现金"));
+    EXPECT_EQ(sys().GetPayModeName(22), QString());
+    sys().ExtraPayModeNameSource = [](int code) { return code == 22 ? QStringLiteral("支付宝") : QString(); };
+    EXPECT_EQ(sys().GetPayModeName(22), QStringLiteral("支付宝"));
+    EXPECT_EQ(TDMSys::GetCentChangeSign(6), -1);
+}

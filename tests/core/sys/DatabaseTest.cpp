@@ -212,3 +212,24 @@ TEST_F(DatabaseTest, ReadOnlyHomeNeitherCrashesNorLosesAnything)
     EXPECT_EQ(readBytes(configFile()), configBefore);
     EXPECT_EQ(readBytes(dbFile()), dbBefore);
 }
+
+TEST_F(DatabaseTest, LostDatabaseAsksWhetherToQuit)
+{
+    QStringList asked;
+    bool ended = false;
+    sys().OnAskQuestion = [&](const QString &q) {
+        asked << q;
+        return true;
+    };
+    sys().OnTerminate = [&] { ended = true; };
+    sys().CloseConnections();
+    // The file is replaced by something that is no database.
+    QFile::remove(dbFile() + QStringLiteral("-wal"));
+    QFile::remove(dbFile() + QStringLiteral("-shm"));
+    writeBytes(dbFile(), QByteArray(8192, 'x'));
+    sys().ADOConnSQL().database().open();
+    EXPECT_THROW(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from BasicData_SystemProfile")), DbError);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("数据库连接已经断开,需要退出系统吗?")});
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(logText().contains(QStringLiteral("数据库连接中断")));
+}
