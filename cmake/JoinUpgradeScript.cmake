@@ -3,6 +3,7 @@
 # The runner reads the script as GBK bytes (the system's ANSI code page), so
 # the UTF-8 sources are converted here.
 find_program(ICONV iconv)
+string(REPLACE "|" ";" FILES "${FILES}")
 file(WRITE ${OUT}.tmp "")
 foreach(f IN LISTS FILES)
   if(ICONV)

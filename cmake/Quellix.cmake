@@ -62,9 +62,11 @@ endfunction()
 
 function(quellix_join_upgrade_script)
   get_property(files GLOBAL PROPERTY QUELLIX_SCHEMA_FILES)
+  # A list cannot cross the command line whole: pass it joined by "|".
+  string(REPLACE ";" "|" joined "${files}")
   set(out ${CMAKE_BINARY_DIR}/bin/UpgradeDataBase.bas)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${files}" -P ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${joined}" -P ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
     COMMENT "Joining the database upgrade script")
   add_custom_target(upgrade_script ALL DEPENDS ${out})
