@@ -9,6 +9,9 @@
 #include "TestScriptPlayer.h"
 #include "TfrmFyndel.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +46,12 @@ char *mallocText(const QByteArray &bytes)
 
 char *runLookUp(const char *caption, const char *connectionString, const char *sql, const char *returnField)
 {
+    // Widgets live on the thread of the host's application; a call from any
+    // other thread could only crash the host.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        qWarning("fyndel: ShowQF called outside the host's GUI thread");
+        return nullptr;
+    }
     ApplicationScope application;
     if (!application.canShowWidgets()) {
         qWarning("fyndel: the host runs Qt without widgets; the look-up cannot be shown");

@@ -16,6 +16,13 @@ void ListFilterProxy::setFilterText(const QString &text)
     invalidateFilter();
 }
 
+QVariant ListFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
 bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_text.isEmpty() || m_textColumns.isEmpty())

@@ -20,6 +20,9 @@ public:
     void setFilterText(const QString &text);
     QString filterText() const { return m_text; }
 
+    // Rows are numbered as shown, not by their place in the unfiltered list.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 

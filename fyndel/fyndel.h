@@ -5,7 +5,8 @@
  * Both functions may be called from a program with or without Qt; when the
  * host has no QApplication the library makes one for the duration of the
  * call and destroys it before returning. Call from the thread that owns the
- * host's QApplication, if it has one. No exception leaves either function.
+ * host's QApplication, if it has one (from another thread ShowQF returns
+ * NULL without showing anything). No exception leaves either function.
  */
 #ifndef FYNDEL_H
 #define FYNDEL_H

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 using namespace quellix;
 
@@ -158,6 +159,7 @@ TEST_F(TfrmFyndelTest, EnterInTheFilterFiltersAndKeepsTheDialogOpen)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(panel(1), QStringLiteral("当前记录数：1 条"));
     EXPECT_EQ(panel(0), QStringLiteral("共有记录数：5 条"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toInt(), 1); // rows numbered as shown
     EXPECT_EQ(filter->count(), 1); // remembered among the recent texts
     EXPECT_EQ(filter->itemText(0), QStringLiteral("o'b"));
 }
@@ -204,5 +206,15 @@ TEST(ShowQF, UsesTheHostApplicationAndFreesItsConnection)
     EXPECT_STREQ(r, "B07");
     std::free(r);
     EXPECT_EQ(QCoreApplication::instance(), qApp); // the host's application is left alone
+    EXPECT_TRUE(fyndelConnections().isEmpty());
+}
+
+TEST(ShowQF, RefusesAThreadOtherThanTheHostsGuiThread)
+{
+    const QByteArray conn = connectionString().toLocal8Bit();
+    char *r = reinterpret_cast<char *>(1);
+    std::thread caller([&] { r = ShowQF("x", conn.constData(), "SELECT vhrCode FROM Customer", "vhrCode"); });
+    caller.join();
+    EXPECT_EQ(r, nullptr);
     EXPECT_TRUE(fyndelConnections().isEmpty());
 }
