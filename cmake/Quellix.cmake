@@ -68,6 +68,6 @@ function(quellix_join_upgrade_script)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DFILES=${joined}" -P ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
-    COMMENT "Joining the database upgrade script")
+    COMMENT "Joining the database upgrade script" VERBATIM)
   add_custom_target(upgrade_script ALL DEPENDS ${out})
 endfunction()
