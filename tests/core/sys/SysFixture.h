@@ -37,13 +37,14 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// The schema blocks of the tables these tests use, joined as the build joins them.
+// The schema blocks of the tables these tests use, joined as the build joins
+// them: UTF-8 sources, a GBK script.
 inline QByteArray schemaScript()
 {
     QByteArray script;
     for (const char *path : {QUELLIX_SYSINFO_SCHEMA, QUELLIX_SYS_SCHEMA, QUELLIX_SHELL_SCHEMA, QUELLIX_REMOTE_SCHEMA}) {
         const QByteArray part = readBytes(QString::fromUtf8(path));
-        script += part + "\r\n";
+        script += GbkCodec::encode(QString::fromUtf8(part)) + "\n";
     }
     return script;
 }
