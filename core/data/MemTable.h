@@ -196,6 +196,12 @@ public:
     // Values of any visible row without moving (for models and filters).
     QVariant valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
+    // The stored value itself, no copy and no checks: row and field must be
+    // valid and the row not being edited (bulk writers).
+    const QVariant &valueRefAt(int row, int field) const
+    {
+        return m_rows[std::size_t(m_view[std::size_t(row)])].values[std::size_t(field)];
+    }
     // Values by store index (see MemRow).
     QVariant storedValue(int storeIndex, int field) const;
 

@@ -2,6 +2,7 @@
 
 #include "EConvertError.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace quellix {
@@ -124,6 +125,78 @@ void RecordSetCells::appendNullCell(QString &out, int index)
 {
     appendNumber(out, index);
     out.append(QLatin1String(",-1,;"));
+}
+
+void RecordSetCells::appendValueCell(QString &out, int index, FieldType type, const QVariant &value,
+                                     bool nullMarkers)
+{
+    if (!value.isValid()) {
+        if (nullMarkers) {
+            appendNullCell(out, index);
+            return;
+        }
+        if (MemTable::isDateTimeType(type)) {
+            appendCell(out, index, QStringLiteral("1899-12-30 00:00:00"));
+            return;
+        }
+        appendCell(out, index, QString());
+        return;
+    }
+    char buf[64];
+    auto appendAscii = [&](const char *text, int len) {
+        appendNumber(out, index);
+        out.append(QLatin1Char(','));
+        appendNumber(out, len);
+        out.append(QLatin1Char(','));
+        out.append(QLatin1String(text, len));
+        out.append(QLatin1Char(';'));
+    };
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt: {
+        const auto r = std::to_chars(buf, buf + sizeof buf, value.toLongLong());
+        appendAscii(buf, int(r.ptr - buf));
+        return;
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        // Shortest text that reads back to the same double.
+        const auto r = std::to_chars(buf, buf + sizeof buf, value.toDouble());
+        appendAscii(buf, int(r.ptr - buf));
+        return;
+    }
+    case FieldType::Boolean:
+        if (value.toBool())
+            appendAscii("True", 4);
+        else
+            appendAscii("False", 5);
+        return;
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+        appendCell(out, index, dateTimeText(value.toDateTime()));
+        return;
+    default: {
+        const QString *s = value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData())
+                                                                  : nullptr;
+        const QString copy = s ? QString() : value.toString();
+        const QString &text = s ? *s : copy;
+        qsizetype b = 0, e = text.size();
+        while (b < e && text[b].unicode() <= 0x20)
+            ++b;
+        while (e > b && text[e - 1].unicode() <= 0x20)
+            --e;
+        appendNumber(out, index);
+        out.append(QLatin1Char(','));
+        appendNumber(out, int(e - b));
+        out.append(QLatin1Char(','));
+        out.append(QStringView(text).mid(b, e - b));
+        out.append(QLatin1Char(';'));
+        return;
+    }
+    }
 }
 
 bool RecordSetCells::Reader::next(Cell &cell)

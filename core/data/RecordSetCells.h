@@ -29,6 +29,9 @@ public:
     // Appends "index,length,value;" (or "index,-1,;" for a null marker).
     static void appendCell(QString &out, int index, const QString &value);
     static void appendNullCell(QString &out, int index);
+    // Appends the whole cell of a value straight into out (no temporary
+    // texts): what valueText and appendCell/appendNullCell would give.
+    static void appendValueCell(QString &out, int index, FieldType type, const QVariant &value, bool nullMarkers);
 
     // Walks the cells of a record text. lastIndex is the Index of the last
     // Field: a value whose stated length does not land on ";" runs up to the

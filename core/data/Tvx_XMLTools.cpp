@@ -106,20 +106,26 @@ std::vector<WriteField> fieldsToWrite(const MemTable &table, const QStringList &
     return out;
 }
 
+void appendRecordText(QString &text, const MemTable &table, int row, const std::vector<WriteField> &fields,
+                      bool nullMarkers)
+{
+    text.resize(0);
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const int f = fields[std::size_t(i)].field;
+        const FieldType type = table.field(f).type;
+        if (row < 0 || table.isEditing()) {
+            const QVariant v = row < 0 ? table.value(f) : table.valueAt(row, f);
+            RecordSetCells::appendValueCell(text, i, type, v, nullMarkers);
+        } else {
+            RecordSetCells::appendValueCell(text, i, type, table.valueRefAt(row, f), nullMarkers);
+        }
+    }
+}
+
 QString recordText(const MemTable &table, int row, const std::vector<WriteField> &fields, bool nullMarkers)
 {
     QString text;
-    text.reserve(qsizetype(fields.size()) * 12);
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const int f = fields[std::size_t(i)].field;
-        const QVariant v = row < 0 ? table.value(f) : table.valueAt(row, f);
-        bool isNull = false;
-        const QString value = RecordSetCells::valueText(table.field(f).type, v, nullMarkers, &isNull);
-        if (isNull)
-            RecordSetCells::appendNullCell(text, i);
-        else
-            RecordSetCells::appendCell(text, i, value);
-    }
+    appendRecordText(text, table, row, fields, nullMarkers);
     return text;
 }
 
@@ -499,8 +505,11 @@ void Tvx_XMLTools::WriteRecordSet(QXmlStreamWriter &w, MemTable &table, const Wr
     }
     w.writeEndElement();
     w.writeStartElement(kRecords);
-    for (int row : rows)
-        w.writeTextElement(kRecord, recordText(table, row, fields, options.nullMarkers));
+    QString text; // reused: one allocation for every record
+    for (int row : rows) {
+        appendRecordText(text, table, row, fields, options.nullMarkers);
+        w.writeTextElement(kRecord, text);
+    }
     w.writeEndElement();
     w.writeEndElement();
 }
@@ -515,6 +524,7 @@ void Tvx_XMLTools::ReadRecordSet(QXmlStreamReader &reader, MemTable &table, cons
     std::unique_ptr<RecordLoader> loader;
     bool disabled = false;
     QList<QString> indexes;
+    QString recordText;
     auto startLoading = [&]() {
         if (defineFields)
             quellix::defineFields(table, fieldList);
@@ -544,11 +554,28 @@ void Tvx_XMLTools::ReadRecordSet(QXmlStreamReader &reader, MemTable &table, cons
                     inRecords = true;
                     ++depth;
                 } else if (depth == 2 && inRecords && reader.name() == kRecord) {
-                    const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    // The text is gathered into one reused buffer (it may come
+                    // in several pieces around entities); nested elements are
+                    // skipped with their text.
+                    recordText.resize(0);
+                    int inner = 0;
+                    while (!reader.atEnd()) {
+                        const auto t = reader.readNext();
+                        if (t == QXmlStreamReader::Characters) {
+                            if (inner == 0)
+                                recordText.append(reader.text());
+                        } else if (t == QXmlStreamReader::StartElement) {
+                            ++inner;
+                        } else if (t == QXmlStreamReader::EndElement) {
+                            if (inner == 0)
+                                break;
+                            --inner;
+                        }
+                    }
                     if (loader)
-                        loader->loadRecord(text);
+                        loader->loadRecord(recordText);
                     else
-                        early.push_back(text);
+                        early.push_back(recordText);
                 } else {
                     reader.skipCurrentElement();
                 }
