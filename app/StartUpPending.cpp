@@ -1,0 +1,10 @@
+#include "StartUpPending.h"
+
+namespace quellix {
+
+void StartUpPending::CreateCommonModules(TDMSys &) {}
+void StartUpPending::CreateDataModules(TDMSys &) {}
+void StartUpPending::OpenDevices(TDMSys &) {}
+void StartUpPending::WireAndStart(TDMSys &) {}
+
+} // namespace quellix

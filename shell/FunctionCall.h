@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quellix {
+
+// What the dispatcher hands the opener of one function: the number, the
+// user's right on it, where to parent the form, and a message the opener
+// leaves when it ends without running (the caller shows it).
+struct FunctionCall
+{
+    int functionId = 0;
+    int purviewLevel = 1;     // 1 full, 2 read-only (0 never reaches an opener)
+    bool readOnly = false;    // right 2: open the form read-only
+    QWidget *parent = nullptr;
+    QString message;
+};
+
+} // namespace quellix

@@ -1,0 +1,26 @@
+#include "ShellNeighboursPending.h"
+
+#include "Exceptions.h"
+#include "ShellGlobals.h"
+
+namespace quellix {
+
+void ShellNeighboursPending::Install(ShellGlobals &g)
+{
+    // Nothing is queued while the recalculation module is missing.
+    g.RunQueueNow = [](int) {};
+    g.AskServiceChargeDeduct = [] {};
+    g.SetCardResultRight = [](bool) {};
+    g.SetMainFormActive = [](bool) {};
+    // Without the client-access exchange no server time ever arrives.
+    g.ClientAccessState = [] { return 0; };
+    g.PromptIntegrateSync = [] {};
+    g.ShowManualUpload = [](QWidget *) { throw NotYetProvided(); };
+    g.LogAutoBackup = [](const QString &, int, const QDateTime &) -> bool { throw NotYetProvided(); };
+    g.ShowOperationWizard = [] {};
+    g.ClientAccessMessageCount = [] { return 0; };
+    g.UpgraderBusy = [] { return false; };
+    g.GetRunParam = [](const QString &, const QString &defaultValue) { return defaultValue; };
+}
+
+} // namespace quellix

@@ -1,0 +1,102 @@
+#include "TPasswordDlg.h"
+
+#include "HandlerGuard.h"
+#include "ShellGlobals.h"
+#include "ShellMessages.h"
+#include "TDMSys.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+TPasswordDlg::TPasswordDlg(TDMSys &sys, Use use, QWidget *parent) : QDialog(parent), m_sys(sys), m_use(use)
+{
+    setWindowTitle(QStringLiteral("密码对话框"));
+    Label = new QLabel(QStringLiteral("修改前，请输入登陆密码以确认身份："), this);
+    Label->setWordWrap(true);
+    Password = new QLineEdit(this);
+    Password->setEchoMode(QLineEdit::Password);
+    OKBtn = new QPushButton(QStringLiteral("确定"), this);
+    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+    ExitBtn = new QPushButton(QStringLiteral("退出系统"), this);
+    OKBtn->setDefault(true);
+    ExitBtn->setVisible(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(ExitBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label);
+    layout->addWidget(Password);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    if (m_use == LockUse) {
+        Label->setText(QStringLiteral("用户“%1”已将本机锁定，请输入密码后解锁！").arg(m_sys.CurrentUserName));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        CancelBtn->setVisible(false);
+        ExitBtn->setVisible(true);
+    } else {
+        setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    }
+    connect(OKBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        m_mayClose = true;
+        QDialog::reject();
+    });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ExitBtnClick(); }); });
+}
+
+void TPasswordDlg::showEvent(QShowEvent *event)
+{
+    m_mayClose = false;
+    QDialog::showEvent(event);
+    Password->setFocus();
+}
+
+void TPasswordDlg::OKBtnClick()
+{
+    if (m_sys.CheckUserPassword(m_sys.CurrentUserID, Password->text())) {
+        m_mayClose = true;
+        accept();
+        return;
+    }
+    Password->clear();
+    ShellMessages::Show(this, QStringLiteral("密码不正确，请检查Caps Lock是否被按下，再重新输入！"));
+    Password->setFocus();
+}
+
+void TPasswordDlg::ExitBtnClick()
+{
+    m_mayClose = true;
+    m_sys.SetUserLoggedOff();
+    QDialog::reject();
+    if (auto &terminate = ShellGlobals::instance().Terminate)
+        terminate();
+}
+
+void TPasswordDlg::reject()
+{
+    // Esc and the close box: the confirmation is cancelled, the lock stays.
+    if (m_use == LockUse && !m_mayClose)
+        return;
+    m_mayClose = true;
+    QDialog::reject();
+}
+
+void TPasswordDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_use == LockUse && !m_mayClose) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace quellix

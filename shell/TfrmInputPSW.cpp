@@ -1,0 +1,163 @@
+#include "TfrmInputPSW.h"
+
+#include "Exceptions.h"
+#include "FingerprintReader.h"
+#include "HandlerGuard.h"
+#include "ShellGlobals.h"
+#include "TDMSys.h"
+#include "TDM_Model_SysUser.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
+                           const QString &captionSuffix, const QString &rightName, TDM_Model_SysUser *users,
+                           QWidget *parent)
+    : QDialog(parent), m_mode(mode), m_fingerprintOwnerId(fingerprintOwnerId), m_check(std::move(check)),
+      m_defaultId(defaultId)
+{
+    setWindowTitle(QStringLiteral("请输入"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    lblUser = new QLabel(QStringLiteral("用户："), this);
+    cboUser = new QComboBox(this);
+    auto *lblPassword = new QLabel(QStringLiteral("密码："), this);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    QFont bold = edtPassword->font();
+    bold.setBold(true);
+    edtPassword->setFont(bold);
+    lblMessage = new QLabel(this);
+    lblMessage->setStyleSheet(QStringLiteral("color: magenta;"));
+    imgFingerprint = new QLabel(QStringLiteral("可按指纹确认"), this);
+    imgFingerprint->setVisible(false);
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnChangePsw = new QPushButton(QStringLiteral("改密码"), this);
+    btnOK->setDefault(true);
+    lblStatus = new QLabel(this);
+    lblStatus->setFrameShape(QFrame::StyledPanel);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblUser, 0, 0);
+    grid->addWidget(cboUser, 0, 1);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(edtPassword, 1, 1);
+    grid->addWidget(imgFingerprint, 0, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnChangePsw);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(lblMessage);
+    layout->addLayout(buttons);
+    layout->addWidget(lblStatus);
+    setMinimumWidth(360);
+
+    ShellGlobals &g = ShellGlobals::instance();
+    if (g.fingerprint)
+        g.fingerprint->OnVerifyResult = [this](bool matched) { HandlerGuard::Run([this, matched] { OnVerifyResult(matched); }); };
+
+    if (m_mode == 3) {
+        btnChangePsw->setVisible(true);
+        lblStatus->setText(QStringLiteral("验证会员卡密码"));
+    } else {
+        btnChangePsw->setVisible(false);
+        lblStatus->setText(rightName);
+    }
+    if (m_mode == 1) {
+        QList<TDM_Model_SysUser::UserEntry> list;
+        if (users)
+            users->GetUsersWithPurview(list, rightName);
+        for (const auto &e : list)
+            cboUser->addItem(e.name, e.id);
+        if (!list.isEmpty())
+            cboUser->setCurrentIndex(m_defaultId > 0 ? cboUser->findData(m_defaultId) : 0);
+    } else {
+        lblUser->setVisible(false);
+        cboUser->setVisible(false);
+    }
+    if (!captionSuffix.isEmpty())
+        setWindowTitle(QStringLiteral("请输入 ") + captionSuffix);
+    if (m_fingerprintOwnerId > 0 && g.fingerprint)
+        g.fingerprint->BeginVerify(m_mode, m_fingerprintOwnerId);
+
+    cboUser->installEventFilter(this);
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The card password dialog belongs to the member cards.
+    connect(btnChangePsw, &QPushButton::clicked, this, [] { HandlerGuard::Run([] { throw NotYetProvided(); }); });
+}
+
+TfrmInputPSW::~TfrmInputPSW()
+{
+    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint) {
+        reader->OnVerifyResult = nullptr;
+        reader->Cancel();
+    }
+}
+
+bool TfrmInputPSW::Execute(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
+                           const QString &captionSuffix, const QString &rightName, QWidget *parent)
+{
+    TfrmInputPSW prompt(mode, fingerprintOwnerId, std::move(check), defaultId, captionSuffix, rightName,
+                        ShellGlobals::instance().sysUser, parent);
+    return prompt.exec() == QDialog::Accepted;
+}
+
+void TfrmInputPSW::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    TDMSys *sys = ShellGlobals::instance().sys;
+    imgFingerprint->setVisible(sys && sys->CanUseEnroll());
+    edtPassword->setFocus();
+}
+
+bool TfrmInputPSW::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cboUser && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            edtPassword->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInputPSW::btnOKClick()
+{
+    if (!m_check)
+        return;
+    const int id = cboUser->isVisible() || m_mode == 1 ? (cboUser->currentIndex() >= 0 ? cboUser->currentData().toInt() : m_defaultId)
+                                                       : m_defaultId;
+    if (m_check(id, edtPassword->text())) {
+        accept();
+        return;
+    }
+    lblMessage->setText(QStringLiteral("密码错误!"));
+    edtPassword->clear();
+    edtPassword->setFocus();
+}
+
+void TfrmInputPSW::OnVerifyResult(bool matched)
+{
+    if (matched) {
+        lblMessage->setText(QStringLiteral("指纹验证成功!"));
+        accept();
+    } else {
+        lblMessage->setText(QStringLiteral("指纹验证失败,请重试..."));
+    }
+}
+
+} // namespace quellix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QLabel;
+class QToolBar;
+
+namespace quellix {
+
+class TDMSys;
+class TdmSystemWin;
+
+// The main window: the frame the user works in after logging in. It runs the
+// log-in on its first show, refuses a clock turned back behind the last use,
+// builds the tool bar from the dispatcher's menu, keeps the clock and the
+// one-shot timers of the shell, tells the notifications whether it is the
+// active face, and guards closing with the close dialog and the automatic
+// backup.
+class TfrmMDIMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent = nullptr);
+    ~TfrmMDIMain() override;
+
+    void ApplyIdentity();
+    void BuildToolBar();
+    // Creates the fingerprint control; fingerprints are simply unavailable
+    // when there is no device.
+    void CreateFingerprintControl() {}
+    void FormActivate();
+    void FormDeactivate();
+    // What the first show does; public so tests can run it without a screen.
+    void StartWork();
+    void tmrNowTimeTimer();
+
+    bool OnlyMainFacePopupMsg = true;
+    // The page in the middle: shop, user and where to start.
+    QWidget *Navigation() const { return m_navigation; }
+
+    QToolBar *FmMenu1 = nullptr;
+    QTimer tmrNowTime, tmrSystemInfo, tmrClientBasicInfo, tmr_OPNavigation, tmrCheckPromptIntegrateSync;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormClose();
+    void refreshStatusTexts();
+
+    TDMSys &m_sys;
+    TdmSystemWin &m_systemWin;
+    QWidget *m_navigation = nullptr;
+    QLabel *m_shopLabel = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QLabel *m_panelShop = nullptr;
+    QLabel *m_panelUser = nullptr;
+    QLabel *m_panelTime = nullptr;
+    QLabel *m_panelSupport = nullptr;
+    QLabel *m_panelVersion = nullptr;
+    bool m_started = false;
+    bool m_mayClose = false;
+};
+
+} // namespace quellix

@@ -1,0 +1,76 @@
+#include "TfrmPswPrompt.h"
+
+#include "HandlerGuard.h"
+#include "ShellMessages.h"
+#include "SysUserSecrets.h"
+#include "TfrmSetPassword.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+TfrmPswPrompt::TfrmPswPrompt(DbConnection &db, int userId, const QString &userName, const QString &question,
+                             QWidget *parent)
+    : QDialog(parent), m_db(db), m_userId(userId), m_userName(userName), m_question(question)
+{
+    setWindowTitle(QStringLiteral("密码提示"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    EdtQuestion = new QLineEdit(this);
+    EdtQuestion->setReadOnly(true);
+    EdtPswPrompt = new QLineEdit(this);
+    EdtPswPrompt->setEchoMode(QLineEdit::Password);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("您的密码提问："), EdtQuestion);
+    form->addRow(QStringLiteral("您的回答："), EdtPswPrompt);
+    BitBtnGetPsw = new QPushButton(QStringLiteral("重设密码(&G)"), this);
+    BitBtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BitBtnGetPsw->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtnGetPsw);
+    buttons->addWidget(BitBtnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+    connect(BitBtnGetPsw, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { BitBtnGetPswClick(); }); });
+    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmPswPrompt::showEvent(QShowEvent *event)
+{
+    EdtPswPrompt->clear();
+    EdtQuestion->setText(m_question);
+    QDialog::showEvent(event);
+    EdtPswPrompt->setFocus();
+}
+
+void TfrmPswPrompt::BitBtnGetPswClick()
+{
+    if (EdtQuestion->text().trimmed().isEmpty()) {
+        ShellMessages::Show(this, QStringLiteral("你没有设置密码提问"));
+        EdtQuestion->setFocus();
+        return;
+    }
+    if (EdtPswPrompt->text().trimmed().isEmpty()) {
+        ShellMessages::Show(this, QStringLiteral("请输入答案"));
+        EdtPswPrompt->setFocus();
+        return;
+    }
+    if (EdtQuestion->text() != m_question || !SysUserSecrets::CheckAnswer(m_db, m_userId, EdtPswPrompt->text())) {
+        ++m_wrong;
+        ShellMessages::Show(this, QStringLiteral("您的回答不正确，请重新输入后再试！"));
+        EdtPswPrompt->clear();
+        if (m_wrong >= MaxTries)
+            reject();
+        return;
+    }
+    if (TfrmSetPassword::Execute(this, m_db, m_userId, m_userName, QString()))
+        accept();
+}
+
+} // namespace quellix

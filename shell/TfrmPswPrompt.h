@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace quellix {
+
+class DbConnection;
+
+// The password hint of the log-in: the user answers his own question and,
+// when the answer is right, sets a new password. The old password is never
+// shown; three wrong answers close the hint.
+class TfrmPswPrompt : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmPswPrompt(DbConnection &db, int userId, const QString &userName, const QString &question,
+                  QWidget *parent = nullptr);
+
+    QLineEdit *EdtQuestion = nullptr;
+    QLineEdit *EdtPswPrompt = nullptr;
+    QPushButton *BitBtnGetPsw = nullptr;
+    QPushButton *BitBtnCancel = nullptr;
+
+    static constexpr int MaxTries = 3;
+    int WrongAnswers() const { return m_wrong; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BitBtnGetPswClick();
+
+    DbConnection &m_db;
+    int m_userId;
+    QString m_userName;
+    QString m_question;
+    int m_wrong = 0;
+};
+
+} // namespace quellix

@@ -1,0 +1,173 @@
+#include "TfrmSysUser.h"
+
+#include "Exceptions.h"
+#include "HandlerGuard.h"
+#include "ShellMessages.h"
+#include "TDMSys.h"
+#include "TfrmSysUserEdit.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+namespace {
+constexpr int kColCode = 0, kColName = 1, kColRole = 2, kColStoped = 3, kColState = 4, kColId = 5;
+bool isDefaultUser(int id) { return id == 1 || id == 11; }
+} // namespace
+
+TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, bool readOnly, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_purview(purview), m_readOnly(readOnly)
+{
+    setWindowTitle(QStringLiteral("系统用户"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *heading = new QLabel(QStringLiteral("系统用户管理"), this);
+    QFont f = heading->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    heading->setFont(f);
+
+    grdUsers = new QTableWidget(0, 6, this);
+    grdUsers->setHorizontalHeaderLabels({QStringLiteral("用户编码"), QStringLiteral("登陆名"), QStringLiteral("用户角色"),
+                                         QStringLiteral("禁用"), QStringLiteral("用户状态"), QStringLiteral("ID")});
+    grdUsers->setColumnHidden(kColId, true);
+    grdUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdUsers->verticalHeader()->setVisible(false);
+    grdUsers->horizontalHeader()->setSectionResizeMode(kColName, QHeaderView::Stretch);
+    chkAll = new QCheckBox(QStringLiteral("包含禁用用户"), this);
+
+    btnAdd = new QPushButton(QStringLiteral("增加用户(&A)"), this);
+    btnView = new QPushButton(QStringLiteral("用户权限(&V)"), this);
+    btnStop = new QPushButton(QStringLiteral("禁用(&S)"), this);
+    btnEnroll = new QPushButton(QStringLiteral("指纹登记(&E)"), this);
+    btnQuit = new QPushButton(QStringLiteral("退出(&Q)"), this);
+    btnView->setDefault(true);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {btnAdd, btnView, btnStop, btnEnroll})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(btnQuit);
+
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(grdUsers);
+    left->addWidget(chkAll);
+    body->addLayout(left, 1);
+    body->addLayout(buttons);
+    lblStatus = new QLabel(this);
+    lblStatus->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(body, 1);
+    layout->addWidget(lblStatus);
+    resize(640, 440);
+
+    if (m_readOnly) {
+        btnAdd->setEnabled(false);
+        btnStop->setEnabled(false);
+    }
+    connect(chkAll, &QCheckBox::toggled, this, [this] { HandlerGuard::Run([this] { LoadUsers(); }); });
+    connect(btnView, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnViewClick(); }); });
+    connect(grdUsers, &QTableWidget::cellDoubleClicked, this, [this] { HandlerGuard::Run([this] { btnViewClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnAddClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnStopClick(); }); });
+    // Enrolling a user's fingerprint belongs to the fingerprint devices.
+    connect(btnEnroll, &QPushButton::clicked, this, [] { HandlerGuard::Run([] { throw NotYetProvided(); }); });
+    connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
+    LoadUsers();
+}
+
+void TfrmSysUser::showEvent(QShowEvent *event)
+{
+    btnEnroll->setVisible(m_sys.GetEnrollEnabled());
+    btnEnroll->setEnabled(m_sys.CanUseEnroll());
+    QDialog::showEvent(event);
+}
+
+void TfrmSysUser::LoadUsers()
+{
+    const int keep = CurrentUserId();
+    grdUsers->setRowCount(0);
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select u.intID, u.vhrCode, u.vhrName, r.vhrName, u.bitIsStoped, u.vhrUserState "
+                       "from BasicData_SysUser u left join BasicData_UserRole r on r.intID = u.intUserRoleID ")
+        + (chkAll->isChecked() ? QString() : QStringLiteral("where u.bitIsStoped=0 ")) + QStringLiteral("order by u.vhrCode, u.intID"));
+    while (q.next()) {
+        const int row = grdUsers->rowCount();
+        grdUsers->insertRow(row);
+        grdUsers->setItem(row, kColCode, new QTableWidgetItem(q.value(1).toString()));
+        grdUsers->setItem(row, kColName, new QTableWidgetItem(q.value(2).toString()));
+        grdUsers->setItem(row, kColRole, new QTableWidgetItem(q.value(3).toString()));
+        grdUsers->setItem(row, kColStoped, new QTableWidgetItem(q.value(4).toInt() != 0 ? QStringLiteral("√") : QString()));
+        grdUsers->setItem(row, kColState, new QTableWidgetItem(q.value(5).toString()));
+        grdUsers->setItem(row, kColId, new QTableWidgetItem(q.value(0).toString()));
+        if (q.value(0).toInt() == keep)
+            grdUsers->selectRow(row);
+    }
+    if (grdUsers->currentRow() < 0 && grdUsers->rowCount() > 0)
+        grdUsers->selectRow(0);
+    lblStatus->setText(QStringLiteral("当前用户共有") + QString::number(grdUsers->rowCount()) + QStringLiteral("个！"));
+}
+
+int TfrmSysUser::CurrentUserId() const
+{
+    const int row = grdUsers->currentRow();
+    if (row < 0 || !grdUsers->item(row, kColId))
+        return 0;
+    return grdUsers->item(row, kColId)->text().toInt();
+}
+
+void TfrmSysUser::btnViewClick()
+{
+    const int id = CurrentUserId();
+    if (id == 0)
+        return;
+    if (isDefaultUser(id)) {
+        ShellMessages::Show(this, QStringLiteral("系统默认用户不能查看！"));
+        return;
+    }
+    TfrmSysUserEdit editor(m_sys, m_purview, TfrmSysUserEdit::ViewUser, id, m_readOnly, this);
+    editor.exec();
+    LoadUsers();
+}
+
+void TfrmSysUser::btnAddClick()
+{
+    if (m_readOnly)
+        return;
+    TfrmSysUserEdit editor(m_sys, m_purview, TfrmSysUserEdit::NewUser, 0, false, this);
+    editor.exec();
+    LoadUsers();
+}
+
+void TfrmSysUser::btnStopClick()
+{
+    if (m_readOnly)
+        return;
+    const int id = CurrentUserId();
+    if (id == 0)
+        return;
+    if (isDefaultUser(id)) {
+        ShellMessages::Show(this, QStringLiteral("该用户是系统默认用户，不能禁用！"));
+        return;
+    }
+    const QString name = grdUsers->item(grdUsers->currentRow(), kColName)->text();
+    if (!ShellMessages::AskYesNo(this, QStringLiteral("您将把用户“%1”禁用,是否继续？").arg(name)))
+        return;
+    if (grdUsers->rowCount() < 2) {
+        ShellMessages::Show(this, QStringLiteral("您不能将系统最后一个用户禁用！"));
+        return;
+    }
+    m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=?"), {id});
+    LoadUsers();
+}
+
+} // namespace quellix

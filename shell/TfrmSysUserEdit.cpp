@@ -1,0 +1,385 @@
+#include "TfrmSysUserEdit.h"
+
+#include "DbConnection.h"
+#include "HandlerGuard.h"
+#include "ShellMessages.h"
+#include "SysUserSecrets.h"
+#include "TDMBasicDataPurview.h"
+#include "TDMSys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+namespace {
+const QString kAllowed = QStringLiteral("√");
+const QString kRefused = QStringLiteral("×");
+constexpr int kColGroup = 0, kColName = 1, kColAllowed = 2, kColId = 3;
+constexpr int kNewUserRole = 3;
+} // namespace
+
+TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, Mode mode, int userId, bool readOnly,
+                                 QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_purview(purview), m_mode(mode), m_userId(mode == NewUser ? 0 : userId),
+      m_readOnly(readOnly)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    edtCode = new QLineEdit(this);
+    edtName = new QLineEdit(this);
+    edtFullName = new QLineEdit(this);
+    edtDescribe = new QLineEdit(this);
+    edtPassword = new QLineEdit(this);
+    edtConfirm = new QLineEdit(this);
+    edtQuestion = new QLineEdit(this);
+    edtAnswer = new QLineEdit(this);
+    for (QLineEdit *e : {edtPassword, edtConfirm, edtAnswer})
+        e->setEchoMode(QLineEdit::Password);
+    cboRole = new QComboBox(this);
+    cboRole->setVisible(false);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("(1) 用户编号"), edtCode);
+    form->addRow(QStringLiteral("(2) 用户名"), edtName);
+    form->addRow(QStringLiteral("全名"), edtFullName);
+    form->addRow(QStringLiteral("描述"), edtDescribe);
+    form->addRow(QStringLiteral("密码"), edtPassword);
+    form->addRow(QStringLiteral("确认密码"), edtConfirm);
+    form->addRow(QStringLiteral("密码提问"), edtQuestion);
+    form->addRow(QStringLiteral("提问回答"), edtAnswer);
+
+    lblPurview = new QLabel(QStringLiteral("权限列表"), this);
+    grdPurview = new QTableWidget(0, 4, this);
+    grdPurview->setHorizontalHeaderLabels(
+        {QStringLiteral("模块类别"), QStringLiteral("模块名称"), QStringLiteral("允许使用"), QStringLiteral("ID")});
+    grdPurview->setColumnHidden(kColId, true);
+    grdPurview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPurview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdPurview->verticalHeader()->setVisible(false);
+    grdPurview->horizontalHeader()->setSectionResizeMode(kColName, QHeaderView::Stretch);
+    grdPurview->setColumnWidth(kColGroup, 110);
+    grdPurview->setColumnWidth(kColAllowed, 70);
+    grdPurview->setMinimumHeight(260);
+    chkShowCost = new QCheckBox(QStringLiteral("是否管理成本价"), this);
+    chkStoped = new QCheckBox(QStringLiteral("帐户禁用"), this);
+
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnApply = new QPushButton(QStringLiteral("应用(&A)"), this);
+    btnOK->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkStoped);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnApply);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(lblPurview);
+    layout->addWidget(grdPurview, 1);
+    layout->addWidget(chkShowCost);
+    layout->addLayout(buttons);
+    setMinimumWidth(480);
+
+    for (QLineEdit *e : {edtCode, edtName, edtFullName, edtDescribe, edtPassword, edtConfirm, edtQuestion, edtAnswer})
+        e->installEventFilter(this);
+    connect(grdPurview, &QTableWidget::cellPressed, this, [this](int row, int column) {
+        if (column == kColAllowed)
+            ToggleRight(row);
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnOKClick(); }); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnApplyClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Role choices exist for the users' list; a new user gets role 3.
+    QSqlQuery roles = m_sys.ADOConnSQL().query(
+        QStringLiteral("select intID, vhrName from BasicData_UserRole where bitIsShow<>0 order by intID"));
+    while (roles.next())
+        cboRole->addItem(roles.value(1).toString(), roles.value(0).toInt());
+    cboRole->setCurrentIndex(cboRole->findData(kNewUserRole));
+
+    if (m_mode == OwnData) {
+        setWindowTitle(QStringLiteral("修改用户属性"));
+        for (QWidget *w : std::initializer_list<QWidget *>{lblPurview, grdPurview, chkShowCost, chkStoped})
+            w->setVisible(false);
+        edtCode->setEnabled(false);
+        edtName->setEnabled(false);
+        edtDescribe->setEnabled(false);
+        setTabOrder(edtPassword, edtConfirm);
+        setTabOrder(edtConfirm, edtFullName);
+        setTabOrder(edtFullName, edtQuestion);
+        setTabOrder(edtQuestion, edtAnswer);
+        loadUser();
+        edtPassword->setFocus();
+    } else if (m_mode == NewUser) {
+        LoadPurviewGrid(0);
+        BeginNewUser();
+    } else {
+        loadUser();
+        LoadPurviewGrid(m_userId);
+    }
+    if (m_readOnly) {
+        btnOK->setEnabled(false);
+        btnApply->setEnabled(false);
+    }
+    if (m_mode == OwnData)
+        resize(480, 330);
+    else
+        resize(560, 720);
+}
+
+void TfrmSysUserEdit::clearFields()
+{
+    for (QLineEdit *e : {edtCode, edtName, edtFullName, edtDescribe, edtPassword, edtConfirm, edtQuestion, edtAnswer})
+        e->clear();
+}
+
+void TfrmSysUserEdit::loadUser()
+{
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select vhrCode, vhrName, vhrFullName, vhrDescribe, vhrQuestion, vhrPrompt, bitShowCost, "
+                       "bitIsStoped from BasicData_SysUser where intID=?"),
+        {m_userId});
+    if (!q.next())
+        return;
+    edtCode->setText(q.value(0).toString());
+    edtName->setText(q.value(1).toString());
+    edtFullName->setText(q.value(2).toString());
+    edtDescribe->setText(q.value(3).toString());
+    edtQuestion->setText(q.value(4).toString());
+    m_hasAnswer = !q.value(5).toString().isEmpty();
+    chkShowCost->setChecked(q.value(6).toInt() != 0);
+    chkStoped->setChecked(q.value(7).toInt() != 0);
+    // The stored password and answer are hashes: the edits start empty and
+    // only what is typed into them is saved.
+    const QString keep = QStringLiteral("不修改请留空");
+    edtPassword->setPlaceholderText(keep);
+    edtConfirm->setPlaceholderText(keep);
+    if (m_hasAnswer)
+        edtAnswer->setPlaceholderText(keep);
+    if (m_mode == ViewUser)
+        setWindowTitle(QStringLiteral("查看-") + edtName->text());
+}
+
+void TfrmSysUserEdit::BeginNewUser()
+{
+    setWindowTitle(QStringLiteral("新用户"));
+    m_mode = NewUser;
+    m_userId = 0;
+    clearFields();
+    edtPassword->setPlaceholderText(QString());
+    edtConfirm->setPlaceholderText(QString());
+    edtAnswer->setPlaceholderText(QString());
+    m_hasAnswer = false;
+    chkStoped->setChecked(false);
+    chkShowCost->setChecked(false);
+    btnApply->setEnabled(false);
+    ProposeNewCode();
+    edtCode->setFocus();
+}
+
+void TfrmSysUserEdit::ProposeNewCode()
+{
+    const QString code = m_sys.MakeNewCode(
+        QStringLiteral("select max(cast(vhrCode as integer)) as maxcode from BasicData_SysUser "
+                       "where vhrCode between '0' and '9~'"),
+        QStringLiteral("用户编码"));
+    edtCode->setText(code == QLatin1String("-1") ? QString() : code);
+}
+
+void TfrmSysUserEdit::LoadPurviewGrid(int userId)
+{
+    grdPurview->setRowCount(0);
+    m_loadedMarks.clear();
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select A.intID, A.vhrName, "
+                       "(select P.vhrName from BasicData_Purview P where P.intID = A.intParentID) as vhrGroup, "
+                       "B.intPurviewID, B.bitRead, B.bitWrite "
+                       "from BasicData_Purview A "
+                       "left join (select * from BasicData_UserPurview where intUserID = ?) B on A.intID = B.intPurviewID "
+                       "where A.intParentID > 0 and A.bitIsEndLv <> 0 and A.bitIsHide = 0 "
+                       "order by A.vhrCode, A.intID"),
+        {userId});
+    QString lastGroup;
+    bool first = true;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (!m_purview.IsFunctionAvailable(id))
+            continue;
+        const QString group = q.value(2).toString();
+        const bool held = !q.value(3).isNull() && (q.value(4).toInt() != 0 || q.value(5).toInt() != 0);
+        const int row = grdPurview->rowCount();
+        grdPurview->insertRow(row);
+        grdPurview->setItem(row, kColGroup, new QTableWidgetItem(first || group != lastGroup ? group : QString()));
+        grdPurview->setItem(row, kColName, new QTableWidgetItem(q.value(1).toString()));
+        auto *mark = new QTableWidgetItem(held ? kAllowed : kRefused);
+        mark->setTextAlignment(Qt::AlignCenter);
+        grdPurview->setItem(row, kColAllowed, mark);
+        grdPurview->setItem(row, kColId, new QTableWidgetItem(QString::number(id)));
+        m_loadedMarks.insert(id, mark->text());
+        lastGroup = group;
+        first = false;
+    }
+}
+
+void TfrmSysUserEdit::ToggleRight(int row)
+{
+    if (m_readOnly || row < 0 || row >= grdPurview->rowCount())
+        return;
+    QTableWidgetItem *mark = grdPurview->item(row, kColAllowed);
+    mark->setText(mark->text() == kAllowed ? kRefused : kAllowed);
+}
+
+bool TfrmSysUserEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (edit && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if ((edit == edtCode || edit == edtName) && edit->text().trimmed().isEmpty())
+                return true;
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmSysUserEdit::CheckInput()
+{
+    auto refuse = [this](const QString &text, QWidget *focus) {
+        ShellMessages::Show(this, text);
+        focus->setFocus();
+        return false;
+    };
+    const QString code = edtCode->text().trimmed();
+    if (code.isEmpty())
+        return refuse(QStringLiteral("用户编码不能为空！"), edtCode);
+    if (edtName->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("用户名不能为空！"), edtName);
+    if (edtPassword->text() != edtConfirm->text())
+        return refuse(QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"), edtPassword);
+    QSqlQuery q = m_sys.ADOConnSQL().query(QStringLiteral("select intID from BasicData_SysUser where vhrCode=?"), {code});
+    while (q.next()) {
+        if (m_mode == NewUser || q.value(0).toInt() != m_userId)
+            return refuse(QStringLiteral("编码已被使用，请重新输入未使用的编码！"), edtCode);
+    }
+    return true;
+}
+
+void TfrmSysUserEdit::save()
+{
+    DbConnection &db = m_sys.ADOConnSQL();
+    DbTransaction tx(db);
+    const QString code = edtCode->text().trimmed();
+    const bool newPassword = !edtPassword->text().isEmpty();
+    const bool newAnswer = !edtAnswer->text().isEmpty();
+    if (m_mode == NewUser) {
+        db.exec(QStringLiteral("insert into BasicData_SysUser (vhrCode, vhrName, vhrFullName, vhrDescribe, vhrPassword, "
+                               "vhrQuestion, vhrPrompt, intUserRoleID, bitIsStoped, bitShowCost, vhrUserState) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {code, edtName->text(), edtFullName->text(), edtDescribe->text(),
+                 TDMSys::MakePasswordHash(edtPassword->text()), edtQuestion->text(),
+                 SysUserSecrets::HashAnswer(edtAnswer->text()), cboRole->currentData().isValid() ? cboRole->currentData().toInt() : kNewUserRole,
+                 chkStoped->isChecked() ? 1 : 0, chkShowCost->isChecked() ? 1 : 0, QStringLiteral("未登陆")});
+        m_userId = static_cast<int>(db.lastInsertId());
+        insertPurviews(m_userId);
+    } else if (m_mode == OwnData) {
+        db.exec(QStringLiteral("update BasicData_SysUser set vhrFullName=?, vhrQuestion=? where intID=?"),
+                {edtFullName->text(), edtQuestion->text(), m_userId});
+    } else {
+        db.exec(QStringLiteral("update BasicData_SysUser set vhrCode=?, vhrName=?, vhrFullName=?, vhrDescribe=?, "
+                               "vhrQuestion=?, bitIsStoped=?, bitShowCost=? where intID=?"),
+                {code, edtName->text(), edtFullName->text(), edtDescribe->text(), edtQuestion->text(),
+                 chkStoped->isChecked() ? 1 : 0, chkShowCost->isChecked() ? 1 : 0, m_userId});
+        savePurviews(m_userId);
+    }
+    if (m_mode != NewUser) {
+        if (newPassword)
+            SysUserSecrets::SetPassword(db, m_userId, edtPassword->text());
+        if (newAnswer)
+            db.exec(QStringLiteral("update BasicData_SysUser set vhrPrompt=? where intID=?"),
+                    {SysUserSecrets::HashAnswer(edtAnswer->text()), m_userId});
+    }
+    tx.commit();
+    m_saved = true;
+    m_hasAnswer = m_hasAnswer || newAnswer;
+}
+
+void TfrmSysUserEdit::savePurviews(int userId)
+{
+    DbConnection &db = m_sys.ADOConnSQL();
+    for (int row = 0; row < grdPurview->rowCount(); ++row) {
+        const int id = grdPurview->item(row, kColId)->text().toInt();
+        const QString mark = grdPurview->item(row, kColAllowed)->text();
+        // Only lines the user changed are written: an untouched read-only
+        // right keeps its level.
+        if (m_loadedMarks.value(id) == mark)
+            continue;
+        const bool allowed = mark == kAllowed;
+        const int updated = db.exec(QStringLiteral("update BasicData_UserPurview set bitRead=?, bitWrite=?, bitRefuse=?, "
+                                                   "bitWorkDesk=ifnull(bitWorkDesk, 0) where intPurviewID=? and intUserID=?"),
+                                    {allowed ? 1 : 0, allowed ? 1 : 0, allowed ? 0 : 1, id, userId});
+        if (updated == 0)
+            db.exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
+                                   "bitRefuse, bitWorkDesk) values (?, ?, ?, ?, ?, 0)"),
+                    {id, userId, allowed ? 1 : 0, allowed ? 1 : 0, allowed ? 0 : 1});
+        m_loadedMarks.insert(id, mark);
+    }
+}
+
+void TfrmSysUserEdit::insertPurviews(int userId)
+{
+    DbConnection &db = m_sys.ADOConnSQL();
+    for (int row = 0; row < grdPurview->rowCount(); ++row) {
+        const QString mark = grdPurview->item(row, kColAllowed)->text();
+        if (mark.isEmpty())
+            continue;
+        const bool allowed = mark == kAllowed;
+        db.exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
+                               "bitRefuse, bitWorkDesk) values (?, ?, ?, ?, ?, 0)"),
+                {grdPurview->item(row, kColId)->text().toInt(), userId, allowed ? 1 : 0, allowed ? 1 : 0,
+                 allowed ? 0 : 1});
+    }
+}
+
+void TfrmSysUserEdit::btnOKClick()
+{
+    if (m_readOnly || !CheckInput())
+        return;
+    save();
+    if (m_mode != NewUser) {
+        accept();
+        return;
+    }
+    if (ShellMessages::AskYesNo(this, QStringLiteral("增加新用户成功!是否继续增加新用户?"))) {
+        // The next user starts with the same marks in the rights grid.
+        BeginNewUser();
+        return;
+    }
+    accept();
+}
+
+void TfrmSysUserEdit::btnApplyClick()
+{
+    if (m_readOnly || m_mode == NewUser || !CheckInput())
+        return;
+    save();
+    edtPassword->clear();
+    edtConfirm->clear();
+    edtAnswer->clear();
+    btnApply->setEnabled(false);
+}
+
+} // namespace quellix

@@ -1,0 +1,387 @@
+#include "Tloginfrm.h"
+
+#include "FingerprintReader.h"
+#include "HandlerGuard.h"
+#include "ShellGlobals.h"
+#include "ShellMessages.h"
+#include "ShellRegistry.h"
+#include "TDMSys.h"
+#include "TfrmPswPrompt.h"
+#include "TfrmSetPassword.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+namespace {
+constexpr int kEnrollTypeSysUser = 1;
+}
+
+Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(520, 330);
+
+    auto *title = new QLabel(QStringLiteral("Lorvant管理软件"), this);
+    QFont tf = title->font();
+    tf.setPointSize(tf.pointSize() + 8);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto *subtitle = new QLabel(QStringLiteral("用户登录"), this);
+    subtitle->setStyleSheet(QStringLiteral("color: #e8eefc;"));
+
+    CboUser = new QComboBox(this);
+    CboUser->setMinimumWidth(220);
+    EdtPsw = new QLineEdit(this);
+    EdtPsw->setEchoMode(QLineEdit::Password);
+    auto *lblUser = new QLabel(QStringLiteral("用户名："), this);
+    auto *lblPsw = new QLabel(QStringLiteral("密  码："), this);
+    lblUser->setBuddy(CboUser);
+    lblPsw->setBuddy(EdtPsw);
+
+    ImgOK = new QPushButton(QStringLiteral("登录"), this);
+    ImgHint = new QPushButton(QStringLiteral("提 示"), this);
+    ImgClose = new QPushButton(QStringLiteral("退 出"), this);
+    ImgOK->setDefault(true);
+    for (QPushButton *b : {ImgOK, ImgHint, ImgClose})
+        b->setMinimumWidth(80);
+
+    imgFingerprint = new QLabel(QStringLiteral("可按指纹登录"), this);
+    imgFingerprint->setStyleSheet(QStringLiteral("color: #1b5e20; font-weight: bold;"));
+    imgFingerprint->setVisible(false);
+    lblWait = new QLabel(this);
+    lblWait->setStyleSheet(QStringLiteral("color: #0d47a1;"));
+
+    auto *note = new QLabel(QStringLiteral("注意：“管理员”缺省密码为空，如果之前未设置密码可以\n"
+                                           "直接登录，为了安全起见最好给设置一个密码。"),
+                            this);
+    note->setStyleSheet(QStringLiteral("color: red;"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblUser, 0, 0);
+    grid->addWidget(CboUser, 0, 1);
+    grid->addWidget(lblPsw, 1, 0);
+    grid->addWidget(EdtPsw, 1, 1);
+    grid->addWidget(imgFingerprint, 0, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ImgOK);
+    buttons->addWidget(ImgHint);
+    buttons->addWidget(ImgClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 18, 28, 16);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addSpacing(26);
+    layout->addLayout(grid);
+    layout->addWidget(lblWait);
+    layout->addStretch();
+    layout->addWidget(note);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
+
+    setTabOrder(CboUser, EdtPsw);
+    setTabOrder(EdtPsw, ImgOK);
+    setTabOrder(ImgOK, ImgHint);
+    setTabOrder(ImgHint, ImgClose);
+
+    connect(ImgOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgOKClick(); }); });
+    connect(ImgHint, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgHintClick(); }); });
+    connect(ImgClose, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgCloseClick(); }); });
+    CboUser->installEventFilter(this);
+
+    Timer_ShowEnrollImg.setInterval(1000);
+    connect(&Timer_ShowEnrollImg, &QTimer::timeout, this, [this] { Timer_ShowEnrollImgTimer(); });
+    Timer_ShowEnrollImg.start();
+
+    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint)
+        reader->OnSearchFound = [this](int ownerId) { HandlerGuard::Run([this, ownerId] { OnFingerprintFound(ownerId); }); };
+}
+
+Tloginfrm::~Tloginfrm()
+{
+    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint) {
+        reader->OnSearchFound = nullptr;
+        reader->Cancel();
+    }
+}
+
+void Tloginfrm::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    QLinearGradient top(0, 0, 0, 90);
+    top.setColorAt(0, QColor(0x2f, 0x5f, 0xb3));
+    top.setColorAt(1, QColor(0x4a, 0x7f, 0xd0));
+    p.fillRect(rect(), QColor(0xf4, 0xf7, 0xfc));
+    p.fillRect(QRect(0, 0, width(), 90), top);
+    p.setPen(QColor(0x9a, 0xad, 0xcc));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    QDialog::paintEvent(event);
+}
+
+bool Tloginfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the user list moves on to the password.
+    if (watched == CboUser && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !CboUser->currentText().isEmpty()) {
+            EdtPsw->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tloginfrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        HandlerGuard::Run([this] { FormShow(); });
+    }
+}
+
+void Tloginfrm::fillUsers()
+{
+    CboUser->clear();
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select intID, vhrName from BasicData_SysUser where bitIsStoped=0 order by intID"));
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (name.trimmed().isEmpty())
+            continue;
+        const int id = q.value(0).toInt();
+        // A name listed twice is told apart by its id.
+        const QString text = CboUser->findText(name, Qt::MatchExactly) >= 0
+                                 ? QStringLiteral("%1(%2)").arg(name).arg(id)
+                                 : name;
+        CboUser->addItem(text, id);
+    }
+}
+
+void Tloginfrm::FormShow()
+{
+    if (CboUser->count() == 0)
+        fillUsers();
+    const QString last = m_sys.LastLoginUser;
+    if (!last.isEmpty()) {
+        const QVariant id = m_sys.ADOConnSQL().scalar(
+            QStringLiteral("select intID from BasicData_SysUser where bitIsStoped=0 and vhrName=?"), {last});
+        const int found = id.isNull() ? -1 : CboUser->findData(id.toInt());
+        if (found >= 0)
+            CboUser->setCurrentIndex(found);
+    }
+    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint)
+        reader->BeginSearch(kEnrollTypeSysUser);
+    imgFingerprint->setVisible(m_sys.CanUseEnroll());
+    EdtPsw->setFocus();
+    // The start-up benchmark stops the clock here.
+    if (qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN"))
+        QTimer::singleShot(0, this, [this] {
+            reject();
+            endProgram();
+        });
+}
+
+void Tloginfrm::SelectUser(int userId)
+{
+    if (CboUser->count() == 0)
+        fillUsers();
+    const int index = CboUser->findData(userId);
+    if (index >= 0)
+        CboUser->setCurrentIndex(index);
+}
+
+void Tloginfrm::Timer_ShowEnrollImgTimer()
+{
+    if (imgFingerprint->isVisible()) {
+        Timer_ShowEnrollImg.stop();
+        return;
+    }
+    if (m_sys.CanUseEnroll()) {
+        imgFingerprint->setVisible(true);
+        Timer_ShowEnrollImg.stop();
+    }
+}
+
+bool Tloginfrm::ApplyUser(int userId)
+{
+    bool found = false;
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select intID, vhrName, vhrPassword, intUserRoleID, vhrQuestion, vhrPrompt "
+                       "from BasicData_SysUser where intID=?"),
+        {userId});
+    if (q.next()) {
+        found = true;
+        m_sys.CurrentUserID = q.value(0).toString();
+        m_sys.CurrentUserName = q.value(1).toString();
+        // Only the stored hash is kept: it tells whether the user has a
+        // password; checks always go to the database.
+        m_sys.CurrentUserPassword = q.value(2).toString();
+        m_sys.CurrentUserRoleID = q.value(3).toString();
+        m_sys.CurrentUserQuestion = q.value(4).toString();
+        m_sys.CurrentUserPrompt = q.value(5).toString();
+        q = QSqlQuery();
+        m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
+                                {QStringLiteral("登陆"), userId});
+        ShellRegistry::SetLastLoginUser(m_sys.CurrentUserName);
+        m_sys.LastLoginUser = m_sys.CurrentUserName;
+    }
+    if (auto &setRight = ShellGlobals::instance().SetCardResultRight)
+        setRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.CurrentUserID) != plRefuse);
+    return found;
+}
+
+void Tloginfrm::wait(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tloginfrm::endProgram()
+{
+    if (auto &terminate = ShellGlobals::instance().Terminate)
+        terminate();
+}
+
+bool Tloginfrm::waitServerTime(int userId)
+{
+    if (!m_sys.GetUseServiceTime())
+        return true;
+    ShellGlobals &g = ShellGlobals::instance();
+    auto state = [&g] { return g.ClientAccessState ? g.ClientAccessState() : 0; };
+    if (state() == 0) {
+        wait(g.ServerTimeFirstWaitMs);
+        lblWait->setText(QStringLiteral("正在读取服务器时间，请稍候"));
+        wait(g.ServerTimeSecondWaitMs);
+        lblWait->clear();
+    }
+    if (state() == 1)
+        return true;
+    if (m_sys.CheckPurview(QStringLiteral("705"), QString::number(userId)) == plRefuse) {
+        ShellMessages::Show(this, QStringLiteral("读取服务器时间失败"));
+        endProgram();
+        reject();
+        return false;
+    }
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!ShellMessages::AskYesNo(this, QStringLiteral("读取服务器时间失败，是否使用本机时间【%1】运行系统？").arg(now),
+                                 QStringLiteral("询问"))) {
+        endProgram();
+        reject();
+        return false;
+    }
+    return true;
+}
+
+void Tloginfrm::ImgOKClick()
+{
+    ++m_attempts;
+    if (CboUser->currentText().isEmpty() || CboUser->currentIndex() < 0) {
+        ShellMessages::Show(this, QStringLiteral("请输入用户名!"));
+        return;
+    }
+    const int userId = CboUser->currentData().toInt();
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select vhrName, vhrPassword from BasicData_SysUser where intID=? and bitIsStoped=0"), {userId});
+    bool wrongPassword = false;
+    if (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString stored = q.value(1).toString();
+        q = QSqlQuery();
+        bool passed = false;
+        if (stored.isEmpty() && EdtPsw->text().isEmpty()) {
+            // Nobody works without a password: the first log-in sets one.
+            if (!TfrmSetPassword::Execute(this, m_sys.ADOConnSQL(), userId, name,
+                                          QStringLiteral("用户“%1”还没有登录密码，请先设置密码：").arg(name))) {
+                --m_attempts;
+                return;
+            }
+            passed = true;
+        } else {
+            passed = !stored.isEmpty() && m_sys.CheckUserPassword(QString::number(userId), EdtPsw->text());
+        }
+        if (passed) {
+            ApplyUser(userId);
+            if (!waitServerTime(userId))
+                return;
+            accept();
+            return;
+        }
+        wrongPassword = true;
+    }
+    if (wrongPassword) {
+        EdtPsw->clear();
+        EdtPsw->setFocus();
+        ShellMessages::Show(this, QStringLiteral("密码错误,请重新输入..."));
+    }
+    if (m_attempts >= 3) {
+        ShellMessages::Show(this, QStringLiteral("您已经登陆失败三次,程序将关闭!"));
+        reject();
+        endProgram();
+    }
+}
+
+void Tloginfrm::OnFingerprintFound(int ownerId)
+{
+    if (!isVisible())
+        return;
+    if (ownerId <= 0) {
+        ShellMessages::Show(this, QStringLiteral("没有找到对应的指纹身份"));
+        return;
+    }
+    const QVariant id = m_sys.ADOConnSQL().scalar(
+        QStringLiteral("select intID from BasicData_SysUser where intID=? and bitIsStoped=0"), {ownerId});
+    if (!id.isValid() || id.isNull()) {
+        ShellMessages::Show(this, QStringLiteral("操作员不存在!"));
+        return;
+    }
+    ApplyUser(ownerId);
+    accept();
+}
+
+void Tloginfrm::ImgHintClick()
+{
+    const int userId = CboUser->currentData().toInt();
+    QSqlQuery q = m_sys.ADOConnSQL().query(
+        QStringLiteral("select vhrName, vhrQuestion from BasicData_SysUser where bitIsStoped=0 and intID=?"), {userId});
+    if (CboUser->currentIndex() < 0 || !q.next()) {
+        ShellMessages::Show(this, QStringLiteral("该用户不存在，请输入后再试！"));
+        return;
+    }
+    const QString name = q.value(0).toString();
+    const QString question = q.value(1).toString();
+    q = QSqlQuery();
+    m_sys.CurrentUserQuestion = question;
+    TfrmPswPrompt prompt(m_sys.ADOConnSQL(), userId, name, question, this);
+    prompt.exec();
+    EdtPsw->setFocus();
+}
+
+void Tloginfrm::ImgCloseClick()
+{
+    m_sys.SetUserLoggedOff();
+    reject();
+    endProgram();
+}
+
+} // namespace quellix

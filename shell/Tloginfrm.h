@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quellix {
+
+class TDMSys;
+
+// The log-in dialog: lists the active users, checks the typed password (or
+// a fingerprint), makes a user without a password set one first, waits for
+// the server time when the business clock follows it, and copies the user
+// into TDMSys. Three failed attempts end the program.
+class Tloginfrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tloginfrm(TDMSys &sys, QWidget *parent = nullptr);
+    ~Tloginfrm() override;
+
+    // Copies the user with this id into TDMSys, marks him logged in and
+    // remembers his name for the next log-in. False when there is no such row.
+    bool ApplyUser(int userId);
+    void ImgOKClick();
+    void ImgHintClick();
+    void ImgCloseClick();
+    void OnFingerprintFound(int ownerId);
+    void Timer_ShowEnrollImgTimer();
+    // Selects the user by id (the lone user of the start-up log-in).
+    void SelectUser(int userId);
+    int Attempts() const { return m_attempts; }
+
+    QComboBox *CboUser = nullptr;
+    QLineEdit *EdtPsw = nullptr;
+    QPushButton *ImgOK = nullptr;
+    QPushButton *ImgHint = nullptr;
+    QPushButton *ImgClose = nullptr;
+    QLabel *imgFingerprint = nullptr;
+    QLabel *lblWait = nullptr;
+    QTimer Timer_ShowEnrollImg;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void fillUsers();
+    // The server-time wait after a right password; false when the program ends.
+    bool waitServerTime(int userId);
+    void wait(int milliseconds);
+    void endProgram();
+
+    TDMSys &m_sys;
+    int m_attempts = 0;
+    bool m_shown = false;
+};
+
+} // namespace quellix

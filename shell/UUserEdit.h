@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace quellix {
+
+class TDMSys;
+
+// "修改密码": the logged-in user changes his own password, question and
+// answer after proving the password he has.
+class UUserEdit
+{
+public:
+    UUserEdit() = delete;
+    static void ShowUserEdit(TDMSys &sys, QWidget *parent = nullptr);
+};
+
+} // namespace quellix

@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+namespace quellix {
+
+class TDMSys;
+
+// The screen lock of the station and the confirmation of the logged-in
+// user's password before he edits his own data.
+class UnitPswDlg
+{
+public:
+    UnitPswDlg() = delete;
+    // Returns only once the station is unlocked (or the program ends).
+    static void ShowLockDialog(TDMSys &sys, QWidget *parent = nullptr);
+    // True when the user proved his password or has none; false when nobody
+    // is logged in or the confirmation was cancelled.
+    static bool ConfirmUserPassword(TDMSys &sys, QWidget *parent = nullptr);
+};
+
+} // namespace quellix
