@@ -1,0 +1,27 @@
+// The local copy of the shop's member-card types (the server holds the
+// master); intIsStop 1 leaves a type out of the pick lists.
+{UpgradeDate=2016-01-01 00:08:01;DataBaseTypes=1}
+create table if not exists Member_CardType (
+  intID integer primary key,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  intSaleType integer,
+  decDiscount real,
+  decJFRate real,
+  decTimeMoney real,
+  decTimeRate real,
+  decBaseValue real,
+  intLifeDays integer,
+  decGainMoneyRote real,
+  decAccountMinimumMoney real,
+  intServiceChargeCycle integer,
+  decServiceChargePrice real,
+  intDeductSChargeMode integer,
+  intAddCentToParentCard integer,
+  intCanFundAgain integer,
+  intIsGlobal integer,
+  intIsStop integer,
+  intShowNO integer,
+  vhrRemark text
+)
+go

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace quellix {
+
+class MemTable;
+
+// What the data access object asks of the common services module: the
+// business clock, the business date of a moment, run parameters and the
+// extra pay-mode table. Start-up hands the common module in; tests a fake.
+class IDaoCommon
+{
+public:
+    virtual ~IDaoCommon() = default;
+
+    virtual QDateTime GetNow() = 0;
+    virtual QDate GetBusinessDate(const QDateTime &moment) = 0;
+    virtual QString GetRunParam(const QString &name, const QString &defaultValue) = 0;
+    // The extra pay modes in their order (by intIndex): fields intPayMode,
+    // vhrName, bitShow, bitCanSale, bitCanFund, bitCanBack.
+    virtual const MemTable &PayModeExtra() = 0;
+};
+
+} // namespace quellix

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "DaoCommonPending.h"
+#include "DaoStatement.h"
+#include "IDaoCommon.h"
+#include "MemTable.h"
+#include "PickList.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace quellix {
+
+class DbConnection;
+
+// The shared data access object: the look-ups and small writes that many
+// modules make on the common tables (key maps, item prices and calculation
+// modes, base-data pick lists, pay-mode lists, hand tags, made cards). It keeps
+// no business state; every call reads the database anew. Its statements are
+// prepared once and reused, because the cashier calls the look-ups for every
+// bill line. GUI thread only; workers use SetParam on statements of their own.
+class Tdm_DAO
+{
+public:
+    // `connection` is the main connection; `common` the common services
+    // module (its stand-in raises until start-up hands the real one in).
+    explicit Tdm_DAO(DbConnection &connection, IDaoCommon &common = DaoCommonPending::instance());
+    ~Tdm_DAO();
+    Tdm_DAO(const Tdm_DAO &) = delete;
+    Tdm_DAO &operator=(const Tdm_DAO &) = delete;
+
+    // ---- frame -----------------------------------------------------------
+    // Moves every statement and the own transaction to `connection`.
+    void SetConnection(DbConnection &connection);
+    DbConnection &Connection() const { return *m_db; }
+    void SetCommon(IDaoCommon &common) { m_common = &common; }
+    IDaoCommon &Common() const { return *m_common; }
+
+    // Sets "@" + name of a fixed statement; a name the statement lacks raises.
+    static void SetParam(DaoStatement &params, const QString &name, const QVariant &value);
+
+    // The data module's transaction bracket. It joins a transaction the
+    // caller already holds on the connection (the connection counts depth),
+    // so only the outermost commit writes. A begin or commit that fails
+    // raises, after the connection has rolled back.
+    void BeginOwnTrans();
+    void CommitOwnTrans();
+    // Errors while rolling back are swallowed: the caller is already failing.
+    void RollbackOwnTrans();
+    bool InOwnTrans() const { return m_ownDepth > 0; }
+    // Runs `work` inside the bracket; any failure rolls back and is raised
+    // again as a plain exception with the same message.
+    void RunInOwnTrans(const std::function<void()> &work);
+
+    // Deletes one row by its key. Only the (table, key column) pairs of
+    // DeletableKeys() are accepted; any other pair raises.
+    void DeleteRecordByKey(const QString &table, const QString &keyColumn, int key);
+    static const QList<std::pair<QString, QString>> &DeletableKeys();
+
+    // A statement of this data module, prepared on first use and kept.
+    DaoStatement &Statement(const QString &sql);
+
+    // ---- system information and key maps ---------------------------------
+    void GetSysInfo(const QString &name, QString &value);
+    void SetSysInfo(const QString &name, const QString &value);
+    // 0 when the map has no pair.
+    int GlobalKeyOfLocal(int tableId, int localKey);
+    int LocalKeyOfGlobal(int tableId, int globalKey);
+    // Records the server key of the local row with that GUID (tables 46, 47,
+    // 63, 64); nothing for a key of 0 or less.
+    void StoreGlobalKey(int tableId, int globalKey, const QString &guid);
+    void ClearGlobalKeys();
+
+    // ---- item operation kinds, calculation modes and prices --------------
+    // Next codes: the highest code + 1, zero-padded. A table without a
+    // numeric code starts at 1. Raises when the next number has more digits
+    // than the code may hold.
+    void GetNewOperateKindCode(QString &code);
+    void GetNewOperateDetailCode(int kindId, QString &code);
+    void GetNewGainCalcModeCode(QString &code);
+    void GetNewBaseDataCode(int parentId, int width, QString &code);
+
+    void GetOperateKindList(PickList &list);
+    void GetGainCalcModeList(PickList &list);
+    void GetWorkRoleList(PickList &list);
+    void GetPriceCategoryList(PickList &list);
+    // Name of price category 1..10 (run parameter "ItemPriceCateName_N" or
+    // the default).
+    QString PriceCategoryName(int category);
+
+    void DeleteOperateKindUse(int kindId);
+    // The item's own mode, else its category's; 0 when none (or deleted).
+    int GetItemGainCalcModeId(int itemId);
+
+    struct GainCalcMode
+    {
+        int CalcGainCate = 0;
+        int GainFactorMode = 0;
+        bool BeforeCostGainInCost = false;
+        bool UseItemOperateRate = false;
+        bool CalcTurnoverHasItemCost = false;
+        bool FixGainBeforeCost = false;
+        bool FixGainNotMultiAmount = false;
+        int GainCalcBaseMode = 0;
+        int CostCalcBaseMode = 0;
+        int TurnoverCalcBaseMode = 0;
+    };
+    // False, with `mode` untouched, when no mode has that id.
+    bool GetGainCalcMode(int modeId, GainCalcMode &mode);
+
+    // Prices of an item in a category: the base price (category price, else
+    // the sale price), the member price and the price for the card type;
+    // -1 stands for a price that is not set. `priceType` is not read.
+    void GetItemPrice(int priceCate, int itemId, int priceType, int cardTypeId, double &basePrice,
+                      double &memberPrice, double &cardTypePrice);
+    void GetItemOutPrice(int itemId, double &price);
+    // One row (none for a missing item): vhrItemName, vhrItemCateName,
+    // vhrUnit, intItemType (1 service, 2 product), intItemStatus (1 stopped),
+    // intHasPackageInnerItems (1 when a package). Refilled by each call.
+    MemTable &GetItemProperty(int itemId);
+    // Every column of the package's Item_PackageInnerItems rows; refilled.
+    MemTable &OpenPackageInnerItems(int itemId);
+    // The lowest intID of an item in use with that global code; 0 when none.
+    int FindItemByGlobalCode(const QString &globalCode);
+
+    // ---- pay-mode and card-kind lists ------------------------------------
+    void GetSalePayModeList(PickList &list, bool withCountSettle, bool newStyle, bool alipayWhole, bool weChatWhole);
+    // Purpose 1: card issue and deposits (ends with the mixed entry);
+    // purpose 2: the deposit-bill dialog (no mixed entry).
+    void GetFundPayModeList(int purpose, PickList &list, bool alipayWhole, bool weChatWhole);
+    void GetRepayPayModeList(PickList &list, bool alipayWhole, bool weChatWhole);
+    void GetCardKindList(PickList &list);
+
+    // ---- base-data lists and wage item values ----------------------------
+    void GetJobList(PickList &list);
+    void GetServiceCategoryList(PickList &list);
+    void GetProductCategoryList(PickList &list);
+    // kind 0: service and product categories; kind > 0: the children of
+    // that row.
+    void GetItemCategoryList(PickList &list, int kind, bool withCode);
+    // jobId 0: every employee not deleted.
+    void GetEmployeeList(PickList &list, int jobId);
+    // mode 1 service items, 2 products (when category is 0); saleKind 1 for
+    // sale, 2 not for sale, other any.
+    void GetItemList(PickList &list, int mode, int category, int saleKind, bool withStopped, bool withPackages);
+    void GetActiveItemList(PickList &list, int category, bool headShopOnly);
+    void GetCardTypeList(PickList &list, int saleKind);
+    void GetServiceItemList(PickList &list);
+    // The employee's own amount, else his job's, else the item's own; 0
+    // when there is none.
+    void GetEmployeeWageItemValue(int wageItemId, int employeeId, double &amount);
+    void DeleteJobEmployeeWageItem(int wageItemId, int jobId);
+
+    // ---- hand tags, made cards, notice counts, fixed lists ---------------
+    // The tag holding that card: its id, and `code` set; 0 (code untouched)
+    // when none.
+    int FindRotateCard(const QString &cardNo, QString &code);
+    // The newest bill neither voided nor settled that carries the tag.
+    int FindOpenBillByRotateCard(const QString &code);
+    void GetRotateCardList(PickList &list);
+    bool IsCardNoMade(const QString &cardNo);
+    // Raises "该卡号已被制作过了" for a number made before.
+    void AddMadeCard(const QString &cardNo, const QString &cardSign);
+    void DeleteMadeCard(const QString &cardSign);
+    // Never raises: a failed count must not stop the notice.
+    void AddNotifySMSCount(int cardId, int amount);
+    // The first charge date of a card of that type issued today; a null date
+    // when the type charges none. Raises "未找到指定的卡类型".
+    QDate GetNextServiceChargeDate(int cardTypeId);
+    void GetGuestKindList(PickList &list);
+    void GetExtraFieldTypeList(PickList &list);
+    void GetActiveUserList(PickList &list);
+
+private:
+    // Parameter names as the statement sets them ("@name" or "name").
+    using Params = std::initializer_list<std::pair<QString, QVariant>>;
+    DaoCursor openWith(const QString &sql, Params params);
+    int execWith(const QString &sql, Params params);
+    QVariant scalarWith(const QString &sql, Params params, const QVariant &whenNoRow = {});
+    QString nextCode(const QString &maxSql, Params params, int width, const QString &fallback);
+    void appendExtraPayModes(PickList &list, const QString &purposeField, bool alipayWhole, bool weChatWhole);
+    void fillList(PickList &list, const QString &sql, Params params, const std::function<QString(DaoCursor &)> &text);
+
+    DbConnection *m_db;
+    IDaoCommon *m_common;
+    int m_ownDepth = 0;
+    QHash<QString, std::shared_ptr<DaoStatement>> m_statements;
+    MemTable m_itemProperty;
+    MemTable m_packageInnerItems;
+};
+
+} // namespace quellix

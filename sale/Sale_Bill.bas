@@ -1,0 +1,56 @@
+// One row per sale bill. intIsAccount 1 settled, intBackOut 1 voided,
+// intInStati 1 counted in statistics; vhrRotateCardsCode is the hand tag
+// handed to the customer.
+{UpgradeDate=2016-01-01 00:06:01;DataBaseTypes=1}
+create table if not exists Sale_Bill (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  vhrAddCode text collate nocase,
+  uGUID text collate nocase,
+  intStationID integer,
+  dtmFillDate text,
+  dtmCreateTime text,
+  intFillManID integer,
+  vhrFillMan text,
+  intBuyerType integer,
+  intBuyerID integer,
+  vhrBuyerCode text collate nocase,
+  vhrBuyerName text collate nocase,
+  vhrBuyerTel text,
+  intBuyerSex integer,
+  vhrBuyerCardCode text collate nocase,
+  intCardID integer,
+  intCardTypeID integer,
+  intCardBandCate integer,
+  dtmBandCardCheckPwd text,
+  decSaleTotal real,
+  decDiscountTotal real,
+  decPreferentialMoney real,
+  decAccountReceivable real,
+  decGainMoneyRote real,
+  bitIsAssigner integer not null default 0,
+  decReceiveMoney real,
+  decGiveMoney real,
+  decJF real,
+  decBalanceCredit real,
+  intAccountType integer,
+  intIsAccount integer default 0,
+  intAccountManID integer,
+  vhrAccountMan text,
+  dtmAccountTime text,
+  intBackOut integer default 0,
+  vhrBackOutMan text,
+  intTrialer integer,
+  intTrialer2 integer,
+  intParentBillID integer,
+  vhrRotateCardsCode text collate nocase,
+  vhrRemark text,
+  intInStati integer default 1
+)
+go
+{UpgradeDate=2016-01-01 00:06:02;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_FillDate on Sale_Bill (dtmFillDate)
+go
+{UpgradeDate=2016-01-01 00:06:03;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_RotateCards on Sale_Bill (vhrRotateCardsCode)
+go

@@ -1,0 +1,48 @@
+// The shop's employees; rows are never removed (bitIsDel marks a deleted
+// one). uGUID names the row on the server.
+{UpgradeDate=2016-01-01 00:04:01;DataBaseTypes=1}
+create table if not exists Employee (
+  intID integer primary key autoincrement,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  vhrSex text,
+  dtmBirthday text,
+  vhrCardNO text collate nocase,
+  dtmWork text,
+  intDeptID integer,
+  intJobID integer default 0,
+  vhrAddress text,
+  vhrPostNO text,
+  vhrMobile text,
+  vhrLinkTel text,
+  vhrEMail text,
+  vhrQQ text,
+  vhrDiploma text,
+  vrhNativePlace text,
+  decBasePay real,
+  vhrEmpCardCode text collate nocase,
+  intStatus integer default 0,
+  bitIsDel integer not null default 0,
+  uGUID text collate nocase
+)
+go
+{UpgradeDate=2016-01-01 00:04:02;DataBaseTypes=1}
+create index if not exists ix_Employee_Job on Employee (intJobID)
+go
+{UpgradeDate=2016-01-01 00:04:03;DataBaseTypes=1}
+create index if not exists ix_Employee_GUID on Employee (uGUID)
+go
+// Wage items: rewards (intIsAdd 1) and penalties (-1) with a default amount;
+// vhrKey names the item's column of the wage sheet.
+{UpgradeDate=2016-01-01 00:04:04;DataBaseTypes=1}
+create table if not exists WageItem (
+  intID integer primary key autoincrement,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  intIsAdd integer,
+  decMoney real,
+  intShowNO integer,
+  vhrKey text collate nocase,
+  bitIsStop integer not null default 0
+)
+go

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "MemTable.h"
+#include "Tdm_DAO.h"
+#include "Tvx_DataBaseUpgradeTools.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quellix::test {
+
+// The common services as the data access object sees them, with a pinned
+// clock, a business-day rule, run parameters and an extra pay-mode table.
+class FakeCommon : public IDaoCommon
+{
+public:
+    FakeCommon()
+    {
+        payModes.addField(QStringLiteral("intPayMode"), FieldType::Integer);
+        payModes.addField(QStringLiteral("vhrName"), FieldType::WideString, 10);
+        payModes.addField(QStringLiteral("bitShow"), FieldType::Boolean);
+        payModes.addField(QStringLiteral("bitCanSale"), FieldType::Boolean);
+        payModes.addField(QStringLiteral("bitCanFund"), FieldType::Boolean);
+        payModes.addField(QStringLiteral("bitCanBack"), FieldType::Boolean);
+        payModes.addField(QStringLiteral("intIndex"), FieldType::Integer);
+        payModes.open();
+    }
+    QDateTime GetNow() override { return now; }
+    QDate GetBusinessDate(const QDateTime &moment) override
+    {
+        // Day switch at `switchHour`: the hours before it belong to the day before.
+        if (moment.time().hour() < switchHour)
+            return moment.date().addDays(-1);
+        return moment.date();
+    }
+    QString GetRunParam(const QString &name, const QString &defaultValue) override
+    {
+        return runParams.value(name.trimmed().toLower(), defaultValue);
+    }
+    const MemTable &PayModeExtra() override { return payModes; }
+
+    void addPayMode(int mode, const QString &name, bool show, bool sale, bool fund, bool back)
+    {
+        payModes.appendRecord({mode, name, show, sale, fund, back, 10000 + mode - 21});
+    }
+
+    QDateTime now{QDate(2026, 1, 31), QTime(10, 0, 0)};
+    int switchHour = 0;
+    QHash<QString, QString> runParams;
+    MemTable payModes;
+};
+
+// A fresh database per test, made by the joined upgrade script, with the
+// data access object over it.
+class DaoTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_template = new QTemporaryDir;
+        const QString file = s_template->path() + QStringLiteral("/template.db");
+        DbConnection::createDatabaseFile(file);
+        QString failure;
+        {
+            DbConnection db(DbSettings{file}, QString());
+            db.open();
+            QFile script(QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+            if (!script.open(QIODevice::ReadOnly)) {
+                failure = QStringLiteral("no upgrade script at ") + script.fileName();
+            } else {
+                Tvx_DataBaseUpgradeTools tools;
+                tools.OnError = [&failure](const QString &text) { failure += text + QLatin1Char('\n'); };
+                QSqlDatabase sql = db.database();
+                tools.Execute(sql, script, 1);
+            }
+            // Tables of folders whose schema is not written yet.
+            db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
+                                   "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
+            db.exec(QStringLiteral("create table if not exists Member_AccountPayMoneyDetails (intID integer primary key "
+                                   "autoincrement, intAccountDetailID integer, decMoney real)"));
+            db.close();
+        }
+        s_failure = new QString(failure);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        delete s_failure;
+        s_template = nullptr;
+        s_failure = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_failure->isEmpty()) << s_failure->toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
+        ASSERT_TRUE(QFile::copy(s_template->path() + QStringLiteral("/template.db"), m_file));
+        m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
+        m_db->open();
+        m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
+    }
+    void TearDown() override
+    {
+        m_dao.reset();
+        m_db.reset();
+    }
+
+    int count(const QString &table, const QString &where = QString())
+    {
+        return m_db->scalar(QStringLiteral("select count(*) from ") + table
+                            + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
+            .toInt();
+    }
+    int insert(const QString &sql, const QVariantList &values)
+    {
+        m_db->exec(sql, values);
+        return int(m_db->lastInsertId());
+    }
+
+    static inline QTemporaryDir *s_template = nullptr;
+    static inline QString *s_failure = nullptr;
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<DbConnection> m_db;
+    FakeCommon m_common;
+    std::unique_ptr<Tdm_DAO> m_dao;
+};
+
+} // namespace quellix::test
