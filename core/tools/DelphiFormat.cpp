@@ -186,7 +186,7 @@ QString scientificText(double v, int precision)
 QString generalText(double v, int precision, int minExpDigits)
 {
     precision = qBound(1, precision, 18);
-    Decimal d = toDecimal(v, qMin(precision, 17) == precision ? precision : 17);
+    Decimal d = toDecimal(v, qMin(precision, 17));
     if (d.nan || d.inf)
         return specialText(d);
     roundSignificant(d, precision);

@@ -106,9 +106,6 @@ double UPublicKW::VarToFloatDef0(const QVariant &value)
     case QMetaType::Short:
     case QMetaType::UShort:
         return value.toDouble();
-    case QMetaType::Bool:
-        // The platform's text of a true boolean reads as -1.
-        return value.toBool() ? -1.0 : 0.0;
     default:
         break;
     }

@@ -139,6 +139,7 @@ TEST(PublicKW, VarToFloatDef0)
     EXPECT_THROW(UPublicKW::VarToFloatDef0(QString("")), EConvertError);
     EXPECT_THROW(UPublicKW::VarToFloatDef0("12a"), EConvertError);
     EXPECT_THROW(UPublicKW::VarToFloatDef0("1,234"), EConvertError);
+    EXPECT_THROW(UPublicKW::VarToFloatDef0(true), EConvertError); // its text is "true"
 }
 
 TEST(FilePath, SplitFileName)
