@@ -4,7 +4,6 @@
 #include "Exceptions.h"
 #include "Tvx_StrTools.h"
 
-#include <QSqlRecord>
 
 namespace quellix {
 
