@@ -232,7 +232,7 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
         QString message;
         const bool ran = RunFunction(706, message);
         // A refused right says nothing here; anything else is shown.
-        if (!message.isEmpty() && (ran || message != QLatin1String("没有操作权限")))
+        if (!message.isEmpty() && (ran || message != QStringLiteral("没有操作权限")))
             ShellMessages::Show(form, message);
     }
     return true;
@@ -241,6 +241,9 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
 bool TdmSystemWin::AutoBackupOnClose()
 {
     QString folder = m_sys.GetAutoBackUpPath();
+    // An empty answer means the folder could not be made.
+    if (folder.trimmed().isEmpty())
+        return false;
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     const int count = m_sys.GetAutoBackUpCount();

@@ -1,0 +1,308 @@
+#include "ShellFixture.h"
+
+#include "TPasswordDlg.h"
+#include "TfrmClose.h"
+#include "TfrmInputPSW.h"
+#include "TfrmMDIMain.h"
+#include "TfrmSysUserEdit.h"
+#include "UUserEdit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace quellix::test {
+
+TEST(CloseDialog, DefaultIsUploadAndBackupAndReturnGivesNoChoice)
+{
+    TfrmClose dialog;
+    dialog.show();
+    EXPECT_TRUE(dialog.rb4->isChecked());
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.Choice(), 4);
+    TfrmClose again;
+    again.show();
+    again.rb1->setChecked(true);
+    again.btnCancel->click();
+    EXPECT_EQ(again.Choice(), 0);
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+TEST_F(ShellHome, ReturningFromTheCloseDialogKeepsWorkersRunning)
+{
+    systemWin->CloseChoice = [](QWidget *) { return 0; };
+    EXPECT_FALSE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_TRUE(queueRuns.isEmpty());
+}
+
+TEST_F(ShellHome, ClosingDirectlyRunsTheQueueOnce)
+{
+    systemWin->CloseChoice = [](QWidget *) { return 1; };
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_EQ(queueRuns, QList<int>{2});
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(ShellHome, UploadAndBackupCloseEvenWhileNotBuilt)
+{
+    logInAs(11);
+    systemWin->CloseChoice = [](QWidget *) { return 4; };
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("功能尚未提供"), QStringLiteral("功能尚未提供")}));
+}
+
+TEST_F(ShellHome, RefusedBackupClosesSilently)
+{
+    logInAs(addUser(QStringLiteral("甲"), QStringLiteral("pw")));
+    int backups = 0;
+    systemWin->RegisterFunction(706, [&](FunctionCall &) { return ++backups > 0; });
+    systemWin->CloseChoice = [](QWidget *) { return 3; };
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_EQ(backups, 0);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
+{
+    ShellGlobals::instance().UpgraderBusy = [] { return true; };
+    bool asked = false;
+    systemWin->CloseChoice = [&](QWidget *) { asked = true; return 0; };
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ShellHome, AutomaticBackupNeedsAnExistingFolder)
+{
+    int made = 0;
+    ShellGlobals::instance().LogAutoBackup = [&](const QString &folder, int, const QDateTime &) {
+        ++made;
+        return QDir(folder).exists();
+    };
+    // A folder that cannot exist (its parent is a file).
+    QFile blocker(m_home + QStringLiteral("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sys->SetAutoBackUpPath(m_home + QStringLiteral("blocker/sub"));
+    EXPECT_FALSE(systemWin->AutoBackupOnClose());
+    EXPECT_EQ(made, 0);
+    QDir().mkpath(m_home + QStringLiteral("Backups"));
+    sys->SetAutoBackUpPath(m_home + QStringLiteral("Backups"));
+    EXPECT_TRUE(systemWin->AutoBackupOnClose());
+    EXPECT_EQ(made, 1);
+    // The connection is open again afterwards.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt(), 2);
+}
+
+TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768)
+{
+    TfrmMDIMain window(*sys, *systemWin);
+    EXPECT_EQ(window.minimumSize(), QSize(1024, 768));
+}
+
+TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("pw"));
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
+    (void)user;
+    TfrmMDIMain window(*sys, *systemWin);
+    onNextModal([](QWidget *w) {
+        auto *login = qobject_cast<QDialog *>(w);
+        login->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
+        for (QPushButton *b : login->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("登录"))
+                b->click();
+    });
+    window.StartWork();
+    EXPECT_EQ(sys->CurrentUserName, QStringLiteral("张三"));
+    EXPECT_TRUE(window.tmrNowTime.isActive());
+    EXPECT_FALSE(window.FmMenu1->actions().isEmpty());
+    systemWin->CloseChoice = [](QWidget *) { return 1; };
+    answerYes = true;
+    window.close();
+    EXPECT_EQ(sys->GetAutoBackUp(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where vhrName=?"),
+                          {QStringLiteral("张三")}).toString(),
+              QStringLiteral("未登陆"));
+}
+
+TEST_F(ShellHome, ClockTurnedBackEndsTheProgramAfterLogIn)
+{
+    addUser(QStringLiteral("张三"), QStringLiteral("pw"));
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
+    sys->SetLessLastSysteTime(1);
+    sys->SetLastSysteTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+    sys->Start();
+    TfrmMDIMain window(*sys, *systemWin);
+    onNextModal([](QWidget *w) {
+        w->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("登录"))
+                b->click();
+    });
+    sys->OnShowMessage = [](const QString &text) { ShellMessages::Shown() << text; };
+    window.StartWork();
+    EXPECT_TRUE(shown().contains(QStringLiteral("系统时间不能小于最后使用时间")));
+    EXPECT_FALSE(window.tmrNowTime.isActive());
+}
+
+// ----- users and rights
+
+TEST_F(ShellHome, RightsEditorKeepsUntouchedReadOnlyRights)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    setRight(409, user, 1, 0, 0);   // read-only
+    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::ViewUser, user);
+    int row101 = -1;
+    for (int r = 0; r < editor.grdPurview->rowCount(); ++r)
+        if (editor.grdPurview->item(r, 3)->text() == QLatin1String("101"))
+            row101 = r;
+    ASSERT_GE(row101, 0);
+    editor.ToggleRight(row101);
+    editor.btnOKClick();
+    EXPECT_EQ(rightRow(409, user), (QVariantList{1, 0, 0}));
+    EXPECT_EQ(rightRow(101, user), (QVariantList{1, 1, 0}));
+    // Lines nobody touched get no row.
+    EXPECT_TRUE(rightRow(102, user).isEmpty());
+    EXPECT_EQ(sys->CheckPurview(QStringLiteral("409"), QString::number(user)), plReadOnly);
+}
+
+TEST_F(ShellHome, NewUserWithNothingMarkedGetsEveryLineRefused)
+{
+    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::NewUser, 0);
+    EXPECT_EQ(editor.edtCode->text(), QStringLiteral("002"));
+    editor.edtName->setText(QStringLiteral("新人"));
+    answerYes = false;
+    editor.btnOKClick();
+    const int id = editor.UserId();
+    ASSERT_GT(id, 11);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_UserPurview where intUserID=? and bitRefuse=1"), {id}).toInt(),
+              editor.grdPurview->rowCount());
+    EXPECT_EQ(db().scalar(QStringLiteral("select intUserRoleID from BasicData_SysUser where intID=?"), {id}).toInt(), 3);
+}
+
+TEST_F(ShellHome, EditorRefusesATakenCodeAndMismatchedPasswords)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::ViewUser, user);
+    editor.edtCode->setText(QStringLiteral(" 001 "));
+    EXPECT_FALSE(editor.CheckInput());
+    EXPECT_EQ(shown().last(), QStringLiteral("编码已被使用，请重新输入未使用的编码！"));
+    editor.edtCode->setText(QStringLiteral("甲"));
+    editor.edtPassword->setText(QStringLiteral("a"));
+    editor.edtConfirm->setText(QStringLiteral("b"));
+    EXPECT_FALSE(editor.CheckInput());
+    EXPECT_EQ(shown().last(), QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"));
+}
+
+TEST_F(ShellHome, OwnDataNeverWritesRightsAndApplyChecksLikeOk)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("old"));
+    setRight(409, user, 1, 0, 0);
+    logInAs(user);
+    const QString before = sys->CurrentUserPassword;
+    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::OwnData, user);
+    editor.edtPassword->setText(QStringLiteral("new"));
+    editor.edtConfirm->setText(QStringLiteral("typo"));
+    editor.btnApplyClick();
+    EXPECT_EQ(shown().last(), QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"));
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("old")));
+    editor.edtConfirm->setText(QStringLiteral("new"));
+    editor.btnApplyClick();
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("new")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_UserPurview where intUserID=?"), {user}).toInt(), 1);
+    EXPECT_EQ(rightRow(409, user), (QVariantList{1, 0, 0}));
+    EXPECT_EQ(sys->CurrentUserPassword, before);   // UUserEdit refreshes it after a save
+}
+
+TEST_F(ShellHome, UsersWithPurviewFallBackToTheAdministrator)
+{
+    QList<TDM_Model_SysUser::UserEntry> list;
+    db().exec(QStringLiteral("delete from BasicData_UserPurview where intUserID=11"));
+    sysUser->GetUsersWithPurview(list, QStringLiteral("验证会员挂账"));
+    EXPECT_EQ(list, (QList<TDM_Model_SysUser::UserEntry>{{QStringLiteral("管理员"), 11}}));
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    setRight(1003, user, 1, 1, 0);
+    sysUser->GetUsersWithPurview(list, QStringLiteral("验证会员挂账"));
+    EXPECT_EQ(list, (QList<TDM_Model_SysUser::UserEntry>{{QStringLiteral("甲"), user}}));
+    QList<TDM_Model_SysUser::UserEntry> active{{QStringLiteral("x"), 99}};
+    sysUser->GetActiveUsers(active);
+    EXPECT_EQ(active.first().id, 99);
+    EXPECT_EQ(active.last(), TDM_Model_SysUser::UserEntry{});
+    EXPECT_EQ(active.size(), 1 + 3 + 1);
+}
+
+// ----- authorisation prompt and lock
+
+TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("userpw"));
+    setRight(1003, user, 1, 1, 0);
+    db().exec(QStringLiteral("delete from BasicData_UserPurview where intUserID=11"));
+    QList<int> tested;
+    auto check = [&](int id, const QString &pw) {
+        tested << id;
+        return sys->CheckUserPassword(QString::number(id), pw);
+    };
+    TfrmInputPSW prompt(1, 11, check, 11, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), sysUser.get());
+    EXPECT_EQ(prompt.windowTitle(), QStringLiteral("请输入 管理员密码"));
+    EXPECT_EQ(prompt.cboUser->count(), 1);
+    EXPECT_EQ(prompt.cboUser->currentIndex(), -1);
+    EXPECT_EQ(fingerprint.verifyOwner, 11);
+    prompt.edtPassword->setText(QStringLiteral("userpw"));
+    prompt.btnOKClick();
+    EXPECT_EQ(prompt.lblMessage->text(), QStringLiteral("密码错误!"));
+    EXPECT_EQ(tested, QList<int>{11});
+    prompt.cboUser->setCurrentIndex(0);
+    prompt.edtPassword->setText(QStringLiteral("userpw"));
+    prompt.btnOKClick();
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_EQ(tested.last(), user);
+}
+
+TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
+{
+    TfrmInputPSW prompt(1, 11, [](int, const QString &) { return false; }, 11, QString(), QStringLiteral("验证会员挂账"),
+                        sysUser.get());
+    ASSERT_TRUE(fingerprint.OnVerifyResult);
+    fingerprint.OnVerifyResult(false);
+    EXPECT_EQ(prompt.lblMessage->text(), QStringLiteral("指纹验证失败,请重试..."));
+    fingerprint.OnVerifyResult(true);
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+}
+
+TEST_F(ShellHome, LockCannotBeDismissedWithoutThePassword)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    logInAs(user);
+    TPasswordDlg lock(*sys, TPasswordDlg::LockUse);
+    lock.show();
+    EXPECT_TRUE(lock.Label->text().contains(QStringLiteral("甲")));
+    lock.reject();
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_FALSE(lock.close());
+    lock.Password->setText(QStringLiteral("PW"));
+    lock.OKBtnClick();
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_EQ(shown().last(), QStringLiteral("密码不正确，请检查Caps Lock是否被按下，再重新输入！"));
+    lock.Password->setText(QStringLiteral("pw"));
+    lock.OKBtnClick();
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+}
+
+TEST_F(ShellHome, LockExitLogsOffAndEndsTheProgram)
+{
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    logInAs(user);
+    TPasswordDlg lock(*sys, TPasswordDlg::LockUse);
+    lock.show();
+    lock.ExitBtnClick();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
+              QStringLiteral("未登陆"));
+}
+
+} // namespace quellix::test

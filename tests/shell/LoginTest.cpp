@@ -1,0 +1,193 @@
+#include "ShellFixture.h"
+
+#include "ShellRegistry.h"
+#include "TfrmPswPrompt.h"
+#include "TfrmSetPassword.h"
+#include "Tloginfrm.h"
+#include "Ulogin.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quellix::test {
+
+namespace {
+// Answers the set-password dialog with this password.
+void setPasswordInNextDialog(const QString &password)
+{
+    onNextModal([password](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmSetPassword *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->EdtNewPsw->setText(password);
+        dialog->EdtConfirmPsw->setText(password);
+        dialog->btnOK->click();
+    });
+}
+} // namespace
+
+TEST_F(ShellHome, ThreeFailedAttemptsEndTheProgram)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    Tloginfrm login(*sys);
+    login.SelectUser(user);
+    for (int i = 0; i < 3; ++i) {
+        login.EdtPsw->setText(QStringLiteral("wrong"));
+        login.ImgOKClick();
+    }
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(shown().count(QStringLiteral("密码错误,请重新输入...")), 3);
+    EXPECT_EQ(shown().last(), QStringLiteral("您已经登陆失败三次,程序将关闭!"));
+    EXPECT_TRUE(sys->CurrentUserID.isEmpty());
+}
+
+TEST_F(ShellHome, RightPasswordLogsInAndRemembersTheUser)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    Tloginfrm login(*sys);
+    login.SelectUser(user);
+    login.EdtPsw->setText(QStringLiteral("wrong"));
+    login.ImgOKClick();
+    login.EdtPsw->setText(QStringLiteral("right"));
+    login.ImgOKClick();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(sys->CurrentUserID, QString::number(user));
+    EXPECT_EQ(sys->CurrentUserName, QStringLiteral("张三"));
+    EXPECT_TRUE(TDMSys::IsPasswordHash(sys->CurrentUserPassword));
+    EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
+              QStringLiteral("登陆"));
+    EXPECT_EQ(ShellRegistry::LastLoginUser(), QStringLiteral("张三"));
+    EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(ShellHome, UserWithoutPasswordMustSetOneFirst)
+{
+    Tloginfrm login(*sys);
+    login.SelectUser(11);
+    setPasswordInNextDialog(QStringLiteral("新密码1"));
+    login.ImgOKClick();
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(sys->CurrentUserID, QStringLiteral("11"));
+    const QString stored = db().scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=11")).toString();
+    EXPECT_TRUE(TDMSys::IsPasswordHash(stored));
+    EXPECT_TRUE(sys->CheckUserPassword(QStringLiteral("11"), QStringLiteral("新密码1")));
+}
+
+TEST_F(ShellHome, CancelledSetPasswordDoesNotLogIn)
+{
+    Tloginfrm login(*sys);
+    login.SelectUser(11);
+    onNextModal([](QWidget *w) { qobject_cast<TfrmSetPassword *>(w)->btnCancel->click(); });
+    login.ImgOKClick();
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_TRUE(sys->CurrentUserID.isEmpty());
+    EXPECT_EQ(login.Attempts(), 0);
+}
+
+TEST_F(ShellHome, LoneUserWithoutPasswordIsAskedToSetOne)
+{
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=1"));
+    ASSERT_EQ(sys->GetSingleUserNoPassword(), QStringLiteral("管理员"));
+    setPasswordInNextDialog(QStringLiteral("abc"));
+    EXPECT_TRUE(Ulogin::StartupLogin(*sys));
+    EXPECT_EQ(sys->CurrentUserID, QStringLiteral("11"));
+    EXPECT_TRUE(sys->CheckUserPassword(QStringLiteral("11"), QStringLiteral("abc")));
+}
+
+TEST_F(ShellHome, NoShopNumberRefusesTheLogIn)
+{
+    sys->ShopID = 0;
+    EXPECT_FALSE(Ulogin::StartupLogin(*sys));
+    EXPECT_FALSE(Ulogin::Login(*sys));
+}
+
+TEST_F(ShellHome, FingerprintLogsInItsOwner)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    Tloginfrm login(*sys);
+    login.show();
+    QApplication::processEvents();
+    EXPECT_EQ(fingerprint.searchType, 1);
+    ASSERT_TRUE(fingerprint.OnSearchFound);
+    fingerprint.OnSearchFound(0);
+    EXPECT_EQ(shown().last(), QStringLiteral("没有找到对应的指纹身份"));
+    fingerprint.OnSearchFound(user);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(sys->CurrentUserID, QString::number(user));
+}
+
+TEST_F(ShellHome, ServerTimeMissingEndsTheProgramForUserWithoutRight705)
+{
+    sys->SetUseServiceTime(true);
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    Tloginfrm login(*sys);
+    login.SelectUser(user);
+    login.EdtPsw->setText(QStringLiteral("right"));
+    login.ImgOKClick();
+    EXPECT_EQ(shown().last(), QStringLiteral("读取服务器时间失败"));
+    EXPECT_EQ(terminated, 1);
+    EXPECT_NE(login.result(), QDialog::Accepted);
+}
+
+TEST_F(ShellHome, ServerTimeMissingAsksUserWithRight705)
+{
+    sys->SetUseServiceTime(true);
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    setRight(705, user, 1, 1, 0);
+    Tloginfrm login(*sys);
+    login.SelectUser(user);
+    login.EdtPsw->setText(QStringLiteral("right"));
+    login.ImgOKClick();
+    EXPECT_TRUE(shown().last().startsWith(QStringLiteral("读取服务器时间失败，是否使用本机时间【")));
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+}
+
+TEST_F(ShellHome, HintSetsANewPasswordAfterTheRightAnswer)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
+    db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
+              {QStringLiteral("宠物"), QStringLiteral("小白"), user});   // an answer stored before hashing
+    TfrmPswPrompt prompt(db(), user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    prompt.show();
+    prompt.EdtPswPrompt->setText(QStringLiteral("小黑"));
+    prompt.BitBtnGetPsw->click();
+    EXPECT_EQ(shown().last(), QStringLiteral("您的回答不正确，请重新输入后再试！"));
+    setPasswordInNextDialog(QStringLiteral("new"));
+    prompt.EdtPswPrompt->setText(QStringLiteral("小白"));
+    prompt.BitBtnGetPsw->click();
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("new")));
+    EXPECT_TRUE(TDMSys::IsPasswordHash(
+        db().scalar(QStringLiteral("select vhrPrompt from BasicData_SysUser where intID=?"), {user}).toString()));
+}
+
+TEST_F(ShellHome, HintClosesAfterThreeWrongAnswers)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
+    db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
+              {QStringLiteral("宠物"), QStringLiteral("小白"), user});
+    TfrmPswPrompt prompt(db(), user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    prompt.show();
+    for (int i = 0; i < 3; ++i) {
+        prompt.EdtPswPrompt->setText(QStringLiteral("错"));
+        prompt.BitBtnGetPsw->click();
+    }
+    EXPECT_EQ(prompt.result(), QDialog::Rejected);
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("old")));
+}
+
+TEST_F(ShellHome, DuplicateNamesAreListedWithTheirId)
+{
+    const int a = addUser(QStringLiteral("王五"), QStringLiteral("a"));
+    const int b = addUser(QStringLiteral("王五"), QStringLiteral("b"));
+    Tloginfrm login(*sys);
+    login.SelectUser(b);
+    EXPECT_EQ(login.CboUser->currentText(), QStringLiteral("王五(%1)").arg(b));
+    login.EdtPsw->setText(QStringLiteral("b"));
+    login.ImgOKClick();
+    EXPECT_EQ(sys->CurrentUserID, QString::number(b));
+    (void)a;
+}
+
+} // namespace quellix::test
