@@ -14,6 +14,10 @@ QString homeDir() { return g_home->path(); }
 
 int main(int argc, char **argv)
 {
+    // Read the zone once: without TZ glibc re-reads /etc/localtime on every
+    // local date conversion, which dominates tests over many dated rows.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     g_home = &home;
