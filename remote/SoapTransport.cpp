@@ -1,0 +1,239 @@
+#include "SoapTransport.h"
+
+#include "ServerCookieStore.h"
+#include "SoapTransportError.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThreadStorage>
+#include <QTimer>
+
+#include <memory>
+
+namespace quellix {
+namespace {
+
+QThreadStorage<QNetworkAccessManager *> &managers()
+{
+    static QThreadStorage<QNetworkAccessManager *> storage;
+    return storage;
+}
+
+QNetworkProxy proxyFor(const SoapProxy &proxy)
+{
+    if (!proxy.use || proxy.address.trimmed().isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QString address = proxy.address.trimmed();
+    const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        address = address.mid(scheme + 3);
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    QString host = address;
+    quint16 port = 80;
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const uint p = address.mid(colon + 1).toUInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            host = address.left(colon);
+            port = quint16(p);
+        }
+    }
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port, proxy.userName, proxy.password);
+}
+
+QString reasonFor(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return SoapTransport::cannotResolveText();
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return SoapTransport::cannotConnectText();
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return SoapTransport::timedOutText();
+    case QNetworkReply::RemoteHostClosedError:
+        return SoapTransport::connectionAbortedText();
+    case QNetworkReply::OperationCanceledError:
+        return SoapTransport::canceledText();
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A security error occurred");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return SoapTransport::httpStatusText(407, {});
+    default:
+        return QStringLiteral("The server returned an invalid or unrecognized response");
+    }
+}
+
+} // namespace
+
+QString SoapTransport::timedOutText() { return QStringLiteral("The operation timed out"); }
+QString SoapTransport::cannotConnectText() { return QStringLiteral("A connection with the server could not be established"); }
+QString SoapTransport::cannotResolveText() { return QStringLiteral("The server name or address could not be resolved"); }
+QString SoapTransport::connectionAbortedText() { return QStringLiteral("The connection with the server was terminated abnormally"); }
+QString SoapTransport::canceledText() { return QStringLiteral("The operation was canceled"); }
+
+QString SoapTransport::httpStatusText(int status, const QByteArray &reasonPhrase)
+{
+    static const QHash<int, QString> names = {
+        {400, QStringLiteral("Bad Request")},           {401, QStringLiteral("Unauthorized")},
+        {403, QStringLiteral("Forbidden")},             {404, QStringLiteral("Not Found")},
+        {405, QStringLiteral("Method Not Allowed")},    {407, QStringLiteral("Proxy Authentication Required")},
+        {408, QStringLiteral("Request Timeout")},       {413, QStringLiteral("Request Entity Too Large")},
+        {500, QStringLiteral("Internal Server Error")}, {501, QStringLiteral("Not Implemented")},
+        {502, QStringLiteral("Bad Gateway")},           {503, QStringLiteral("Service Unavailable")},
+        {504, QStringLiteral("Gateway Timeout")},
+    };
+    QString name = names.value(status);
+    if (name.isEmpty())
+        name = QString::fromLatin1(reasonPhrase).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("HTTP Error");
+    return QStringLiteral("%1 (%2)").arg(name).arg(status);
+}
+
+QNetworkAccessManager *SoapTransport::managerForCurrentThread()
+{
+    auto &storage = managers();
+    if (!storage.hasLocalData() || !storage.localData()) {
+        auto *manager = new QNetworkAccessManager;
+        // Requests go exactly where they were addressed: a redirect would
+        // let another host answer for the server.
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setAutoDeleteReplies(false);
+        storage.setLocalData(manager);
+    }
+    return storage.localData();
+}
+
+void SoapTransport::releaseForCurrentThread()
+{
+    auto &storage = managers();
+    if (storage.hasLocalData()) {
+        storage.setLocalData(nullptr); // deletes the manager
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &body,
+                                            const QList<QPair<QByteArray, QByteArray>> &headers,
+                                            const SoapTimeouts &timeouts, const SoapProxy &proxy,
+                                            ServerCookieStore *cookies, std::stop_token stop)
+{
+    const QString address = url.toString();
+    if (stop.stop_requested())
+        throw SoapTransportError(canceledText(), address);
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw SoapTransportError(cannotResolveText(), address);
+
+    QNetworkAccessManager *manager = managerForCurrentThread();
+    const QNetworkProxy wanted = proxyFor(proxy);
+    if (manager->proxy() != wanted)
+        manager->setProxy(wanted);
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The per-manager jar would keep cookies per thread; the server's store
+    // is shared by all threads instead.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (cookies) {
+        const auto list = cookies->cookiesFor(url);
+        if (!list.isEmpty())
+            request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(list));
+    }
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    enum class Phase { Connect, Send, Receive } phase = Phase::Connect;
+    bool timedOut = false;
+    bool canceled = false;
+
+    std::unique_ptr<QNetworkReply> reply(manager->post(request, body));
+    QNetworkReply *r = reply.get();
+    auto arm = [&](int msec) {
+        if (msec > 0)
+            timer.start(msec);
+        else
+            timer.stop();
+    };
+    QObject::connect(&timer, &QTimer::timeout, r, [&] {
+        timedOut = true;
+        r->abort();
+    });
+    QObject::connect(r, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
+        if (phase == Phase::Receive || sent <= 0)
+            return;
+        // Bytes leave, so the connection stands: from here the send bound applies.
+        phase = Phase::Send;
+        arm(timeouts.sendMSec);
+    });
+    auto receiving = [&] {
+        phase = Phase::Receive;
+        arm(timeouts.receiveMSec); // the longest silence while the reply comes in
+    };
+    QObject::connect(r, &QNetworkReply::requestSent, &loop, receiving);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, receiving);
+    QObject::connect(r, &QNetworkReply::downloadProgress, &loop, receiving);
+    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    arm(timeouts.connectMSec);
+    {
+        std::stop_callback onStop(stop, [&] {
+            QMetaObject::invokeMethod(&loop, [&] {
+                canceled = true;
+                r->abort();
+            }, Qt::QueuedConnection);
+        });
+        if (!r->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    timer.stop();
+    if (!r->isFinished())
+        r->abort();
+
+    if (canceled)
+        throw SoapTransportError(canceledText(), address);
+    if (timedOut)
+        throw SoapTransportError(timedOutText(), address);
+
+    const QNetworkReply::NetworkError error = r->error();
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Errors below 100 are the connection's own: whatever arrived before is
+    // not a reply (a body cut off in the middle included).
+    const bool connectionError = error != QNetworkReply::NoError && int(error) < 100;
+    if (connectionError || !statusAttr.isValid())
+        throw SoapTransportError(reasonFor(error), address);
+
+    Response response;
+    response.status = statusAttr.toInt();
+    response.body = r->readAll();
+    if (cookies) {
+        const auto set = r->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+        if (!set.isEmpty())
+            cookies->store(set, url);
+    }
+    if (response.status >= 300 && response.status < 400)
+        throw SoapTransportError(httpStatusText(response.status, r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()), address);
+    if (response.status != 200 && response.status != 500) {
+        throw SoapTransportError(httpStatusText(response.status, r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()), address);
+    }
+    return response;
+}
+
+} // namespace quellix

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Exceptions.h"
+
+namespace quellix {
+
+// Raised by the semi-offline mirror when its copy lacks what the answer needs:
+// the caller asks the server instead.
+class TCannotDisposeException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+} // namespace quellix

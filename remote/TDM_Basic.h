@@ -1,0 +1,57 @@
+#pragma once
+
+#include "IniFile.h"
+#include "MemTable.h"
+
+#include <QDomDocument>
+#include <QString>
+
+#include <functional>
+
+namespace quellix {
+
+class DbConnection;
+
+// The basic service module: the two heartbeat settings the start-up hands to
+// Tdm_RemoteSvr::Start (settings row 903 and config.ini [Online]
+// SvrHearbeatMaxSec), and the shop's details as the server keeps them, which
+// the system module copies into the shop record.
+//
+// Start-up wiring: created right after TDMSys with its main connection, its
+// config.ini and its log; once Tdm_RemoteSvr exists, CommonRemoteCall is set
+// to that module's generic call.
+class TDM_Basic
+{
+public:
+    using LogSink = std::function<void(const QString &)>;
+    // The generic remote call (verb, parameter string) answering the reply
+    // document; it raises on an unsuccessful reply.
+    using GenericCall = std::function<QDomDocument(const QString &verb, const QString &args)>;
+
+    TDM_Basic(DbConnection &db, IniFile config, LogSink log = {});
+    TDM_Basic(const TDM_Basic &) = delete;
+    TDM_Basic &operator=(const TDM_Basic &) = delete;
+
+    GenericCall CommonRemoteCall;
+
+    // Seconds between heartbeats, at least 10; the row is created with "30"
+    // when missing.
+    int GetHeartbeatIntervalSec();
+    // Seconds a heartbeat may take and still count the server reachable; 60
+    // when the key is missing, empty or "0".
+    int GetSvrHeartbeatMaxSec() const;
+    // Empties D and fills it with the shop's details from the server.
+    void GetShopDetails(MemTable &d);
+    // vhrShopName, vhrRelaMan, vhrRelaPhone, vhrRelaAddress.
+    MemTable &dxMD_ShopDetails() { return m_shopDetails; }
+
+private:
+    void log(const QString &text) const;
+
+    DbConnection &m_db;
+    IniFile m_config;
+    LogSink m_log;
+    MemTable m_shopDetails;
+};
+
+} // namespace quellix

@@ -1,0 +1,311 @@
+#pragma once
+
+#include "ILocalReduCall.h"
+#include "SoapClient.h"
+#include "TCannotDisposeException.h"
+#include "TCardNoNotFoundException.h"
+#include "SoapProxy.h"
+#include "SoapTimeouts.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+namespace quellix {
+
+class ServerCookieStore;
+
+// The client of the makers' web services: the main and the backup server with
+// two base URLs each, the eight shared SOAP clients, the heartbeat threads
+// that find out whether each server answers and how fast, the choice of the
+// server for a call, the refresh of the URLs the servers announce, the proxy
+// and time-outs, and the log-out at shutdown. Other modules reach the server
+// only through it; it reaches them only through its event slots.
+//
+// Start-up wiring (the shell's start-up builds it): fill the event slots and
+// settings below from TDMSys (config.ini [Online] values, the shop record's
+// web account, the station id of Tdm_Common), then call Start with the shop id,
+// TDM_Basic::GetHeartbeatIntervalSec, TDM_Basic::GetSvrHeartbeatMaxSec, the
+// five URLs from config.ini and the build number. OnShopSvrUrlChanged and
+// OnReduSvrUrlChanged write the URLs back to config.ini.
+class Tdm_RemoteSvr : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ServerKind { MainServer = 1, ReduServer = 2 };
+    enum ServiceKind { ServiceBasic = 1, ServiceMember = 2, ServiceMemberCard = 3, ServiceMemberCardType = 4 };
+
+    // What the server choice looks at, read together.
+    struct ChoiceState
+    {
+        bool mainCanAccess = false;
+        bool mainEnabled = true;
+        bool reduCanAccess = false;
+        bool reduEnabled = true;
+        bool reduIsAdapter = false;
+        bool speedSwitchOn = false;
+        int speedFactor = 5;
+        int mainHeartbeatCount = 0;
+        int reduHeartbeatCount = 0;
+        std::array<int, 3> mainRoundTrips{};
+        std::array<int, 3> reduRoundTrips{};
+    };
+
+    // Event slots: filled by the start-up before Start, called only when filled.
+    std::function<void(const QString &)> OnLog;                    // any thread
+    std::function<void(Tdm_RemoteSvr &)> OnShopSvrUrlChanged;     // GUI thread
+    std::function<void(Tdm_RemoteSvr &)> OnReduSvrUrlChanged;     // GUI thread
+    std::function<void(Tdm_RemoteSvr &)> OnRemoteParamChanged;    // GUI thread
+    std::function<void(const QDateTime &)> OnDataUpdateTimeStamp; // main heartbeat thread
+    // Readers of the heartbeat's record sets and notification flag; the
+    // messages and notifications module fills them. A reader that raises
+    // counts as a heartbeat error.
+    std::function<void(int serverKind, const QString &recordSetXml)> OnHeartbeatSvrNotify;
+    std::function<void(const QString &recordSetXml)> OnHeartbeatCardOperateResults;
+    std::function<void()> OnHasToShopNotify;
+    // Whether the main heartbeat asks for card-operation results (the member
+    // setting is on and none are held).
+    std::function<bool()> WantCardOperateResults;
+    // The local clock of the heartbeat time stamp; tests pin it.
+    std::function<QDateTime()> LocalClock;
+
+    explicit Tdm_RemoteSvr(QObject *parent = nullptr);
+    // Wakes and joins every thread of the module within ShutdownWaitMSec
+    // (the log-out gets that long, then is cut off) before anything is freed.
+    ~Tdm_RemoteSvr() override;
+    Tdm_RemoteSvr(const Tdm_RemoteSvr &) = delete;
+    Tdm_RemoteSvr &operator=(const Tdm_RemoteSvr &) = delete;
+
+    void Start(const QString &shopId, int heartbeatSec, int reachLimitSec, const QString &serviceBaseUrl,
+               const QString &mainUrl1, const QString &mainUrl2, const QString &reduUrl1, const QString &reduUrl2,
+               int buildNumber);
+
+    // Settings the start-up fills (before Start).
+    void SetStationID(int id) { m_stationId = id; }
+    int StationID() const { return m_stationId; }
+    void SetWebAccount(const QString &userName, const QString &password);
+    QString WebUserName() const;
+    void SetAutoUpdateSvrURL(bool on) { m_autoUpdateSvrUrl = on; }
+    bool AutoUpdateSvrURL() const { return m_autoUpdateSvrUrl; }
+    void SetSpeedSwitchOn(bool on) { m_speedSwitchOn = on; }
+    void SetSpeedFactor(int factor) { m_speedFactor = factor; }
+    void SetLogoutOnExit(bool on) { m_logoutOnExit = on; }
+    void SetSoapNameSpace(const QString &nameSpace);
+    QString SoapNameSpace() const;
+    void SetConnectTimeoutMSec(int msec) { m_connectTimeoutMSec = msec; }
+    void SetReceiveTimeoutMSec(int msec) { m_receiveTimeoutMSec = msec; }
+    int ConnectTimeoutMSec() const { return m_connectTimeoutMSec; }
+    int ReceiveTimeoutMSec() const { return m_receiveTimeoutMSec; }
+    // Start sets these from seconds; tests shorten them afterwards.
+    void SetHeartbeatIntervalMSec(int msec);
+    int HeartbeatIntervalMSec() const { return m_heartbeatIntervalMSec; }
+    void SetReachLimitMSec(int msec) { m_reachLimitMSec = msec; }
+    int ReachLimitMSec() const { return m_reachLimitMSec; }
+    // The pause between starting the threads (100 ms) and the bound of the
+    // shutdown (1000 ms).
+    void SetThreadStartPauseMSec(int msec) { m_threadStartPauseMSec = msec; }
+    void SetShutdownWaitMSec(int msec) { m_shutdownWaitMSec = msec; }
+
+    // Server state, read by the status screen and the call engines.
+    QString ShopID() const;
+    bool Started() const { return m_started; }
+    bool Running() const { return m_running; }
+    bool MainSvrCanAccess() const { return m_mainSvrCanAccess; }
+    bool ReduSvrCanAccess() const { return m_reduSvrCanAccess; }
+    bool MainSvrEnabled() const { return m_mainSvrEnabled; }
+    bool ReduSvrEnabled() const { return m_reduSvrEnabled; }
+    bool ReduSvrIsAdapter() const { return m_reduSvrIsAdapter; }
+    int ServiceAdapterMode() const { return m_serviceAdapterMode; }
+    bool ReduCanRemoteCall() const { return m_reduCanRemoteCall; }
+    int LastMainHeartbeatMSec() const { return m_lastMainHeartbeatMSec; }
+    int LastReduHeartbeatMSec() const { return m_lastReduHeartbeatMSec; }
+    int MainHeartbeatCount() const { return m_mainHeartbeatCount; }
+    int ReduHeartbeatCount() const { return m_reduHeartbeatCount; }
+    std::array<int, 3> MainRoundTrips() const;
+    std::array<int, 3> ReduRoundTrips() const;
+    int LocalReduStatus() const { return m_localReduStatus; }
+    void SetLocalReduStatus(int status) { m_localReduStatus = status; }
+    int ClientBuildNumber() const { return m_clientBuildNumber; }
+    int MainURLIndex() const { return m_mainUrlIndex; }
+    int ReduURLIndex() const { return m_reduUrlIndex; }
+    QString ServiceBaseURL() const;
+    QString MainURL1() const;
+    QString MainURL2() const;
+    QString ReduURL1() const;
+    QString ReduURL2() const;
+    QString MainLoginCookie() const;
+    QString ReduLoginCookie() const;
+    void SetMainLoginCookie(const QString &cookie);
+    void SetReduLoginCookie(const QString &cookie);
+    std::shared_ptr<ServerCookieStore> CookieStore(int serverKind) const;
+
+    void SetMainSvrEnabled(bool value);
+    void SetReduSvrEnabled(bool value);
+    void SetUseProxy(bool value);
+    void SetProxy(const QString &address);
+    void SetProxyUserName(const QString &name);
+    void SetProxyPassword(const QString &password);
+    bool UseProxy() const;
+    QString ProxyAddress() const;
+    QString ProxyUserName() const;
+    QString ProxyPassword() const;
+    void ApplyProxySettings();
+    SoapProxy CurrentProxy() const;
+
+    QString GetMainServiceURL() const;
+    QString GetReduServiceURL() const;
+    // The address of a service on a server; raises "服务端种类有误".
+    QString ServiceURL(int serverKind, int serviceKind) const;
+    void SwitchMainServiceURL();
+    void SwitchReduServiceURL();
+
+    // 1 main or 2 backup; raises TRemoteSvrException when neither may be used.
+    int ChooseServer() const;
+    static int ChooseServerFor(const ChoiceState &state);
+    ChoiceState CurrentChoiceState() const;
+    bool CanRemoteCall() const;
+
+    // One of the eight shared clients (GUI thread), pointed at the server's
+    // current URL; raises "服务端种类有误" for an unknown kind.
+    SoapClient &Client(int serverKind, int serviceKind);
+    // A new client for a thread of its own, with the module's settings.
+    std::unique_ptr<SoapClient> NewClient(int serverKind, int serviceKind, std::stop_token stop = {}) const;
+    // The before-request handler of every client of the module.
+    void SetHttpTimeouts(SoapTimeouts &timeouts) const;
+
+    void Log(const QString &text) const;
+    void LogError(const QString &text) const;
+    // Logs out of the servers (run at shutdown on a thread of its own).
+    void Logout(std::stop_token stop = {});
+
+    // The semi-offline mirror's local answers; attached by the start-up.
+    void SetLocalReduCall(std::shared_ptr<ILocalReduCall> mirror);
+    std::shared_ptr<ILocalReduCall> LocalReduCall() const;
+    // The rule every caller of a local answer follows: ask the mirror only
+    // while semi-offline mode is on and a mirror is attached; its answer is
+    // final; when it cannot answer (card not in the copy, or the copy lacks
+    // what is needed) ask the server; any other failure of the mirror is
+    // raised as a plain exception with its text and the server is not asked.
+    template <class Local, class Server>
+    auto AnswerLocallyOrRemote(Local &&local, Server &&server) -> decltype(server())
+    {
+        const std::shared_ptr<ILocalReduCall> mirror = LocalReduCall();
+        if (m_localReduStatus != 1 || !mirror)
+            return server();
+        try {
+            return local(*mirror);
+        } catch (const TCardNoNotFoundException &) {
+        } catch (const TCannotDisposeException &) {
+        } catch (const Exception &e) {
+            throw Exception(e.message());
+        } catch (const std::exception &e) {
+            throw Exception(QString::fromUtf8(e.what()));
+        }
+        return server();
+    }
+
+    // The generic remote call (verb, parameter string) answering the reply
+    // document; raises on failure or an unsuccessful reply.
+    QDomDocument CommonRemoteCall(const QString &verb, const QString &args);
+
+    // The heartbeat texts as they are sent now.
+    QString MainHeartbeatArgs() const;
+    QString ReduHeartbeatArgs() const;
+
+    // Round-trip sample of the n-th successful beat (n counted from 1).
+    static void RecordRoundTrip(std::array<int, 3> &samples, int beatNumber, int roundTripMSec);
+    // An announced base URL made usable. With `addScheme` (the shop URLs) it
+    // is trimmed and "http://" is put in front only when it names no scheme;
+    // the backup URLs are taken as they come. An empty text stays empty;
+    // anything but an http(s) address with a host gives nothing.
+    static std::optional<QString> NormaliseAnnouncedUrl(const QString &url, bool addScheme);
+    // Base URL and path joined with exactly one "/".
+    static QString JoinUrl(const QString &base, const QString &path);
+
+private:
+    void MainHeartbeatLoop(std::stop_token stop);
+    void ReduHeartbeatLoop(std::stop_token stop);
+    void MainBeat(SoapClient &client, std::stop_token stop);
+    void ReduBeat(SoapClient &client, std::stop_token stop);
+    void ReadMainReply(const QString &reply);
+    void RefreshShopUrls(SoapClient &client, std::stop_token stop);
+    void FetchReduUrls(SoapClient &client, std::stop_token stop);
+    void PauseBetweenBeats(std::stop_token stop);
+    void SetupClient(SoapClient &client, int serverKind) const;
+    void Timer_ShopSvrUrlChangedTimer();
+    void Timer_ReduSvrUrlChangedTimer();
+    void FireRemoteParamChanged();
+    static bool ParseBool(const QString &text);
+
+    // URL texts, round-trip samples, proxy, cookies and the namespace: one lock.
+    mutable QMutex m_lock;
+    QString m_shopId;
+    QString m_serviceBaseUrl;
+    QString m_mainUrl1, m_mainUrl2, m_reduUrl1, m_reduUrl2;
+    std::array<int, 3> m_mainRoundTrips{};
+    std::array<int, 3> m_reduRoundTrips{};
+    SoapProxy m_proxy;
+    QString m_webUserName, m_webPassword;
+    QString m_mainLoginCookie, m_reduLoginCookie;
+    QString m_nameSpace = SoapClient::defaultNameSpace();
+    std::shared_ptr<ILocalReduCall> m_localReduCall;
+
+    std::atomic<int> m_stationId{0};
+    std::atomic<int> m_mainUrlIndex{0};
+    std::atomic<int> m_reduUrlIndex{0};
+    std::atomic<int> m_heartbeatIntervalMSec{0};
+    std::atomic<int> m_reachLimitMSec{300000};
+    std::atomic<bool> m_mainSvrEnabled{true};
+    std::atomic<bool> m_reduSvrEnabled{true};
+    std::atomic<bool> m_mainSvrCanAccess{false};
+    std::atomic<bool> m_reduSvrCanAccess{false};
+    std::atomic<int> m_lastMainHeartbeatMSec{0};
+    std::atomic<int> m_lastReduHeartbeatMSec{0};
+    std::atomic<int> m_mainHeartbeatCount{0};
+    std::atomic<int> m_reduHeartbeatCount{0};
+    std::atomic<bool> m_speedSwitchOn{false};
+    std::atomic<int> m_speedFactor{5};
+    std::atomic<bool> m_reduSvrIsAdapter{false};
+    std::atomic<int> m_serviceAdapterMode{1};
+    std::atomic<bool> m_reduCanRemoteCall{false};
+    std::atomic<int> m_localReduStatus{0};
+    std::atomic<bool> m_autoUpdateSvrUrl{true};
+    std::atomic<int> m_connectTimeoutMSec{15000};
+    std::atomic<int> m_receiveTimeoutMSec{30000};
+    std::atomic<int> m_clientBuildNumber{0};
+    std::atomic<bool> m_logoutOnExit{true};
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_started{false};
+    std::atomic<int> m_proxyGeneration{0};
+    std::atomic<bool> m_shopUrlRefreshUsed{false};
+    std::atomic<bool> m_reduUrlsFetched{false};
+    int m_threadStartPauseMSec = 100;
+    int m_shutdownWaitMSec = 1000;
+
+    std::shared_ptr<ServerCookieStore> m_mainCookies;
+    std::shared_ptr<ServerCookieStore> m_reduCookies;
+    std::array<std::array<std::unique_ptr<SoapClient>, 4>, 2> m_clients;
+
+    QTimer Timer_ShopSvrUrlChanged;
+    QTimer Timer_ReduSvrUrlChanged;
+
+    std::mutex m_sleepMutex;
+    std::condition_variable_any m_sleepWake;
+    std::jthread m_mainHeartbeat;
+    std::jthread m_reduHeartbeat;
+};
+
+} // namespace quellix

@@ -1,0 +1,95 @@
+#include "ServerEnvelope.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace quellix {
+namespace {
+const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+}
+
+std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body)
+{
+    QXmlStreamReader xml(body);
+    Request request;
+    int depth = 0;          // 1 Envelope, 2 Body, 3 operation, 4 argument
+    bool inBody = false;
+    bool haveOperation = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1 && !(xml.name() == u"Envelope" && xml.namespaceUri() == kEnvelopeNs))
+                return std::nullopt;
+            if (depth == 2 && xml.name() == u"Body" && xml.namespaceUri() == kEnvelopeNs)
+                inBody = true;
+            else if (depth == 3 && inBody && !haveOperation) {
+                request.operation = xml.name().toString();
+                request.nameSpace = xml.namespaceUri().toString();
+                haveOperation = true;
+            } else if (depth == 4 && inBody) {
+                const QString name = xml.name().toString();
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                request.args.append({name, text});
+                --depth; // readElementText consumed the end element
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2)
+                inBody = false;
+            --depth;
+        }
+    }
+    if (xml.hasError() || !haveOperation)
+        return std::nullopt;
+    return request;
+}
+
+static void writeEnvelopeStart(QXmlStreamWriter &w)
+{
+    w.writeStartDocument();
+    w.writeNamespace(kEnvelopeNs, QStringLiteral("soap"));
+    w.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));
+    w.writeNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema"), QStringLiteral("xsd"));
+    w.writeStartElement(kEnvelopeNs, QStringLiteral("Envelope"));
+    w.writeStartElement(kEnvelopeNs, QStringLiteral("Body"));
+}
+
+QByteArray ServerEnvelope::reply(const QString &nameSpace, const QString &operation, bool hasResult, const QString &result)
+{
+    QByteArray out;
+    out.reserve(400 + result.size());
+    QXmlStreamWriter w(&out);
+    writeEnvelopeStart(w);
+    w.writeStartElement(operation + QStringLiteral("Response"));
+    w.writeDefaultNamespace(nameSpace);
+    if (hasResult)
+        w.writeTextElement(operation + QStringLiteral("Result"), result);
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QByteArray ServerEnvelope::fault(const QString &faultCode, const QString &faultString)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    writeEnvelopeStart(w);
+    w.writeStartElement(kEnvelopeNs, QStringLiteral("Fault"));
+    w.writeTextElement(QStringLiteral("faultcode"), faultCode);
+    w.writeTextElement(QStringLiteral("faultstring"), faultString);
+    w.writeEmptyElement(QStringLiteral("detail"));
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QString ServerEnvelope::processFaultText(const QString &cause)
+{
+    return QStringLiteral("Server was unable to process request. ---> ") + cause;
+}
+
+} // namespace quellix

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace quellix {
+
+// Reads the SOAP 1.1 document/literal requests the shop program sends and
+// writes the replies the makers' services gave: <OpResponse><OpResult> on
+// success, a soap:Fault otherwise, always UTF-8.
+class ServerEnvelope
+{
+public:
+    struct Request
+    {
+        QString operation;
+        QString nameSpace;
+        QList<QPair<QString, QString>> args;
+    };
+
+    // Empty when the body is not a SOAP envelope with an operation element.
+    static std::optional<Request> parse(const QByteArray &body);
+    static QByteArray reply(const QString &nameSpace, const QString &operation, bool hasResult, const QString &result);
+    static QByteArray fault(const QString &faultCode, const QString &faultString);
+    // The text every operation failure carries in front of its cause.
+    static QString processFaultText(const QString &cause);
+};
+
+} // namespace quellix

@@ -1,0 +1,166 @@
+#include "ServerStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace quellix {
+namespace {
+
+void exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+} // namespace
+
+ServerStore::ServerStore(const QString &dataDir)
+{
+    QDir().mkpath(dataDir);
+    m_file = QDir(dataDir).filePath(QStringLiteral("QuellixServer.db"));
+    m_prefix = QStringLiteral("quellix-server-%1-").arg(reinterpret_cast<quintptr>(this));
+    std::lock_guard lock(m_mutex);
+    QSqlDatabase d = db();
+    QSqlQuery q(d);
+    for (const char *sql : {
+             "PRAGMA journal_mode=WAL",
+             "CREATE TABLE IF NOT EXISTS ServerValues (vhrKey TEXT PRIMARY KEY COLLATE NOCASE, vhrValue TEXT)",
+             "CREATE TABLE IF NOT EXISTS ShopAccounts (vhrUserName TEXT PRIMARY KEY COLLATE NOCASE,"
+             " vhrShopUrl1 TEXT DEFAULT '', vhrShopUrl2 TEXT DEFAULT '',"
+             " vhrBackUpUrl1 TEXT DEFAULT '', vhrBackUpUrl2 TEXT DEFAULT '')",
+             "CREATE TABLE IF NOT EXISTS Sessions (vhrCookie TEXT PRIMARY KEY, vhrUserName TEXT,"
+             " dtmLogin TEXT, dtmLogout TEXT)"}) {
+        q.prepare(QString::fromLatin1(sql));
+        exec(q);
+    }
+}
+
+ServerStore::~ServerStore()
+{
+    std::lock_guard lock(m_mutex);
+    // The request threads that opened these are gone; removing a connection
+    // closes it without touching it from this thread.
+    for (const QString &name : std::as_const(m_connections))
+        QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase ServerStore::db() const
+{
+    const QString name = m_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    d.setDatabaseName(m_file);
+    d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!d.open())
+        throw std::runtime_error(d.lastError().text().toStdString());
+    m_connections << name;
+    return d;
+}
+
+QString ServerStore::value(const QString &key, const QString &defaultValue) const
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT vhrValue FROM ServerValues WHERE vhrKey=?"));
+    q.addBindValue(key);
+    exec(q);
+    return q.next() ? q.value(0).toString() : defaultValue;
+}
+
+void ServerStore::setValue(const QString &key, const QString &value)
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(value);
+    exec(q);
+}
+
+std::optional<ServerStore::ShopAccount> ServerStore::shopAccount(const QString &userName) const
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT vhrUserName, vhrShopUrl1, vhrShopUrl2, vhrBackUpUrl1, vhrBackUpUrl2"
+                             " FROM ShopAccounts WHERE vhrUserName=?"));
+    q.addBindValue(userName);
+    exec(q);
+    if (!q.next())
+        return std::nullopt;
+    return ShopAccount{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString()};
+}
+
+void ServerStore::ensureAccount(const QString &userName)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO ShopAccounts (vhrUserName) VALUES (?)"));
+    q.addBindValue(userName);
+    exec(q);
+}
+
+void ServerStore::setShopUrls(const QString &userName, const QString &url1, const QString &url2)
+{
+    std::lock_guard lock(m_mutex);
+    ensureAccount(userName);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrShopUrl1=?, vhrShopUrl2=? WHERE vhrUserName=?"));
+    q.addBindValue(url1);
+    q.addBindValue(url2);
+    q.addBindValue(userName);
+    exec(q);
+}
+
+void ServerStore::setBackUpUrls(const QString &userName, const QString &url1, const QString &url2)
+{
+    std::lock_guard lock(m_mutex);
+    ensureAccount(userName);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE ShopAccounts SET vhrBackUpUrl1=?, vhrBackUpUrl2=? WHERE vhrUserName=?"));
+    q.addBindValue(url1);
+    q.addBindValue(url2);
+    q.addBindValue(userName);
+    exec(q);
+}
+
+void ServerStore::openSession(const QString &cookie, const QString &userName)
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO Sessions (vhrCookie, vhrUserName, dtmLogin, dtmLogout)"
+                             " VALUES (?, ?, ?, NULL)"));
+    q.addBindValue(cookie);
+    q.addBindValue(userName);
+    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    exec(q);
+}
+
+bool ServerStore::sessionOpen(const QString &cookie) const
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT 1 FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
+    q.addBindValue(cookie);
+    exec(q);
+    return q.next();
+}
+
+bool ServerStore::closeSession(const QString &cookie)
+{
+    std::lock_guard lock(m_mutex);
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("UPDATE Sessions SET dtmLogout=? WHERE vhrCookie=? AND dtmLogout IS NULL"));
+    q.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    q.addBindValue(cookie);
+    exec(q);
+    return q.numRowsAffected() > 0;
+}
+
+} // namespace quellix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace quellix {
+
+// The stand-in server's own SQLite file (QuellixServer.db in its data
+// folder): the shops' web accounts with the URLs the server announces, the
+// values its heartbeat replies carry, and the log-in sessions. Each request
+// thread gets its own connection; statements are serialised by one lock.
+class ServerStore
+{
+public:
+    struct ShopAccount
+    {
+        QString userName;
+        QString shopUrl1, shopUrl2;
+        QString backUpUrl1, backUpUrl2;
+    };
+
+    explicit ServerStore(const QString &dataDir);
+    ~ServerStore();
+    ServerStore(const ServerStore &) = delete;
+    ServerStore &operator=(const ServerStore &) = delete;
+
+    QString filePath() const { return m_file; }
+
+    QString value(const QString &key, const QString &defaultValue = QString()) const;
+    void setValue(const QString &key, const QString &value);
+
+    std::optional<ShopAccount> shopAccount(const QString &userName) const;
+    void setShopUrls(const QString &userName, const QString &url1, const QString &url2);
+    void setBackUpUrls(const QString &userName, const QString &url1, const QString &url2);
+
+    void openSession(const QString &cookie, const QString &userName);
+    bool sessionOpen(const QString &cookie) const;
+    // false when no open session had the cookie.
+    bool closeSession(const QString &cookie);
+
+private:
+    QSqlDatabase db() const;
+    void ensureAccount(const QString &userName);
+
+    QString m_file;
+    QString m_prefix;
+    mutable std::recursive_mutex m_mutex;
+    mutable QStringList m_connections;
+};
+
+} // namespace quellix

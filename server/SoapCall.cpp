@@ -1,0 +1,27 @@
+#include "SoapCall.h"
+
+#include "SoapFaultError.h"
+
+namespace quellix {
+
+QString SoapCall::arg(const QString &name) const
+{
+    for (const auto &a : args)
+        if (a.first == name)
+            return a.second;
+    for (const auto &a : args)
+        if (a.first.compare(name, Qt::CaseInsensitive) == 0)
+            return a.second;
+    return QString();
+}
+
+qint64 SoapCall::argInt(const QString &name) const
+{
+    bool ok = false;
+    const qint64 value = arg(name).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw SoapFaultError(QStringLiteral("Input string was not in a correct format."));
+    return value;
+}
+
+} // namespace quellix

@@ -1,0 +1,44 @@
+#include "SoapOperationRegistry.h"
+
+#include <QStringList>
+
+namespace quellix {
+
+SoapOperationRegistry &SoapOperationRegistry::instance()
+{
+    static SoapOperationRegistry registry;
+    return registry;
+}
+
+QString SoapOperationRegistry::key(const QString &service, const QString &operation)
+{
+    // Services are paths, which the web server compared without case; the
+    // operation name is an XML element name and stays exact.
+    return service.toLower() + QLatin1Char('/') + operation;
+}
+
+void SoapOperationRegistry::add(const QString &service, const QString &operation, Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_handlers.insert(key(service, operation), std::move(handler));
+}
+
+SoapOperationRegistry::Handler SoapOperationRegistry::find(const QString &service, const QString &operation) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handlers.value(key(service, operation));
+}
+
+QStringList SoapOperationRegistry::operations(const QString &service) const
+{
+    std::lock_guard lock(m_mutex);
+    QStringList out;
+    const QString prefix = service.toLower() + QLatin1Char('/');
+    for (auto it = m_handlers.cbegin(); it != m_handlers.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            out << it.key().mid(prefix.size());
+    out.sort();
+    return out;
+}
+
+} // namespace quellix

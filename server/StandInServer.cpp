@@ -1,0 +1,257 @@
+#include "StandInServer.h"
+
+#include "ServerEnvelope.h"
+#include "SoapFaultError.h"
+#include "SoapOperationRegistry.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace quellix {
+namespace {
+
+const char *kXmlType = "text/xml; charset=utf-8";
+
+QString serviceName(const QString &pathStem)
+{
+    static const QStringList services = {QStringLiteral("WSBasic"), QStringLiteral("WSMember"),
+                                         QStringLiteral("WSMemberCard"), QStringLiteral("WSMemberCardType")};
+    for (const QString &s : services)
+        if (s.compare(pathStem, Qt::CaseInsensitive) == 0)
+            return s;
+    return QString();
+}
+
+} // namespace
+
+StandInServer::StandInServer(Options options) : m_options(std::move(options))
+{
+    if (m_options.dataDir.isEmpty())
+        m_options.dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                .filePath(QStringLiteral("quellix-server"));
+    m_port = m_options.port;
+    m_store = std::make_unique<ServerStore>(m_options.dataDir);
+}
+
+StandInServer::~StandInServer()
+{
+    stop();
+}
+
+bool StandInServer::start()
+{
+    if (running())
+        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    m_http = std::make_unique<httplib::Server>();
+    m_http->set_keep_alive_max_count(1000);
+    m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
+    m_http->set_payload_max_length(64 * 1024 * 1024);
+    m_http->Post(R"(/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
+        const QString service = serviceName(QString::fromStdString(req.matches[1].str()));
+        if (service.isEmpty()) {
+            res.status = 404;
+            res.set_content("Not Found", "text/plain");
+            return;
+        }
+        handle(req, res, service);
+    });
+    const std::string host = m_options.host.toStdString();
+    if (m_port == 0) {
+        const int bound = m_http->bind_to_any_port(host);
+        if (bound <= 0)
+            return false;
+        m_port = bound;
+    } else if (!m_http->bind_to_port(host, m_port)) {
+        return false;
+    }
+    m_thread = std::thread([this] { m_http->listen_after_bind(); });
+    // A stop before the accept loop runs would be missed, so start returns
+    // only once the server serves.
+    while (!m_http->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void StandInServer::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_http)
+        m_http->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_http.reset();
+}
+
+bool StandInServer::running() const
+{
+    return m_http && m_thread.joinable();
+}
+
+QString StandInServer::baseUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(m_options.host).arg(m_port);
+}
+
+void StandInServer::script(const QString &operation, const ScriptedAnswer &answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts[operation].append(answer);
+}
+
+void StandInServer::clearScripts()
+{
+    std::lock_guard lock(m_mutex);
+    m_scripts.clear();
+}
+
+ScriptedAnswer StandInServer::takeScript(const QString &operation)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_scripts.find(operation);
+    if (it == m_scripts.end() || it->isEmpty())
+        return ScriptedAnswer{};
+    ScriptedAnswer answer = it->first();
+    if (answer.times > 0 && --it->first().times == 0)
+        it->removeFirst();
+    return answer;
+}
+
+bool StandInServer::pause(int msec)
+{
+    if (msec <= 0)
+        return true;
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, std::chrono::milliseconds(msec), [this] { return m_stopping; });
+}
+
+QList<ReceivedRequest> StandInServer::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
+QList<ReceivedRequest> StandInServer::received(const QString &operation) const
+{
+    std::lock_guard lock(m_mutex);
+    QList<ReceivedRequest> out;
+    for (const auto &r : m_received)
+        if (r.operation == operation)
+            out << r;
+    return out;
+}
+
+int StandInServer::receivedCount(const QString &operation) const
+{
+    return int(received(operation).size());
+}
+
+bool StandInServer::waitForReceived(const QString &operation, int count, int timeoutMSec) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMSec), [&] {
+        int n = 0;
+        for (const auto &r : m_received)
+            if (r.operation == operation)
+                ++n;
+        return n >= count;
+    });
+}
+
+void StandInServer::clearReceived()
+{
+    std::lock_guard lock(m_mutex);
+    m_received.clear();
+}
+
+void StandInServer::handle(const httplib::Request &req, httplib::Response &res, const QString &service)
+{
+    const QByteArray body = QByteArray::fromStdString(req.body);
+    const auto parsed = ServerEnvelope::parse(body);
+    if (!parsed) {
+        res.status = 400;
+        res.set_content("Bad Request", "text/plain");
+        return;
+    }
+
+    ReceivedRequest received;
+    received.service = service;
+    received.operation = parsed->operation;
+    received.args = parsed->args;
+    received.body = body;
+    received.soapAction = QString::fromStdString(req.get_header_value("SOAPAction"));
+    received.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
+    received.cookie = QString::fromStdString(req.get_header_value("Cookie"));
+    received.receivedAt = QDateTime::currentDateTime();
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.append(received);
+    }
+    m_changed.notify_all();
+
+    const ScriptedAnswer answer = takeScript(parsed->operation);
+    if (!pause(answer.delayMSec)) {
+        res.status = 503;
+        return;
+    }
+
+    auto sendFault = [&](const QString &code, const QString &text) {
+        res.status = 500;
+        res.set_content(ServerEnvelope::fault(code, text).toStdString(), kXmlType);
+    };
+
+    switch (answer.kind) {
+    case ScriptedAnswer::Kind::Result:
+        res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, true, answer.text).toStdString(), kXmlType);
+        return;
+    case ScriptedAnswer::Kind::Fault:
+        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(answer.text));
+        return;
+    case ScriptedAnswer::Kind::HttpError:
+        res.status = answer.httpStatus;
+        res.set_content("<html><body>error</body></html>", "text/html");
+        return;
+    case ScriptedAnswer::Kind::Garbage:
+        res.set_content("<<<this is not & a SOAP reply", kXmlType);
+        return;
+    case ScriptedAnswer::Kind::Truncated: {
+        // Promise the whole reply, send half of it and drop the connection.
+        auto full = std::make_shared<std::string>(
+            ServerEnvelope::reply(m_options.nameSpace, parsed->operation, true, QStringLiteral("cut off")).toStdString());
+        res.set_content_provider(full->size(), kXmlType, [full](size_t, size_t, httplib::DataSink &sink) {
+            sink.write(full->data(), full->size() / 2);
+            return false;
+        });
+        return;
+    }
+    case ScriptedAnswer::Kind::Handle:
+        break;
+    }
+
+    const auto handler = SoapOperationRegistry::instance().find(service, parsed->operation);
+    if (!handler) {
+        sendFault(QStringLiteral("soap:Client"),
+                  QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ") + received.soapAction + QLatin1Char('.'));
+        return;
+    }
+    SoapCall call{service, parsed->operation, parsed->args, this};
+    try {
+        const SoapResult result = (*&handler)(call);
+        res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
+    } catch (const SoapFaultError &e) {
+        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(e.cause()));
+    } catch (const std::exception &e) {
+        sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace quellix

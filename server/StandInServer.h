@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ReceivedRequest.h"
+#include "ScriptedAnswer.h"
+#include "ServerStore.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace quellix {
+
+// The stand-in for the makers' web services: SOAP 1.1 services at
+// /WSBasic.asmx, /WSMember.asmx, /WSMemberCard.asmx and /WSMemberCardType.asmx
+// answering the registered operations over its own SQLite file. Tests run it
+// in-process on a free loopback port, script delays, faults, HTTP errors and
+// broken replies per operation, and read back what it received; stopping it
+// makes its port refuse connections until it is started again.
+class StandInServer
+{
+public:
+    struct Options
+    {
+        QString host = QStringLiteral("127.0.0.1");
+        int port = 0; // 0: any free port
+        QString dataDir;
+        QString nameSpace = QStringLiteral("http://tempuri.org/");
+        // How long an idle client connection is kept; stopping waits for the
+        // open ones up to this long, so clients should close theirs first.
+        int keepAliveTimeoutSec = 5;
+    };
+
+    explicit StandInServer(Options options);
+    ~StandInServer();
+    StandInServer(const StandInServer &) = delete;
+    StandInServer &operator=(const StandInServer &) = delete;
+
+    // Binds and serves on a thread of its own; false when the port cannot be
+    // bound. A restart keeps the port of the first start.
+    bool start();
+    // Stops serving: delayed answers are cut short, the port is released.
+    void stop();
+    bool running() const;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>", the base URL clients append "/WSBasic.asmx" to.
+    QString baseUrl() const;
+    const QString &nameSpace() const { return m_options.nameSpace; }
+    ServerStore &store() { return *m_store; }
+
+    // Queues an answer for the next calls of an operation (first queued, first used).
+    void script(const QString &operation, const ScriptedAnswer &answer);
+    void clearScripts();
+
+    QList<ReceivedRequest> received() const;
+    QList<ReceivedRequest> received(const QString &operation) const;
+    int receivedCount(const QString &operation) const;
+    // Waits until at least `count` calls of the operation have arrived.
+    bool waitForReceived(const QString &operation, int count, int timeoutMSec) const;
+    void clearReceived();
+
+private:
+    void handle(const httplib::Request &req, httplib::Response &res, const QString &service);
+    ScriptedAnswer takeScript(const QString &operation);
+    // Sleeps unless the server is being stopped; false when cut short.
+    bool pause(int msec);
+
+    Options m_options;
+    int m_port = 0;
+    std::unique_ptr<ServerStore> m_store;
+    std::unique_ptr<httplib::Server> m_http;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_stopping = false;
+    QHash<QString, QList<ScriptedAnswer>> m_scripts;
+    QList<ReceivedRequest> m_received;
+};
+
+} // namespace quellix

@@ -1,0 +1,57 @@
+// quellix-server: the stand-in for the makers' web services, started by
+// scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
+#include "StandInServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+int main(int argc, char **argv)
+{
+    // Block the stop signals before any thread starts, so only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quellix-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in web services for Quellix"));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port (0: any free port)."), QStringLiteral("port"), QStringLiteral("8731"));
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the server's database."), QStringLiteral("folder"), QDir::currentPath() + QStringLiteral("/server-data"));
+    QCommandLineOption nsOption(QStringLiteral("namespace"), QStringLiteral("XML namespace of the SOAP services."), QStringLiteral("uri"), QStringLiteral("http://tempuri.org/"));
+    QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Address to bind (default 127.0.0.1)."), QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption});
+    parser.process(app);
+
+    bool ok = false;
+    quellix::StandInServer::Options options;
+    options.port = parser.value(portOption).toInt(&ok);
+    if (!ok || options.port < 0 || options.port > 65535) {
+        std::fprintf(stderr, "quellix-server: bad port %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+    options.dataDir = parser.value(dataOption);
+    options.nameSpace = parser.value(nsOption);
+    options.host = parser.value(hostOption);
+
+    quellix::StandInServer server(options);
+    if (!server.start()) {
+        std::fprintf(stderr, "quellix-server: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
+        return 1;
+    }
+    std::printf("quellix-server: serving %s (data %s)\n", qPrintable(server.baseUrl()), qPrintable(options.dataDir));
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
