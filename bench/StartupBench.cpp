@@ -1,0 +1,79 @@
+// Process start to the log-in window shown, beside a bare Qt program that
+// shows one window. Both run offscreen and quit the moment their window is
+// up (QUELLIX_QUIT_WHEN_SHOWN); the program runs on a demo home made once.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::filesystem::path binDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+int run(const std::filesystem::path &program)
+{
+    pid_t pid = 0;
+    std::string path = program.string();
+    char *argv[] = {path.data(), nullptr};
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct DemoHome
+{
+    DemoHome()
+    {
+        dir = std::filesystem::temp_directory_path() / ("quellix-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(binDir() / "UpgradeDataBase.bas", dir / "UpgradeDataBase.bas",
+                                   std::filesystem::copy_options::overwrite_existing);
+        setenv("QUELLIX_HOME", dir.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QUELLIX_QUIT_WHEN_SHOWN", "1", 1);
+        ok = run(binDir() / "quellix-demo-home") == 0;
+    }
+    ~DemoHome() { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    bool ok = false;
+};
+
+DemoHome &home()
+{
+    static DemoHome h;
+    return h;
+}
+
+void BM_BareQtWindowShown(benchmark::State &state)
+{
+    home();
+    for (auto _ : state)
+        if (run(binDir() / "quellix-bare-window") != 0)
+            state.SkipWithError("bare window failed");
+}
+
+void BM_StartupToLoginShown(benchmark::State &state)
+{
+    if (!home().ok) {
+        state.SkipWithError("demo home could not be made");
+        return;
+    }
+    for (auto _ : state)
+        if (run(binDir() / "quellix") != 0)
+            state.SkipWithError("program failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_MAIN();
