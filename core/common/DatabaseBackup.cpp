@@ -1,0 +1,196 @@
+#include "DatabaseBackup.h"
+
+#include "Exceptions.h"
+#include "TDBHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace quellix {
+
+namespace {
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+SqliteHandle openSqlite(const QString &path, int flags)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    SqliteHandle handle(db);
+    if (rc != SQLITE_OK)
+        throw Exception(QStringLiteral("无法打开数据库文件 %1: %2")
+                            .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    sqlite3_busy_timeout(db, 5000);
+    return handle;
+}
+
+void report(const DatabaseBackup::Progress &progress, int percent)
+{
+    if (!progress)
+        return;
+    try {
+        progress(percent);
+    } catch (...) {
+        // A progress display that failed must not fail the backup.
+    }
+}
+
+} // namespace
+
+DatabaseBackup::Kind DatabaseBackup::KindOf(const QString &target)
+{
+    if (target.endsWith(QLatin1String(".mdbbak"), Qt::CaseInsensitive))
+        return Kind::Plain;
+    if (target.endsWith(QLatin1String(".mdbbkz"), Qt::CaseInsensitive))
+        return Kind::Zipped;
+    return Kind::Unknown;
+}
+
+QString DatabaseBackup::DefaultDatabaseFile()
+{
+    return TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
+}
+
+QString DatabaseBackup::TemporaryNameFor(const QString &target)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+                             QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+void DatabaseBackup::ReplaceFile(const QString &source, const QString &target)
+{
+    // rename(2) replaces the target in one step: a reader sees the old
+    // backup or the new one, never a part.
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Exception(QStringLiteral("无法生成备份文件 %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+void DatabaseBackup::CopyLive(const QString &databaseFile, const QString &target, const Progress &progress)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        throw Exception(QStringLiteral("数据库文件不存在: %1").arg(databaseFile));
+    QFile::remove(target);
+    // Read-write without create: a WAL database needs its shared-memory file,
+    // which a read-only handle may not be able to make.
+    SqliteHandle source = openSqlite(databaseFile, SQLITE_OPEN_READWRITE);
+    SqliteHandle copy = openSqlite(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    report(progress, 0);
+    sqlite3_backup *backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+    if (!backup)
+        throw Exception(QStringLiteral("备份数据库失败: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy.get()))));
+    // All pages in one step: the step holds one read transaction on the
+    // source, so the copy is one moment of the database whatever other
+    // connections write meanwhile (WAL lets them go on).
+    int rc = SQLITE_OK;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK)
+        throw Exception(QStringLiteral("备份数据库失败: %1").arg(QString::fromUtf8(sqlite3_errstr(rc != SQLITE_DONE ? rc : finish))));
+    // The copy stands alone: no WAL file may be needed to read it.
+    char *error = nullptr;
+    if (sqlite3_exec(copy.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw Exception(QStringLiteral("备份数据库失败: %1").arg(text));
+    }
+    copy.reset();
+    report(progress, 100);
+}
+
+void DatabaseBackup::ZipFile(const QString &source, const QString &entryName, const QString &archive,
+                             const Progress &progress)
+{
+    QFile::remove(archive);
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
+    }
+    auto failWith = [&](const QString &what) {
+        const QString text = what + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        QFile::remove(archive);
+        throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
+    };
+    zip_source_t *src = zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
+    if (!src)
+        failWith(source);
+    if (zip_file_add(zip, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(src);
+        failWith(entryName);
+    }
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            zip, 0.01,
+            [](zip_t *, double done, void *state) {
+                report(*static_cast<const Progress *>(state), int(done * 100));
+            },
+            nullptr, const_cast<Progress *>(&progress));
+    }
+    if (zip_close(zip) != 0)
+        failWith(archive);
+}
+
+bool DatabaseBackup::Backup(const QString &databaseFile, const QString &target, const Progress &progress)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        return false;
+    const Kind kind = KindOf(target);
+    if (kind == Kind::Unknown)
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QString copy = TemporaryNameFor(target);
+    if (kind == Kind::Plain) {
+        try {
+            CopyLive(databaseFile, copy, progress);
+            ReplaceFile(copy, target);
+            return true;
+        } catch (const Exception &) {
+            QFile::remove(copy);
+            return false;
+        }
+    }
+    const QString archive = TemporaryNameFor(target);
+    try {
+        // The copy takes the first fifth of the bar, the compression the rest.
+        CopyLive(databaseFile, copy, [&](int p) { report(progress, p / 5); });
+        ZipFile(copy, ArchiveEntryName(), archive, [&](int p) { report(progress, 20 + p * 4 / 5); });
+        QFile::remove(copy);
+        ReplaceFile(archive, target);
+        return true;
+    } catch (...) {
+        QFile::remove(copy);
+        QFile::remove(archive);
+        throw;
+    }
+}
+
+} // namespace quellix

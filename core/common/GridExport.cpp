@@ -1,0 +1,211 @@
+#include "GridExport.h"
+
+#include "Exceptions.h"
+#include "MemTable.h"
+#include "MemTableModel.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <xlsxwriter.h>
+
+namespace quellix {
+
+namespace {
+
+struct Grid
+{
+    QStringList titles;
+    QList<QList<QVariant>> rows;
+};
+
+Grid collect(const QAbstractItemModel &model, QList<int> columns)
+{
+    if (columns.isEmpty())
+        for (int c = 0; c < model.columnCount(); ++c)
+            columns.append(c);
+    Grid grid;
+    for (int c : std::as_const(columns))
+        grid.titles.append(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QList<QVariant> row;
+        for (int c : std::as_const(columns))
+            row.append(model.data(model.index(r, c), Qt::DisplayRole));
+        grid.rows.append(row);
+    }
+    return grid;
+}
+
+QString cellText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString();
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString textField(QString text)
+{
+    // A tab or a line break inside a cell would start a new cell or row.
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+void writeText(const Grid &grid, const QString &fileName, GridExport::Format format)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    if (format == GridExport::Format::Html) {
+        out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n<table border=\"1\">\n<tr>";
+        for (const QString &t : grid.titles)
+            out << "<th>" << t.toHtmlEscaped() << "</th>";
+        out << "</tr>\n";
+        for (const auto &row : grid.rows) {
+            out << "<tr>";
+            for (const QVariant &v : row)
+                out << (isNumber(v) ? "<td align=\"right\">" : "<td>") << cellText(v).toHtmlEscaped() << "</td>";
+            out << "</tr>\n";
+        }
+        out << "</table>\n</body></html>\n";
+    } else {
+        const bool csv = format == GridExport::Format::Csv;
+        // Spreadsheets read a CSV as UTF-8 only with the byte-order mark.
+        if (csv)
+            out.setGenerateByteOrderMark(true);
+        auto line = [&](const QStringList &cells) {
+            QStringList shaped;
+            for (const QString &c : cells)
+                shaped.append(csv ? csvField(c) : textField(c));
+            out << shaped.join(csv ? QLatin1Char(',') : QLatin1Char('\t')) << "\r\n";
+        };
+        line(grid.titles);
+        for (const auto &row : grid.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells.append(cellText(v));
+            line(cells);
+        }
+    }
+    out.flush();
+    if (!file.commit())
+        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, file.errorString()));
+}
+
+void writeXlsx(const Grid &grid, const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    lxw_workbook *book = workbook_new(path.constData());
+    if (!book)
+        throw Exception(QStringLiteral("无法写入文件 %1").arg(fileName));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    for (int c = 0; c < grid.titles.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), grid.titles[c].toUtf8().constData(), bold);
+    for (int r = 0; r < grid.rows.size(); ++r) {
+        const auto &row = grid.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            if (isNumber(v))
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+            else if (!cellText(v).isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cellText(v).toUtf8().constData(), nullptr);
+        }
+    }
+    const lxw_error rc = workbook_close(book);
+    if (rc != LXW_NO_ERROR)
+        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(rc))));
+}
+
+} // namespace
+
+QString GridExport::DialogFilter()
+{
+    return QStringLiteral("文本格式文件 (*.txt);;CSV格式文件 (*.csv);;网页格式文件 (*.htm);;Excel格式文件 (*.xlsx)");
+}
+
+QString GridExport::Extension(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return QStringLiteral("txt");
+    case Format::Csv:
+        return QStringLiteral("csv");
+    case Format::Html:
+        return QStringLiteral("htm");
+    case Format::Xlsx:
+        return QStringLiteral("xlsx");
+    }
+    return QStringLiteral("txt");
+}
+
+GridExport::Format GridExport::FormatOfFilterIndex(int index)
+{
+    return index >= 1 && index <= 4 ? Format(index) : Format::Xlsx;
+}
+
+QString GridExport::FileNameWithExtension(const QString &fileName, Format format)
+{
+    const QString ext = Extension(format);
+    if (fileName.endsWith(ext, Qt::CaseInsensitive))
+        return fileName;
+    return fileName + QLatin1Char('.') + ext;
+}
+
+void GridExport::Export(const QAbstractItemModel &model, const QString &fileName, Format format,
+                        const QList<int> &columns)
+{
+    const Grid grid = collect(model, columns);
+    if (format == Format::Xlsx)
+        writeXlsx(grid, fileName);
+    else
+        writeText(grid, fileName, format);
+}
+
+void GridExport::Export(MemTable &table, const QString &fileName, Format format)
+{
+    MemTableModel model(&table);
+    QList<int> columns;
+    for (int f = 0; f < table.fieldCount(); ++f)
+        if (table.field(f).visible)
+            columns.append(f);
+    Export(model, fileName, format, columns);
+}
+
+} // namespace quellix

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+
+namespace quellix {
+
+class MemTable;
+
+// Writes the rows of a grid's model to a file a spreadsheet or a browser
+// opens: tab-separated text, CSV, an HTML table or an Excel workbook. The
+// titles are the model's horizontal headers, the cells its display texts
+// (numbers stay numbers in the workbook).
+class GridExport
+{
+public:
+    // In the order of the export dialog's filter.
+    enum class Format { Text = 1, Csv = 2, Html = 3, Xlsx = 4 };
+
+    GridExport() = delete;
+
+    // The export dialog's filter and the extension of each format.
+    static QString DialogFilter();
+    static QString Extension(Format format);
+    static Format FormatOfFilterIndex(int index);
+    // The name as chosen when it already ends in the extension (without
+    // regard to case), else the name + "." + the extension.
+    static QString FileNameWithExtension(const QString &fileName, Format format);
+
+    // Every row of the model; `columns` chooses and orders the columns (all
+    // when empty). Raises quellix::Exception when the file cannot be written.
+    static void Export(const QAbstractItemModel &model, const QString &fileName, Format format,
+                       const QList<int> &columns = {});
+    // Every visible row of the table, the visible fields in order.
+    static void Export(MemTable &table, const QString &fileName, Format format);
+};
+
+} // namespace quellix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace quellix {
+
+// What clearing old stock data needs of the stock module: balances become
+// opening balances, bill numbering continues, and the stock bills go.
+// Called inside the clearing's transaction, on the main connection.
+class IStockClearing
+{
+public:
+    struct Balance
+    {
+        double quantity = 0;
+        double costPrice = 0;
+        double money = 0;
+    };
+
+    virtual ~IStockClearing() = default;
+
+    virtual Balance GetProductBalance(int materialId, const QDateTime &at) = 0;
+    virtual void SetProductOpeningBalance(int materialId, const Balance &balance, const QDateTime &at) = 0;
+    virtual void SetBillAccountStart(const QString &billCode, const QDateTime &at) = 0;
+    // Deletes the stock bills, their lines, their first-in first-out links
+    // and the stock-taking bills dated up to and including `cut`.
+    virtual void ClearBillsBefore(const QDateTime &cut) = 0;
+};
+
+} // namespace quellix

@@ -1,0 +1,131 @@
+#include "TDMSysUpgrade.h"
+
+#include "Exceptions.h"
+#include "ProgramVersion.h"
+
+namespace quellix {
+
+TDMSysUpgrade::TDMSysUpgrade(QString webSiteBaseUrl, QString versionServerBaseUrl, QString versionText,
+                             QString installDir, QString rollbackRoot)
+    : m_webSiteBaseUrl(std::move(webSiteBaseUrl)),
+      m_versionServerBaseUrl(std::move(versionServerBaseUrl)),
+      m_versionText(std::move(versionText)),
+      m_first({}),
+      m_second({})
+{
+    const QString rollback = rollbackRoot + QLatin1Char('/') + m_versionText;
+    m_first = OnlineUpgrader({FirstInfoFileURL(), FirstUpgraderNumber, installDir, rollback});
+    m_second = OnlineUpgrader({SecondInfoFileURL(), ProgramVersion::Parts(m_versionText).value(3), installDir, rollback});
+    auto ask = [this](const UpgradeInfo &) { return OnAskQuestion && OnAskQuestion(BeginUpgradeQuestion()); };
+    m_first.OnBeginUpgrade = ask;
+    m_second.OnBeginUpgrade = ask;
+}
+
+QString TDMSysUpgrade::BeginUpgradeQuestion()
+{
+    return QStringLiteral("软件升级之后所带来的变化有可能对您不是必要的，而如果要恢复到之前的版本通常比较困难甚至不可能，"
+                          "您确定要进行升级吗 ?");
+}
+
+QString TDMSysUpgrade::FirstInfoFileURL() const
+{
+    return m_webSiteBaseUrl + QLatin1Char('/') + GetUpgradePath() + QStringLiteral("/upgrade.inf");
+}
+
+QString TDMSysUpgrade::SecondInfoFileURL() const
+{
+    const QList<int> p = ProgramVersion::Parts(m_versionText);
+    return m_versionServerBaseUrl + QStringLiteral("/VerUpgrade/Quellix/%1.%2/upgrade.inf").arg(p[0]).arg(p[1]);
+}
+
+void TDMSysUpgrade::log(const QString &text, int level) const
+{
+    if (OnLog)
+        OnLog(text, level);
+}
+
+void TDMSysUpgrade::showFirst(const QString &text)
+{
+    // Only the first result after a request of the user is shown.
+    if (UpgraderQuiet)
+        return;
+    UpgraderQuiet = true;
+    if (OnShowMessage)
+        OnShowMessage(text);
+}
+
+void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
+{
+    try {
+        if (upgrader.Upgrade())
+            log(QStringLiteral("软件自助升级完成，升级前版本号：%1").arg(m_versionText), 2);
+    } catch (const Exception &e) {
+        log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
+        if (!quietUser && OnShowMessage)
+            OnShowMessage(e.message());
+    }
+}
+
+void TDMSysUpgrade::CheckFirst()
+{
+    if (m_first.Busy())
+        return;
+    OnlineUpgrader::CheckResult result;
+    try {
+        result = m_first.Check();
+    } catch (const Exception &e) {
+        log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
+        showFirst(e.message());
+        return;
+    }
+    switch (result) {
+    case OnlineUpgrader::CheckResult::HostUnreachable:
+        showFirst(QStringLiteral("服务器连接失败！"));
+        break;
+    case OnlineUpgrader::CheckResult::NoUpdate:
+        showFirst(QStringLiteral("管理系统是最新的版本！"));
+        break;
+    case OnlineUpgrader::CheckResult::UpdateAvailable: {
+        const bool quiet = UpgraderQuiet;
+        UpgraderQuiet = true;
+        upgrade(m_first, quiet);
+        break;
+    }
+    }
+}
+
+void TDMSysUpgrade::UserCheckFirst()
+{
+    UpgraderQuiet = false;
+    CheckFirst();
+}
+
+void TDMSysUpgrade::UpgraderCheckNow()
+{
+    if (m_second.Busy())
+        return;
+    OnlineUpgrader::CheckResult result;
+    try {
+        result = m_second.Check();
+    } catch (const Exception &e) {
+        log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
+        if (OnShowMessage)
+            OnShowMessage(e.message());
+        return;
+    }
+    switch (result) {
+    case OnlineUpgrader::CheckResult::HostUnreachable:
+        if (OnShowMessage)
+            OnShowMessage(QStringLiteral("升级服务器连接失败！"));
+        break;
+    case OnlineUpgrader::CheckResult::NoUpdate:
+        if (OnShowMessage)
+            OnShowMessage(QStringLiteral("当前已是最新的版本！"));
+        break;
+    case OnlineUpgrader::CheckResult::UpdateAvailable:
+        upgrade(m_second, false);
+        break;
+    }
+}
+
+} // namespace quellix

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace quellix {
+
+// Plain HTTP routes of the stand-in server beside its SOAP services (upgrade
+// files, handlers): each lives in its own file and registers itself with a
+// static Registration; the server installs them all when it starts.
+class HttpRouteRegistry
+{
+public:
+    // What a route may use of the server that serves it.
+    struct Context
+    {
+        QString dataDir;   // the server's data folder
+    };
+    using Handler = std::function<void(const Context &, const httplib::Request &, httplib::Response &)>;
+
+    struct Registration
+    {
+        // method "GET" or "POST"; pattern a regular expression of the path.
+        Registration(const char *method, const char *pattern, Handler handler)
+        {
+            instance().add(method, pattern, std::move(handler));
+        }
+    };
+
+    static HttpRouteRegistry &instance();
+
+    void add(const char *method, const char *pattern, Handler handler);
+    // Adds every registered route to the server.
+    void install(httplib::Server &server, const Context &context) const;
+
+private:
+    struct Route
+    {
+        std::string method;
+        std::string pattern;
+        Handler handler;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<Route> m_routes;
+};
+
+} // namespace quellix
