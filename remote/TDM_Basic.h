@@ -17,9 +17,11 @@ class DbConnection;
 // SvrHearbeatMaxSec), and the shop's details as the server keeps them, which
 // the system module copies into the shop record.
 //
-// Start-up wiring: created right after TDMSys with its main connection, its
-// config.ini and its log; once Tdm_RemoteSvr exists, CommonRemoteCall is set
-// to that module's generic call.
+// Start-up wiring: created right after TDMSys as
+//   TDM_Basic(sys.ADOConnSQL(), IniFile(sys.GetConfigFileName()),
+//             [&sys](const QString &t) { sys.WriteLog(t); })
+// and, once Tdm_RemoteSvr exists, CommonRemoteCall is set to forward to
+// Tdm_RemoteSvr::CommonRemoteCall.
 class TDM_Basic
 {
 public:

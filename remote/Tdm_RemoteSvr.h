@@ -34,12 +34,14 @@ class ServerCookieStore;
 // and time-outs, and the log-out at shutdown. Other modules reach the server
 // only through it; it reaches them only through its event slots.
 //
-// Start-up wiring (the shell's start-up builds it): fill the event slots and
-// settings below from TDMSys (config.ini [Online] values, the shop record's
-// web account, the station id of Tdm_Common), then call Start with the shop id,
-// TDM_Basic::GetHeartbeatIntervalSec, TDM_Basic::GetSvrHeartbeatMaxSec, the
-// five URLs from config.ini and the build number. OnShopSvrUrlChanged and
-// OnReduSvrUrlChanged write the URLs back to config.ini.
+// Start-up wiring (the shell's start-up builds it): OnLog to the log relay of
+// Tdm_Common (TDMSys::WriteLog underneath); SetWebAccount(sys.WebUserName,
+// sys.WebPassword); SetStationID from Tdm_Common; the enable flags, the proxy
+// and AutoUpdateSvrURL from TDMSys's config.ini [Online] accessors; the URL
+// slots to TDM_Member's handlers, which write the URLs back to config.ini;
+// then Start(QString::number(sys.ShopID), basic.GetHeartbeatIntervalSec(),
+// basic.GetSvrHeartbeatMaxSec(), sys.HostUrl, sys.ShopSvrWSUrl,
+// sys.ShopSvrWSUrl2, sys.BackUpHostUrl, sys.BackUpHostUrl2, build number).
 class Tdm_RemoteSvr : public QObject
 {
     Q_OBJECT

@@ -49,6 +49,9 @@ bool StandInServer::start()
         m_stopping = false;
     }
     m_http = std::make_unique<httplib::Server>();
+    // Headers and body leave in separate writes: without this, every reply
+    // would wait for the client's delayed acknowledgement.
+    m_http->set_tcp_nodelay(true);
     m_http->set_keep_alive_max_count(1000);
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
     m_http->set_payload_max_length(64 * 1024 * 1024);
