@@ -1,5 +1,6 @@
 #include "StandInServer.h"
 
+#include "HttpRouteRegistry.h"
 #include "ServerEnvelope.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
@@ -55,6 +56,8 @@ bool StandInServer::start()
     m_http->set_keep_alive_max_count(1000);
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
     m_http->set_payload_max_length(64 * 1024 * 1024);
+    // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
+    HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir});
     m_http->Post(R"(/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
         const QString service = serviceName(QString::fromStdString(req.matches[1].str()));
         if (service.isEmpty()) {

@@ -7,7 +7,11 @@
 #include "StandInServer.h"
 #include "Tvx_StrTools.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <httplib.h>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +257,19 @@ TEST(ServerEnvelope, RefusesWhatIsNotAnEnvelope)
     EXPECT_FALSE(ServerEnvelope::parse("<x/>").has_value());
     EXPECT_FALSE(ServerEnvelope::parse("garbage").has_value());
     EXPECT_FALSE(ServerEnvelope::parse("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>").has_value());
+}
+
+TEST(StandInServer, ServesThePlainHttpRoutesBesideTheServices)
+{
+    Running r;
+    QDir(r.dir.path()).mkpath(QStringLiteral("upgrade/Quellix/cs_2015"));
+    QFile f(r.dir.filePath(QStringLiteral("upgrade/Quellix/cs_2015/upgrade.inf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Info]\n");
+    f.close();
+    httplib::Client http("127.0.0.1", r.server->port());
+    const auto res = http.Get("/Quellix/cs_2015/upgrade.inf");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "[Info]\n");
 }
