@@ -4,10 +4,10 @@
 {UpgradeDate=2015-01-01 00:01:00;DataBaseTypes=1}
 create table if not exists Sys_GlobalKeyCorrRecords (
   intID integer primary key autoincrement,
-  intTableID integer not null default 0,
+  intTableID integer default 0,
   uGUID text collate nocase,
-  intLocalKey integer not null default 0,
-  intGlobalKey integer not null default 0
+  intLocalKey integer default 0,
+  intGlobalKey integer default 0
 )
 go
 {UpgradeDate=2015-01-01 00:01:01;DataBaseTypes=1}
