@@ -16,11 +16,20 @@ namespace quellix {
 
 namespace {
 
+struct Cell
+{
+    QString text;     // what the grid shows
+    QVariant number;  // the value when it is a number, for the workbook
+};
+
 struct Grid
 {
     QStringList titles;
-    QList<QList<QVariant>> rows;
+    QList<QList<Cell>> rows;
 };
+
+bool isNumber(const QVariant &v);
+QString cellText(const QVariant &v);
 
 Grid collect(const QAbstractItemModel &model, QList<int> columns)
 {
@@ -31,9 +40,12 @@ Grid collect(const QAbstractItemModel &model, QList<int> columns)
     for (int c : std::as_const(columns))
         grid.titles.append(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     for (int r = 0; r < model.rowCount(); ++r) {
-        QList<QVariant> row;
-        for (int c : std::as_const(columns))
-            row.append(model.data(model.index(r, c), Qt::DisplayRole));
+        QList<Cell> row;
+        for (int c : std::as_const(columns)) {
+            const QModelIndex index = model.index(r, c);
+            const QVariant value = model.data(index, Qt::EditRole);
+            row.append({cellText(model.data(index, Qt::DisplayRole)), isNumber(value) ? value : QVariant()});
+        }
         grid.rows.append(row);
     }
     return grid;
@@ -98,8 +110,8 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         out << "</tr>\n";
         for (const auto &row : grid.rows) {
             out << "<tr>";
-            for (const QVariant &v : row)
-                out << (isNumber(v) ? "<td align=\"right\">" : "<td>") << cellText(v).toHtmlEscaped() << "</td>";
+            for (const Cell &cell : row)
+                out << (cell.number.isValid() ? "<td align=\"right\">" : "<td>") << cell.text.toHtmlEscaped() << "</td>";
             out << "</tr>\n";
         }
         out << "</table>\n</body></html>\n";
@@ -117,8 +129,8 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
         line(grid.titles);
         for (const auto &row : grid.rows) {
             QStringList cells;
-            for (const QVariant &v : row)
-                cells.append(cellText(v));
+            for (const Cell &cell : row)
+                cells.append(cell.text);
             line(cells);
         }
     }
@@ -141,11 +153,11 @@ void writeXlsx(const Grid &grid, const QString &fileName)
     for (int r = 0; r < grid.rows.size(); ++r) {
         const auto &row = grid.rows[r];
         for (int c = 0; c < row.size(); ++c) {
-            const QVariant &v = row[c];
-            if (isNumber(v))
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
-            else if (!cellText(v).isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cellText(v).toUtf8().constData(), nullptr);
+            const Cell &cell = row[c];
+            if (cell.number.isValid())
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(), nullptr);
+            else if (!cell.text.isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
         }
     }
     const lxw_error rc = workbook_close(book);

@@ -200,6 +200,8 @@ void OnlineUpgrader::Install(const QByteArray &package, const QString &installDi
         for (int i = 0; i < names.size(); ++i) {
             const QString &name = names[i];
             const QString target = root + name;
+            if (QFileInfo(target).isDir())
+                throw Exception(QStringLiteral("无法替换文件夹 %1").arg(target));
             if (QFileInfo::exists(target)) {
                 QFile::remove(keep + name);
                 if (!moveFile(target, keep + name))

@@ -1,0 +1,301 @@
+#include "Exceptions.h"
+#include "GridExport.h"
+#include "MemTable.h"
+#include "TDMSysWeb.h"
+#include "Tvx_StrTools.h"
+
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace quellix;
+
+// ------------------------------------------------------------------ addresses
+
+TEST(WebHelpers, HttpSchemeOnlyWhenNoneIsGiven)
+{
+    struct Case
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"shop.example.com/ws", "http://shop.example.com/ws"},
+        {"http://a.b", "http://a.b"},
+        {"https://a.b/x", "https://a.b/x"},
+        {"HTTPS://a.b", "HTTPS://a.b"},
+        {" 127.0.0.1:8080 ", "http://127.0.0.1:8080"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TDMSysWeb::WithHttpScheme(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(WebHelpers, UploadAndCommandAddresses)
+{
+    const QString host = QStringLiteral("http://h/VorlenWebService");
+    EXPECT_EQ(TDMSysWeb::GetUploadUrl(QString(), host), host + QStringLiteral("/UpLoad.ashx"));
+    EXPECT_EQ(TDMSysWeb::GetUploadUrl(QStringLiteral("http://s"), host), QStringLiteral("http://s/UpLoad.ashx"));
+    EXPECT_EQ(TDMSysWeb::GetCommandUrl(QString(), host), host + QStringLiteral("/Command.ashx"));
+}
+
+TEST(WebHelpers, MessageCategoryIsTakenModulo256)
+{
+    EXPECT_EQ(TDMSysWeb::MakeMsgCateParam(2), QStringLiteral("MsgCate=2"));
+    EXPECT_EQ(TDMSysWeb::MakeMsgCateParam(300), QStringLiteral("MsgCate=44"));
+    EXPECT_EQ(TDMSysWeb::MakeMsgCateParam(256), QStringLiteral("MsgCate=0"));
+}
+
+TEST(WebHelpers, ProtectedValuesRoundTrip)
+{
+    const QString scrambled = TDMSysWeb::EncodeProtected(QStringLiteral("密码123"));
+    EXPECT_NE(scrambled, QStringLiteral("密码123"));
+    EXPECT_EQ(TDMSysWeb::DecodeProtected(scrambled), QStringLiteral("密码123"));
+}
+
+TEST(WebHelpers, WeChatQRCodeAddressCarriesTheScrambledShopId)
+{
+    TDMSysWeb web;
+    web.WeChatHostUrl = QStringLiteral("http://wx");
+    const QString url = web.WeChatQRCodeUrl(42, QDate(2024, 1, 2));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http://wx/WeixinSample/WeiX/LogoEwm.aspx?E_ShopID=")));
+    ASSERT_TRUE(url.endsWith(QStringLiteral("&Version=1")));
+    const QString e = url.section(QLatin1Char('='), 1).section(QLatin1Char('&'), 0, 0);
+    EXPECT_NE(e, QStringLiteral("42"));
+    EXPECT_NE(web.WeChatQRCodeUrl(42, QDate(2024, 1, 3)), url);
+}
+
+TEST(WebHelpers, UnreachableHostGivesAnEmptyStream)
+{
+    TDMSysWeb web;
+    web.WeChatHostUrl = QStringLiteral("http://127.0.0.1:1");
+    web.GetWeChatShopQRCode(1, QDate(2024, 1, 1));
+    EXPECT_TRUE(web.WeChatQRCodeStream().isEmpty());
+}
+
+// ------------------------------------------------------------------------ SMS
+
+namespace {
+
+struct FakeSMS : ISMSClient
+{
+    bool loggedIn = false;
+    int refreshed = 0;
+    int status = 1;
+    QStringList sent;
+    bool fail = false;
+    bool LoggedIn() override { return loggedIn; }
+    void RefreshAccountStatus() override { ++refreshed; }
+    int AccountStatus() override { return status; }
+    void SendSMS(const QString &cate, const QStringList &mobiles, double &points, int &count, const QString &content) override
+    {
+        if (fail)
+            throw Exception(QStringLiteral("余额不足"));
+        sent << cate + QLatin1Char('|') + mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content;
+        points = mobiles.size();
+        count = int(mobiles.size());
+    }
+};
+
+struct SmsFixture : ::testing::Test
+{
+    FakeSMS sms;
+    TDMSysWeb web;
+    QStringList shown;
+    double points = 0;
+    QString result;
+    SmsFixture()
+    {
+        web.SMSClient = &sms;
+        web.OnShowMessage = [this](const QString &t) { shown << t; };
+    }
+};
+
+} // namespace
+
+TEST_F(SmsFixture, OneNumberSendsCategoryTwoSeveralCategoryThree)
+{
+    EXPECT_TRUE(web.SendSMS({QStringLiteral("13800000001")}, QStringLiteral("hi"), points, result, false));
+    EXPECT_TRUE(web.SendSMS({QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("hi"), points, result, false));
+    EXPECT_EQ(sms.sent, (QStringList{QStringLiteral("MsgCate=2|13800000001|hi"), QStringLiteral("MsgCate=3|1,2|hi")}));
+    EXPECT_EQ(result, QStringLiteral("短信发送完成 !"));
+    EXPECT_EQ(sms.refreshed, 2);
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(SmsFixture, EmptyContentWithoutDialogNeverContactsTheService)
+{
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QString(), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("没有短信内容 !"));
+    EXPECT_EQ(sms.refreshed, 0);
+    EXPECT_TRUE(sms.sent.isEmpty());
+}
+
+TEST_F(SmsFixture, NoNumbersAndAccountStates)
+{
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("  ")}, QStringLiteral("x"), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("没有发现电话号码 !"));
+    sms.loggedIn = true;
+    sms.status = 0;
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("短信账户尚未开通 !"));
+    sms.status = 2;
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("短信账户不可用 !"));
+    EXPECT_EQ(sms.refreshed, 0);
+}
+
+TEST_F(SmsFixture, InteractiveShowsTheDialogAndTheResult)
+{
+    web.ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
+        mobiles = {QStringLiteral("139")};
+        content = QString();
+        return help == QStringLiteral("帮助");
+    };
+    int asked = 0;
+    web.OnAskQuestion = [&](const QString &q) {
+        ++asked;
+        EXPECT_EQ(q, QStringLiteral("没有短信内容，是否继续发送？"));
+        return asked == 2;
+    };
+    EXPECT_FALSE(web.SendSMS({}, QStringLiteral("x"), points, result, true, QStringLiteral("帮助")));
+    EXPECT_TRUE(web.SendSMS({}, QStringLiteral("x"), points, result, true, QStringLiteral("帮助")));
+    EXPECT_EQ(sms.sent, QStringList{QStringLiteral("MsgCate=2|139|")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("短信发送完成 !")});
+    // Cancelled dialog: false, nothing shown.
+    EXPECT_FALSE(web.SendSMS({}, QStringLiteral("x"), points, result, true, QStringLiteral("other")));
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(SmsFixture, FailuresNeverRaise)
+{
+    sms.fail = true;
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("余额不足"));
+    TDMSysWeb pending;
+    EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
+    EXPECT_EQ(result, QStringLiteral("功能尚未提供"));
+    EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, true));
+}
+
+// ---------------------------------------------------------------- grid export
+
+TEST(GridExportName, ExtensionIsAddedOnlyWhenMissing)
+{
+    EXPECT_EQ(GridExport::FileNameWithExtension(QStringLiteral("report.XLSX"), GridExport::Format::Xlsx),
+              QStringLiteral("report.XLSX"));
+    EXPECT_EQ(GridExport::FileNameWithExtension(QStringLiteral("report"), GridExport::Format::Csv),
+              QStringLiteral("report.csv"));
+    EXPECT_EQ(GridExport::FileNameWithExtension(QStringLiteral("a.txt"), GridExport::Format::Html),
+              QStringLiteral("a.txt.htm"));
+    EXPECT_EQ(GridExport::FormatOfFilterIndex(2), GridExport::Format::Csv);
+    EXPECT_EQ(GridExport::FormatOfFilterIndex(9), GridExport::Format::Xlsx);
+}
+
+namespace {
+
+struct ExportFixture : ::testing::Test
+{
+    QTemporaryDir dir;
+    MemTable table;
+    ExportFixture()
+    {
+        MemField code;
+        code.name = QStringLiteral("vhrCode");
+        code.displayLabel = QStringLiteral("编号");
+        MemField name;
+        name.name = QStringLiteral("vhrName");
+        name.displayLabel = QStringLiteral("名称");
+        MemField money;
+        money.name = QStringLiteral("curMoney");
+        money.type = FieldType::Float;
+        money.displayLabel = QStringLiteral("金额");
+        MemField hidden;
+        hidden.name = QStringLiteral("intHidden");
+        hidden.type = FieldType::Integer;
+        hidden.visible = false;
+        table.setFields({code, name, money, hidden});
+        table.open();
+        table.appendRecord({QStringLiteral("001"), QStringLiteral("剪发, \"精\""), 35.5, 1});
+        table.appendRecord({QStringLiteral("002"), QStringLiteral("<烫>\t染"), 120.0, 2});
+    }
+    QByteArray read(const QString &name)
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+QByteArray zipEntry(const QString &archive, const char *entry)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t *f = zip_fopen(z, entry, 0)) {
+        char buffer[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+            out.append(buffer, n);
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ExportFixture, CsvQuotesAndSkipsHiddenColumns)
+{
+    GridExport::Export(table, dir.filePath(QStringLiteral("a.csv")), GridExport::Format::Csv);
+    const QByteArray bytes = read(QStringLiteral("a.csv"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString text = QString::fromUtf8(bytes.mid(3));
+    EXPECT_EQ(text, QStringLiteral("编号,名称,金额\r\n001,\"剪发, \"\"精\"\"\",35.5\r\n002,<烫>\t染,120\r\n"));
+}
+
+TEST_F(ExportFixture, TextIsTabSeparated)
+{
+    GridExport::Export(table, dir.filePath(QStringLiteral("a.txt")), GridExport::Format::Text);
+    EXPECT_EQ(QString::fromUtf8(read(QStringLiteral("a.txt"))),
+              QStringLiteral("编号\t名称\t金额\r\n001\t剪发, \"精\"\t35.5\r\n002\t<烫> 染\t120\r\n"));
+}
+
+TEST_F(ExportFixture, HtmlEscapesCells)
+{
+    GridExport::Export(table, dir.filePath(QStringLiteral("a.htm")), GridExport::Format::Html);
+    const QString html = QString::fromUtf8(read(QStringLiteral("a.htm")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<th>编号</th><th>名称</th><th>金额</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>&lt;烫&gt;\t染</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">35.5</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("intHidden")));
+}
+
+TEST_F(ExportFixture, XlsxKeepsNumbersAsNumbers)
+{
+    const QString file = dir.filePath(QStringLiteral("a.xlsx"));
+    GridExport::Export(table, file, GridExport::Format::Xlsx);
+    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = zipEntry(file, "xl/sharedStrings.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains("<v>35.5</v>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<v>120</v>"));
+    EXPECT_TRUE(QString::fromUtf8(strings).contains(QStringLiteral("剪发, &quot;精&quot;")) ||
+                QString::fromUtf8(strings).contains(QStringLiteral("剪发, \"精\"")));
+}
+
+TEST_F(ExportFixture, AnyItemModelWithChosenColumnsAndUnwritableFileRaises)
+{
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("1")));
+    model.setItem(0, 2, new QStandardItem(QStringLiteral("3")));
+    GridExport::Export(model, dir.filePath(QStringLiteral("m.txt")), GridExport::Format::Text, {2, 0});
+    EXPECT_EQ(read(QStringLiteral("m.txt")), QByteArray("c\ta\r\n3\t1\r\n"));
+    EXPECT_THROW(GridExport::Export(model, dir.filePath(QStringLiteral("no/such/dir/m.csv")), GridExport::Format::Csv),
+                 Exception);
+    EXPECT_THROW(GridExport::Export(model, dir.filePath(QStringLiteral("no/such/dir/m.xlsx")), GridExport::Format::Xlsx),
+                 Exception);
+}
