@@ -1,0 +1,45 @@
+#include "TGridExportDlg.h"
+
+#include "GridExport.h"
+#include "MessageService.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace quellix {
+
+std::function<QString(QWidget *, int &)> TGridExportDlg::ChooseExportFile = [](QWidget *parent, int &filterIndex) {
+    QFileDialog dialog(parent, QStringLiteral("导出表格数据"), QString(), GridExport::DialogFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = GridExport::DialogFilter().split(QStringLiteral(";;"));
+    dialog.selectNameFilter(filters.value(int(GridExport::Format::Xlsx) - 1));
+    dialog.selectFile(QStringLiteral("file1"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+};
+
+void TGridExportDlg::ExportGrid(QTableView *grid)
+{
+    if (!grid || !grid->model())
+        return;
+    int filterIndex = int(GridExport::Format::Xlsx);
+    const QString chosen = ChooseExportFile(grid->window(), filterIndex);
+    if (chosen.isEmpty())
+        return;
+    const GridExport::Format format = GridExport::FormatOfFilterIndex(filterIndex);
+    QList<int> columns;
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical))
+            columns.append(logical);
+    }
+    GridExport::Export(*grid->model(), GridExport::FileNameWithExtension(chosen, format), format, columns);
+    MessageService::information(QStringLiteral("表格数据导出完成"), QString(), grid->window());
+}
+
+} // namespace quellix

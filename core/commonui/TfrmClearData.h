@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <functional>
+
+class QDateTimeEdit;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+namespace quellix {
+
+class DbConnection;
+class DbLock;
+class ISaleClearing;
+class IStockClearing;
+
+// The "数据截断" dialog: the cashier picks a cut-off time (a year ago by
+// default), the database is backed up to the path shown, then the cashier
+// and stock bills up to the cut-off are deleted in one transaction, with the
+// progress of both parts shown as it goes.
+class TfrmClearData : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        DbConnection *db = nullptr;              // the main connection
+        DbLock *lock = nullptr;                  // the database lock
+        ISaleClearing *sale = nullptr;           // pending stand-in when null
+        IStockClearing *stock = nullptr;         // pending stand-in when null
+        QDateTime now;                           // the business time
+        QString databaseFile;                    // what is backed up
+        QString backupFolder;                    // the proposal's folder
+        bool zipped = true;                      // BackupPackageZip
+        std::function<void(const QString &, int)> log;
+    };
+
+    explicit TfrmClearData(Services services, QWidget *parent = nullptr);
+
+    // Creates the dialog, shows it modally and frees it.
+    static void ShowClearData(const Services &services, QWidget *parent = nullptr);
+
+    // Save dialogs go through this; tests replace it.
+    static std::function<QString(QWidget *parent, const QString &title, const QString &path, const QString &filter,
+                                 const QString &suffix)>
+        ChooseSaveFile;
+
+    QDateTimeEdit *C_BeginCutTime;
+    QLineEdit *C_Path;
+    QPushButton *btnPath;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+    QWidget *pnlBottom;
+    QGroupBox *grpProgress;
+    QProgressBar *PB_Sale;
+    QProgressBar *PB_Material;
+    QStatusBar *StatusBar1;
+
+    void btnPathClick();
+    void btnOKClick();
+    bool BackupBeforeCut();
+    void ShowStatus(const QString &text);
+
+private:
+    void setWorking(bool working);
+
+    Services m_services;
+};
+
+} // namespace quellix

@@ -1,0 +1,48 @@
+#include "UBackupDatabase.h"
+
+#include "DatabaseBackup.h"
+#include "Exceptions.h"
+#include "TBackupWaitDlg.h"
+
+#include <QFileInfo>
+
+namespace quellix {
+
+std::function<void(const QString &)> UBackupDatabase::OfferCloudUpload;
+int UBackupDatabase::WaitWindowDelayMSec = 2000;
+
+bool UBackupDatabase::BackupDatabase(const QString &target, bool offerCloud, QWidget *parent)
+{
+    return BackupDatabaseFile(DatabaseBackup::DefaultDatabaseFile(), target, offerCloud, parent);
+}
+
+bool UBackupDatabase::BackupDatabaseFile(const QString &databaseFile, const QString &target, bool offerCloud,
+                                         QWidget *parent)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        return false;
+    switch (DatabaseBackup::KindOf(target)) {
+    case DatabaseBackup::Kind::Plain:
+        return DatabaseBackup::Backup(databaseFile, target);
+    case DatabaseBackup::Kind::Zipped: {
+        TBackupWaitDlg wait(parent);
+        const QString error = wait.Run(
+            QStringLiteral("正在生成和压缩备份文件,请等待。。。"),
+            [&](const std::function<void(int)> &progress) {
+                if (!DatabaseBackup::Backup(databaseFile, target, progress))
+                    throw Exception(QStringLiteral("数据备份失败"));
+            },
+            WaitWindowDelayMSec);
+        if (!error.isEmpty())
+            throw Exception(error);
+        if (offerCloud && OfferCloudUpload)
+            OfferCloudUpload(target);
+        return true;
+    }
+    case DatabaseBackup::Kind::Unknown:
+        break;
+    }
+    return false;
+}
+
+} // namespace quellix

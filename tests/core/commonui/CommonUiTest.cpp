@@ -1,0 +1,297 @@
+#include "DbConnection.h"
+#include "DbLock.h"
+#include "Exceptions.h"
+#include "ISaleClearing.h"
+#include "IStockClearing.h"
+#include "MemTable.h"
+#include "MemTableModel.h"
+#include "MessageService.h"
+#include "TBackupWaitDlg.h"
+#include "TGridExportDlg.h"
+#include "TfrmClearData.h"
+#include "UBackupDatabase.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+
+namespace {
+
+struct Db
+{
+    QTemporaryDir dir;
+    QString file;
+    std::unique_ptr<DbConnection> db;
+    Db()
+    {
+        file = dir.path() + QStringLiteral("/Data/QuellixDB.db");
+        DbConnection::createDatabaseFile(file);
+        db = std::make_unique<DbConnection>(DbSettings{file}, QStringLiteral("ui-") + QUuid::createUuid().toString(QUuid::Id128));
+        db->open();
+        for (const char *sql : {"create table Sale_Bill (intID integer primary key, vhrBillCode text, dtmFillDate text)",
+                                "create table Sale_BillPayDetails (intID integer primary key, intType integer, intBillID integer)",
+                                "create table Sale_BillEntry (intID integer primary key, intBillID integer)",
+                                "create table Sale_EntryEmployee (intID integer primary key, intSaleEntryID integer)",
+                                "create table Material_Bill (intID integer primary key, vhrBillCode text, dtmBillDate text)",
+                                "create table Material_BillEntry (intID integer primary key, intBillID integer, intMaterialID integer)",
+                                "insert into Sale_Bill values (1, 'S1', '2020-01-01 00:00:00'), (2, 'S2', '2030-01-01 00:00:00')",
+                                "insert into Sale_BillPayDetails values (1, 1, 1), (2, 2, 1)"})
+            db->exec(QString::fromUtf8(sql));
+    }
+    ~Db() { db->close(); }
+    int count(const char *table) { return db->scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(); }
+};
+
+struct Sale : ISaleClearing
+{
+    QString GetLastAddCode() override { return {}; }
+    void SetBillNumberingBase(const QString &, const QString &, const QDateTime &) override {}
+};
+
+struct Stock : IStockClearing
+{
+    bool fail = false;
+    Balance GetProductBalance(int, const QDateTime &) override { return {}; }
+    void SetProductOpeningBalance(int, const Balance &, const QDateTime &) override {}
+    void SetBillAccountStart(const QString &, const QDateTime &) override {}
+    void ClearBillsBefore(const QDateTime &) override
+    {
+        if (fail)
+            throw Exception(QStringLiteral("库存模块出错"));
+    }
+};
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+TEST(BackupWait, RunsOnAThreadAndShowsOnlyWhenSlow)
+{
+    TBackupWaitDlg quick;
+    EXPECT_EQ(quick.Run(QStringLiteral("正在生成和压缩备份文件,请等待。。。"), [](const auto &p) { p(100); }, 2000), QString());
+    EXPECT_FALSE(quick.isVisible());
+
+    TBackupWaitDlg slow;
+    bool sawWindow = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (slow.isVisible()) {
+            sawWindow = true;
+            saveShot(&slow, QStringLiteral("backup-wait"));
+        }
+    });
+    probe.start(20);
+    QThread *workerThread = nullptr;
+    const QString error = slow.Run(
+        QStringLiteral("正在生成和压缩备份文件,请等待。。。"),
+        [&](const auto &p) {
+            workerThread = QThread::currentThread();
+            p(40);
+            QThread::msleep(400);
+        },
+        100);
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(sawWindow);
+    EXPECT_NE(workerThread, QThread::currentThread());
+    EXPECT_FALSE(slow.isVisible());
+
+    TBackupWaitDlg failing;
+    EXPECT_EQ(failing.Run(QString(), [](const auto &) { throw Exception(QStringLiteral("磁盘已满")); }, 2000),
+              QStringLiteral("磁盘已满"));
+}
+
+TEST(BackupDatabaseUi, CompressedBackupBehindTheWaitDialogThenTheCloudOffer)
+{
+    Db d;
+    const QString target = d.dir.path() + QStringLiteral("/b/x.mdbbkz");
+    QStringList offered;
+    UBackupDatabase::OfferCloudUpload = [&](const QString &t) { offered << t; };
+    EXPECT_TRUE(UBackupDatabase::BackupDatabaseFile(d.file, target, true));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(offered, QStringList{target});
+    EXPECT_TRUE(UBackupDatabase::BackupDatabaseFile(d.file, d.dir.path() + QStringLiteral("/b/y.mdbbkz"), false));
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_TRUE(UBackupDatabase::BackupDatabaseFile(d.file, d.dir.path() + QStringLiteral("/b/y.MDBBAK"), true));
+    EXPECT_FALSE(UBackupDatabase::BackupDatabaseFile(d.file, d.dir.path() + QStringLiteral("/b/y.txt"), true));
+    EXPECT_FALSE(UBackupDatabase::BackupDatabaseFile(d.dir.path() + QStringLiteral("/none.db"), target, true));
+    UBackupDatabase::OfferCloudUpload = nullptr;
+    // A file that is not a database: the compressed backup raises.
+    QFile junk(d.dir.path() + QStringLiteral("/junk.db"));
+    junk.open(QIODevice::WriteOnly);
+    junk.write(QByteArray(4096, 'j'));
+    junk.close();
+    EXPECT_THROW(UBackupDatabase::BackupDatabaseFile(junk.fileName(), target, false), Exception);
+}
+
+namespace {
+
+struct ClearUi : ::testing::Test
+{
+    Db d;
+    DbLock lock;
+    Sale sale;
+    Stock stock;
+    QStringList log;
+    TfrmClearData::Services services()
+    {
+        TfrmClearData::Services s;
+        s.db = d.db.get();
+        s.lock = &lock;
+        s.sale = &sale;
+        s.stock = &stock;
+        s.now = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 15));
+        s.databaseFile = d.file;
+        s.backupFolder = d.dir.path() + QStringLiteral("/DataBack/");
+        s.zipped = true;
+        s.log = [this](const QString &t, int level) { log << QStringLiteral("%1:%2").arg(level).arg(t); };
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(ClearUi, OpensWithAYearAgoAndTheProposedBackup)
+{
+    TfrmClearData form(services());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("数据截断"));
+    EXPECT_EQ(form.C_BeginCutTime->dateTime(), QDateTime(QDate(2023, 6, 1), QTime(9, 30, 15)));
+    EXPECT_EQ(form.C_Path->text(), d.dir.path() + QStringLiteral("/DataBack/Cut_20240601_0930.mdbbkz"));
+    EXPECT_TRUE(form.C_Path->isReadOnly());
+    EXPECT_TRUE(form.btnOK->isDefault());
+    EXPECT_EQ(form.btnOK->text(), QStringLiteral("确定(&O)"));
+    form.show();
+    QTest::qWait(50);
+    EXPECT_FALSE(form.grpProgress->isVisible());
+    for (QPushButton *b : {form.btnOK, form.btnCancel, form.btnPath})
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    saveShot(&form, QStringLiteral("clear-data"));
+}
+
+TEST_F(ClearUi, ChangingThePathUsesTheChosenName)
+{
+    auto saved = TfrmClearData::ChooseSaveFile;
+    QString title, filter;
+    TfrmClearData::ChooseSaveFile = [&](QWidget *, const QString &t, const QString &, const QString &f, const QString &) {
+        title = t;
+        filter = f;
+        return QStringLiteral("/tmp/elsewhere.mdbbkz");
+    };
+    TfrmClearData form(services());
+    QTest::mouseClick(form.btnPath, Qt::LeftButton);
+    TfrmClearData::ChooseSaveFile = saved;
+    EXPECT_EQ(form.C_Path->text(), QStringLiteral("/tmp/elsewhere.mdbbkz"));
+    EXPECT_EQ(title, QStringLiteral("更改数据备份的位置"));
+    EXPECT_EQ(filter, QStringLiteral("备份文件 (*.mdbbkz)"));
+}
+
+TEST_F(ClearUi, CancelledQuestionChangesNothing)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Cancel);
+    TfrmClearData form(services());
+    form.btnOKClick();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("确定要按截止时间来截断数据吗?")});
+    EXPECT_EQ(d.count("Sale_Bill"), 2);
+    EXPECT_FALSE(QFileInfo::exists(form.C_Path->text()));
+}
+
+TEST_F(ClearUi, BacksUpThenCutsAndCloses)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Ok);
+    TfrmClearData form(services());
+    form.show();
+    form.btnOKClick();
+    EXPECT_TRUE(QFileInfo::exists(form.C_Path->text()));
+    EXPECT_EQ(d.count("Sale_Bill"), 1);
+    EXPECT_EQ(d.count("Sale_BillPayDetails"), 1);   // the deposit line stays
+    EXPECT_EQ(script.texts().last(), QStringLiteral("数据截断完成!"));
+    EXPECT_EQ(log, QStringList{QStringLiteral("2:!!!操作数据截断完成!!!")});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.PB_Sale->value(), 5);
+}
+
+TEST_F(ClearUi, FailedBackupStopsBeforeAnythingIsDeleted)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Ok);
+    auto s = services();
+    s.databaseFile = d.dir.path() + QStringLiteral("/missing.db");
+    TfrmClearData form(s);
+    form.btnOKClick();
+    EXPECT_EQ(script.texts().last(), QStringLiteral("数据备份失败!"));
+    EXPECT_EQ(d.count("Sale_Bill"), 2);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    EXPECT_FALSE(form.C_BeginCutTime->isEnabled());
+    EXPECT_TRUE(form.btnCancel->isEnabled());
+}
+
+TEST_F(ClearUi, FailedCutLeavesTheDataAndSaysSo)
+{
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Ok);
+    stock.fail = true;
+    TfrmClearData form(services());
+    form.btnOKClick();
+    EXPECT_EQ(d.count("Sale_Bill"), 2);
+    EXPECT_EQ(d.count("Sale_BillPayDetails"), 2);
+    EXPECT_EQ(script.shown().last().kind, MessageService::Kind::Error);
+    EXPECT_TRUE(script.texts().last().contains(QStringLiteral("库存模块出错")));
+    EXPECT_TRUE(form.btnOK->isEnabled());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(GridExportUi, ExportsTheShownColumnsInTheirOrder)
+{
+    QTemporaryDir dir;
+    MemTable table;
+    MemField a, b, c;
+    a.name = QStringLiteral("a");
+    b.name = QStringLiteral("b");
+    c.name = QStringLiteral("c");
+    table.setFields({a, b, c});
+    table.open();
+    table.appendRecord({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    MemTableModel model(&table);
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(1, true);
+    view.horizontalHeader()->moveSection(2, 0);
+    auto saved = TGridExportDlg::ChooseExportFile;
+    TGridExportDlg::ChooseExportFile = [&](QWidget *, int &index) {
+        index = 2;
+        return dir.filePath(QStringLiteral("report"));
+    };
+    MessageService::Script script;
+    TGridExportDlg::ExportGrid(&view);
+    TGridExportDlg::ExportGrid(nullptr);
+    TGridExportDlg::ChooseExportFile = saved;
+    QFile f(dir.filePath(QStringLiteral("report.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n3,1\r\n"));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("表格数据导出完成")});
+}
