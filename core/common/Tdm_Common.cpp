@@ -104,14 +104,14 @@ void Tdm_Common::SetConnection(DbConnection *connection)
     m_connectionThread = QThread::currentThreadId();
     ReloadRunParams();
     if (!m_common)
-        m_common = std::make_unique<DbConnection>(DbSettings{DBFile}, QStringLiteral("ac_Common"));
+        m_common = std::make_unique<DbConnection>(DbSettings{DBFile}, commonConnectionName());
     RegisterConnection(m_common.get());
 }
 
 DbConnection &Tdm_Common::CommonConnection()
 {
     if (!m_common) {
-        m_common = std::make_unique<DbConnection>(DbSettings{DBFile}, QStringLiteral("ac_Common"));
+        m_common = std::make_unique<DbConnection>(DbSettings{DBFile}, commonConnectionName());
         RegisterConnection(m_common.get());
     }
     if (!m_common->isOpen())
@@ -127,13 +127,21 @@ void Tdm_Common::ReconnectCommonConnection()
     }
     const bool wasOpen = m_common->isOpen();
     const int index = int(m_connections.indexOf(m_common.get()));
-    m_common->close();
-    auto replacement = std::make_unique<DbConnection>(DbSettings{DBFile}, QStringLiteral("ac_Common"));
+    // The old connection goes first: its name is released with it.
+    m_common.reset();
+    m_common = std::make_unique<DbConnection>(DbSettings{DBFile}, commonConnectionName());
     if (index >= 0)
-        m_connections[index] = replacement.get();
-    m_common = std::move(replacement);
+        m_connections[index] = m_common.get();
+    else
+        RegisterConnection(m_common.get());
     if (wasOpen)
         m_common->open();
+}
+
+QString Tdm_Common::commonConnectionName() const
+{
+    // One name per module: tests and tools may hold several at once.
+    return QStringLiteral("ac_Common-%1").arg(quintptr(this));
 }
 
 void Tdm_Common::RegisterConnection(DbConnection *connection)

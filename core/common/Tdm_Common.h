@@ -146,6 +146,7 @@ public:
 
 private:
     DbConnection &runParamConnection();
+    QString commonConnectionName() const;
     void loadRunParamsLocked();
     void storeRunParam(const QString &key, const QString &value);
     void showAsyncMessages();
