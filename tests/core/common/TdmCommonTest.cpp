@@ -476,3 +476,35 @@ TEST_F(CommonFixture, FilteredMembersUseMobileElsePhoneAndPendingRemoteRaises)
         EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
     }
 }
+
+// ---------------------------------------------------------------- config.ini
+
+#include "IniFile.h"
+#include "TDBHelper.h"
+#include "TDMSysWeb.h"
+
+TEST(CommonConfig, UploadQueueSwitchAndProtectionPasswordFromConfigIni)
+{
+    const QString config = TDBHelper::GetConfigFileName();
+    QFile::remove(config);
+    struct Case
+    {
+        const char *value;
+        bool on;
+    } cases[] = {{"0", false}, {"1", true}, {" 7 ", true}, {"", true}, {"abc", true}};
+    for (const Case &c : cases) {
+        IniFile(config).write(QStringLiteral("Online"), QStringLiteral("StartUploadQueue"), QString::fromUtf8(c.value));
+        Tdm_Common common;
+        EXPECT_EQ(common.StartUploadQueue, c.on) << c.value;
+    }
+    {
+        Tdm_Common common;
+        common.SetOnlineProtectPwd(QStringLiteral("保护123"));
+        const QString stored = *IniFile(config).value(QStringLiteral("SMS"), QStringLiteral("OnlineProtectPwd"));
+        EXPECT_NE(stored, QStringLiteral("保护123"));
+        EXPECT_EQ(TDMSysWeb::DecodeProtected(stored), QStringLiteral("保护123"));
+    }
+    Tdm_Common reread;
+    EXPECT_EQ(reread.OnlineProtectPwd, QStringLiteral("保护123"));
+    QFile::remove(config);
+}
