@@ -3,6 +3,8 @@
 #include "GbkCodec.h"
 #include "PinyinTable.h"
 
+#include <memory>
+
 namespace quellix {
 namespace {
 
@@ -41,6 +43,43 @@ const char *cellOf(uchar lead, uchar trail)
     return PinyinTable::kCells + 3 * (PinyinTable::kTableStart[table] + index);
 }
 
+// The first initial of every byte pair, indexed by lead * 256 + trail, built
+// once from the cells: long texts then cost one load per character.
+const char *firstInitials()
+{
+    static const auto table = [] {
+        auto t = std::make_unique<char[]>(65536);
+        for (int lead = 0; lead < 256; ++lead)
+            for (int trail = 0; trail < 256; ++trail)
+                t[lead * 256 + trail] = cellOf(uchar(lead), uchar(trail))[0];
+        return t;
+    }();
+    return table.get();
+}
+
+// Writes the code of a GBK text into dst, which has room for as many units
+// as the text has bytes (the code is never longer); answers its length.
+template<typename Unit>
+qsizetype walk(const QByteArray &gbkText, Unit *dst)
+{
+    const auto *p = reinterpret_cast<const uchar *>(gbkText.constData());
+    const qsizetype n = gbkText.size();
+    const char *initials = firstInitials();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            dst[w++] = Unit(b);
+        } else if (i + 1 < n) {
+            dst[w++] = Unit(uchar(initials[b * 256 + p[i + 1]]));
+            ++i;
+        } else {
+            dst[w++] = Unit('?');
+        }
+    }
+    return w;
+}
+
 } // namespace
 
 QString PYIndexUnit::GetCharPYIndex(uchar lead, uchar trail, bool firstOnly)
@@ -56,27 +95,18 @@ QString PYIndexUnit::GetCharPYIndex(uchar lead, uchar trail, bool firstOnly)
 
 QByteArray PYIndexUnit::GetPYIndexStr(const QByteArray &gbkText)
 {
-    QByteArray out;
-    out.reserve(gbkText.size());
-    const auto *p = reinterpret_cast<const uchar *>(gbkText.constData());
-    const qsizetype n = gbkText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const uchar b = p[i];
-        if (b < 0x80) {
-            out.append(char(b));
-        } else if (i + 1 < n) {
-            out.append(cellOf(b, p[i + 1])[0]);
-            ++i;
-        } else {
-            out.append('?');
-        }
-    }
+    QByteArray out(gbkText.size(), Qt::Uninitialized);
+    out.truncate(walk(gbkText, out.data()));
     return out;
 }
 
 QString PYIndexUnit::GetPYIndexStr(const QString &text)
 {
-    return QString::fromLatin1(GetPYIndexStr(GbkCodec::encode(text)));
+    const QByteArray gbk = GbkCodec::encode(text);
+    // Every character gives at most one letter, whatever its byte count.
+    QString out(qMin(gbk.size(), text.size()), Qt::Uninitialized);
+    out.truncate(walk(gbk, reinterpret_cast<char16_t *>(out.data())));
+    return out;
 }
 
 } // namespace quellix
