@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -27,6 +28,16 @@ public:
     // 0 for a null value, else the value's text read as a number (an empty
     // or non-numeric text raises EConvertError).
     static double VarToFloatDef0(const QVariant &value);
+
+    // The computer's current date (dateOnly) or date and time; not the
+    // business clock.
+    static QDateTime NowOrDate(bool dateOnly);
+    // Whether a typed value reads as a date (a date-time with withTime) from
+    // the year 1900 on; false for a null value, true for a date value.
+    static bool IsValidDateValue(const QVariant &value, bool withTime);
+    // The birthday edit "    -  -  " (the year may be blank): month 1..12
+    // after the first "-" and a day 1..31 in the last two characters.
+    static bool IsValidMonthDay(const QString &text);
 };
 
 } // namespace quellix
