@@ -17,7 +17,8 @@ constexpr qint64 kMsPerMinute = 60000;
 // has 30 days. Bits 12-15: 0 no leap month; 1..12 the month followed by a
 // leap month of 29 days; 13..15 the month (code AND 7) followed by a leap
 // month of 30 days, that month itself then being a day shorter than its bit.
-// Every month start was checked against computed new moons (Beijing time).
+// Every month start is checked against computed new moons (Beijing time)
+// by scripts/check-lunar.
 constexpr quint16 kLunarYears[] = {
     0x5F52, 0x0E92, 0x0D26, 0x352E, 0x0A57, 0x8AD6, 0x035A, 0x06D5,
     0x5B69, 0x0749, 0x0693, 0x4A9B, 0x052B, 0x0A5B, 0x2AAE, 0x056A,
