@@ -77,6 +77,10 @@ Tdm_RemoteSvr::Tdm_RemoteSvr(QObject *parent)
 Tdm_RemoteSvr::~Tdm_RemoteSvr()
 {
     m_running = false;
+    // Queued calls still running are aborted and their workers joined; their
+    // outcomes go nowhere.
+    m_callWorkers.stopAll();
+    m_callWorkers.joinAll();
     Timer_ShopSvrUrlChanged.stop();
     Timer_ReduSvrUrlChanged.stop();
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "CallWorkerSet.h"
 #include "ILocalReduCall.h"
+#include "IRemoteWaitUi.h"
 #include "SoapClient.h"
+#include "SoapClientLease.h"
+#include "TAsynBlockCallRecord.h"
 #include "TCannotDisposeException.h"
 #include "TCardNoNotFoundException.h"
 #include "SoapProxy.h"
@@ -42,6 +46,13 @@ class ServerCookieStore;
 // then Start(QString::number(sys.ShopID), basic.GetHeartbeatIntervalSec(),
 // basic.GetSvrHeartbeatMaxSec(), sys.HostUrl, sys.ShopSvrWSUrl,
 // sys.ShopSvrWSUrl2, sys.BackUpHostUrl, sys.BackUpHostUrl2, build number).
+// For the calls and the log-in it also fills SetClientSerialNumber
+// (sys.ClientSerialNumber), SetVersionNumber (the program's four-part
+// version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
+// SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall), the main log-in
+// cookie (run parameter "LoginCookie"), OnMainLoginCookie/OnReduLoginCookie
+// (TDM_Member's writers of "LoginCookie"/"LoginReduCookie") and SetWaitUi
+// (the Tfm_RemoteCallWaitResult instance).
 class Tdm_RemoteSvr : public QObject
 {
     Q_OBJECT
@@ -83,6 +94,9 @@ public:
     std::function<bool()> WantCardOperateResults;
     // The local clock of the heartbeat time stamp; tests pin it.
     std::function<QDateTime()> LocalClock;
+    // A log-in stored a new cookie for the main / backup server (GUI thread).
+    std::function<void(const QString &cookie)> OnMainLoginCookie;
+    std::function<void(const QString &cookie)> OnReduLoginCookie;
 
     explicit Tdm_RemoteSvr(QObject *parent = nullptr);
     // Wakes and joins every thread of the module within ShutdownWaitMSec
@@ -219,9 +233,77 @@ public:
         return server();
     }
 
-    // The generic remote call (verb, parameter string) answering the reply
-    // document; raises on failure or an unsuccessful reply.
+    // ---- the call engines ------------------------------------------------
+    // A call at once on the calling thread, on the module's client of the
+    // chosen server (a thread's own client off the GUI thread).
+    QVariant CallSync(const QVariantList &args, const RemoteServerInvoker &invoker);
+    // Time-out 0 or less: a direct call like CallSync. Above 0 the call runs on
+    // a worker of its own and: with a callback, returns at once (empty) and
+    // the callback gets the outcome on the GUI thread; without one, waits
+    // behind the wait dialog (CanSelfStopWait on, on the GUI thread, a dialog
+    // attached) or on the call's event for at most the time-out.
+    QVariant CallWithTimeout(const QVariantList &args, const RemoteClientInvoker &invoker, int serviceKind,
+                             int timeoutMSec, RemoteResultCallback callback = {});
+    // A time-out of 0 s or less would turn every waited call into a direct
+    // one and drop callbacks: it gives the setting's default of 20 s.
+    void SetCallTimeoutSec(int sec);
+    void SetCallTimeoutMSec(int msec) { m_callTimeoutMSec = msec; }
+    int CallTimeoutMSec() const { return m_callTimeoutMSec; }
+    void SetCanSelfStopWait(bool on) { m_canSelfStopWait = on; }
+    bool CanSelfStopWait() const { return m_canSelfStopWait; }
+    void SetWaitUi(std::shared_ptr<IRemoteWaitUi> ui);
+    std::shared_ptr<IRemoteWaitUi> WaitUi() const;
+    // Workers of queued calls not yet joined; waits until every one has
+    // ended and been joined (false when msec passed first).
+    int CallWorkerCount() const { return m_callWorkers.count(); }
+    bool WaitForCallWorkers(int msec) { return m_callWorkers.waitIdle(msec); }
+    // The client a call on this thread uses for a service of a server.
+    SoapClientLease Lease(int serverKind, int serviceKind);
+    // The message up to its first "-" (transport texts end in " - URL:...").
+    static QString TransportCut(const QString &message);
+    // The server's own text behind the first "--->"; a message without it is
+    // shown whole, never as an empty message.
+    static QString ServerCut(const QString &message);
+
+    // ---- log-in -------------------------------------------------------------
+    void SetClientSerialNumber(const QString &serial);
+    void SetVersionNumber(const QString &version);
+    // ClientBuildNumber, UKeySerialNumber, VersionNumber (when known).
+    QString LoginContext() const;
+    // MD5 over the password's GBK bytes followed by the token's, lower hex.
+    static QString PasswordDigest(const QString &password, const QString &token);
+    // Logs in on a server, with the given WSBasic client (its own address)
+    // or the module's. Raises TRemoteSvrException when the server refuses.
+    void Login(int serverKind, SoapClient *client = nullptr);
+    bool IsLogined(int serverKind, SoapClient *client = nullptr);
+    // Switches of the main URLs one log-in follows before it gives up.
+    static constexpr int kMaxLoginUrlSwitches = 3;
+
+    // ---- the generic call and the upload ---------------------------------
+    using ReplyCallback = std::function<void(bool succeeded, const QString &errorText, const QString &reply)>;
+    // The generic call with the call time-out (local answers first while
+    // semi-offline); the reply document, or raises.
     QDomDocument CommonRemoteCall(const QString &verb, const QString &args);
+    // With a callback: returns a null document at once and the callback gets
+    // the reply text later on the GUI thread; a local answer is returned
+    // instead and the callback is not called.
+    QDomDocument CommonRemoteCall(const QString &verb, const QString &args, ReplyCallback callback);
+    // A direct call on the calling thread, never answered locally.
+    QDomDocument CommonRemoteCallSync(const QString &verb, const QString &args, bool raiseOnFailure = true);
+    // The invoker of CommonRemoteCall: arguments (shop id, verb, argument text).
+    static QVariant InvokeCommonRemoteCall(SoapClient &client, const QVariantList &args);
+    // One record to the server (upload id < 0: TableRecordsUpload, else
+    // TableRecordsUpload2, whose id comes back in uploadId). False with the
+    // error text when it was not taken; raises "#Service cannot access#"
+    // when no server may take uploads. Called by the upload worker only.
+    bool TableRecordsUpload(const QString &tableTag, int action, const QDomDocument &record, int &uploadId,
+                            QString &errorText);
+    // The server's key-map check figures from the basic information; raises
+    // "Data not exists" until the basic-information thread stored them.
+    void GetSvrKeyCorrCheckData(int &count, int &checkWord) const;
+    void SetSvrKeyCorrCheckData(int count, int checkWord);
+    void ReportLocalKeyCorrCheckData(int count, int checkWord);
+    QDomDocument GetClientSvrDataCorrSet();
 
     // The heartbeat texts as they are sent now.
     QString MainHeartbeatArgs() const;
@@ -238,6 +320,17 @@ public:
     static QString JoinUrl(const QString &base, const QString &path);
 
 private:
+    QVariant RunWithRelogin(int serverKind, const std::function<QVariant()> &attempt);
+    void RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record, std::stop_token stop);
+    void DeliverQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record);
+    QString LoginOn(SoapClient &client, int serverKind);
+    // The main URLs the server or directory on `client` names for the shop.
+    std::pair<QString, QString> AskShopUrls(SoapClient &client);
+    bool SameAsMainUrls(const std::pair<QString, QString> &urls) const;
+    void AdoptMainUrls(const std::pair<QString, QString> &urls, const QString &source);
+    void AdoptReduUrlsAfterLogin(SoapClient &client);
+    void StoreLoginCookie(int serverKind, const QString &cookie);
+    static QDomDocument LoadReply(const QString &reply, bool raiseOnFailure);
     void MainHeartbeatLoop(std::stop_token stop);
     void ReduHeartbeatLoop(std::stop_token stop);
     void MainBeat(SoapClient &client, std::stop_token stop);
@@ -294,6 +387,15 @@ private:
     std::atomic<int> m_proxyGeneration{0};
     std::atomic<bool> m_shopUrlRefreshUsed{false};
     std::atomic<bool> m_reduUrlsFetched{false};
+    std::atomic<int> m_callTimeoutMSec{5000};
+    std::atomic<bool> m_canSelfStopWait{true};
+    std::atomic<int> m_nextCallId{0};
+    std::atomic<bool> m_loginRequeryUsed{false};
+    std::shared_ptr<IRemoteWaitUi> m_waitUi;
+    QString m_clientSerialNumber, m_versionNumber;
+    bool m_hasSvrKeyCorrCheckData = false;
+    int m_svrKeyCorrCount = 0, m_svrKeyCorrCheckWord = 0;
+    std::unique_ptr<SoapClient> m_uploadClient;
     int m_threadStartPauseMSec = 100;
     int m_shutdownWaitMSec = 1000;
 
@@ -308,6 +410,7 @@ private:
     std::condition_variable_any m_sleepWake;
     std::jthread m_mainHeartbeat;
     std::jthread m_reduHeartbeat;
+    CallWorkerSet m_callWorkers;
 };
 
 } // namespace quellix

@@ -24,4 +24,15 @@ qint64 SoapCall::argInt(const QString &name) const
     return value;
 }
 
+QString SoapCall::cookieValue(const QString &name) const
+{
+    for (const QString &part : cookie.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString pair = part.trimmed();
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0 && pair.left(eq) == name)
+            return pair.mid(eq + 1);
+    }
+    return QString();
+}
+
 } // namespace quellix

@@ -17,6 +17,8 @@ struct SoapCall
     QString operation;
     QList<QPair<QString, QString>> args;
     StandInServer *server = nullptr;
+    // The request's Cookie header, for the operations that keep a session.
+    QString cookie;
 
     // The text of the named argument element ('' when absent); names are
     // matched exactly first and then without case, as lenient as the
@@ -25,6 +27,8 @@ struct SoapCall
     // The argument read as an integer; a missing or malformed value raises
     // the fault the real service would give.
     qint64 argInt(const QString &name) const;
+    // The value of one cookie of the request ('' when it sent none).
+    QString cookieValue(const QString &name) const;
 };
 
 } // namespace quellix

@@ -249,9 +249,11 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
                   QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ") + received.soapAction + QLatin1Char('.'));
         return;
     }
-    SoapCall call{service, parsed->operation, parsed->args, this};
+    SoapCall call{service, parsed->operation, parsed->args, this, received.cookie};
     try {
         const SoapResult result = (*&handler)(call);
+        if (!result.setCookie().isEmpty())
+            res.set_header("Set-Cookie", (result.setCookie() + QStringLiteral("; path=/; HttpOnly")).toStdString());
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
     } catch (const SoapFaultError &e) {
         sendFault(QStringLiteral("soap:Server"), ServerEnvelope::processFaultText(e.cause()));

@@ -1,0 +1,228 @@
+// The call engines of Tdm_RemoteSvr: synchronous, direct and queued calls,
+// the one renewal of a lost log-in, and the failure texts callers see.
+#include "Tdm_RemoteSvr.h"
+
+#include "SoapTransport.h"
+#include "SoapTransportError.h"
+#include "TRemoteSvrException.h"
+
+#include <QThread>
+
+namespace quellix {
+namespace {
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool validServiceKind(int kind)
+{
+    return kind >= Tdm_RemoteSvr::ServiceBasic && kind <= Tdm_RemoteSvr::ServiceMemberCardType;
+}
+
+} // namespace
+
+QString Tdm_RemoteSvr::TransportCut(const QString &message)
+{
+    const qsizetype dash = message.indexOf(QLatin1Char('-'));
+    return dash < 0 ? message : message.left(dash);
+}
+
+QString Tdm_RemoteSvr::ServerCut(const QString &message)
+{
+    static const QString arrow = QStringLiteral("--->");
+    const qsizetype at = message.indexOf(arrow);
+    // A fault that carries no text of the server's own is shown whole; an
+    // empty message would leave the cashier with a blank box.
+    return at < 0 ? message : message.mid(at + arrow.size());
+}
+
+void Tdm_RemoteSvr::SetCallTimeoutSec(int sec)
+{
+    m_callTimeoutMSec = (sec > 0 ? sec : 20) * 1000;
+}
+
+void Tdm_RemoteSvr::SetWaitUi(std::shared_ptr<IRemoteWaitUi> ui)
+{
+    QMutexLocker lock(&m_lock);
+    m_waitUi = std::move(ui);
+}
+
+std::shared_ptr<IRemoteWaitUi> Tdm_RemoteSvr::WaitUi() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_waitUi;
+}
+
+SoapClientLease Tdm_RemoteSvr::Lease(int serverKind, int serviceKind)
+{
+    if (QThread::currentThread() == thread())
+        return SoapClientLease(Client(serverKind, serviceKind));
+    return SoapClientLease(NewClient(serverKind, serviceKind));
+}
+
+QVariant Tdm_RemoteSvr::RunWithRelogin(int serverKind, const std::function<QVariant()> &attempt)
+{
+    bool renewed = false;
+    for (;;) {
+        try {
+            return attempt();
+        } catch (const SoapTransportError &e) {
+            LogError(QStringLiteral("Remote Function Call Error: ") + e.message());
+            throw TRemoteSvrException(TransportCut(e.message()));
+        } catch (const std::exception &e) {
+            const QString message = messageOf(e);
+            if (renewed) {
+                LogError(QStringLiteral("Remote Function Call Error: ") + message);
+                throw TRemoteSvrException(ServerCut(message));
+            }
+            renewed = true;
+            bool stillLoggedIn = false;
+            try {
+                stillLoggedIn = IsLogined(serverKind);
+                if (!stillLoggedIn)
+                    Login(serverKind);
+            } catch (const std::exception &loginError) {
+                throw TRemoteSvrException(messageOf(loginError));
+            }
+            if (stillLoggedIn)
+                throw TRemoteSvrException(ServerCut(message));
+            Log(QStringLiteral("Service Login Complete"));
+        }
+    }
+}
+
+QVariant Tdm_RemoteSvr::CallSync(const QVariantList &args, const RemoteServerInvoker &invoker)
+{
+    const int serverKind = ChooseServer();
+    return RunWithRelogin(serverKind, [&] { return invoker(serverKind, args); });
+}
+
+QVariant Tdm_RemoteSvr::CallWithTimeout(const QVariantList &args, const RemoteClientInvoker &invoker,
+                                        int serviceKind, int timeoutMSec, RemoteResultCallback callback)
+{
+    const int serverKind = ChooseServer();
+    if (timeoutMSec <= 0) {
+        if (!validServiceKind(serviceKind))
+            throw Exception(QStringLiteral("服务端种类有误"));
+        return RunWithRelogin(serverKind, [&] {
+            SoapClientLease client = Lease(serverKind, serviceKind);
+            return invoker(*client, args);
+        });
+    }
+
+    auto record = std::make_shared<TAsynBlockCallRecord>();
+    record->ServerKind = serverKind;
+    record->ServiceKind = serviceKind;
+    record->Args = args;
+    record->ArgCount = int(args.size());
+    record->Invoker = invoker;
+    record->ResultCallback = std::move(callback);
+    record->CallbackOnGuiThread = true;
+    record->ThreadID = ++m_nextCallId;
+    // The dialog serves only a caller on the GUI thread; elsewhere, or with
+    // no dialog attached, the caller waits on the event.
+    if (!record->ResultCallback && m_canSelfStopWait && QThread::currentThread() == thread())
+        record->WaitUi = WaitUi();
+    record->HasDoneEvent = !record->ResultCallback && !record->WaitUi;
+    const int delaySec = m_callTimeoutMSec / 1000;
+
+    if (record->WaitUi)
+        record->WaitUi->BeginWait(record->ThreadID);
+    m_callWorkers.start([this, record](std::stop_token stop) { RunQueuedCall(record, stop); });
+
+    if (record->ResultCallback)
+        return QVariant();
+    if (record->WaitUi) {
+        if (record->WaitUi->WaitForCall(record->ThreadID, delaySec))
+            return record->outcome().result;
+        return QVariant();
+    }
+    if (!record->waitDone(timeoutMSec))
+        throw Exception(QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
+    const auto outcome = record->outcome();
+    if (!outcome.succeeded)
+        throw Exception(outcome.errorText);
+    return outcome.result;
+}
+
+void Tdm_RemoteSvr::RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record, std::stop_token stop)
+{
+    const int serverKind = record->ServerKind;
+    const int serviceKind = record->ServiceKind;
+    if (serverKind != MainServer && serverKind != ReduServer) {
+        record->finish(false, QStringLiteral("远程方法种类有误"), {});
+    } else if (!validServiceKind(serviceKind)) {
+        record->finish(false, QStringLiteral("远程服务端种类有误"), {});
+    } else {
+        std::unique_ptr<SoapClient> client = NewClient(serverKind, serviceKind, stop);
+        bool renewed = false;
+        for (;;) {
+            try {
+                const QVariant result = record->Invoker(*client, record->Args);
+                record->finish(true, QString(), result);
+                break;
+            } catch (const SoapTransportError &e) {
+                record->finish(false,
+                               e.message().contains(QLatin1String("The operation timed out"))
+                                   ? QStringLiteral("远程调用请求超时")
+                                   : QStringLiteral("服务端调用出错: ") + e.message(),
+                               {});
+                break;
+            } catch (const std::exception &e) {
+                const QString message = messageOf(e);
+                if (renewed) {
+                    record->finish(false, message, {});
+                    break;
+                }
+                renewed = true;
+                try {
+                    std::unique_ptr<SoapClient> basic = NewClient(serverKind, ServiceBasic, stop);
+                    if (IsLogined(serverKind, basic.get())) {
+                        record->finish(false, ServerCut(message), {});
+                        break;
+                    }
+                    Login(serverKind, basic.get());
+                } catch (const std::exception &loginError) {
+                    record->finish(false, messageOf(loginError), {});
+                    break;
+                }
+                // The log-in may have moved the server; the repeat goes where it is now.
+                client->setUrl(ServiceURL(serverKind, serviceKind));
+            }
+        }
+    }
+    DeliverQueuedCall(record);
+    SoapTransport::releaseForCurrentThread();
+}
+
+void Tdm_RemoteSvr::DeliverQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record)
+{
+    const auto outcome = record->outcome();
+    if (record->ResultCallback) {
+        // The record travels with its own delivery, so two workers ending
+        // together each deliver their own outcome exactly once.
+        QMetaObject::invokeMethod(
+            this,
+            [this, record] {
+                const auto o = record->outcome();
+                try {
+                    record->ResultCallback(o.succeeded, o.errorText, o.result);
+                } catch (const std::exception &e) {
+                    LogError(QStringLiteral("Remote call result handler: ") + messageOf(e));
+                }
+            },
+            Qt::QueuedConnection);
+    } else if (record->WaitUi) {
+        if (outcome.succeeded)
+            record->WaitUi->CallSucceeded(record->ThreadID);
+        else
+            record->WaitUi->CallFailed(record->ThreadID, outcome.errorText);
+    }
+    record->signalDone();
+}
+
+} // namespace quellix

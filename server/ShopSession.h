@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SoapCall.h"
+
+#include <QString>
+
+namespace quellix {
+
+class ServerStore;
+
+// The log-in session the services keep for a shop program: an HTTP cookie
+// names it, GetTOKEN hands a one-time token to it, Login3 opens it with the
+// web account's digest, and the operations that need a logged-in shop refuse
+// a request whose session is not open. The log-in cookie a shop gets back is
+// the session's name, so ShopLogout and a later log-in refer to the same one.
+class ShopSession
+{
+public:
+    ShopSession() = delete;
+
+    static QString cookieName() { return QStringLiteral("QuellixSession"); }
+    // The session the request names ('' when none).
+    static QString idOf(const SoapCall &call);
+    static QString newId();
+    // Raises the service's fault when the request's session is not logged in.
+    static void requireLogin(const SoapCall &call);
+    static bool loggedIn(const SoapCall &call);
+
+    // A shop's web account and its password (what the digest is checked against).
+    static void addAccount(ServerStore &store, const QString &userName, const QString &password);
+    static QString passwordOf(const ServerStore &store, const QString &userName);
+
+    // "<Result Succeed=... Cause=... name=value .../>" as the services answer.
+    static QString resultDocument(bool succeed, const QString &cause,
+                                  const QList<QPair<QString, QString>> &attributes = {});
+};
+
+} // namespace quellix

@@ -1,0 +1,16 @@
+// IsLogined: whether the request's session is logged in.
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+
+namespace quellix {
+namespace {
+
+SoapResult isLogined(const SoapCall &call)
+{
+    return SoapResult::boolean(ShopSession::loggedIn(call));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "IsLogined", isLogined);
+
+} // namespace
+} // namespace quellix

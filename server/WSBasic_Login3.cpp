@@ -1,0 +1,43 @@
+// Login3: logs a shop's web account in on this session. The password comes
+// as the MD5 digest of the account's password bytes (GBK) followed by the
+// session's token, 32 lower-case hex digits; a token serves one log-in. The
+// reply is a result document; a success carries the log-in cookie.
+#include "GbkCodec.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+#include <QCryptographicHash>
+
+namespace quellix {
+namespace {
+
+SoapResult login3(const SoapCall &call)
+{
+    ServerStore &store = call.server->store();
+    const QString id = ShopSession::idOf(call);
+    const QString tokenKey = QStringLiteral("Session.") + id + QStringLiteral(".Token");
+    const QString token = id.isEmpty() ? QString() : store.value(tokenKey);
+    if (token.isEmpty())
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_No_Token")));
+    store.setValue(tokenKey, QString());
+
+    const QString user = call.arg(QStringLiteral("user"));
+    if (!store.shopAccount(user))
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Shop_Identity")));
+    const QByteArray expected =
+        QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
+                                 QCryptographicHash::Md5)
+            .toHex();
+    if (call.arg(QStringLiteral("password")).toLatin1() != expected)
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Password")));
+
+    store.openSession(id, user);
+    store.setValue(QStringLiteral("Session.") + id + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));
+    return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ShopLoginCookie"), id}}));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "Login3", login3);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,50 @@
+// TableRecordsUpload and TableRecordsUpload2: one record of a logged-in shop.
+// The record is what the request carried (kept with every received request);
+// it is taken when it is an XML document. The second form answers the id the
+// server gave the upload.
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+#include <QDomDocument>
+
+#include <mutex>
+
+namespace quellix {
+namespace {
+
+bool takeRecord(const SoapCall &call)
+{
+    ShopSession::requireLogin(call);
+    call.argInt(QStringLiteral("nShopID"));
+    const qint64 action = call.argInt(QStringLiteral("nAction"));
+    if (action != 1 && action != 2)
+        throw SoapFaultError(QStringLiteral("无效的上传动作: ") + QString::number(action));
+    QDomDocument doc;
+    return !call.arg(QStringLiteral("sTableName")).isEmpty()
+        && bool(doc.setContent(call.arg(QStringLiteral("sRecordContent"))));
+}
+
+SoapResult tableRecordsUpload(const SoapCall &call)
+{
+    return SoapResult::boolean(takeRecord(call));
+}
+
+SoapResult tableRecordsUpload2(const SoapCall &call)
+{
+    if (!takeRecord(call))
+        throw SoapFaultError(QStringLiteral("上传的记录无效"));
+    static std::mutex idMutex;
+    std::lock_guard lock(idMutex);
+    ServerStore &store = call.server->store();
+    const qint64 id = store.value(QStringLiteral("TableRecordsUpload2.LastID"), QStringLiteral("0")).toLongLong() + 1;
+    store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
+    return SoapResult::integer(id);
+}
+
+const SoapOperationRegistry::Registration registration1("WSBasic", "TableRecordsUpload", tableRecordsUpload);
+const SoapOperationRegistry::Registration registration2("WSBasic", "TableRecordsUpload2", tableRecordsUpload2);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ShopSession.h"
+#include "SoapTransport.h"
+#include "StandInServer.h"
+#include "Tdm_RemoteSvr.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <mutex>
+
+namespace quellix::test {
+
+// A stand-in server that lets idle connections go after a second, so a test
+// can stop it without waiting for the heartbeat's kept-alive connection.
+struct CallServer
+{
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+
+    CallServer()
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        o.keepAliveTimeoutSec = 1;
+        server = std::make_unique<StandInServer>(o);
+        server->start();
+        ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    }
+    ~CallServer() { SoapTransport::releaseForCurrentThread(); }
+    StandInServer *operator->() const { return server.get(); }
+    QString url() const { return server->baseUrl(); }
+    // What a verb answers from now on.
+    void answer(const QString &verb, const QString &reply)
+    {
+        server->store().setValue(QStringLiteral("CommonRemoteCall.") + verb.toLower(), reply);
+    }
+    void stop()
+    {
+        SoapTransport::releaseForCurrentThread();
+        server->stop();
+    }
+};
+
+inline QString okReply(const QString &extra = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" %1/>").arg(extra);
+}
+
+// The module against one main server that answered its first heartbeat; the
+// heartbeats then pause for a minute so they stay out of the way, and the
+// server counts as reachable until a test says otherwise.
+struct CallModule
+{
+    CallServer main;
+    std::unique_ptr<Tdm_RemoteSvr> svr = std::make_unique<Tdm_RemoteSvr>();
+    mutable std::mutex logMutex;
+    QStringList log;
+    QStringList mainCookies;
+
+    explicit CallModule(bool start = true)
+    {
+        svr->OnLog = [this](const QString &t) {
+            std::lock_guard lock(logMutex);
+            log << t;
+        };
+        svr->OnMainLoginCookie = [this](const QString &c) { mainCookies << c; };
+        svr->SetThreadStartPauseMSec(0);
+        svr->SetConnectTimeoutMSec(1000);
+        svr->SetReceiveTimeoutMSec(600);
+        svr->SetShutdownWaitMSec(300);
+        svr->SetAutoUpdateSvrURL(false);
+        svr->SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+        svr->SetVersionNumber(QStringLiteral("1.0.0.1234"));
+        svr->SetCanSelfStopWait(false);
+        svr->SetCallTimeoutMSec(3000);
+        main.answer(QStringLiteral("shop_echo"), okReply(QStringLiteral("Echo=\"1\"")));
+        if (start)
+            startWith(QString(), main.url());
+    }
+    ~CallModule() { svr.reset(); }
+
+    void startWith(const QString &directory, const QString &main1, const QString &redu1 = QString())
+    {
+        svr->Start(QStringLiteral("12"), 10, 60, directory, main1, QString(), redu1, QString(), 1234);
+        svr->SetHeartbeatIntervalMSec(20);
+        QTest::qWaitFor([&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); }, 5000);
+        svr->SetHeartbeatIntervalMSec(60000);
+    }
+
+    QStringList logged() const
+    {
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+    bool logHas(const QString &text) const
+    {
+        for (const QString &l : logged())
+            if (l.contains(text))
+                return true;
+        return false;
+    }
+};
+
+} // namespace quellix::test

@@ -1,0 +1,619 @@
+#include "CallFixture.h"
+#include "FakeLocalReduCall.h"
+#include "SoapFault.h"
+#include "TCardNoNotFoundException.h"
+#include "TRemoteSvrException.h"
+#include "Tvx_XMLTools.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using test::CallModule;
+using test::okReply;
+
+namespace {
+
+const QString kCall = QStringLiteral("CommonRemoteCall");
+const QString kEcho = QStringLiteral("shop_echo");
+
+template <class Ex, class F>
+QString raisedText(F &&f)
+{
+    try {
+        f();
+    } catch (const Ex &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+bool waitFor(const std::function<bool()> &condition, int msec = 5000)
+{
+    return QTest::qWaitFor(condition, msec);
+}
+
+} // namespace
+
+TEST(RemoteCallTexts, TransportCutEndsBeforeTheFirstDash)
+{
+    EXPECT_EQ(Tdm_RemoteSvr::TransportCut(QStringLiteral("A connection with the server could not be established - URL:http://h/x")),
+              QStringLiteral("A connection with the server could not be established "));
+    EXPECT_EQ(Tdm_RemoteSvr::TransportCut(QStringLiteral("no dash here")), QStringLiteral("no dash here"));
+}
+
+TEST(RemoteCallTexts, ServerCutTakesTheTextBehindTheArrowOrTheWholeMessage)
+{
+    EXPECT_EQ(Tdm_RemoteSvr::ServerCut(QStringLiteral("Server was unable to process request. ---> 卡号不存在")),
+              QStringLiteral(" 卡号不存在"));
+    EXPECT_EQ(Tdm_RemoteSvr::ServerCut(QStringLiteral("a ---> b ---> c")), QStringLiteral(" b ---> c"));
+    // A fault without the server's own text is shown whole, never blank.
+    EXPECT_EQ(Tdm_RemoteSvr::ServerCut(QStringLiteral("Object reference not set")), QStringLiteral("Object reference not set"));
+}
+
+TEST(Login, DigestIsMd5OverGbkPasswordThenToken)
+{
+    EXPECT_EQ(Tdm_RemoteSvr::PasswordDigest(QStringLiteral("ab"), QStringLiteral("c")),
+              QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(Tdm_RemoteSvr::PasswordDigest(QStringLiteral("密码pw"), QStringLiteral("ABC123")),
+              QStringLiteral("1521d8b90d85f72dd9546a752d62292e"));
+    EXPECT_EQ(Tdm_RemoteSvr::PasswordDigest(QStringLiteral("密码pw"), QStringLiteral("ABC124")),
+              QStringLiteral("d6224dd362db331c452ff27b0420ec5c"));
+}
+
+TEST(Login, SendsTokenDigestCookieAndContextAndKeepsTheNewCookie)
+{
+    CallModule m;
+    m.svr->SetClientSerialNumber(QString());
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    ASSERT_EQ(m.main->receivedCount(QStringLiteral("GetTOKEN")), 1);
+    const auto login = m.main->received(QStringLiteral("Login3"));
+    ASSERT_EQ(login.size(), 1);
+    EXPECT_EQ(login[0].arg(QStringLiteral("user")), QStringLiteral("shop1"));
+    EXPECT_EQ(login[0].arg(QStringLiteral("sLoginCookie")), QString());
+    EXPECT_EQ(login[0].arg(QStringLiteral("sContext")),
+              QStringLiteral("clientbuildnumber=1234;ukeyserialnumber=;versionnumber=1%2E0%2E0%2E1234"));
+    EXPECT_EQ(login[0].arg(QStringLiteral("password")).size(), 32);
+    const QString cookie = m.svr->MainLoginCookie();
+    EXPECT_FALSE(cookie.isEmpty());
+    EXPECT_EQ(m.mainCookies, QStringList{cookie});
+    EXPECT_TRUE(m.svr->IsLogined(Tdm_RemoteSvr::MainServer));
+
+    // The next log-in on the same server sends the cookie back.
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    EXPECT_EQ(m.main->received(QStringLiteral("Login3")).last().arg(QStringLiteral("sLoginCookie")), cookie);
+}
+
+TEST(Login, RefusedLogInRaisesTheServersCause)
+{
+    CallModule m;
+    m.svr->SetWebAccount(QStringLiteral("shop1"), QStringLiteral("wrong"));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
+              QStringLiteral("Err_Invalid_Password"));
+    EXPECT_TRUE(m.svr->MainLoginCookie().isEmpty());
+}
+
+TEST(Login, UnknownServerKindIsRefused)
+{
+    CallModule m(false);
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(3); }), QStringLiteral("远程方法种类有误"));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->IsLogined(3); }), QStringLiteral("远程方法种类有误"));
+}
+
+TEST(Login, OtherServiceShopMovesToTheNamedServerAndLogsInThere)
+{
+    CallModule m;
+    test::CallServer other;
+    other->store().setBackUpUrls(QStringLiteral("shop1"), QStringLiteral("http://backup.example:81"), QString());
+    m.main->store().setShopUrls(QStringLiteral("shop1"), other.url(), QString());
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Other_Service_Shop\"/>")));
+    int shopUrlChanged = 0;
+    m.svr->OnShopSvrUrlChanged = [&](Tdm_RemoteSvr &) { ++shopUrlChanged; };
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    EXPECT_EQ(m.svr->MainURL1(), other.url());
+    EXPECT_EQ(other->receivedCount(QStringLiteral("Login3")), 1);
+    EXPECT_FALSE(m.svr->MainLoginCookie().isEmpty());
+    EXPECT_EQ(m.svr->ReduURL1(), QStringLiteral("http://backup.example:81"));
+    EXPECT_TRUE(waitFor([&] { return shopUrlChanged == 1; }));
+}
+
+TEST(Login, OtherServiceShopNamingTheUrlsInUseEndsWithoutLogIn)
+{
+    CallModule m;
+    m.main->store().setShopUrls(QStringLiteral("shop1"), m.main.url(), QString());
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Other_Service_Shop\"/>")));
+    EXPECT_NO_THROW(m.svr->Login(Tdm_RemoteSvr::MainServer));
+    EXPECT_TRUE(m.svr->MainLoginCookie().isEmpty());
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
+}
+
+TEST(Login, InvalidShopIdentityWithoutADirectoryRaisesTheCause)
+{
+    CallModule m(false);
+    m.startWith(m.main.url(), m.main.url()); // the main URL is the directory
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Invalid_Shop_Identity\"/>")));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
+              QStringLiteral("Err_Invalid_Shop_Identity"));
+}
+
+TEST(Login, InvalidShopIdentityThatTheDirectoryConfirmsIsAnInvalidShop)
+{
+    test::CallServer directory;
+    CallModule m(false);
+    directory->store().setShopUrls(QStringLiteral("shop1"), m.main.url(), QString());
+    m.startWith(directory.url(), m.main.url());
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Invalid_Shop_Identity\"/>")));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
+              QStringLiteral("无效的店铺"));
+    // The look-up of the cause, then the one re-query of the run's first failed log-in.
+    EXPECT_EQ(directory->receivedCount(QStringLiteral("Svr_GetShopServiceBaseURL2")), 2);
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Invalid_Shop_Identity\"/>")));
+    EXPECT_THROW(m.svr->Login(Tdm_RemoteSvr::MainServer), TRemoteSvrException);
+    EXPECT_EQ(directory->receivedCount(QStringLiteral("Svr_GetShopServiceBaseURL2")), 3);
+}
+
+TEST(Login, TransportFailureOnTheModulesClientIsLoggedAndEndsQuietly)
+{
+    CallModule m;
+    m.main.stop();
+    EXPECT_NO_THROW(m.svr->Login(Tdm_RemoteSvr::MainServer));
+    EXPECT_TRUE(m.logHas(QStringLiteral("Error: Main Svr Login Fail: A connection with the server could not be established")));
+}
+
+// ---- direct calls ---------------------------------------------------------
+
+TEST(DirectCall, FirstCallLogsInOnceAndRepeats)
+{
+    CallModule m;
+    const QDomDocument doc = m.svr->CommonRemoteCallSync(kEcho, QStringLiteral("a=1"));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+    EXPECT_EQ(m.main->receivedCount(kCall), 2);
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
+    EXPECT_TRUE(m.logHas(QStringLiteral("Service Login Complete")));
+    EXPECT_EQ(m.svr->CallWorkerCount(), 0); // a time-out of 0 starts no thread
+    const auto sent = m.main->received(kCall).last();
+    EXPECT_EQ(sent.arg(QStringLiteral("nShopID")), QStringLiteral("0"));
+    EXPECT_EQ(sent.arg(QStringLiteral("sCallName")), kEcho);
+    EXPECT_EQ(sent.arg(QStringLiteral("sArgs")), QStringLiteral("a=1"));
+}
+
+TEST(DirectCall, ServerThatForgotTheSessionGetsOneFreshLogIn)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.svr->CommonRemoteCallSync(kEcho, QString());
+    ASSERT_EQ(m.main->receivedCount(kCall), 1);
+    m.main->store().closeSession(m.svr->MainLoginCookie());
+    m.svr->CommonRemoteCallSync(kEcho, QString());
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 2);
+    EXPECT_EQ(m.main->receivedCount(kCall), 3);
+}
+
+TEST(DirectCall, SecondFailureAfterTheRenewalIsNotRepeated)
+{
+    CallModule m;
+    m.main->script(kCall, ScriptedAnswer::fault(QStringLiteral("坏了"), 2));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }),
+              QStringLiteral(" 坏了"));
+    EXPECT_EQ(m.main->receivedCount(kCall), 2);
+    EXPECT_TRUE(m.logHas(QStringLiteral("Service Login Complete")));
+    EXPECT_TRUE(m.logHas(QStringLiteral("Error: Remote Function Call Error: Server was unable to process request. ---> 坏了")));
+}
+
+TEST(DirectCall, FaultWhileLoggedInGivesTheServersTextWithoutRenewal)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.main->script(kCall, ScriptedAnswer::fault(QStringLiteral("卡号不存在")));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }),
+              QStringLiteral(" 卡号不存在"));
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
+    EXPECT_FALSE(m.logHas(QStringLiteral("Remote Function Call Error")));
+}
+
+TEST(DirectCall, FaultWithoutArrowShowsItsWholeText)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    const auto invoker = [](SoapClient &, const QVariantList &) -> QVariant {
+        throw SoapFault(QStringLiteral("soap:Server"), QStringLiteral("Object reference not set"));
+    };
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CallWithTimeout({}, invoker, Tdm_RemoteSvr::ServiceBasic, 0); }),
+              QStringLiteral("Object reference not set"));
+}
+
+TEST(DirectCall, TransportFailuresGiveTheTextBeforeTheDash)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    struct Case
+    {
+        ScriptedAnswer answer;
+        QString expected;
+    };
+    const QList<Case> cases{{ScriptedAnswer::delay(1500), QStringLiteral("The operation timed out ")},
+                            {ScriptedAnswer::truncated(), QStringLiteral("The connection with the server was terminated abnormally ")},
+                            {ScriptedAnswer::httpError(503), QStringLiteral("Service Unavailable (503) ")}};
+    for (const Case &c : cases) {
+        m.main->script(kCall, c.answer);
+        EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }), c.expected);
+    }
+    EXPECT_TRUE(m.logHas(QStringLiteral("Error: Remote Function Call Error: The operation timed out - URL:")));
+}
+
+TEST(DirectCall, RefusedConnectionGivesTheTextBeforeTheDash)
+{
+    CallModule m;
+    m.main.stop();
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }),
+              QStringLiteral("A connection with the server could not be established "));
+}
+
+TEST(DirectCall, NoServerMayBeUsedRaisesBeforeAnythingIsSent)
+{
+    CallModule m(false);
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCallSync(kEcho, QString()); }),
+              QStringLiteral("当前主服务器无法访问，请稍后再试"));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->CommonRemoteCall(kEcho, QString(), [](bool, const QString &, const QString &) {}); }),
+              QStringLiteral("当前主服务器无法访问，请稍后再试"));
+    EXPECT_TRUE(m.main->received().isEmpty());
+    EXPECT_EQ(m.svr->CallWorkerCount(), 0);
+}
+
+TEST(DirectCall, UnknownServiceKindIsRefused)
+{
+    CallModule m;
+    EXPECT_EQ(raisedText<Exception>([&] {
+                  m.svr->CallWithTimeout({}, &Tdm_RemoteSvr::InvokeCommonRemoteCall, 7, 0);
+              }),
+              QStringLiteral("服务端种类有误"));
+}
+
+TEST(DirectCall, SynchronousCallFromAnotherThreadUsesAClientOfItsOwn)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    QString answer;
+    std::thread worker([&] {
+        answer = m.svr->CallSync({}, [&](int kind, const QVariantList &) -> QVariant {
+            SoapClientLease client = m.svr->Lease(kind, Tdm_RemoteSvr::ServiceBasic);
+            EXPECT_NE(client.get(), &m.svr->Client(kind, Tdm_RemoteSvr::ServiceBasic));
+            return client->Invoke(kCall, {SoapArg::integer(QStringLiteral("nShopID"), 0),
+                                          SoapArg::text(QStringLiteral("sCallName"), kEcho),
+                                          SoapArg::text(QStringLiteral("sArgs"), QString())});
+        }).toString();
+        SoapTransport::releaseForCurrentThread();
+    });
+    worker.join();
+    EXPECT_TRUE(answer.contains(QStringLiteral("Echo=\"1\"")));
+}
+
+// ---- the generic call's reply --------------------------------------------
+
+TEST(GenericCall, RepliesThatAreNotASuccess)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.main->script(kCall, ScriptedAnswer::result(QString()));
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral("远程调用失败"));
+    m.main.answer(QStringLiteral("shop_refuse"), QStringLiteral("<Result Succeed=\"False\" Cause=\"余额不足\"/>"));
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(QStringLiteral("shop_refuse"), QString()); }),
+              QStringLiteral("余额不足"));
+    m.main.answer(QStringLiteral("shop_garbage"), QStringLiteral("<Result Succeed="));
+    const QString parser = raisedText<Exception>([&] { m.svr->CommonRemoteCall(QStringLiteral("shop_garbage"), QString()); });
+    EXPECT_FALSE(parser.isEmpty());
+    EXPECT_NE(parser, QStringLiteral("<nothing raised>"));
+    // The synchronous form may hand the unsuccessful document back.
+    const QDomDocument doc = m.svr->CommonRemoteCallSync(QStringLiteral("shop_refuse"), QString(), false);
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Cause")), QStringLiteral("余额不足"));
+}
+
+// ---- queued calls with an event wait ---------------------------------------
+
+TEST(QueuedCall, FastCallReturnsTheReply)
+{
+    CallModule m;
+    const QDomDocument doc = m.svr->CommonRemoteCall(kEcho, QString());
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1); // the worker renewed the log-in
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(2000));
+}
+
+TEST(QueuedCall, SlowCallPastTheTimeOutRaisesWithinTheBound)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.svr->SetReceiveTimeoutMSec(5000);
+    m.svr->SetCallTimeoutMSec(300);
+    m.main->script(kCall, ScriptedAnswer::delay(1500));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); }),
+              QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
+    EXPECT_LT(clock.elapsed(), 1200);
+    // The worker still runs the call to its end, then is joined.
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(5000));
+    EXPECT_EQ(m.svr->CallWorkerCount(), 0);
+}
+
+TEST(QueuedCall, WorkerFailureTexts)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.svr->SetReceiveTimeoutMSec(300);
+    struct Case
+    {
+        ScriptedAnswer answer;
+        QString expectedStart;
+    };
+    const QList<Case> cases{
+        {ScriptedAnswer::fault(QStringLiteral("卡已挂失")), QStringLiteral(" 卡已挂失")},
+        {ScriptedAnswer::delay(1200), QStringLiteral("远程调用请求超时")},
+        {ScriptedAnswer::truncated(), QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally - URL:")},
+    };
+    for (const Case &c : cases) {
+        m.main->script(kCall, c.answer);
+        const QString text = raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); });
+        EXPECT_TRUE(text.startsWith(c.expectedStart)) << text.toStdString();
+    }
+}
+
+TEST(QueuedCall, RefusedConnectionIsAServerCallError)
+{
+    CallModule m;
+    m.main.stop();
+    EXPECT_TRUE(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); })
+                    .startsWith(QStringLiteral("服务端调用出错: A connection with the server could not be established - URL:")));
+}
+
+TEST(QueuedCall, DialogSwitchWithoutADialogWaitsOnTheEvent)
+{
+    CallModule m;
+    m.svr->SetCanSelfStopWait(true);
+    EXPECT_EQ(m.svr->CommonRemoteCall(kEcho, QString()).documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+}
+
+// ---- queued calls with a callback -------------------------------------------
+
+TEST(CallbackCall, ReturnsAtOnceAndDeliversOnceOnTheGuiThread)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.main->script(kCall, ScriptedAnswer::delay(200));
+    int calls = 0;
+    bool onGui = false;
+    QString reply;
+    const QDomDocument doc = m.svr->CommonRemoteCall(kEcho, QString(), [&](bool ok, const QString &, const QString &r) {
+        ++calls;
+        onGui = QThread::currentThread() == qApp->thread();
+        reply = ok ? r : QString();
+    });
+    EXPECT_TRUE(doc.isNull());
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onGui);
+    EXPECT_TRUE(reply.contains(QStringLiteral("Echo=\"1\"")));
+}
+
+TEST(CallbackCall, FailingAndDroppedCallsReachTheCallbackOnce)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.main->script(kCall, ScriptedAnswer::fault(QStringLiteral("不行")));
+    m.main->script(kCall, ScriptedAnswer::truncated());
+    QList<QPair<bool, QString>> got;
+    for (int i = 0; i < 2; ++i)
+        m.svr->CommonRemoteCall(kEcho, QString(), [&](bool ok, const QString &e, const QString &) { got.append({ok, e}); });
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
+    QTest::qWait(50);
+    ASSERT_EQ(got.size(), 2);
+    QStringList texts{got[0].second, got[1].second};
+    texts.sort();
+    EXPECT_FALSE(got[0].first);
+    EXPECT_FALSE(got[1].first);
+    EXPECT_EQ(texts[0], QStringLiteral(" 不行"));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally")));
+}
+
+TEST(CallbackCall, UnknownServiceKindFailsInTheWorker)
+{
+    CallModule m;
+    QString error;
+    m.svr->CallWithTimeout({}, &Tdm_RemoteSvr::InvokeCommonRemoteCall, 9, 1000,
+                           [&](bool, const QString &e, const QVariant &) { error = e; });
+    ASSERT_TRUE(waitFor([&] { return !error.isEmpty(); }));
+    EXPECT_EQ(error, QStringLiteral("远程服务端种类有误"));
+}
+
+TEST(CallbackCall, TwoHundredCallsInFlightAllCompleteAndEveryWorkerIsJoined)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.svr->SetConnectTimeoutMSec(10000);
+    m.svr->SetReceiveTimeoutMSec(10000);
+    m.svr->SetCallTimeoutMSec(20000);
+    m.main->script(kCall, ScriptedAnswer::delay(100, 200));
+    constexpr int kCalls = 200;
+    int succeeded = 0, failed = 0;
+    QStringList errors;
+    for (int i = 0; i < kCalls; ++i)
+        m.svr->CommonRemoteCall(kEcho, QStringLiteral("n=%1").arg(i), [&](bool ok, const QString &e, const QString &) {
+            ok ? ++succeeded : ++failed;
+            if (!ok)
+                errors << e;
+        });
+    ASSERT_TRUE(waitFor([&] { return succeeded + failed == kCalls; }, 60000)) << succeeded << " " << failed;
+    EXPECT_EQ(succeeded, kCalls) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(5000));
+    EXPECT_EQ(m.svr->CallWorkerCount(), 0);
+}
+
+TEST(CallbackCall, ModuleGoingAwayWithACallInFlightAbortsIt)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    m.svr->SetReceiveTimeoutMSec(20000);
+    m.main->script(kCall, ScriptedAnswer::delay(10000));
+    bool delivered = false;
+    m.svr->CommonRemoteCall(kEcho, QString(), [&](bool, const QString &, const QString &) { delivered = true; });
+    ASSERT_TRUE(m.main->waitForReceived(kCall, 1, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    m.svr.reset();
+    EXPECT_LT(clock.elapsed(), 3000);
+    QTest::qWait(20);
+    EXPECT_FALSE(delivered);
+}
+
+// ---- local answers -----------------------------------------------------------
+
+TEST(LocalAnswers, CanFundIsAnsweredLocallyInAnyCase)
+{
+    CallModule m;
+    auto mirror = std::make_shared<test::FakeLocalReduCall>();
+    m.svr->SetLocalReduCall(mirror);
+    m.svr->SetLocalReduStatus(1);
+    bool called = false;
+    const QDomDocument doc = m.svr->CommonRemoteCall(QStringLiteral("card_CANFUND"), QString(),
+                                                     [&](bool, const QString &, const QString &) { called = true; });
+    EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Result"));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Can")), QStringLiteral("True"));
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"));
+    QTest::qWait(20);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(m.main->received(kCall).isEmpty());
+}
+
+TEST(LocalAnswers, MirrorAnswersFallsBackOrFails)
+{
+    CallModule m;
+    m.main.answer(QStringLiteral("Card_BatchPay"), okReply(QStringLiteral("From=\"server\"")));
+    auto mirror = std::make_shared<test::FakeLocalReduCall>();
+    m.svr->SetLocalReduStatus(1);
+
+    // Semi-offline without a mirror: the server answers.
+    EXPECT_EQ(m.svr->CommonRemoteCall(QStringLiteral("Card_BatchPay"), QString()).documentElement().attribute(QStringLiteral("From")),
+              QStringLiteral("server"));
+    m.svr->SetLocalReduCall(mirror);
+    EXPECT_NE(m.svr->CommonRemoteCall(QStringLiteral("card_batchpay"), QString()).documentElement().attribute(QStringLiteral("From")),
+              QStringLiteral("server"));
+    EXPECT_EQ(mirror->calls, QStringList{QStringLiteral("Card_BatchPay")});
+
+    mirror->behaviour = [] { throw TCardNoNotFoundException(QStringLiteral("no card")); };
+    EXPECT_EQ(m.svr->CommonRemoteCall(QStringLiteral("Card_BatchPay"), QString()).documentElement().attribute(QStringLiteral("From")),
+              QStringLiteral("server"));
+    mirror->behaviour = [] { throw std::runtime_error("mirror broken"); };
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(QStringLiteral("Card_BatchPay"), QString()); }),
+              QStringLiteral("mirror broken"));
+    // The synchronous form never answers locally.
+    mirror->behaviour = {};
+    mirror->calls.clear();
+    m.svr->CommonRemoteCallSync(QStringLiteral("Card_BatchPay"), QString());
+    EXPECT_TRUE(mirror->calls.isEmpty());
+}
+
+// ---- uploads -------------------------------------------------------------------
+
+namespace {
+
+QDomDocument recordDoc()
+{
+    return Tvx_XMLTools::ParseXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Data><Row intID=\"7\"/></Data>"));
+}
+
+} // namespace
+
+TEST(Upload, PlainUploadLeavesTheIdAndTheSecondFormReturnsTheServersId)
+{
+    CallModule m;
+    int id = -1;
+    QString error;
+    EXPECT_TRUE(m.svr->TableRecordsUpload(QStringLiteral("Sale_Bill"), 1, recordDoc(), id, error)) << error.toStdString();
+    EXPECT_EQ(id, -1);
+    ASSERT_EQ(m.main->receivedCount(QStringLiteral("TableRecordsUpload")), 2); // once before the log-in, once after
+    const auto sent = m.main->received(QStringLiteral("TableRecordsUpload")).last();
+    EXPECT_EQ(sent.arg(QStringLiteral("sTableName")), QStringLiteral("Sale_Bill"));
+    EXPECT_EQ(sent.arg(QStringLiteral("nAction")), QStringLiteral("1"));
+    EXPECT_TRUE(sent.arg(QStringLiteral("sRecordContent")).contains(QStringLiteral("<Row intID=\"7\"/>")));
+    id = 0;
+    EXPECT_TRUE(m.svr->TableRecordsUpload(QStringLiteral("Sale_Bill"), 2, recordDoc(), id, error));
+    EXPECT_EQ(id, 1);
+    id = 0;
+    EXPECT_TRUE(m.svr->TableRecordsUpload(QStringLiteral("Sale_Bill"), 2, recordDoc(), id, error));
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
+}
+
+TEST(Upload, FailureComesBackAsTextAfterOneRenewal)
+{
+    CallModule m;
+    int id = -1;
+    QString error;
+    m.main->script(QStringLiteral("TableRecordsUpload"), ScriptedAnswer::fault(QStringLiteral("表不存在"), 2));
+    EXPECT_FALSE(m.svr->TableRecordsUpload(QStringLiteral("X"), 1, recordDoc(), id, error));
+    EXPECT_EQ(error, QStringLiteral("上传数据出错：Server was unable to process request. ---> 表不存在"));
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("TableRecordsUpload")), 2);
+}
+
+TEST(Upload, AdapterModeDecidesWhetherTheBackupTakesUploads)
+{
+    test::CallServer backup;
+    ShopSession::addAccount(backup->store(), QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    backup->store().setValue(QStringLiteral("Heartbeat.ReduAdapterSvr"), QStringLiteral("true"));
+    backup->store().setValue(QStringLiteral("Heartbeat.ServiceAdapterMode"), QStringLiteral("1"));
+    {
+        CallModule m(false);
+        m.startWith(QString(), m.main.url(), backup.url());
+        ASSERT_TRUE(waitFor([&] { return m.svr->ReduSvrIsAdapter(); }));
+        int id = -1;
+        QString error;
+        EXPECT_EQ(raisedText<Exception>([&] { m.svr->TableRecordsUpload(QStringLiteral("X"), 1, recordDoc(), id, error); }),
+                  QStringLiteral("#Service cannot access#"));
+    }
+    backup->store().setValue(QStringLiteral("Heartbeat.ServiceAdapterMode"), QStringLiteral("2"));
+    CallModule m(false);
+    m.startWith(QString(), m.main.url(), backup.url());
+    ASSERT_TRUE(waitFor([&] { return m.svr->ReduSvrIsAdapter() && m.svr->ServiceAdapterMode() == 2; }));
+    int id = 0;
+    QString error;
+    EXPECT_TRUE(m.svr->TableRecordsUpload(QStringLiteral("X"), 1, recordDoc(), id, error)) << error.toStdString();
+    EXPECT_EQ(backup->receivedCount(QStringLiteral("TableRecordsUpload2")), 2);
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("TableRecordsUpload2")), 0);
+    EXPECT_FALSE(m.svr->ReduLoginCookie().isEmpty());
+}
+
+// ---- key-map check verbs -------------------------------------------------------
+
+TEST(KeyCorrCheck, FiguresExistOnlyAfterTheBasicInformation)
+{
+    CallModule m(false);
+    int count = -1, word = -1;
+    EXPECT_EQ(raisedText<Exception>([&] { m.svr->GetSvrKeyCorrCheckData(count, word); }), QStringLiteral("Data not exists"));
+    m.svr->SetSvrKeyCorrCheckData(0, 0);
+    m.svr->GetSvrKeyCorrCheckData(count, word);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(word, 0);
+}
+
+TEST(KeyCorrCheck, ReportAndFetchGoAsDirectCalls)
+{
+    CallModule m;
+    m.main.answer(QStringLiteral("shop_recordlocalglobalkeycorrsetcheckdata"), okReply());
+    m.main.answer(QStringLiteral("shop_getclientsvrdatacorrset"), okReply(QStringLiteral("Set=\"1\"")));
+    m.svr->ReportLocalKeyCorrCheckData(5, 77);
+    const auto sent = m.main->received(kCall).last();
+    EXPECT_EQ(sent.arg(QStringLiteral("sCallName")), QStringLiteral("shop_recordlocalglobalkeycorrsetcheckdata"));
+    EXPECT_EQ(sent.arg(QStringLiteral("sArgs")), QStringLiteral("count=5;checkword=77"));
+    EXPECT_EQ(m.svr->GetClientSvrDataCorrSet().documentElement().attribute(QStringLiteral("Set")), QStringLiteral("1"));
+    EXPECT_EQ(m.svr->CallWorkerCount(), 0);
+}
