@@ -1,0 +1,67 @@
+// Pictures of the dialogs as a cashier sees them, written when
+// QUELLIX_SHOT_DIR names a folder (run under Xvfb to look at them).
+#include "Tfm_DisposeWaitDlg.h"
+#include "Tfm_RemoteCallWaitDlg.h"
+#include "Tfm_RemoteCallWaitResult.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+
+namespace {
+
+void shoot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap shot = screen ? screen->grabWindow(0, w->frameGeometry().x() - 20, w->frameGeometry().y() - 20,
+                                               w->frameGeometry().width() + 40, w->frameGeometry().height() + 40)
+                          : QPixmap();
+    if (shot.isNull() || shot.width() < 10)
+        shot = w->grab();
+    shot.save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+TEST(DialogLook, Pictures)
+{
+    if (qEnvironmentVariableIsEmpty("QUELLIX_SHOT_DIR"))
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    QString error;
+    {
+        Tfm_DisposeWaitDlg dlg;
+        dlg.SetTickMSec(100);
+        QTimer::singleShot(250, &dlg, [&] { dlg.SetProgress(0, 8, 3); });
+        QTimer::singleShot(700, &dlg, [&] {
+            shoot(&dlg, QStringLiteral("DisposeWaitDlg.png"));
+            dlg.Finish(true, QString());
+        });
+        dlg.ShowWait(QStringLiteral("正在上传本店今日的销售单据、会员卡消费记录及员工业绩，请稍候"), error, 0, 0, true);
+    }
+    {
+        Tfm_RemoteCallWaitDlg dlg;
+        dlg.SetTickMSec(100);
+        QTimer::singleShot(700, &dlg, [&] {
+            shoot(&dlg, QStringLiteral("RemoteCallWaitDlg.png"));
+            dlg.Finish(true, QString());
+        });
+        dlg.ShowWait(QStringLiteral("下载总部服务项目资料"), error, 0, 0);
+    }
+    {
+        Tfm_RemoteCallWaitResult dlg;
+        dlg.SetTickMSec(100);
+        dlg.BeginWait(1);
+        QTimer::singleShot(150, &dlg, [&] { shoot(&dlg, QStringLiteral("RemoteCallWaitResult-hidden.png")); });
+        QTimer::singleShot(1400, &dlg, [&] {
+            shoot(&dlg, QStringLiteral("RemoteCallWaitResult.png"));
+            dlg.CallSucceeded(1);
+        });
+        dlg.WaitForCall(1, 3);
+    }
+}

@@ -1,0 +1,184 @@
+#include "CallFixture.h"
+#include "Exceptions.h"
+#include "MessageService.h"
+#include "Tfm_RemoteCallWaitDlg.h"
+#include "Tfm_RemoteCallWaitResult.h"
+#include "Tvx_XMLTools.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using test::CallModule;
+
+namespace {
+
+const QString kCall = QStringLiteral("CommonRemoteCall");
+const QString kEcho = QStringLiteral("shop_echo");
+
+template <class F>
+QString raisedText(F &&f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing raised>");
+}
+
+// The module waiting behind the real dialog, whose second lasts 25 ms.
+struct DialogCalls
+{
+    CallModule m;
+    std::shared_ptr<Tfm_RemoteCallWaitResult> dlg = std::make_shared<Tfm_RemoteCallWaitResult>();
+    bool everRevealed = false;
+    QTimer watch;
+
+    DialogCalls()
+    {
+        dlg->SetTickMSec(25);
+        m.svr->SetCanSelfStopWait(true);
+        m.svr->SetWaitUi(dlg);
+        m.svr->SetCallTimeoutMSec(3000); // the dialog shows after 3 "seconds"
+        m.svr->Login(Tdm_RemoteSvr::MainServer);
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [this] { everRevealed = everRevealed || dlg->Revealed(); });
+        watch.start();
+    }
+};
+
+} // namespace
+
+TEST(CallBehindDialog, FastCallShowsNoDialog)
+{
+    DialogCalls d;
+    const QDomDocument doc = d.m.svr->CommonRemoteCall(kEcho, QString());
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+    EXPECT_FALSE(d.everRevealed);
+    EXPECT_LE(d.dlg->ElapsedSec(), 2);
+}
+
+TEST(CallBehindDialog, SlowCallShowsTheDialogCountingAndStillAnswers)
+{
+    DialogCalls d;
+    d.m.main->script(kCall, ScriptedAnswer::delay(250));
+    const QDomDocument doc = d.m.svr->CommonRemoteCall(kEcho, QString());
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+    EXPECT_TRUE(d.everRevealed);
+    EXPECT_GE(d.dlg->ElapsedSec(), 3);
+}
+
+TEST(CallBehindDialog, FailingDroppedAndTimedOutCallsRaiseTheWorkersText)
+{
+    DialogCalls d;
+    d.m.svr->SetReceiveTimeoutMSec(200);
+    d.m.main->script(kCall, ScriptedAnswer::fault(QStringLiteral("积分不足")));
+    EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral(" 积分不足"));
+    d.m.main->script(kCall, ScriptedAnswer::truncated());
+    EXPECT_TRUE(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); })
+                    .startsWith(QStringLiteral("服务端调用出错: The connection with the server was terminated abnormally")));
+    d.m.main->script(kCall, ScriptedAnswer::delay(1000));
+    EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }), QStringLiteral("远程调用请求超时"));
+}
+
+TEST(CallBehindDialog, StoppedWaitRaisesAndTheLateReplyIsDropped)
+{
+    DialogCalls d;
+    d.m.main->script(kCall, ScriptedAnswer::delay(400));
+    auto *button = d.dlg->findChild<QPushButton *>(QStringLiteral("Btn_StopWait"));
+    QTimer click;
+    click.setInterval(5);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        if (d.dlg->Revealed() && d.dlg->ElapsedSec() >= 4) {
+            click.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    click.start();
+    EXPECT_EQ(raisedText([&] { d.m.svr->CommonRemoteCall(kEcho, QString()); }),
+              QStringLiteral("等待服务器返回请求结果已被终止，请重新进行操作 !"));
+    // The call still ends on the server; its worker's report goes nowhere and
+    // the next call waits for its own worker only.
+    d.m.main->script(kCall, ScriptedAnswer::delay(200));
+    d.m.main.answer(QStringLiteral("shop_second"), test::okReply(QStringLiteral("Second=\"1\"")));
+    const QDomDocument doc = d.m.svr->CommonRemoteCall(QStringLiteral("shop_second"), QString());
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Second")), QStringLiteral("1"));
+    EXPECT_TRUE(d.m.svr->WaitForCallWorkers(3000));
+    EXPECT_FALSE(d.dlg->isVisible());
+}
+
+TEST(CallBehindDialog, CallbackAndDirectCallsNeverShowTheDialog)
+{
+    DialogCalls d;
+    bool done = false;
+    d.m.svr->CommonRemoteCall(kEcho, QString(), [&](bool, const QString &, const QString &) { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+    d.m.svr->CommonRemoteCallSync(kEcho, QString());
+    EXPECT_FALSE(d.everRevealed);
+    EXPECT_FALSE(d.dlg->Showing());
+}
+
+// ---- the generic call behind Tfm_RemoteCallWaitDlg ----------------------------
+
+namespace {
+
+// The pattern of every caller: the call with a callback that reports to the
+// dialog, then the wait.
+int callBehindWaitDlg(Tdm_RemoteSvr &svr, Tfm_RemoteCallWaitDlg &dlg, const QString &verb, QString &error)
+{
+    const int wait = dlg.BeginWait();
+    svr.CommonRemoteCall(verb, QString(), [&dlg, wait](bool ok, const QString &e, const QString &reply) {
+        if (!ok) {
+            dlg.Finish(false, e, wait);
+            return;
+        }
+        QString cause;
+        const bool succeeded = Tvx_XMLTools::CheckResult(Tvx_XMLTools::ParseXml(reply), cause);
+        dlg.Finish(succeeded, cause, wait);
+    });
+    return dlg.ShowWait(QStringLiteral("下载项目资料"), error, 0, 0);
+}
+
+} // namespace
+
+TEST(CallBehindWaitDlg, SucceededRefusedAndFailedCalls)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    Tfm_RemoteCallWaitDlg dlg;
+    dlg.SetTickMSec(25);
+    QString error;
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 1);
+    m.main.answer(QStringLiteral("shop_refuse"), QStringLiteral("<Result Succeed=\"False\" Cause=\"没有权限\"/>"));
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, QStringLiteral("shop_refuse"), error), 2);
+    EXPECT_EQ(error, QStringLiteral("没有权限"));
+    m.main.stop();
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 2);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("服务端调用出错: A connection with the server could not be established")));
+}
+
+TEST(CallBehindWaitDlg, ReplyAfterTheUserEndedTheWaitIsDropped)
+{
+    CallModule m;
+    m.svr->Login(Tdm_RemoteSvr::MainServer);
+    Tfm_RemoteCallWaitDlg dlg;
+    dlg.SetTickMSec(25);
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    m.main->script(kCall, ScriptedAnswer::delay(300));
+    QTimer::singleShot(60, &dlg, [&] { dlg.TerminateClicked(); });
+    QString error;
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 3);
+
+    // The next wait is ended by its own call only, not by the late reply.
+    // The first call's reply arrives while this one still runs.
+    ScriptedAnswer slowFault = ScriptedAnswer::fault(QStringLiteral("第二次"));
+    slowFault.delayMSec = 500;
+    m.main->script(kCall, slowFault);
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 2);
+    EXPECT_EQ(error, QStringLiteral(" 第二次"));
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(3000));
+}
