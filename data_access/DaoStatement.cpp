@@ -2,7 +2,6 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
-#include "TDateTime.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,36 +14,6 @@ namespace {
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// Values as the database keeps them: dates as text, Yes/No as 0/1.
-QVariant toBindValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.isNull() ? QVariant() : QVariant(DbDate::toText(value.toDateTime()));
-    case QMetaType::QDate:
-        return value.isNull() ? QVariant() : QVariant(DbDate::toDateText(value.toDate()));
-    case QMetaType::Bool:
-        return QVariant(value.toBool() ? 1 : 0);
-    default:
-        return value;
-    }
-}
-
-QString errorText(const QSqlError &error)
-{
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
-
-int primaryCodeOf(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xff) : 0;
 }
 
 // The pointer inside a driver handle (sqlite3_stmt*); null when finalised.
@@ -147,7 +116,7 @@ void DaoStatement::setParam(const QString &name, const QVariant &value)
     const int index = paramIndex(name);
     if (index < 0)
         throw DbError(QStringLiteral("Parameter '%1' not found").arg(name), m_sql);
-    m_values[index] = toBindValue(value);
+    m_values[index] = DbConnection::toDbValue(value);
     m_given[index] = true;
 }
 
@@ -185,10 +154,8 @@ QSqlQuery &DaoStatement::ready()
         throw DbError(QStringLiteral("数据库连接已经断开"), m_sql);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(m_translated)) {
-        const QSqlError e = q.lastError();
-        throw DbError(errorText(e), m_sql, primaryCodeOf(e));
-    }
+    if (!q.prepare(m_translated))
+        m_db->raiseFor(q.lastError(), m_sql);
     m_query.emplace(std::move(q));
     return *m_query;
 }
@@ -203,8 +170,10 @@ void DaoStatement::run(QSqlQuery &query)
         query.bindValue(pos, m_values[m_slots[pos]]);
     if (!query.exec()) {
         const QSqlError e = query.lastError();
+        // Finished before the connection's error path runs: its lost handler
+        // may close and reopen the connection under this statement.
         query.finish();
-        throw DbError(errorText(e), m_sql, primaryCodeOf(e));
+        m_db->raiseFor(e, m_sql);
     }
 }
 

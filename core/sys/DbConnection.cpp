@@ -41,22 +41,13 @@ QString errorText(const QSqlError &error)
     return text;
 }
 
-// Values as the database keeps them: dates as text, booleans as 0/1.
+// Values as query() and exec() bind them: a text that was never set is
+// still a text, only QVariant() is NULL.
 QVariant toBindValue(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return value.isNull() ? QVariant() : QVariant(DbDate::toText(value.toDateTime()));
-    case QMetaType::QDate:
-        return value.isNull() ? QVariant() : QVariant(DbDate::toDateText(value.toDate()));
-    case QMetaType::Bool:
-        return QVariant(value.toBool() ? 1 : 0);
-    case QMetaType::QString:
-        // A text that was never set is still a text: only QVariant() is NULL.
-        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
-    default:
-        return value;
-    }
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return DbConnection::toDbValue(value);
 }
 
 // The connections of one thread, closed when the thread ends.
@@ -182,7 +173,21 @@ void DbConnection::close()
     m_rollbackOnly = false;
 }
 
-void DbConnection::raise(const QSqlError &error, const QString &sql)
+QVariant DbConnection::toDbValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant() : QVariant(DbDate::toText(value.toDateTime()));
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant() : QVariant(DbDate::toDateText(value.toDate()));
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
+}
+
+void DbConnection::raiseFor(const QSqlError &error, const QString &sql)
 {
     const int code = primaryCodeOf(error);
     const QString text = errorText(error);
@@ -208,11 +213,11 @@ QSqlQuery DbConnection::prepareAndRun(const QString &sql, const QVariantList &pa
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        raise(q.lastError(), sql);
+        raiseFor(q.lastError(), sql);
     for (const QVariant &value : params)
         q.addBindValue(toBindValue(value));
     if (!q.exec())
-        raise(q.lastError(), sql);
+        raiseFor(q.lastError(), sql);
     return q;
 }
 
@@ -247,7 +252,7 @@ void DbConnection::execRaw(const QString &sql)
         throw DbError(QStringLiteral("数据库连接已经断开"), sql);
     QSqlQuery q(db);
     if (!q.exec(sql))
-        raise(q.lastError(), sql);
+        raiseFor(q.lastError(), sql);
 }
 
 void DbConnection::begin()

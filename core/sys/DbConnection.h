@@ -3,6 +3,7 @@
 #include "DbSettings.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -84,6 +85,16 @@ public:
 
     void setConnectionLostHandler(ConnectionLostHandler handler) { m_onLost = std::move(handler); }
 
+    // Raises DbError for a statement that failed on this connection, after
+    // the connection-lost handler when the failure means the file went away.
+    // For code that prepares and runs its own statements on database(), so
+    // its failures take the same reconnect path as query() and exec().
+    [[noreturn]] void raiseFor(const QSqlError &error, const QString &sql);
+    // A value as the database keeps it: QDateTime and QDate as text, bool as
+    // 1/0, anything else as given (a null QString stays NULL here; query()
+    // and exec() bind it as an empty text).
+    static QVariant toDbValue(const QVariant &value);
+
     // Creates an empty database file (data initialisation and tests); the
     // folder is created when missing. Raises DbError.
     static void createDatabaseFile(const QString &path);
@@ -91,7 +102,6 @@ public:
 private:
     QSqlQuery prepareAndRun(const QString &sql, const QVariantList &params);
     void execRaw(const QString &sql);
-    [[noreturn]] void raise(const QSqlError &error, const QString &sql);
 
     DbSettings m_settings;
     QString m_name;

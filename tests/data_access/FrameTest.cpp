@@ -84,6 +84,72 @@ TEST_F(DaoTest, AStatementOnAClosedConnectionRaises)
     EXPECT_THROW(m_dao->GetNewOperateKindCode(code), DbError);
 }
 
+TEST_F(DaoTest, AStatementOnALostFileGoesThroughTheConnectionLostHandler)
+{
+    QStringList lost;
+    m_db->setConnectionLostHandler([&lost](DbConnection &, const QString &error) { lost << error; });
+    m_db->close();
+    // The file is replaced by something that is no database.
+    QFile::remove(m_file + QStringLiteral("-wal"));
+    QFile::remove(m_file + QStringLiteral("-shm"));
+    {
+        QFile f(m_file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    ASSERT_TRUE(m_db->database().open());
+    const QString sql = QStringLiteral("select count(*) from Item_OperateKind where vhrCode=@code");
+    DaoStatement s(*m_db, sql);
+    s.setParam(QStringLiteral("@code"), QStringLiteral("001"));
+    try {
+        s.open();
+        ADD_FAILURE() << "a statement on a file that is no database ran";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.nativeCode(), 26);
+        EXPECT_EQ(e.sql(), sql);
+    }
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_FALSE(lost.first().isEmpty());
+}
+
+TEST_F(DaoTest, AFaultyStatementRaisesWithoutCallingTheConnectionLostHandler)
+{
+    int lost = 0;
+    m_db->setConnectionLostHandler([&lost](DbConnection &, const QString &) { ++lost; });
+    DaoStatement missing(*m_db, QStringLiteral("select vhrCode from NoSuchTable"));
+    EXPECT_THROW(missing.open(), DbError);
+    m_db->exec(QStringLiteral("insert into Item_OperateKind (vhrCode, vhrName) values ('001', 'A')"));
+    const QString sql = QStringLiteral("insert into Item_OperateKind (intID, vhrCode, vhrName) values (@id, '002', 'B')");
+    DaoStatement twice(*m_db, sql);
+    twice.setParam(QStringLiteral("@id"), m_db->lastInsertId());
+    try {
+        twice.exec();
+        ADD_FAILURE() << "a second row with the same key was saved";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sql(), sql);
+        EXPECT_EQ(e.nativeCode(), 19); // SQLITE_CONSTRAINT
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(DaoTest, ValuesAreBoundAsTheDatabaseKeepsThem)
+{
+    DaoStatement s(*m_db, QStringLiteral("select @when, @day, @yes, @no, @text is null"));
+    s.setParam(QStringLiteral("@when"), QDateTime(QDate(2026, 1, 31), QTime(9, 5, 7)));
+    s.setParam(QStringLiteral("@day"), QDate(2026, 2, 1));
+    s.setParam(QStringLiteral("@yes"), true);
+    s.setParam(QStringLiteral("@no"), false);
+    s.setParam(QStringLiteral("@text"), QString());
+    DaoCursor c = s.open();
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.value(0).toString(), QStringLiteral("2026-01-31 09:05:07"));
+    EXPECT_EQ(c.value(1).toString(), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(c.value(2).toInt(), 1);
+    EXPECT_EQ(c.value(3).toInt(), 0);
+    // A text never set stays NULL here, unlike DbConnection::exec.
+    EXPECT_EQ(c.value(4).toInt(), 1);
+}
+
 // ---- own transaction -------------------------------------------------------
 
 TEST_F(DaoTest, OwnTransactionCommitsWhatItStarted)
