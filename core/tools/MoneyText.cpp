@@ -2,6 +2,7 @@
 
 #include "EConvertError.h"
 #include "GbkCodec.h"
+#include "HexDigit.h"
 #include "Money.h"
 
 #include <cmath>
@@ -11,17 +12,6 @@ namespace {
 
 const char16_t *const kCentKinds[] = {u"赠送积分", u"积分换礼品", u"修改积分", u"购买积分",
                                       u"消费积分", u"积分冲减",   u"取消积分"};
-
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -109,8 +99,8 @@ QByteArray MoneyText::HexToBytes(const QString &text)
     const qsizetype pairs = text.size() / 2;
     out.reserve(pairs);
     for (qsizetype i = 0; i < pairs; ++i) {
-        const int h = hexValue(text[2 * i].unicode());
-        const int l = hexValue(text[2 * i + 1].unicode());
+        const int h = hexDigitValue(text[2 * i].unicode());
+        const int l = hexDigitValue(text[2 * i + 1].unicode());
         if (h < 0 || l < 0)
             throw EConvertError(QStringLiteral("'0x%1' is not a valid integer value").arg(text.mid(2 * i, 2)));
         out.append(char(h * 16 + l));

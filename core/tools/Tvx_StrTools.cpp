@@ -3,6 +3,7 @@
 #include "EConvertError.h"
 #include "Exceptions.h"
 #include "GbkCodec.h"
+#include "HexDigit.h"
 
 #include <QUuid>
 
@@ -75,17 +76,6 @@ QStringView trimControls(QStringView text)
     while (e > b && text[e - 1].unicode() <= 0x20)
         --e;
     return text.mid(b, e - b);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Reads a whole text as a decimal integer as the platform did: leading blanks
@@ -185,8 +175,8 @@ QString unscramble(const QString &scrambled, const QByteArray &key)
     for (qsizetype i = 0; i < pairs; ++i) {
         const QChar hi = scrambled[2 * i];
         const QChar lo = scrambled[2 * i + 1];
-        const int h = hi.unicode() < 0x80 ? hexValue(char(hi.unicode())) : -1;
-        const int l = lo.unicode() < 0x80 ? hexValue(char(lo.unicode())) : -1;
+        const int h = hexDigitValue(hi.unicode());
+        const int l = hexDigitValue(lo.unicode());
         if (h < 0 || l < 0)
             throw EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(scrambled.mid(2 * i, 2)));
         const quint64 p = quint64(i);
@@ -308,8 +298,8 @@ QByteArray Tvx_StrTools::UrlDecodeBytes(const QByteArray &bytes)
     for (qsizetype i = 0; i < n; ++i) {
         const char c = bytes[i];
         if (c == '%' && i + 2 < n) {
-            const int h = hexValue(bytes[i + 1]);
-            const int l = hexValue(bytes[i + 2]);
+            const int h = hexDigitValue(uchar(bytes[i + 1]));
+            const int l = hexDigitValue(uchar(bytes[i + 2]));
             out.append((h < 0 || l < 0) ? char(0) : char(h * 16 + l));
             i += 2;
         } else if (c == '+') {

@@ -1,6 +1,7 @@
 #include "USecuryity.h"
 
 #include "GbkCodec.h"
+#include "HexDigit.h"
 
 #include <QRandomGenerator>
 
@@ -10,17 +11,6 @@ namespace {
 QByteArray keyBytes(const QString &key)
 {
     return GbkCodec::encode(key.isEmpty() ? QStringLiteral("vk_1946") : key);
-}
-
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
 }
 
 void appendHex(QString &out, int v)
@@ -58,8 +48,8 @@ QString USecuryity::DecodeStr(const QString &scrambled, const QString &key)
     if (pairs < 1)
         return QString();
     auto pairAt = [&](qsizetype i) {
-        const int h = hexValue(scrambled[2 * i].unicode());
-        const int l = hexValue(scrambled[2 * i + 1].unicode());
+        const int h = hexDigitValue(scrambled[2 * i].unicode());
+        const int l = hexDigitValue(scrambled[2 * i + 1].unicode());
         return (h < 0 || l < 0) ? -1 : h * 16 + l;
     };
     int p = pairAt(0);
