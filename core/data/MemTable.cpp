@@ -184,6 +184,34 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type)
     }
 }
 
+// What convert() answers for a value the field cannot take.
+QVariant refuse(bool *ok)
+{
+    *ok = false;
+    return QVariant();
+}
+
+// An Integer, SmallInt or AutoInc field keeps a 32-bit value.
+QVariant intFieldValue(bool good, qlonglong v, bool *ok)
+{
+    if (!good || v < INT_MIN || v > INT_MAX)
+        return refuse(ok);
+    return QVariant(int(v));
+}
+
+// A date-time cut to what the field keeps: a Date drops the time of day, a
+// Time the date.
+QVariant dateFieldValue(QDateTime dt, FieldType type, bool *ok)
+{
+    if (!dt.isValid())
+        return refuse(ok);
+    if (type == FieldType::Date)
+        dt.setTime(QTime(0, 0));
+    else if (type == FieldType::Time)
+        dt.setDate(kZeroDate);
+    return QVariant(dt);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -328,27 +356,20 @@ QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
         case FieldType::SmallInt:
         case FieldType::AutoInc: {
             qlonglong v = 0;
-            if (!parseInt64(text, &v) || v < INT_MIN || v > INT_MAX) {
-                *ok = false;
-                return QVariant();
-            }
-            return QVariant(int(v));
+            const bool good = parseInt64(text, &v);
+            return intFieldValue(good, v, ok);
         }
         case FieldType::LargeInt: {
             qlonglong v = 0;
-            if (!parseInt64(text, &v)) {
-                *ok = false;
-                return QVariant();
-            }
+            if (!parseInt64(text, &v))
+                return refuse(ok);
             return QVariant(v);
         }
         case FieldType::Float:
         case FieldType::Currency: {
             double v = 0;
-            if (!parseDouble(text, &v)) {
-                *ok = false;
-                return QVariant();
-            }
+            if (!parseDouble(text, &v))
+                return refuse(ok);
             return QVariant(v);
         }
         case FieldType::Boolean: {
@@ -362,23 +383,12 @@ QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
             qlonglong n = 0;
             if (parseInt64(t, &n))
                 return QVariant(n != 0);
-            *ok = false;
-            return QVariant();
+            return refuse(ok);
         }
         case FieldType::DateTime:
         case FieldType::Date:
-        case FieldType::Time: {
-            QDateTime dt = parseDateTimeText(text, type);
-            if (!dt.isValid()) {
-                *ok = false;
-                return QVariant();
-            }
-            if (type == FieldType::Date)
-                dt.setTime(QTime(0, 0));
-            else if (type == FieldType::Time)
-                dt.setDate(kZeroDate);
-            return QVariant(dt);
-        }
+        case FieldType::Time:
+            return dateFieldValue(parseDateTimeText(text, type), type, ok);
         default:
             break;
         }
@@ -392,29 +402,21 @@ QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
         if (!good && (tid == QMetaType::Double || tid == QMetaType::Float)) {
             return QVariant(int(std::llround(value.toDouble())));
         }
-        if (!good || v < INT_MIN || v > INT_MAX) {
-            *ok = false;
-            return QVariant();
-        }
-        return QVariant(int(v));
+        return intFieldValue(good, v, ok);
     }
     case FieldType::LargeInt: {
         bool good = false;
         const qlonglong v = value.toLongLong(&good);
-        if (!good) {
-            *ok = false;
-            return QVariant();
-        }
+        if (!good)
+            return refuse(ok);
         return QVariant(v);
     }
     case FieldType::Float:
     case FieldType::Currency: {
         bool good = false;
         const double v = value.toDouble(&good);
-        if (!good) {
-            *ok = false;
-            return QVariant();
-        }
+        if (!good)
+            return refuse(ok);
         return QVariant(v);
     }
     case FieldType::Boolean:
@@ -426,8 +428,7 @@ QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
             if (good)
                 return QVariant(n != 0);
         }
-        *ok = false;
-        return QVariant();
+        return refuse(ok);
     case FieldType::DateTime:
     case FieldType::Date:
     case FieldType::Time: {
@@ -438,15 +439,7 @@ QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
             dt = QDateTime(value.toDate(), QTime(0, 0));
         else if (tid == QMetaType::QTime)
             dt = QDateTime(kZeroDate, value.toTime());
-        if (!dt.isValid()) {
-            *ok = false;
-            return QVariant();
-        }
-        if (type == FieldType::Date)
-            dt.setTime(QTime(0, 0));
-        else if (type == FieldType::Time)
-            dt.setDate(kZeroDate);
-        return QVariant(dt);
+        return dateFieldValue(dt, type, ok);
     }
     default:
         return value.toString();
