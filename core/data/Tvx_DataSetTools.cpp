@@ -1,9 +1,11 @@
 #include "Tvx_DataSetTools.h"
 
+#include "Exceptions.h"
 #include "GbkCodec.h"
 #include "Tvx_DataTools.h"
 #include "Tvx_StrTools.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -135,6 +137,19 @@ void Tvx_DataSetTools::CopyMemDataRows(MemTable &source, MemTable &target, int c
     }
     if (mark >= 0 && source.bookmarkValid(mark))
         source.gotoBookmark(mark);
+}
+
+QSqlQuery Tvx_DataSetTools::OpenQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw Exception(q.lastError().text());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    return q;
 }
 
 } // namespace quellix

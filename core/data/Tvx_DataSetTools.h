@@ -2,11 +2,12 @@
 
 #include "MemTable.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
-
-class QSqlQuery;
 
 namespace quellix {
 
@@ -41,6 +42,12 @@ public:
     // from source's current row. Opens a closed target; nothing when source
     // is closed. Source's position is restored when still valid.
     static void CopyMemDataRows(MemTable &source, MemTable &target, int count);
+
+    // Runs a select on a bare connection with its values bound by position
+    // ("?") exactly as given, and answers it forward-only, before its first
+    // row. The pick-list and combo fills of the forms read through it.
+    // Raises Exception with the driver's text.
+    static QSqlQuery OpenQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
 };
 
 } // namespace quellix

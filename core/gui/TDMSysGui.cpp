@@ -1,15 +1,14 @@
 #include "TDMSysGui.h"
 
-#include "Exceptions.h"
 #include "PickListDelegate.h"
 #include "ProgramHome.h"
 #include "TfrmWaiting.h"
+#include "Tvx_DataSetTools.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPointer>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -22,19 +21,6 @@ QString TDMSysGui::WaitAviFile;
 namespace {
 
 QPointer<TfrmWaiting> g_waitForm;
-
-QSqlQuery runQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw Exception(q.lastError().text());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw Exception(q.lastError().text());
-    return q;
-}
 
 bool flagIsTrue(const QVariant &v)
 {
@@ -92,7 +78,7 @@ int TDMSysGui::FillComboFromSQL(const QSqlDatabase &db, QComboBox *combo, const 
                                 const QString &displayField, const QString &keyField,
                                 const QString &defaultFlagField, const QVariantList &params)
 {
-    QSqlQuery q = runQuery(db, sql, params);
+    QSqlQuery q = Tvx_DataSetTools::OpenQuery(db, sql, params);
     int result = -1;
     int row = 0;
     while (q.next()) {
@@ -129,7 +115,7 @@ void TDMSysGui::FillColumnPickList(const QSqlDatabase &db, const QString &sql, Q
     }
     if (mode == 2)
         delegate->clear();
-    QSqlQuery q = runQuery(db, sql, params);
+    QSqlQuery q = Tvx_DataSetTools::OpenQuery(db, sql, params);
     while (q.next())
         delegate->add(q.value(displayField).toString(),
                       keyField.isEmpty() ? QString() : q.value(keyField).toString());

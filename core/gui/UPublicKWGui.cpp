@@ -3,11 +3,11 @@
 #include "Exceptions.h"
 #include "MemTableModel.h"
 #include "MessageService.h"
+#include "Tvx_DataSetTools.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -89,14 +89,7 @@ void UPublicKWGui::FillComboBoxFromSQL(const QSqlDatabase &db, QComboBox *combo,
 {
     if (!combo)
         return;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw Exception(q.lastError().text());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw Exception(q.lastError().text());
+    QSqlQuery q = Tvx_DataSetTools::OpenQuery(db, sql, params);
     const bool blocked = combo->blockSignals(true);
     combo->setUpdatesEnabled(false);
     if (!append)
