@@ -27,6 +27,13 @@ struct Decimal
     bool isZero() const { return digits.isEmpty() && !nan && !inf; }
 };
 
+// The digit at a position of the decimal's digits ('0' outside them), so
+// every text of a number pads the same way.
+QLatin1Char digitAt(const Decimal &d, int index)
+{
+    return QLatin1Char(index >= 0 && index < d.digits.size() ? d.digits[index] : '0');
+}
+
 void stripTrailingZeros(Decimal &d)
 {
     while (!d.digits.isEmpty() && d.digits.endsWith('0'))
@@ -125,7 +132,7 @@ QString fixedDigits(const Decimal &d, int decimals, bool thousands)
     QString intPart;
     if (d.exponent > 0) {
         for (int i = 0; i < d.exponent; ++i)
-            intPart += QLatin1Char(i < d.digits.size() ? d.digits[i] : '0');
+            intPart += digitAt(d, i);
     } else {
         intPart = QStringLiteral("0");
     }
@@ -136,7 +143,7 @@ QString fixedDigits(const Decimal &d, int decimals, bool thousands)
     QString frac;
     for (int k = 0; k < decimals; ++k) {
         const int idx = d.exponent + k;
-        frac += QLatin1Char(idx >= 0 && idx < d.digits.size() ? d.digits[idx] : '0');
+        frac += digitAt(d, idx);
     }
     return intPart + kDecimal + frac;
 }
@@ -176,7 +183,7 @@ QString scientificText(double v, int precision)
     if (precision > 1) {
         m += kDecimal;
         for (int i = 1; i < precision; ++i)
-            m += QLatin1Char(i < d.digits.size() ? d.digits[i] : '0');
+            m += digitAt(d, i);
     }
     const int e = d.isZero() ? 0 : d.exponent - 1;
     const QString out = m + QLatin1Char('E') + exponentText(e, 3, true);
@@ -203,7 +210,7 @@ QString generalText(double v, int precision, int minExpDigits)
         body = QStringLiteral("0.") + QString(-e, QLatin1Char('0')) + QString::fromLatin1(d.digits);
     } else {
         for (int i = 0; i < e; ++i)
-            body += QLatin1Char(i < d.digits.size() ? d.digits[i] : '0');
+            body += digitAt(d, i);
         if (d.digits.size() > e)
             body += kDecimal + QString::fromLatin1(d.digits.mid(e));
     }
@@ -530,20 +537,26 @@ SectionShape shapeOf(const QString &sec)
 
 QString formatSection(const QString &sec, double value, bool withMinus, const QString &zeroSection);
 
+// Copies the quoted text that opens at `open` without its quotes; answers
+// where the closing quote stands (the end of the section when it is missing).
+qsizetype appendQuoted(QString &out, const QString &sec, qsizetype open)
+{
+    qsizetype close = sec.indexOf(sec[open], open + 1);
+    if (close < 0)
+        close = sec.size();
+    out += QStringView(sec).mid(open + 1, close - open - 1);
+    return close;
+}
+
 QString literalText(const QString &sec)
 {
     QString out;
     for (qsizetype i = 0; i < sec.size(); ++i) {
         const QChar c = sec[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            qsizetype close = sec.indexOf(c, i + 1);
-            if (close < 0)
-                close = sec.size();
-            out += QStringView(sec).mid(i + 1, close - i - 1);
-            i = close;
-        } else {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+            i = appendQuoted(out, sec, i);
+        else
             out += c;
-        }
     }
     return out;
 }
@@ -566,10 +579,10 @@ QString formatSection(const QString &sec, double value, bool withMinus, const QS
         const int mantissaInt = qMax(1, shape.intCount);
         roundSignificant(d, mantissaInt + shape.fracCount);
         for (int i = 0; i < mantissaInt; ++i)
-            intDigits += QLatin1Char(i < d.digits.size() ? d.digits[i] : '0');
+            intDigits += digitAt(d, i);
         for (int k = 0; k < shape.fracCount; ++k) {
             const int idx = mantissaInt + k;
-            fracDigits += QLatin1Char(idx < d.digits.size() ? d.digits[idx] : '0');
+            fracDigits += digitAt(d, idx);
         }
         const int e = d.isZero() ? 0 : d.exponent - mantissaInt;
         expText = QString::number(e); // placed with its sign and width below
@@ -580,10 +593,10 @@ QString formatSection(const QString &sec, double value, bool withMinus, const QS
         if (d.isZero() && value != 0.0 && !zeroSection.isEmpty())
             return formatSection(zeroSection, 0.0, false, QString());
         for (int i = 0; i < d.exponent; ++i)
-            intDigits += QLatin1Char(i < d.digits.size() ? d.digits[i] : '0');
+            intDigits += digitAt(d, i);
         for (int k = 0; k < shape.fracCount; ++k) {
             const int idx = d.exponent + k;
-            fracDigits += QLatin1Char(idx >= 0 && idx < d.digits.size() ? d.digits[idx] : '0');
+            fracDigits += digitAt(d, idx);
         }
     }
     if (intDigits.size() < shape.requiredInt)
@@ -606,11 +619,7 @@ QString formatSection(const QString &sec, double value, bool withMinus, const QS
     for (qsizetype i = 0; i < sec.size(); ++i) {
         const QChar c = sec[i];
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            qsizetype close = sec.indexOf(c, i + 1);
-            if (close < 0)
-                close = sec.size();
-            out += QStringView(sec).mid(i + 1, close - i - 1);
-            i = close;
+            i = appendQuoted(out, sec, i);
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             if (afterPoint) {
                 if (fracSeen < fracDigits.size())
