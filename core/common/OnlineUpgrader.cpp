@@ -1,16 +1,14 @@
 #include "OnlineUpgrader.h"
 
+#include "BlockingHttpGet.h"
 #include "Exceptions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -78,17 +76,8 @@ bool moveFile(const QString &from, const QString &to)
 
 QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMSec);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMSec + 1000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    std::unique_ptr<QNetworkReply> keep(reply);
+    BlockingHttpGet get(QUrl(url), timeoutMSec);
+    QNetworkReply *reply = &get.reply();
     if (!reply->isFinished()) {
         reply->abort();
         throw Exception(QStringLiteral("连接超时: %1").arg(url));

@@ -1,5 +1,6 @@
 #include "TDMSysWeb.h"
 
+#include "BlockingHttpGet.h"
 #include "Exceptions.h"
 #include "SMSClientPending.h"
 #include "Secrets.h"
@@ -7,12 +8,8 @@
 #include "USecuryity.h"
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 namespace quellix {
@@ -49,20 +46,9 @@ QByteArray TDMSysWeb::HttpGet(const QString &url, int timeoutMSec)
     const QUrl address(WithHttpScheme(url));
     if (!address.isValid() || address.host().isEmpty())
         return {};
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMSec);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMSec + 1000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->abort();
-    reply->deleteLater();
-    return body;
+    BlockingHttpGet get(address, timeoutMSec);
+    // Whatever arrived before the time-out is the answer.
+    return get.reply().readAll();
 }
 
 void TDMSysWeb::HttpGetToStream(const QString &url, QIODevice &stream, int timeoutMSec)
