@@ -1,7 +1,9 @@
 // quellix-demo-home: makes the demo home of scripts/run. It creates the
 // database only where there is none (an existing one is never touched),
-// lets the upgrade script build the tables and their seed rows, and gives
-// the shop a demo shop number, without which nobody can log in.
+// lets the upgrade script build the tables and their seed rows, gives the
+// shop a demo shop number, without which nobody can log in, and points the
+// services at the stand-in server scripts/run starts on the loopback
+// ($QUELLIX_SERVER_PORT, 8731 by default), so the heartbeats reach it.
 #include "DbConnection.h"
 #include "Exceptions.h"
 #include "ProgramHome.h"
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
@@ -36,6 +39,12 @@ int main(int argc, char **argv)
                                    "values (?, ?, ?, ?, ?, ?)"),
                     {QStringLiteral("001"), QStringLiteral("Lorvant演示店"), QStringLiteral("演示路1号"),
                      QStringLiteral("店长"), QStringLiteral("010-00000000"), 10001});
+        const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
+                                                                            QStringLiteral("8731"));
+        const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port.toInt() > 0 ? port.toInt() : 8731);
+        const QString config = sys.GetConfigFileName();
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server + QLatin1Char('/'));
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server);
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         QFile::remove(dbFile);

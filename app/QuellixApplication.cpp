@@ -1,7 +1,7 @@
 #include "QuellixApplication.h"
 
 #include "Exceptions.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "TDMSys.h"
 
 namespace quellix {
@@ -17,12 +17,12 @@ bool QuellixApplication::notify(QObject *receiver, QEvent *event)
         if (m_sys)
             m_sys->AppException(QStringLiteral("Exception"), e.message());
         else
-            ShellMessages::Show(nullptr, e.message());
+            MessageService::information(e.message(), QStringLiteral("提示"), nullptr);
     } catch (const std::exception &e) {
         if (m_sys)
             m_sys->AppException(QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
         else
-            ShellMessages::Show(nullptr, QString::fromUtf8(e.what()));
+            MessageService::information(QString::fromUtf8(e.what()), QStringLiteral("提示"), nullptr);
     }
     return false;
 }

@@ -2,7 +2,6 @@
 
 namespace quellix {
 
-void StartUpPending::CreateCommonModules(TDMSys &) {}
 void StartUpPending::CreateDataModules(TDMSys &) {}
 void StartUpPending::OpenDevices(TDMSys &) {}
 void StartUpPending::WireAndStart(TDMSys &) {}

@@ -5,21 +5,18 @@ namespace quellix {
 class TDMSys;
 
 // The steps of start-up whose modules are not built yet, kept at their
-// places so each later module replaces its line: the common services and
-// their second connection, the data access object, the semi-offline mirror,
+// places so each later module replaces its line: the semi-offline mirror,
 // the member, card, sale, stock and staff modules, the device modules (the
-// visual card, the card device, the customer display), SMS, upload,
-// background workers, the start of the remote client (it needs the heartbeat
-// settings of TDM_Basic) and the recalculation queue. None of them does
-// anything yet.
+// visual card, the card device, the customer display), SMS, upload, the
+// background workers and the remote module's event slots those modules
+// handle. None of them does anything yet.
 class StartUpPending
 {
 public:
     StartUpPending() = delete;
-    static void CreateCommonModules(TDMSys &sys);      // TDM_Basic, Tdm_Common, Tdm_DAO
     static void CreateDataModules(TDMSys &sys);        // the modules of the fixed order not built yet
     static void OpenDevices(TDMSys &sys);              // visual card, card device
-    static void WireAndStart(TDMSys &sys);             // callbacks, remote start, upload, workers
+    static void WireAndStart(TDMSys &sys);             // their callbacks, upload, workers
 };
 
 } // namespace quellix

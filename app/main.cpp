@@ -1,26 +1,20 @@
 // The program's main body: prove the database, hold the single instance,
 // build the modules in their fixed order, show the main window and run the
 // event loop.
-#include "FingerprintReaderPending.h"
+#include "Exceptions.h"
 #include "ProgramHome.h"
+#include "ProgramModules.h"
 #include "QuellixApplication.h"
-#include "ShellFunctions.h"
-#include "ShellGlobals.h"
-#include "ShellMessages.h"
-#include "StartUpPending.h"
 #include "TDBHelper.h"
-#include "TDMBasicDataPurview.h"
-#include "TDMSys.h"
-#include "TDM_Model_SysUser.h"
-#include "Tdm_RemoteSvr.h"
-#include "TdmSystemWin.h"
 #include "TfrmAppStartUp.h"
 #include "TfrmMDIMain.h"
 
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <memory>
 
@@ -46,6 +40,11 @@ int main(int argc, char **argv)
     QuellixApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ortik"));
     QApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
+    // Qt's own buttons and dialogs (Yes/No, the file dialogs) in Chinese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     // 2. Splash.
     auto splash = std::make_unique<TfrmAppStartUp>();
@@ -69,83 +68,32 @@ int main(int argc, char **argv)
     if (!instanceLock.tryLock(0))
         return 0;
 
-    std::unique_ptr<TDMSys> sys;
-    std::unique_ptr<Tdm_RemoteSvr> remote;
-    std::unique_ptr<TDMBasicDataPurview> purview;
-    std::unique_ptr<TDM_Model_SysUser> sysUser;
-    std::unique_ptr<TdmSystemWin> systemWin;
-    std::unique_ptr<FingerprintReaderPending> fingerprint;
-    std::unique_ptr<TfrmMDIMain> mainWindow;
-    ShellGlobals &globals = ShellGlobals::instance();
+    ProgramModules modules;
     try {
-        // 6-7. The system module and the handler of escaped exceptions.
-        sys = std::make_unique<TDMSys>();
-        app.SetSystem(sys.get());
-        sys->OnShowMessage = [](const QString &text) { ShellMessages::Show(QApplication::activeWindow(), text); };
-        sys->OnAskQuestion = [](const QString &text) { return ShellMessages::AskYesNo(QApplication::activeWindow(), text); };
-        sys->OnTerminate = [] { QCoreApplication::exit(0); };
-        globals.sys = sys.get();
-        globals.Terminate = [] { QCoreApplication::exit(0); };
-
-        // 9-11. Settings store (inside TDMSys), TDM_Basic, Tdm_Common, Tdm_DAO.
-        StartUpPending::CreateCommonModules(*sys);
-
-        // 12. The data modules in their fixed order.
-        remote = std::make_unique<Tdm_RemoteSvr>();
-        purview = std::make_unique<TDMBasicDataPurview>(*sys);
-        globals.purview = purview.get();
-        sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-        globals.sysUser = sysUser.get();
-        fingerprint = std::make_unique<FingerprintReaderPending>();
-        globals.fingerprint = fingerprint.get();
-        sys->EnrollDriverAttached = [reader = fingerprint.get()] { return reader->HasDriver(); };
-        StartUpPending::CreateDataModules(*sys);
-        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
-        globals.systemWin = systemWin.get();
-        // Each folder registers the openers of its function numbers.
-        ShellFunctions::Register(*systemWin);
-
-        // 14-15. Visual card and card device.
-        StartUpPending::OpenDevices(*sys);
-
-        // 16. The main window.
-        mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin);
-
-        // 21. Fingerprints, when switched on for this machine.
-        if (sys->GetEnrollEnabled())
-            mainWindow->CreateFingerprintControl();
-
-        // 24, 26. The remote client's values (its start waits for the
-        //    heartbeat settings of the basic-data module).
-        remote->SetWebAccount(sys->WebUserName, sys->WebPassword);
-        remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
-        remote->SetLogoutOnExit(true);
-        remote->SetSpeedSwitchOn(true);
-        remote->SetMainSvrEnabled(sys->GetAllowAccessMainSvr());
-        remote->SetReduSvrEnabled(sys->GetAllowAccessReduSvr());
-        remote->SetUseProxy(sys->GetAllowUseProxy());
-        remote->SetProxy(sys->GetHPRIOProxy());
-        remote->SetProxyUserName(sys->GetHPRIOUserName());
-        remote->SetProxyPassword(sys->GetHPRIOPassword());
-        remote->OnLog = [s = sys.get()](const QString &text) { s->WriteLog(text, 1); };
-        StartUpPending::WireAndStart(*sys);
-
-        // 29.2 Business clock, cached settings, timers.
-        sys->Start();
+        // 6-15. The modules in their fixed order; 7: escaped exceptions go to
+        //    the system module as soon as it exists.
+        modules.CreateModules();
+        app.SetSystem(modules.sys.get());
+        // 16, 21. The main window.
+        modules.CreateMainWindow();
+        // 20-29. Callbacks, the remote module's start, the system module's start.
+        modules.WireAndStart();
     } catch (const Exception &e) {
         splash.reset();
+        app.SetSystem(nullptr);
         showError(QStringLiteral("程序初始化中出现错误(") + e.message() + QStringLiteral(") 将立即关闭"));
         return 0;
     } catch (const std::exception &e) {
         splash.reset();
+        app.SetSystem(nullptr);
         showError(QStringLiteral("程序初始化中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
         return 0;
     }
     splash.reset();
 
     // 30. The event loop.
-    sys->WriteLog(QStringLiteral("*初始化完成*"), 1);
-    mainWindow->showMaximized();
+    modules.sys->WriteLog(QStringLiteral("*初始化完成*"), 1);
+    modules.mainWindow->showMaximized();
     int code = 0;
     try {
         code = app.exec();
@@ -156,8 +104,8 @@ int main(int argc, char **argv)
         showError(QStringLiteral("程序运行中出现错误(") + QString::fromUtf8(e.what()) + QStringLiteral(") 将立即关闭"));
         return 0;
     }
-    sys->WriteLog(QStringLiteral("*系统退出运行*"), 1);
-    mainWindow.reset();
-    globals.Reset();
+    modules.sys->WriteLog(QStringLiteral("*系统退出运行*"), 1);
+    app.SetSystem(nullptr);
+    modules.Shutdown();
     return code;
 }

@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "TDMSys.h"
 
 #include <cxxabi.h>
@@ -27,7 +27,7 @@ void report(const QString &className, const QString &message)
     if (TDMSys *sys = ShellGlobals::instance().sys)
         sys->AppException(className, message);
     else
-        ShellMessages::Show(nullptr, message);
+        MessageService::information(message, QStringLiteral("提示"), nullptr);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ShellGlobals.h"
 
 #include "ShellNeighboursPending.h"
+#include "Tdm_Common.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,11 @@ ShellGlobals &ShellGlobals::instance()
         return g;
     }();
     return *globals;
+}
+
+QString ShellGlobals::RunParam(const QString &name, const QString &defaultValue) const
+{
+    return common ? common->GetRunParam(name, defaultValue) : defaultValue;
 }
 
 void ShellGlobals::Reset()

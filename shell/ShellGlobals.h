@@ -14,12 +14,15 @@ class TDMBasicDataPurview;
 class TDM_Model_SysUser;
 class TdmSystemWin;
 class FingerprintReader;
+class Tdm_Common;
+class TDMSysUpgrade;
 
 // The long-lived modules the shell's forms use, published by start-up (tests
 // publish their own), and the slots through which the shell reaches modules
 // of other folders that it must not compile against. Start-up fills each slot
 // with the real module's routine, or leaves the stand-in of
-// ShellNeighboursPending where the module is not built yet.
+// ShellNeighboursPending where the module is not built yet. The common
+// services and the upgraders are core modules the shell uses directly.
 class ShellGlobals
 {
 public:
@@ -30,6 +33,10 @@ public:
     TDM_Model_SysUser *sysUser = nullptr;
     TdmSystemWin *systemWin = nullptr;
     FingerprintReader *fingerprint = nullptr;
+    // Run parameters, the connections closed and opened together.
+    Tdm_Common *common = nullptr;
+    // The program upgraders (function 725, busy while installing).
+    TDMSysUpgrade *upgrade = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).
@@ -49,21 +56,19 @@ public:
     std::function<void(QWidget *parent)> ShowManualUpload;
     // The operation wizard shown after log-in when the machine asks for it.
     std::function<void()> ShowOperationWizard;
+    // True while a program upgrader is at work (closing then asks nothing).
+    std::function<bool()> UpgraderBusy;
     // Messages waiting from the client-access exchange.
     std::function<int()> ClientAccessMessageCount;
-    // True while the program upgrader installs an upgrade.
-    std::function<bool()> UpgraderBusy;
-    // Makes the automatic backup in the folder (ending in "/") keeping
-    // `keepCount` backups, named by the time; true when it was made.
-    std::function<bool(const QString &folder, int keepCount, const QDateTime &time)> LogAutoBackup;
-    // A run parameter by name with its default.
-    std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
     // Ends the program (the event loop returns).
     std::function<void()> Terminate;
 
     // The two waits for the server time at log-in (tests shorten them).
     int ServerTimeFirstWaitMs = 1000;
     int ServerTimeSecondWaitMs = 2000;
+
+    // A run parameter of the common services; the default while none is published.
+    QString RunParam(const QString &name, const QString &defaultValue) const;
 
     // Clears everything (tests).
     void Reset();

@@ -16,11 +16,8 @@ void ShellNeighboursPending::Install(ShellGlobals &g)
     g.ClientAccessState = [] { return 0; };
     g.PromptIntegrateSync = [] {};
     g.ShowManualUpload = [](QWidget *) { throw NotYetProvided(); };
-    g.LogAutoBackup = [](const QString &, int, const QDateTime &) -> bool { throw NotYetProvided(); };
     g.ShowOperationWizard = [] {};
     g.ClientAccessMessageCount = [] { return 0; };
-    g.UpgraderBusy = [] { return false; };
-    g.GetRunParam = [](const QString &, const QString &defaultValue) { return defaultValue; };
 }
 
 } // namespace quellix

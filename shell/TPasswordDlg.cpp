@@ -2,7 +2,7 @@
 
 #include "HandlerGuard.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "TDMSys.h"
 
 #include <QCloseEvent>
@@ -68,7 +68,7 @@ void TPasswordDlg::OKBtnClick()
         return;
     }
     Password->clear();
-    ShellMessages::Show(this, QStringLiteral("密码不正确，请检查Caps Lock是否被按下，再重新输入！"));
+    MessageService::information(QStringLiteral("密码不正确，请检查Caps Lock是否被按下，再重新输入！"), QStringLiteral("提示"), this);
     Password->setFocus();
 }
 

@@ -1,18 +1,27 @@
 #include "TdmSystemWin.h"
 
+#include "AutoBackupLog.h"
+#include "CommonWiring.h"
+#include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FunctionCatalog.h"
 #include "HandlerGuard.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
+#include "TDBHelper.h"
 #include "TDMBasicDataPurview.h"
 #include "TDMSys.h"
+#include "TDMSysGui.h"
+#include "Tdm_Common.h"
 #include "TfrmClose.h"
+#include "UBackupDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 
@@ -44,6 +53,17 @@ TdmSystemWin::TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, QObject *p
     CloseChoice = [](QWidget *parent) {
         TfrmClose dialog(parent);
         return dialog.exec() == QDialog::Accepted ? dialog.Choice() : 0;
+    };
+    ChooseBackupFile = [](QWidget *parent, const QString &title, const QString &folder, const QString &proposedName,
+                          const QString &filter, const QString &suffix) -> std::optional<QString> {
+        QFileDialog dialog(parent, title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
     };
     buildMainMenu();
 }
@@ -142,7 +162,7 @@ void TdmSystemWin::FunctionControlClick(QObject *sender)
         QString message;
         RunFunction(functionId, message);
         if (!message.isEmpty())
-            ShellMessages::Show(QApplication::activeWindow(), message);
+            MessageService::information(message, QStringLiteral("提示"), QApplication::activeWindow());
     });
 }
 
@@ -225,7 +245,7 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
                 g.ShowManualUpload(form);
         } catch (const NotYetProvided &e) {
             // Upload is not built yet: say so and go on closing.
-            ShellMessages::Show(form, e.message());
+            MessageService::information(e.message(), QStringLiteral("提示"), form);
         }
     }
     if (choice == 3 || choice == 4) {
@@ -233,7 +253,7 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
         const bool ran = RunFunction(706, message);
         // A refused right says nothing here; anything else is shown.
         if (!message.isEmpty() && (ran || message != QStringLiteral("没有操作权限")))
-            ShellMessages::Show(form, message);
+            MessageService::information(message, QStringLiteral("提示"), form);
     }
     return true;
 }
@@ -261,8 +281,97 @@ bool TdmSystemWin::AutoBackupOnClose()
             }
         }
     } reopen{m_sys};
-    ShellGlobals &g = ShellGlobals::instance();
-    return g.LogAutoBackup && g.LogAutoBackup(folder, count, m_sys.GetNow());
+    return AutoBackupLog::LogAutoBackup(folder, count, m_sys.GetNow());
+}
+
+bool TdmSystemWin::BackupDatabase(QWidget *parent)
+{
+    const QString config = m_sys.GetConfigFileName();
+    QString folder = TDMSys::ReadIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"), QString());
+    // The first backup starts in the home's backup folder, not wherever the
+    // program happened to be started from.
+    if (folder.trimmed().isEmpty()) {
+        folder = TDBHelper::GetBackupPath();
+        QDir().mkpath(folder);
+    }
+    const bool zipped = ShellGlobals::instance().RunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed().toInt() != 0;
+    const QString suffix = zipped ? QStringLiteral("mdbbkz") : QStringLiteral("mdbbak");
+    const QString proposed = m_sys.GetNow().toString(QStringLiteral("yyyyMMdd HHmm")) + QLatin1Char('_')
+                             + QString::number(m_sys.ShopID) + QLatin1Char('.') + suffix;
+    const std::optional<QString> chosen =
+        ChooseBackupFile ? ChooseBackupFile(parent, QStringLiteral("数据备份位置"), folder, proposed,
+                                            QStringLiteral("数据备份文件 (*.%1)").arg(suffix), suffix)
+                         : std::nullopt;
+    if (!chosen)
+        return false;
+    if (chosen->trimmed().isEmpty())
+        throw Exception(QStringLiteral("数据备份文件不能为空"));
+
+    m_sys.CloseConnections();
+    // The wait panel closes and the connections open again on every way out.
+    struct Restore
+    {
+        TDMSys &sys;
+        bool plain;
+        ~Restore()
+        {
+            if (plain)
+                TDMSysGui::CloseWaitForm();
+            try {
+                sys.OpenConnections();
+            } catch (...) {
+            }
+        }
+    } restore{m_sys, !zipped};
+    // A compressed backup shows its own wait dialog with progress.
+    if (!zipped)
+        TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
+    QCoreApplication::processEvents();
+    if (!UBackupDatabase::BackupDatabase(*chosen, true, parent))
+        throw Exception(QStringLiteral("数据备份失败"));
+    TDMSys::WriteIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"),
+                          QFileInfo(*chosen).absolutePath());
+    return true;
+}
+
+void TdmSystemWin::CompactDatabase(QWidget *parent)
+{
+    Tdm_Common *common = ShellGlobals::instance().common;
+    if (!common)
+        throw NotYetProvided();
+    const QString damaged = QStringLiteral("当前数据库可能已经出现损坏，请联系客服人员进行处理");
+    if (!common->CheckDataBase()) {
+        MessageService::information(damaged, QStringLiteral("提示"), parent);
+        return;
+    }
+    if (MessageService::question(QStringLiteral("确定要压缩数据吗?"), QStringLiteral("提示"),
+                                 MessageService::Buttons::OkCancel, parent)
+        != MessageService::Answer::Ok)
+        return;
+    const QString file = m_sys.ADOConnSQL().settings().databaseFile;
+    const qint64 before = QFileInfo(file).size();
+    TDMSysGui::ShowWaitFormText(QStringLiteral("正在压缩数据，请稍等... ..."));
+    bool done = false;
+    try {
+        done = CommonWiring::CompactDatabase(m_sys, *common);
+    } catch (const Exception &e) {
+        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + e.message(), 2);
+    } catch (const std::exception &e) {
+        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + QString::fromUtf8(e.what()), 2);
+    }
+    TDMSysGui::CloseWaitForm();
+    if (done) {
+        const qint64 after = QFileInfo(file).size();
+        const double mb = 1024.0 * 1024.0;
+        MessageService::information(
+            Format(QStringLiteral("数据压缩完成!\r\n压缩前大小: %0:n MB (%1:.0n 字节)\r\n压缩后大小: %2:n MB (%3:.0n 字节)"),
+                   {double(before) / mb, double(before), double(after) / mb, double(after)}),
+            QStringLiteral("提示"), parent);
+    } else {
+        MessageService::information(QStringLiteral("数据压缩失败!"), QStringLiteral("提示"), parent);
+    }
+    if (!common->CheckDataBase())
+        MessageService::information(damaged, QStringLiteral("提示"), parent);
 }
 
 } // namespace quellix

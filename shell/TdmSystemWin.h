@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -57,6 +58,19 @@ public:
     bool MainFormCloseQuery(QWidget *form);
     // The backup made on close; true when it was made.
     bool AutoBackupOnClose();
+
+    // The manual backup (706): asks where, copies the database there and
+    // remembers the folder; false when the user cancelled. Raises
+    // "数据备份文件不能为空" and "数据备份失败".
+    bool BackupDatabase(QWidget *parent);
+    // The compaction (712): reports by message boxes.
+    void CompactDatabase(QWidget *parent);
+    // The save dialog of the manual backup (title, start folder, proposed
+    // name, filter, extension): nothing when cancelled. Tests replace it.
+    std::function<std::optional<QString>(QWidget *parent, const QString &title, const QString &folder,
+                                         const QString &proposedName, const QString &filter,
+                                         const QString &suffix)>
+        ChooseBackupFile;
 
     // The number being run, as text (the report list takes it as its group).
     QString CurrentFunctionText;

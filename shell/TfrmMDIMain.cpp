@@ -3,7 +3,7 @@
 #include "Exceptions.h"
 #include "HandlerGuard.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "ShellRegistry.h"
 #include "TDMSys.h"
 #include "TdmSystemWin.h"
@@ -237,8 +237,7 @@ void TfrmMDIMain::showEvent(QShowEvent *event)
 void TfrmMDIMain::StartWork()
 {
     ShellGlobals &g = ShellGlobals::instance();
-    const QString popup = g.GetRunParam ? g.GetRunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"))
-                                        : QStringLiteral("1");
+    const QString popup = g.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"));
     OnlyMainFacePopupMsg = popup.trimmed().toInt() != 0;
     if (!Ulogin::StartupLogin(m_sys, this)) {
         showMinimized();
@@ -311,15 +310,17 @@ void TfrmMDIMain::FormClose()
         if (autoBackUp == 1) {
             m_systemWin.AutoBackupOnClose();
         } else if (autoBackUp != 0) {
-            const bool yes = ShellMessages::AskYesNo(
-                this, QStringLiteral("是否设置数据自动备份？") + QStringLiteral("\n\r")
-                          + QStringLiteral("数据自动备份:可能会覆盖以前自动备份的数据,可以在系统运行参数中设置."));
+            const bool yes = MessageService::question(
+                                 QStringLiteral("是否设置数据自动备份？") + QStringLiteral("\n\r")
+                                     + QStringLiteral("数据自动备份:可能会覆盖以前自动备份的数据,可以在系统运行参数中设置."),
+                                 QStringLiteral("提示"), MessageService::Buttons::YesNo, this)
+                             == MessageService::Answer::Yes;
             m_sys.SetAutoBackUp(yes ? 1 : 0);
         }
     } catch (const Exception &e) {
-        ShellMessages::Show(this, e.message());
+        MessageService::information(e.message(), QStringLiteral("提示"), this);
     } catch (const std::exception &e) {
-        ShellMessages::Show(this, QString::fromUtf8(e.what()));
+        MessageService::information(QString::fromUtf8(e.what()), QStringLiteral("提示"), this);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "TfrmPswPrompt.h"
 
 #include "HandlerGuard.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "SysUserSecrets.h"
 #include "TfrmSetPassword.h"
 
@@ -52,18 +52,18 @@ void TfrmPswPrompt::showEvent(QShowEvent *event)
 void TfrmPswPrompt::BitBtnGetPswClick()
 {
     if (EdtQuestion->text().trimmed().isEmpty()) {
-        ShellMessages::Show(this, QStringLiteral("你没有设置密码提问"));
+        MessageService::information(QStringLiteral("你没有设置密码提问"), QStringLiteral("提示"), this);
         EdtQuestion->setFocus();
         return;
     }
     if (EdtPswPrompt->text().trimmed().isEmpty()) {
-        ShellMessages::Show(this, QStringLiteral("请输入答案"));
+        MessageService::information(QStringLiteral("请输入答案"), QStringLiteral("提示"), this);
         EdtPswPrompt->setFocus();
         return;
     }
     if (EdtQuestion->text() != m_question || !SysUserSecrets::CheckAnswer(m_db, m_userId, EdtPswPrompt->text())) {
         ++m_wrong;
-        ShellMessages::Show(this, QStringLiteral("您的回答不正确，请重新输入后再试！"));
+        MessageService::information(QStringLiteral("您的回答不正确，请重新输入后再试！"), QStringLiteral("提示"), this);
         EdtPswPrompt->clear();
         if (m_wrong >= MaxTries)
             reject();

@@ -1,7 +1,7 @@
 #include "TfrmSetPassword.h"
 
 #include "HandlerGuard.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "SysUserSecrets.h"
 
 #include <QFormLayout>
@@ -49,12 +49,12 @@ TfrmSetPassword::TfrmSetPassword(DbConnection &db, int userId, const QString &us
 void TfrmSetPassword::btnOKClick()
 {
     if (EdtNewPsw->text().isEmpty()) {
-        ShellMessages::Show(this, QStringLiteral("密码不能为空！"));
+        MessageService::information(QStringLiteral("密码不能为空！"), QStringLiteral("提示"), this);
         EdtNewPsw->setFocus();
         return;
     }
     if (EdtNewPsw->text() != EdtConfirmPsw->text()) {
-        ShellMessages::Show(this, QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"));
+        MessageService::information(QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"), QStringLiteral("提示"), this);
         EdtConfirmPsw->clear();
         EdtConfirmPsw->setFocus();
         return;

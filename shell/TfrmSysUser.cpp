@@ -2,7 +2,7 @@
 
 #include "Exceptions.h"
 #include "HandlerGuard.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "TDMSys.h"
 #include "TfrmSysUserEdit.h"
 
@@ -131,7 +131,7 @@ void TfrmSysUser::btnViewClick()
     if (id == 0)
         return;
     if (isDefaultUser(id)) {
-        ShellMessages::Show(this, QStringLiteral("系统默认用户不能查看！"));
+        MessageService::information(QStringLiteral("系统默认用户不能查看！"), QStringLiteral("提示"), this);
         return;
     }
     TfrmSysUserEdit editor(m_sys, m_purview, TfrmSysUserEdit::ViewUser, id, m_readOnly, this);
@@ -156,14 +156,16 @@ void TfrmSysUser::btnStopClick()
     if (id == 0)
         return;
     if (isDefaultUser(id)) {
-        ShellMessages::Show(this, QStringLiteral("该用户是系统默认用户，不能禁用！"));
+        MessageService::information(QStringLiteral("该用户是系统默认用户，不能禁用！"), QStringLiteral("提示"), this);
         return;
     }
     const QString name = grdUsers->item(grdUsers->currentRow(), kColName)->text();
-    if (!ShellMessages::AskYesNo(this, QStringLiteral("您将把用户“%1”禁用,是否继续？").arg(name)))
+    if (MessageService::question(QStringLiteral("您将把用户“%1”禁用,是否继续？").arg(name), QStringLiteral("提示"),
+                                 MessageService::Buttons::YesNo, this)
+        != MessageService::Answer::Yes)
         return;
     if (grdUsers->rowCount() < 2) {
-        ShellMessages::Show(this, QStringLiteral("您不能将系统最后一个用户禁用！"));
+        MessageService::information(QStringLiteral("您不能将系统最后一个用户禁用！"), QStringLiteral("提示"), this);
         return;
     }
     m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=?"), {id});

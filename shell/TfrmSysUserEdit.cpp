@@ -2,7 +2,7 @@
 
 #include "DbConnection.h"
 #include "HandlerGuard.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "SysUserSecrets.h"
 #include "TDMBasicDataPurview.h"
 #include "TDMSys.h"
@@ -259,7 +259,7 @@ bool TfrmSysUserEdit::eventFilter(QObject *watched, QEvent *event)
 bool TfrmSysUserEdit::CheckInput()
 {
     auto refuse = [this](const QString &text, QWidget *focus) {
-        ShellMessages::Show(this, text);
+        MessageService::information(text, QStringLiteral("提示"), this);
         focus->setFocus();
         return false;
     };
@@ -363,7 +363,9 @@ void TfrmSysUserEdit::btnOKClick()
         accept();
         return;
     }
-    if (ShellMessages::AskYesNo(this, QStringLiteral("增加新用户成功!是否继续增加新用户?"))) {
+    if (MessageService::question(QStringLiteral("增加新用户成功!是否继续增加新用户?"), QStringLiteral("提示"),
+                                 MessageService::Buttons::YesNo, this)
+        == MessageService::Answer::Yes) {
         // The next user starts with the same marks in the rights grid.
         BeginNewUser();
         return;

@@ -3,7 +3,7 @@
 #include "FingerprintReader.h"
 #include "HandlerGuard.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
+#include "MessageService.h"
 #include "ShellRegistry.h"
 #include "TDMSys.h"
 #include "TfrmPswPrompt.h"
@@ -278,14 +278,15 @@ bool Tloginfrm::waitServerTime(int userId)
     if (state() == 1)
         return true;
     if (m_sys.CheckPurview(QStringLiteral("705"), QString::number(userId)) == plRefuse) {
-        ShellMessages::Show(this, QStringLiteral("读取服务器时间失败"));
+        MessageService::information(QStringLiteral("读取服务器时间失败"), QStringLiteral("提示"), this);
         endProgram();
         reject();
         return false;
     }
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!ShellMessages::AskYesNo(this, QStringLiteral("读取服务器时间失败，是否使用本机时间【%1】运行系统？").arg(now),
-                                 QStringLiteral("询问"))) {
+    if (MessageService::question(QStringLiteral("读取服务器时间失败，是否使用本机时间【%1】运行系统？").arg(now),
+                                 QStringLiteral("询问"), MessageService::Buttons::YesNo, this)
+        != MessageService::Answer::Yes) {
         endProgram();
         reject();
         return false;
@@ -297,7 +298,7 @@ void Tloginfrm::ImgOKClick()
 {
     ++m_attempts;
     if (CboUser->currentText().isEmpty() || CboUser->currentIndex() < 0) {
-        ShellMessages::Show(this, QStringLiteral("请输入用户名!"));
+        MessageService::information(QStringLiteral("请输入用户名!"), QStringLiteral("提示"), this);
         return;
     }
     const int userId = CboUser->currentData().toInt();
@@ -332,10 +333,10 @@ void Tloginfrm::ImgOKClick()
     if (wrongPassword) {
         EdtPsw->clear();
         EdtPsw->setFocus();
-        ShellMessages::Show(this, QStringLiteral("密码错误,请重新输入..."));
+        MessageService::information(QStringLiteral("密码错误,请重新输入..."), QStringLiteral("提示"), this);
     }
     if (m_attempts >= 3) {
-        ShellMessages::Show(this, QStringLiteral("您已经登陆失败三次,程序将关闭!"));
+        MessageService::information(QStringLiteral("您已经登陆失败三次,程序将关闭!"), QStringLiteral("提示"), this);
         reject();
         endProgram();
     }
@@ -346,13 +347,13 @@ void Tloginfrm::OnFingerprintFound(int ownerId)
     if (!isVisible())
         return;
     if (ownerId <= 0) {
-        ShellMessages::Show(this, QStringLiteral("没有找到对应的指纹身份"));
+        MessageService::information(QStringLiteral("没有找到对应的指纹身份"), QStringLiteral("提示"), this);
         return;
     }
     const QVariant id = m_sys.ADOConnSQL().scalar(
         QStringLiteral("select intID from BasicData_SysUser where intID=? and bitIsStoped=0"), {ownerId});
     if (!id.isValid() || id.isNull()) {
-        ShellMessages::Show(this, QStringLiteral("操作员不存在!"));
+        MessageService::information(QStringLiteral("操作员不存在!"), QStringLiteral("提示"), this);
         return;
     }
     ApplyUser(ownerId);
@@ -365,7 +366,7 @@ void Tloginfrm::ImgHintClick()
     QSqlQuery q = m_sys.ADOConnSQL().query(
         QStringLiteral("select vhrName, vhrQuestion from BasicData_SysUser where bitIsStoped=0 and intID=?"), {userId});
     if (CboUser->currentIndex() < 0 || !q.next()) {
-        ShellMessages::Show(this, QStringLiteral("该用户不存在，请输入后再试！"));
+        MessageService::information(QStringLiteral("该用户不存在，请输入后再试！"), QStringLiteral("提示"), this);
         return;
     }
     const QString name = q.value(0).toString();

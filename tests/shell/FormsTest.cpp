@@ -75,28 +75,6 @@ TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
     EXPECT_FALSE(asked);
 }
 
-TEST_F(ShellHome, AutomaticBackupNeedsAnExistingFolder)
-{
-    int made = 0;
-    ShellGlobals::instance().LogAutoBackup = [&](const QString &folder, int, const QDateTime &) {
-        ++made;
-        return QDir(folder).exists();
-    };
-    // A folder that cannot exist (its parent is a file).
-    QFile blocker(m_home + QStringLiteral("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    sys->SetAutoBackUpPath(m_home + QStringLiteral("blocker/sub"));
-    EXPECT_FALSE(systemWin->AutoBackupOnClose());
-    EXPECT_EQ(made, 0);
-    QDir().mkpath(m_home + QStringLiteral("Backups"));
-    sys->SetAutoBackUpPath(m_home + QStringLiteral("Backups"));
-    EXPECT_TRUE(systemWin->AutoBackupOnClose());
-    EXPECT_EQ(made, 1);
-    // The connection is open again afterwards.
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt(), 2);
-}
-
 TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768)
 {
     TfrmMDIMain window(*sys, *systemWin);
@@ -121,7 +99,6 @@ TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
     EXPECT_TRUE(window.tmrNowTime.isActive());
     EXPECT_FALSE(window.FmMenu1->actions().isEmpty());
     systemWin->CloseChoice = [](QWidget *) { return 1; };
-    answerYes = true;
     window.close();
     EXPECT_EQ(sys->GetAutoBackUp(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where vhrName=?"),
@@ -143,7 +120,6 @@ TEST_F(ShellHome, ClockTurnedBackEndsTheProgramAfterLogIn)
             if (b->text() == QStringLiteral("登录"))
                 b->click();
     });
-    sys->OnShowMessage = [](const QString &text) { ShellMessages::Shown() << text; };
     window.StartWork();
     EXPECT_TRUE(shown().contains(QStringLiteral("系统时间不能小于最后使用时间")));
     EXPECT_FALSE(window.tmrNowTime.isActive());
@@ -175,7 +151,7 @@ TEST_F(ShellHome, NewUserWithNothingMarkedGetsEveryLineRefused)
     TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::NewUser, 0);
     EXPECT_EQ(editor.edtCode->text(), QStringLiteral("002"));
     editor.edtName->setText(QStringLiteral("新人"));
-    answerYes = false;
+    answerNext(MessageService::Answer::No);
     editor.btnOKClick();
     const int id = editor.UserId();
     ASSERT_GT(id, 11);

@@ -3,12 +3,14 @@
 #include "DbConnection.h"
 #include "FingerprintReader.h"
 #include "ProgramHome.h"
+#include "CommonWiring.h"
+#include "MessageService.h"
 #include "ShellGlobals.h"
-#include "ShellMessages.h"
 #include "TDMBasicDataPurview.h"
 #include "TDMSys.h"
 #include "TDM_Model_SysUser.h"
 #include "TLog.h"
+#include "Tdm_Common.h"
 #include "TdmSystemWin.h"
 
 #include <QApplication>
@@ -54,7 +56,8 @@ inline void onNextModal(std::function<void(QWidget *)> action)
 }
 
 // A fresh home and database per test with the seed rows, a shop number, the
-// shell's modules published, messages recorded and answered "yes".
+// shell's modules and the common services published, messages recorded and
+// answered with their default button (yes, OK) unless a test queues answers.
 class ShellHome : public ::testing::Test
 {
 protected:
@@ -85,6 +88,8 @@ protected:
                                {QStringLiteral("测试店"), 10001});
         sys->LoadShopIdentity();
         sys->Start();
+        common = std::make_unique<Tdm_Common>();
+        CommonWiring::wireCommonToSys(*sys, *common);
         purview = std::make_unique<TDMBasicDataPurview>(*sys);
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
         systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
@@ -96,28 +101,24 @@ protected:
         g.sysUser = sysUser.get();
         g.systemWin = systemWin.get();
         g.fingerprint = &fingerprint;
+        g.common = common.get();
         g.Terminate = [this] { ++terminated; };
         g.RunQueueNow = [this](int mode) { queueRuns << mode; };
         g.ServerTimeFirstWaitMs = 0;
         g.ServerTimeSecondWaitMs = 0;
         sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
-        ShellMessages::Shown().clear();
-        ShellMessages::SetAnswerer([this](const QString &, QMessageBox::StandardButtons buttons) {
-            if (buttons & QMessageBox::Yes)
-                return answerYes ? QMessageBox::Yes : QMessageBox::No;
-            if (buttons & QMessageBox::Ok)
-                return QMessageBox::Ok;
-            return QMessageBox::NoButton;
-        });
+        sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
+        messages = std::make_unique<MessageService::Script>();
     }
 
     void TearDown() override
     {
-        ShellMessages::SetAnswerer({});
+        messages.reset();
         ShellGlobals::instance().Reset();
         systemWin.reset();
         sysUser.reset();
         purview.reset();
+        common.reset();
         sys.reset();
         TLog::CloseAll();
         ProgramHome::setOverride(QString());
@@ -126,7 +127,9 @@ protected:
     static QByteArray toGbk(const QByteArray &utf8);
 
     DbConnection &db() { return sys->ADOConnSQL(); }
-    QStringList shown() const { return ShellMessages::Shown(); }
+    QStringList shown() const { return messages->texts(); }
+    // The next message box is answered with this button.
+    void answerNext(MessageService::Answer answer) { messages->answer(answer); }
     void setRight(int functionId, int userId, int read, int write, int refuse)
     {
         db().exec(QStringLiteral("insert or replace into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
@@ -160,13 +163,14 @@ protected:
     QTemporaryDir m_dir;
     QString m_home;
     std::unique_ptr<TDMSys> sys;
+    std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     std::unique_ptr<TdmSystemWin> systemWin;
     FakeFingerprint fingerprint;
     int terminated = 0;
     QList<int> queueRuns;
-    bool answerYes = true;
+    std::unique_ptr<MessageService::Script> messages;
 };
 
 } // namespace quellix::test

@@ -1,0 +1,18 @@
+#include "DaoCommonAdapter.h"
+
+#include "Tdm_Common.h"
+
+namespace quellix {
+
+QDateTime DaoCommonAdapter::GetNow() { return m_common.GetNow(); }
+
+QDate DaoCommonAdapter::GetBusinessDate(const QDateTime &moment) { return m_common.GetBusinessDate(moment); }
+
+QString DaoCommonAdapter::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m_common.GetRunParam(name, defaultValue);
+}
+
+const MemTable &DaoCommonAdapter::PayModeExtra() { return m_common.PayModeExtra(); }
+
+} // namespace quellix

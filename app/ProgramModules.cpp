@@ -1,0 +1,183 @@
+#include "ProgramModules.h"
+
+#include "CommonRemoteCallAdapter.h"
+#include "CommonUiWiring.h"
+#include "CommonWiring.h"
+#include "DaoCommonAdapter.h"
+#include "FingerprintReaderPending.h"
+#include "IniFile.h"
+#include "MessageService.h"
+#include "ProgramHome.h"
+#include "ProgramVersion.h"
+#include "ShellFunctions.h"
+#include "ShellGlobals.h"
+#include "StartUpPending.h"
+#include "TDMBasicDataPurview.h"
+#include "TDMSysUpgrade.h"
+#include "TDMSysWeb.h"
+#include "TDM_Basic.h"
+#include "TDM_Model_SysUser.h"
+#include "Tdm_Common.h"
+#include "Tdm_DAO.h"
+#include "Tdm_RemoteSvr.h"
+#include "TdmSystemWin.h"
+#include "TfrmMDIMain.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+
+namespace quellix {
+
+ProgramModules::ProgramModules() = default;
+
+ProgramModules::~ProgramModules() { Shutdown(); }
+
+QString ProgramModules::UpgradeBaseUrl(const QString &hostUrl)
+{
+    const QUrl url(hostUrl.trimmed());
+    if (!url.isValid() || url.host().isEmpty())
+        return hostUrl.trimmed();
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::StripTrailingSlash);
+}
+
+void ProgramModules::CreateModules(TDMSysOptions options)
+{
+    ShellGlobals &globals = ShellGlobals::instance();
+
+    // 6. The system module: config.ini, the main connection, the upgrade script.
+    sys = std::make_unique<TDMSys>(options);
+    sys->OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
+    sys->OnAskQuestion = [](const QString &text) {
+        return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
+    };
+    sys->OnTerminate = [] { QCoreApplication::exit(0); };
+    globals.sys = sys.get();
+    globals.Terminate = [] { QCoreApplication::exit(0); };
+
+    // 9-10. The basic service module and the common services, joined to the
+    //    system module both ways (relays, run parameters, extra pay modes,
+    //    the second connection over the same file).
+    TDMSys *s = sys.get();
+    basic = std::make_unique<TDM_Basic>(sys->ADOConnSQL(), IniFile(sys->GetConfigFileName()),
+                                        [s](const QString &text) { s->WriteLog(text); });
+    common = std::make_unique<Tdm_Common>();
+    CommonWiring::wireCommonToSys(*sys, *common);
+    CommonUiWiring::wireCommonUi(*common);
+    globals.common = common.get();
+
+    web = std::make_unique<TDMSysWeb>();
+    CommonUiWiring::wireWebUi(*web);
+    const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl);
+    upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
+                                              QCoreApplication::applicationDirPath(),
+                                              ProgramHome::file(QStringLiteral("UpgradeBackup")));
+    CommonUiWiring::wireUpgradeUi(*upgrade);
+    upgrade->OnLog = [s](const QString &text, int level) { s->WriteLog(text, level); };
+    // Outside tools read where the upgrade information lives.
+    TDMSys::WriteIniValue(sys->GetConfigFileName(), QStringLiteral("Online"), QStringLiteral("InfoFileURL"),
+                          upgrade->FirstInfoFileURL());
+    globals.upgrade = upgrade.get();
+    TDMSysUpgrade *u = upgrade.get();
+    globals.UpgraderBusy = [u] { return u->FirstUpgrader().Busy() || u->SecondUpgrader().Busy(); };
+
+    // 11. The data access object on the main connection.
+    daoCommon = std::make_unique<DaoCommonAdapter>(*common);
+    dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon);
+
+    // 12. The data modules in their fixed order.
+    remote = std::make_unique<Tdm_RemoteSvr>();
+    Tdm_RemoteSvr *r = remote.get();
+    basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
+    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote);
+    common->RemoteCall = remoteCall.get();
+    purview = std::make_unique<TDMBasicDataPurview>(*sys);
+    globals.purview = purview.get();
+    sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
+    globals.sysUser = sysUser.get();
+    fingerprint = std::make_unique<FingerprintReaderPending>();
+    globals.fingerprint = fingerprint.get();
+    sys->EnrollDriverAttached = [reader = fingerprint.get()] { return reader->HasDriver(); };
+    StartUpPending::CreateDataModules(*sys);
+    systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
+    globals.systemWin = systemWin.get();
+    // Each folder registers the openers of its function numbers.
+    ShellFunctions::Register(*systemWin);
+
+    // 14-15. Visual card and card device.
+    StartUpPending::OpenDevices(*sys);
+}
+
+void ProgramModules::CreateMainWindow()
+{
+    // 16. The main window.
+    mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin);
+    // 21. Fingerprints, when switched on for this machine.
+    if (sys->GetEnrollEnabled())
+        mainWindow->CreateFingerprintControl();
+}
+
+void ProgramModules::WireAndStart()
+{
+    // 23. The remote module's event slots (those of modules not built yet
+    //     stay empty).
+    Tdm_Common *c = common.get();
+    remote->OnLog = [c](const QString &text) { c->LogText(text); };
+
+    // 24. Account, URL refresh, log-out at the end.
+    remote->SetWebAccount(sys->WebUserName, sys->WebPassword);
+    remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
+    remote->SetLogoutOnExit(true);
+
+    // 26. Options, proxy and identity.
+    remote->SetSpeedSwitchOn(true);
+    remote->SetMainSvrEnabled(sys->GetAllowAccessMainSvr());
+    remote->SetReduSvrEnabled(sys->GetAllowAccessReduSvr());
+    remote->SetUseProxy(sys->GetAllowUseProxy());
+    remote->SetProxy(sys->GetHPRIOProxy());
+    remote->SetProxyUserName(sys->GetHPRIOUserName());
+    remote->SetProxyPassword(sys->GetHPRIOPassword());
+    remote->SetStationID(common->GetCurrentStationID());
+    StartUpPending::WireAndStart(*sys);
+
+    // 27. The heartbeats start with the basic module's settings.
+    remote->Start(QString::number(sys->ShopID), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
+                  sys->HostUrl, sys->ShopSvrWSUrl, sys->ShopSvrWSUrl2, sys->BackUpHostUrl, sys->BackUpHostUrl2,
+                  sys->VersionBuild);
+
+    // 29.2 Business clock, cached settings, timers.
+    sys->Start();
+
+    // The first upgrader checks quietly once the loop runs, so a slow site
+    // never holds the start-up.
+    TDMSysUpgrade *u = upgrade.get();
+    QTimer::singleShot(0, common.get(), [u] { u->CheckFirst(); });
+}
+
+void ProgramModules::Shutdown()
+{
+    mainWindow.reset();
+    // Its threads log through the common services into the system module.
+    remote.reset();
+    if (common)
+        common->RemoteCall = nullptr;
+    if (basic)
+        basic->CommonRemoteCall = nullptr;
+    remoteCall.reset();
+    if (sys && ShellGlobals::instance().sys == sys.get())
+        ShellGlobals::instance().Reset();
+    systemWin.reset();
+    fingerprint.reset();
+    sysUser.reset();
+    purview.reset();
+    dao.reset();
+    daoCommon.reset();
+    upgrade.reset();
+    web.reset();
+    common.reset();
+    basic.reset();
+    sys.reset();
+}
+
+} // namespace quellix

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TDMSys.h"
+
+#include <memory>
+
+namespace quellix {
+
+class CommonRemoteCallAdapter;
+class DaoCommonAdapter;
+class FingerprintReaderPending;
+class TDMBasicDataPurview;
+class TDMSysUpgrade;
+class TDMSysWeb;
+class TDM_Basic;
+class TDM_Model_SysUser;
+class Tdm_Common;
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+class TdmSystemWin;
+class TfrmMDIMain;
+
+// The long-lived modules of one run, created in the fixed order start-up
+// requires (a module's constructor may use only those made before it),
+// wired to each other, published to the shell and started. They are freed
+// in the reverse order, and the remote module, whose threads log through the
+// common services into the system module, is stopped before anything it
+// uses goes away.
+class ProgramModules
+{
+public:
+    ProgramModules();
+    ~ProgramModules();
+    ProgramModules(const ProgramModules &) = delete;
+    ProgramModules &operator=(const ProgramModules &) = delete;
+
+    // The system module, the common services, the data access object, the
+    // remote module and the shell's modules and dispatcher, published to the
+    // shell. Raises what a constructor raised.
+    void CreateModules(TDMSysOptions options = {});
+    // The main window (and its fingerprint control when the machine uses one).
+    void CreateMainWindow();
+    // The callbacks, the remote module's values and its start with the
+    // heartbeat settings, the system module's start; the upgrade check is
+    // queued for the event loop.
+    void WireAndStart();
+    // Main window first, then the remote module (joins its threads and logs
+    // out), then the shell's globals and every other module in reverse.
+    void Shutdown();
+
+    // The upgraders' web-site and version-server base: the scheme, host and
+    // port of the service base URL.
+    static QString UpgradeBaseUrl(const QString &hostUrl);
+
+    std::unique_ptr<TDMSys> sys;
+    std::unique_ptr<TDM_Basic> basic;
+    std::unique_ptr<Tdm_Common> common;
+    std::unique_ptr<TDMSysWeb> web;
+    std::unique_ptr<TDMSysUpgrade> upgrade;
+    std::unique_ptr<DaoCommonAdapter> daoCommon;
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<Tdm_RemoteSvr> remote;
+    std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    std::unique_ptr<TDMBasicDataPurview> purview;
+    std::unique_ptr<TDM_Model_SysUser> sysUser;
+    std::unique_ptr<FingerprintReaderPending> fingerprint;
+    std::unique_ptr<TdmSystemWin> systemWin;
+    std::unique_ptr<TfrmMDIMain> mainWindow;
+};
+
+} // namespace quellix

@@ -1,0 +1,208 @@
+// The shell's maintenance functions over the common services: the backup of
+// the close dialog, the automatic backup on close, the data clearing behind
+// its right and the compaction.
+#include "ShellFixture.h"
+
+#include "AutoBackupLog.h"
+#include "Exceptions.h"
+#include "ShellFunctions.h"
+#include "TDBHelper.h"
+#include "TfrmClearData.h"
+#include "UBackupDatabase.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace quellix::test {
+
+namespace {
+
+// Rows of BasicData_SysUser in a database file, opened on its own.
+int userRowsIn(const QString &file)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup-check"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select count(*) from BasicData_SysUser")) && q.next())
+                rows = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("backup-check"));
+    return rows;
+}
+
+} // namespace
+
+class ShellWiring : public ShellHome
+{
+protected:
+    void SetUp() override
+    {
+        ShellHome::SetUp();
+        ShellFunctions::Register(*systemWin);
+        logInAs(addUser(QStringLiteral("店长甲"), QStringLiteral("pw")));
+        UBackupDatabase::WaitWindowDelayMSec = 0;
+        // The save dialog answers what the test chose, and notes where it started.
+        systemWin->ChooseBackupFile = [this](QWidget *, const QString &, const QString &folder,
+                                             const QString &proposed, const QString &,
+                                             const QString &) -> std::optional<QString> {
+            startFolder = folder;
+            proposedName = proposed;
+            if (!chosenFile)
+                return std::nullopt;
+            return chosenFile->isNull() ? QDir(folder).filePath(proposed) : *chosenFile;
+        };
+    }
+
+    int userId() const { return sys->CurrentUserID.toInt(); }
+
+    // Null text: take the proposal in the start folder; nothing: cancel.
+    std::optional<QString> chosenFile = QString();
+    QString startFolder;
+    QString proposedName;
+};
+
+TEST_F(ShellWiring, CloseDialogBackupWritesAPlainCopyIntoDataBack)
+{
+    setRight(706, userId(), 1, 1, 0);
+    common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
+    systemWin->CloseChoice = [](QWidget *) { return 3; };
+
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+
+    EXPECT_EQ(QDir(startFolder).canonicalPath(), QDir(TDBHelper::GetBackupPath()).canonicalPath());
+    EXPECT_EQ(proposedName, QStringLiteral("20261214 1000_10001.mdbbak"));
+    const QString made = QDir(TDBHelper::GetBackupPath()).filePath(proposedName);
+    ASSERT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(userRowsIn(made), db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("数据备份成功!")});
+    // The next backup opens where this one went, and the connection is back.
+    EXPECT_EQ(QDir(TDMSys::ReadIniValue(sys->GetConfigFileName(), QStringLiteral("DBBackUp"),
+                                        QStringLiteral("BackUpPath"), QString()))
+                  .canonicalPath(),
+              QDir(TDBHelper::GetBackupPath()).canonicalPath());
+    EXPECT_GT(db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt(), 0);
+}
+
+TEST_F(ShellWiring, ManualBackupIsZippedByDefaultAndCancellingMakesNothing)
+{
+    setRight(706, userId(), 1, 1, 0);
+    chosenFile.reset();
+    QString message;
+    EXPECT_TRUE(systemWin->RunFunction(706, message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_TRUE(proposedName.endsWith(QStringLiteral(".mdbbkz")));
+    EXPECT_TRUE(QDir(TDBHelper::GetBackupPath()).entryList(QDir::Files).isEmpty());
+
+    chosenFile = QString();
+    EXPECT_TRUE(systemWin->RunFunction(706, message));
+    EXPECT_EQ(message, QStringLiteral("数据备份成功!"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(TDBHelper::GetBackupPath()).filePath(proposedName)));
+}
+
+TEST_F(ShellWiring, AnEmptyBackupNameStopsTheClosingWithItsText)
+{
+    setRight(706, userId(), 1, 1, 0);
+    chosenFile = QStringLiteral(" ");
+    systemWin->CloseChoice = [](QWidget *) { return 3; };
+    try {
+        systemWin->MainFormCloseQuery(nullptr);
+        FAIL() << "closing went on";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据备份文件不能为空"));
+    }
+}
+
+TEST_F(ShellWiring, AutomaticBackupOnCloseKeepsAZippedCopyAndItsLog)
+{
+    // A folder that cannot exist (its parent is a file) makes no backup.
+    QFile blocker(m_home + QStringLiteral("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sys->SetAutoBackUpPath(m_home + QStringLiteral("blocker/sub"));
+    EXPECT_FALSE(systemWin->AutoBackupOnClose());
+    EXPECT_FALSE(QFileInfo::exists(AutoBackupLog::LogFileName()));
+
+    const QString folder = m_home + QStringLiteral("DataBack");
+    QDir().mkpath(folder);
+    sys->SetAutoBackUpPath(folder);
+    EXPECT_TRUE(systemWin->AutoBackupOnClose());
+    // Named by the business time (the test's clock stands at 10:00).
+    const QStringList made = QDir(folder).entryList({QStringLiteral("d20261214_1000*.mdbbkz")}, QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_GT(QFileInfo(QDir(folder).filePath(made.first())).size(), 0);
+    QFile log(AutoBackupLog::LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(made.first().section(QLatin1Char('.'), 0, 0).toUtf8()));
+    // The connection is open again afterwards.
+    EXPECT_GT(db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt(), 0);
+}
+
+TEST_F(ShellWiring, DataClearingOpensOnlyWithinTheRight)
+{
+    setRight(713, userId(), 0, 0, 1);
+    bool opened = false;
+    // Were the refused form opened anyway, this closes it so the test ends.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            opened = true;
+            static_cast<QDialog *>(w)->reject();
+        }
+    });
+    guard.start(5);
+    QString message;
+    EXPECT_FALSE(systemWin->RunFunction(713, message));
+    guard.stop();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(message, QStringLiteral("没有操作权限"));
+
+    setRight(713, userId(), 1, 1, 0);
+    QString title, path;
+    onNextModal([&](QWidget *w) {
+        opened = true;
+        title = w->windowTitle();
+        if (auto *form = qobject_cast<TfrmClearData *>(w))
+            path = form->C_Path->text();
+        static_cast<QDialog *>(w)->reject();
+    });
+    EXPECT_TRUE(systemWin->RunFunction(713, message)) << message.toStdString();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(title, QStringLiteral("数据截断"));
+    // The proposal lies in the home's backup folder, compressed by default.
+    EXPECT_EQ(path, TDBHelper::GetBackupPath() + QStringLiteral("Cut_20261214_1000.mdbbkz"));
+}
+
+TEST_F(ShellWiring, CompactionAsksFirstAndReportsBothSizes)
+{
+    setRight(712, userId(), 1, 1, 0);
+    QString message;
+    answerNext(MessageService::Answer::Cancel);
+    EXPECT_TRUE(systemWin->RunFunction(712, message));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("确定要压缩数据吗?")});
+
+    messages->clear();
+    EXPECT_TRUE(systemWin->RunFunction(712, message));
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_TRUE(shown().at(1).startsWith(QStringLiteral("数据压缩完成!\r\n压缩前大小: "))) << shown().at(1).toStdString();
+    EXPECT_GT(db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt(), 0);
+}
+
+TEST_F(ShellWiring, RunParametersComeFromTheCommonServices)
+{
+    common->SetRunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"), QStringLiteral("0"));
+    EXPECT_EQ(ShellGlobals::instance().RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
+              QStringLiteral("0"));
+    ShellGlobals::instance().common = nullptr;
+    EXPECT_EQ(ShellGlobals::instance().RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
+              QStringLiteral("1"));
+}
+
+} // namespace quellix::test
