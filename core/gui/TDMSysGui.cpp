@@ -4,6 +4,7 @@
 #include "ProgramHome.h"
 #include "TfrmWaiting.h"
 #include "Tvx_DataSetTools.h"
+#include "UPublicKWGui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,15 +86,8 @@ int TDMSysGui::FillComboFromSQL(const QSqlDatabase &db, QComboBox *combo, const 
         if (result < 0)
             result = 0;
         if (combo) {
-            const QString text = q.value(displayField).toString();
             const QString key = keyField.isEmpty() ? QString() : q.value(keyField).toString();
-            QString item = text;
-            if (combo->findText(text, Qt::MatchExactly) >= 0)
-                item = QStringLiteral("%1(%2)").arg(text, keyField.isEmpty() ? QString::number(combo->count()) : key);
-            if (keyField.isEmpty())
-                combo->addItem(item);
-            else
-                combo->addItem(item, key);
+            UPublicKWGui::AddComboItem(combo, q.value(displayField).toString(), !keyField.isEmpty(), key);
         }
         if (!defaultFlagField.isEmpty() && flagIsTrue(q.value(defaultFlagField)))
             result = row;

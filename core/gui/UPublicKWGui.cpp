@@ -98,18 +98,22 @@ void UPublicKWGui::FillComboBoxFromSQL(const QSqlDatabase &db, QComboBox *combo,
         const QVariant v = q.value(textField);
         if (v.isNull() || v.toString().trimmed().isEmpty())
             continue;
-        const QString text = v.toString();
         const QString key = keyField.isEmpty() ? QString() : q.value(keyField).toString();
-        QString item = text;
-        if (combo->findText(text, Qt::MatchExactly) >= 0)
-            item = QStringLiteral("%1(%2)").arg(text, keyField.isEmpty() ? QString::number(combo->count()) : key);
-        if (keyField.isEmpty())
-            combo->addItem(item);
-        else
-            combo->addItem(item, key);
+        AddComboItem(combo, v.toString(), !keyField.isEmpty(), key);
     }
     combo->setUpdatesEnabled(true);
     combo->blockSignals(blocked);
+}
+
+void UPublicKWGui::AddComboItem(QComboBox *combo, const QString &text, bool withKey, const QString &key)
+{
+    QString item = text;
+    if (combo->findText(text, Qt::MatchExactly) >= 0)
+        item = QStringLiteral("%1(%2)").arg(text, withKey ? key : QString::number(combo->count()));
+    if (withKey)
+        combo->addItem(item, key);
+    else
+        combo->addItem(item);
 }
 
 void UPublicKWGui::SetTreeNodeData(QTreeWidgetItem *node, const TTreeNodeData &data)

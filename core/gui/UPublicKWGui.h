@@ -37,6 +37,10 @@ public:
     static void FillComboBoxFromSQL(const QSqlDatabase &db, QComboBox *combo, const QString &sql,
                                     const QString &textField, bool append = false,
                                     const QString &keyField = QString(), const QVariantList &params = {});
+    // One item of those fills: a text already in the box becomes "text(key)",
+    // or "text(n)" with the item count when the list has no keys, so two
+    // equal names stay apart; the key goes to the item's data.
+    static void AddComboItem(QComboBox *combo, const QString &text, bool withKey, const QString &key);
 
     // The record in Qt::UserRole of column 0 of a node.
     static void SetTreeNodeData(QTreeWidgetItem *node, const TTreeNodeData &data);
