@@ -1,0 +1,104 @@
+// One generic remote call over loopback against the stand-in server, beside
+// a bare HTTP POST of the very same envelope bytes (same session cookie, same
+// server work) through the same client stack: the ratio shows what the call
+// engine, the SOAP layer and reading the result document cost on top of the
+// transport. The queued form adds its worker thread and client per call.
+#include "ShopSession.h"
+#include "SoapClient.h"
+#include "SoapEnvelope.h"
+#include "SoapTransport.h"
+#include "StandInServer.h"
+#include "Tdm_RemoteSvr.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+using namespace quellix;
+
+namespace {
+
+StandInServer *g_server = nullptr;
+Tdm_RemoteSvr *g_svr = nullptr;
+
+const QString kVerb = QStringLiteral("shop_getshopdetails");
+const QString kArgs = QStringLiteral("shopid=12;withcontacts=1");
+
+void BM_BarePostSameBytes(benchmark::State &state)
+{
+    const QByteArray body = SoapEnvelope::request(SoapClient::defaultNameSpace(), QStringLiteral("CommonRemoteCall"),
+                                                  {SoapArg::integer(QStringLiteral("nShopID"), 0),
+                                                   SoapArg::text(QStringLiteral("sCallName"), kVerb),
+                                                   SoapArg::text(QStringLiteral("sArgs"), kArgs)});
+    const QByteArray action = "\"http://tempuri.org/CommonRemoteCall\"";
+    const QUrl url(g_server->baseUrl() + QStringLiteral("/WSBasic.asmx"));
+    const auto cookies = g_svr->CookieStore(Tdm_RemoteSvr::MainServer);
+    for (auto _ : state) {
+        const auto response = SoapTransport::post(url, body, {{QByteArrayLiteral("SOAPAction"), action}}, SoapTimeouts{},
+                                                  SoapProxy{}, cookies.get());
+        if (response.status != 200)
+            state.SkipWithError("the bare post was refused");
+        benchmark::DoNotOptimize(response.body);
+    }
+}
+
+void BM_CommonRemoteCallDirect(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QDomDocument doc = g_svr->CommonRemoteCallSync(kVerb, kArgs);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void BM_CommonRemoteCallQueued(benchmark::State &state)
+{
+    g_svr->SetCanSelfStopWait(false);
+    for (auto _ : state) {
+        const QDomDocument doc = g_svr->CommonRemoteCall(kVerb, kArgs);
+        benchmark::DoNotOptimize(doc);
+    }
+    g_svr->WaitForCallWorkers(5000);
+}
+
+} // namespace
+
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CommonRemoteCallDirect)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir data;
+    StandInServer::Options options;
+    options.dataDir = data.path();
+    StandInServer server(options);
+    if (!server.start())
+        return 1;
+    g_server = &server;
+    ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+    server.store().setValue(QStringLiteral("CommonRemoteCall.") + kVerb,
+                            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\">"
+                                           "<Shop vhrShopName=\"Lorvant 1\" vhrRelaMan=\"王\" vhrRelaPhone=\"010\"/></Result>"));
+    {
+        Tdm_RemoteSvr svr;
+        g_svr = &svr;
+        svr.SetThreadStartPauseMSec(0);
+        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
+        svr.SetAutoUpdateSvrURL(false);
+        svr.Start(QStringLiteral("12"), 10, 60, QString(), server.baseUrl(), QString(), QString(), QString(), 1);
+        svr.SetHeartbeatIntervalMSec(20);
+        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
+            QThread::msleep(10);
+        svr.SetHeartbeatIntervalMSec(600000);
+        svr.Login(Tdm_RemoteSvr::MainServer);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        SoapTransport::releaseForCurrentThread();
+    }
+    server.stop();
+    return 0;
+}
