@@ -1,6 +1,7 @@
 #include "RecordSetCells.h"
 
 #include "EConvertError.h"
+#include "Tvx_StrTools.h"
 
 #include <charconv>
 #include <cmath>
@@ -56,16 +57,11 @@ QString dateTimeText(const QDateTime &dt)
     return s;
 }
 
+// Trimmed as Delphi trims; the text itself, uncopied, when nothing goes.
 QString trimmedBlanks(const QString &s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    if (b == 0 && e == s.size())
-        return s;
-    return s.mid(b, e - b);
+    const QStringView t = Tvx_StrTools::TrimBlanks(s);
+    return t.size() == s.size() ? s : t.toString();
 }
 
 int toIntOrThrow(QStringView text)

@@ -18,17 +18,6 @@
 namespace quellix {
 namespace {
 
-// Lines are trimmed of spaces and control characters on both sides.
-QString trimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool sysInfoExists(QSqlDatabase &db)
 {
     const QStringList tables = db.tables(QSql::Tables);
@@ -125,7 +114,8 @@ bool Tvx_DataBaseUpgradeTools::ReadBlock(QIODevice &stream, QStringList &lines, 
     while (!stream.atEnd()) {
         const QByteArray raw = Tvx_StreamTools::ReadLine(stream);
         ++m_linesRead;
-        const QString line = trimControls(GbkCodec::decode(raw));
+        // Lines are trimmed of spaces and control characters on both sides.
+        const QString line = Tvx_StrTools::TrimBlanks(GbkCodec::decode(raw)).toString();
         if (line.isEmpty() || line.startsWith(QLatin1String("//")))
             continue;
         if (line.startsWith(QLatin1Char('{'))) {

@@ -66,18 +66,6 @@ QString decodeComponent(QStringView text)
     return Tvx_StrTools::UrlDecode(text.toString());
 }
 
-// Delphi's Trim: every character up to the blank counts as space.
-QStringView trimControls(QStringView text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
-}
-
 // Reads a whole text as a decimal integer as the platform did: leading blanks
 // and a sign allowed, nothing after the digits.
 bool readInt(QStringView text, int &value)
@@ -235,7 +223,7 @@ QString Tvx_StrTools::GetParamValueRaw(const QString &params, const QString &nam
     qsizetype end = params.indexOf(u';', start);
     if (end < 0)
         end = params.size();
-    return trimControls(QStringView(params).mid(start, end - start)).toString();
+    return Tvx_StrTools::TrimBlanks(QStringView(params).mid(start, end - start)).toString();
 }
 
 void Tvx_StrTools::SetParamValue(QString &params, const QString &name, const QString &value)
@@ -265,7 +253,7 @@ void Tvx_StrTools::SetParamValue(QString &params, const QString &name, const QSt
 
 void Tvx_StrTools::SetParamValueStrict(QString &params, const QString &name, const QString &value)
 {
-    SetParamValue(params, trimControls(name).toString(), value);
+    SetParamValue(params, Tvx_StrTools::TrimBlanks(name).toString(), value);
 }
 
 // --- URL escapes ----------------------------------------------------------------
@@ -577,6 +565,17 @@ QString Tvx_StrTools::ScrambleToHexNoKey(const QString &text)
 QString Tvx_StrTools::UnscrambleFromHexNoKey(const QString &scrambled)
 {
     return unscramble(scrambled, QByteArray());
+}
+
+QStringView Tvx_StrTools::TrimBlanks(QStringView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
 }
 
 } // namespace quellix

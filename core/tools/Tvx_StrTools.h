@@ -16,6 +16,10 @@ namespace quellix {
 class Tvx_StrTools
 {
 public:
+    // Delphi's Trim: every character up to the blank (U+0020) counts as
+    // space and goes from both ends; a view into `text`.
+    static QStringView TrimBlanks(QStringView text);
+
     // --- Parameter strings: "name=value;name=value" -------------------------
 
     // The decoded value of the last entry whose decoded name equals `name`
