@@ -20,6 +20,7 @@
 #include "Tdm_Common.h"
 #include "Tdm_DAO.h"
 #include "Tdm_RemoteSvr.h"
+#include "Tfm_RemoteCallWaitResult.h"
 #include "TdmSystemWin.h"
 #include "TfrmMDIMain.h"
 
@@ -105,6 +106,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // Each folder registers the openers of its function numbers.
     ShellFunctions::Register(*systemWin);
 
+    // 13. The dialog the GUI thread waits behind during a remote call.
+    remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
+    remote->SetWaitUi(remoteWait);
+
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
 }
@@ -138,6 +143,10 @@ void ProgramModules::WireAndStart()
     remote->SetProxy(sys->GetHPRIOProxy());
     remote->SetProxyUserName(sys->GetHPRIOUserName());
     remote->SetProxyPassword(sys->GetHPRIOPassword());
+    remote->SetCallTimeoutSec(sys->GetWaitRemoteCallResultMaxSec());
+    remote->SetCanSelfStopWait(sys->GetCanSelfStopWaitAsynCall());
+    remote->SetVersionNumber(ProgramVersion::GetVersionText());
+    remote->SetClientSerialNumber(sys->ClientSerialNumber);
     remote->SetStationID(common->GetCurrentStationID());
     StartUpPending::WireAndStart(*sys);
 
@@ -160,6 +169,7 @@ void ProgramModules::Shutdown()
     mainWindow.reset();
     // Its threads log through the common services into the system module.
     remote.reset();
+    remoteWait.reset();
     if (common)
         common->RemoteCall = nullptr;
     if (basic)

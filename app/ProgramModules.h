@@ -19,6 +19,7 @@ class Tdm_DAO;
 class Tdm_RemoteSvr;
 class TdmSystemWin;
 class TfrmMDIMain;
+class Tfm_RemoteCallWaitResult;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -61,6 +62,9 @@ public:
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // The dialog waited behind while a remote call runs (shared with the
+    // remote module, which keeps it as its wait interface).
+    std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     std::unique_ptr<FingerprintReaderPending> fingerprint;

@@ -1,0 +1,140 @@
+// The program's module graph over a fresh home: created in order, wired to
+// each other and to the shell, the heartbeats reaching a stand-in server,
+// and a shutdown that stops the remote threads before anything they use.
+#include "DaoCommonAdapter.h"
+#include "DbConnection.h"
+#include "ProgramHome.h"
+#include "ProgramModules.h"
+#include "PickList.h"
+#include "ShellGlobals.h"
+#include "SoapTransport.h"
+#include "StandInServer.h"
+#include "TDMSysUpgrade.h"
+#include "TDM_Basic.h"
+#include "TLog.h"
+#include "Tdm_Common.h"
+#include "Tdm_DAO.h"
+#include "Tdm_RemoteSvr.h"
+#include "TdmSystemWin.h"
+#include "Tvx_StrTools.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quellix::test {
+
+class ProgramHomeFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.path() + QStringLiteral("/");
+        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
+        DbConnection::createDatabaseFile(m_home + QStringLiteral("Data/QuellixDB.db"));
+
+        StandInServer::Options options;
+        options.dataDir = m_home + QStringLiteral("server");
+        server = std::make_unique<StandInServer>(options);
+        ASSERT_TRUE(server->start());
+        const QString config = m_home + QStringLiteral("config.ini");
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server->baseUrl() + QLatin1Char('/'));
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server->baseUrl());
+    }
+
+    void TearDown() override
+    {
+        modules.Shutdown();
+        SoapTransport::releaseForCurrentThread();
+        server.reset();
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    void createModules()
+    {
+        TDMSysOptions options;
+        options.localNow = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
+        modules.CreateModules(options);
+        modules.sys->ADOConnSQL().exec(QStringLiteral("insert into UseCompany (vhrName, intShopID) values (?, ?)"),
+                                       {QStringLiteral("测试店"), 10001});
+        modules.sys->LoadShopIdentity();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+    std::unique_ptr<StandInServer> server;
+    ProgramModules modules;
+};
+
+TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
+{
+    createModules();
+    ShellGlobals &g = ShellGlobals::instance();
+    EXPECT_EQ(g.sys, modules.sys.get());
+    EXPECT_EQ(g.common, modules.common.get());
+    EXPECT_EQ(g.upgrade, modules.upgrade.get());
+    EXPECT_TRUE(modules.systemWin->IsRegistered(706));
+    EXPECT_TRUE(modules.systemWin->IsRegistered(713));
+    EXPECT_TRUE(modules.systemWin->IsRegistered(725));
+    // Run parameters reach the system module through the common services.
+    modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
+    EXPECT_EQ(modules.sys->RunParameterSource(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
+              QStringLiteral("0"));
+    modules.Shutdown();
+    EXPECT_EQ(g.sys, nullptr);
+    EXPECT_EQ(g.common, nullptr);
+}
+
+TEST_F(ProgramHomeFixture, UpgradeInformationLivesOnTheServiceHost)
+{
+    createModules();
+    EXPECT_EQ(ProgramModules::UpgradeBaseUrl(QStringLiteral("http://10.0.0.5:8080/VorlenWebService")),
+              QStringLiteral("http://10.0.0.5:8080"));
+    EXPECT_EQ(modules.upgrade->FirstInfoFileURL(), server->baseUrl() + QStringLiteral("/Quellix/cs_2015/upgrade.inf"));
+    EXPECT_EQ(TDMSys::ReadIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Online"),
+                                   QStringLiteral("InfoFileURL"), QString()),
+              modules.upgrade->FirstInfoFileURL());
+}
+
+TEST_F(ProgramHomeFixture, DataAccessObjectListsTheExtraPayModesOfTheCommonServices)
+{
+    createModules();
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("Name"), QStringLiteral("团购券"));
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("Show"), QStringLiteral("1"));
+    modules.common->SetRunParam(QStringLiteral("PayMode_Extra_1"), QString(), params);
+    modules.common->LoadExtraPayModes();
+    PickList list;
+    modules.dao->GetSalePayModeList(list, false, false, false, false);
+    const int at = list.indexOfId(21);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(list.text(at), QStringLiteral("团购券"));
+    // The business clock comes through the same link.
+    EXPECT_EQ(modules.daoCommon->GetNow().date(), QDate(2026, 12, 14));
+}
+
+TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinTheBound)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_TRUE(modules.remote->Started());
+    // Row 903 is created with 30 s when missing.
+    EXPECT_EQ(modules.remote->HeartbeatIntervalMSec(), 30000);
+    EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
+    EXPECT_TRUE(server->waitForReceived(QStringLiteral("DoHeartbeat"), 1, 10000));
+
+    QElapsedTimer clock;
+    clock.start();
+    modules.Shutdown();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(ShellGlobals::instance().sys, nullptr);
+}
+
+} // namespace quellix::test
