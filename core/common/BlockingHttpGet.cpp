@@ -1,5 +1,7 @@
 #include "BlockingHttpGet.h"
 
+#include "Exceptions.h"
+
 #include <QEventLoop>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -25,6 +27,20 @@ BlockingHttpGet::~BlockingHttpGet()
     // unfinished transfer is cut off first.
     if (!m_reply->isFinished())
         m_reply->abort();
+}
+
+QByteArray BlockingHttpGet::fetch(const QUrl &url, int timeoutMSec)
+{
+    BlockingHttpGet get(url, timeoutMSec);
+    QNetworkReply &reply = get.reply();
+    if (!reply.isFinished()) {
+        reply.abort();
+        throw Exception(QStringLiteral("连接超时: %1").arg(url.toString()));
+    }
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError || status != 200)
+        throw Exception(reply.errorString());
+    return reply.readAll();
 }
 
 } // namespace quellix

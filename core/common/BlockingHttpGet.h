@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace quellix {
@@ -22,6 +24,10 @@ public:
 
     // Finished or not: the caller decides what an unfinished one means.
     QNetworkReply &reply() { return *m_reply; }
+
+    // The whole body of a GET answered 200; a time-out, a transport error or
+    // another status raises with its text.
+    static QByteArray fetch(const QUrl &url, int timeoutMSec);
 
 private:
     QNetworkAccessManager m_manager;

@@ -76,16 +76,7 @@ bool moveFile(const QString &from, const QString &to)
 
 QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec)
 {
-    BlockingHttpGet get(QUrl(url), timeoutMSec);
-    QNetworkReply *reply = &get.reply();
-    if (!reply->isFinished()) {
-        reply->abort();
-        throw Exception(QStringLiteral("连接超时: %1").arg(url));
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
-        throw Exception(reply->errorString());
-    return reply->readAll();
+    return BlockingHttpGet::fetch(QUrl(url), timeoutMSec);
 }
 
 void OnlineUpgrader::VerifyPackage(const QByteArray &package, const QByteArray &sha256)

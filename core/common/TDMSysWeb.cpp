@@ -1,6 +1,7 @@
 #include "TDMSysWeb.h"
 
 #include "BlockingHttpGet.h"
+#include "Tvx_XMLTools.h"
 #include "Exceptions.h"
 #include "SMSClientPending.h"
 #include "Secrets.h"
@@ -49,6 +50,11 @@ QByteArray TDMSysWeb::HttpGet(const QString &url, int timeoutMSec)
     BlockingHttpGet get(address, timeoutMSec);
     // Whatever arrived before the time-out is the answer.
     return get.reply().readAll();
+}
+
+QDomDocument TDMSysWeb::HttpGetXml(const QString &url, int timeoutMSec)
+{
+    return Tvx_XMLTools::ParseXml(BlockingHttpGet::fetch(QUrl(WithHttpScheme(url)), timeoutMSec));
 }
 
 void TDMSysWeb::HttpGetToStream(const QString &url, QIODevice &stream, int timeoutMSec)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     static QByteArray HttpGet(const QString &url, int timeoutMSec = 15000);
     // The same into a stream, which is positioned at its start afterwards.
     static void HttpGetToStream(const QString &url, QIODevice &stream, int timeoutMSec = 15000);
+    // A document loaded from the body of a GET, its encoding taken from its
+    // own declaration; HTTP, connection and parse errors raise.
+    static QDomDocument HttpGetXml(const QString &url, int timeoutMSec = 15000);
 
     // --- Protected values ------------------------------------------------------
     // The keyed scrambler under the key kept in secrets.ini.

@@ -83,3 +83,19 @@ TEST(BlockingHttpGet, AnErrorStatusIsNoPackage)
     FixedHttpPeer peer(httpReply(404, "not here"));
     EXPECT_THROW(OnlineUpgrader::Download(peer.url(), 5000), Exception);
 }
+
+TEST(TDMSysWeb, HttpGetXmlReadsTheDocumentInItsDeclaredEncoding)
+{
+    const QByteArray gbk = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Pic Name=\"\xbb\xe1\xd4\xb1\"/>";
+    FixedHttpPeer peer(httpReply(200, gbk));
+    const QDomDocument doc = TDMSysWeb::HttpGetXml(peer.url(), 5000);
+    EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Name")), QStringLiteral("会员"));
+}
+
+TEST(TDMSysWeb, HttpGetXmlRaisesOnStatusAndOnBrokenXml)
+{
+    FixedHttpPeer missing(httpReply(404, "<a/>"));
+    EXPECT_THROW(TDMSysWeb::HttpGetXml(missing.url(), 5000), Exception);
+    FixedHttpPeer broken(httpReply(200, "<a><b></a>"));
+    EXPECT_THROW(TDMSysWeb::HttpGetXml(broken.url(), 5000), Exception);
+}
