@@ -34,6 +34,10 @@ void showError(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // Read the zone once: without TZ glibc re-reads /etc/localtime on every
+    // local date conversion, which bills and reports do by the thousand.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     // 1. Formats: texts are always formatted with explicit patterns; the
     //    locale gives Chinese day and month names.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
