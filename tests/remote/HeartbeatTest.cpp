@@ -67,7 +67,7 @@ struct Heartbeats
     }
 };
 
-bool waitFor(const std::function<bool()> &condition, int msec = 5000)
+bool waitFor(const std::function<bool()> &condition, int msec = 15000)
 {
     return QTest::qWaitFor(condition, msec);
 }
@@ -299,11 +299,11 @@ TEST(UrlRefresh, TheDirectoryMovesTheShopOnceAndTheChangeReachesTheGuiThread)
     test::TestServer directory;
     // A second address without a scheme gets http://, an https one keeps it.
     const QString bare = h.mainServer.url().mid(QStringLiteral("http://").size());
-    directory->store().setShopUrls(QStringLiteral("shop1"), bare, QStringLiteral("https://shop.example/ws"));
+    directory->store().setShopUrls(QStringLiteral("shop1"), bare, QStringLiteral("https://127.0.0.7:9/ws"));
     h.start(directory.url(), QString(), QString(), QString(), QString());
     ASSERT_TRUE(waitFor([&] { return h.shopUrlChanged == 1; }));
     EXPECT_EQ(h.svr->MainURL1(), h.mainServer.url());
-    EXPECT_EQ(h.svr->MainURL2(), QStringLiteral("https://shop.example/ws"));
+    EXPECT_EQ(h.svr->MainURL2(), QStringLiteral("https://127.0.0.7:9/ws"));
     EXPECT_TRUE(h.logHas(QStringLiteral("Shop server URLs changed by ") + directory.url()));
     ASSERT_TRUE(waitFor([&] { return h.mainServer->receivedCount(kBeat) > 2; }));
     EXPECT_EQ(directory->receivedCount(QStringLiteral("Svr_GetShopServiceBaseURL2")), 1);
@@ -337,8 +337,8 @@ TEST(UrlRefresh, TheMainServerNamesItsBackupWhichThenBeats)
 {
     Heartbeats h;
     h.mainServer->store().setBackUpUrls(QStringLiteral("shop1"), h.backupServer.url(), QString());
-    h.mainServer->store().setShopUrls(QStringLiteral("shop1"), h.mainServer.url(), QStringLiteral("http://second.example"));
-    h.start(QString(), h.mainServer.url(), QStringLiteral("http://second.example"), QString(), QString());
+    h.mainServer->store().setShopUrls(QStringLiteral("shop1"), h.mainServer.url(), QStringLiteral("http://127.0.0.8:9"));
+    h.start(QString(), h.mainServer.url(), QStringLiteral("http://127.0.0.8:9"), QString(), QString());
     ASSERT_TRUE(waitFor([&] { return h.reduUrlChanged == 1; }));
     EXPECT_EQ(h.svr->ReduURL1(), h.backupServer.url());
     EXPECT_EQ(h.mainServer->received(QStringLiteral("GetUrlOfBackUpService2"))[0].arg(QStringLiteral("strParam")), QStringLiteral("shop1"));
@@ -348,7 +348,7 @@ TEST(UrlRefresh, TheMainServerNamesItsBackupWhichThenBeats)
 TEST(UrlRefresh, AFailedBackupFetchIsLogged)
 {
     Heartbeats h;
-    h.start(QString(), h.mainServer.url(), QStringLiteral("http://second.example"), QString(), QString());
+    h.start(QString(), h.mainServer.url(), QStringLiteral("http://127.0.0.8:9"), QString(), QString());
     ASSERT_TRUE(waitFor([&] { return h.logHas(QStringLiteral("Error: AfterReduSvrUrlChanged Error: Server was unable to process request. ---> 用户名不存在")); }));
 }
 

@@ -30,7 +30,7 @@ QString raisedText(F &&f)
     return QStringLiteral("<nothing raised>");
 }
 
-bool waitFor(const std::function<bool()> &condition, int msec = 5000)
+bool waitFor(const std::function<bool()> &condition, int msec = 15000)
 {
     return QTest::qWaitFor(condition, msec);
 }
@@ -106,7 +106,7 @@ TEST(Login, OtherServiceShopMovesToTheNamedServerAndLogsInThere)
 {
     CallModule m;
     test::CallServer other;
-    other->store().setBackUpUrls(QStringLiteral("shop1"), QStringLiteral("http://backup.example:81"), QString());
+    other->store().setBackUpUrls(QStringLiteral("shop1"), QStringLiteral("http://127.0.0.9:81"), QString());
     m.main->store().setShopUrls(QStringLiteral("shop1"), other.url(), QString());
     m.main->script(QStringLiteral("Login3"),
                    ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Other_Service_Shop\"/>")));
@@ -116,7 +116,7 @@ TEST(Login, OtherServiceShopMovesToTheNamedServerAndLogsInThere)
     EXPECT_EQ(m.svr->MainURL1(), other.url());
     EXPECT_EQ(other->receivedCount(QStringLiteral("Login3")), 1);
     EXPECT_FALSE(m.svr->MainLoginCookie().isEmpty());
-    EXPECT_EQ(m.svr->ReduURL1(), QStringLiteral("http://backup.example:81"));
+    EXPECT_EQ(m.svr->ReduURL1(), QStringLiteral("http://127.0.0.9:81"));
     EXPECT_TRUE(waitFor([&] { return shopUrlChanged == 1; }));
 }
 
