@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-set(QUELLIX_PCH_CORE <QString> <QByteArray> <QList> <QHash> <QMap> <QVariant> <QDateTime> <QObject>
-    <memory> <string> <vector> <functional> <stdexcept>)
-set(QUELLIX_PCH_WIDGETS ${QUELLIX_PCH_CORE} <QWidget> <QDialog> <QLabel> <QPushButton> <QLayout>)
+# Precompiled Qt headers pay off only over many sources: a large header set or
+# a header per small target costs more to load than it saves, so the set is
+# lean and only libraries of ten sources or more take it.
+set(QUELLIX_PCH_CORE <QString> <QByteArray> <QList> <QVariant> <QDateTime> <QObject>)
+set(QUELLIX_PCH_WIDGETS ${QUELLIX_PCH_CORE} <QWidget>)
 
 # quellix_library(<target> [WIDGETS] [SHARED] LIBS ...)
 # Compiles every .cpp of the folder (not of its subfolders),
@@ -28,10 +30,13 @@ function(quellix_library target)
   endif()
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  if(ARG_WIDGETS)
-    target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_WIDGETS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE})
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL 10)
+    if(ARG_WIDGETS)
+      target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_WIDGETS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE})
+    endif()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
@@ -52,7 +57,6 @@ function(quellix_test target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quellix_testmain)
-  target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE} <gtest/gtest.h>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
