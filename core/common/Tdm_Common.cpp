@@ -1,7 +1,6 @@
 #include "Tdm_Common.h"
 
 #include "BusinessDayRule.h"
-#include "CommonRemoteCallPending.h"
 #include "DbError.h"
 #include "EConvertError.h"
 #include "Exceptions.h"
@@ -539,7 +538,11 @@ void Tdm_Common::showAsyncMessages()
 
 ICommonRemoteCall &Tdm_Common::remote()
 {
-    return RemoteCall ? *RemoteCall : static_cast<ICommonRemoteCall &>(CommonRemoteCallPending::instance());
+    // Start-up hands in the remote module; a module graph built without it
+    // (a tool, a test) has no server to ask.
+    if (!RemoteCall)
+        throw NotYetProvided();
+    return *RemoteCall;
 }
 
 void Tdm_Common::GetMobileSourceText(int index, int &code, QString &text)
