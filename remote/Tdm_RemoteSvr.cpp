@@ -1,5 +1,7 @@
 #include "Tdm_RemoteSvr.h"
 
+#include "RemoteSvrText.h"
+
 #include "EConvertError.h"
 #include "ServerCookieStore.h"
 #include "SoapTransport.h"
@@ -17,14 +19,8 @@
 namespace quellix {
 namespace {
 
-const QString kBasicPath = QStringLiteral("/WSBasic.asmx");
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
+using remotesvr::messageOf;
+using remotesvr::kBasicPath;
 
 QString servicePath(int serviceKind)
 {
@@ -263,62 +259,41 @@ void Tdm_RemoteSvr::SetReduSvrEnabled(bool value)
         FireRemoteParamChanged();
 }
 
-void Tdm_RemoteSvr::SetUseProxy(bool value)
+// One proxy field changed: only a real change re-applies the proxy and tells
+// the listeners, and only once the module has started.
+template <class T>
+void Tdm_RemoteSvr::ChangeProxyField(T SoapProxy::*field, const T &value)
 {
     {
         QMutexLocker lock(&m_lock);
-        if (m_proxy.use == value)
+        if (m_proxy.*field == value)
             return;
-        m_proxy.use = value;
+        m_proxy.*field = value;
     }
     if (m_started) {
         ApplyProxySettings();
         FireRemoteParamChanged();
     }
+}
+
+void Tdm_RemoteSvr::SetUseProxy(bool value)
+{
+    ChangeProxyField(&SoapProxy::use, value);
 }
 
 void Tdm_RemoteSvr::SetProxy(const QString &address)
 {
-    const QString value = address.trimmed().toLower();
-    {
-        QMutexLocker lock(&m_lock);
-        if (m_proxy.address == value)
-            return;
-        m_proxy.address = value;
-    }
-    if (m_started) {
-        ApplyProxySettings();
-        FireRemoteParamChanged();
-    }
+    ChangeProxyField(&SoapProxy::address, address.trimmed().toLower());
 }
 
 void Tdm_RemoteSvr::SetProxyUserName(const QString &name)
 {
-    const QString value = name.trimmed().toUpper();
-    {
-        QMutexLocker lock(&m_lock);
-        if (m_proxy.userName == value)
-            return;
-        m_proxy.userName = value;
-    }
-    if (m_started) {
-        ApplyProxySettings();
-        FireRemoteParamChanged();
-    }
+    ChangeProxyField(&SoapProxy::userName, name.trimmed().toUpper());
 }
 
 void Tdm_RemoteSvr::SetProxyPassword(const QString &password)
 {
-    {
-        QMutexLocker lock(&m_lock);
-        if (m_proxy.password == password)
-            return;
-        m_proxy.password = password;
-    }
-    if (m_started) {
-        ApplyProxySettings();
-        FireRemoteParamChanged();
-    }
+    ChangeProxyField(&SoapProxy::password, password);
 }
 
 bool Tdm_RemoteSvr::UseProxy() const { QMutexLocker lock(&m_lock); return m_proxy.use; }
@@ -575,10 +550,12 @@ void Tdm_RemoteSvr::PauseBetweenBeats(std::stop_token stop)
                          [] { return false; });
 }
 
-void Tdm_RemoteSvr::MainHeartbeatLoop(std::stop_token stop)
+// Both heartbeat threads run the same loop; only the beat differs. A proxy
+// changed meanwhile is taken up before the next beat.
+void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind)
 {
     SoapClient client;
-    SetupClient(client, MainServer);
+    SetupClient(client, serverKind);
     client.setStopToken(stop);
     int appliedProxy = m_proxyGeneration;
     while (!stop.stop_requested() && m_running) {
@@ -587,7 +564,10 @@ void Tdm_RemoteSvr::MainHeartbeatLoop(std::stop_token stop)
             appliedProxy = generation;
         }
         try {
-            MainBeat(client, stop);
+            if (serverKind == MainServer)
+                MainBeat(client, stop);
+            else
+                ReduBeat(client, stop);
         } catch (...) {
             // No error leaves a heartbeat thread.
         }
@@ -598,26 +578,14 @@ void Tdm_RemoteSvr::MainHeartbeatLoop(std::stop_token stop)
     SoapTransport::releaseForCurrentThread();
 }
 
+void Tdm_RemoteSvr::MainHeartbeatLoop(std::stop_token stop)
+{
+    HeartbeatLoop(stop, MainServer);
+}
+
 void Tdm_RemoteSvr::ReduHeartbeatLoop(std::stop_token stop)
 {
-    SoapClient client;
-    SetupClient(client, ReduServer);
-    client.setStopToken(stop);
-    int appliedProxy = m_proxyGeneration;
-    while (!stop.stop_requested() && m_running) {
-        if (const int generation = m_proxyGeneration; generation != appliedProxy) {
-            client.setProxy(CurrentProxy());
-            appliedProxy = generation;
-        }
-        try {
-            ReduBeat(client, stop);
-        } catch (...) {
-        }
-        if (stop.stop_requested())
-            break;
-        PauseBetweenBeats(stop);
-    }
-    SoapTransport::releaseForCurrentThread();
+    HeartbeatLoop(stop, ReduServer);
 }
 
 void Tdm_RemoteSvr::MainBeat(SoapClient &client, std::stop_token stop)

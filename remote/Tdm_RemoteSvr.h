@@ -333,6 +333,7 @@ private:
     static QDomDocument LoadReply(const QString &reply, bool raiseOnFailure);
     void MainHeartbeatLoop(std::stop_token stop);
     void ReduHeartbeatLoop(std::stop_token stop);
+    void HeartbeatLoop(std::stop_token stop, int serverKind);
     void MainBeat(SoapClient &client, std::stop_token stop);
     void ReduBeat(SoapClient &client, std::stop_token stop);
     void ReadMainReply(const QString &reply);
@@ -343,6 +344,8 @@ private:
     void Timer_ShopSvrUrlChangedTimer();
     void Timer_ReduSvrUrlChangedTimer();
     void FireRemoteParamChanged();
+    template <class T>
+    void ChangeProxyField(T SoapProxy::*field, const T &value);
     static bool ParseBool(const QString &text);
 
     // URL texts, round-trip samples, proxy, cookies and the namespace: one lock.

@@ -2,6 +2,8 @@
 // the one renewal of a lost log-in, and the failure texts callers see.
 #include "Tdm_RemoteSvr.h"
 
+#include "RemoteSvrText.h"
+
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
 #include "TRemoteSvrException.h"
@@ -11,12 +13,7 @@
 namespace quellix {
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
+using remotesvr::messageOf;
 
 bool validServiceKind(int kind)
 {

@@ -2,6 +2,8 @@
 // shop works semi-offline, the record upload and the key-map check verbs.
 #include "Tdm_RemoteSvr.h"
 
+#include "RemoteSvrText.h"
+
 #include "TRemoteSvrException.h"
 #include "Tvx_StrTools.h"
 #include "Tvx_XMLTools.h"
@@ -9,14 +11,8 @@
 namespace quellix {
 namespace {
 
-const QString kBasicPath = QStringLiteral("/WSBasic.asmx");
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
+using remotesvr::messageOf;
+using remotesvr::kBasicPath;
 
 QDomDocument fixedCanFundAnswer()
 {

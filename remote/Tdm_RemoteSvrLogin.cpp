@@ -2,6 +2,8 @@
 // and following the server when it says the shop is served elsewhere.
 #include "Tdm_RemoteSvr.h"
 
+#include "RemoteSvrText.h"
+
 #include "GbkCodec.h"
 #include "TRemoteSvrException.h"
 #include "Tvx_StrTools.h"
@@ -15,14 +17,8 @@
 namespace quellix {
 namespace {
 
-const QString kBasicPath = QStringLiteral("/WSBasic.asmx");
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
-}
+using remotesvr::messageOf;
+using remotesvr::kBasicPath;
 
 } // namespace
 
