@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleLog.h"
 #include "ShopSession.h"
 #include "SoapTransport.h"
 #include "StandInServer.h"
@@ -52,20 +53,15 @@ inline QString okReply(const QString &extra = QString())
 // The module against one main server that answered its first heartbeat; the
 // heartbeats then pause for a minute so they stay out of the way, and the
 // server counts as reachable until a test says otherwise.
-struct CallModule
+struct CallModule : ModuleLog
 {
     CallServer main;
     std::unique_ptr<Tdm_RemoteSvr> svr = std::make_unique<Tdm_RemoteSvr>();
-    mutable std::mutex logMutex;
-    QStringList log;
     QStringList mainCookies;
 
     explicit CallModule(bool start = true)
     {
-        svr->OnLog = [this](const QString &t) {
-            std::lock_guard lock(logMutex);
-            log << t;
-        };
+        catchLogOf(*svr);
         svr->OnMainLoginCookie = [this](const QString &c) { mainCookies << c; };
         svr->SetThreadStartPauseMSec(0);
         svr->SetConnectTimeoutMSec(1000);
@@ -88,19 +84,6 @@ struct CallModule
         svr->SetHeartbeatIntervalMSec(20);
         QTest::qWaitFor([&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); }, 5000);
         svr->SetHeartbeatIntervalMSec(60000);
-    }
-
-    QStringList logged() const
-    {
-        std::lock_guard lock(logMutex);
-        return log;
-    }
-    bool logHas(const QString &text) const
-    {
-        for (const QString &l : logged())
-            if (l.contains(text))
-                return true;
-        return false;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ModuleLog.h"
 #include "ServerPair.h"
 #include "SoapTransport.h"
 #include "TRemoteSvrException.h"
@@ -19,22 +20,17 @@ const QString kBeat = QStringLiteral("DoHeartbeat");
 
 // A main and a backup stand-in server, and the module beating against them
 // every 20 ms with short time-outs.
-struct Heartbeats
+struct Heartbeats : test::ModuleLog
 {
     test::TestServer mainServer;
     test::TestServer backupServer;
     std::unique_ptr<Tdm_RemoteSvr> svr = std::make_unique<Tdm_RemoteSvr>();
-    mutable std::mutex logMutex;
-    QStringList log;
     int shopUrlChanged = 0;
     int reduUrlChanged = 0;
 
     Heartbeats()
     {
-        svr->OnLog = [this](const QString &t) {
-            std::lock_guard lock(logMutex);
-            log << t;
-        };
+        catchLogOf(*svr);
         svr->OnShopSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++shopUrlChanged; };
         svr->OnReduSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++reduUrlChanged; };
         svr->LocalClock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 8, 7)); };
@@ -52,19 +48,6 @@ struct Heartbeats
         svr->SetHeartbeatIntervalMSec(20);
     }
     void startBoth() { start(QString(), mainServer.url(), QString(), backupServer.url(), QString()); }
-
-    QStringList logged() const
-    {
-        std::lock_guard lock(logMutex);
-        return log;
-    }
-    bool logHas(const QString &text) const
-    {
-        for (const QString &l : logged())
-            if (l.contains(text))
-                return true;
-        return false;
-    }
 };
 
 bool waitFor(const std::function<bool()> &condition, int msec = 15000)

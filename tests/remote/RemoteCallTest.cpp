@@ -1,5 +1,6 @@
 #include "CallFixture.h"
 #include "FakeLocalReduCall.h"
+#include "RaisedText.h"
 #include "SoapFault.h"
 #include "TCardNoNotFoundException.h"
 #include "TRemoteSvrException.h"
@@ -19,16 +20,7 @@ namespace {
 const QString kCall = QStringLiteral("CommonRemoteCall");
 const QString kEcho = QStringLiteral("shop_echo");
 
-template <class Ex, class F>
-QString raisedText(F &&f)
-{
-    try {
-        f();
-    } catch (const Ex &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using test::raisedText;
 
 bool waitFor(const std::function<bool()> &condition, int msec = 15000)
 {

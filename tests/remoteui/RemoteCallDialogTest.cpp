@@ -1,6 +1,7 @@
 #include "CallFixture.h"
 #include "Exceptions.h"
 #include "MessageService.h"
+#include "RaisedText.h"
 #include "Tfm_RemoteCallWaitDlg.h"
 #include "Tfm_RemoteCallWaitResult.h"
 #include "Tvx_XMLTools.h"
@@ -18,16 +19,7 @@ namespace {
 const QString kCall = QStringLiteral("CommonRemoteCall");
 const QString kEcho = QStringLiteral("shop_echo");
 
-template <class F>
-QString raisedText(F &&f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using test::raisedText;
 
 // The module waiting behind the real dialog, whose second lasts 25 ms.
 struct DialogCalls

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "MessageService.h"
+#include "RaisedText.h"
 #include "Tfm_DisposeWaitDlg.h"
 #include "Tfm_RemoteCallWaitDlg.h"
 #include "Tfm_RemoteCallWaitResult.h"
@@ -33,16 +34,7 @@ void whileWaiting(QObject *context, std::function<bool()> step)
     timer->start();
 }
 
-template <class F>
-QString raisedText(F &&f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
+using test::raisedText;
 
 } // namespace
 
