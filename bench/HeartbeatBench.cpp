@@ -2,14 +2,10 @@
 // a bare HTTP POST of the very same envelope bytes through the same client
 // stack (same thread's connection, same server work), so the ratio shows what
 // the SOAP layer and the heartbeat's own work cost on top of the transport.
-#include "SoapClient.h"
-#include "SoapEnvelope.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
+#include "LoopbackSoap.h"
 #include "Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +13,11 @@ using namespace quellix;
 
 namespace {
 
-StandInServer *g_server = nullptr;
+bench::LoopbackServer *g_loopback = nullptr;
 
 QString basicUrl()
 {
-    return g_server->baseUrl() + QStringLiteral("/WSBasic.asmx");
+    return g_loopback->basicUrl();
 }
 
 // The module as it stands between beats: its heartbeat text is built anew
@@ -46,12 +42,10 @@ void BM_HeartbeatRoundTrip(benchmark::State &state)
 
 void BM_BarePostSameBytes(benchmark::State &state)
 {
-    const QByteArray body = SoapEnvelope::request(SoapClient::defaultNameSpace(), QStringLiteral("DoHeartbeat"),
-                                                  {SoapArg::text(QStringLiteral("strParm"), module().MainHeartbeatArgs())});
-    const QByteArray action = "\"http://tempuri.org/DoHeartbeat\"";
-    const QUrl url(basicUrl());
+    const bench::BarePost post(basicUrl(), QStringLiteral("DoHeartbeat"),
+                               {SoapArg::text(QStringLiteral("strParm"), module().MainHeartbeatArgs())});
     for (auto _ : state) {
-        const auto response = SoapTransport::post(url, body, {{QByteArrayLiteral("SOAPAction"), action}}, SoapTimeouts{}, SoapProxy{}, nullptr);
+        const auto response = post.send();
         benchmark::DoNotOptimize(response.body);
     }
 }
@@ -64,13 +58,11 @@ BENCHMARK(BM_HeartbeatRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir data;
-    StandInServer::Options options;
-    options.dataDir = data.path();
-    StandInServer server(options);
+    bench::LoopbackServer loopback;
+    StandInServer &server = loopback.server;
     if (!server.start())
         return 1;
-    g_server = &server;
+    g_loopback = &loopback;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,15 +3,11 @@
 // server work) through the same client stack: the ratio shows what the call
 // engine, the SOAP layer and reading the result document cost on top of the
 // transport. The queued form adds its worker thread and client per call.
+#include "LoopbackSoap.h"
 #include "ShopSession.h"
-#include "SoapClient.h"
-#include "SoapEnvelope.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
 #include "Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +16,7 @@ using namespace quellix;
 
 namespace {
 
-StandInServer *g_server = nullptr;
+bench::LoopbackServer *g_loopback = nullptr;
 Tdm_RemoteSvr *g_svr = nullptr;
 
 const QString kVerb = QStringLiteral("shop_getshopdetails");
@@ -28,16 +24,14 @@ const QString kArgs = QStringLiteral("shopid=12;withcontacts=1");
 
 void BM_BarePostSameBytes(benchmark::State &state)
 {
-    const QByteArray body = SoapEnvelope::request(SoapClient::defaultNameSpace(), QStringLiteral("CommonRemoteCall"),
-                                                  {SoapArg::integer(QStringLiteral("nShopID"), 0),
-                                                   SoapArg::text(QStringLiteral("sCallName"), kVerb),
-                                                   SoapArg::text(QStringLiteral("sArgs"), kArgs)});
-    const QByteArray action = "\"http://tempuri.org/CommonRemoteCall\"";
-    const QUrl url(g_server->baseUrl() + QStringLiteral("/WSBasic.asmx"));
     const auto cookies = g_svr->CookieStore(Tdm_RemoteSvr::MainServer);
+    const bench::BarePost post(g_loopback->basicUrl(), QStringLiteral("CommonRemoteCall"),
+                               {SoapArg::integer(QStringLiteral("nShopID"), 0),
+                                SoapArg::text(QStringLiteral("sCallName"), kVerb),
+                                SoapArg::text(QStringLiteral("sArgs"), kArgs)},
+                               cookies.get());
     for (auto _ : state) {
-        const auto response = SoapTransport::post(url, body, {{QByteArrayLiteral("SOAPAction"), action}}, SoapTimeouts{},
-                                                  SoapProxy{}, cookies.get());
+        const auto response = post.send();
         if (response.status != 200)
             state.SkipWithError("the bare post was refused");
         benchmark::DoNotOptimize(response.body);
@@ -71,13 +65,11 @@ BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(2.0
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir data;
-    StandInServer::Options options;
-    options.dataDir = data.path();
-    StandInServer server(options);
+    bench::LoopbackServer loopback;
+    StandInServer &server = loopback.server;
     if (!server.start())
         return 1;
-    g_server = &server;
+    g_loopback = &loopback;
     ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
     server.store().setValue(QStringLiteral("CommonRemoteCall.") + kVerb,
                             QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\">"
