@@ -1,5 +1,7 @@
 #include "TfrmAppStartUp.h"
 
+#include "BrandTitle.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,12 +15,7 @@ TfrmAppStartUp::TfrmAppStartUp(QWidget *parent) : QWidget(parent, Qt::SplashScre
 {
     setWindowTitle(QStringLiteral("开始启动"));
     setFixedSize(440, 170);
-    auto *title = new QLabel(QStringLiteral("Lorvant管理软件"), this);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 8);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto *title = makeBrandTitle(this);
     auto *label = new QLabel(QStringLiteral("系统正在启动，请稍候......"), this);
     label->setStyleSheet(QStringLiteral("color: #f0f4ff;"));
     auto *layout = new QVBoxLayout(this);

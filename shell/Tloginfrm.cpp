@@ -1,5 +1,7 @@
 #include "Tloginfrm.h"
 
+#include "BrandTitle.h"
+
 #include "FingerprintReader.h"
 #include "HandlerGuard.h"
 #include "ShellGlobals.h"
@@ -34,12 +36,7 @@ Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(520, 330);
 
-    auto *title = new QLabel(QStringLiteral("Lorvant管理软件"), this);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 8);
-    tf.setBold(true);
-    title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto *title = makeBrandTitle(this);
     auto *subtitle = new QLabel(QStringLiteral("用户登录"), this);
     subtitle->setStyleSheet(QStringLiteral("color: #e8eefc;"));
 
