@@ -588,6 +588,24 @@ void Tdm_RemoteSvr::ReduHeartbeatLoop(std::stop_token stop)
     HeartbeatLoop(stop, ReduServer);
 }
 
+// One DoHeartbeat round trip to the given server: its reply, and the time it
+// took counted into that server's beat count and round-trip samples.
+QString Tdm_RemoteSvr::InvokeHeartbeat(SoapClient &client, int serverKind, const QString &args, int &roundTrip)
+{
+    const bool main = serverKind == MainServer;
+    client.setNameSpace(SoapNameSpace());
+    client.setUrl(JoinUrl(main ? GetMainServiceURL() : GetReduServiceURL(), kBasicPath));
+    QElapsedTimer clock;
+    clock.start();
+    const QString reply = client.Invoke(QStringLiteral("DoHeartbeat"), {SoapArg::text(QStringLiteral("strParm"), args)});
+    roundTrip = int(clock.elapsed());
+    QMutexLocker lock(&m_lock);
+    const int n = main ? ++m_mainHeartbeatCount : ++m_reduHeartbeatCount;
+    (main ? m_lastMainHeartbeatMSec : m_lastReduHeartbeatMSec) = roundTrip;
+    RecordRoundTrip(main ? m_mainRoundTrips : m_reduRoundTrips, n, roundTrip);
+    return reply;
+}
+
 void Tdm_RemoteSvr::MainBeat(SoapClient &client, std::stop_token stop)
 {
     {
@@ -599,20 +617,10 @@ void Tdm_RemoteSvr::MainBeat(SoapClient &client, std::stop_token stop)
         }
     }
     const QString args = MainHeartbeatArgs();
-    client.setNameSpace(SoapNameSpace());
-    client.setUrl(JoinUrl(GetMainServiceURL(), kBasicPath));
-    QElapsedTimer clock;
-    clock.start();
     bool reachable = false;
     try {
-        const QString reply = client.Invoke(QStringLiteral("DoHeartbeat"), {SoapArg::text(QStringLiteral("strParm"), args)});
-        const int roundTrip = int(clock.elapsed());
-        {
-            QMutexLocker lock(&m_lock);
-            const int n = ++m_mainHeartbeatCount;
-            m_lastMainHeartbeatMSec = roundTrip;
-            RecordRoundTrip(m_mainRoundTrips, n, roundTrip);
-        }
+        int roundTrip = 0;
+        const QString reply = InvokeHeartbeat(client, MainServer, args, roundTrip);
         reachable = roundTrip < m_reachLimitMSec;
         try {
             ReadMainReply(reply);
@@ -706,20 +714,10 @@ void Tdm_RemoteSvr::ReduBeat(SoapClient &client, std::stop_token stop)
         return;
     }
     const QString args = ReduHeartbeatArgs();
-    client.setNameSpace(SoapNameSpace());
-    client.setUrl(JoinUrl(GetReduServiceURL(), kBasicPath));
-    QElapsedTimer clock;
-    clock.start();
     bool reachable = false;
     try {
-        const QString reply = client.Invoke(QStringLiteral("DoHeartbeat"), {SoapArg::text(QStringLiteral("strParm"), args)});
-        const int roundTrip = int(clock.elapsed());
-        {
-            QMutexLocker lock(&m_lock);
-            const int n = ++m_reduHeartbeatCount;
-            m_lastReduHeartbeatMSec = roundTrip;
-            RecordRoundTrip(m_reduRoundTrips, n, roundTrip);
-        }
+        int roundTrip = 0;
+        const QString reply = InvokeHeartbeat(client, ReduServer, args, roundTrip);
         bool canReduRead = false;
         try {
             const bool adapter = ParseBool(Tvx_StrTools::GetParamValue(reply, QStringLiteral("ReduAdapterSvr")));

@@ -336,6 +336,7 @@ private:
     void HeartbeatLoop(std::stop_token stop, int serverKind);
     void MainBeat(SoapClient &client, std::stop_token stop);
     void ReduBeat(SoapClient &client, std::stop_token stop);
+    QString InvokeHeartbeat(SoapClient &client, int serverKind, const QString &args, int &roundTrip);
     void ReadMainReply(const QString &reply);
     void RefreshShopUrls(SoapClient &client, std::stop_token stop);
     void FetchReduUrls(SoapClient &client, std::stop_token stop);
