@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DaoCommonPending.h"
 #include "DaoStatement.h"
 #include "IDaoCommon.h"
 #include "MemTable.h"
@@ -31,7 +30,7 @@ class Tdm_DAO
 public:
     // `connection` is the main connection; `common` the common services
     // module (its stand-in raises until start-up hands the real one in).
-    explicit Tdm_DAO(DbConnection &connection, IDaoCommon &common = DaoCommonPending::instance());
+    Tdm_DAO(DbConnection &connection, IDaoCommon &common);
     ~Tdm_DAO();
     Tdm_DAO(const Tdm_DAO &) = delete;
     Tdm_DAO &operator=(const Tdm_DAO &) = delete;

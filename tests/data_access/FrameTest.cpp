@@ -291,13 +291,3 @@ TEST(PickListType, KeepsTextAndIdInOrder)
     EXPECT_EQ(list.indexOfId(7), 1);
     EXPECT_EQ(list.indexOfId(9), -1);
 }
-
-TEST(DaoCommonStandIn, RaisesUntilTheCommonModuleIsWired)
-{
-    try {
-        DaoCommonPending::instance().GetNow();
-        FAIL();
-    } catch (const NotYetProvided &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
-    }
-}
