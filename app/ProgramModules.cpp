@@ -75,6 +75,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                               QCoreApplication::applicationDirPath(),
                                               ProgramHome::file(QStringLiteral("UpgradeBackup")));
     CommonUiWiring::wireUpgradeUi(*upgrade);
+    upgrade->SetPublicKey(TDMSysUpgrade::PublicKeySetting(sys->GetConfigFileName()));
     upgrade->OnLog = [s](const QString &text, int level) { s->WriteLog(text, level); };
     // Outside tools read where the upgrade information lives.
     TDMSys::WriteIniValue(sys->GetConfigFileName(), QStringLiteral("Online"), QStringLiteral("InfoFileURL"),

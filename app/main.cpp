@@ -2,6 +2,7 @@
 // build the modules in their fixed order, show the main window and run the
 // event loop.
 #include "Exceptions.h"
+#include "OnlineUpgrader.h"
 #include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "QuellixApplication.h"
@@ -42,6 +43,24 @@ int main(int argc, char **argv)
     //    locale gives Chinese day and month names.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QuellixApplication app(argc, argv);
+    // 0. An upgrade killed part-way is finished or taken back before anything
+    //    of the program is used, so the run never mixes old and new files.
+    QString upgradeNote;
+    try {
+        switch (OnlineUpgrader::RecoverInterruptedInstall(QCoreApplication::applicationDirPath())) {
+        case OnlineUpgrader::Recovery::Nothing:
+            break;
+        case OnlineUpgrader::Recovery::Finished:
+            upgradeNote = QStringLiteral("上次中断的软件升级已完成");
+            break;
+        case OnlineUpgrader::Recovery::RolledBack:
+            upgradeNote = QStringLiteral("上次中断的软件升级已撤销，程序保持升级前的版本");
+            break;
+        }
+    } catch (const Exception &e) {
+        showError(QStringLiteral("上次中断的软件升级无法修复(") + e.message() + QStringLiteral(") 将立即关闭"));
+        return 1;
+    }
     QApplication::setOrganizationName(QStringLiteral("Ortik"));
     QApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));
     // Qt's own buttons and dialogs (Yes/No, the file dialogs) in Chinese too.
@@ -96,6 +115,8 @@ int main(int argc, char **argv)
     splash.reset();
 
     // 30. The event loop.
+    if (!upgradeNote.isEmpty())
+        modules.sys->WriteLog(upgradeNote, 2);
     modules.sys->WriteLog(QStringLiteral("*初始化完成*"), 1);
     modules.mainWindow->showMaximized();
     int code = 0;

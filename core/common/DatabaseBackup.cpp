@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace quellix {
 
@@ -49,6 +52,37 @@ void report(const DatabaseBackup::Progress &progress, int percent)
     }
 }
 
+// Marks the temporaries of this process: those with another mark (or none,
+// as earlier versions named them) belong to a run that is over, since only
+// one instance of the program works on a home at a time.
+const QString &runToken()
+{
+    static const QString token = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    return token;
+}
+
+// ".<target>.<run>-<id>.tmp", what libzip and SQLite add to it while they
+// write (".XXXXXX", "-journal"), and the older ".<target>.<id>.tmp".
+const QRegularExpression &temporaryPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\..+\.mdbb(?:ak|kz)\.(?:([0-9a-f]{8})-)?[0-9a-f]{12}\.tmp(?:\.[A-Za-z0-9]{6}|-journal|-wal|-shm)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+void flushToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        throw Exception(QStringLiteral("无法生成备份文件 %1: %2").arg(path, reason));
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 DatabaseBackup::Kind DatabaseBackup::KindOf(const QString &target)
@@ -70,18 +104,37 @@ QString DatabaseBackup::TemporaryNameFor(const QString &target)
     const QFileInfo info(target);
     for (;;) {
         const QString name = info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-                             QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+                             runToken() + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                             QStringLiteral(".tmp");
         if (!QFileInfo::exists(name))
             return name;
     }
 }
 
+int DatabaseBackup::RemoveStaleTemporaries(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = temporaryPattern().match(name);
+        if (m.hasMatch() && m.captured(1).compare(runToken(), Qt::CaseInsensitive) != 0 &&
+            QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
 void DatabaseBackup::ReplaceFile(const QString &source, const QString &target)
 {
+    // Without the flushes a crash of the machine soon after could leave the
+    // new name on a file whose contents never reached the disk.
+    flushToDisk(source);
+    flushToDisk(QFileInfo(target).absolutePath());
     // rename(2) replaces the target in one step: a reader sees the old
     // backup or the new one, never a part.
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
         throw Exception(QStringLiteral("无法生成备份文件 %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    flushToDisk(QFileInfo(target).absolutePath());
 }
 
 void DatabaseBackup::CopyLive(const QString &databaseFile, const QString &target, const Progress &progress)
@@ -167,6 +220,7 @@ bool DatabaseBackup::Backup(const QString &databaseFile, const QString &target, 
     if (kind == Kind::Unknown)
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
+    RemoveStaleTemporaries(QFileInfo(target).absolutePath());
     const QString copy = TemporaryNameFor(target);
     if (kind == Kind::Plain) {
         try {

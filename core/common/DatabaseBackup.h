@@ -12,7 +12,9 @@ namespace quellix {
 // and threads may go on and the copy is never torn. Every backup is written
 // under a temporary name beside the target and renamed when complete, so the
 // target name only ever holds a whole backup (an earlier one stays until the
-// new one replaces it).
+// new one replaces it); the file and its folder are flushed to the disk
+// before that rename. A run killed part-way leaves its temporaries behind:
+// the next backup into that folder removes them first.
 class DatabaseBackup
 {
 public:
@@ -40,9 +42,15 @@ public:
     // A zip archive at `archive` holding `source` as `entryName` (written in place).
     static void ZipFile(const QString &source, const QString &entryName, const QString &archive,
                         const Progress &progress = {});
-    // A temporary name in the folder of `target`, unused at the time of the call.
+    // A temporary name in the folder of `target`, unused at the time of the
+    // call, marked with this run's token.
     static QString TemporaryNameFor(const QString &target);
-    // Replaces `target` by `source` in one step (same folder).
+    // Removes the backup temporaries that earlier runs left in `folder`
+    // (those of this run may still be in use by another thread); answers
+    // how many it removed.
+    static int RemoveStaleTemporaries(const QString &folder);
+    // Replaces `target` by `source` in one step (same folder), after both
+    // the file and the folder are on the disk.
     static void ReplaceFile(const QString &source, const QString &target);
 };
 

@@ -7,8 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -34,36 +33,32 @@ struct ZipCloser
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
-ZipHandle openPackage(const QByteArray &package)
+ZipHandle openPackage(const QString &packageFile)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *src = zip_source_buffer_create(package.constData(), zip_uint64_t(package.size()), 0, &error);
-    if (!src) {
-        zip_error_fini(&error);
-        throw Exception(QStringLiteral("升级包无法打开"));
-    }
-    zip_t *z = zip_open_from_source(src, ZIP_RDONLY, &error);
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(packageFile).constData(), ZIP_RDONLY, &code);
     if (!z) {
-        zip_source_free(src);
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         throw Exception(QStringLiteral("升级包无法打开: %1").arg(text));
     }
-    zip_error_fini(&error);
     return ZipHandle(z);
 }
 
 bool safeEntry(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        name.contains(QLatin1Char(':')) || name.contains(QChar(0)) || name.contains(QLatin1Char('\n')) ||
+        name.contains(QLatin1Char('\r')))
         return false;
     for (const QString &part : name.split(QLatin1Char('/'))) {
         if (part == QLatin1String("..") || part == QLatin1String("."))
             return false;
     }
-    return true;
+    // The journal of the installation itself is not the package's to replace.
+    return !name.startsWith(QFileInfo(UpgradeJournal::FileFor(QStringLiteral("/"))).fileName());
 }
 
 bool moveFile(const QString &from, const QString &to)
@@ -72,22 +67,79 @@ bool moveFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-} // namespace
-
-QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec)
+void extract(zip_t *z, const QString &name, const QString &stagedName, const QString &target)
 {
-    return BlockingHttpGet::fetch(QUrl(url), timeoutMSec);
+    QDir().mkpath(QFileInfo(stagedName).absolutePath());
+    zip_file_t *in = zip_fopen(z, name.toUtf8().constData(), 0);
+    if (!in)
+        throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
+    QFile out(stagedName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        zip_fclose(in);
+        throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
+    }
+    char buffer[65536];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(in, buffer, sizeof buffer)) > 0) {
+        if (out.write(buffer, n) != n) {
+            zip_fclose(in);
+            throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
+        }
+    }
+    zip_fclose(in);
+    if (n < 0)
+        throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
+    if (!out.flush())
+        throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
+    out.close();
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    const zip_int64_t index = zip_name_locate(z, name.toUtf8().constData(), 0);
+    if (index >= 0 && zip_file_get_external_attributes(z, zip_uint64_t(index), 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
+        const unsigned mode = (attributes >> 16) & 0777;
+        QFile::Permissions p;
+        if (mode & 0400) p |= QFile::ReadOwner | QFile::ReadUser;
+        if (mode & 0200) p |= QFile::WriteOwner | QFile::WriteUser;
+        if (mode & 0100) p |= QFile::ExeOwner | QFile::ExeUser;
+        if (mode & 0040) p |= QFile::ReadGroup;
+        if (mode & 0010) p |= QFile::ExeGroup;
+        if (mode & 0004) p |= QFile::ReadOther;
+        if (mode & 0001) p |= QFile::ExeOther;
+        QFile::setPermissions(stagedName, p);
+    } else if (QFileInfo::exists(target)) {
+        QFile::setPermissions(stagedName, QFile::permissions(target));
+    }
 }
 
-void OnlineUpgrader::VerifyPackage(const QByteArray &package, const QByteArray &sha256)
+} // namespace
+
+QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec, qint64 maxBytes)
 {
-    if (QCryptographicHash::hash(package, QCryptographicHash::Sha256) != sha256)
+    return BlockingHttpGet::fetch(QUrl(url), timeoutMSec, maxBytes);
+}
+
+void OnlineUpgrader::DownloadToFile(const QString &url, int timeoutMSec, const QString &file, qint64 maxBytes)
+{
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("无法写入 %1: %2").arg(file, out.errorString()));
+    BlockingHttpGet::fetchTo(QUrl(url), timeoutMSec, out, maxBytes);
+    if (!out.flush())
+        throw Exception(QStringLiteral("无法写入 %1: %2").arg(file, out.errorString()));
+}
+
+void OnlineUpgrader::VerifyPackage(const QString &packageFile, const UpgradeInfo &info)
+{
+    QFile in(packageFile);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!in.open(QIODevice::ReadOnly) || in.size() != info.size || !hash.addData(&in) || hash.result() != info.sha256)
         throw Exception(QStringLiteral("升级包校验失败，没有做任何更改"));
 }
 
-QStringList OnlineUpgrader::PackageEntries(const QByteArray &package)
+QStringList OnlineUpgrader::PackageEntries(const QString &packageFile)
 {
-    ZipHandle z = openPackage(package);
+    ZipHandle z = openPackage(packageFile);
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -97,110 +149,90 @@ QStringList OnlineUpgrader::PackageEntries(const QByteArray &package)
         if (!name.endsWith(QLatin1Char('/')))
             names.append(name);
     }
+    names.removeDuplicates();
     return names;
 }
 
-void OnlineUpgrader::Install(const QByteArray &package, const QString &installDir, const QString &rollbackDir)
+void OnlineUpgrader::Install(const QString &packageFile, const QString &installDir, const QString &rollbackDir,
+                             const UpgradeJournal::Step &step)
 {
-    const QStringList names = PackageEntries(package);
-    ZipHandle z = openPackage(package);
+    const QStringList names = PackageEntries(packageFile);
+    ZipHandle z = openPackage(packageFile);
     const QString root = QDir(installDir).absolutePath() + QLatin1Char('/');
     const QString keep = QDir(rollbackDir).absolutePath() + QLatin1Char('/');
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
 
-    // 1. Everything is extracted beside its target before anything is touched.
-    QStringList staged;
-    auto dropStaged = [&] {
-        for (const QString &s : std::as_const(staged))
-            QFile::remove(s);
+    QList<UpgradeJournal::Entry> entries;
+    for (const QString &name : names) {
+        const QFileInfo target(root + name);
+        if (target.isDir())
+            throw Exception(QStringLiteral("无法替换文件夹 %1").arg(target.filePath()));
+        entries.append({name, target.exists()});
+        // A kept file of an earlier attempt would pass for one of this one.
+        QFile::remove(keep + name);
+    }
+    UpgradeJournal journal(root, keep, QUuid::createUuid().toString(QUuid::Id128).left(12), entries);
+    auto takeBack = [&journal] {
+        try {
+            journal.Save(UpgradeJournal::State::RollingBack);
+            journal.RollBack();
+            journal.Remove();
+        } catch (const Exception &) {
+            // The journal stays: the next start takes the installation back.
+        }
     };
+
+    // 1. The journal first: from here on a kill is repaired at the next start.
+    journal.Save(UpgradeJournal::State::Prepared);
+    if (step)
+        step();
+    // 2. Every new file is written beside its target; nothing old is touched.
     try {
         for (const QString &name : names) {
-            const QString stagedName = root + name + QStringLiteral(".new-") + tag;
-            QDir().mkpath(QFileInfo(stagedName).absolutePath());
-            zip_file_t *in = zip_fopen(z.get(), name.toUtf8().constData(), 0);
-            if (!in)
-                throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
-            QFile out(stagedName);
-            if (!out.open(QIODevice::WriteOnly)) {
-                zip_fclose(in);
-                throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
-            }
-            staged.append(stagedName);
-            char buffer[65536];
-            zip_int64_t n = 0;
-            while ((n = zip_fread(in, buffer, sizeof buffer)) > 0) {
-                if (out.write(buffer, n) != n) {
-                    zip_fclose(in);
-                    throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
-                }
-            }
-            zip_fclose(in);
-            if (n < 0)
-                throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
-            out.close();
-            const QString target = root + name;
-            zip_uint8_t system = 0;
-            zip_uint32_t attributes = 0;
-            const zip_int64_t index = zip_name_locate(z.get(), name.toUtf8().constData(), 0);
-            if (index >= 0 && zip_file_get_external_attributes(z.get(), zip_uint64_t(index), 0, &system, &attributes) == 0 &&
-                system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
-                const unsigned mode = (attributes >> 16) & 0777;
-                QFile::Permissions p;
-                if (mode & 0400) p |= QFile::ReadOwner | QFile::ReadUser;
-                if (mode & 0200) p |= QFile::WriteOwner | QFile::WriteUser;
-                if (mode & 0100) p |= QFile::ExeOwner | QFile::ExeUser;
-                if (mode & 0040) p |= QFile::ReadGroup;
-                if (mode & 0010) p |= QFile::ExeGroup;
-                if (mode & 0004) p |= QFile::ReadOther;
-                if (mode & 0001) p |= QFile::ExeOther;
-                QFile::setPermissions(stagedName, p);
-            } else if (QFileInfo::exists(target)) {
-                QFile::setPermissions(stagedName, QFile::permissions(target));
-            }
+            extract(z.get(), name, journal.StagedName(name), root + name);
+            if (step)
+                step();
         }
+        journal.Save(UpgradeJournal::State::Staged);
+        if (step)
+            step();
     } catch (...) {
-        dropStaged();
+        takeBack();
         throw;
     }
-
-    // 2. Each old file goes to the rollback folder, the new one takes its place.
-    QStringList moved;   // names whose old file is in the rollback folder
-    QStringList added;   // names that had no file before
-    auto undo = [&] {
-        for (const QString &name : std::as_const(added))
-            QFile::remove(root + name);
-        for (const QString &name : std::as_const(moved)) {
-            QFile::remove(root + name);
-            moveFile(keep + name, root + name);
-        }
-        dropStaged();
-    };
+    // 3. Each old file is kept, then the new one takes its name.
     try {
-        for (int i = 0; i < names.size(); ++i) {
-            const QString &name = names[i];
-            const QString target = root + name;
-            if (QFileInfo(target).isDir())
-                throw Exception(QStringLiteral("无法替换文件夹 %1").arg(target));
-            if (QFileInfo::exists(target)) {
-                QFile::remove(keep + name);
-                if (!moveFile(target, keep + name))
-                    throw Exception(QStringLiteral("无法保留旧文件 %1").arg(target));
-                moved.append(name);
-            } else {
-                added.append(name);
-            }
-            if (!moveFile(staged[i], target))
-                throw Exception(QStringLiteral("无法替换文件 %1").arg(target));
-        }
-        QFile list(keep + QStringLiteral("added.txt"));
-        QDir().mkpath(keep);
-        if (!list.open(QIODevice::WriteOnly) || list.write(added.join(QLatin1Char('\n')).toUtf8()) < 0)
-            throw Exception(QStringLiteral("无法写入 %1").arg(list.fileName()));
+        journal.RollForward(step);
     } catch (...) {
-        undo();
+        takeBack();
         throw;
     }
+    journal.Remove();
+    if (step)
+        step();
+}
+
+OnlineUpgrader::Recovery OnlineUpgrader::RecoverInterruptedInstall(const QString &installDir,
+                                                                   const UpgradeJournal::Step &step)
+{
+    // A journal that never got its name: nothing had been touched yet.
+    QFile::remove(UpgradeJournal::FileFor(installDir) + QStringLiteral(".tmp"));
+    std::optional<UpgradeJournal> journal = UpgradeJournal::Load(installDir);
+    if (!journal)
+        return Recovery::Nothing;
+    if (journal->state() == UpgradeJournal::State::Staged) {
+        try {
+            journal->RollForward(step);
+            journal->Remove();
+            return Recovery::Finished;
+        } catch (const Exception &) {
+            journal->Save(UpgradeJournal::State::RollingBack);
+            if (step)
+                step();
+        }
+    }
+    journal->RollBack(step);
+    journal->Remove();
+    return Recovery::RolledBack;
 }
 
 void OnlineUpgrader::Rollback(const QString &rollbackDir, const QString &installDir)
@@ -215,7 +247,6 @@ void OnlineUpgrader::Rollback(const QString &rollbackDir, const QString &install
                 QFile::remove(root + name);
         }
     }
-    QDir base(keep);
     std::function<void(const QString &)> walk = [&](const QString &relative) {
         const QDir dir(keep + relative);
         for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -230,7 +261,6 @@ void OnlineUpgrader::Rollback(const QString &rollbackDir, const QString &install
         }
     };
     walk(QString());
-    Q_UNUSED(base);
 }
 
 OnlineUpgrader::CheckResult OnlineUpgrader::Check()
@@ -239,10 +269,18 @@ OnlineUpgrader::CheckResult OnlineUpgrader::Check()
     QByteArray text;
     try {
         text = Download(m_options.infoFileUrl, m_options.timeoutMSec);
+    } catch (const HttpStatusError &e) {
+        // The server is there and has no upgrade information for us.
+        if (e.status() == 404 || e.status() == 410)
+            return CheckResult::NoUpdate;
+        return CheckResult::HostUnreachable;
     } catch (const Exception &) {
         return CheckResult::HostUnreachable;
     }
-    m_info = UpgradeInfo::Parse(text);
+    UpgradeInfo info = UpgradeInfo::Parse(text);
+    // Nothing of an information file is believed before its signature is.
+    info.Verify(m_options.publicKey);
+    m_info = info;
     return m_info.number > m_options.versionNumber ? CheckResult::UpdateAvailable : CheckResult::NoUpdate;
 }
 
@@ -251,10 +289,20 @@ bool OnlineUpgrader::Upgrade()
     BusyFlag busy(m_busy);
     if (OnBeginUpgrade && !OnBeginUpgrade(m_info))
         return false;
-    const QByteArray package = Download(m_info.PackageUrl(m_options.infoFileUrl), m_options.timeoutMSec);
+    // The package goes to a file beside the rollback folders, never into
+    // memory nor into a folder the rollback would put back.
+    const QString folder = QFileInfo(m_options.rollbackDir).absolutePath();
+    QDir().mkpath(folder);
+    for (const QString &stale : QDir(folder).entryList({QStringLiteral("download-*.zip")}, QDir::Files))
+        QFile::remove(folder + QLatin1Char('/') + stale);
+    QTemporaryFile package(folder + QStringLiteral("/download-XXXXXX.zip"));
+    if (!package.open())
+        throw Exception(QStringLiteral("无法写入 %1: %2").arg(folder, package.errorString()));
+    package.close();
+    DownloadToFile(m_info.PackageUrl(m_options.infoFileUrl), m_options.timeoutMSec, package.fileName(), m_info.size);
     // Nothing is replaced unless the package is exactly the one announced.
-    VerifyPackage(package, m_info.sha256);
-    Install(package, m_options.installDir, m_options.rollbackDir);
+    VerifyPackage(package.fileName(), m_info);
+    Install(package.fileName(), m_options.installDir, m_options.rollbackDir);
     return true;
 }
 

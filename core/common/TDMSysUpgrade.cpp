@@ -1,6 +1,7 @@
 #include "TDMSysUpgrade.h"
 
 #include "Exceptions.h"
+#include "IniFile.h"
 #include "ProgramVersion.h"
 
 namespace quellix {
@@ -14,11 +15,64 @@ TDMSysUpgrade::TDMSysUpgrade(QString webSiteBaseUrl, QString versionServerBaseUr
       m_second({})
 {
     const QString rollback = rollbackRoot + QLatin1Char('/') + m_versionText;
-    m_first = OnlineUpgrader({FirstInfoFileURL(), FirstUpgraderNumber, installDir, rollback});
-    m_second = OnlineUpgrader({SecondInfoFileURL(), ProgramVersion::Parts(m_versionText).value(3), installDir, rollback});
-    auto ask = [this](const UpgradeInfo &) { return OnAskQuestion && OnAskQuestion(BeginUpgradeQuestion()); };
+    const QByteArray key = QByteArray::fromBase64(DefaultPublicKey().toLatin1());
+    m_first = OnlineUpgrader({FirstInfoFileURL(), FirstUpgraderNumber, installDir, rollback, 30000, key});
+    m_second = OnlineUpgrader(
+        {SecondInfoFileURL(), ProgramVersion::Parts(m_versionText).value(3), installDir, rollback, 30000, key});
+    auto ask = [this](const UpgradeInfo &) {
+        const bool yes = OnAskQuestion && OnAskQuestion(BeginUpgradeQuestion());
+        // The download is the long part: the user who said yes sees it wait.
+        if (yes && m_waitForDownload)
+            beginWait(QStringLiteral("正在下载升级包，请稍候..."));
+        return yes;
+    };
     m_first.OnBeginUpgrade = ask;
     m_second.OnBeginUpgrade = ask;
+}
+
+QByteArray TDMSysUpgrade::PublicKeySetting(const QString &configFile)
+{
+    QString text = IniFile(configFile).read(QStringLiteral("Online"), QStringLiteral("UpgradePublicKey")).trimmed();
+    if (text.isEmpty())
+        text = DefaultPublicKey();
+    const auto key = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return key && (*key).size() == 32 ? *key : QByteArray();
+}
+
+void TDMSysUpgrade::SetPublicKey(const QByteArray &key)
+{
+    m_first.setPublicKey(key);
+    m_second.setPublicKey(key);
+}
+
+void TDMSysUpgrade::beginWait(const QString &text)
+{
+    if (m_waitOpen || !OnWaitBegin)
+        return;
+    m_waitOpen = true;
+    OnWaitBegin(text);
+}
+
+void TDMSysUpgrade::endWait()
+{
+    if (!m_waitOpen)
+        return;
+    m_waitOpen = false;
+    if (OnWaitEnd)
+        OnWaitEnd();
+}
+
+template <typename Work>
+auto TDMSysUpgrade::waiting(bool shown, const QString &text, Work work)
+{
+    struct End
+    {
+        TDMSysUpgrade *self;
+        ~End() { self->endWait(); }
+    } end{this};
+    if (shown)
+        beginWait(text);
+    return work();
 }
 
 QString TDMSysUpgrade::BeginUpgradeQuestion()
@@ -56,8 +110,10 @@ void TDMSysUpgrade::showFirst(const QString &text)
 
 void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
 {
+    m_waitForDownload = !quietUser;
     try {
-        if (upgrader.Upgrade())
+        const bool done = waiting(false, QString(), [&upgrader] { return upgrader.Upgrade(); });
+        if (done)
             log(QStringLiteral("软件自助升级完成，升级前版本号：%1").arg(m_versionText), 2);
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
@@ -68,11 +124,11 @@ void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
 
 void TDMSysUpgrade::CheckFirst()
 {
-    if (m_first.Busy())
+    if (AnyBusy())
         return;
     OnlineUpgrader::CheckResult result;
     try {
-        result = m_first.Check();
+        result = waiting(!UpgraderQuiet, CheckWaitText(), [this] { return m_first.Check(); });
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
         showFirst(e.message());
@@ -96,17 +152,19 @@ void TDMSysUpgrade::CheckFirst()
 
 void TDMSysUpgrade::UserCheckFirst()
 {
+    if (AnyBusy())
+        return;
     UpgraderQuiet = false;
     CheckFirst();
 }
 
 void TDMSysUpgrade::UpgraderCheckNow()
 {
-    if (m_second.Busy())
+    if (AnyBusy())
         return;
     OnlineUpgrader::CheckResult result;
     try {
-        result = m_second.Check();
+        result = waiting(true, CheckWaitText(), [this] { return m_second.Check(); });
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
         if (OnShowMessage)

@@ -2,6 +2,7 @@
 
 #include "OnlineUpgrader.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,8 @@ namespace quellix {
 // first checks the makers' web site quietly at start and on the user's
 // request from the navigation page; the second checks the version server
 // for the program's own major and minor version from the menu. Both ask
-// before they upgrade.
+// before they upgrade. Only one check or upgrade runs at a time: both
+// upgraders work on the same program folder.
 class TDMSysUpgrade
 {
 public:
@@ -22,6 +24,15 @@ public:
     TDMSysUpgrade(QString webSiteBaseUrl, QString versionServerBaseUrl, QString versionText, QString installDir,
                   QString rollbackRoot);
 
+    // The makers' upgrade signing key (Ed25519 public key, base64): the
+    // default of [Online] UpgradePublicKey in config.ini.
+    static QString DefaultPublicKey() { return QStringLiteral("xXvNFnZv5LHZPtckdZdJtQUofIY7ZEkQDwHN9KKjsvI="); }
+    // The key config.ini names, else the default; a value that is not a key
+    // gives an empty one, which refuses every information file.
+    static QByteArray PublicKeySetting(const QString &configFile);
+    // Both upgraders trust this key (32 bytes).
+    void SetPublicKey(const QByteArray &key);
+
     static QString GetUpgradePath() { return QStringLiteral("Quellix/cs_2015"); }
     QString FirstInfoFileURL() const;
     QString SecondInfoFileURL() const;
@@ -30,10 +41,15 @@ public:
     std::function<void(const QString &)> OnShowMessage;
     std::function<bool(const QString &)> OnAskQuestion;
     std::function<void(const QString &text, int level)> OnLog;
+    // Around the waits the user asked for (a check or a download): the
+    // interface shows its wait dialog between begin (with the text) and end.
+    std::function<void(const QString &text)> OnWaitBegin;
+    std::function<void()> OnWaitEnd;
 
     // While set, the first upgrader's results are not shown.
     bool UpgraderQuiet = true;
     bool UpgraderBusy() const { return m_first.Busy(); }
+    bool AnyBusy() const { return m_first.Busy() || m_second.Busy(); }
 
     // The first upgrader's check (at start, and on every connect).
     void CheckFirst();
@@ -46,17 +62,25 @@ public:
     OnlineUpgrader &SecondUpgrader() { return m_second; }
 
     static QString BeginUpgradeQuestion();
+    static QString CheckWaitText() { return QStringLiteral("正在检查软件升级，请稍候..."); }
 
 private:
     void showFirst(const QString &text);
     void upgrade(OnlineUpgrader &upgrader, bool quietUser);
+    // Runs `work` with the wait dialog when `shown`.
+    template <typename Work>
+    auto waiting(bool shown, const QString &text, Work work);
     void log(const QString &text, int level) const;
+    void beginWait(const QString &text);
+    void endWait();
 
     QString m_webSiteBaseUrl;
     QString m_versionServerBaseUrl;
     QString m_versionText;
     OnlineUpgrader m_first;
     OnlineUpgrader m_second;
+    bool m_waitOpen = false;
+    bool m_waitForDownload = false;
 };
 
 } // namespace quellix

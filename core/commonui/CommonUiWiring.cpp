@@ -4,6 +4,11 @@
 #include "TDMSysUpgrade.h"
 #include "TDMSysWeb.h"
 #include "Tdm_Common.h"
+#include "TfrmWaiting.h"
+
+#include <QTimer>
+
+#include <memory>
 
 namespace quellix {
 
@@ -25,6 +30,22 @@ void CommonUiWiring::wireUpgradeUi(TDMSysUpgrade &upgrade)
     upgrade.OnShowMessage = [](const QString &text) { MessageService::information(text); };
     upgrade.OnAskQuestion = [](const QString &text) {
         return MessageService::question(text, QString(), MessageService::Buttons::YesNo) == MessageService::Answer::Yes;
+    };
+    // The check waits on the GUI thread in a loop of its own; the modal
+    // panel keeps the menu from starting a second one meanwhile and tells
+    // the user why nothing answers. A quick answer never shows it.
+    auto dialog = std::make_shared<TfrmWaiting>();
+    dialog->setWindowModality(Qt::ApplicationModal);
+    auto delay = std::make_shared<QTimer>();
+    delay->setSingleShot(true);
+    QObject::connect(delay.get(), &QTimer::timeout, dialog.get(), [d = dialog.get()] { d->show(); });
+    upgrade.OnWaitBegin = [dialog, delay](const QString &text) {
+        dialog->setWaitText(text);
+        delay->start(UpgradeWaitDelayMSec);
+    };
+    upgrade.OnWaitEnd = [dialog, delay] {
+        delay->stop();
+        dialog->hide();
     };
 }
 

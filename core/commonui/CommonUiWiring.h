@@ -16,6 +16,8 @@ public:
 
     static void wireCommonUi(Tdm_Common &common);
     static void wireWebUi(TDMSysWeb &web);
+    // An upgrade check the user waits on shows its wait panel after this long.
+    static constexpr int UpgradeWaitDelayMSec = 400;
     static void wireUpgradeUi(TDMSysUpgrade &upgrade);
 };
 

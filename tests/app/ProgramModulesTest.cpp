@@ -3,6 +3,7 @@
 // and a shutdown that stops the remote threads before anything they use.
 #include "DaoCommonAdapter.h"
 #include "DbConnection.h"
+#include "MessageService.h"
 #include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "PickList.h"
@@ -20,6 +21,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -135,6 +138,35 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
     modules.Shutdown();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(ShellGlobals::instance().sys, nullptr);
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgramIsUpToDate)
+{
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    // The demo's signing key stays in the demo home, out of the server's reach.
+    EXPECT_TRUE(QFileInfo::exists(m_home + QStringLiteral("demo-upgrade-signing.key")));
+    EXPECT_FALSE(QFileInfo(m_home + QStringLiteral("demo-upgrade-signing.key")).permissions() & QFile::ReadOther);
+
+    createModules();
+    MessageService::Script script;
+    modules.upgrade->UpgraderCheckNow();
+    modules.upgrade->UserCheckFirst();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("当前已是最新的版本！"), QStringLiteral("管理系统是最新的版本！")}));
+    // The program's own key does not trust the demo's information.
+    script.clear();
+    modules.upgrade->SetPublicKey(QByteArray::fromBase64(TDMSysUpgrade::DefaultPublicKey().toLatin1()));
+    modules.upgrade->UpgraderCheckNow();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级信息的签名不正确，已拒绝升级")});
 }
 
 } // namespace quellix::test

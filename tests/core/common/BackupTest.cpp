@@ -235,6 +235,39 @@ TEST_F(BackupFixture, ProcessKilledDuringBackupLeavesNoFileUnderTheFinalName)
         else
             EXPECT_FALSE(QFileInfo::exists(target));
     }
+    // The killed runs left their temporaries; the next backup removes them.
+    auto temporaries = [&] { return QDir(dir).entryList({QStringLiteral(".*.tmp*")}, QDir::Files | QDir::Hidden); };
+    EXPECT_FALSE(temporaries().isEmpty());
+    ASSERT_TRUE(DatabaseBackup::Backup(tdb.file, dir + QStringLiteral("/next.mdbbkz")));
+    EXPECT_EQ(temporaries(), QStringList());
+}
+
+TEST_F(BackupFixture, StaleTemporariesOfEarlierRunsAreRemovedAndNothingElse)
+{
+    QDir().mkpath(dir);
+    const QStringList stale{
+        QStringLiteral(".QuellixDB_20240501.mdbbkz.0123456789ab.tmp"),            // an older version's copy
+        QStringLiteral(".QuellixDB_20240501.mdbbkz.89abcdef-0123456789ab.tmp"),   // another run's copy
+        QStringLiteral(".QuellixDB_20240501.mdbbkz.89abcdef-0123456789ab.tmp.Xy12Ab"), // its half-written zip
+        QStringLiteral(".x.MDBBAK.89abcdef-0123456789ab.tmp-journal"),
+    };
+    // This run's temporary (another thread's backup in progress) and files
+    // that only look alike stay.
+    const QString mine = QFileInfo(DatabaseBackup::TemporaryNameFor(dir + QStringLiteral("/busy.mdbbkz"))).fileName();
+    const QStringList kept{mine, QStringLiteral(".hidden"), QStringLiteral(".notes.txt.0123456789ab.tmp"),
+                           QStringLiteral("QuellixDB.mdbbkz.0123456789ab.tmp"), QStringLiteral("old.mdbbak")};
+    for (const QString &name : stale + kept)
+        writeAll(dir + QLatin1Char('/') + name, "x");
+    EXPECT_EQ(DatabaseBackup::RemoveStaleTemporaries(dir), stale.size());
+    for (const QString &name : stale)
+        writeAll(dir + QLatin1Char('/') + name, "x");
+    ASSERT_TRUE(DatabaseBackup::Backup(tdb.file, dir + QStringLiteral("/new.mdbbkz")));
+    QStringList expected = kept;
+    expected << QStringLiteral("new.mdbbkz");
+    expected.sort();
+    QStringList present = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    EXPECT_EQ(present, expected);
 }
 
 // ------------------------------------------------------------- automatic backup

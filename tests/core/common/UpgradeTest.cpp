@@ -9,17 +9,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <zip.h>
 
+#include <functional>
 #include <thread>
 
 using namespace quellix;
 
 namespace {
+
+// The test's own signing key; the program's default key signs nothing here.
+const QByteArray &testSecretKey()
+{
+    static const QByteArray key = UpgradeInfo::NewSecretKey();
+    return key;
+}
+
+QByteArray testPublicKey() { return UpgradeInfo::PublicKeyOf(testSecretKey()); }
 
 // A zip package in memory of name -> content.
 QByteArray makePackage(const QList<std::pair<QString, QByteArray>> &files)
@@ -54,6 +67,24 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Bytes that do not compress, so a package is as long as its contents.
+QByteArray noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(size);
+    for (char &c : bytes)
+        c = char(generator.generate() & 0xff);
+    return bytes;
+}
+
+// The package as a file, as the upgrader keeps a download.
+QString packageFile(const QTemporaryDir &dir, const QByteArray &package)
+{
+    const QString path = dir.filePath(QStringLiteral("package-%1.zip").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    writeFile(path, package);
+    return path;
+}
+
 // The stand-in's upgrade routes on a server of their own.
 struct UpgradeServer
 {
@@ -76,14 +107,23 @@ struct UpgradeServer
         thread.join();
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-    void publish(const QString &folder, int number, const QByteArray &package, const QByteArray &announcedHash = {})
+    // Signed with the test key; `edit` may change the information after
+    // signing (what a tampering network would do).
+    void publish(const QString &folder, int number, const QByteArray &package, const QByteArray &announcedHash = {},
+                 const std::function<void(UpgradeInfo &)> &edit = {})
     {
-        const QByteArray hash =
-            announcedHash.isEmpty() ? QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() : announcedHash;
+        UpgradeInfo info;
+        info.version = QStringLiteral("5.2.0.%1").arg(number);
+        info.number = number;
+        info.package = QStringLiteral("pkg.zip");
+        info.size = package.size();
+        info.sha256 = announcedHash.isEmpty() ? QCryptographicHash::hash(package, QCryptographicHash::Sha256)
+                                              : QByteArray::fromHex(announcedHash);
+        info.Sign(testSecretKey());
+        if (edit)
+            edit(info);
         writeFile(data.filePath(QStringLiteral("upgrade/") + folder + QStringLiteral("/pkg.zip")), package);
-        writeFile(data.filePath(QStringLiteral("upgrade/") + folder + QStringLiteral("/upgrade.inf")),
-                  "[Upgrade]\nVersion=5.2.0." + QByteArray::number(number) + "\nNumber=" + QByteArray::number(number) +
-                      "\nPackage=pkg.zip\nSHA256=" + hash + "\n");
+        writeFile(data.filePath(QStringLiteral("upgrade/") + folder + QStringLiteral("/upgrade.inf")), info.ToText());
     }
 };
 
@@ -100,6 +140,7 @@ struct UpgradeFixture : ::testing::Test
     std::unique_ptr<TDMSysUpgrade> make(const QString &base, const QString &version = QStringLiteral("5.2.0.17"))
     {
         auto u = std::make_unique<TDMSysUpgrade>(base, base, version, install.path(), rollback.path());
+        u->SetPublicKey(testPublicKey());
         u->OnShowMessage = [this](const QString &t) { shown << t; };
         u->OnAskQuestion = [this](const QString &q) {
             ++asked;
@@ -223,10 +264,11 @@ TEST_F(UpgradeFixture, EntriesThatLeaveTheFolderAreRefusedBeforeAnythingIsWritte
 {
     for (const char *name : {"../evil", "/abs/evil", "a/../../evil", "c:evil", "a\\evil"}) {
         const QByteArray package = makePackage({{QStringLiteral("good"), "g"}, {QString::fromUtf8(name), "e"}});
-        EXPECT_THROW(OnlineUpgrader::Install(package, install.path(), rollback.path()), Exception) << name;
+        EXPECT_THROW(OnlineUpgrader::Install(packageFile(rollback, package), install.path(), rollback.path()), Exception)
+            << name;
         EXPECT_FALSE(QFileInfo::exists(install.filePath(QStringLiteral("good")))) << name;
     }
-    EXPECT_THROW(OnlineUpgrader::Install("not a zip", install.path(), rollback.path()), Exception);
+    EXPECT_THROW(OnlineUpgrader::Install(packageFile(rollback, "not a zip"), install.path(), rollback.path()), Exception);
 }
 
 TEST_F(UpgradeFixture, FailedReplacementPutsEveryFileBack)
@@ -237,7 +279,7 @@ TEST_F(UpgradeFixture, FailedReplacementPutsEveryFileBack)
     writeFile(install.filePath(QStringLiteral("b/inner/x")), "x");
     const QByteArray package = makePackage({{QStringLiteral("a"), "new a"}, {QStringLiteral("c"), "new c"},
                                             {QStringLiteral("b"), "new b"}});
-    EXPECT_THROW(OnlineUpgrader::Install(package, install.path(), rollback.path()), Exception);
+    EXPECT_THROW(OnlineUpgrader::Install(packageFile(rollback, package), install.path(), rollback.path()), Exception);
     EXPECT_EQ(readFile(install.filePath(QStringLiteral("a"))), QByteArray("old a"));
     EXPECT_FALSE(QFileInfo::exists(install.filePath(QStringLiteral("c"))));
     EXPECT_EQ(readFile(install.filePath(QStringLiteral("b/inner/x"))), QByteArray("x"));
@@ -253,4 +295,127 @@ TEST_F(UpgradeFixture, ServerRefusesPathsOutsideTheUpgradeFolder)
         EXPECT_NE(res->status, 200) << path;
         EXPECT_EQ(res->body.find("secret"), std::string::npos) << path;
     }
+}
+
+TEST_F(UpgradeFixture, InformationThatIsUnsignedOrWronglySignedIsRefused)
+{
+    writeFile(install.filePath(QStringLiteral("quellix")), "old program");
+    const QByteArray package = makePackage({{QStringLiteral("quellix"), "evil"}});
+    const QByteArray otherKey = UpgradeInfo::NewSecretKey();
+    const QString unsignedText = QStringLiteral("升级信息没有签名，已拒绝升级");
+    const QString wrongText = QStringLiteral("升级信息的签名不正确，已拒绝升级");
+    const struct
+    {
+        const char *what;
+        std::function<void(UpgradeInfo &)> edit;
+        QString shown;
+    } cases[] = {
+        {"unsigned", [](UpgradeInfo &i) { i.signature.clear(); }, unsignedText},
+        {"another key", [&](UpgradeInfo &i) { i.Sign(otherKey); }, wrongText},
+        {"number raised", [](UpgradeInfo &i) { i.number = 99; }, wrongText},
+        {"version changed", [](UpgradeInfo &i) { i.version = QStringLiteral("9.9.9.9"); }, wrongText},
+        {"size changed", [](UpgradeInfo &i) { i.size += 1; }, wrongText},
+        {"digest changed", [](UpgradeInfo &i) { i.sha256[0] = char(i.sha256[0] ^ 1); }, wrongText},
+    };
+    for (const auto &c : cases) {
+        shown.clear();
+        server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package, {}, c.edit);
+        make(server.base())->UpgraderCheckNow();
+        EXPECT_EQ(shown, QStringList{c.shown}) << c.what;
+        EXPECT_EQ(asked, 0) << c.what;
+        EXPECT_EQ(readFile(install.filePath(QStringLiteral("quellix"))), QByteArray("old program")) << c.what;
+    }
+    // A program without a usable key trusts nothing.
+    shown.clear();
+    server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package);
+    auto u = make(server.base());
+    u->SetPublicKey(QByteArray("short"));
+    u->UpgraderCheckNow();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("升级公钥设置有误，不能检查升级信息")});
+}
+
+TEST(UpgradePublicKeySetting, DefaultUnlessConfigNamesAnother)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config.ini"));
+    EXPECT_EQ(TDMSysUpgrade::PublicKeySetting(config), QByteArray::fromBase64(TDMSysUpgrade::DefaultPublicKey().toLatin1()));
+    EXPECT_EQ(TDMSysUpgrade::PublicKeySetting(config).size(), 32);
+    writeFile(config, "[Online]\r\nUpgradePublicKey=" + testPublicKey().toBase64() + "\r\n");
+    EXPECT_EQ(TDMSysUpgrade::PublicKeySetting(config), testPublicKey());
+    writeFile(config, "[Online]\r\nUpgradePublicKey=not a key\r\n");
+    EXPECT_TRUE(TDMSysUpgrade::PublicKeySetting(config).isEmpty());
+}
+
+TEST_F(UpgradeFixture, ServerWithoutInformationMeansNoUpdateNotNoConnection)
+{
+    // The server runs but has no upgrade.inf: 404.
+    auto u = make(server.base());
+    u->UpgraderCheckNow();
+    u->UserCheckFirst();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("当前已是最新的版本！"), QStringLiteral("管理系统是最新的版本！")}));
+}
+
+TEST_F(UpgradeFixture, PackageLongerThanAnnouncedIsCutOffAndChangesNothing)
+{
+    writeFile(install.filePath(QStringLiteral("quellix")), "old program");
+    const QByteArray package = makePackage({{QStringLiteral("quellix"), noise(300000)}});
+    // Signed for a short package; the server sends a longer one.
+    server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package, {}, [](UpgradeInfo &i) {
+        i.size = 1000;
+        i.Sign(testSecretKey());
+    });
+    make(server.base())->UpgraderCheckNow();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("下载的内容超过 1000 字节"))) << shown[0].toStdString();
+    EXPECT_EQ(readFile(install.filePath(QStringLiteral("quellix"))), QByteArray("old program"));
+    // Neither the download nor a staged file is left behind.
+    EXPECT_EQ(QDir(install.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(QDir(rollback.path()).entryList({QStringLiteral("download-*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(UpgradeFixture, DownloadStreamsToAFileWithinItsLimit)
+{
+    const QByteArray package = makePackage({{QStringLiteral("big"), noise(2 * 1024 * 1024)}});
+    ASSERT_GT(package.size(), 2 * 1024 * 1024);
+    server.publish(QStringLiteral("VerUpgrade/Quellix/5.2"), 18, package);
+    const QString url = server.base() + QStringLiteral("/VerUpgrade/Quellix/5.2/pkg.zip");
+    const QString file = rollback.filePath(QStringLiteral("download.zip"));
+    OnlineUpgrader::DownloadToFile(url, 10000, file, package.size());
+    EXPECT_EQ(readFile(file), package);
+    EXPECT_THROW(OnlineUpgrader::DownloadToFile(url, 10000, file, package.size() - 1), Exception);
+    // An information file is small; a long answer is no information file.
+    EXPECT_THROW(OnlineUpgrader::Download(url, 10000), Exception);
+}
+
+TEST(SignUpgradeTool, MakesAKeySignsAPackageAndTheProgramAcceptsIt)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("signing.key"));
+    auto run = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(QStringLiteral(QUELLIX_SIGN_TOOL), args);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()).trimmed());
+    };
+    const auto [made, publicKey] = run({QStringLiteral("keygen"), key});
+    ASSERT_EQ(made, 0);
+    EXPECT_EQ(QFileInfo(key).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    // An existing key is never replaced.
+    const QByteArray keyText = readFile(key);
+    EXPECT_NE(run({QStringLiteral("keygen"), key}).first, 0);
+    EXPECT_EQ(readFile(key), keyText);
+
+    const QString package = dir.filePath(QStringLiteral("Quellix-5.2.0.18.zip"));
+    writeFile(package, makePackage({{QStringLiteral("quellix"), "new"}}));
+    ASSERT_EQ(run({QStringLiteral("sign"), key, package, QStringLiteral("5.2.0.18"), QStringLiteral("18")}).first, 0);
+    const UpgradeInfo info = UpgradeInfo::Parse(readFile(dir.filePath(QStringLiteral("upgrade.inf"))));
+    EXPECT_EQ(info.package, QStringLiteral("Quellix-5.2.0.18.zip"));
+    EXPECT_EQ(info.number, 18);
+    EXPECT_NO_THROW(info.Verify(QByteArray::fromBase64(publicKey.toLatin1())));
+    EXPECT_NO_THROW(OnlineUpgrader::VerifyPackage(package, info));
+    EXPECT_EQ(run({QStringLiteral("verify"), publicKey, dir.filePath(QStringLiteral("upgrade.inf")), package}).first, 0);
+    EXPECT_NE(run({QStringLiteral("verify"), testPublicKey().toBase64(), dir.filePath(QStringLiteral("upgrade.inf")),
+                   package}).first,
+              0);
 }

@@ -9,6 +9,9 @@
 #include "TBackupWaitDlg.h"
 #include "TGridExportDlg.h"
 #include "TfrmClearData.h"
+#include "CommonUiWiring.h"
+#include "TDMSysUpgrade.h"
+#include "TfrmWaiting.h"
 #include "UBackupDatabase.h"
 
 #include <QApplication>
@@ -23,6 +26,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,6 +35,9 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace quellix;
 
@@ -294,4 +302,56 @@ TEST(GridExportUi, ExportsTheShownColumnsInTheirOrder)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "c,a\r\n3,1\r\n"));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("表格数据导出完成")});
+}
+
+TEST(UpgradeWaitUi, CheckOnASilentServerShowsTheWaitPanelAndCannotStartTwice)
+{
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> open;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection()) {
+            ++connections;
+            open.emplace_back(s);
+        }
+    });
+    QTemporaryDir dir;
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    TDMSysUpgrade upgrade(base, base, QStringLiteral("5.2.0.17"), dir.filePath(QStringLiteral("program")),
+                          dir.filePath(QStringLiteral("UpgradeBackup")));
+    MessageService::Script script;
+    CommonUiWiring::wireUpgradeUi(upgrade);
+    upgrade.SecondUpgrader().setTimeoutMSec(3000);
+
+    auto visiblePanel = []() -> TfrmWaiting * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *panel = qobject_cast<TfrmWaiting *>(w); panel && panel->isVisible())
+                return panel;
+        return nullptr;
+    };
+    bool panelSeen = false;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TfrmWaiting *panel = visiblePanel();
+        if (!panel || panelSeen)
+            return;
+        panelSeen = true;
+        EXPECT_EQ(panel->infoText(), TDMSysUpgrade::CheckWaitText());
+        EXPECT_EQ(panel->windowModality(), Qt::ApplicationModal);
+        // The menu and the navigation button again while it waits: nothing starts.
+        upgrade.UpgraderCheckNow();
+        upgrade.UserCheckFirst();
+    });
+    probe.start();
+    upgrade.UpgraderCheckNow();
+    probe.stop();
+
+    EXPECT_TRUE(panelSeen);
+    EXPECT_EQ(connections, 1);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级服务器连接失败！")});
+    EXPECT_EQ(visiblePanel(), nullptr);
+    EXPECT_FALSE(upgrade.AnyBusy());
 }

@@ -1,0 +1,118 @@
+// quellix-sign-upgrade: the makers' side of the signed online upgrade.
+//
+//   quellix-sign-upgrade keygen <secret-key-file>
+//       makes a new Ed25519 key pair, writes the secret key (base64, mode
+//       0600, never over an existing file) and prints the public key, which
+//       goes into [Online] UpgradePublicKey or the program's default.
+//   quellix-sign-upgrade sign <secret-key-file> <package.zip> <version> <number> [<upgrade.inf>]
+//       writes the signed information file of the package (by default
+//       upgrade.inf beside it), naming the package relative to it.
+//   quellix-sign-upgrade verify <public-key> <upgrade.inf> <package.zip>
+//       checks a signed information file and its package as the program does.
+#include "Exceptions.h"
+#include "OnlineUpgrader.h"
+#include "UpgradeInfo.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+using namespace quellix;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: quellix-sign-upgrade keygen <secret-key-file>\n"
+                 "       quellix-sign-upgrade sign <secret-key-file> <package.zip> <version> <number> [<upgrade.inf>]\n"
+                 "       quellix-sign-upgrade verify <public-key> <upgrade.inf> <package.zip>\n");
+    return 2;
+}
+
+QByteArray readSecretKey(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(file, in.errorString()));
+    const auto key = QByteArray::fromBase64Encoding(in.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!key || (*key).size() != 64)
+        throw Exception(QStringLiteral("%1 holds no signing key").arg(file));
+    return *key;
+}
+
+int keygen(const QString &file)
+{
+    // Never over an existing key, and private before the key is in it.
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(QStringLiteral("cannot create %1 (a signing key is never replaced): %2").arg(file, out.errorString()));
+    const QByteArray secret = UpgradeInfo::NewSecretKey();
+    const QByteArray text = secret.toBase64() + '\n';
+    if (!out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || out.write(text) != text.size() || !out.flush())
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()));
+    std::printf("%s\n", UpgradeInfo::PublicKeyOf(secret).toBase64().constData());
+    return 0;
+}
+
+int sign(const QStringList &args)
+{
+    const QByteArray secret = readSecretKey(args[0]);
+    const QString package = args[1];
+    UpgradeInfo info;
+    info.version = args[2];
+    bool ok = false;
+    info.number = args[3].toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("the number must be a whole number: %1").arg(args[3]));
+    info.package = QFileInfo(package).fileName();
+    info.DescribePackage(package);
+    info.Sign(secret);
+    const QString target =
+        args.size() > 4 ? args[4] : QFileInfo(package).absolutePath() + QStringLiteral("/upgrade.inf");
+    QSaveFile out(target);
+    const QByteArray text = info.ToText();
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        throw Exception(QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    std::printf("%s\n", qPrintable(target));
+    return 0;
+}
+
+int verify(const QStringList &args)
+{
+    const auto key = QByteArray::fromBase64Encoding(args[0].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QFile in(args[1]);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("cannot read %1: %2").arg(args[1], in.errorString()));
+    const UpgradeInfo info = UpgradeInfo::Parse(in.readAll());
+    info.Verify(key ? *key : QByteArray());
+    OnlineUpgrader::VerifyPackage(args[2], info);
+    std::printf("OK %s %d\n", qPrintable(info.version), info.number);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString verb = args.takeFirst();
+    try {
+        if (verb == QLatin1String("keygen") && args.size() == 1)
+            return keygen(args[0]);
+        if (verb == QLatin1String("sign") && (args.size() == 4 || args.size() == 5))
+            return sign(args);
+        if (verb == QLatin1String("verify") && args.size() == 3)
+            return verify(args);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return usage();
+}
