@@ -24,29 +24,27 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// fsync of a file or a folder: what was written, and the names a folder
-// holds, survive a crash of the machine, not only of the program.
-void flush(const QString &path)
+// Runs `call` on a descriptor of the file or folder; one that cannot be
+// opened is left to the rename that follows to report.
+template <typename Call>
+void onDescriptor(const QString &path, Call call)
 {
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    call(fd);
     ::close(fd);
 }
+
+// fsync of a file or a folder: what was written, and the names a folder
+// holds, survive a crash of the machine, not only of the program.
+void flush(const QString &path) { onDescriptor(path, ::fsync); }
 
 void flushFolderOf(const QString &path) { flush(QFileInfo(path).absolutePath()); }
 
 // All files of the folder's file system at once: cheaper than one fsync per
 // staged file when a package holds hundreds.
-void flushFileSystemOf(const QString &folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::syncfs(fd);
-    ::close(fd);
-}
+void flushFileSystemOf(const QString &folder) { onDescriptor(folder, ::syncfs); }
 
 bool exists(const QString &path)
 {
