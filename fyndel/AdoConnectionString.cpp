@@ -4,9 +4,12 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
-namespace quellix {
+namespace quellix::fyndel {
 namespace {
+
+constexpr int kDefaultConnectTimeoutSeconds = 5;
 
 QString normalisedKey(QString key)
 {
@@ -105,6 +108,15 @@ AdoConnectionString::Driver AdoConnectionString::driver() const
     return Driver::None;
 }
 
+int AdoConnectionString::connectTimeoutSeconds() const
+{
+    bool ok = false;
+    const int seconds = value({"Connect Timeout", "Connection Timeout", "Timeout", "connect_timeout"}).trimmed().toInt(&ok);
+    // 0 means "wait for ever" to the drivers; the caller has no way to stop
+    // a connection attempt, so that is never passed on.
+    return ok && seconds > 0 ? seconds : kDefaultConnectTimeoutSeconds;
+}
+
 bool AdoConnectionString::open(const QString &connectionName, QString *error) const
 {
     auto fail = [&](const QString &message) {
@@ -123,9 +135,14 @@ bool AdoConnectionString::open(const QString &connectionName, QString *error) co
             return fail(QStringLiteral("数据库文件不存在：%1").arg(file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
         if (!db.open())
             return fail(db.lastError().text());
+        // Refuses writes to the attached files as well; VACUUM INTO, which
+        // neither mode stops, is refused by the loader before it runs.
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA query_only = 1")))
+            return fail(pragma.lastError().text());
         return true;
     }
     case Driver::Postgres: {
@@ -150,6 +167,11 @@ bool AdoConnectionString::open(const QString &connectionName, QString *error) co
         db.setDatabaseName(value({"Initial Catalog", "Database", "Location", "DBName"}));
         db.setUserName(value({"User ID", "UID", "User Name", "User"}));
         db.setPassword(value({"Password", "PWD"}));
+        // Every transaction of this session is read-only unless a statement
+        // asks otherwise; the list's own transaction is opened READ ONLY too.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=fyndel;"
+                                            "options='-c default_transaction_read_only=on'")
+                                 .arg(connectTimeoutSeconds()));
         if (!db.open())
             return fail(db.lastError().text());
         return true;
@@ -160,4 +182,4 @@ bool AdoConnectionString::open(const QString &connectionName, QString *error) co
     return fail(QStringLiteral("不支持的数据提供程序：%1").arg(provider()));
 }
 
-} // namespace quellix
+} // namespace quellix::fyndel

@@ -5,7 +5,7 @@
 
 class QSqlDatabase;
 
-namespace quellix {
+namespace quellix::fyndel {
 
 // The caller's ADO-style connection string ("Provider=...;Data Source=...")
 // read as case-blind key/value pairs, and the Qt SQL driver it maps onto: a
@@ -27,7 +27,13 @@ public:
     Driver driver() const;
     QString provider() const { return value({"Provider"}); }
 
-    // Adds a connection called `connectionName` and opens it. On failure
+    // Seconds a server may take to accept the log-in: the string's own
+    // "Connect Timeout" when it is a positive number, else a few seconds, so
+    // a server that never answers cannot hold the caller for ever.
+    int connectTimeoutSeconds() const;
+
+    // Adds a connection called `connectionName` and opens it read-only: a
+    // look-up never writes, whatever statement it is handed. On failure
     // `error` holds the reason; the caller removes the name either way.
     bool open(const QString &connectionName, QString *error) const;
 
@@ -35,4 +41,4 @@ private:
     QHash<QString, QString> m_values; // lower-case key -> value
 };
 
-} // namespace quellix
+} // namespace quellix::fyndel

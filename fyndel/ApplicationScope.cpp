@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace quellix {
+namespace quellix::fyndel {
 namespace {
 
 // QApplication keeps references to argc and argv for its whole life.
@@ -35,4 +35,4 @@ ApplicationScope::~ApplicationScope()
     }
 }
 
-} // namespace quellix
+} // namespace quellix::fyndel

@@ -1,10 +1,11 @@
 // The library's two entry points. Everything a call creates (application,
-// connection, data module, dialog) is freed before it returns; the only thing
-// handed out is the malloc'd result, which the caller frees.
+// connection, loading thread, data module, dialog) is freed, and the host's
+// locale and environment put back, before it returns; the only thing handed
+// out is the malloc'd result, which the caller frees.
 #include "fyndel.h"
 
 #include "ApplicationScope.h"
-#include "GbkCodec.h"
+#include "core/tools/GbkCodec.h"
 #include "TDMSys.h"
 #include "TestScriptPlayer.h"
 #include "TfrmFyndel.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace quellix;
+using namespace quellix::fyndel;
 
 QString fromGbk(const char *text)
 {

@@ -1,6 +1,6 @@
 #include "ListFilterProxy.h"
 
-namespace quellix {
+namespace quellix::fyndel {
 
 ListFilterProxy::ListFilterProxy(QObject *parent) : QSortFilterProxyModel(parent) {}
 
@@ -29,14 +29,12 @@ bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
         return true;
     const QAbstractItemModel *source = sourceModel();
     for (int column : m_textColumns) {
-        const QVariant value = source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole);
-        const QString text = value.metaType().id() == QMetaType::QByteArray
-            ? QString::fromUtf8(value.toByteArray())
-            : value.toString();
+        // The text the grid shows, so a date matches as it reads on screen.
+        const QString text = source->data(source->index(sourceRow, column, sourceParent), Qt::DisplayRole).toString();
         if (text.contains(m_text, Qt::CaseInsensitive))
             return true;
     }
     return false;
 }
 
-} // namespace quellix
+} // namespace quellix::fyndel

@@ -3,10 +3,10 @@
 #include <QList>
 #include <QSortFilterProxyModel>
 
-namespace quellix {
+namespace quellix::fyndel {
 
-// The look-up list's filter: keeps the rows where any text column contains
-// the typed text, compared without case. The text is only ever compared as a
+// The look-up list's filter: keeps the rows where any text or date column,
+// as the grid shows it, contains the typed text, compared without case. The text is only ever compared as a
 // plain string, so quotes, '%' or '*' in it mean themselves.
 class ListFilterProxy : public QSortFilterProxyModel
 {
@@ -14,7 +14,7 @@ class ListFilterProxy : public QSortFilterProxyModel
 public:
     explicit ListFilterProxy(QObject *parent = nullptr);
 
-    // The source columns the filter looks at (those holding texts).
+    // The source columns the filter looks at (texts and dates).
     void setTextColumns(QList<int> columns);
     // An empty text, or no text column, shows every row.
     void setFilterText(const QString &text);
@@ -31,4 +31,4 @@ private:
     QString m_text;
 };
 
-} // namespace quellix
+} // namespace quellix::fyndel

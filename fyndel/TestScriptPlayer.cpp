@@ -14,7 +14,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-namespace quellix {
+namespace quellix::fyndel {
 namespace {
 
 constexpr int kStepDelayMs = 5;
@@ -66,7 +66,10 @@ bool TestScriptPlayer::ready() const
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !m_form)
         return false;
-    return modal != m_form || m_form->formShown();
+    if (modal != m_form || m_form->formShown())
+        return true;
+    // "early" steps act while the rows are still being read.
+    return m_form->isLoading() && m_next < m_steps.size() && m_steps[m_next].startsWith(u"early ");
 }
 
 void TestScriptPlayer::next()
@@ -127,8 +130,9 @@ void TestScriptPlayer::sendKey(int key, Qt::KeyboardModifiers modifiers, const Q
     QApplication::sendEvent(target, &release);
 }
 
-void TestScriptPlayer::run(const QString &step)
+void TestScriptPlayer::run(const QString &line)
 {
+    const QString step = line.startsWith(u"early ") ? line.mid(6) : line;
     const qsizetype space = step.indexOf(u' ');
     const QString verb = space < 0 ? step : step.left(space);
     const QString arg = space < 0 ? QString() : step.mid(space + 1);
@@ -196,6 +200,11 @@ void TestScriptPlayer::dump()
     }
     if (!m_form)
         return;
+    if (m_form->isLoading()) {
+        auto *wait = m_form->findChild<QWidget *>(QStringLiteral("waitPanel"));
+        trace(QStringLiteral("loading\t%1\t%2").arg(m_form->windowTitle()).arg(wait && wait->isVisible()));
+        return;
+    }
     auto label = [this](int i) {
         auto *panel = m_form->findChild<QLabel *>(QStringLiteral("stat1Panel%1").arg(i));
         return panel ? panel->text() : QString();
@@ -211,4 +220,4 @@ void TestScriptPlayer::dump()
               .arg(filter ? filter->currentText() : QString(), focus ? focus->objectName() : QString()));
 }
 
-} // namespace quellix
+} // namespace quellix::fyndel

@@ -7,7 +7,7 @@
 
 class QDialog;
 
-namespace quellix {
+namespace quellix::fyndel {
 
 class TfrmFyndel;
 
@@ -16,6 +16,7 @@ class TfrmFyndel;
 // library's own tests can drive the real dialog from a plain C host. It is
 // created only when FYNDEL_TEST_SCRIPT names a script; it delivers ordinary
 // input events, so the dialog behaves exactly as when a person uses it.
+// Steps wait for the list to be read, except those written "early ...".
 class TestScriptPlayer : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
 private:
     void next();
     bool ready() const;
-    void run(const QString &step);
+    void run(const QString &line);
     void dump();
     void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     QWidget *keyTarget() const;
@@ -43,4 +44,4 @@ private:
     bool m_shownTraced = false;
 };
 
-} // namespace quellix
+} // namespace quellix::fyndel

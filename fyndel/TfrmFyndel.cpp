@@ -1,6 +1,6 @@
 #include "TfrmFyndel.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 #include "TDMSys.h"
 
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -20,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace quellix {
+namespace quellix::fyndel {
 namespace {
 
 constexpr int kMinColumnWidth = 60;
@@ -46,7 +47,7 @@ TfrmFyndel::TfrmFyndel(TDMSys &dm, QWidget *parent)
     setObjectName(QStringLiteral("frmFyndel"));
     setWindowTitle(QStringLiteral("快速查询"));
 
-    auto *group = new QGroupBox(QStringLiteral("输入查询条件"), this);
+    auto *group = m_group = new QGroupBox(QStringLiteral("输入查询条件"), this);
     m_DBEh_Where = new QComboBox(group);
     m_DBEh_Where->setObjectName(QStringLiteral("DBEh_Where"));
     m_DBEh_Where->setEditable(true);
@@ -68,6 +69,26 @@ TfrmFyndel::TfrmFyndel(TDMSys &dm, QWidget *parent)
     groupLayout->addWidget(m_sbtnFind);
     groupLayout->addWidget(m_sbtnOK);
     groupLayout->addWidget(m_sbtnExit);
+
+    // Shown while the rows are read: the user sees the wait and can give up.
+    m_waitPanel = new QWidget(this);
+    m_waitPanel->setObjectName(QStringLiteral("waitPanel"));
+    auto *waitText = new QLabel(QStringLiteral("正在查询，请稍候……"), m_waitPanel);
+    auto *waitBar = new QProgressBar(m_waitPanel);
+    waitBar->setRange(0, 0);
+    waitBar->setTextVisible(false);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), m_waitPanel);
+    cancel->setObjectName(QStringLiteral("sbtnCancel"));
+    cancel->setAutoDefault(false);
+    // Keys typed during the wait must not press it by accident (Esc cancels).
+    cancel->setFocusPolicy(Qt::NoFocus);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *waitLayout = new QHBoxLayout(m_waitPanel);
+    waitLayout->setContentsMargins(0, 0, 0, 0);
+    waitLayout->addWidget(waitText);
+    waitLayout->addWidget(waitBar, 1);
+    waitLayout->addWidget(cancel);
+    m_waitPanel->hide();
 
     m_DBGEh_List = new QTableView(this);
     m_DBGEh_List->setObjectName(QStringLiteral("DBGEh_List"));
@@ -103,6 +124,7 @@ TfrmFyndel::TfrmFyndel(TDMSys &dm, QWidget *parent)
     layout->setContentsMargins(6, 6, 6, 0);
     layout->setSpacing(4);
     layout->addWidget(group);
+    layout->addWidget(m_waitPanel);
     layout->addWidget(m_DBGEh_List, 1);
     layout->addWidget(m_stat1);
 
@@ -131,14 +153,57 @@ void TfrmFyndel::showEvent(QShowEvent *event)
     if (m_showStarted)
         return;
     m_showStarted = true;
-    // Opening the list may raise a message box; let the window appear first.
+    setWindowTitle(windowCaption(m_dm.caption()));
+    setLoading(true);
+    // Reading the list may raise a message box; let the window appear first.
     QTimer::singleShot(0, this, &TfrmFyndel::FormShow);
+}
+
+QString TfrmFyndel::windowCaption(const QString &caption)
+{
+    if (caption.size() <= kMaxCaption)
+        return caption;
+    qsizetype keep = kMaxCaption - 1;
+    if (caption[keep - 1].isHighSurrogate())
+        --keep; // never half a character
+    return caption.left(keep) + u'…';
+}
+
+bool TfrmFyndel::isLoading() const
+{
+    return m_showStarted && !m_formShown;
 }
 
 void TfrmFyndel::FormShow()
 {
-    setWindowTitle(m_dm.caption());
-    m_dm.OpenList([this](const QString &message) { showMessage(message); });
+    if (!isVisible())
+        return; // closed before the list was asked for
+    m_dm.BeginOpenList(this, [this] { listLoaded(); });
+}
+
+void TfrmFyndel::setLoading(bool loading)
+{
+    // Keys typed while waiting go nowhere rather than acting on the list
+    // after it arrives.
+    m_group->setEnabled(!loading);
+    m_waitPanel->setVisible(loading);
+    if (loading)
+        m_DBGEh_List->setFocus();
+}
+
+void TfrmFyndel::done(int result)
+{
+    m_dm.CancelOpenList();
+    QDialog::done(result);
+}
+
+void TfrmFyndel::listLoaded()
+{
+    QStringList errors;
+    m_dm.EndOpenList([&errors](const QString &message) { errors << message; });
+    setLoading(false);
+    for (const QString &message : errors)
+        showMessage(message);
     updateCounters();
     FitColumns(0, 0);
     ensureCurrentRow();
@@ -272,4 +337,4 @@ void TfrmFyndel::showMessage(const QString &text)
     QMessageBox::information(this, QStringLiteral("提示"), text);
 }
 
-} // namespace quellix
+} // namespace quellix::fyndel

@@ -1,9 +1,9 @@
-#include "AdoConnectionString.h"
+#include "fyndel/AdoConnectionString.h"
 
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
-using namespace quellix;
+using namespace quellix::fyndel;
 using Driver = AdoConnectionString::Driver;
 
 TEST(AdoConnectionString, KeysAreCaseAndSpaceBlind)
@@ -81,4 +81,18 @@ TEST(AdoConnectionString, PostgresAccountAndServerReachTheDriver)
     }
     EXPECT_FALSE(error.isEmpty());
     QSqlDatabase::removeDatabase(name);
+}
+
+TEST(AdoConnectionString, ConnectTimeoutIsTheStringsOrAFewSeconds)
+{
+    struct Case { const char *text; int seconds; } cases[] = {
+        {"Data Source=h", 5},
+        {"Data Source=h;Connect Timeout=12", 12},
+        {"Data Source=h;connection timeout = 3", 3},
+        {"Data Source=h;Connect Timeout=0", 5}, // "for ever" is not passed on
+        {"Data Source=h;Connect Timeout=-4", 5},
+        {"Data Source=h;Connect Timeout=soon", 5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AdoConnectionString::parse(QString::fromUtf8(c.text)).connectTimeoutSeconds(), c.seconds) << c.text;
 }

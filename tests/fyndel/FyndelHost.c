@@ -6,6 +6,7 @@
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <locale.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +23,7 @@ static char scriptPath[300];
 static char tracePath[300];
 static char connection[400];
 static char trace[16384];
+extern char **environ;
 
 #define CHECK(cond, what)                                                                  \
     do {                                                                                   \
@@ -49,7 +51,9 @@ static void makeFixture(void)
     const char *sql =
         "CREATE TABLE Customer(vhrCode TEXT, vhrName TEXT, intAge INTEGER);"
         "INSERT INTO Customer VALUES('A12','张三',30),('B07','李四',41),('C03','O''Brien',25),"
-        "('D44','张伟',52),('E05','50% off',60);";
+        "('D44','张伟',52),('E05','50% off',60);"
+        "CREATE TABLE Odd(vhrCode TEXT);"
+        "INSERT INTO Odd VALUES('X😀한국ñ€'),('€5');";
     if (sqlite3_exec(db, sql, NULL, NULL, NULL) != SQLITE_OK) {
         fprintf(stderr, "cannot fill the fixture: %s\n", sqlite3_errmsg(db));
         exit(2);
@@ -70,7 +74,50 @@ static void readTrace(void)
     fclose(f);
 }
 
-/* Writes `script`, calls ShowQF and reads the trace back. */
+static int customerCount(void)
+{
+    char path[300];
+    sqlite3 *db = NULL;
+    sqlite3_stmt *st = NULL;
+    int n = -1;
+    snprintf(path, sizeof path, "%s/lookup.db", dir);
+    if (sqlite3_open(path, &db) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT count(*) FROM Customer", -1, &st, NULL) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+static int compareText(const void *a, const void *b)
+{
+    return strcmp(*(char *const *)a, *(char *const *)b);
+}
+
+/* The process's environment as one text, in a fixed order. */
+static char *environment(void)
+{
+    size_t count = 0, length = 1, i;
+    char **sorted;
+    char *text;
+    while (environ[count])
+        length += strlen(environ[count++]) + 1;
+    sorted = malloc((count + 1) * sizeof *sorted);
+    memcpy(sorted, environ, count * sizeof *sorted);
+    qsort(sorted, count, sizeof *sorted, compareText);
+    text = malloc(length);
+    text[0] = '\0';
+    for (i = 0; i < count; ++i) {
+        strcat(text, sorted[i]);
+        strcat(text, "\n");
+    }
+    free(sorted);
+    return text;
+}
+
+/* Writes `script`, calls ShowQF and reads the trace back. Every call must
+ * leave the host's locale and environment as they were. */
 static char *lookUp(const char *name, const char *script, const char *caption, const char *conn, const char *sql,
                     const char *field)
 {
@@ -80,7 +127,20 @@ static char *lookUp(const char *name, const char *script, const char *caption, c
     fputs(script, f);
     fclose(f);
     unlink(tracePath);
-    result = showQF(caption, conn, sql, field);
+    {
+        char *envBefore = environment();
+        char *envAfter;
+        char localeBefore[512], number[32];
+        snprintf(localeBefore, sizeof localeBefore, "%s", setlocale(LC_ALL, NULL));
+        result = showQF(caption, conn, sql, field);
+        CHECK(strcmp(setlocale(LC_ALL, NULL), localeBefore) == 0, "the host's locale is kept");
+        snprintf(number, sizeof number, "%.2f", 1.5);
+        CHECK(strcmp(number, "1.50") == 0, "the host's numbers keep their point");
+        envAfter = environment();
+        CHECK(strcmp(envBefore, envAfter) == 0, "the host's environment is kept");
+        free(envBefore);
+        free(envAfter);
+    }
     readTrace();
     return result;
 }
@@ -109,6 +169,9 @@ int main(void)
     setenv("FYNDEL_TEST_TRACE", tracePath, 1);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    /* A widget application takes the C locale from the environment; the host
+     * stays in "C" and must find itself there after every call. */
+    setenv("LC_ALL", "C.UTF-8", 1);
     makeFixture();
 
     lib = dlopen(FYNDEL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -220,6 +283,48 @@ int main(void)
     r = lookUp("UnknownProvider", "dump\nclick ok\nclick sbtnExit\n", GBK_CAPTION, "Provider=SQLOLEDB;Data Source=x",
                kSql, "vhrCode");
     CHECK(has("message\t不支持的数据提供程序：SQLOLEDB\n"), "the provider is named in the message");
+    free(r);
+
+    /* A caption of megabytes reaches the window title cut short. */
+    {
+        size_t size = 20u * 1024u * 1024u;
+        char *caption = malloc(size + 1);
+        memset(caption, 'A', size);
+        caption[size] = '\0';
+        r = lookUp("LongCaption", "dump\nclick sbtnExit\n", caption, connection, kSql, "vhrCode");
+        CHECK(has("shown\tAAAA"), "the caption starts the title");
+        CHECK(strlen(trace) < 2000, "the title is cut");
+        CHECK(r && r[0] == '\0', "\"退出\" still gives the empty text");
+        free(r);
+        free(caption);
+    }
+
+    /* Several statements are refused and none runs; a lone statement that
+     * writes fails on the read-only connection. */
+    r = lookUp("SeveralStatements", "dump\nclick ok\nclick sbtnExit\n", GBK_CAPTION, connection,
+               "SELECT vhrCode FROM Customer; DELETE FROM Customer", "vhrCode");
+    CHECK(has("message\t查询只能是一条语句，不能用“;”连接多条语句\n"), "the refusal is shown");
+    CHECK(customerCount() == 5, "no row was deleted");
+    free(r);
+    r = lookUp("WritingStatement", "dump\nclick ok\nclick sbtnExit\n", GBK_CAPTION, connection,
+               "DELETE FROM Customer RETURNING vhrCode", "vhrCode");
+    CHECK(has("message\t"), "the failure is shown");
+    CHECK(customerCount() == 5, "no row was deleted");
+    free(r);
+
+    /* A value GBK cannot carry is reported, not returned with '?' in it. */
+    r = lookUp("NoGbkForm", "click sbtnOK\ndump\nclick ok\ntype 5\nkey Return\nclick sbtnOK\n", GBK_CAPTION,
+               connection, "SELECT vhrCode FROM Odd ORDER BY rowid", "vhrCode");
+    CHECK(has("message\t“vhrCode”的值含有 GBK 编码无法表示的字符，不能返回\n"), "the user is told");
+    CHECK(r && strcmp(r, "\x80" "5") == 0, "a value GBK carries comes back after");
+    free(r);
+
+    /* The window is up while the rows are read, and the wait can be
+     * cancelled: a statement that never ends gives NULL. */
+    r = lookUp("CancelTheWait", "early dump\nearly click sbtnCancel\n", GBK_CAPTION, connection,
+               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT max(x) AS n FROM c", "n");
+    CHECK(has("loading\t快速查找客户\t1\n"), "the wait is shown under the caption");
+    CHECK(r == NULL, "a cancelled wait gives NULL");
     free(r);
 
     currentCase = "Unload";

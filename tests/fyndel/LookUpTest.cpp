@@ -1,8 +1,8 @@
-#include "Exceptions.h"
-#include "TDMSys.h"
 #include "TestHome.h"
-#include "TfrmFyndel.h"
-#include "fyndel.h"
+#include "core/tools/Exceptions.h"
+#include "fyndel/TDMSys.h"
+#include "fyndel/TfrmFyndel.h"
+#include "fyndel/fyndel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +22,7 @@
 #include <thread>
 
 using namespace quellix;
+using namespace quellix::fyndel;
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST(TDMSys, OpensTheListAndCountsEveryRow)
     EXPECT_TRUE(dm.isListOpen());
     EXPECT_EQ(dm.totalCount(), 5);
     EXPECT_EQ(dm.visibleCount(), 5);
-    EXPECT_EQ(fyndelConnections().size(), 1);
+    // The rows are in memory; the connection lived only while they were read.
+    EXPECT_TRUE(fyndelConnections().isEmpty());
     dm.Close();
     EXPECT_TRUE(fyndelConnections().isEmpty());
 }
