@@ -160,13 +160,28 @@ void ProgramModules::WireAndStart()
     sys->Start();
 
     // The first upgrader checks quietly once the loop runs, so a slow site
-    // never holds the start-up.
-    TDMSysUpgrade *u = upgrade.get();
-    QTimer::singleShot(0, common.get(), [u] { u->CheckFirst(); });
+    // never holds the start-up, and again after every later connect.
+    ArmUpgradeCheck();
+    sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
+}
+
+void ProgramModules::ArmUpgradeCheck()
+{
+    if (m_upgradeCheckQueued || !upgrade)
+        return;
+    m_upgradeCheckQueued = true;
+    ++m_upgradeChecksArmed;
+    QTimer::singleShot(0, common.get(), [this] {
+        m_upgradeCheckQueued = false;
+        if (upgrade)
+            upgrade->CheckFirst();
+    });
 }
 
 void ProgramModules::Shutdown()
 {
+    if (sys)
+        sys->OnAfterConnect = nullptr;
     mainWindow.reset();
     // Its threads log through the common services into the system module.
     remote.reset();

@@ -53,6 +53,13 @@ public:
     // port of the service base URL.
     static QString UpgradeBaseUrl(const QString &hostUrl);
 
+    // Queues the first upgrader's automatic check for the event loop, once
+    // however many connects come before it runs.
+    void ArmUpgradeCheck();
+    // How many checks were queued so far.
+    int UpgradeChecksArmed() const { return m_upgradeChecksArmed; }
+    bool UpgradeCheckQueued() const { return m_upgradeCheckQueued; }
+
     std::unique_ptr<TDMSys> sys;
     std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
@@ -70,6 +77,10 @@ public:
     std::unique_ptr<FingerprintReaderPending> fingerprint;
     std::unique_ptr<TdmSystemWin> systemWin;
     std::unique_ptr<TfrmMDIMain> mainWindow;
+
+private:
+    bool m_upgradeCheckQueued = false;
+    int m_upgradeChecksArmed = 0;
 };
 
 } // namespace quellix

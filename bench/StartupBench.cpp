@@ -1,7 +1,14 @@
 // Process start to the log-in window shown, beside a bare Qt program that
 // shows one window. Both run offscreen and quit the moment their window is
-// up (QUELLIX_QUIT_WHEN_SHOWN); the program runs on a demo home made once.
+// up (QUELLIX_QUIT_WHEN_SHOWN); the program runs on a demo home made once,
+// and once more on a copy of it holding 10,000 users, whose log-in list must
+// fill in time linear in their number.
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +60,51 @@ DemoHome &home()
     return h;
 }
 
+// The demo home copied, with this many more active users (every hundredth
+// name taken twice, so the list also tells repeats apart).
+struct ManyUsersHome
+{
+    explicit ManyUsersHome(int users)
+    {
+        if (!home().ok)
+            return;
+        dir = std::filesystem::temp_directory_path() / ("quellix-bench-users-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(home().dir, dir, std::filesystem::copy_options::recursive);
+        static int argc = 1;
+        static char name[] = "bench";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-users"));
+            db.setDatabaseName(QString::fromStdString((dir / "Data" / "QuellixDB.db").string()));
+            if (db.open()) {
+                db.transaction();
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("insert into BasicData_SysUser (vhrCode, vhrName, vhrPassword, bitIsStoped) "
+                                         "values (?, ?, 'x', 0)"));
+                ok = true;
+                for (int i = 0; i < users && ok; ++i) {
+                    q.addBindValue(QStringLiteral("B%1").arg(i));
+                    q.addBindValue(QStringLiteral("用户%1").arg(i % 100 == 99 ? i - 1 : i));
+                    ok = q.exec();
+                }
+                ok = ok && db.commit();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-users"));
+    }
+    ~ManyUsersHome()
+    {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    bool ok = false;
+};
+
 void BM_BareQtWindowShown(benchmark::State &state)
 {
     home();
@@ -67,13 +119,29 @@ void BM_StartupToLoginShown(benchmark::State &state)
         state.SkipWithError("demo home could not be made");
         return;
     }
+    setenv("QUELLIX_HOME", home().dir.c_str(), 1);
     for (auto _ : state)
         if (run(binDir() / "quellix") != 0)
             state.SkipWithError("program failed");
+}
+
+void BM_StartupToLoginShown10kUsers(benchmark::State &state)
+{
+    static ManyUsersHome many(10000);
+    if (!many.ok) {
+        state.SkipWithError("home with many users could not be made");
+        return;
+    }
+    setenv("QUELLIX_HOME", many.dir.c_str(), 1);
+    for (auto _ : state)
+        if (run(binDir() / "quellix") != 0)
+            state.SkipWithError("program failed");
+    setenv("QUELLIX_HOME", home().dir.c_str(), 1);
 }
 
 } // namespace
 
 BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK_MAIN();

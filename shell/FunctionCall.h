@@ -13,7 +13,7 @@ struct FunctionCall
 {
     int functionId = 0;
     int purviewLevel = 1;     // 1 full, 2 read-only (0 never reaches an opener)
-    bool readOnly = false;    // right 2: open the form read-only
+    bool readOnly = false;    // right 2 on a form: open it read-only (commands never get it)
     QWidget *parent = nullptr;
     QString message;
 };

@@ -24,11 +24,11 @@ void ShellFunctions::Register(TdmSystemWin &systemWin)
         if (systemWin.BackupDatabase(call.parent))
             call.message = QStringLiteral("数据备份成功!");
         return true;
-    });
+    }, TdmSystemWin::Kind::Command);
     systemWin.RegisterFunction(712, [&systemWin](FunctionCall &call) {
         systemWin.CompactDatabase(call.parent);
         return true;
-    });
+    }, TdmSystemWin::Kind::Command);
     systemWin.RegisterFunction(713, [](FunctionCall &call) {
         ShellGlobals &g = ShellGlobals::instance();
         TDMSys &sys = *g.sys;
@@ -40,6 +40,8 @@ void ShellFunctions::Register(TdmSystemWin &systemWin)
         services.backupFolder = TDBHelper::GetBackupPath();
         services.zipped = g.RunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed().toInt() != 0;
         services.log = [&sys](const QString &text, int level) { sys.WriteLog(text, level); };
+        // Right 2 may look at the dialog but not clear anything.
+        services.readOnly = call.readOnly;
         TfrmClearData::ShowClearData(services, call.parent);
         return true;
     });
@@ -49,7 +51,7 @@ void ShellFunctions::Register(TdmSystemWin &systemWin)
             throw NotYetProvided();
         upgrade->UpgraderCheckNow();
         return true;
-    });
+    }, TdmSystemWin::Kind::Command);
 }
 
 } // namespace quellix

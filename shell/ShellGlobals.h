@@ -66,6 +66,9 @@ public:
     // The two waits for the server time at log-in (tests shorten them).
     int ServerTimeFirstWaitMs = 1000;
     int ServerTimeSecondWaitMs = 2000;
+    // Waits after a failed log-in, in place of the dialog's own wait (tests
+    // note the time instead of spending it).
+    std::function<void(int milliseconds)> LoginFailureWait;
 
     // A run parameter of the common services; the default while none is published.
     QString RunParam(const QString &name, const QString &defaultValue) const;

@@ -70,7 +70,10 @@ TdmSystemWin::TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, QObject *p
 
 TdmSystemWin::~TdmSystemWin() = default;
 
-void TdmSystemWin::RegisterFunction(int functionId, Opener opener) { m_openers.insert(functionId, std::move(opener)); }
+void TdmSystemWin::RegisterFunction(int functionId, Opener opener, Kind kind)
+{
+    m_openers.insert(functionId, Registered{std::move(opener), kind});
+}
 
 bool TdmSystemWin::ForcesRecalculation(int functionId)
 {
@@ -111,7 +114,7 @@ bool TdmSystemWin::RunFunction(int functionId, QString &message)
         FunctionCall call;
         call.functionId = functionId;
         call.purviewLevel = level;
-        call.readOnly = level == plReadOnly;
+        call.readOnly = level == plReadOnly && found->kind == Kind::Form;
         call.parent = QApplication::activeWindow();
         // Checked before the form opens: a function started from inside the
         // new-style cashier does not recalculate under it.
@@ -124,7 +127,7 @@ bool TdmSystemWin::RunFunction(int functionId, QString &message)
             ~CashierFlag() { if (set) flag = false; }
         } cashier(NewCashierOpen, functionId == 508);
         try {
-            if (!found.value()(call)) {
+            if (!found->opener(call)) {
                 message = call.message;
                 return false;
             }
@@ -258,7 +261,7 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
     return true;
 }
 
-bool TdmSystemWin::AutoBackupOnClose()
+bool TdmSystemWin::AutoBackupOnClose(QWidget *parent)
 {
     QString folder = m_sys.GetAutoBackUpPath();
     // An empty answer means the folder could not be made.
@@ -281,7 +284,11 @@ bool TdmSystemWin::AutoBackupOnClose()
             }
         }
     } reopen{m_sys};
-    return AutoBackupLog::LogAutoBackup(folder, count, m_sys.GetNow());
+    // A large database takes a while to compress: the closing window keeps
+    // painting and the wait dialog appears when it is slow.
+    return AutoBackupLog::LogAutoBackup(folder, count, m_sys.GetNow(), [parent](const QString &target) {
+        return UBackupDatabase::BackupDatabase(target, true, parent);
+    });
 }
 
 bool TdmSystemWin::BackupDatabase(QWidget *parent)

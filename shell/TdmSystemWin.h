@@ -37,9 +37,14 @@ public:
     TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, QObject *parent = nullptr);
     ~TdmSystemWin() override;
 
+    // What a function opens: a form takes the read-only flag of right 2 and
+    // must then let nothing be written; a command has no form to hold the
+    // flag, so right 2 runs it as right 1 does, with all its messages.
+    enum class Kind { Form, Command };
+
     // Each folder calls this for its own numbers at start-up; a later
     // registration of the same number replaces the earlier one.
-    void RegisterFunction(int functionId, Opener opener);
+    void RegisterFunction(int functionId, Opener opener, Kind kind = Kind::Form);
     bool IsRegistered(int functionId) const { return m_openers.contains(functionId); }
 
     // Runs one function; false with a message when it ended with one.
@@ -56,8 +61,9 @@ public:
 
     // The close query of the main window; true when it may close.
     bool MainFormCloseQuery(QWidget *form);
-    // The backup made on close; true when it was made.
-    bool AutoBackupOnClose();
+    // The backup made on close; true when it was made. It takes the menu
+    // backup's path: compressed on a worker behind the wait dialog.
+    bool AutoBackupOnClose(QWidget *parent = nullptr);
 
     // The manual backup (706): asks where, copies the database there and
     // remembers the folder; false when the user cancelled. Raises
@@ -91,7 +97,12 @@ private:
 
     TDMSys &m_sys;
     TDMBasicDataPurview &m_purview;
-    QHash<int, Opener> m_openers;
+    struct Registered
+    {
+        Opener opener;
+        Kind kind = Kind::Form;
+    };
+    QHash<int, Registered> m_openers;
     std::unique_ptr<QMenu> m_mainMenu;
 };
 

@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "ShellRegistry.h"
 #include "TDMSys.h"
+#include "TDMSysUpgrade.h"
 #include "TdmSystemWin.h"
 #include "UUserEdit.h"
 #include "Ulogin.h"
@@ -185,6 +186,13 @@ void TfrmMDIMain::ApplyIdentity()
     if (!last.isEmpty())
         m_sys.LastLoginUser = last;
     m_sys.LoadShopIdentity();
+    // The automatic check is always on (setting 909), so its results stay
+    // quiet until the user asks with the upgrade button.
+    if (TDMSysUpgrade *upgrade = ShellGlobals::instance().upgrade)
+        upgrade->UpgraderQuiet = m_sys.GetAutoCheckUpdate();
+    // The clock and the support text are still written to the status bar,
+    // but the navigation page shows them; the frame's own bar stays hidden.
+    statusBar()->hide();
 }
 
 void TfrmMDIMain::BuildToolBar()
@@ -308,7 +316,7 @@ void TfrmMDIMain::FormClose()
         m_sys.SetUserLoggedOff();
         const int autoBackUp = m_sys.GetAutoBackUp();
         if (autoBackUp == 1) {
-            m_systemWin.AutoBackupOnClose();
+            m_systemWin.AutoBackupOnClose(this);
         } else if (autoBackUp != 0) {
             const bool yes = MessageService::question(
                                  QStringLiteral("是否设置数据自动备份？") + QStringLiteral("\n\r")

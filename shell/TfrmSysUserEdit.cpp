@@ -252,6 +252,23 @@ bool TfrmSysUserEdit::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
             return true;
         }
+        const bool plainArrow = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        if (edit && plainArrow && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            const bool left = key->key() == Qt::Key_Left;
+            // The code field keeps the caret moves inside its text and leaves
+            // only from its ends; the other fields move on at once, so the
+            // arrows walk the form like Enter does.
+            if (edit == edtCode) {
+                const bool atEdge = left ? edit->cursorPosition() == 0 : edit->cursorPosition() == edit->text().length();
+                if (!atEdge || edit->hasSelectedText())
+                    return QDialog::eventFilter(watched, event);
+            }
+            if (left)
+                focusPreviousChild();
+            else
+                focusNextChild();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -19,7 +19,8 @@ class TDMBasicDataPurview;
 // screen on which the logged-in user changes his own password, question and
 // answer. Passwords and answers are stored as hashes and never shown; the
 // rights grid writes only the lines the user changed, so a read-only right
-// nobody touched stays read-only.
+// nobody touched stays read-only. Enter and the Left/Right arrows move from
+// field to field.
 class TfrmSysUserEdit : public QDialog
 {
     Q_OBJECT

@@ -11,6 +11,8 @@
 #include "TfrmPswPrompt.h"
 #include "TfrmSetPassword.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -21,7 +23,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace quellix {
@@ -30,7 +34,7 @@ namespace {
 constexpr int kEnrollTypeSysUser = 1;
 }
 
-Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
+Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys), m_throttle(sys.ADOConnSQL())
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -145,6 +149,23 @@ bool Tloginfrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void Tloginfrm::keyPressEvent(QKeyEvent *event)
+{
+    // A plain dialog leaves on Esc; this one has no cancel but "退 出", and
+    // leaving a re-login that way would keep the last user logged in.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tloginfrm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    HandlerGuard::Run([this] { ImgCloseClick(); });
+}
+
 void Tloginfrm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -156,20 +177,30 @@ void Tloginfrm::showEvent(QShowEvent *event)
 
 void Tloginfrm::fillUsers()
 {
-    CboUser->clear();
+    // One pass: a set of the texts listed so far finds a repeated name, and
+    // the list's model is filled before the combo sees it, so a shop with
+    // many users waits in proportion to their number, not its square.
     QSqlQuery q = m_sys.ADOConnSQL().query(
         QStringLiteral("select intID, vhrName from BasicData_SysUser where bitIsStoped=0 order by intID"));
+    QSet<QString> listed;
+    QList<QStandardItem *> items;
     while (q.next()) {
         const QString name = q.value(1).toString();
         if (name.trimmed().isEmpty())
             continue;
         const int id = q.value(0).toInt();
         // A name listed twice is told apart by its id.
-        const QString text = CboUser->findText(name, Qt::MatchExactly) >= 0
-                                 ? QStringLiteral("%1(%2)").arg(name).arg(id)
-                                 : name;
-        CboUser->addItem(text, id);
+        const QString text = listed.contains(name) ? QStringLiteral("%1(%2)").arg(name).arg(id) : name;
+        listed.insert(text);
+        auto *item = new QStandardItem(text);
+        item->setData(id, Qt::UserRole);
+        items.append(item);
     }
+    auto *model = new QStandardItemModel(CboUser);
+    if (!items.isEmpty())
+        model->appendColumn(items);
+    CboUser->setModel(model);
+    CboUser->setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
 
 void Tloginfrm::FormShow()
@@ -237,6 +268,7 @@ bool Tloginfrm::ApplyUser(int userId)
         q = QSqlQuery();
         m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
                                 {QStringLiteral("登陆"), userId});
+        m_throttle.Reset(userId);
         ShellRegistry::SetLastLoginUser(m_sys.CurrentUserName);
         m_sys.LastLoginUser = m_sys.CurrentUserName;
     }
@@ -252,6 +284,33 @@ void Tloginfrm::wait(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tloginfrm::waitAfterFailures(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (auto &wait = ShellGlobals::instance().LoginFailureWait) {
+        wait(milliseconds);
+        return;
+    }
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    wait(milliseconds);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+}
+
+void Tloginfrm::recordFailure(int userId, const QString &name)
+{
+    const int delay = m_throttle.RecordFailure(userId, m_sys.GetNow());
+    // The log line carries the time; what was typed is never written.
+    m_sys.WriteLog(QStringLiteral("用户“%1”(%2)登录失败：密码错误，连续第%3次")
+                       .arg(name)
+                       .arg(userId)
+                       .arg(m_throttle.Failures(userId)),
+                   2);
+    waitAfterFailures(delay);
 }
 
 void Tloginfrm::endProgram()
@@ -299,6 +358,10 @@ void Tloginfrm::ImgOKClick()
         return;
     }
     const int userId = CboUser->currentData().toInt();
+    // A wait earned before a restart (or cut short by one) is served first.
+    waitAfterFailures(m_throttle.RemainingMs(userId, m_sys.GetNow()));
+    if (m_leaving)
+        return;
     QSqlQuery q = m_sys.ADOConnSQL().query(
         QStringLiteral("select vhrName, vhrPassword from BasicData_SysUser where intID=? and bitIsStoped=0"), {userId});
     bool wrongPassword = false;
@@ -325,8 +388,11 @@ void Tloginfrm::ImgOKClick()
             accept();
             return;
         }
+        recordFailure(userId, name);
         wrongPassword = true;
     }
+    if (m_leaving)
+        return;
     if (wrongPassword) {
         EdtPsw->clear();
         EdtPsw->setFocus();
@@ -377,6 +443,7 @@ void Tloginfrm::ImgHintClick()
 
 void Tloginfrm::ImgCloseClick()
 {
+    m_leaving = true;
     m_sys.SetUserLoggedOff();
     reject();
     endProgram();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoginThrottle.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -15,7 +17,9 @@ class TDMSys;
 // The log-in dialog: lists the active users, checks the typed password (or
 // a fingerprint), makes a user without a password set one first, waits for
 // the server time when the business clock follows it, and copies the user
-// into TDMSys. Three failed attempts end the program.
+// into TDMSys. Every wrong password is logged and makes the next try of
+// that user wait longer, also after a restart; three failed attempts end
+// the program. Esc does nothing: the way out is "退 出".
 class Tloginfrm : public QDialog
 {
     Q_OBJECT
@@ -48,6 +52,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The window manager's close is the same as "退 出".
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -56,11 +63,17 @@ private:
     // The server-time wait after a right password; false when the program ends.
     bool waitServerTime(int userId);
     void wait(int milliseconds);
+    // Spends the wait failed log-ins earned, with the inputs held.
+    void waitAfterFailures(int milliseconds);
+    void recordFailure(int userId, const QString &name);
     void endProgram();
 
     TDMSys &m_sys;
+    LoginThrottle m_throttle;
     int m_attempts = 0;
     bool m_shown = false;
+    // "退 出" was chosen (perhaps during a wait): nothing more is checked.
+    bool m_leaving = false;
 };
 
 } // namespace quellix

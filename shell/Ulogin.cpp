@@ -12,7 +12,12 @@ bool Ulogin::Login(TDMSys &sys, QWidget *parent)
     if (sys.ShopID == 0)
         return false;
     Tloginfrm dialog(sys, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() == QDialog::Accepted)
+        return true;
+    // However the dialog was left, whoever was logged in is no longer: the
+    // program ends next, as after "退 出".
+    sys.SetUserLoggedOff();
+    return false;
 }
 
 bool Ulogin::StartupLogin(TDMSys &sys, QWidget *parent)

@@ -13,6 +13,10 @@ class ISaleClearing
 public:
     virtual ~ISaleClearing() = default;
 
+    // False for the stand-in that holds the sale module's place until it is
+    // built, so a clearing can refuse before it costs a backup.
+    virtual bool IsProvided() const { return true; }
+
     // The last additional bill number handed out.
     virtual QString GetLastAddCode() = 0;
     // Records the newest cleared bill's code and additional number as the

@@ -20,6 +20,10 @@ public:
 
     virtual ~IStockClearing() = default;
 
+    // False for the stand-in that holds the stock module's place until it is
+    // built, so a clearing can refuse before it costs a backup.
+    virtual bool IsProvided() const { return true; }
+
     virtual Balance GetProductBalance(int materialId, const QDateTime &at) = 0;
     virtual void SetProductOpeningBalance(int materialId, const Balance &balance, const QDateTime &at) = 0;
     virtual void SetBillAccountStart(const QString &billCode, const QDateTime &at) = 0;

@@ -9,6 +9,7 @@ namespace quellix {
 class SaleClearingPending : public ISaleClearing
 {
 public:
+    bool IsProvided() const override { return false; }
     QString GetLastAddCode() override;
     void SetBillNumberingBase(const QString &billCode, const QString &addCode, const QDateTime &cut) override;
     static SaleClearingPending &instance();

@@ -9,6 +9,7 @@ namespace quellix {
 class StockClearingPending : public IStockClearing
 {
 public:
+    bool IsProvided() const override { return false; }
     Balance GetProductBalance(int materialId, const QDateTime &at) override;
     void SetProductOpeningBalance(int materialId, const Balance &balance, const QDateTime &at) override;
     void SetBillAccountStart(const QString &billCode, const QDateTime &at) override;

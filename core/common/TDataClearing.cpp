@@ -6,6 +6,7 @@
 #include "StockClearingPending.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace quellix {
 
@@ -24,6 +25,18 @@ QString TDataClearing::ProposedBackupPath(const QString &backupFolder, const QDa
         folder += QLatin1Char('/');
     return folder + QStringLiteral("Cut_") + businessTime.toString(QStringLiteral("yyyyMMdd_HHmm")) +
            (zipped ? QStringLiteral(".mdbbkz") : QStringLiteral(".mdbbak"));
+}
+
+QString TDataClearing::MissingPartsText() const
+{
+    QStringList missing;
+    if (!m_sale.IsProvided())
+        missing << QStringLiteral("前台收银数据");
+    if (!m_stock.IsProvided())
+        missing << QStringLiteral("进 销 存数据");
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("%1的截断功能尚未提供，不能截断数据，数据没有任何改变。").arg(missing.join(QStringLiteral("和")));
 }
 
 void TDataClearing::status(const QString &text) const

@@ -28,6 +28,10 @@ public:
     std::function<void(int position, int maximum)> OnSaleProgress;
     std::function<void(int position, int maximum)> OnMaterialProgress;
 
+    // Empty when the sale and stock parts a clearing needs are both there;
+    // otherwise the text that refuses the clearing, naming what is missing.
+    QString MissingPartsText() const;
+
     // Raises the failure's text after rolling everything back.
     void CutData(const QDateTime &cut);
 

@@ -104,6 +104,10 @@ TfrmClearData::TfrmClearData(Services services, QWidget *parent) : QDialog(paren
     connect(btnOK, &QPushButton::clicked, this, &TfrmClearData::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    if (m_services.readOnly) {
+        btnOK->setEnabled(false);
+        btnPath->setEnabled(false);
+    }
 }
 
 void TfrmClearData::ShowClearData(const Services &services, QWidget *parent)
@@ -154,6 +158,16 @@ bool TfrmClearData::BackupBeforeCut()
 
 void TfrmClearData::btnOKClick()
 {
+    if (m_services.readOnly)
+        return;
+    // Without the parts that keep numbering and balances the clearing would
+    // only roll back; say so before a backup is spent on it.
+    const QString missing =
+        TDataClearing(*m_services.db, *m_services.lock, m_services.sale, m_services.stock).MissingPartsText();
+    if (!missing.isEmpty()) {
+        MessageService::warning(missing, QStringLiteral("提示"), this);
+        return;
+    }
     if (MessageService::question(QStringLiteral("确定要按截止时间来截断数据吗?"), QStringLiteral("提示"),
                                  MessageService::Buttons::OkCancel, this) != MessageService::Answer::Ok)
         return;

@@ -23,7 +23,8 @@ class IStockClearing;
 // The "数据截断" dialog: the cashier picks a cut-off time (a year ago by
 // default), the database is backed up to the path shown, then the cashier
 // and stock bills up to the cut-off are deleted in one transaction, with the
-// progress of both parts shown as it goes.
+// progress of both parts shown as it goes. While the sale or stock part is
+// not there the clearing is refused before anything, backup included, is done.
 class TfrmClearData : public QDialog
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
         QString backupFolder;                    // the proposal's folder
         bool zipped = true;                      // BackupPackageZip
         std::function<void(const QString &, int)> log;
+        bool readOnly = false;                   // right 2: look, never clear
     };
 
     explicit TfrmClearData(Services services, QWidget *parent = nullptr);

@@ -231,6 +231,8 @@ void TDMSys::afterConnect()
     ConnectionString = m_db->settings().databaseFile;
     LoadShopIdentity();
     refreshConnectSettings();
+    if (OnAfterConnect)
+        OnAfterConnect();
 }
 
 void TDMSys::refreshConnectSettings()

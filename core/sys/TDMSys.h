@@ -62,6 +62,9 @@ public:
     std::function<bool(const QString &)> OnAskQuestion;
     // Ends the application normally (QCoreApplication::quit when empty).
     std::function<void()> OnTerminate;
+    // Runs after every connect of the main connection (reconnects and the
+    // reopening after a backup included): the first upgrader re-arms here.
+    std::function<void()> OnAfterConnect;
     // The last server time received by the client-access service, if any.
     std::function<std::optional<QDateTime>()> ServerTimeSource;
     // A run parameter of the common module by name, with its default.

@@ -19,6 +19,7 @@
 #include "TdmSystemWin.h"
 #include "Tvx_StrTools.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,36 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
     modules.Shutdown();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(ShellGlobals::instance().sys, nullptr);
+}
+
+namespace {
+// Turns the loop until the queued check has run (generously bounded).
+bool checkRan(const ProgramModules &modules)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (modules.UpgradeCheckQueued() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !modules.UpgradeCheckQueued();
+}
+} // namespace
+
+TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_EQ(modules.UpgradeChecksArmed(), 1);
+    ASSERT_TRUE(checkRan(modules));
+    // The backup's closing and reopening is a connect like any other; two
+    // connects before the loop turns queue one check.
+    modules.sys->CloseConnections();
+    modules.sys->OpenConnections();
+    EXPECT_TRUE(modules.sys->Reconnect());
+    EXPECT_EQ(modules.UpgradeChecksArmed(), 2);
+    ASSERT_TRUE(checkRan(modules));
+    modules.sys->CloseConnections();
+    modules.sys->OpenConnections();
+    EXPECT_EQ(modules.UpgradeChecksArmed(), 3);
 }
 
 } // namespace quellix::test

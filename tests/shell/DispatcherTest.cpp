@@ -202,3 +202,34 @@ TEST_F(ShellHome, SeedGivesTheAdministratorEveryRightAndNoPasswords)
 }
 
 } // namespace quellix::test
+
+namespace quellix::test {
+
+// Right 2 opens a form read-only; a command has no form to hold the flag and
+// runs as with right 1, its messages included.
+TEST_F(ShellHome, ReadOnlyRightFlagsFormsAndRunsCommandsWithTheirMessages)
+{
+    struct Case
+    {
+        const char *name;
+        TdmSystemWin::Kind kind;
+        bool readOnly;
+    };
+    const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
+    logInAs(user);
+    for (const Case c : {Case{"Form", TdmSystemWin::Kind::Form, true}, Case{"Command", TdmSystemWin::Kind::Command, false}}) {
+        setRight(102, user, 1, 0, 0);
+        bool readOnly = !c.readOnly;
+        systemWin->RegisterFunction(102, [&](FunctionCall &call) {
+            readOnly = call.readOnly;
+            call.message = QStringLiteral("完成");
+            return true;
+        }, c.kind);
+        QString message;
+        EXPECT_TRUE(systemWin->RunFunction(102, message)) << c.name;
+        EXPECT_EQ(readOnly, c.readOnly) << c.name;
+        EXPECT_EQ(message, QStringLiteral("完成")) << c.name;
+    }
+}
+
+} // namespace quellix::test

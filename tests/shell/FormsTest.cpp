@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "TDMSysUpgrade.h"
 #include "TPasswordDlg.h"
 #include "TfrmClose.h"
 #include "TfrmInputPSW.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTableWidget>
 
 namespace quellix::test {
@@ -279,6 +282,65 @@ TEST_F(ShellHome, LockExitLogsOffAndEndsTheProgram)
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
               QStringLiteral("未登陆"));
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST_F(ShellHome, UserEditorArrowsWalkTheFieldsAndTheCodeLeavesOnlyFromItsEnds)
+{
+    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::NewUser, 0);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.edtCode->setText(QStringLiteral("123"));
+    editor.edtName->setText(QStringLiteral("张三"));
+    editor.edtFullName->setText(QStringLiteral("张三丰"));
+
+    struct Case
+    {
+        const char *name;
+        QLineEdit *from;
+        int caret;
+        Qt::Key key;
+        QLineEdit *to;
+    };
+    const Case cases[] = {
+        {"CodeRightInside", editor.edtCode, 1, Qt::Key_Right, editor.edtCode},
+        {"CodeRightAtEnd", editor.edtCode, 3, Qt::Key_Right, editor.edtName},
+        {"CodeLeftInside", editor.edtCode, 2, Qt::Key_Left, editor.edtCode},
+        {"NameLeftInside", editor.edtName, 1, Qt::Key_Left, editor.edtCode},
+        {"NameRightInside", editor.edtName, 1, Qt::Key_Right, editor.edtFullName},
+        {"FullNameLeftAtEnd", editor.edtFullName, 3, Qt::Key_Left, editor.edtName},
+    };
+    for (const Case &c : cases) {
+        c.from->setFocus();
+        c.from->setCursorPosition(c.caret);
+        QTest::keyClick(c.from, c.key);
+        EXPECT_EQ(QApplication::focusWidget(), c.to) << c.name;
+    }
+    // A selection in the code field keeps the arrow inside it.
+    editor.edtCode->setFocus();
+    editor.edtCode->setSelection(0, 3);
+    QTest::keyClick(editor.edtCode, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), editor.edtCode);
+}
+
+TEST_F(ShellHome, MainWindowHidesItsOwnStatusBarAndQuietsTheUpgrader)
+{
+    TDMSysUpgrade upgrade(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
+                          QStringLiteral("1.0.0.1"), m_home + QStringLiteral("install"), m_home + QStringLiteral("rollback"));
+    upgrade.UpgraderQuiet = false;
+    ShellGlobals::instance().upgrade = &upgrade;
+    TfrmMDIMain window(*sys, *systemWin);
+    EXPECT_TRUE(upgrade.UpgraderQuiet);
+    EXPECT_TRUE(window.statusBar()->isHidden());
+    // A re-login applies the identity again.
+    upgrade.UpgraderQuiet = false;
+    window.ApplyIdentity();
+    EXPECT_TRUE(upgrade.UpgraderQuiet);
+    ShellGlobals::instance().upgrade = nullptr;
 }
 
 } // namespace quellix::test

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "GbkCodec.h"
+#include "LoginThrottle.h"
 #include "ShellRegistry.h"
 #include "TfrmPswPrompt.h"
 #include "TfrmSetPassword.h"
@@ -7,6 +9,8 @@
 #include "Ulogin.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -188,6 +192,170 @@ TEST_F(ShellHome, DuplicateNamesAreListedWithTheirId)
     login.ImgOKClick();
     EXPECT_EQ(sys->CurrentUserID, QString::number(b));
     (void)a;
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+namespace {
+// The lines of Log.txt in the home (the log of level 2).
+QString logText(const QString &home)
+{
+    QFile file(home + QStringLiteral("Log.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return GbkCodec::decode(file.readAll());
+}
+
+void tryPassword(Tloginfrm &login, int user, const QString &password)
+{
+    login.SelectUser(user);
+    login.EdtPsw->setText(password);
+    login.ImgOKClick();
+}
+} // namespace
+
+TEST(LoginThrottleDelay, OneSecondMoreForEachFailureUpToTheCap)
+{
+    struct Case
+    {
+        int failures;
+        int delayMs;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1000}, Case{2, 2000}, Case{3, 3000}, Case{29, 29000}, Case{30, 30000},
+                         Case{31, 30000}, Case{5000, 30000}})
+        EXPECT_EQ(LoginThrottle::DelayMs(c.failures), c.delayMs) << c.failures;
+}
+
+TEST_F(ShellHome, EachWrongPasswordWaitsLongerAndIsLoggedWithoutTheTypedText)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    {
+        Tloginfrm login(*sys);
+        for (int i = 0; i < 3; ++i)
+            tryPassword(login, user, QStringLiteral("猜的密码%1").arg(i));
+        EXPECT_EQ(terminated, 1);
+    }
+    EXPECT_EQ(loginWaits, (QList<int>{1000, 2000, 3000}));
+    const QString log = logText(m_home);
+    EXPECT_EQ(log.count(QStringLiteral("用户“张三”(%1)登录失败").arg(user)), 3) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("猜的密码")));
+
+    // A restart gives no fresh start: the count goes on.
+    loginWaits.clear();
+    Tloginfrm again(*sys);
+    tryPassword(again, user, QStringLiteral("wrong"));
+    EXPECT_EQ(loginWaits, QList<int>{4000});
+    EXPECT_EQ(LoginThrottle(db()).Failures(user), 4);
+}
+
+TEST_F(ShellHome, AWaitCutShortByARestartIsServedBeforeTheNextTry)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    LoginThrottle throttle(db());
+    // Five failures, the last one just now, and the program killed during its wait.
+    for (int i = 0; i < 5; ++i)
+        throttle.RecordFailure(user, sys->GetNow());
+    tick += 1500;
+    Tloginfrm login(*sys);
+    tryPassword(login, user, QStringLiteral("right"));
+    EXPECT_EQ(loginWaits, QList<int>{3500});
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    // A good log-in forgets the failures.
+    EXPECT_EQ(throttle.Failures(user), 0);
+    EXPECT_EQ(throttle.RemainingMs(user, sys->GetNow()), 0);
+}
+
+TEST_F(ShellHome, FailuresOfOneUserDoNotSlowAnother)
+{
+    const int a = addUser(QStringLiteral("甲"), QStringLiteral("a"));
+    const int b = addUser(QStringLiteral("乙"), QStringLiteral("b"));
+    LoginThrottle throttle(db());
+    for (int i = 0; i < 10; ++i)
+        throttle.RecordFailure(a, sys->GetNow());
+    Tloginfrm login(*sys);
+    tryPassword(login, b, QStringLiteral("b"));
+    EXPECT_TRUE(loginWaits.isEmpty());
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+}
+
+TEST_F(ShellHome, AClockSetBackNeverMakesTheWaitLongerThanEarned)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    LoginThrottle throttle(db());
+    throttle.RecordFailure(user, sys->GetNow().addYears(1));
+    EXPECT_EQ(throttle.RemainingMs(user, sys->GetNow()), 1000);
+}
+
+TEST_F(ShellHome, EscapeNeitherEndsTheLogInNorLogsAnybodyOff)
+{
+    logInAs(addUser(QStringLiteral("张三"), QStringLiteral("pw")));
+    db().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
+              {QStringLiteral("登陆"), sys->CurrentUserID.toInt()});
+    Tloginfrm login(*sys);
+    login.show();
+    QApplication::processEvents();
+    QTest::keyClick(login.EdtPsw, Qt::Key_Escape);
+    QTest::keyClick(&login, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"),
+                          {sys->CurrentUserID.toInt()}).toString(),
+              QStringLiteral("登陆"));
+}
+
+TEST_F(ShellHome, LeavingAReLoginLogsTheLastUserOffAsExitDoes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Tloginfrm *)> leave;
+    };
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("pw"));
+    const QList<Case> cases = {
+        {"Exit", [](Tloginfrm *l) { l->ImgClose->click(); }},
+        {"WindowClosed", [](Tloginfrm *l) { l->close(); }},
+        {"ThreeFailures", [user](Tloginfrm *l) {
+             for (int i = 0; i < 3; ++i)
+                 tryPassword(*l, user, QStringLiteral("wrong"));
+         }},
+    };
+    for (const Case &c : cases) {
+        logInAs(user);
+        db().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"), {QStringLiteral("登陆"), user});
+        terminated = 0;
+        onNextModal([&c](QWidget *w) { c.leave(qobject_cast<Tloginfrm *>(w)); });
+        EXPECT_FALSE(Ulogin::Login(*sys)) << c.name;
+        EXPECT_EQ(terminated, 1) << c.name;
+        EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
+                  QStringLiteral("未登陆"))
+            << c.name;
+        LoginThrottle(db()).Reset(user);
+    }
+}
+
+TEST_F(ShellHome, UserListShowsEveryActiveUserOnceWithRepeatsToldApartInOrder)
+{
+    const int a = addUser(QStringLiteral("王五"), QStringLiteral("a"));
+    const int b = addUser(QStringLiteral("赵六"), QStringLiteral("b"));
+    const int c = addUser(QStringLiteral("王五"), QStringLiteral("c"));
+    const int d = addUser(QStringLiteral("王五"), QStringLiteral("d"));
+    db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=?"), {b});
+    Tloginfrm login(*sys);
+    login.SelectUser(a);
+    QStringList texts;
+    QList<int> ids;
+    for (int i = 0; i < login.CboUser->count(); ++i) {
+        texts << login.CboUser->itemText(i);
+        ids << login.CboUser->itemData(i).toInt();
+    }
+    EXPECT_EQ(texts.mid(texts.size() - 3),
+              (QStringList{QStringLiteral("王五"), QStringLiteral("王五(%1)").arg(c), QStringLiteral("王五(%1)").arg(d)}));
+    EXPECT_EQ(ids.mid(ids.size() - 3), (QList<int>{a, c, d}));
+    EXPECT_FALSE(ids.contains(b));
+    EXPECT_EQ(login.CboUser->currentData().toInt(), a);
 }
 
 } // namespace quellix::test

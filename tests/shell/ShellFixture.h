@@ -83,6 +83,8 @@ protected:
 
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
+        // The business clock moves only when a test lets time pass.
+        options.tick = [this] { return tick; };
         sys = std::make_unique<TDMSys>(options);
         sys->ADOConnSQL().exec(QStringLiteral("insert into UseCompany (vhrName, intShopID) values (?, ?)"),
                                {QStringLiteral("测试店"), 10001});
@@ -106,6 +108,11 @@ protected:
         g.RunQueueNow = [this](int mode) { queueRuns << mode; };
         g.ServerTimeFirstWaitMs = 0;
         g.ServerTimeSecondWaitMs = 0;
+        // A failed log-in's wait is noted and passes on the clock at once.
+        g.LoginFailureWait = [this](int ms) {
+            loginWaits << ms;
+            tick += ms;
+        };
         sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
         sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
         messages = std::make_unique<MessageService::Script>();
@@ -169,6 +176,8 @@ protected:
     std::unique_ptr<TdmSystemWin> systemWin;
     FakeFingerprint fingerprint;
     int terminated = 0;
+    qint64 tick = 0;
+    QList<int> loginWaits;
     QList<int> queueRuns;
     std::unique_ptr<MessageService::Script> messages;
 };

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -203,6 +204,91 @@ TEST_F(ShellWiring, RunParametersComeFromTheCommonServices)
     ShellGlobals::instance().common = nullptr;
     EXPECT_EQ(ShellGlobals::instance().RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
               QStringLiteral("1"));
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+// A read-only right on a command runs it with every message it has; the
+// close dialog's backup shows its success the same way.
+TEST_F(ShellWiring, ReadOnlyRightRunsTheMaintenanceCommandsWithTheirMessages)
+{
+    common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
+    for (int level : {1, 2}) {
+        const bool readOnly = level == 2;
+        setRight(706, userId(), 1, readOnly ? 0 : 1, 0);
+        setRight(712, userId(), 1, readOnly ? 0 : 1, 0);
+        ASSERT_EQ(sys->GetPurview(706), level);
+        messages->clear();
+        QString message;
+        EXPECT_TRUE(systemWin->RunFunction(706, message));
+        EXPECT_EQ(message, QStringLiteral("数据备份成功!")) << level;
+
+        systemWin->CloseChoice = [](QWidget *) { return 3; };
+        EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("数据备份成功!")}) << level;
+
+        messages->clear();
+        EXPECT_TRUE(systemWin->RunFunction(712, message));
+        ASSERT_EQ(shown().size(), 2) << level;
+        EXPECT_TRUE(shown().at(1).startsWith(QStringLiteral("数据压缩完成!"))) << level;
+    }
+}
+
+TEST_F(ShellWiring, ReadOnlyRightOpensTheDataClearingWithNothingToPress)
+{
+    setRight(713, userId(), 1, 0, 0);
+    bool okEnabled = true, pathEnabled = true;
+    onNextModal([&](QWidget *w) {
+        auto *form = qobject_cast<TfrmClearData *>(w);
+        if (form) {
+            okEnabled = form->btnOK->isEnabled();
+            pathEnabled = form->btnPath->isEnabled();
+            form->btnOKClick();
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    QString message;
+    EXPECT_TRUE(systemWin->RunFunction(713, message));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(pathEnabled);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ShellWiring, DataClearingWithoutItsPartsIsRefusedBeforeAnyBackup)
+{
+    setRight(713, userId(), 1, 1, 0);
+    QString path;
+    onNextModal([&](QWidget *w) {
+        if (auto *form = qobject_cast<TfrmClearData *>(w)) {
+            path = form->C_Path->text();
+            form->btnOKClick();
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    QString message;
+    EXPECT_TRUE(systemWin->RunFunction(713, message));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("前台收银数据和进 销 存数据的截断功能尚未提供，不能截断数据，数据没有任何改变。")});
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(TDBHelper::GetBackupPath()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ShellWiring, AutomaticBackupOnCloseTakesTheMenuBackupPath)
+{
+    const QString folder = m_home + QStringLiteral("AutoBack");
+    QDir().mkpath(folder);
+    sys->SetAutoBackUpPath(folder);
+    QStringList offered;
+    UBackupDatabase::OfferCloudUpload = [&](const QString &target) { offered << target; };
+    const bool made = systemWin->AutoBackupOnClose();
+    UBackupDatabase::OfferCloudUpload = nullptr;
+    EXPECT_TRUE(made);
+    // The compressed backup behind the wait dialog, then the cloud offer.
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_TRUE(offered.first().endsWith(QStringLiteral(".mdbbkz")));
+    EXPECT_TRUE(QFileInfo::exists(offered.first()));
 }
 
 } // namespace quellix::test

@@ -193,3 +193,23 @@ TEST(ClearDataPath, ProposedBackupName)
     EXPECT_EQ(TDataClearing::ProposedBackupPath(QStringLiteral("/h/DataBack"), t, false),
               QStringLiteral("/h/DataBack/Cut_20240209_0807.mdbbak"));
 }
+
+TEST_F(ClearFixture, MissingPartsAreNamedBeforeAnythingIsDone)
+{
+    struct Case
+    {
+        const char *name;
+        ISaleClearing *sale;
+        IStockClearing *stock;
+        QString text;
+    };
+    const QString tail = QStringLiteral("的截断功能尚未提供，不能截断数据，数据没有任何改变。");
+    const Case cases[] = {
+        {"BothThere", &sale, &stock, QString()},
+        {"SaleMissing", nullptr, &stock, QStringLiteral("前台收银数据") + tail},
+        {"StockMissing", &sale, nullptr, QStringLiteral("进 销 存数据") + tail},
+        {"BothMissing", nullptr, nullptr, QStringLiteral("前台收银数据和进 销 存数据") + tail},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TDataClearing(*tdb.db, lock, c.sale, c.stock).MissingPartsText(), c.text) << c.name;
+}
