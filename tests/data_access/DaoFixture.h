@@ -4,6 +4,7 @@
 #include "MemTable.h"
 #include "Tdm_DAO.h"
 #include "Tvx_DataBaseUpgradeTools.h"
+#include "UploadQueuePending.h"
 
 #include <QFile>
 #include <QHash>
@@ -45,6 +46,8 @@ public:
         return runParams.value(name.trimmed().toLower(), defaultValue);
     }
     const MemTable &PayModeExtra() override { return payModes; }
+    int GetCurrentOptPersID() override { return operatorId; }
+    int GetCurrentStationID() override { return stationId; }
 
     void addPayMode(int mode, const QString &name, bool show, bool sale, bool fund, bool back)
     {
@@ -53,6 +56,8 @@ public:
 
     QDateTime now{QDate(2026, 1, 31), QTime(10, 0, 0)};
     int switchHour = 0;
+    int operatorId = 7;
+    int stationId = 3;
     QHash<QString, QString> runParams;
     MemTable payModes;
 };
@@ -83,8 +88,6 @@ public:
             // Tables of folders whose schema is not written yet.
             db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
                                    "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
-            db.exec(QStringLiteral("create table if not exists Member_AccountPayMoneyDetails (intID integer primary key "
-                                   "autoincrement, intAccountDetailID integer, decMoney real)"));
             db.close();
         }
         s_failure = new QString(failure);
@@ -107,6 +110,7 @@ protected:
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
+        m_dao->SetUploadQueue(m_uploads);
     }
     void TearDown() override
     {
@@ -132,6 +136,7 @@ protected:
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
     FakeCommon m_common;
+    UploadQueuePending m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
 
