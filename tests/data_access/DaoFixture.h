@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "Exceptions.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
 #include "Tvx_DataBaseUpgradeTools.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace quellix::test {
@@ -129,6 +131,18 @@ protected:
         m_db->exec(sql, values);
         return int(m_db->lastInsertId());
     }
+    static QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+    // Runs `work` and expects it to raise the system's text `message`.
+    static void expectRaises(const std::function<void()> &work, const QString &message)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no exception, expected " << message.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    static void expectRaises(const std::function<void()> &work, const char *message) { expectRaises(work, text(message)); }
 
     static inline QTemporaryDir *s_template = nullptr;
     static inline QString *s_failure = nullptr;

@@ -9,11 +9,6 @@ using namespace quellix::test;
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 using Entry = UploadQueuePending::Entry;
 
 } // namespace
@@ -209,12 +204,8 @@ TEST_F(FundPayTest, AnOldPackageDepositWithoutDetailsCannotBeRevoked)
     const int bill = depositBill(3);
     payLine(bill, 1, 0, 0);
     bool called = false;
-    try {
-        m_dao->RevokeDepositBill(bill, [&](const QList<int> &) { called = true; });
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), text("该存款单可能是由较旧版本产生的不能被作废"));
-    }
+    expectRaises([&] { m_dao->RevokeDepositBill(bill, [&](const QList<int> &) { called = true; }); },
+                 "该存款单可能是由较旧版本产生的不能被作废");
     EXPECT_FALSE(called);
     EXPECT_EQ(count(QStringLiteral("SaveMoneyBill")), 1);
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails")), 1);
@@ -230,10 +221,5 @@ TEST_F(FundPayTest, AServerRefusalLeavesTheDepositBillAsItWas)
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails")), 1);
     EXPECT_EQ(count(QStringLiteral("SaveMoneyBill_Backout")), 0);
     EXPECT_TRUE(m_uploads.entries().isEmpty());
-    try {
-        m_dao->RevokeDepositBill(bill + 1, [](const QList<int> &) {});
-        FAIL();
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), text("操作的存款单不存在"));
-    }
+    expectRaises([&] { m_dao->RevokeDepositBill(bill + 1, [](const QList<int> &) {}); }, "操作的存款单不存在");
 }

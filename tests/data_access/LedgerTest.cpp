@@ -5,15 +5,6 @@
 using namespace quellix;
 using namespace quellix::test;
 
-namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 // A member account with its details and shares, built row by row so each
 // test shows the ledger state it starts from.
 class LedgerTest : public DaoTest
@@ -55,15 +46,6 @@ protected:
         while (q.next())
             out << QStringLiteral("%1@%2/%3").arg(q.value(0).toDouble()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
         return out;
-    }
-    void expectRaises(const std::function<void()> &work, const QString &message)
-    {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
     }
 };
 

@@ -10,11 +10,6 @@ using namespace quellix::test;
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString field(const QString &line, const char *name)
 {
     return Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
@@ -66,12 +61,7 @@ TEST_F(PackageTest, AnUnsettledOrVoidedBillIsNotFound)
         int cardId = 0;
         QString code;
         QStringList list;
-        try {
-            m_dao->GetBillPackageItems(b, cardId, list, code);
-            ADD_FAILURE() << b;
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), text("处理的账单不存在"));
-        }
+        expectRaises([&] { m_dao->GetBillPackageItems(b, cardId, list, code); }, "处理的账单不存在");
     }
 }
 
@@ -127,12 +117,7 @@ TEST_F(PackageTest, ACountedItemWithoutServerKeyIsRefused)
         int cardId = 0;
         QString code;
         QStringList list{QStringLiteral("keep=1")};
-        try {
-            m_dao->GetBillPackageItems(b, cardId, list, code);
-            ADD_FAILURE();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), text(c.message));
-        }
+        expectRaises([&] { m_dao->GetBillPackageItems(b, cardId, list, code); }, c.message);
         EXPECT_EQ(list, QStringList{QStringLiteral("keep=1")});
     }
 }

@@ -5,15 +5,6 @@
 using namespace quellix;
 using namespace quellix::test;
 
-namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 class TradeTest : public DaoTest
 {
 protected:
@@ -21,15 +12,6 @@ protected:
     {
         return insert(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney) values (?, ?, ?, 10)"),
                       {type, billId, mode});
-    }
-    void expectRaises(const std::function<void()> &work, const char *message)
-    {
-        try {
-            work();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), text(message));
-        }
     }
 };
 
