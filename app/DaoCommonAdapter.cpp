@@ -15,4 +15,8 @@ QString DaoCommonAdapter::GetRunParam(const QString &name, const QString &defaul
 
 const MemTable &DaoCommonAdapter::PayModeExtra() { return m_common.PayModeExtra(); }
 
+int DaoCommonAdapter::GetCurrentOptPersID() { return m_common.GetCurrentOptPersID(); }
+
+int DaoCommonAdapter::GetCurrentStationID() { return m_common.GetCurrentStationID(); }
+
 } // namespace quellix

@@ -18,6 +18,8 @@ public:
     QDate GetBusinessDate(const QDateTime &moment) override;
     QString GetRunParam(const QString &name, const QString &defaultValue) override;
     const MemTable &PayModeExtra() override;
+    int GetCurrentOptPersID() override;
+    int GetCurrentStationID() override;
 
 private:
     Tdm_Common &m_common;

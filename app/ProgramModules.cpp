@@ -23,6 +23,7 @@
 #include "Tfm_RemoteCallWaitResult.h"
 #include "TdmSystemWin.h"
 #include "TfrmMDIMain.h"
+#include "UploadQueuePending.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -87,6 +88,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
     dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon);
+    uploadQueue = std::make_unique<UploadQueuePending>();
+    dao->SetUploadQueue(*uploadQueue);
 
     // 12. The data modules in their fixed order.
     remote = std::make_unique<Tdm_RemoteSvr>();

@@ -37,6 +37,8 @@ public:
     QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
     QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
     const MemTable &PayModeExtra() override { return m_table; }
+    int GetCurrentOptPersID() override { return 1; }
+    int GetCurrentStationID() override { return 1; }
 
 private:
     MemTable m_table;

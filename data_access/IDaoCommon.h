@@ -9,8 +9,8 @@ namespace quellix {
 class MemTable;
 
 // What the data access object asks of the common services module: the
-// business clock, the business date of a moment, run parameters and the
-// extra pay-mode table. Start-up hands the common module in; tests a fake.
+// business clock, the business date of a moment, run parameters, the
+// extra pay-mode table and who is working where (operator and station). Start-up hands the common module in; tests a fake.
 class IDaoCommon
 {
 public:
@@ -22,6 +22,9 @@ public:
     // The extra pay modes in their order (by intIndex): fields intPayMode,
     // vhrName, bitShow, bitCanSale, bitCanFund, bitCanBack.
     virtual const MemTable &PayModeExtra() = 0;
+    // The logged-in operator and this workstation, as bills record them.
+    virtual int GetCurrentOptPersID() = 0;
+    virtual int GetCurrentStationID() = 0;
 };
 
 } // namespace quellix

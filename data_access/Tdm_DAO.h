@@ -2,11 +2,15 @@
 
 #include "DaoStatement.h"
 #include "IDaoCommon.h"
+#include "IUploadQueue.h"
 #include "MemTable.h"
 #include "PickList.h"
 
 #include <QDate>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -177,6 +181,85 @@ public:
     void GetExtraFieldTypeList(PickList &list);
     void GetActiveUserList(PickList &list);
 
+    // ---- upload queue, member-account ledger, deposit and repayment lines,
+    //      payment spreading, packages, service charges, online trades -----
+    // The queue the rows written here are handed to; none given raises
+    // "功能尚未提供" on the first row to send.
+    void SetUploadQueue(IUploadQueue &queue) { m_uploads = &queue; }
+    IUploadQueue &UploadQueue() const;
+
+    // The member's credit account (intType 2), created when missing.
+    int GetMemberCreditAccountId(int memberId);
+    // A money deposit when money > 0, else a count deposit of `times`;
+    // pays the shares that were waiting and stores the balances. Answers the
+    // new detail's key; all or nothing.
+    int AccountDeposit(int accountId, int times, double money, double fundMoney, const QString &opKey);
+    // Pays the account's unpaid shares from its deposits, oldest first.
+    void ReallocateAccountPayments(int accountId);
+    // kind 1 money only, 2 whole counts only, other both.
+    void RefreshAccountSurplus(int accountId, int kind);
+    void RefreshAccountSurplusDec(int accountId);
+    double GetMoneyAccountBalance(int accountId, double &fundBalance);
+    int GetTimeAccountBalance(int accountId, double &fundBalance);
+    void GetAccountSurplus(int accountId, double &money, double &times, double &fundBalance);
+    // Removes a detail without a cancellation row (checkOnly: only the
+    // checks); an outgoing detail's paid shares go back to their deposits.
+    void ForceCancelAccountDetail(int detailId, bool checkOnly);
+    // Cancels one outgoing detail by a cancellation row.
+    void CancelTimeConsume(int detailId);
+    // Cancels the DetailID of every line, each on its own; every failure is
+    // reported together at the end.
+    void CancelAccountDetails(const QStringList &list);
+
+    // Pay mode of a mixed payment; its amounts come in the pay-mode text.
+    static constexpr int MixedPayMode = 10000;
+    // The payment lines of a deposit bill; the key of the last line, 0 none.
+    int AddFundPayDetails(int billId, int payMode, double money, int extraId, int creditDetailId,
+                          const QString &payModes, int posOperateId);
+    void GetNewCreditRepayBillCode(QString &code);
+    // A repayment bill with its payment lines (and, when the server booked
+    // no detail, the deposit on the member's credit account), all or nothing.
+    int AddCreditRepayBill(int memberId, const QString &billCode, const QDateTime &billDate, double money,
+                           int payMode, int creditDetailId, int posOperateId, const QString &payModes);
+    // Cancels the listed account details on the server; raises when it cannot.
+    using CancelDetailsHandler = std::function<void(const QList<int> &details)>;
+    void RevokeDepositBill(int billId, const CancelDetailsHandler &onCancelDetails);
+    void AddBillRevokeRecord(int kind, int billId);
+
+    // Spreads what is left of the sale bill's payment lines over what is left
+    // of its entries.
+    void RebuildItemPayDetails(int billId);
+    void DeletePayItemTimeDetails(int payDetailId);
+    // One "DetailID=" parameter string per counted-item row of the line.
+    QStringList GetPayItemTimeDetailIds(int payDetailId);
+
+    // Replaces `list` with the settled bill's package lines (a bill without
+    // card or packages leaves it as it was).
+    void GetBillPackageItems(int billId, int &cardId, QStringList &list, QString &billCode);
+    void SetPackageItemAccounts(int billId, const QStringList &list);
+    void AddAccountOperateResult(int billId, int type, int detailId);
+    void InvalidateCardPackage(int packageId);
+    // Writes what the server must void for the bill's packages under `node`.
+    void GetBillInvalidItems(int billId, QDomElement node);
+    QDomDocument GetExtraAccountCateXml();
+    // -1 for a price or discount that is not set (both for a missing or
+    // stopped item).
+    void GetExtraAccountItemPrice(int priceCate, int extraAccountCateId, int itemId, double &price, double &discount);
+
+    void CountServiceChargeCards(int &dueCount, int &scheduledCount);
+    // One record per server detail; a second call for it does nothing.
+    void AddServiceChargeRecord(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                                const QDateTime &chargeDate, double money, int detailId);
+
+    int AddTrade(const QString &tradeNo, int operatorId, double money, double receiptMoney,
+                 const QString &buyerLogonId, int payKind);
+    void MarkTradeRefunded(int tradeId, int operatorId);
+    // Links the trade to the bill's payment line of its own pay mode.
+    void BindTradeToBill(int tradeId, int billCate, int billId);
+    void GetTrade(int tradeId, QString &tradeNo, double &money, QDateTime &tradeTime);
+    // The newest paid trade of the bill; 0 (payKind untouched) when none.
+    int GetBillPaidTrade(int billCate, int billId, int &payKind);
+
 private:
     // Parameter names as the statement sets them ("@name" or "name").
     using Params = std::initializer_list<std::pair<QString, QVariant>>;
@@ -189,6 +272,7 @@ private:
 
     DbConnection *m_db;
     IDaoCommon *m_common;
+    IUploadQueue *m_uploads = nullptr;
     int m_ownDepth = 0;
     QHash<QString, std::shared_ptr<DaoStatement>> m_statements;
     MemTable m_itemProperty;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "Exceptions.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
 #include "Tvx_DataBaseUpgradeTools.h"
+#include "UploadQueuePending.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace quellix::test {
@@ -45,6 +48,8 @@ public:
         return runParams.value(name.trimmed().toLower(), defaultValue);
     }
     const MemTable &PayModeExtra() override { return payModes; }
+    int GetCurrentOptPersID() override { return operatorId; }
+    int GetCurrentStationID() override { return stationId; }
 
     void addPayMode(int mode, const QString &name, bool show, bool sale, bool fund, bool back)
     {
@@ -53,6 +58,8 @@ public:
 
     QDateTime now{QDate(2026, 1, 31), QTime(10, 0, 0)};
     int switchHour = 0;
+    int operatorId = 7;
+    int stationId = 3;
     QHash<QString, QString> runParams;
     MemTable payModes;
 };
@@ -83,8 +90,6 @@ public:
             // Tables of folders whose schema is not written yet.
             db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
                                    "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
-            db.exec(QStringLiteral("create table if not exists Member_AccountPayMoneyDetails (intID integer primary key "
-                                   "autoincrement, intAccountDetailID integer, decMoney real)"));
             db.close();
         }
         s_failure = new QString(failure);
@@ -107,6 +112,7 @@ protected:
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
+        m_dao->SetUploadQueue(m_uploads);
     }
     void TearDown() override
     {
@@ -125,6 +131,18 @@ protected:
         m_db->exec(sql, values);
         return int(m_db->lastInsertId());
     }
+    static QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+    // Runs `work` and expects it to raise the system's text `message`.
+    static void expectRaises(const std::function<void()> &work, const QString &message)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no exception, expected " << message.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+    static void expectRaises(const std::function<void()> &work, const char *message) { expectRaises(work, text(message)); }
 
     static inline QTemporaryDir *s_template = nullptr;
     static inline QString *s_failure = nullptr;
@@ -132,6 +150,7 @@ protected:
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
     FakeCommon m_common;
+    UploadQueuePending m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
 

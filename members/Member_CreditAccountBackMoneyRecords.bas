@@ -1,0 +1,13 @@
+// One row per member-credit repayment bill; vhrBillCode is six digits.
+{UpgradeDate=2026-12-14 12:17:09;DataBaseTypes=1}
+create table if not exists Member_CreditAccountBackMoneyRecords (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  dtmBillDate text,
+  uGUID text collate nocase,
+  dtmCreateTime text,
+  intCreateManID integer,
+  intInStati integer default 1,
+  intStationID integer
+)
+go

@@ -1,0 +1,51 @@
+// The payment lines of sale bills (intType 1), deposit bills (2) and
+// member-credit repayments (3); intBillID points into the bill table of that
+// kind. intPayMode is the pay mode (1 cash ... 22 Alipay, 23 WeChat Pay).
+{UpgradeDate=2026-12-14 12:17:29;DataBaseTypes=1}
+create table if not exists Sale_BillPayDetails (
+  intID integer primary key autoincrement,
+  intType integer,
+  intBillID integer,
+  intPayMode integer,
+  decPayMoney real,
+  dtmPayTime text,
+  intCardID integer,
+  intExtraID integer,
+  intCardDetailID integer,
+  intPosOperateID integer,
+  vhrGUID text collate nocase
+)
+go
+{UpgradeDate=2026-12-14 12:17:30;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_Bill on Sale_BillPayDetails (intBillID, intType)
+go
+// How much of each payment line paid each bill line: intSpecifyMode 1 tied
+// by the cashier, 2 spread in proportion when the bill is settled.
+{UpgradeDate=2026-12-14 12:17:31;DataBaseTypes=1}
+create table if not exists Sale_ItemPayDetails (
+  intID integer primary key autoincrement,
+  intSaleEntryID integer,
+  intPayDetailID integer,
+  intSpecifyMode integer,
+  decMoney real
+)
+go
+{UpgradeDate=2026-12-14 12:17:32;DataBaseTypes=1}
+create index if not exists ix_Sale_ItemPayDetails_Entry on Sale_ItemPayDetails (intSaleEntryID)
+go
+// The bill lines paid inside a counted-item or package payment line, with
+// the card-account detail that paid each.
+{UpgradeDate=2026-12-14 12:17:33;DataBaseTypes=1}
+create table if not exists Sale_PayItemTimeDetails (
+  intID integer primary key autoincrement,
+  intPayDetailID integer,
+  intSaleEntryID integer,
+  intAccountDetailID integer
+)
+go
+{UpgradeDate=2026-12-14 12:17:34;DataBaseTypes=1}
+create index if not exists ix_Sale_PayItemTimeDetails_PayDetail on Sale_PayItemTimeDetails (intPayDetailID)
+go
+{UpgradeDate=2026-12-14 12:17:35;DataBaseTypes=1}
+create index if not exists ix_Sale_PayItemTimeDetails_Entry on Sale_PayItemTimeDetails (intSaleEntryID)
+go
