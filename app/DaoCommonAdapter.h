@@ -16,6 +16,8 @@ public:
 
     QDateTime GetNow() override;
     QDate GetBusinessDate(const QDateTime &moment) override;
+    int GetCurrentOptPersID() override;
+    int GetCurrentStationID() override;
     QString GetRunParam(const QString &name, const QString &defaultValue) override;
     const MemTable &PayModeExtra() override;
 

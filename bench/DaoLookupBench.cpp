@@ -35,6 +35,8 @@ class BenchCommon : public IDaoCommon
 public:
     QDateTime GetNow() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
     QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
+    int GetCurrentOptPersID() override { return 1; }
+    int GetCurrentStationID() override { return 1; }
     QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
     const MemTable &PayModeExtra() override { return m_table; }
 

@@ -40,6 +40,8 @@ public:
             return moment.date().addDays(-1);
         return moment.date();
     }
+    int GetCurrentOptPersID() override { return operatorId; }
+    int GetCurrentStationID() override { return stationId; }
     QString GetRunParam(const QString &name, const QString &defaultValue) override
     {
         return runParams.value(name.trimmed().toLower(), defaultValue);
@@ -53,6 +55,8 @@ public:
 
     QDateTime now{QDate(2026, 1, 31), QTime(10, 0, 0)};
     int switchHour = 0;
+    int operatorId = 7;
+    int stationId = 3;
     QHash<QString, QString> runParams;
     MemTable payModes;
 };
@@ -85,6 +89,15 @@ public:
                                    "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
             db.exec(QStringLiteral("create table if not exists Member_AccountPayMoneyDetails (intID integer primary key "
                                    "autoincrement, intAccountDetailID integer, decMoney real)"));
+            db.exec(QStringLiteral("create table if not exists Sale_BillPayDetails (intID integer primary key "
+                                   "autoincrement, intType integer, intBillID integer, intPayMode integer, "
+                                   "decPayMoney real, intCardDetailID integer)"));
+            db.exec(QStringLiteral("create table if not exists SaveMoneyBill (intID integer primary key autoincrement, "
+                                   "dtmBillDate text, dtmCreateTime text)"));
+            db.exec(QStringLiteral("create table if not exists Card_WithdrawalRecords (intID integer primary key "
+                                   "autoincrement, dtmBillDate text)"));
+            db.exec(QStringLiteral("create table if not exists Member_CreditAccountBackMoneyRecords (intID integer "
+                                   "primary key autoincrement, dtmBillDate text)"));
             db.close();
         }
         s_failure = new QString(failure);
