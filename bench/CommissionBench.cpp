@@ -2,6 +2,7 @@
 // rule look-up (commission and performance of one serving employee) and the
 // band commission of a turnover, each for 10,000 lines, against a bare
 // prepared QSqlQuery that reads the one rule row each line needs.
+#include "BenchDatabase.h"
 #include "DbConnection.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
@@ -63,19 +64,9 @@ struct CommissionDatabase
 
     CommissionDatabase()
     {
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
-        db = std::make_unique<DbConnection>(DbSettings{file}, QString());
-        db->open();
-        QFile script(QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"));
-        if (!script.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "no upgrade script beside the program\n");
+        db = bench::OpenBenchDatabase(dir.path());
+        if (!db)
             return;
-        }
-        Tvx_DataBaseUpgradeTools upgrade;
-        upgrade.OnError = [](const QString &text) { std::fprintf(stderr, "upgrade: %s\n", qPrintable(text)); };
-        QSqlDatabase sql = db->database();
-        upgrade.Execute(sql, script, 1);
         fillRules();
         dao = std::make_unique<Tdm_DAO>(*db, common);
         dao->LoadTurnoverGainSections();

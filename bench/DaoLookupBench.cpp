@@ -3,6 +3,7 @@
 // map), against the same single-row SELECT through a bare prepared QSqlQuery.
 // The database is made by the upgrade script beside the program and holds
 // 20,000 items and 100,000 key-map rows.
+#include "BenchDatabase.h"
 #include "DbConnection.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
@@ -54,19 +55,9 @@ struct BenchDatabase
 
     BenchDatabase()
     {
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
-        db = std::make_unique<DbConnection>(DbSettings{file}, QString());
-        db->open();
-        QFile script(QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"));
-        if (!script.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "no upgrade script beside the program\n");
+        db = bench::OpenBenchDatabase(dir.path());
+        if (!db)
             return;
-        }
-        Tvx_DataBaseUpgradeTools tools;
-        tools.OnError = [](const QString &text) { std::fprintf(stderr, "upgrade: %s\n", qPrintable(text)); };
-        QSqlDatabase sql = db->database();
-        tools.Execute(sql, script, 1);
         // The key map's own schema may not be written yet; the look-up indexes
         // are what the map needs either way.
         db->exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "

@@ -346,6 +346,7 @@ private:
     int bandJobOfEmployee(int employeeId);
     bool hasTurnoverCategories();
     void ensureTurnoverGainDetailsTable();
+    void appendPeriods(QStringList &list, const QString &sql, const QString &nowFormat);
     void clearEmployeeBandGains(const QString &modeCondition, int jobId, int itemKind, int turnoverCate,
                                 int billKind, int turnoverMode, double bandBegin, double bandEnd, int slot);
     void kindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,

@@ -66,6 +66,14 @@ std::optional<int> ruleJobOf(Tdm_DAO &dao, int employeeId)
     return c.value(0).toInt();
 }
 
+// The owner of a step's rule rows: the employee, his job or the default job.
+std::optional<int> ownerOf(const Step &step, int employeeId, const std::optional<int> &job)
+{
+    if (step.level == Level::Employee)
+        return employeeId;
+    return step.level == Level::Job ? job : std::optional<int>(-1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -100,9 +108,7 @@ void Tdm_DAO::GetItemGainSettings(int employeeId, int itemId, int operateId, int
             read(s);
         } else {
             const bool byEmployee = step.level == Level::Employee;
-            std::optional<int> owner = byEmployee ? std::optional<int>(employeeId)
-                                                  : (step.level == Level::Job ? job : std::optional<int>(-1));
-            if (owner) {
+            if (const std::optional<int> owner = ownerOf(step, employeeId, job)) {
                 DaoStatement &s = Statement(kGainColumns
                                             + (byEmployee ? QStringLiteral("GainItem where intEmployeeID=@intOwnerID and ")
                                                           : QStringLiteral("GainItemJob where intJobID=@intOwnerID and "))
@@ -180,8 +186,7 @@ void Tdm_DAO::GetItemTurnoverSettings(int itemId, int operateId, int operateId2,
                 return std::nullopt;
             }
             const bool byEmployee = step.level == Level::Employee;
-            const std::optional<int> owner = byEmployee ? std::optional<int>(employeeId)
-                                                        : (step.level == Level::Job ? job : std::optional<int>(-1));
+            const std::optional<int> owner = ownerOf(step, employeeId, job);
             if (!owner)
                 return std::nullopt;
             DaoStatement &s = Statement(

@@ -134,17 +134,8 @@ void Tdm_DAO::GetCardGainKindList(PickList &list)
 
 namespace {
 
-void appendTexts(DaoCursor &c, QStringList &list)
-{
-    while (c.next()) {
-        const QString text = c.value(0).toString().trimmed();
-        if (!text.isEmpty())
-            list.append(text);
-    }
-}
-
 // The four sources of business: sales, deposits, withdrawals, repayments.
-QString businessPeriods(const QString &format)
+QString businessSources(const QString &format)
 {
     const QString source = QStringLiteral("select strftime('%1', %2) as sPeriod from %3");
     return source.arg(format, QStringLiteral("dtmFillDate"), QStringLiteral("Sale_Bill where (intBackOut=0)"))
@@ -156,52 +147,56 @@ QString businessPeriods(const QString &format)
         + source.arg(format, QStringLiteral("dtmBillDate"), QStringLiteral("Member_CreditAccountBackMoneyRecords"));
 }
 
+// The periods of every source, newest first.
+QString businessPeriods(const QString &format)
+{
+    return QStringLiteral("select a.sPeriod from (") + businessSources(format)
+        + QStringLiteral(") a where a.sPeriod is not null Order by a.sPeriod desc");
+}
+
 } // namespace
 
 void Tdm_DAO::GetEmployeeSaleMonthList(QStringList &list)
 {
-    const qsizetype before = list.size();
-    DaoCursor c = openWith(QStringLiteral("select distinct strftime('%Y-%m', c.dtmFillDate) as vhrMonth from "
-                                          "Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID "
-                                          "inner join Sale_Bill c on b.intBillID=c.intID where (c.intBackOut=0) "
-                                          "order by 1"),
-                           {});
-    appendTexts(c, list);
-    if (list.size() == before)
-        list.append(m_common->GetNow().toString(QStringLiteral("yyyy-MM")));
+    appendPeriods(list,
+                  QStringLiteral("select distinct strftime('%Y-%m', c.dtmFillDate) as vhrMonth from Sale_EntryEmployee a "
+                                 "inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
+                                 "b.intBillID=c.intID where (c.intBackOut=0) order by 1"),
+                  QStringLiteral("yyyy-MM"));
 }
 
 void Tdm_DAO::GetSaleYearList(QStringList &list)
 {
-    const qsizetype before = list.size();
-    DaoCursor c = openWith(QStringLiteral("select distinct strftime('%Y', dtmFillDate) as sYear from sale_Bill "
-                                          "where (intBackOut=0) order by 1"),
-                           {});
-    appendTexts(c, list);
-    if (list.size() == before)
-        list.append(m_common->GetNow().toString(QStringLiteral("yyyy")));
+    appendPeriods(list,
+                  QStringLiteral("select distinct strftime('%Y', dtmFillDate) as sYear from sale_Bill where "
+                                 "(intBackOut=0) order by 1"),
+                  QStringLiteral("yyyy"));
 }
 
 void Tdm_DAO::GetBusinessMonthList(QStringList &list)
 {
-    const qsizetype before = list.size();
-    DaoCursor c = openWith(QStringLiteral("select a.sPeriod from (") + businessPeriods(QStringLiteral("%Y-%m"))
-                               + QStringLiteral(") a where a.sPeriod is not null Order by a.sPeriod desc"),
-                           {});
-    appendTexts(c, list);
-    if (list.size() == before)
-        list.append(m_common->GetNow().toString(QStringLiteral("yyyy-MM")));
+    appendPeriods(list, businessPeriods(QStringLiteral("%Y-%m")), QStringLiteral("yyyy-MM"));
 }
 
 void Tdm_DAO::GetBusinessDayList(QStringList &list)
 {
-    const qsizetype before = list.size();
-    DaoCursor c = openWith(QStringLiteral("select a.sPeriod from (") + businessPeriods(QStringLiteral("%Y-%m-%d"))
-                               + QStringLiteral(") a where a.sPeriod is not null Order by a.sPeriod desc"),
-                           {});
-    appendTexts(c, list);
-    if (list.size() == before)
-        list.append(m_common->GetNow().toString(QStringLiteral("yyyy-MM-dd")));
+    appendPeriods(list, businessPeriods(QStringLiteral("%Y-%m-%d")), QStringLiteral("yyyy-MM-dd"));
+}
+
+void Tdm_DAO::appendPeriods(QStringList &list, const QString &sql, const QString &nowFormat)
+{
+    // A shop without any business yet still offers the current period.
+    bool any = false;
+    DaoCursor c = openWith(sql, {});
+    while (c.next()) {
+        const QString text = c.value(0).toString().trimmed();
+        if (text.isEmpty())
+            continue;
+        list.append(text);
+        any = true;
+    }
+    if (!any)
+        list.append(m_common->GetNow().toString(nowFormat));
 }
 
 } // namespace quellix

@@ -76,6 +76,7 @@ protected:
                       {record, employeeId, mapItemId, turnover, gainMoney, day});
     }
 
+public:
     struct BandRule
     {
         double begin = 0;
@@ -95,6 +96,8 @@ protected:
         r.gainValue = value;
         return r;
     }
+
+protected:
     int addBand(bool ofJob, int owner, const BandRule &r)
     {
         return insert(QStringLiteral("insert into %1 (%2, decBeginTurnover, decEndTurnover, intGainType, decGainValue, "

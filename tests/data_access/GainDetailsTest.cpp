@@ -13,7 +13,7 @@ QList<QVariant> detailColumn(DbConnection &db, const QString &column)
     QList<QVariant> values;
     QSqlQuery q = db.query(QStringLiteral("select %1 from %2 order by intID").arg(column, Tdm_DAO::TurnoverGainDetailsTable()));
     while (q.next())
-        values << q.value(0);
+        values << (q.isNull(0) ? QVariant() : q.value(0));
     return values;
 }
 

@@ -9,34 +9,30 @@ using namespace quellix::test;
 
 namespace {
 
-CommissionTest::BandRule designatedFixed(double begin, double end, double value)
+// A band with one term set: walk-in or designated, rate (19) or fixed (20).
+CommissionTest::BandRule term(double begin, double end, bool designated, int type, double value)
 {
     CommissionTest::BandRule r;
     r.begin = begin;
     r.end = end;
-    r.gainTypeA = 20;
-    r.gainValueA = value;
+    (designated ? r.gainTypeA : r.gainType) = type;
+    (designated ? r.gainValueA : r.gainValue) = value;
     return r;
+}
+
+CommissionTest::BandRule designatedFixed(double begin, double end, double value)
+{
+    return term(begin, end, true, 20, value);
 }
 
 CommissionTest::BandRule designatedRate(double begin, double end, double value)
 {
-    CommissionTest::BandRule r;
-    r.begin = begin;
-    r.end = end;
-    r.gainTypeA = 19;
-    r.gainValueA = value;
-    return r;
+    return term(begin, end, true, 19, value);
 }
 
 CommissionTest::BandRule fixed(double begin, double end, double value)
 {
-    CommissionTest::BandRule r;
-    r.begin = begin;
-    r.end = end;
-    r.gainType = 20;
-    r.gainValue = value;
-    return r;
+    return term(begin, end, false, 20, value);
 }
 
 CommissionTest::BandRule withCost(CommissionTest::BandRule r, double cost)
@@ -57,6 +53,7 @@ TEST_F(CommissionTest, BandGainBandByBandAgainstTheWholeAmount)
         double turnover;
         bool designated;
         double byBand, whole;
+        bool perCategory = false; // cost rates come only with category rules
     };
     const std::vector<Case> cases{
         {"two rate bands", {rate(0, 1000, 10), rate(1000, 3000, 20)}, 1500, false, 200, 300},
@@ -65,8 +62,9 @@ TEST_F(CommissionTest, BandGainBandByBandAgainstTheWholeAmount)
         {"above the last band", {rate(0, 1000, 10), rate(1000, 3000, 20)}, 5000, false, 900, 1000},
         {"exactly at a band's start", {rate(0, 1000, 10), rate(1000, 3000, 20)}, 1000, false, 100, 200},
         {"exactly at the last band's end", {rate(0, 1000, 10), rate(1000, 3000, 20)}, 3000, false, 500, 600},
-        {"cost rate with a rate", {withCost(rate(0, 1000, 10), 30)}, 500, false, 35, 35},
-        {"cost rate with a fixed value", {withCost(fixed(0, 1000, 40), 30)}, 500, false, 14, 40},
+        {"cost rate with a rate", {withCost(rate(0, 1000, 10), 30)}, 500, false, 35, 35, true},
+        {"cost rate with a fixed value", {withCost(fixed(0, 1000, 40), 30)}, 500, false, 14, 40, true},
+        {"whole-turnover rules bring no cost rate", {withCost(rate(0, 1000, 10), 30)}, 500, false, 50, 50},
         {"no turnover earns nothing", {fixed(0, 1000, 50)}, 0, false, 0, 0},
         {"no bands", {}, 800, false, 0, 0},
     };
@@ -75,11 +73,14 @@ TEST_F(CommissionTest, BandGainBandByBandAgainstTheWholeAmount)
         m_db->exec(QStringLiteral("delete from GainTurnoverByAreaJob"));
         const int job = addJob(QStringLiteral("01"));
         const int employee = addEmployee(job);
-        for (const BandRule &band : c.bands)
+        const int kind = c.perCategory ? addCategory(QStringLiteral("31")) : 0;
+        for (BandRule band : c.bands) {
+            band.itemKind = kind;
             addBand(true, job, band);
+        }
         m_dao->LoadTurnoverGainSections();
-        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, 0, 0, 1, c.turnover, c.designated, true), c.byBand, 1e-9);
-        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, 0, 0, 1, c.turnover, c.designated, false), c.whole, 1e-9);
+        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, true), c.byBand, 1e-9);
+        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, false), c.whole, 1e-9);
     }
 }
 
