@@ -17,7 +17,8 @@ namespace quellix {
 class GainRulePrecedence
 {
 public:
-    enum class Level { Employee, Job, DefaultJob, Own };
+    // In precedence order; the look-up statements number their levels so.
+    enum class Level { Employee = 0, Job = 1, DefaultJob = 2, Own = 3 };
 
     struct Step
     {

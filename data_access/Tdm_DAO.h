@@ -13,7 +13,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace quellix {
 
@@ -342,6 +344,19 @@ public:
                                   QStringList *details = nullptr);
 
 private:
+    // One band rule row that may apply: candidate 1 the employee's category
+    // rule, 2 the job's, 3 the employee's whole-turnover rule, 4 the job's.
+    struct BandCandidate
+    {
+        int candidate = 0;
+        double begin = 0;
+        double end = 0;
+        std::optional<std::pair<double, double>> walkIn, designated;
+        std::optional<double> costRate;
+    };
+    std::vector<BandCandidate> bandCandidates(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                              int billKind, int turnoverMode);
+    static BandGainParams bandParamsAt(const std::vector<BandCandidate> &candidates, double amount);
     // The employee's job, from the employees read by LoadTurnoverGainSections.
     int bandJobOfEmployee(int employeeId);
     bool hasTurnoverCategories();

@@ -7,7 +7,7 @@
 #include "Exceptions.h"
 #include "GainRulePrecedence.h"
 
-#include <map>
+#include <vector>
 #include <optional>
 #include <tuple>
 
@@ -35,44 +35,11 @@ std::optional<RatePair> costPair(const GainRow &row)
     return RatePair{0.0, row.cost.toDouble()};
 }
 
-// The key columns compare as the look-ups read them: a null operation or
-// card type is 0, a null bill kind 1.
-const QString kGainKey = QStringLiteral(
-    "intItemID=@intItemID and ifnull(intItemOperateID,0)=@intItemOperateID and "
-    "ifnull(intItemOperateID2,0)=@intItemOperateID2 and ifnull(intBillKind,1)=@intBillKind and "
-    "ifnull(intCardTypeID,0)=@intCardTypeID order by intID limit 1");
-const QString kGainColumns =
-    QStringLiteral("select intGainType, decGainValue, intGainType_A, decGainValue_A, decCost, bitCostPercent from ");
-
 // Performance rows match every key column as stored.
 const QString kTurnoverKey = QStringLiteral(
     "intItemID=@intItemID and intItemOperateID=@intItemOperateID and intItemOperateID2=@intItemOperateID2 and "
     "intBillKind=@intBillKind and intCardTypeID=@intCardTypeID and intSpecifyMode=@intSpecifyMode "
     "order by intID limit 1");
-
-// The job whose rules stand behind an employee; -1 (the default rules) for
-// the employee id -1, none for an employee without a row.
-std::optional<int> ruleJobOf(Tdm_DAO &dao, int employeeId)
-{
-    if (employeeId == -1)
-        return -1;
-    if (employeeId < 0)
-        return std::nullopt;
-    DaoStatement &s = dao.Statement(QStringLiteral("select intJobID from Employee where intID=@intEmployeeID"));
-    Tdm_DAO::SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
-    DaoCursor c = s.open();
-    if (!c.next() || c.isNull(0))
-        return std::nullopt;
-    return c.value(0).toInt();
-}
-
-// The owner of a step's rule rows: the employee, his job or the default job.
-std::optional<int> ownerOf(const Step &step, int employeeId, const std::optional<int> &job)
-{
-    if (step.level == Level::Employee)
-        return employeeId;
-    return step.level == Level::Job ? job : std::optional<int>(-1);
-}
 
 } // namespace
 
@@ -87,42 +54,61 @@ void Tdm_DAO::GetItemGainSettings(int employeeId, int itemId, int operateId, int
     // A rule is keyed by an item operation or by an operation-kind
     // operation, never by both.
     const int op2 = operateId == 0 ? operateId2 : 0;
-    const std::optional<int> job = ruleJobOf(*this, employeeId);
+    const int gainKind = distBillKindGain ? billKind : 1;
+    const int costKind = distBillKindCost ? billKind : 1;
 
-    // The slots share rows: each row is read once per call.
-    std::map<std::tuple<Level, int, int>, std::optional<GainRow>> rows;
-    auto rowAt = [&](const Step &step, int kind) -> const std::optional<GainRow> & {
-        const auto key = std::make_tuple(step.level, kind, step.cardTypeId);
-        auto it = rows.find(key);
-        if (it != rows.end())
-            return it->second;
-        std::optional<GainRow> row;
-        auto read = [&row](DaoStatement &s) {
-            DaoCursor c = s.open();
-            if (c.next())
-                row = GainRow{c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5)};
-        };
-        if (step.level == Level::Own) {
-            DaoStatement &s = Statement(kGainColumns + QStringLiteral("ProductItem where intID=@intItemID limit 1"));
-            SetParam(s, QStringLiteral("intItemID"), itemId);
-            read(s);
-        } else {
-            const bool byEmployee = step.level == Level::Employee;
-            if (const std::optional<int> owner = ownerOf(step, employeeId, job)) {
-                DaoStatement &s = Statement(kGainColumns
-                                            + (byEmployee ? QStringLiteral("GainItem where intEmployeeID=@intOwnerID and ")
-                                                          : QStringLiteral("GainItemJob where intJobID=@intOwnerID and "))
-                                            + kGainKey);
-                SetParam(s, QStringLiteral("intOwnerID"), *owner);
-                SetParam(s, QStringLiteral("intItemID"), itemId);
-                SetParam(s, QStringLiteral("intItemOperateID"), operateId);
-                SetParam(s, QStringLiteral("intItemOperateID2"), op2);
-                SetParam(s, QStringLiteral("intBillKind"), kind);
-                SetParam(s, QStringLiteral("intCardTypeID"), step.cardTypeId);
-                read(s);
-            }
+    // Every rule row the walk may reach, read in one statement: the
+    // employee's (level 0), his job's (1), the default job's (2) and the
+    // item's own values (3), each level in row order. A null operation or
+    // card type reads as 0, a null bill kind as 1.
+    static const QString sql = [] {
+        const QString columns = QStringLiteral(
+            ", ifnull(intBillKind,1), ifnull(intCardTypeID,0), intID, intGainType, decGainValue, intGainType_A, "
+            "decGainValue_A, decCost, bitCostPercent from ");
+        const QString key = QStringLiteral(
+            " and intItemID=@intItemID and ifnull(intItemOperateID,0)=@intItemOperateID and "
+            "ifnull(intItemOperateID2,0)=@intItemOperateID2 and ifnull(intBillKind,1) in (@intGainKind,@intCostKind) "
+            "and ifnull(intCardTypeID,0) in (@intGainCardType,@intCostCardType,0)");
+        return QStringLiteral("select 0") + columns + QStringLiteral("GainItem where intEmployeeID=@intEmployeeID") + key
+            + QStringLiteral(" union all select 1") + columns
+            + QStringLiteral("GainItemJob where intJobID=iif(@intEmployeeID=-1,-1,(select b.intJobID from Employee b "
+                             "where b.intID=@intEmployeeID))")
+            + key + QStringLiteral(" union all select 2") + columns + QStringLiteral("GainItemJob where intJobID=-1")
+            + key
+            + QStringLiteral(" union all select 3, 0, 0, intID, intGainType, decGainValue, intGainType_A, "
+                             "decGainValue_A, decCost, bitCostPercent from ProductItem where intID=@intItemID "
+                             "order by 1, 4");
+    }();
+    struct Candidate
+    {
+        int level, kind, cardType;
+        GainRow row;
+    };
+    std::vector<Candidate> candidates;
+    {
+        DaoStatement &s = Statement(sql);
+        SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+        SetParam(s, QStringLiteral("intItemID"), itemId);
+        SetParam(s, QStringLiteral("intItemOperateID"), operateId);
+        SetParam(s, QStringLiteral("intItemOperateID2"), op2);
+        SetParam(s, QStringLiteral("intGainKind"), gainKind);
+        SetParam(s, QStringLiteral("intCostKind"), costKind);
+        SetParam(s, QStringLiteral("intGainCardType"), gainKind == 1 ? 0 : cardTypeId);
+        SetParam(s, QStringLiteral("intCostCardType"), costKind == 1 ? 0 : cardTypeId);
+        DaoCursor c = s.open();
+        while (c.next())
+            candidates.push_back({c.value(0).toInt(), c.value(1).toInt(), c.value(2).toInt(),
+                                  GainRow{c.value(4), c.value(5), c.value(6), c.value(7), c.value(8), c.value(9)}});
+    }
+    // The first row of a step: a level answers with its first row of the
+    // key, even when that row leaves the slot unset.
+    auto rowAt = [&](const Step &step, int kind) -> std::optional<GainRow> {
+        const int level = int(step.level);
+        for (const Candidate &c : candidates) {
+            if (c.level == level && (level == 3 || (c.kind == kind && c.cardType == step.cardTypeId)))
+                return c.row;
         }
-        return rows.emplace(key, std::move(row)).first->second;
+        return std::nullopt;
     };
 
     auto resolve = [&](bool distinguish, auto pick) -> RatePair {
@@ -131,7 +117,7 @@ void Tdm_DAO::GetItemGainSettings(int employeeId, int itemId, int operateId, int
         const auto found = GainRulePrecedence::Resolve(
             GainRulePrecedence::Steps(cardType, useDefault, useItemValues),
             [&](const Step &step) -> std::optional<RatePair> {
-                const std::optional<GainRow> &row = rowAt(step, kind);
+                const std::optional<GainRow> row = rowAt(step, kind);
                 return row ? pick(*row) : std::nullopt;
             });
         return found ? found->first : RatePair{0.0, 0.0};
@@ -152,7 +138,40 @@ void Tdm_DAO::GetItemTurnoverSettings(int itemId, int operateId, int operateId2,
 {
     const int specifyMode = designated ? 2 : 1;
     const int cardType = billKind == 1 ? 0 : cardTypeId;
-    const std::optional<int> job = ruleJobOf(*this, employeeId);
+
+    // The employee's, his job's and the default job's rows in one statement.
+    static const QString sql = [] {
+        const QString key = QStringLiteral(
+            " and intItemID=@intItemID and intItemOperateID=@intItemOperateID and "
+            "intItemOperateID2=@intItemOperateID2 and intBillKind=@intBillKind and intSpecifyMode=@intSpecifyMode and "
+            "intCardTypeID in (@intCardTypeID,0)");
+        const QString columns = QStringLiteral(", intCardTypeID, intID, decTurnoverRate, decTurnoverValue from ");
+        return QStringLiteral("select 0") + columns + QStringLiteral("Item_EmployeeTurnover where intEmployeeID=@intEmployeeID")
+            + key + QStringLiteral(" union all select 1") + columns
+            + QStringLiteral("Item_JobTurnover where intJobID=iif(@intEmployeeID=-1,-1,(select b.intJobID from Employee "
+                             "b where b.intID=@intEmployeeID))")
+            + key + QStringLiteral(" union all select 2") + columns + QStringLiteral("Item_JobTurnover where intJobID=-1")
+            + key + QStringLiteral(" order by 1, 3");
+    }();
+    struct Candidate
+    {
+        int level, cardType;
+        QVariant rate, value;
+    };
+    std::vector<Candidate> candidates;
+    {
+        DaoStatement &s = Statement(sql);
+        SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+        SetParam(s, QStringLiteral("intItemID"), itemId);
+        SetParam(s, QStringLiteral("intItemOperateID"), operateId);
+        SetParam(s, QStringLiteral("intItemOperateID2"), operateId2);
+        SetParam(s, QStringLiteral("intBillKind"), billKind);
+        SetParam(s, QStringLiteral("intSpecifyMode"), specifyMode);
+        SetParam(s, QStringLiteral("intCardTypeID"), cardType);
+        DaoCursor c = s.open();
+        while (c.next())
+            candidates.push_back({c.value(0).toInt(), c.value(1).toInt(), c.value(3), c.value(4)});
+    }
 
     // A row holding both a rate and a fixed value pays the rate.
     auto pairOf = [](const QVariant &rate, const QVariant &value) -> std::optional<RatePair> {
@@ -167,42 +186,29 @@ void Tdm_DAO::GetItemTurnoverSettings(int itemId, int operateId, int operateId2,
         GainRulePrecedence::Steps(cardType, useDefault, useOperateRate),
         [&](const Step &step) -> std::optional<RatePair> {
             if (step.level == Level::Own) {
-                QString sql;
+                QString ownSql;
                 int key = 0;
                 if (operateId > 0) {
-                    sql = QStringLiteral("select decRate from SvrItemOperate where intID=@intID limit 1");
+                    ownSql = QStringLiteral("select decRate from SvrItemOperate where intID=@intID limit 1");
                     key = operateId;
                 } else if (operateId2 > 0) {
-                    sql = QStringLiteral("select decRate from Item_OperateDetails where intID=@intID limit 1");
+                    ownSql = QStringLiteral("select decRate from Item_OperateDetails where intID=@intID limit 1");
                     key = operateId2;
                 } else {
                     return std::nullopt;
                 }
-                DaoStatement &s = Statement(sql);
+                DaoStatement &s = Statement(ownSql);
                 SetParam(s, QStringLiteral("intID"), key);
                 DaoCursor c = s.open();
                 if (c.next() && !c.isNull(0))
                     return RatePair{c.value(0).toDouble(), -1.0};
                 return std::nullopt;
             }
-            const bool byEmployee = step.level == Level::Employee;
-            const std::optional<int> owner = ownerOf(step, employeeId, job);
-            if (!owner)
-                return std::nullopt;
-            DaoStatement &s = Statement(
-                QStringLiteral("select decTurnoverRate, decTurnoverValue from ")
-                + (byEmployee ? QStringLiteral("Item_EmployeeTurnover where intEmployeeID=@intOwnerID and ")
-                              : QStringLiteral("Item_JobTurnover where intJobID=@intOwnerID and "))
-                + kTurnoverKey);
-            SetParam(s, QStringLiteral("intOwnerID"), *owner);
-            SetParam(s, QStringLiteral("intItemID"), itemId);
-            SetParam(s, QStringLiteral("intItemOperateID"), operateId);
-            SetParam(s, QStringLiteral("intItemOperateID2"), operateId2);
-            SetParam(s, QStringLiteral("intBillKind"), billKind);
-            SetParam(s, QStringLiteral("intCardTypeID"), step.cardTypeId);
-            SetParam(s, QStringLiteral("intSpecifyMode"), specifyMode);
-            DaoCursor c = s.open();
-            return c.next() ? pairOf(c.value(0), c.value(1)) : std::nullopt;
+            for (const Candidate &c : candidates) {
+                if (c.level == int(step.level) && c.cardType == step.cardTypeId)
+                    return pairOf(c.rate, c.value);
+            }
+            return std::nullopt;
         });
     std::tie(turnoverRate, turnoverValue) = found ? found->first : RatePair{-1.0, -1.0};
 }

@@ -29,7 +29,8 @@ struct Band
 // band table has always held them so.
 double wholeLimit(double value)
 {
-    return StrToFloat(Format(QStringLiteral("%.0f"), {value}));
+    // Adding 0 turns a rounded -0 into 0, so "-0" never shows.
+    return StrToFloat(Format(QStringLiteral("%.0f"), {value})) + 0.0;
 }
 
 QString number(double value)
@@ -213,17 +214,18 @@ void Tdm_DAO::clearEmployeeBandGains(const QString &modeCondition, int jobId, in
 // ---------------------------------------------------------------------------
 // Band terms and the commission of a turnover
 
-Tdm_DAO::BandGainParams Tdm_DAO::GetBandGainParams(int employeeId, bool distTurnoverMode, int itemKind,
-                                                   int turnoverCate, int billKind, int turnoverMode, double amount)
+std::vector<Tdm_DAO::BandCandidate> Tdm_DAO::bandCandidates(int employeeId, bool distTurnoverMode, int itemKind,
+                                                            int turnoverCate, int billKind, int turnoverMode)
 {
-    // Four candidates in one statement: the employee's category rule (1),
-    // the job's (2), the employee's whole-turnover rule (3), the job's (4).
+    // Four candidates in one statement: the employee's category rules (1),
+    // the job's (2), the employee's whole-turnover rules (3), the job's (4);
+    // each in row order, so the first row holding an amount is the rule.
     static const QString sql = [] {
         const QString columns = QStringLiteral(
-            "select z.intGainType, z.decGainValue, z.intGainType_A, z.decGainValue_A, z.decCostRate from ");
-        const QString common = QStringLiteral(
-            "(iif(z.intTurnoverMode is null,iif(@intDistTurnoverMode<>0,null,1),z.intTurnoverMode)=@intTurnoverMode) "
-            "and (z.decBeginTurnover<=@fAmount) and (z.decEndTurnover>@fAmount)");
+            ", z.intID, z.decBeginTurnover, z.decEndTurnover, z.intGainType, z.decGainValue, z.intGainType_A, "
+            "z.decGainValue_A, z.decCostRate from ");
+        const QString mode = QStringLiteral(
+            "(iif(z.intTurnoverMode is null,iif(@intDistTurnoverMode<>0,null,1),z.intTurnoverMode)=@intTurnoverMode)");
         const QString category = QStringLiteral(
             "((@intItemKind=0) or (z.intItemKind=@intItemKind)) and ((@intTurnoverCate=0) or "
             "(z.intTurnoverCate=@intTurnoverCate)) and (ifnull(z.intBillKind,1)=@intBillKind) and ");
@@ -232,50 +234,67 @@ Tdm_DAO::BandGainParams Tdm_DAO::GetBandGainParams(int employeeId, bool distTurn
         const QString employee = QStringLiteral("GainTurnoverByArea z where (z.intEmployeeID=@intEmployeeID) and ");
         const QString job = QStringLiteral("GainTurnoverByAreaJob z where (z.intJobID in (select e.intJobID from "
                                            "Employee e where e.intID=@intEmployeeID)) and ");
-        const QString tail = QStringLiteral(" order by z.intID limit 1)");
-        return QStringLiteral("select 1 as intCandidate, * from (") + columns + employee + category + common + tail
-            + QStringLiteral(" union all select 2, * from (") + columns + job + category + common + tail
-            + QStringLiteral(" union all select 3, * from (") + columns + employee + general + common + tail
-            + QStringLiteral(" union all select 4, * from (") + columns + job + general + common + tail
-            + QStringLiteral(" order by 1");
+        return QStringLiteral("select 1") + columns + employee + category + mode + QStringLiteral(" union all select 2")
+            + columns + job + category + mode + QStringLiteral(" union all select 3") + columns + employee + general
+            + mode + QStringLiteral(" union all select 4") + columns + job + general + mode
+            + QStringLiteral(" order by 1, 2");
     }();
     DaoStatement &s = Statement(sql);
     SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
     SetParam(s, QStringLiteral("intDistTurnoverMode"), distTurnoverMode ? 1 : 0);
     SetParam(s, QStringLiteral("intTurnoverMode"), turnoverMode);
-    SetParam(s, QStringLiteral("fAmount"), amount);
     SetParam(s, QStringLiteral("intItemKind"), itemKind);
     // With neither category no category rule may match.
     SetParam(s, QStringLiteral("intTurnoverCate"), itemKind == 0 && turnoverCate == 0 ? -1 : turnoverCate);
     SetParam(s, QStringLiteral("intBillKind"), billKind);
-
-    std::optional<RatePair> walkIn, designated, walkInLast, designatedLast;
-    std::optional<double> cost;
+    std::vector<BandCandidate> rows;
     DaoCursor c = s.open();
     while (c.next()) {
-        const int candidate = c.value(0).toInt();
-        const auto w = GainPair(c.value(1), c.value(2));
-        const auto d = GainPair(c.value(3), c.value(4));
-        // The job's whole-turnover rule is the last resort of each pair.
-        if (candidate < 4) {
-            if (!walkIn)
-                walkIn = w;
-            if (!designated)
-                designated = d;
-            if (candidate <= 2 && !cost && !c.isNull(5))
-                cost = c.value(5).toDouble();
-        } else {
-            walkInLast = w;
-            designatedLast = d;
-        }
+        rows.push_back({c.value(0).toInt(), c.value(2).toDouble(), c.value(3).toDouble(), GainPair(c.value(4), c.value(5)),
+                        GainPair(c.value(6), c.value(7)),
+                        c.isNull(8) ? std::nullopt : std::optional<double>(c.value(8).toDouble())});
+    }
+    return rows;
+}
+
+Tdm_DAO::BandGainParams Tdm_DAO::bandParamsAt(const std::vector<BandCandidate> &candidates, double amount)
+{
+    // The first row of each candidate whose band holds the amount.
+    const BandCandidate *rule[5] = {};
+    for (const BandCandidate &row : candidates) {
+        if (row.candidate >= 1 && row.candidate <= 4 && !rule[row.candidate] && row.begin <= amount
+            && amount < row.end)
+            rule[row.candidate] = &row;
+    }
+    // Each pair from the first of the employee's and the job's rules that
+    // sets it, the job's whole-turnover rule last; the cost rate only from
+    // the category rules.
+    std::optional<RatePair> walkIn, designated;
+    std::optional<double> cost;
+    for (int k = 1; k <= 4; ++k) {
+        if (!rule[k])
+            continue;
+        if (!walkIn)
+            walkIn = rule[k]->walkIn;
+        if (!designated)
+            designated = rule[k]->designated;
+        if (k <= 2 && !cost)
+            cost = rule[k]->costRate;
     }
     BandGainParams params;
-    if (const auto pair = walkIn ? walkIn : walkInLast)
-        std::tie(params.gainRate, params.gainValue) = *pair;
-    if (const auto pair = designated ? designated : designatedLast)
-        std::tie(params.gainRateA, params.gainValueA) = *pair;
+    if (walkIn)
+        std::tie(params.gainRate, params.gainValue) = *walkIn;
+    if (designated)
+        std::tie(params.gainRateA, params.gainValueA) = *designated;
     params.costRate = cost.value_or(0.0);
     return params;
+}
+
+Tdm_DAO::BandGainParams Tdm_DAO::GetBandGainParams(int employeeId, bool distTurnoverMode, int itemKind,
+                                                   int turnoverCate, int billKind, int turnoverMode, double amount)
+{
+    return bandParamsAt(bandCandidates(employeeId, distTurnoverMode, itemKind, turnoverCate, billKind, turnoverMode),
+                        amount);
 }
 
 double Tdm_DAO::CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate, int billKind,
@@ -299,9 +318,11 @@ double Tdm_DAO::CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind
     {
         double rate, value, cost;
     };
+    // The rules are read once for every band of this turnover.
+    const std::vector<BandCandidate> candidates =
+        bandCandidates(employeeId, distTurnoverMode, itemKind, turnoverCate, billKind, 1);
     auto termsOf = [&](const Band &band) {
-        const BandGainParams p = GetBandGainParams(employeeId, distTurnoverMode, itemKind, turnoverCate, billKind, 1,
-                                                   (band.begin + band.end) / 2);
+        const BandGainParams p = bandParamsAt(candidates, (band.begin + band.end) / 2);
         return designated ? Terms{p.gainRateA, p.gainValueA, p.costRate} : Terms{p.gainRate, p.gainValue, p.costRate};
     };
     auto addDetail = [&](const Band &band, const Terms &t, double money, double share, double base) {

@@ -167,6 +167,7 @@ TEST_F(CommissionTest, BandListsJoinBothTablesRoundFirstAndKeepEveryBand)
     addBand(true, job, rate(3000.2, 5000, 2));  // rounds onto the next: kept once
     addBand(true, job, rate(3000.4, 4999.6, 2));
     addBand(true, job, rate(10.2, 10.4, 3));    // rounds to nothing: left out
+    addBand(true, job, rate(-0.3, 1000, 3));    // rounds onto 0-1000: in range, kept once
     QStringList list;
     m_dao->GetEmployeeTurnoverBands(list, 0);
     EXPECT_EQ(list, (QStringList{QStringLiteral("0,1000"), QStringLiteral("1000,3000"), QStringLiteral("3000,5000")}));
