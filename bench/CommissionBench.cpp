@@ -6,11 +6,8 @@
 #include "DbConnection.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
-#include "Tvx_DataBaseUpgradeTools.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -32,20 +29,6 @@ constexpr int kEmployees = 200;
 constexpr int kItems = 2000;
 constexpr int kBands = 10;
 
-class CommissionBenchCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 1, 31), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    int GetCurrentOptPersID() override { return 1; }
-    int GetCurrentStationID() override { return 1; }
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_payModes; }
-
-private:
-    MemTable m_payModes;
-};
-
 // One serving employee of one bill line.
 struct Line
 {
@@ -57,7 +40,7 @@ struct CommissionDatabase
 {
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
-    CommissionBenchCommon common;
+    bench::BenchCommon common;
     std::unique_ptr<Tdm_DAO> dao;
     std::vector<Line> lines;
     bool ok = false;
@@ -123,11 +106,7 @@ CommissionDatabase *g_db = nullptr;
 
 QSqlQuery prepared(const char *sql)
 {
-    QSqlQuery q(g_db->db->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(sql)))
-        std::fprintf(stderr, "prepare failed: %s\n", sql);
-    return q;
+    return bench::PreparedQuery(*g_db->db, sql);
 }
 
 // The rule rows a line needs when its job holds them, read straight.
@@ -221,37 +200,6 @@ void BM_BandGain_DaoBandByBand(benchmark::State &state)
     bandGain(state, true);
 }
 
-// Prints the usual table, then each data-access figure over its bare loop.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char *, const char *> pairs[] = {
-            {"BM_LineLookup_Dao", "BM_LineLookup_Bare"},
-            {"BM_BandGain_DaoWhole", "BM_BandGain_Bare"},
-            {"BM_BandGain_DaoBandByBand", "BM_BandGain_Bare"},
-        };
-        for (const auto &[dao, bare] : pairs) {
-            const auto d = m_times.find(dao);
-            const auto b = m_times.find(bare);
-            if (d != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("%-26s / bare loop: %.2f\n", dao, d->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 BENCHMARK(BM_LineLookup_Bare)->Unit(benchmark::kMillisecond);
@@ -271,7 +219,9 @@ int main(int argc, char **argv)
         if (!database.ok)
             return 1;
         g_db = &database;
-        RatioReporter reporter;
+        bench::RatioReporter reporter({{"BM_LineLookup_Dao", "BM_LineLookup_Bare"},
+                                       {"BM_BandGain_DaoWhole", "BM_BandGain_Bare"},
+                                       {"BM_BandGain_DaoBandByBand", "BM_BandGain_Bare"}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         g_db = nullptr;
     }
