@@ -22,6 +22,18 @@ const QString kLines = QStringLiteral(
     "from Sale_BillEntry b inner join Sale_Bill c on b.intBillID=c.intID left join ProductItem d on "
     "b.intItemID=d.intID");
 
+// The filters every line statistic shares.
+void setCountedLines(DaoStatement &s, const QDateTime &start, const QDateTime &end, int itemKind, int turnoverCate,
+                     int billKind)
+{
+    Tdm_DAO::SetParam(s, QStringLiteral("dtmStartDate"), start);
+    Tdm_DAO::SetParam(s, QStringLiteral("dtmEndDate"), end);
+    Tdm_DAO::SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);
+    Tdm_DAO::SetParam(s, QStringLiteral("intItemKind"), itemKind);
+    Tdm_DAO::SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
+    Tdm_DAO::SetParam(s, QStringLiteral("intBillKind"), billKind);
+}
+
 } // namespace
 
 double Tdm_DAO::GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCate, int specifyStatus,
@@ -46,14 +58,9 @@ double Tdm_DAO::GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCa
                          "(select sum(decDiscountTotal) from (select min(intRowID), decDiscountTotal from q "
                          "group by intEntryID)) as decTotalMoney, (select sum(decTurnover) from q) as decTurnoverMoney");
     DaoStatement &s = Statement(sql);
-    SetParam(s, QStringLiteral("dtmStartDate"), start);
-    SetParam(s, QStringLiteral("dtmEndDate"), end);
-    SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);
+    setCountedLines(s, start, end, itemKind, turnoverCate, billKind);
     SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
     SetParam(s, QStringLiteral("intSpecifyStatus"), specifyStatus);
-    SetParam(s, QStringLiteral("intItemKind"), itemKind);
-    SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
-    SetParam(s, QStringLiteral("intBillKind"), billKind);
     DaoCursor c = s.open();
     c.next();
     clientCount = c.value(0).toInt();
@@ -94,12 +101,7 @@ double Tdm_DAO::GetItemKindTurnover(int itemKind, int turnoverCate, const QDateT
         + kLines + QStringLiteral(" where ") + kCountedBills + QStringLiteral(" and ") + kItemFilter
         + QStringLiteral(" and ") + kBillKindFilter;
     DaoStatement &s = Statement(sql);
-    SetParam(s, QStringLiteral("dtmStartDate"), start);
-    SetParam(s, QStringLiteral("dtmEndDate"), end);
-    SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);
-    SetParam(s, QStringLiteral("intItemKind"), itemKind);
-    SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
-    SetParam(s, QStringLiteral("intBillKind"), billKind);
+    setCountedLines(s, start, end, itemKind, turnoverCate, billKind);
     DaoCursor c = s.open();
     c.next();
     billCount = c.value(0).toInt();
