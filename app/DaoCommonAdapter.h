@@ -16,10 +16,10 @@ public:
 
     QDateTime GetNow() override;
     QDate GetBusinessDate(const QDateTime &moment) override;
-    QString GetRunParam(const QString &name, const QString &defaultValue) override;
-    const MemTable &PayModeExtra() override;
     int GetCurrentOptPersID() override;
     int GetCurrentStationID() override;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    const MemTable &PayModeExtra() override;
 
 private:
     Tdm_Common &m_common;

@@ -3,14 +3,12 @@
 // map), against the same single-row SELECT through a bare prepared QSqlQuery.
 // The database is made by the upgrade script beside the program and holds
 // 20,000 items and 100,000 key-map rows.
+#include "BenchDatabase.h"
 #include "DbConnection.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
-#include "Tvx_DataBaseUpgradeTools.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -30,43 +28,19 @@ constexpr int kKeyMapRows = 100000;
 constexpr int kCategories = 50;
 constexpr int kModes = 10;
 
-class BenchCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_table; }
-    int GetCurrentOptPersID() override { return 1; }
-    int GetCurrentStationID() override { return 1; }
-
-private:
-    MemTable m_table;
-};
-
 struct BenchDatabase
 {
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
-    BenchCommon common;
+    bench::BenchCommon common;
     std::unique_ptr<Tdm_DAO> dao;
     bool ok = false;
 
     BenchDatabase()
     {
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
-        db = std::make_unique<DbConnection>(DbSettings{file}, QString());
-        db->open();
-        QFile script(QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"));
-        if (!script.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "no upgrade script beside the program\n");
+        db = bench::OpenBenchDatabase(dir.path());
+        if (!db)
             return;
-        }
-        Tvx_DataBaseUpgradeTools tools;
-        tools.OnError = [](const QString &text) { std::fprintf(stderr, "upgrade: %s\n", qPrintable(text)); };
-        QSqlDatabase sql = db->database();
-        tools.Execute(sql, script, 1);
         // The key map's own schema may not be written yet; the look-up indexes
         // are what the map needs either way.
         db->exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
@@ -136,11 +110,7 @@ const char *const kLocalSql =
 
 QSqlQuery prepared(const char *sql)
 {
-    QSqlQuery q(g_db->db->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromLatin1(sql)))
-        std::fprintf(stderr, "prepare failed: %s\n", sql);
-    return q;
+    return bench::PreparedQuery(*g_db->db, sql);
 }
 
 int itemOf(qint64 n)
@@ -240,32 +210,6 @@ void BM_LocalKeyOfGlobal_Dao(benchmark::State &state)
         benchmark::DoNotOptimize(g_db->dao->LocalKeyOfGlobal(63, 500000 + kItems + itemOf(++n)));
 }
 
-// Prints the usual table, then each data-access look-up over its bare baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char *name : {"ItemPrice", "CalcMode", "GlobalKeyOfLocal", "LocalKeyOfGlobal"}) {
-            const auto dao = m_times.find(std::string("BM_") + name + "_Dao");
-            const auto bare = m_times.find(std::string("BM_") + name + "_Bare");
-            if (dao != m_times.end() && bare != m_times.end() && bare->second > 0)
-                std::printf("%-17s data access / bare prepared query: %.2f\n", name, dao->second / bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 BENCHMARK(BM_ItemPrice_Bare);
@@ -288,7 +232,10 @@ int main(int argc, char **argv)
         if (!database.ok)
             return 1;
         g_db = &database;
-        RatioReporter reporter;
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const char *name : {"ItemPrice", "CalcMode", "GlobalKeyOfLocal", "LocalKeyOfGlobal"})
+            pairs.emplace_back(std::string("BM_") + name + "_Dao", std::string("BM_") + name + "_Bare");
+        bench::RatioReporter reporter(std::move(pairs));
         benchmark::RunSpecifiedBenchmarks(&reporter);
         g_db = nullptr;
     }

@@ -18,13 +18,13 @@ public:
 
     virtual QDateTime GetNow() = 0;
     virtual QDate GetBusinessDate(const QDateTime &moment) = 0;
+    // The operator logged in and this workstation, written on the records.
+    virtual int GetCurrentOptPersID() = 0;
+    virtual int GetCurrentStationID() = 0;
     virtual QString GetRunParam(const QString &name, const QString &defaultValue) = 0;
     // The extra pay modes in their order (by intIndex): fields intPayMode,
     // vhrName, bitShow, bitCanSale, bitCanFund, bitCanBack.
     virtual const MemTable &PayModeExtra() = 0;
-    // The logged-in operator and this workstation, as bills record them.
-    virtual int GetCurrentOptPersID() = 0;
-    virtual int GetCurrentStationID() = 0;
 };
 
 } // namespace quellix

@@ -17,7 +17,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace quellix {
 
@@ -277,6 +279,183 @@ private:
     QHash<QString, std::shared_ptr<DaoStatement>> m_statements;
     MemTable m_itemProperty;
     MemTable m_packageInnerItems;
+
+    // ---- commission, performance and turnover commission -----------------
+    // The rule tables belong to the commission folder; these are the look-ups
+    // and clean-ups the cashier, the card screens, the rule editors and the
+    // wage and turnover sheets share.
+public:
+    // The commission of an item for an employee, each slot (walk-in,
+    // designated, cost) resolved on its own along GainRulePrecedence. Of each
+    // pair one holds the rule's value, the other 0; both 0 with no rule.
+    void GetItemGainSettings(int employeeId, int itemId, int operateId, int operateId2, int billKind, int cardTypeId,
+                             bool useItemValues, bool useDefault, bool distBillKindGain, bool distBillKindCost,
+                             double &gainRate, double &gainValue, double &gainRateA, double &gainValueA,
+                             double &costRate, double &costValue);
+    // The performance of an item for an employee: a rate or a fixed value,
+    // the other -1; both -1 with no rule.
+    void GetItemTurnoverSettings(int itemId, int operateId, int operateId2, int employeeId, int billKind,
+                                 int cardTypeId, bool designated, bool useOperateRate, bool useDefault,
+                                 double &turnoverRate, double &turnoverValue);
+
+    // Clean-ups that make a job's employees inherit the job's per-item rule.
+    void DeleteJobEmployeeItemGains(int jobId, int itemId, int operateId, int operateId2, bool designated,
+                                    int billKind, int cardTypeId, double bandBegin, double bandEnd);
+    void DeleteInvalidItemGains(int jobId, int itemId, int operateId, int operateId2, int billKind, int cardTypeId);
+    void DeleteJobEmployeeItemTurnover(int jobId, int itemId, int operateId, int operateId2, bool designated,
+                                       int billKind, int cardTypeId);
+    // Raises for the band (0, 0): that would delete every rule without a band.
+    void DeleteGainBand(double bandBegin, double bandEnd);
+    // Inserts "begin~end" texts not yet in the list at their sorted place.
+    void GetItemGainBands(QStringList &list, int jobId);
+
+    // Card operation records and their commission.
+    int AddCardOperateRecord(int cardId, int operateType, const QString &cardNo, const QString &cardTypeName,
+                             double money, int billId);
+    // The item a card issue (kind 1) or deposit maps to, 0 when none; its
+    // commission roles are appended to `roles` as parameter strings.
+    int GetCardOptMappedItem(int cardTypeId, int accountCate, int kind, QStringList &roles);
+    // Raises "卡操作提成模式出错" for a kind other than 1 or 2.
+    void GetCardOperateGainParam(int cardTypeId, int employeeId, int kind, double &rate, double &value);
+    struct CardOperateGain
+    {
+        int recordId = 0;
+        int gainKind = 0; // 1 card issue, 2 deposit
+        int employeeId = 0;
+        int mapItemId = 0;
+        int operateId = 0;
+        int operateId2 = 0;
+        QString roleName;
+        int cardId = 0;
+        QString cardNo;
+        QString cardTypeName;
+        double operateRate = 0;
+        double gainRate = 0;
+        double gainValue = 0;
+        double costRate = 0;
+        double costValue = 0;
+        double turnoverRate = 0;
+        double turnoverValue = 0;
+        bool beforeCostGain = false;
+        double amount = 0;
+        double gainMoney = 0;
+        double turnoverMoney = 0;
+    };
+    int AddCardOperateGain(const CardOperateGain &gain);
+    void DeleteCardOperateGains(int recordId);
+    void DeleteJobCardTypeGains(int jobId, int cardTypeId);
+    // A card detail id of 0 or less stores null.
+    void SetDepositPayMode(int billId, int payMode, int cardDetailId);
+
+    // Turnover bands: "begin,end" texts of a job (0: the default bands).
+    void GetEmployeeTurnoverBands(QStringList &list, int jobId);
+    // Rebuilds the band table (job 0 first, then every job in code order)
+    // and re-reads the employees' jobs.
+    void LoadTurnoverGainSections();
+    const MemTable &TurnoverGainSections() const { return m_turnoverGainSections; }
+    void DeleteTurnoverBand(int jobId, double bandBegin, double bandEnd);
+    // Slot 1 the cost rate, 2 the walk-in gain, any other the designated one.
+    void ClearEmployeeBandGains(int jobId, int itemKind, int turnoverCate, int billKind, double bandBegin,
+                                double bandEnd, int slot);
+    void ClearEmployeeBandGainsByMode(int jobId, int itemKind, int turnoverCate, int billKind, int turnoverMode,
+                                      double bandBegin, double bandEnd, int slot);
+    struct BandGainParams
+    {
+        double gainRate = 0;
+        double gainValue = 0;
+        double gainRateA = 0;
+        double gainValueA = 0;
+        double costRate = 0;
+    };
+    // The band terms that apply to `amount`; 0 for every term not found.
+    BandGainParams GetBandGainParams(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                     int billKind, int turnoverMode, double amount);
+    // The commission of a turnover, band by band or the whole amount in one
+    // band; one parameter-string line per band used goes to `details`.
+    double CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate, int billKind,
+                        double turnover, bool designated, bool bandByBand, QStringList *details = nullptr);
+
+    // Calculation details, kept in a table private to this connection.
+    void CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
+                                 const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
+                                 bool distTurnoverMode, bool includeCardOperates);
+    void SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
+                                int &rowCount, double &gain, double &gainByCount);
+    // The detail rows of the last calculation on this connection, by intID.
+    static QString TurnoverGainDetailsTable();
+    void GetGainBaseList(PickList &list);
+    void GetTurnoverBaseList(PickList &list);
+    void GetFixGainTimingList(PickList &list);
+
+    // Turnover statistics over [start, end) of the bill date.
+    double GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCate, int specifyStatus,
+                               const QDateTime &start, const QDateTime &end, int billKind, int &clientCount,
+                               double &turnover);
+    void GetEmployeeCardTurnover(int employeeId, int itemKind, int turnoverCate, const QDateTime &start,
+                                 const QDateTime &end, int &count, double &turnover);
+    double GetItemKindTurnover(int itemKind, int turnoverCate, const QDateTime &start, const QDateTime &end,
+                               int billKind, int &billCount);
+    // A null begin sums over all time.
+    double GetEmployeeCardGainTotal(int employeeId, int gainType, const QDateTime &begin, const QDateTime &end);
+    void GetCardGainKindList(PickList &list);
+    void GetEmployeeSaleMonthList(QStringList &list);
+    void GetSaleYearList(QStringList &list);
+    void GetBusinessMonthList(QStringList &list);
+    void GetBusinessDayList(QStringList &list);
+
+    // Turnover commission of an employee for a period.
+    void GetEmployeeTurnoverGain(int calcMode, int employeeId, const QDateTime &start, const QDateTime &end,
+                                 bool perCategory, bool splitByDesignation, bool splitByBillKind,
+                                 bool distTurnoverMode, int itemKind, int turnoverCate, int specifySelector,
+                                 int billKindSelector, bool progressive, bool includeCardTurnover, int &clientCount,
+                                 double &turnover, double &gain, double &gainByCount);
+    void GetEmployeeTurnoverGainByBands(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                        int specifyStatus, bool progressive, bool includeCardTurnover,
+                                        const QDateTime &start, const QDateTime &end, int billKind,
+                                        int &clientCount, double &turnover, double &guestGain, double &gain,
+                                        QStringList *details = nullptr);
+    void CalcSplitTurnoverGain(int employeeId, bool distTurnoverMode, const QDateTime &start, const QDateTime &end,
+                               bool perCategory, bool splitByDesignation, bool splitByBillKind, int specifySelector,
+                               int billKindSelector, bool progressive, bool includeCardTurnover, double &turnover,
+                               double &gain);
+    void CalcCategoriesTurnoverBandGain(int employeeId, bool distTurnoverMode, int specifyStatus, bool progressive,
+                                        const QDateTime &start, const QDateTime &end, int billKind,
+                                        bool includeCardTurnover, double &turnover, double &gain,
+                                        QStringList *details = nullptr);
+    void CalcKindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                  int specifyStatus, bool progressive, const QDateTime &start, const QDateTime &end,
+                                  int billKind, bool includeCardTurnover, double &turnover, double &gain,
+                                  QStringList *details = nullptr);
+
+private:
+    // One band rule row that may apply: candidate 1 the employee's category
+    // rule, 2 the job's, 3 the employee's whole-turnover rule, 4 the job's.
+    struct BandCandidate
+    {
+        int candidate = 0;
+        double begin = 0;
+        double end = 0;
+        std::optional<std::pair<double, double>> walkIn, designated;
+        std::optional<double> costRate;
+    };
+    std::vector<BandCandidate> bandCandidates(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                              int billKind, int turnoverMode);
+    static BandGainParams bandParamsAt(const std::vector<BandCandidate> &candidates, double amount);
+    // The employee's job, from the employees read by LoadTurnoverGainSections.
+    int bandJobOfEmployee(int employeeId);
+    bool hasTurnoverCategories();
+    void ensureTurnoverGainDetailsTable();
+    void appendPeriods(QStringList &list, const QString &sql, const QString &nowFormat);
+    void clearEmployeeBandGains(const QString &modeCondition, int jobId, int itemKind, int turnoverCate,
+                                int billKind, int turnoverMode, double bandBegin, double bandEnd, int slot);
+    void kindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                int specifyStatus, bool progressive, const QDateTime &start, const QDateTime &end,
+                                int billKind, bool includeCardTurnover, bool skipZero, int &clientCount,
+                                double &turnover, double &gain, QStringList *details);
+
+    MemTable m_turnoverGainSections;
+    bool m_turnoverGainSectionsLoaded = false;
+    QHash<int, int> m_employeeJobs;
 };
 
 } // namespace quellix

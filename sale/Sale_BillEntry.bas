@@ -1,23 +1,43 @@
-// One row per line of a sale bill. decDiscountTotal is the line's amount
-// after discount; a package line keeps the end of the package's validity and,
-// once the server opened it, the card package it bought (intBuyPackageID).
+// The lines of a sale bill and the employees serving each line (at most
+// three per line at the cashier). decDiscountTotal is the line's amount after
+// discount; a package line keeps the end of the package's validity and, once
+// the server opened it, the card package it bought (intBuyPackageID).
+// bitIsAssigner: the customer asked for the employee; decTurnoverMoney is the
+// employee's performance on the line.
 {UpgradeDate=2026-12-14 12:17:25;DataBaseTypes=1}
 create table if not exists Sale_BillEntry (
   intID integer primary key autoincrement,
   intBillID integer,
-  intItemID integer,
   intItemType integer,
+  intItemID integer,
+  vhrItemCode text collate nocase,
   vhrItemName text collate nocase,
   vhrItemType text,
+  vhrSpec text,
+  vhrModel text,
+  intUnit integer,
+  vhrUnitName text,
   decAmount real,
+  decOrgPrice real,
   decPrice real,
   decTotal real,
   decDiscount real,
   decDiscountTotal real,
+  decPayMoney real,
+  decPayFundMoney real,
+  intEmployeeID integer,
+  vhrEmployeeCode text collate nocase,
   vhrEmployeeName text,
+  intGainType integer,
+  decGainValue real,
+  decGainMoney real,
   vhrNote text,
-  dtmPackageLifeLimitDate text,
+  intTempID integer,
+  intArrangeID integer,
+  intPayBandAccountID integer,
   intBuyPackageID integer,
+  dtmPackageLifeLimitDate text,
+  vhrPackageName text,
   uGUID text collate nocase
 )
 go
@@ -43,4 +63,37 @@ create table if not exists Sale_PackageInnerItems (
 go
 {UpgradeDate=2026-12-14 12:17:28;DataBaseTypes=1}
 create index if not exists ix_Sale_PackageInnerItems_Entry on Sale_PackageInnerItems (intSaleEntryID)
+go
+{UpgradeDate=2026-12-14 12:18:53;DataBaseTypes=1}
+create table if not exists Sale_EntryEmployee (
+  intID integer primary key autoincrement,
+  intSaleBillID integer,
+  intSaleEntryID integer,
+  intEmployeeID integer,
+  vhrEmployeeCode text collate nocase,
+  vhrEmployeeName text,
+  intRoleID integer,
+  bitIsAssigner integer not null default 0,
+  intItemOperate integer,
+  intItemOperate2 integer,
+  vhrItemOperateName text,
+  decRate real,
+  decItemGainRate real,
+  intGainType integer,
+  decGainValue real,
+  decGainMoney real,
+  decCostRate real,
+  decCostValue real,
+  bitBeforeCostGain integer not null default 0,
+  decTurnoverRate real,
+  decTurnoverValue real,
+  decTurnoverMoney real,
+  intTempID integer
+)
+go
+{UpgradeDate=2026-12-14 12:18:54;DataBaseTypes=1}
+create index if not exists ix_Sale_EntryEmployee_Entry on Sale_EntryEmployee (intSaleEntryID)
+go
+{UpgradeDate=2026-12-14 12:18:55;DataBaseTypes=1}
+create index if not exists ix_Sale_EntryEmployee_Employee on Sale_EntryEmployee (intEmployeeID)
 go

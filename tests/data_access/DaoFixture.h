@@ -43,13 +43,13 @@ public:
             return moment.date().addDays(-1);
         return moment.date();
     }
+    int GetCurrentOptPersID() override { return operatorId; }
+    int GetCurrentStationID() override { return stationId; }
     QString GetRunParam(const QString &name, const QString &defaultValue) override
     {
         return runParams.value(name.trimmed().toLower(), defaultValue);
     }
     const MemTable &PayModeExtra() override { return payModes; }
-    int GetCurrentOptPersID() override { return operatorId; }
-    int GetCurrentStationID() override { return stationId; }
 
     void addPayMode(int mode, const QString &name, bool show, bool sale, bool fund, bool back)
     {
@@ -90,6 +90,8 @@ public:
             // Tables of folders whose schema is not written yet.
             db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
                                    "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
+            db.exec(QStringLiteral("create table if not exists Card_WithdrawalRecords (intID integer primary key "
+                                   "autoincrement, dtmBillDate text)"));
             db.close();
         }
         s_failure = new QString(failure);

@@ -1,0 +1,204 @@
+// Turnover statistics of employees and item categories, card-operation
+// turnover and commission totals, and the calendars of business periods.
+#include "Tdm_DAO.h"
+
+namespace quellix {
+
+namespace {
+
+// Bills counted in statistics: settled, not revoked, in the period and not
+// kept out of statistics. The common services keep out-of-statistics bills
+// out, so the switch is always off here.
+const QString kCountedBills = QStringLiteral(
+    "(c.dtmFillDate>=@dtmStartDate) and (c.dtmFillDate<@dtmEndDate) and (c.intBackOut=0) and "
+    "(c.dtmAccountTime is not null) and ((@intIgnoreNotInStatiBill<>0) or (c.intInStati<>0))");
+const QString kItemFilter = QStringLiteral(
+    "((@intItemKind=0) or (d.intProItemType=@intItemKind)) and ((@intTurnoverCate=0) or (d.intProItemType in "
+    "(select z.intKey2 from sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate)))");
+const QString kBillKindFilter = QStringLiteral(
+    "((@intBillKind=0) or ((@intBillKind=1) and (ifnull(c.intBuyerType,0)<>3)) or ((@intBillKind=2) and "
+    "(c.intBuyerType=3)))");
+const QString kLines = QStringLiteral(
+    "from Sale_BillEntry b inner join Sale_Bill c on b.intBillID=c.intID left join ProductItem d on "
+    "b.intItemID=d.intID");
+
+// The filters every line statistic shares.
+void setCountedLines(DaoStatement &s, const QDateTime &start, const QDateTime &end, int itemKind, int turnoverCate,
+                     int billKind)
+{
+    Tdm_DAO::SetParam(s, QStringLiteral("dtmStartDate"), start);
+    Tdm_DAO::SetParam(s, QStringLiteral("dtmEndDate"), end);
+    Tdm_DAO::SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);
+    Tdm_DAO::SetParam(s, QStringLiteral("intItemKind"), itemKind);
+    Tdm_DAO::SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
+    Tdm_DAO::SetParam(s, QStringLiteral("intBillKind"), billKind);
+}
+
+} // namespace
+
+double Tdm_DAO::GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCate, int specifyStatus,
+                                    const QDateTime &start, const QDateTime &end, int billKind, int &clientCount,
+                                    double &turnover)
+{
+    // Customers and sales count each line once, whoever of its employees
+    // served it; the turnover counts every employee's share.
+    static const QString sql =
+        QStringLiteral("with q as (select a.intID as intRowID, b.intID as intEntryID, b.intBillID, b.decDiscountTotal, "
+                       "iif(a.decTurnoverMoney is not null, a.decTurnoverMoney, "
+                       "b.decDiscountTotal*ifnull(a.decTurnoverRate,100)/100) as decTurnover "
+                       "from Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID "
+                       "inner join Sale_Bill c on b.intBillID=c.intID left join ProductItem d on "
+                       "b.intItemID=d.intID where ")
+        + kCountedBills
+        + QStringLiteral(" and ((@intEmployeeID=0) or (a.intEmployeeID=@intEmployeeID)) and ((@intSpecifyStatus=0) "
+                         "or ((@intSpecifyStatus=1) and (ifnull(a.bitIsAssigner,0)=0)) or ((@intSpecifyStatus=2) "
+                         "and (ifnull(a.bitIsAssigner,0)<>0))) and ")
+        + kItemFilter + QStringLiteral(" and ") + kBillKindFilter
+        + QStringLiteral(") select (select count(distinct intBillID) from q) as intClientCount, "
+                         "(select sum(decDiscountTotal) from (select min(intRowID), decDiscountTotal from q "
+                         "group by intEntryID)) as decTotalMoney, (select sum(decTurnover) from q) as decTurnoverMoney");
+    DaoStatement &s = Statement(sql);
+    setCountedLines(s, start, end, itemKind, turnoverCate, billKind);
+    SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+    SetParam(s, QStringLiteral("intSpecifyStatus"), specifyStatus);
+    DaoCursor c = s.open();
+    c.next();
+    clientCount = c.value(0).toInt();
+    turnover = c.value(2).toDouble();
+    return c.value(1).toDouble();
+}
+
+void Tdm_DAO::GetEmployeeCardTurnover(int employeeId, int itemKind, int turnoverCate, const QDateTime &start,
+                                      const QDateTime &end, int &count, double &turnover)
+{
+    // One card operation counts once, however many of its rows credit the
+    // employee. Operation dates are days: compared as the day's start.
+    static const QString sql = QStringLiteral(
+        "select count(*) as intCount, sum(a.decTurnoverMoney) as decTurnoverMoney from ( select "
+        "sum(a.decTurnoverMoney) as decTurnoverMoney from (Member_CardOperateGainDetails a inner join "
+        "Card_OperateRecords b on a.intCORID=b.intID) left join ProductItem c on a.intMapItemID=c.intID where "
+        "(a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and (datetime(b.dtmBillDate)>=@dtmSDate) and "
+        "(datetime(b.dtmBillDate)<@dtmEDate) and ( (@intItemKind=0) or (c.intProItemType=@intItemKind)) and ( "
+        "(@intTurnoverCate=0) or (c.intProItemType in (select z.intKey2 from sys_KeyCorrelateSet z where "
+        "z.intType=100 and z.intKey=@intTurnoverCate))) Group by a.intCORID ) a");
+    DaoStatement &s = Statement(sql);
+    SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+    SetParam(s, QStringLiteral("dtmSDate"), start);
+    SetParam(s, QStringLiteral("dtmEDate"), end);
+    SetParam(s, QStringLiteral("intItemKind"), itemKind);
+    SetParam(s, QStringLiteral("intTurnoverCate"), turnoverCate);
+    DaoCursor c = s.open();
+    c.next();
+    count = c.value(0).toInt();
+    turnover = c.value(1).toDouble();
+}
+
+double Tdm_DAO::GetItemKindTurnover(int itemKind, int turnoverCate, const QDateTime &start, const QDateTime &end,
+                                    int billKind, int &billCount)
+{
+    static const QString sql = QStringLiteral("select count(distinct b.intBillID) as intBillCount, "
+                                              "sum(b.decDiscountTotal) as decTotalMoney ")
+        + kLines + QStringLiteral(" where ") + kCountedBills + QStringLiteral(" and ") + kItemFilter
+        + QStringLiteral(" and ") + kBillKindFilter;
+    DaoStatement &s = Statement(sql);
+    setCountedLines(s, start, end, itemKind, turnoverCate, billKind);
+    DaoCursor c = s.open();
+    c.next();
+    billCount = c.value(0).toInt();
+    return c.value(1).toDouble();
+}
+
+double Tdm_DAO::GetEmployeeCardGainTotal(int employeeId, int gainType, const QDateTime &begin, const QDateTime &end)
+{
+    static const QString sql = QStringLiteral(
+        "select sum(decGainMoney) as decGainMoney from Member_CardOperateGainDetails "
+        "where (intEmployeeID=@nEmployeeID) and (bitValid<>0) "
+        "and ((@nGainType=0) or (intGainType=@nGainType)) "
+        "and ((@dBeginTime is null) or ((datetime(dtmTime)>=@dBeginTime) and (datetime(dtmTime)<@dEndTime)))");
+    DaoStatement &s = Statement(sql);
+    SetParam(s, QStringLiteral("nEmployeeID"), employeeId);
+    SetParam(s, QStringLiteral("nGainType"), gainType);
+    const bool allTime = !begin.isValid();
+    SetParam(s, QStringLiteral("dBeginTime"), allTime ? QVariant() : QVariant(begin));
+    SetParam(s, QStringLiteral("dEndTime"), allTime ? QVariant() : QVariant(end));
+    DaoCursor c = s.open();
+    return c.next() ? c.value(0).toDouble() : 0.0;
+}
+
+void Tdm_DAO::GetCardGainKindList(PickList &list)
+{
+    list.append(QStringLiteral("1.办卡提成"), 1);
+    list.append(QStringLiteral("2.充值提成"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Calendars
+
+namespace {
+
+// The four sources of business: sales, deposits, withdrawals, repayments.
+QString businessSources(const QString &format)
+{
+    const QString source = QStringLiteral("select strftime('%1', %2) as sPeriod from %3");
+    return source.arg(format, QStringLiteral("dtmFillDate"), QStringLiteral("Sale_Bill where (intBackOut=0)"))
+        + QStringLiteral(" union ")
+        + source.arg(format, QStringLiteral("ifnull(nullif(dtmBillDate,''),dtmCreateTime)"),
+                     QStringLiteral("SaveMoneyBill"))
+        + QStringLiteral(" union ") + source.arg(format, QStringLiteral("dtmBillDate"), QStringLiteral("Card_WithdrawalRecords"))
+        + QStringLiteral(" union ")
+        + source.arg(format, QStringLiteral("dtmBillDate"), QStringLiteral("Member_CreditAccountBackMoneyRecords"));
+}
+
+// The periods of every source, newest first.
+QString businessPeriods(const QString &format)
+{
+    return QStringLiteral("select a.sPeriod from (") + businessSources(format)
+        + QStringLiteral(") a where a.sPeriod is not null Order by a.sPeriod desc");
+}
+
+} // namespace
+
+void Tdm_DAO::GetEmployeeSaleMonthList(QStringList &list)
+{
+    appendPeriods(list,
+                  QStringLiteral("select distinct strftime('%Y-%m', c.dtmFillDate) as vhrMonth from Sale_EntryEmployee a "
+                                 "inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
+                                 "b.intBillID=c.intID where (c.intBackOut=0) order by 1"),
+                  QStringLiteral("yyyy-MM"));
+}
+
+void Tdm_DAO::GetSaleYearList(QStringList &list)
+{
+    appendPeriods(list,
+                  QStringLiteral("select distinct strftime('%Y', dtmFillDate) as sYear from sale_Bill where "
+                                 "(intBackOut=0) order by 1"),
+                  QStringLiteral("yyyy"));
+}
+
+void Tdm_DAO::GetBusinessMonthList(QStringList &list)
+{
+    appendPeriods(list, businessPeriods(QStringLiteral("%Y-%m")), QStringLiteral("yyyy-MM"));
+}
+
+void Tdm_DAO::GetBusinessDayList(QStringList &list)
+{
+    appendPeriods(list, businessPeriods(QStringLiteral("%Y-%m-%d")), QStringLiteral("yyyy-MM-dd"));
+}
+
+void Tdm_DAO::appendPeriods(QStringList &list, const QString &sql, const QString &nowFormat)
+{
+    // A shop without any business yet still offers the current period.
+    bool any = false;
+    DaoCursor c = openWith(sql, {});
+    while (c.next()) {
+        const QString text = c.value(0).toString().trimmed();
+        if (text.isEmpty())
+            continue;
+        list.append(text);
+        any = true;
+    }
+    if (!any)
+        list.append(m_common->GetNow().toString(nowFormat));
+}
+
+} // namespace quellix
