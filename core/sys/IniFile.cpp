@@ -112,10 +112,11 @@ FileStamp stampOf(const QString &path)
     return stamp;
 }
 
-// File times advance in coarse steps, so a second change within the step of
-// the one we saw can leave the stamp as it was. A file changed this recently
-// before we last looked at its bytes is compared byte for byte again.
-constexpr qint64 kStampTrustNs = 1000000000;
+// File times advance in coarse steps (a clock tick of a few milliseconds),
+// so a second change within the step of the one we saw can leave the stamp
+// as it was. A file changed this shortly before we last looked at its bytes
+// is compared byte for byte again.
+constexpr qint64 kStampTrustNs = 50000000;
 
 // The parsed file, the bytes it came from, its stamp then, and when the
 // bytes were last seen to match the file.
@@ -272,6 +273,14 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
     QByteArray all;
     for (const Line &line : lines)
         all.append(line.raw);
+    // Writing back the value already stored changes nothing: leave the file
+    // alone, so its readers keep what they parsed.
+    if (cached.stamp.exists && all == cached.bytes) {
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (m_private && (QFile::permissions(m_path) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+            QFile::setPermissions(m_path, ownerOnly);
+        return;
+    }
 
     const QFileInfo info(m_path);
     QDir().mkpath(info.absolutePath());

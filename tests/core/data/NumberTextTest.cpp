@@ -23,30 +23,26 @@ const char *const kTexts[] = {
 
 } // namespace
 
-TEST(NumberText, IntegersReadAsQtReadsThem)
+// Every text reads as Qt's own conversion reads it: the same answer to
+// whether it is a number, and then the same number.
+template <typename Ours, typename Qts>
+void expectSameIntegers(Ours ours, Qts qts)
 {
     for (const char *raw : kTexts) {
         const QString text = QString::fromUtf8(raw);
         bool qtOk = false, ok = false;
-        const int expected = QStringView(text).toInt(&qtOk);
-        const int got = NumberText::toInt(text, &ok);
+        const auto expected = qts(QStringView(text), &qtOk);
+        const auto got = ours(QStringView(text), &ok);
         EXPECT_EQ(ok, qtOk) << raw;
         if (qtOk)
             EXPECT_EQ(got, expected) << raw;
     }
 }
 
-TEST(NumberText, LargeIntegersReadAsQtReadsThem)
+TEST(NumberText, IntegersReadAsQtReadsThem)
 {
-    for (const char *raw : kTexts) {
-        const QString text = QString::fromUtf8(raw);
-        bool qtOk = false, ok = false;
-        const qlonglong expected = QStringView(text).toLongLong(&qtOk);
-        const qlonglong got = NumberText::toLongLong(text, &ok);
-        EXPECT_EQ(ok, qtOk) << raw;
-        if (qtOk)
-            EXPECT_EQ(got, expected) << raw;
-    }
+    expectSameIntegers(NumberText::toInt, [](QStringView t, bool *ok) { return t.toInt(ok); });
+    expectSameIntegers(NumberText::toLongLong, [](QStringView t, bool *ok) { return t.toLongLong(ok); });
 }
 
 TEST(NumberText, DecimalsReadAsQtReadsThemToTheLastBit)

@@ -123,6 +123,22 @@ TEST_F(IniFileTest, AFileReplacedByAnotherProgramIsSeen)
     EXPECT_EQ(readBytes(configFile()), QByteArray("[Online]\r\nClientExtra=theirs\r\nHostUrl=h\r\n"));
 }
 
+TEST_F(IniFileTest, WritingTheStoredValueAgainLeavesTheFileAlone)
+{
+    setConfig("[Online]\r\nInfoFileURL=http://a/b\r\n");
+    const QDateTime past(QDate(2020, 1, 1), QTime(0, 0));
+    {
+        QFile f(configFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    IniFile ini(configFile());
+    ini.write(QStringLiteral("online"), QStringLiteral("infofileurl"), QStringLiteral("http://a/b"));
+    EXPECT_EQ(QFileInfo(configFile()).lastModified(), past);
+    ini.write(QStringLiteral("Online"), QStringLiteral("InfoFileURL"), QStringLiteral("http://a/c"));
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Online]\r\nInfoFileURL=http://a/c\r\n"));
+}
+
 TEST_F(IniFileTest, WritesFromManyThreadsAreAllKept)
 {
     constexpr int kThreads = 4;
