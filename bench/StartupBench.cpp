@@ -1,8 +1,10 @@
 // Process start to the log-in window shown, beside a bare Qt program that
-// shows one window. Both run offscreen and quit the moment their window is
-// up (QUELLIX_QUIT_WHEN_SHOWN); the program runs on a demo home made once,
-// and once more on a copy of it holding 10,000 users, whose log-in list must
-// fill in time linear in their number.
+// shows one window. Both quit the moment their window is up
+// (QUELLIX_QUIT_WHEN_SHOWN); the program runs on a demo home made once, and
+// once more on a copy of it holding 10,000 users, whose log-in list must fill
+// in time linear in their number. They run offscreen, and again on an X
+// server (Xvfb, started for the run when installed), where the window is
+// mapped and drawn for real.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,9 +12,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,6 +110,64 @@ struct ManyUsersHome
     bool ok = false;
 };
 
+// A private Xvfb on the first free display number from :90.
+struct XServer
+{
+    XServer()
+    {
+        const std::filesystem::path xvfb("/usr/bin/Xvfb");
+        if (!std::filesystem::exists(xvfb))
+            return;
+        int n = 90;
+        while (n < 190 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))
+                           || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")))
+            ++n;
+        display = ":" + std::to_string(n);
+        std::string program = xvfb.string();
+        std::string screen = "1280x1024x24";
+        char screenArg[] = "-screen", zero[] = "0", noTcp[] = "-nolisten", tcp[] = "tcp";
+        char *argv[] = {program.data(), display.data(), screenArg, zero, screen.data(), noTcp, tcp, nullptr};
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            pid = 0;
+            return;
+        }
+        const auto socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        // A loaded machine may take a while to bring the server up.
+        for (int i = 0; i < 300 && !ok; ++i) {
+            ok = std::filesystem::exists(socket);
+            if (!ok)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~XServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t pid = 0;
+    std::string display;
+    bool ok = false;
+};
+
+// Runs `program` on the X server while the benchmark lasts.
+void runOnX(benchmark::State &state, const char *program)
+{
+    static XServer x;
+    if (!x.ok) {
+        state.SkipWithError("no Xvfb to run on");
+        return;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", x.display.c_str(), 1);
+    for (auto _ : state)
+        if (run(binDir() / program) != 0)
+            state.SkipWithError("program failed on the X server");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("DISPLAY");
+}
+
 void BM_BareQtWindowShown(benchmark::State &state)
 {
     home();
@@ -139,9 +202,26 @@ void BM_StartupToLoginShown10kUsers(benchmark::State &state)
     setenv("QUELLIX_HOME", home().dir.c_str(), 1);
 }
 
+void BM_BareQtWindowMappedOnX(benchmark::State &state)
+{
+    home();
+    runOnX(state, "quellix-bare-window");
+}
+
+void BM_StartupToLoginMappedOnX(benchmark::State &state)
+{
+    if (!home().ok) {
+        state.SkipWithError("demo home could not be made");
+        return;
+    }
+    runOnX(state, "quellix");
+}
+
 } // namespace
 
 BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK_MAIN();

@@ -25,3 +25,10 @@ create table if not exists Member_CardType (
   vhrRemark text
 )
 go
+// The pick lists of card types in use, all or of one sale kind, by code.
+{UpgradeDate=2026-12-14 00:08:01;DataBaseTypes=1}
+create index if not exists ix_Member_CardType_Active on Member_CardType (intIsStop, vhrCode)
+go
+{UpgradeDate=2026-12-14 00:08:02;DataBaseTypes=1}
+create index if not exists ix_Member_CardType_SaleType on Member_CardType (intIsStop, intSaleType, vhrCode)
+go

@@ -10,3 +10,7 @@ go
 {UpgradeDate=2016-01-01 00:09:02;DataBaseTypes=1}
 create index if not exists ix_Card_MakeCardRecords_CardNo on Card_MakeCardRecords (vhrCardNo)
 go
+// A card taken back is removed by the sign read from it.
+{UpgradeDate=2026-12-14 00:09:01;DataBaseTypes=1}
+create index if not exists ix_Card_MakeCardRecords_CardSign on Card_MakeCardRecords (vhrCardSign)
+go

@@ -35,3 +35,7 @@ go
 {UpgradeDate=2016-01-01 00:03:05;DataBaseTypes=1}
 create index if not exists ix_Item_GainCalcMode_Item on Item_GainCalcMode (intItemID)
 go
+// Modes are listed and numbered by code.
+{UpgradeDate=2026-12-14 00:03:01;DataBaseTypes=1}
+create index if not exists ix_Empl_ItemGainCalcMode_Code on Empl_ItemGainCalcMode (vhrCode)
+go

@@ -32,3 +32,17 @@ create table if not exists Item_DefaultOperate (
   intOperateKindID integer
 )
 go
+// Kinds are listed by code; removing a kind removes its operations and the
+// defaults that name it.
+{UpgradeDate=2026-12-14 00:02:01;DataBaseTypes=1}
+create index if not exists ix_Item_OperateKind_Code on Item_OperateKind (vhrCode)
+go
+{UpgradeDate=2026-12-14 00:02:02;DataBaseTypes=1}
+create index if not exists ix_Item_OperateDetails_Kind on Item_OperateDetails (intOperateKindID, vhrCode)
+go
+{UpgradeDate=2026-12-14 00:02:03;DataBaseTypes=1}
+create index if not exists ix_ItemCate_DefaultOperate_Kind on ItemCate_DefaultOperate (intOperateKindID)
+go
+{UpgradeDate=2026-12-14 00:02:04;DataBaseTypes=1}
+create index if not exists ix_Item_DefaultOperate_Kind on Item_DefaultOperate (intOperateKindID)
+go

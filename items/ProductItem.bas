@@ -86,3 +86,9 @@ go
 {UpgradeDate=2016-01-01 00:00:09;DataBaseTypes=1}
 create index if not exists ix_Item_PriceSet_Key on Item_PriceSet (intItemID, intPriceCate, intPriceType, intCardTypeID)
 go
+// The items in use, in the order they were made. Only the rows in use are
+// indexed: a flag that is 0 on nearly every row would mislead look-ups by
+// code or category into it.
+{UpgradeDate=2026-12-14 00:00:01;DataBaseTypes=1}
+create index if not exists ix_ProductItem_InUse on ProductItem (intID) where bitIsStop=0
+go

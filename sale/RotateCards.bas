@@ -15,3 +15,13 @@ create table if not exists Employee_WorkRole (
   intDel integer default 0
 )
 go
+// A swiped card finds its hand tag; pick lists come ordered by code.
+{UpgradeDate=2026-12-14 00:07:01;DataBaseTypes=1}
+create index if not exists ix_RotateCards_CardNo on RotateCards (vhrCardNo)
+go
+{UpgradeDate=2026-12-14 00:07:02;DataBaseTypes=1}
+create index if not exists ix_RotateCards_Code on RotateCards (vhrCode)
+go
+{UpgradeDate=2026-12-14 00:07:03;DataBaseTypes=1}
+create index if not exists ix_Employee_WorkRole_Active on Employee_WorkRole (intDel, vhrCode)
+go

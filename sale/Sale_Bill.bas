@@ -54,3 +54,13 @@ go
 {UpgradeDate=2016-01-01 00:06:03;DataBaseTypes=1}
 create index if not exists ix_Sale_Bill_RotateCards on Sale_Bill (vhrRotateCardsCode)
 go
+// The cashier finds the open bill of a hand tag on every swipe; among years
+// of settled bills with the same tag only the open ones may be read.
+{UpgradeDate=2026-12-14 00:06:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_OpenByRotateCards on Sale_Bill (vhrRotateCardsCode, intIsAccount, intBackOut)
+go
+// The index above starts with the hand tag, so the older one only slows
+// every bill written.
+{UpgradeDate=2026-12-14 00:06:02;DataBaseTypes=1}
+drop index if exists ix_Sale_Bill_RotateCards
+go

@@ -45,3 +45,17 @@ create table if not exists BasicData_UserRole (
   bitIsShow integer not null default 1
 )
 go
+// Log-in and the user forms find a user by name or code; the lists of users
+// who may log in come by id or by code.
+{UpgradeDate=2026-12-14 00:00:01;DataBaseTypes=1}
+create index if not exists ix_BasicData_SysUser_Name on BasicData_SysUser (vhrName, bitIsStoped)
+go
+{UpgradeDate=2026-12-14 00:00:02;DataBaseTypes=1}
+create index if not exists ix_BasicData_SysUser_Code on BasicData_SysUser (vhrCode)
+go
+{UpgradeDate=2026-12-14 00:00:03;DataBaseTypes=1}
+create index if not exists ix_BasicData_SysUser_ActiveID on BasicData_SysUser (intID) where bitIsStoped=0
+go
+{UpgradeDate=2026-12-14 00:00:04;DataBaseTypes=1}
+create index if not exists ix_BasicData_SysUser_ActiveCode on BasicData_SysUser (vhrCode) where bitIsStoped=0
+go

@@ -46,3 +46,10 @@ create table if not exists WageItem (
   bitIsStop integer not null default 0
 )
 go
+// The pick lists of employees, all or of one job, by code.
+{UpgradeDate=2026-12-14 00:04:01;DataBaseTypes=1}
+create index if not exists ix_Employee_Active on Employee (bitIsDel, vhrCode)
+go
+{UpgradeDate=2026-12-14 00:04:02;DataBaseTypes=1}
+create index if not exists ix_Employee_JobActive on Employee (intJobID, bitIsDel, vhrCode)
+go

@@ -1,6 +1,7 @@
 #include "MemTable.h"
 
 #include "Exceptions.h"
+#include "NumberText.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -55,7 +56,8 @@ int digits(QStringView s, qsizetype from, qsizetype n)
 
 // The common "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd" without the format
 // machinery: record sets carry one per cell.
-bool fastDateTime(QStringView s, QDateTime *out)
+// `as` Date keeps the date alone, Time the time of day on the zero date.
+bool fastDateTime(QStringView s, QDateTime *out, FieldType as = FieldType::DateTime)
 {
     if (s.size() != 19 && s.size() != 10)
         return false;
@@ -76,7 +78,12 @@ bool fastDateTime(QStringView s, QDateTime *out)
     const QTime time(h, mi, se);
     if (!date.isValid() || !time.isValid())
         return false;
-    *out = QDateTime(date, time);
+    if (as == FieldType::Date)
+        *out = QDateTime(date, QTime(0, 0));
+    else if (as == FieldType::Time)
+        *out = QDateTime(kZeroDate, time);
+    else
+        *out = QDateTime(date, time);
     return true;
 }
 
@@ -956,7 +963,7 @@ bool MemTable::assignText(int field, QStringView text)
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
         bool ok = false;
-        const int v = text.toInt(&ok);
+        const int v = NumberText::toInt(text, &ok);
         if (ok) {
             slot = QVariant(v);
             return true;
@@ -965,7 +972,7 @@ bool MemTable::assignText(int field, QStringView text)
     }
     case FieldType::LargeInt: {
         bool ok = false;
-        const qlonglong v = text.toLongLong(&ok);
+        const qlonglong v = NumberText::toLongLong(text, &ok);
         if (ok) {
             slot = QVariant(v);
             return true;
@@ -975,7 +982,7 @@ bool MemTable::assignText(int field, QStringView text)
     case FieldType::Float:
     case FieldType::Currency: {
         bool ok = false;
-        const double v = text.toDouble(&ok);
+        const double v = NumberText::toDouble(text, &ok);
         if (ok && std::isfinite(v)) {
             slot = QVariant(v);
             return true;
@@ -985,12 +992,10 @@ bool MemTable::assignText(int field, QStringView text)
     case FieldType::DateTime:
     case FieldType::Date:
     case FieldType::Time: {
+        // Each local date-time built costs a time-zone conversion: build the
+        // stored one directly instead of building it and then cutting it.
         QDateTime dt;
-        if (fastDateTime(text, &dt)) {
-            if (type == FieldType::Date)
-                dt.setTime(QTime(0, 0));
-            else if (type == FieldType::Time)
-                dt.setDate(kZeroDate);
+        if (fastDateTime(text, &dt, type)) {
             slot = QVariant(dt);
             return true;
         }

@@ -1,6 +1,7 @@
 #include "RecordSetCells.h"
 
 #include "EConvertError.h"
+#include "NumberText.h"
 #include "Tvx_StrTools.h"
 
 #include <charconv>
@@ -67,7 +68,7 @@ QString trimmedBlanks(const QString &s)
 int toIntOrThrow(QStringView text)
 {
     bool ok = false;
-    const int v = text.toInt(&ok);
+    const int v = NumberText::toInt(text, &ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text.toString()));
     return v;

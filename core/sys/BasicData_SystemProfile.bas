@@ -27,3 +27,7 @@ insert or ignore into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrVa
   (18, 'USERSET', '产品项目编码', '无', '1', '6', 0, 1),
   (19, 'USERSET', '服务项目编码', '无', '1', '6', 0, 1)
 go
+// Code rules and named settings are read by category and key.
+{UpgradeDate=2026-12-14 00:00:01;DataBaseTypes=1}
+create index if not exists ix_BasicData_SystemProfile_Key on BasicData_SystemProfile (vhrCategory, vhrKey)
+go

@@ -9,62 +9,161 @@
 #include <QList>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <mutex>
+#include <unordered_map>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace quellix {
 
 namespace {
 
-// Serialises read-modify-write of every INI file of the process.
-std::mutex g_iniMutex;
+enum class LineKind { Other, Section, Key };
 
+// One line as stored, with what it says parsed once when the file is read.
 struct Line
 {
     QByteArray raw;     // the bytes as stored, with their line end
-    QString text;       // decoded, without line end, trimmed
+    LineKind kind = LineKind::Other;
+    bool blank = true;  // nothing but white space
+    QString name;       // the section's or the key's name, trimmed
+    QString value;      // a key's value, trimmed and unquoted
 };
 
-QList<Line> loadLines(const QString &path)
+Line parseLine(QByteArray raw)
+{
+    Line line;
+    line.raw = std::move(raw);
+    qsizetype length = line.raw.size();
+    while (length > 0 && (line.raw[length - 1] == '\n' || line.raw[length - 1] == '\r'))
+        --length;
+    const QString text = GbkCodec::decode(line.raw.constData(), length).trimmed();
+    line.blank = text.isEmpty();
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        line.kind = LineKind::Section;
+        line.name = (close < 0 ? text.mid(1) : text.mid(1, close - 1)).trimmed();
+        return line;
+    }
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return line;
+    line.kind = LineKind::Key;
+    line.name = text.left(eq).trimmed();
+    QString v = text.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    line.value = v;
+    return line;
+}
+
+QList<Line> parseLines(const QByteArray &all)
 {
     QList<Line> lines;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    const QByteArray all = f.readAll();
     qsizetype start = 0;
     while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
+        const qsizetype end = all.indexOf('\n', start);
         const qsizetype next = end < 0 ? all.size() : end + 1;
-        QByteArray raw = all.mid(start, next - start);
-        QByteArray content = raw;
-        while (content.endsWith('\n') || content.endsWith('\r'))
-            content.chop(1);
-        lines.append({raw, GbkCodec::decode(content).trimmed()});
+        lines.append(parseLine(all.mid(start, next - start)));
         start = next;
     }
     return lines;
 }
 
-bool isSection(const QString &text, QString *name)
+qint64 nanoseconds(const timespec &t)
 {
-    if (!text.startsWith(QLatin1Char('[')))
-        return false;
-    qsizetype close = text.indexOf(QLatin1Char(']'));
-    *name = (close < 0 ? text.mid(1) : text.mid(1, close - 1)).trimmed();
-    return true;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool splitKey(const QString &text, QString *key, QString *value)
+qint64 wallClockNs()
 {
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return false;
-    *key = text.left(eq).trimmed();
-    QString v = text.mid(eq + 1).trimmed();
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    *value = v;
-    return true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
+
+// What tells one version of a file from another without reading it.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modifiedNs = nanoseconds(info.st_mtim);
+    stamp.changedNs = nanoseconds(info.st_ctim);
+    return stamp;
+}
+
+// File times advance in coarse steps (a clock tick of a few milliseconds),
+// so a second change within the step of the one we saw can leave the stamp
+// as it was. A file changed this shortly before we last looked at its bytes
+// is compared byte for byte again.
+constexpr qint64 kStampTrustNs = 50000000;
+
+// The parsed file, the bytes it came from, its stamp then, and when the
+// bytes were last seen to match the file.
+struct CachedFile
+{
+    bool loaded = false;
+    FileStamp stamp;
+    QByteArray bytes;
+    QList<Line> lines;
+    qint64 verifiedNs = 0;
+};
+
+// Serialises reading and read-modify-write of every INI file of the process.
+std::mutex g_iniMutex;
+
+std::unordered_map<QString, CachedFile> &cachedFiles()
+{
+    static std::unordered_map<QString, CachedFile> files;
+    return files;
+}
+
+// The current content of the file; g_iniMutex is held. An unreadable or
+// missing file reads as empty.
+CachedFile &currentFile(const QString &path)
+{
+    CachedFile &file = cachedFiles()[path];
+    const FileStamp stamp = stampOf(path);
+    const bool settled = std::max(stamp.modifiedNs, stamp.changedNs) < file.verifiedNs - kStampTrustNs;
+    if (file.loaded && stamp == file.stamp && (settled || !stamp.exists))
+        return file;
+    const qint64 before = wallClockNs();
+    QByteArray bytes;
+    if (stamp.exists) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    if (!file.loaded || bytes != file.bytes) {
+        file.lines = parseLines(bytes);
+        file.bytes = std::move(bytes);
+        file.loaded = true;
+    }
+    // The stamp taken before the read: any change after it shows as a new
+    // stamp next time.
+    file.stamp = stamp;
+    file.verifiedNs = before;
+    return file;
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -79,7 +178,6 @@ struct Position
     qsizetype section = -1;
     qsizetype key = -1;
     qsizetype lastLine = -1;
-    QString value;
 };
 
 Position locate(const QList<Line> &lines, const QString &section, const QString &key)
@@ -87,12 +185,11 @@ Position locate(const QList<Line> &lines, const QString &section, const QString 
     Position pos;
     bool inside = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &text = lines[i].text;
-        QString name;
-        if (isSection(text, &name)) {
+        const Line &line = lines[i];
+        if (line.kind == LineKind::Section) {
             if (inside)
                 break;
-            if (pos.section < 0 && sameName(name, section)) {
+            if (pos.section < 0 && sameName(line.name, section)) {
                 inside = true;
                 pos.section = i;
                 pos.lastLine = i;
@@ -101,13 +198,10 @@ Position locate(const QList<Line> &lines, const QString &section, const QString 
         }
         if (!inside)
             continue;
-        if (!text.isEmpty())
+        if (!line.blank)
             pos.lastLine = i;
-        QString k, v;
-        if (pos.key < 0 && splitKey(text, &k, &v) && sameName(k, key)) {
+        if (pos.key < 0 && line.kind == LineKind::Key && sameName(line.name, key))
             pos.key = i;
-            pos.value = v;
-        }
     }
     return pos;
 }
@@ -129,10 +223,11 @@ IniFile::IniFile(QString path, bool privateFile) : m_path(std::move(path)), m_pr
 std::optional<QString> IniFile::value(const QString &section, const QString &key) const
 {
     std::lock_guard lock(g_iniMutex);
-    const Position pos = locate(loadLines(m_path), section, key);
+    const QList<Line> &lines = currentFile(m_path).lines;
+    const Position pos = locate(lines, section, key);
     if (pos.key < 0)
         return std::nullopt;
-    return pos.value;
+    return lines[pos.key].value;
 }
 
 QString IniFile::read(const QString &section, const QString &key, const QString &defaultValue) const
@@ -146,7 +241,8 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 void IniFile::write(const QString &section, const QString &key, const QString &value) const
 {
     std::lock_guard lock(g_iniMutex);
-    QList<Line> lines = loadLines(m_path);
+    CachedFile &cached = currentFile(m_path);
+    QList<Line> lines = cached.lines;
     const Position pos = locate(lines, section, key);
     const QByteArray crlf("\r\n");
 
@@ -158,27 +254,33 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
 
     if (pos.key >= 0) {
         // Keep the key's own spelling and the line end it had.
-        QString storedKey, ignored;
-        splitKey(lines[pos.key].text, &storedKey, &ignored);
-        QByteArray &raw = lines[pos.key].raw;
-        QByteArray ending = raw.endsWith("\r\n") ? crlf : raw.endsWith('\n') ? QByteArray("\n") : crlf;
-        raw = GbkCodec::encode(storedKey + QLatin1Char('=') + cleanValue(value)) + ending;
+        const QByteArray &raw = lines[pos.key].raw;
+        const QByteArray ending = raw.endsWith("\r\n") ? crlf : raw.endsWith('\n') ? QByteArray("\n") : crlf;
+        lines[pos.key] = parseLine(GbkCodec::encode(lines[pos.key].name + QLatin1Char('=') + cleanValue(value)) + ending);
     } else if (pos.section >= 0) {
         ensureEnded(pos.lastLine);
-        lines.insert(pos.lastLine + 1, {GbkCodec::encode(key + QLatin1Char('=') + cleanValue(value)) + crlf, {}});
+        lines.insert(pos.lastLine + 1, parseLine(GbkCodec::encode(key + QLatin1Char('=') + cleanValue(value)) + crlf));
     } else {
         if (!lines.isEmpty()) {
             ensureEnded(lines.size() - 1);
-            if (!lines.back().text.isEmpty())
-                lines.append({crlf, {}});
+            if (!lines.back().blank)
+                lines.append(parseLine(crlf));
         }
-        lines.append({GbkCodec::encode(QLatin1Char('[') + section + QLatin1Char(']')) + crlf, {}});
-        lines.append({GbkCodec::encode(key + QLatin1Char('=') + cleanValue(value)) + crlf, {}});
+        lines.append(parseLine(GbkCodec::encode(QLatin1Char('[') + section + QLatin1Char(']')) + crlf));
+        lines.append(parseLine(GbkCodec::encode(key + QLatin1Char('=') + cleanValue(value)) + crlf));
     }
 
     QByteArray all;
     for (const Line &line : lines)
         all.append(line.raw);
+    // Writing back the value already stored changes nothing: leave the file
+    // alone, so its readers keep what they parsed.
+    if (cached.stamp.exists && all == cached.bytes) {
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (m_private && (QFile::permissions(m_path) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+            QFile::setPermissions(m_path, ownerOnly);
+        return;
+    }
 
     const QFileInfo info(m_path);
     QDir().mkpath(info.absolutePath());
@@ -194,6 +296,15 @@ void IniFile::write(const QString &section, const QString &key, const QString &v
         throw Exception(QStringLiteral("无法写入文件%1：%2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
     if (m_private)
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // Write through. The stamp is taken after the replace, so the file
+    // looks freshly changed and its bytes are compared again on the next
+    // reads until it settles: another process replacing it in between is
+    // still seen.
+    cached.stamp = stampOf(m_path);
+    cached.bytes = std::move(all);
+    cached.lines = std::move(lines);
+    cached.verifiedNs = wallClockNs();
 }
 
 } // namespace quellix

@@ -8,10 +8,12 @@ namespace quellix {
 
 // A Windows-style INI file in the system's code page (GBK): config.ini and
 // secrets.ini. Section and key names compare without case and the first
-// match wins, as the workstation tools that edit these files expect. Every
-// call reads the file again, so a change made by hand or by another process
-// takes effect at once. A write changes only the one line it concerns:
-// anything else in the file, even bytes that are not text, stays as it was.
+// match wins, as the workstation tools that edit these files expect. The
+// parsed file is kept per process and written through; every call checks
+// the file's identity, size and times, so a change made by hand or by
+// another process still takes effect at once. A write changes only the one
+// line it concerns: anything else in the file, even bytes that are not
+// text, stays as it was. Safe to use from any thread.
 class IniFile
 {
 public:

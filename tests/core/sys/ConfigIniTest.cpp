@@ -6,6 +6,9 @@
 
 #include <QRandomGenerator>
 
+#include <thread>
+#include <vector>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -85,6 +88,77 @@ TEST_F(IniFileTest, WriteInAReadOnlyFolderRaisesAndKeepsTheFile)
     EXPECT_THROW(ini.write(QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1")), Exception);
     EXPECT_EQ(readBytes(configFile()), QByteArray("[Log]\r\nIsLog=0\r\n"));
     EXPECT_EQ(*ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")), QStringLiteral("0"));
+}
+
+TEST_F(IniFileTest, ChangesByHandAreSeenAtOnce)
+{
+    // Each change keeps the size, is written in place and follows the read
+    // within the same tick of the file clock: only the bytes tell them apart.
+    struct Case
+    {
+        const char *stored;
+        const char *expected;
+    } cases[] = {{"[Log]\r\nIsLog=0\r\n", "0"}, {"[Log]\r\nIsLog=1\r\n", "1"}, {"[Log]\r\nIsLog=2\r\n", "2"},
+                 {"[Log]\r\nIsLog=1\r\n", "1"}};
+    IniFile ini(configFile());
+    for (const Case &c : cases) {
+        setConfig(c.stored);
+        EXPECT_EQ(*ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")), QString::fromLatin1(c.expected)) << c.stored;
+    }
+    QFile::remove(configFile());
+    EXPECT_FALSE(ini.value(QStringLiteral("Log"), QStringLiteral("IsLog")).has_value());
+}
+
+TEST_F(IniFileTest, AFileReplacedByAnotherProgramIsSeen)
+{
+    IniFile ini(configFile());
+    ini.write(QStringLiteral("Online"), QStringLiteral("ClientExtra"), QStringLiteral("ours"));
+    const QString other = configFile() + QStringLiteral(".new");
+    writeBytes(other, "[Online]\r\nClientExtra=theirs\r\n");
+    ASSERT_TRUE(QFile::remove(configFile()));
+    ASSERT_TRUE(QFile::rename(other, configFile()));
+    EXPECT_EQ(*ini.value(QStringLiteral("Online"), QStringLiteral("ClientExtra")), QStringLiteral("theirs"));
+    // A write goes on from what is in the file now, not from what was read before.
+    ini.write(QStringLiteral("Online"), QStringLiteral("HostUrl"), QStringLiteral("h"));
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Online]\r\nClientExtra=theirs\r\nHostUrl=h\r\n"));
+}
+
+TEST_F(IniFileTest, WritingTheStoredValueAgainLeavesTheFileAlone)
+{
+    setConfig("[Online]\r\nInfoFileURL=http://a/b\r\n");
+    const QDateTime past(QDate(2020, 1, 1), QTime(0, 0));
+    {
+        QFile f(configFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    IniFile ini(configFile());
+    ini.write(QStringLiteral("online"), QStringLiteral("infofileurl"), QStringLiteral("http://a/b"));
+    EXPECT_EQ(QFileInfo(configFile()).lastModified(), past);
+    ini.write(QStringLiteral("Online"), QStringLiteral("InfoFileURL"), QStringLiteral("http://a/c"));
+    EXPECT_EQ(readBytes(configFile()), QByteArray("[Online]\r\nInfoFileURL=http://a/c\r\n"));
+}
+
+TEST_F(IniFileTest, WritesFromManyThreadsAreAllKept)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            IniFile ini(configFile());
+            for (int k = 0; k < kKeys; ++k) {
+                ini.write(QStringLiteral("T%1").arg(t), QStringLiteral("K%1").arg(k), QString::number(k));
+                ini.value(QStringLiteral("T%1").arg((t + 1) % kThreads), QStringLiteral("K0"));
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    IniFile ini(configFile());
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(ini.value(QStringLiteral("T%1").arg(t), QStringLiteral("K%1").arg(k)).value_or(QStringLiteral("absent")),
+                      QString::number(k));
 }
 
 // --- Accessors of the machine settings -----------------------------------
