@@ -74,14 +74,15 @@ int main(int argc, char **argv)
     splash->ShowNow();
 
     // 3. The throw-away test connection: a missing database ends here.
-    if (!TDBHelper::TestConnection()) {
-        showError(QStringLiteral("数据库连接失败"));
+    QString reason;
+    if (!TDBHelper::TestConnection(&reason)) {
+        showError(TDBHelper::ConnectionFailureText(reason));
         return 1;
     }
 
-    // 4. The application title.
+    // 4. The application title. Not the display name: the platform would
+    //    append it to every window's own title.
     QApplication::setApplicationName(kTitle);
-    QApplication::setApplicationDisplayName(kTitle);
 
     // 5. Single instance: a lock in the home folder named after the title;
     //    a second copy ends silently. The lock lives until the process ends.

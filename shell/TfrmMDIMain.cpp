@@ -5,12 +5,14 @@
 #include "ShellGlobals.h"
 #include "MessageService.h"
 #include "ShellRegistry.h"
+#include "TDBHelper.h"
 #include "TDMSys.h"
 #include "TDMSysUpgrade.h"
 #include "TdmSystemWin.h"
 #include "UUserEdit.h"
 #include "Ulogin.h"
 #include "UnitPswDlg.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,7 +50,7 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent)
     : QMainWindow(parent), m_sys(sys), m_systemWin(systemWin)
 {
     setObjectName(QStringLiteral("frmMDIMain"));
-    setMinimumSize(1024, 768);
+    fitMinimumSizeToScreen();
     setStyleSheet(QStringLiteral("QMainWindow { background: #9fb1c5; }"));
 
     FmMenu1 = new QToolBar(QStringLiteral("功能"), this);
@@ -232,8 +235,27 @@ void TfrmMDIMain::tmrNowTimeTimer()
                                .toString(m_sys.GetNow(), QStringLiteral("yyyy年MM月dd日 dddd HH:mm:ss")));
 }
 
+void TfrmMDIMain::fitMinimumSizeToScreen()
+{
+    const QScreen *shown = screen();
+    if (!shown)
+        return;
+    const QSize wanted = WindowPlacement::ContentMinimum(QSize(1024, 768), WindowPlacement::FrameOf(this),
+                                                         shown->availableGeometry());
+    if (minimumSize() != wanted)
+        setMinimumSize(wanted);
+}
+
+void TfrmMDIMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known only once it has framed the window.
+    fitMinimumSizeToScreen();
+}
+
 void TfrmMDIMain::showEvent(QShowEvent *event)
 {
+    fitMinimumSizeToScreen();
     QMainWindow::showEvent(event);
     if (m_started)
         return;
@@ -247,6 +269,14 @@ void TfrmMDIMain::StartWork()
     ShellGlobals &g = ShellGlobals::instance();
     const QString popup = g.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"));
     OnlyMainFacePopupMsg = popup.trimmed().toInt() != 0;
+    if (m_sys.ShopID == 0) {
+        // Nobody can log in without a shop number; say so instead of ending
+        // with no window at all.
+        MessageService::error(TDBHelper::NoShopNumberText(), QString(), this);
+        showMinimized();
+        m_sys.TerminateAfter(1000);
+        return;
+    }
     if (!Ulogin::StartupLogin(m_sys, this)) {
         showMinimized();
         m_sys.TerminateAfter(1000);

@@ -45,12 +45,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void FormClose();
     void refreshStatusTexts();
+    // Keeps the window with its frame at least 1024 x 768, yet never larger
+    // than the screen's free area, so title bar and status bar stay in view.
+    void fitMinimumSizeToScreen();
 
     TDMSys &m_sys;
     TdmSystemWin &m_systemWin;

@@ -10,6 +10,7 @@
 #include "TDMSys.h"
 #include "TfrmPswPrompt.h"
 #include "TfrmSetPassword.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +40,7 @@ Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(520, 330);
+    WindowPlacement::CentreOnScreen(this);
 
     auto *title = makeBrandTitle(this);
     auto *subtitle = new QLabel(QStringLiteral("用户登录"), this);
@@ -66,8 +68,8 @@ Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
     lblWait = new QLabel(this);
     lblWait->setStyleSheet(QStringLiteral("color: #0d47a1;"));
 
-    auto *note = new QLabel(QStringLiteral("注意：“管理员”缺省密码为空，如果之前未设置密码可以\n"
-                                           "直接登录，为了安全起见最好给设置一个密码。"),
+    auto *note = new QLabel(QStringLiteral("注意：“管理员”缺省密码为空。没有密码的用户第一次登录时\n"
+                                           "密码留空，系统会要求先设置新密码，设置后才能进入系统。"),
                             this);
     note->setStyleSheet(QStringLiteral("color: red;"));
 

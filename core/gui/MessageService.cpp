@@ -85,10 +85,17 @@ MessageService::Answer MessageService::show(Kind kind, const QString &text, cons
     box.setStandardButtons(set);
     box.setDefaultButton(def);
     switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
-    default: return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    default:
+        // Closed without a button: read as the refusing answer of the set.
+        switch (buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::YesNo: return Answer::No;
+        default: return Answer::Cancel;
+        }
     }
 }
 

@@ -63,4 +63,34 @@ bool TDBHelper::TestConnection(QString *reason)
     }
 }
 
+namespace {
+
+// Both start-up failures end the program before anybody can repair the
+// database from inside it, so the text says how to do it by hand.
+QString restoreHint()
+{
+    return QStringLiteral("可以用备份恢复：关闭程序，把备份文件夹 %1 中的 .mdbbkz 压缩包里的 %2 解压"
+                          "（或把 .mdbbak 副本改名为 %2）放到 %3，然后重新启动程序。")
+        .arg(QDir::toNativeSeparators(TDBHelper::GetBackupPath()), TDBHelper::GetDBFileName(),
+             QDir::toNativeSeparators(TDBHelper::GetDataPath()));
+}
+
+} // namespace
+
+QString TDBHelper::ConnectionFailureText(const QString &reason)
+{
+    const QString file = QDir::toNativeSeparators(GetDataPath() + GetDBFileName());
+    QString text = QStringLiteral("数据库连接失败") + QLatin1Char('\n') + QStringLiteral("数据库文件：") + file;
+    if (!reason.trimmed().isEmpty())
+        text += QLatin1Char('\n') + QStringLiteral("原因：") + reason.trimmed();
+    return text + QLatin1Char('\n') + restoreHint();
+}
+
+QString TDBHelper::NoShopNumberText()
+{
+    return QStringLiteral("数据库中没有门店编号（UseCompany 表的 intShopID），无法登录，程序将关闭。") + QLatin1Char('\n')
+           + QStringLiteral("数据库文件：") + QDir::toNativeSeparators(GetDataPath() + GetDBFileName()) + QLatin1Char('\n')
+           + restoreHint();
+}
+
 } // namespace quellix

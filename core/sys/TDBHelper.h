@@ -26,6 +26,12 @@ public:
     // worked; a missing folder or file, or a file that is not a database,
     // gives false and nothing is created. Never raises.
     static bool TestConnection(QString *reason = nullptr);
+    // What start-up shows when the test connection failed: "数据库连接失败",
+    // the database file, the cause and how to put a backup back.
+    static QString ConnectionFailureText(const QString &reason);
+    // What start-up shows when the database holds no shop number, so that
+    // nobody can log in: where it looked and how to recover.
+    static QString NoShopNumberText();
 };
 
 } // namespace quellix

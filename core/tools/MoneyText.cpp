@@ -5,6 +5,8 @@
 #include "HexDigit.h"
 #include "Money.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace quellix {
@@ -17,23 +19,34 @@ const char16_t *const kCentKinds[] = {u"赠送积分", u"积分换礼品", u"修
 
 QString MoneyText::MoneyToChineseUpper(double amount)
 {
-    // Cut, not round: a bill never prints more than was charged. The cut
-    // tolerates the binary form of amounts such as 1.15 (1.1499999...).
-    const double a = Money::trunc(amount);
-    if (a < 0) {
-        const QString positive = MoneyToChineseUpper(-a);
-        return positive.isEmpty() ? QString() : QStringLiteral("负") + positive;
-    }
-    if (a > 9999999999999.99)
+    if (!std::isfinite(amount))
         return QString();
-    if (a == 0.0)
+    if (amount < 0) {
+        const QString positive = MoneyToChineseUpper(-amount);
+        if (positive.isEmpty() || positive == QStringLiteral("零元"))
+            return positive;
+        return QStringLiteral("负") + positive;
+    }
+    // Cut, not round: a bill never prints more than was charged. The cents
+    // come from the amount's shortest decimal form, the text the amount reads
+    // as everywhere else: 1.15 (1.1499999... in binary) is 1.15, and so is
+    // 2745469314.18, where a cut of the binary value times 100 loses a cent.
+    const QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    const QString integral = dot < 0 ? text : text.left(dot);
+    const QString fraction = (dot < 0 ? QString() : text.mid(dot + 1)) + QStringLiteral("00");
+    if (integral.size() > 13)
+        return QString();
+    QString digits = integral + fraction.left(2);
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.isEmpty())
         return QStringLiteral("零元");
 
     static const QString names = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString units = QStringLiteral("分角元拾佰仟万拾佰仟亿拾佰仟万");
     const QChar zero = names[0];
     const QChar whole = QChar(u'整');
-    const QString digits = QString::number(std::llround(a * 100.0));
 
     QString out;
     const qsizetype len = digits.size();

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
@@ -82,7 +83,11 @@ struct CallModule : ModuleLog
     {
         svr->Start(QStringLiteral("12"), 10, 60, directory, main1, QString(), redu1, QString(), 1234);
         svr->SetHeartbeatIntervalMSec(20);
-        QTest::qWaitFor([&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); }, 5000);
+        // Every caller starts against live stand-in servers: a module that
+        // never reaches them would make the test's own checks meaningless.
+        if (!QTest::qWaitFor([&] { return svr->MainSvrCanAccess() && (redu1.isEmpty() || svr->ReduSvrCanAccess()); },
+                             30000))
+            ADD_FAILURE() << "the remote module did not reach the stand-in servers";
         svr->SetHeartbeatIntervalMSec(60000);
     }
 };

@@ -6,9 +6,15 @@
 #include "TfrmInputPSW.h"
 #include "TfrmMDIMain.h"
 #include "TfrmSysUserEdit.h"
+#include "TDBHelper.h"
 #include "UUserEdit.h"
+#include "WindowPlacement.h"
 
 #include <QComboBox>
+#include <QLayout>
+#include <QDir>
+#include <QScreen>
+#include <QStatusBar>
 #include <QLabel>
 #include <QToolBar>
 #include <QLineEdit>
@@ -78,10 +84,50 @@ TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
     EXPECT_FALSE(asked);
 }
 
-TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768)
+TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
 {
+    // Not shown: the first show starts the log-in.
     TfrmMDIMain window(*sys, *systemWin);
-    EXPECT_EQ(window.minimumSize(), QSize(1024, 768));
+    const QRect area = window.screen()->availableGeometry();
+    const QSize framed = window.minimumSize().grownBy(WindowPlacement::FrameOf(&window));
+    // 1024 x 768 with the frame, unless the screen is smaller: then the screen.
+    EXPECT_EQ(framed, QSize(std::min(1024, area.width()), std::min(768, area.height())));
+    // The contents lay out in that size: tool bar, page and status bar all show.
+    window.resize(window.minimumSize());
+    window.layout()->activate();
+    EXPECT_LE(window.layout()->minimumSize().height(), window.minimumSize().height());
+    EXPECT_LE(window.layout()->minimumSize().width(), window.minimumSize().width());
+    EXPECT_FALSE(window.statusBar()->isHidden());
+    EXPECT_LE(window.statusBar()->geometry().bottom(), window.height() - 1);
+}
+
+TEST_F(ShellHome, DatabaseWithoutShopNumberSaysSoAndEnds)
+{
+    db().exec(QStringLiteral("update UseCompany set intShopID=0"));
+    TfrmMDIMain window(*sys, *systemWin);
+    ASSERT_EQ(sys->ShopID, 0);
+    window.StartWork();
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first(), TDBHelper::NoShopNumberText());
+    EXPECT_TRUE(shown().first().contains(QStringLiteral("intShopID")));
+    EXPECT_TRUE(shown().first().contains(QDir::toNativeSeparators(TDBHelper::GetBackupPath())));
+    EXPECT_EQ(messages->shown().first().kind, MessageService::Kind::Error);
+    EXPECT_FALSE(window.tmrNowTime.isActive());
+}
+
+TEST_F(ShellHome, RealCloseDialogAnswersTheChosenWay)
+{
+    // The close choice other tests script, through the dialog itself.
+    onNextModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmClose *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->rb1->setChecked(true);
+        dialog->btnOK->click();
+    });
+    EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
+    EXPECT_EQ(queueRuns, QList<int>{2});
+    onNextModal([](QWidget *w) { qobject_cast<TfrmClose *>(w)->btnCancel->click(); });
+    EXPECT_FALSE(systemWin->MainFormCloseQuery(nullptr));
 }
 
 TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)

@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 #include "DbLock.h"
 #include "Exceptions.h"
+#include "GridExport.h"
 #include "ISaleClearing.h"
 #include "IStockClearing.h"
 #include "MemTable.h"
@@ -18,6 +19,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -354,4 +358,65 @@ TEST(UpgradeWaitUi, CheckOnASilentServerShowsTheWaitPanelAndCannotStartTwice)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级服务器连接失败！")});
     EXPECT_EQ(visiblePanel(), nullptr);
     EXPECT_FALSE(upgrade.AnyBusy());
+}
+
+namespace {
+
+// Presses the dialog's save button, as a person would.
+void pressSave(QFileDialog *dialog)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+    buttons->button(QDialogButtonBox::Save)->click();
+}
+
+// Acts on the next modal file dialog once it is up.
+void onNextFileDialog(std::function<void(QFileDialog *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(RealFileDialog, SaveChoosersAnswerWhatThePersonChose)
+{
+    // The save dialogs other tests script, through the dialog itself.
+    QTemporaryDir dir;
+    const QString proposed = dir.filePath(QStringLiteral("Cut_20261214_1000.mdbbkz"));
+    onNextFileDialog([](QFileDialog *d) { pressSave(d); });
+    EXPECT_EQ(TfrmClearData::ChooseSaveFile(nullptr, QStringLiteral("更改数据备份的位置"), proposed,
+                                            QStringLiteral("备份文件 (*.mdbbkz)"), QStringLiteral("mdbbkz")),
+              proposed);
+    onNextFileDialog([](QFileDialog *d) {
+        d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_EQ(TfrmClearData::ChooseSaveFile(nullptr, QStringLiteral("更改数据备份的位置"), proposed,
+                                            QStringLiteral("备份文件 (*.mdbbkz)"), QStringLiteral("mdbbkz")),
+              QString());
+
+    const QString report = dir.filePath(QStringLiteral("report.csv"));
+    QString filterChosen;
+    onNextFileDialog([&](QFileDialog *d) {
+        const QStringList filters = d->nameFilters();
+        for (const QString &f : filters)
+            if (f.contains(QStringLiteral("*.csv")))
+                filterChosen = f;
+        d->selectNameFilter(filterChosen);
+        d->selectFile(report);
+        pressSave(d);
+    });
+    int index = 0;
+    EXPECT_EQ(TGridExportDlg::ChooseExportFile(nullptr, index), report);
+    ASSERT_FALSE(filterChosen.isEmpty());
+    EXPECT_EQ(GridExport::FormatOfFilterIndex(index), GridExport::Format::Csv);
 }

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 using namespace quellix;
@@ -46,11 +47,38 @@ TEST_F(DatabaseTest, MissingFolderIsRefusedAndNotCreated)
 
 TEST_F(DatabaseTest, FileThatIsNotADatabaseIsRefusedAndLeftAlone)
 {
-    const QByteArray notDb("Standard Jet DB\0\0\0 this is not sqlite at all", 46);
+    static const char kNotDb[] = "Standard Jet DB\0\0\0 this is not sqlite at all";
+    const QByteArray notDb(kNotDb, sizeof kNotDb - 1); // the embedded zeros included, the final one not
     writeBytes(dbFile(), notDb);
     EXPECT_FALSE(TDBHelper::TestConnection());
     EXPECT_THROW(sys(), DbError);
     EXPECT_EQ(readBytes(dbFile()), notDb);
+}
+
+TEST_F(DatabaseTest, StartUpFailureSaysWhichFileWhatIsWrongAndHowToRecover)
+{
+    static const char kNotDb[] = "this file is no database, it only sits where one should be";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> spoil;
+        QString cause;
+    } cases[] = {
+        {"missing", [&] { QFile::remove(dbFile()); }, QStringLiteral("数据库文件不存在")},
+        {"not a database", [&] { writeBytes(dbFile(), QByteArray(kNotDb, sizeof kNotDb - 1)); },
+         QStringLiteral("not a database")},
+    };
+    for (const Case &c : cases) {
+        c.spoil();
+        QString reason;
+        ASSERT_FALSE(TDBHelper::TestConnection(&reason)) << c.name;
+        const QString text = TDBHelper::ConnectionFailureText(reason);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("数据库连接失败"))) << c.name;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(dbFile()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(TDBHelper::GetBackupPath()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(".mdbbkz"))) << text.toStdString();
+    }
 }
 
 TEST_F(DatabaseTest, TestConnectionAnswersTrueForADatabase)

@@ -30,9 +30,63 @@ TEST(MoneyText, ChineseUpperCutsToCents)
         {10000000000000, ""},
         {0.001, "零元"},
         {-1, "负壹元整"},
+        {-0.001, "零元"},
+        {2745469314.18, "贰拾柒亿肆仟伍佰肆拾陆万玖仟叁佰壹拾肆元壹角捌分"},
+        {270000000.29, "贰亿柒仟万元零贰角玖分"},
+        {1234567890123.45, "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元肆角伍分"},
+        {9999999999999.999, "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MoneyText::MoneyToChineseUpper(c.in), u(c.out)) << c.in;
+}
+
+namespace {
+
+// Reads capital numerals back into cents, so that a sweep over many amounts
+// can check the text without a second copy of the writer.
+qint64 centsOfChineseUpper(const QString &text)
+{
+    static const QString names = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    qint64 value = 0, section = 0, digit = 0, yuan = 0, cents = 0;
+    for (const QChar c : text) {
+        const qsizetype d = names.indexOf(c);
+        if (d >= 0) {
+            digit = d;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'拾': section += digit * 10; break;
+        case u'佰': section += digit * 100; break;
+        case u'仟': section += digit * 1000; break;
+        case u'万': section = (section + digit) * 10000; break;
+        case u'亿': value = (value + section + digit) * 100000000; section = 0; break;
+        case u'元': yuan = value + section + digit; break;
+        case u'角': cents += digit * 10; break;
+        case u'分': cents += digit; break;
+        case u'整': break;
+        default: ADD_FAILURE() << "unexpected character in " << text.toStdString(); break;
+        }
+        digit = 0;
+    }
+    return yuan * 100 + cents;
+}
+
+} // namespace
+
+TEST(MoneyText, ChineseUpperReadsEveryAmountAsItsDecimal)
+{
+    // Amounts of every size up to 9999999999999.99, each the double nearest
+    // to a whole number of cents: the text must give back exactly those cents.
+    quint64 state = 0x2545F4914F6CDD1DULL;
+    qint64 limit = 10;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        limit = limit >= 1000000000000000LL ? 10 : limit * 10;
+        const qint64 cents = qint64((state >> 11) % quint64(limit));
+        const double amount = double(cents) / 100.0;
+        ASSERT_EQ(centsOfChineseUpper(MoneyText::MoneyToChineseUpper(amount)), cents)
+            << MoneyText::MoneyToChineseUpper(amount).toStdString() << " for " << cents << " cents";
+    }
 }
 
 TEST(MoneyText, SplitAmountInteger)

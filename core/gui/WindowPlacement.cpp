@@ -1,0 +1,45 @@
+#include "WindowPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace quellix {
+
+QSize WindowPlacement::ContentMinimum(const QSize &frameMinimum, const QMargins &frame, const QRect &available)
+{
+    const int width = std::min(frameMinimum.width(), available.width()) - frame.left() - frame.right();
+    const int height = std::min(frameMinimum.height(), available.height()) - frame.top() - frame.bottom();
+    return QSize(std::max(width, 0), std::max(height, 0));
+}
+
+QMargins WindowPlacement::FrameOf(const QWidget *window)
+{
+    // Before the window manager has framed the window (and where there is no
+    // window manager at all) the frame reads as none; a frame is assumed then,
+    // so that the window never comes out larger than the screen.
+    const QWindow *handle = window ? window->windowHandle() : nullptr;
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    return frame.isNull() ? AssumedFrame() : frame;
+}
+
+void WindowPlacement::CentreOnScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(0, 0), window->size());
+    if (!(window->windowFlags() & Qt::FramelessWindowHint))
+        frame = frame.marginsAdded(FrameOf(window));
+    frame.moveCenter(area.center());
+    // A top-level window's position is that of its frame.
+    window->move(frame.topLeft());
+}
+
+} // namespace quellix

@@ -1,0 +1,152 @@
+// The answers of real message boxes, pressed the way a person presses them:
+// what the scripted answers of other tests stand for must hold for the box.
+#include "MessageService.h"
+#include "WindowPlacement.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quellix;
+
+namespace {
+
+using Box = MessageService::Buttons;
+using Answer = MessageService::Answer;
+
+// Waits for the next modal message box and acts on it once it is up; after a
+// generous while without one, any box is closed so the test fails, not hangs.
+void onNextMessageBox(std::function<void(QMessageBox *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    const QDeadlineTimer deadline(60000);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(box);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no message box came up";
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *open = qobject_cast<QMessageBox *>(w))
+                    open->done(QMessageBox::Cancel);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+TEST(RealMessageBox, EachButtonOfEachSetGivesItsAnswer)
+{
+    struct Case
+    {
+        Box buttons;
+        QMessageBox::StandardButton pressed;
+        Answer expected;
+    } cases[] = {
+        {Box::Ok, QMessageBox::Ok, Answer::Ok},
+        {Box::OkCancel, QMessageBox::Ok, Answer::Ok},
+        {Box::OkCancel, QMessageBox::Cancel, Answer::Cancel},
+        {Box::YesNo, QMessageBox::Yes, Answer::Yes},
+        {Box::YesNo, QMessageBox::No, Answer::No},
+        {Box::YesNoCancel, QMessageBox::Yes, Answer::Yes},
+        {Box::YesNoCancel, QMessageBox::No, Answer::No},
+        {Box::YesNoCancel, QMessageBox::Cancel, Answer::Cancel},
+    };
+    for (const Case &c : cases) {
+        QStringList offered;
+        QString title;
+        onNextMessageBox([&](QMessageBox *box) {
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                offered << b->text();
+            QAbstractButton *button = box->button(c.pressed);
+            ASSERT_NE(button, nullptr);
+            button->click();
+        });
+        const Answer got = MessageService::question(QStringLiteral("要继续吗？"), QStringLiteral("询问"), c.buttons);
+        EXPECT_EQ(got, c.expected) << "buttons " << int(c.buttons) << ", pressed " << int(c.pressed);
+        EXPECT_EQ(title, QStringLiteral("询问"));
+        EXPECT_FALSE(offered.isEmpty());
+    }
+}
+
+TEST(RealMessageBox, EscapeGivesTheRefusingAnswerOfTheSet)
+{
+    struct Case
+    {
+        Box buttons;
+        Answer expected;
+    } cases[] = {
+        {Box::Ok, Answer::Ok},
+        {Box::OkCancel, Answer::Cancel},
+        {Box::YesNo, Answer::No},
+        {Box::YesNoCancel, Answer::Cancel},
+    };
+    for (const Case &c : cases) {
+        onNextMessageBox([](QMessageBox *box) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+        });
+        EXPECT_EQ(MessageService::question(QStringLiteral("要继续吗？"), QString(), c.buttons), c.expected)
+            << "buttons " << int(c.buttons);
+    }
+}
+
+TEST(RealMessageBox, InformationWaitsForOk)
+{
+    bool pressed = false;
+    onNextMessageBox([&](QMessageBox *box) {
+        pressed = true;
+        EXPECT_EQ(box->text(), QStringLiteral("已完成"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    MessageService::information(QStringLiteral("已完成"), QStringLiteral("提示"));
+    EXPECT_TRUE(pressed);
+}
+
+TEST(WindowPlacement, FramedWindowIsAtLeastTheMinimumYetFitsTheScreen)
+{
+    const QMargins frame(4, 28, 4, 4);
+    struct Case
+    {
+        QRect available;
+        QSize content;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1040), QSize(1016, 736)}, // room to spare: the frame makes up 1024 x 768
+        {QRect(0, 0, 1366, 728), QSize(1016, 696)},  // a panel takes 40 rows of a 1366 x 768 screen
+        {QRect(0, 0, 1024, 768), QSize(1016, 736)},  // exactly the minimum, no panel
+        {QRect(0, 0, 1024, 740), QSize(1016, 708)},  // a 1024 x 768 screen with a panel
+        {QRect(0, 0, 800, 600), QSize(792, 568)},    // smaller than the minimum: the screen wins
+    };
+    for (const Case &c : cases) {
+        const QSize content = WindowPlacement::ContentMinimum(QSize(1024, 768), frame, c.available);
+        EXPECT_EQ(content, c.content) << c.available.width() << "x" << c.available.height();
+        const QRect framed = QRect(QPoint(0, 0), content).marginsAdded(frame).translated(frame.left(), frame.top());
+        EXPECT_TRUE(c.available.contains(framed)) << c.available.width() << "x" << c.available.height();
+    }
+}
+
+TEST(WindowPlacement, CentredOnTheScreensFreeArea)
+{
+    QWidget window;
+    window.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    window.resize(520, 330);
+    WindowPlacement::CentreOnScreen(&window);
+    window.show();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_LE(std::abs(window.frameGeometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(window.frameGeometry().center().y() - area.center().y()), 1);
+}
