@@ -14,7 +14,6 @@
 #include <QLayout>
 #include <QDir>
 #include <QScreen>
-#include <QStatusBar>
 #include <QLabel>
 #include <QToolBar>
 #include <QLineEdit>
@@ -92,12 +91,13 @@ TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
     const QSize framed = window.minimumSize().grownBy(WindowPlacement::FrameOf(&window));
     // 1024 x 768 with the frame, unless the screen is smaller: then the screen.
     EXPECT_EQ(framed, QSize(std::min(1024, area.width()), std::min(768, area.height())));
-    // The contents lay out in that size: tool bar, page and status bar all show.
+    // The contents lay out in that size. The window's own status bar stays
+    // hidden (the page's bar takes its place), yet it must fit when shown.
+    window.statusBar()->show();
     window.resize(window.minimumSize());
     window.layout()->activate();
     EXPECT_LE(window.layout()->minimumSize().height(), window.minimumSize().height());
     EXPECT_LE(window.layout()->minimumSize().width(), window.minimumSize().width());
-    EXPECT_FALSE(window.statusBar()->isHidden());
     EXPECT_LE(window.statusBar()->geometry().bottom(), window.height() - 1);
 }
 
