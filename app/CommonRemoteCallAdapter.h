@@ -5,20 +5,24 @@
 namespace quellix {
 
 class Tdm_RemoteSvr;
+class Tfm_DisposeWaitDlg;
 
 // The common services' generic remote call, made by the remote module: the
 // common module sits below the remote one and reaches it only through this.
-// The remote module shows its own wait dialog, so the wait text is not
-// passed on.
+// A call with a wait text runs with a result callback while the user waits
+// behind the processing wait dialog (shown after 2 s, with its end button);
+// one without a text is the remote module's own waited call.
 class CommonRemoteCallAdapter : public ICommonRemoteCall
 {
 public:
-    explicit CommonRemoteCallAdapter(Tdm_RemoteSvr &remote) : m_remote(remote) {}
+    // `wait` may be null (no dialog: every call is the module's own).
+    CommonRemoteCallAdapter(Tdm_RemoteSvr &remote, Tfm_DisposeWaitDlg *wait) : m_remote(remote), m_wait(wait) {}
 
     QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &waitText) override;
 
 private:
     Tdm_RemoteSvr &m_remote;
+    Tfm_DisposeWaitDlg *m_wait;
 };
 
 } // namespace quellix

@@ -20,6 +20,8 @@
 #include "Tdm_Common.h"
 #include "Tdm_DAO.h"
 #include "Tdm_RemoteSvr.h"
+#include "Tfm_DisposeWaitDlg.h"
+#include "Tfm_RemoteCallWaitDlg.h"
 #include "Tfm_RemoteCallWaitResult.h"
 #include "TdmSystemWin.h"
 #include "TfrmMDIMain.h"
@@ -95,8 +97,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remote = std::make_unique<Tdm_RemoteSvr>();
     Tdm_RemoteSvr *r = remote.get();
     basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
-    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote);
-    common->RemoteCall = remoteCall.get();
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     globals.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -110,9 +110,18 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // Each folder registers the openers of its function numbers.
     ShellFunctions::Register(*systemWin);
 
-    // 13. The dialog the GUI thread waits behind during a remote call.
+    // 13. The three remote wait dialogs: the one a queued typed call waits
+    //     behind (the remote module's wait interface), the one for a generic
+    //     call with a result callback, and the one for background work,
+    //     which the common services' waited generic calls use.
     remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
     remote->SetWaitUi(remoteWait);
+    remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
+    Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
+    disposeWaitDlg = std::make_unique<Tfm_DisposeWaitDlg>();
+    Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
+    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
+    common->RemoteCall = remoteCall.get();
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
@@ -129,10 +138,28 @@ void ProgramModules::CreateMainWindow()
 
 void ProgramModules::WireAndStart()
 {
-    // 23. The remote module's event slots (those of modules not built yet
-    //     stay empty).
+    // 23. The remote module's event slots. Server addresses it learns are
+    //     kept in config.ini (the slots run on the GUI thread), so they
+    //     survive a restart; log-in cookies go to the run parameters. The
+    //     slots of modules not built yet get their stand-ins.
     Tdm_Common *c = common.get();
+    TDMSys *s = sys.get();
     remote->OnLog = [c](const QString &text) { c->LogText(text); };
+    remote->OnShopSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
+        s->SetShopSvrWSUrl(m.MainURL1());
+        s->SetShopSvrWSUrl2(m.MainURL2());
+    };
+    remote->OnReduSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
+        s->SetBackUpHostUrl(m.ReduURL1());
+        s->SetBackUpHostUrl2(m.ReduURL2());
+    };
+    remote->OnMainLoginCookie = [c](const QString &cookie) {
+        c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
+    };
+    remote->OnReduLoginCookie = [c](const QString &cookie) {
+        c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
+    };
+    StartUpPending::WireRemoteSlots(*remote);
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName, sys->WebPassword);
@@ -151,6 +178,8 @@ void ProgramModules::WireAndStart()
     remote->SetCanSelfStopWait(sys->GetCanSelfStopWaitAsynCall());
     remote->SetVersionNumber(ProgramVersion::GetVersionText());
     remote->SetClientSerialNumber(sys->ClientSerialNumber);
+    // The server recognises this shop's session across restarts.
+    remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
     StartUpPending::WireAndStart(*sys);
 
@@ -191,9 +220,15 @@ void ProgramModules::Shutdown()
     remoteWait.reset();
     if (common)
         common->RemoteCall = nullptr;
+    remoteCall.reset();
+    if (Tfm_DisposeWaitDlg::Instance() == disposeWaitDlg.get())
+        Tfm_DisposeWaitDlg::SetInstance(nullptr);
+    disposeWaitDlg.reset();
+    if (Tfm_RemoteCallWaitDlg::Instance() == remoteCallWaitDlg.get())
+        Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
+    remoteCallWaitDlg.reset();
     if (basic)
         basic->CommonRemoteCall = nullptr;
-    remoteCall.reset();
     if (sys && ShellGlobals::instance().sys == sys.get())
         ShellGlobals::instance().Reset();
     systemWin.reset();

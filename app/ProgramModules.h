@@ -19,6 +19,8 @@ class Tdm_DAO;
 class Tdm_RemoteSvr;
 class TdmSystemWin;
 class TfrmMDIMain;
+class Tfm_DisposeWaitDlg;
+class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class UploadQueuePending;
 
@@ -74,6 +76,10 @@ public:
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;
+    // The waits of a generic call with a result callback and of background
+    // work, published as the dialogs' instances.
+    std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
+    std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     std::unique_ptr<FingerprintReaderPending> fingerprint;

@@ -1,6 +1,7 @@
-// One heartbeat round trip over loopback against the stand-in server, beside
-// a bare HTTP POST of the very same envelope bytes through the same client
-// stack (same thread's connection, same server work), so the ratio shows what
+// One heartbeat round trip over loopback against the stand-in server (in a
+// process of its own), beside a bare HTTP POST of the very same envelope
+// bytes through the same client stack (same thread's connection, same server
+// work), so the ratios, by wall time and by the client's CPU time, show what
 // the SOAP layer and the heartbeat's own work cost on top of the transport.
 #include "LoopbackSoap.h"
 #include "Tdm_RemoteSvr.h"
@@ -13,7 +14,7 @@ using namespace quellix;
 
 namespace {
 
-bench::LoopbackServer *g_loopback = nullptr;
+bench::ForkedLoopbackServer *g_loopback = nullptr;
 
 QString basicUrl()
 {
@@ -52,21 +53,23 @@ void BM_BarePostSameBytes(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_HeartbeatRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_HeartbeatRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    bench::LoopbackServer loopback;
-    StandInServer &server = loopback.server;
-    if (!server.start())
+    // Forked before any thread of this process exists.
+    bench::ForkedLoopbackServer loopback;
+    if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::LoopbackRatioReporter reporter({std::pair<std::string, std::string>{"BM_HeartbeatRoundTrip", "BM_BarePostSameBytes"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     SoapTransport::releaseForCurrentThread();
-    server.stop();
     return 0;
 }

@@ -1,32 +1,110 @@
 #pragma once
 
-// What the loopback benchmarks share: the stand-in server in a throw-away
-// data folder, and the baseline they print beside each measured call, a bare
-// HTTP POST of the very same envelope bytes through the same client stack.
+// What the loopback benchmarks share: the stand-in server in a process of its
+// own, the baseline they print beside each measured call (a bare HTTP POST of
+// the very same envelope bytes through the same client stack), and the
+// report of both ratios. The server's work would dominate the wall figures,
+// so each call is measured twice: wall time, and the CPU time of the
+// benchmark process, which with the server elsewhere is the client's alone
+// (its worker threads included).
 #include "ServerCookieStore.h"
 #include "SoapClient.h"
 #include "SoapEnvelope.h"
 #include "SoapTransport.h"
 #include "StandInServer.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace quellix::bench {
 
-// The stand-in server on a loopback port, serving from its own data folder.
-struct LoopbackServer
+// The stand-in server on a loopback port, in a child process forked before
+// the benchmark process starts any thread or Qt object. `prepare` runs in the
+// child on the started server (accounts, stored replies). The child serves
+// until the parent lets it go.
+class ForkedLoopbackServer
 {
-    QTemporaryDir data;
-    StandInServer server{optionsFor(data)};
-
-    static StandInServer::Options optionsFor(const QTemporaryDir &dir)
+public:
+    explicit ForkedLoopbackServer(const std::function<void(StandInServer &)> &prepare = {})
     {
-        StandInServer::Options options;
-        options.dataDir = dir.path();
-        return options;
+        int toParent[2], toChild[2];
+        if (::pipe(toParent) != 0 || ::pipe(toChild) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            serve(prepare, toParent[1], toChild[0]);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        m_release = toChild[1];
+        int port = 0;
+        if (m_pid > 0 && ::read(toParent[0], &port, sizeof port) == sizeof port)
+            m_port = port;
+        ::close(toParent[0]);
     }
-    QString basicUrl() const { return server.baseUrl() + QStringLiteral("/WSBasic.asmx"); }
+    ~ForkedLoopbackServer()
+    {
+        if (m_release >= 0)
+            ::close(m_release); // the child reads end-of-file, stops and exits
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    ForkedLoopbackServer(const ForkedLoopbackServer &) = delete;
+    ForkedLoopbackServer &operator=(const ForkedLoopbackServer &) = delete;
+
+    bool ok() const { return m_port > 0; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString basicUrl() const { return baseUrl() + QStringLiteral("/WSBasic.asmx"); }
+
+private:
+    [[noreturn]] static void serve(const std::function<void(StandInServer &)> &prepare, int reportFd, int releaseFd)
+    {
+        int argc = 1;
+        char name[] = "loopback-server";
+        char *argv[] = {name, nullptr};
+        int code = 1;
+        {
+            QCoreApplication app(argc, argv);
+            QTemporaryDir data;
+            StandInServer::Options options;
+            options.dataDir = data.path();
+            StandInServer server(options);
+            int port = 0;
+            if (server.start()) {
+                if (prepare)
+                    prepare(server);
+                port = server.port();
+            }
+            (void)!::write(reportFd, &port, sizeof port);
+            ::close(reportFd);
+            char byte = 0;
+            while (port > 0 && ::read(releaseFd, &byte, 1) > 0) {
+            }
+            server.stop();
+            code = port > 0 ? 0 : 1;
+        }
+        ::_exit(code);
+    }
+
+    pid_t m_pid = -1;
+    int m_port = 0;
+    int m_release = -1;
 };
 
 // One operation's envelope, built once, posted as is on every iteration.
@@ -51,6 +129,46 @@ struct BarePost
         return SoapTransport::post(url, body, {{QByteArrayLiteral("SOAPAction"), action}}, SoapTimeouts{}, SoapProxy{},
                                    cookies);
     }
+};
+
+// Prints the usual table (its CPU column is the client process's CPU time
+// per call when the benchmarks measure process CPU time), then each measured
+// call over the bare post, by wall time and by client CPU time.
+class LoopbackRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Pairs of (measured benchmark, baseline benchmark) to compare.
+    explicit LoopbackRatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the medians are compared.
+        for (const Run &r : runs) {
+            const std::string name = r.run_name.function_name;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((r.run_type == Run::RT_Iteration && !m_fromMedian[name]) || median) {
+                m_wall[name] = r.GetAdjustedRealTime();
+                m_cpu[name] = r.GetAdjustedCPUTime();
+                m_fromMedian[name] = m_fromMedian[name] || median;
+            }
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto &[measured, base] : m_pairs) {
+            if (!m_wall.count(measured) || !m_wall.count(base) || m_wall[base] <= 0 || m_cpu[base] <= 0)
+                continue;
+            std::printf("%s / %s: wall %.2f, client CPU %.2f\n", measured.c_str(), base.c_str(),
+                        m_wall[measured] / m_wall[base], m_cpu[measured] / m_cpu[base]);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::map<std::string, double> m_wall, m_cpu;
+    std::map<std::string, bool> m_fromMedian;
 };
 
 } // namespace quellix::bench

@@ -1,8 +1,9 @@
-// One generic remote call over loopback against the stand-in server, beside
-// a bare HTTP POST of the very same envelope bytes (same session cookie, same
-// server work) through the same client stack: the ratio shows what the call
-// engine, the SOAP layer and reading the result document cost on top of the
-// transport. The queued form adds its worker thread and client per call.
+// One generic remote call over loopback against the stand-in server (in a
+// process of its own), beside a bare HTTP POST of the very same envelope
+// bytes (same session cookie, same server work) through the same client
+// stack: the ratios, by wall time and by the client's CPU time, show what the
+// call engine, the SOAP layer and reading the result document cost on top of
+// the transport. The queued form adds its worker thread and client per call.
 #include "LoopbackSoap.h"
 #include "ShopSession.h"
 #include "Tdm_RemoteSvr.h"
@@ -16,7 +17,7 @@ using namespace quellix;
 
 namespace {
 
-bench::LoopbackServer *g_loopback = nullptr;
+bench::ForkedLoopbackServer *g_loopback = nullptr;
 Tdm_RemoteSvr *g_svr = nullptr;
 
 const QString kVerb = QStringLiteral("shop_getshopdetails");
@@ -58,39 +59,43 @@ void BM_CommonRemoteCallQueued(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_CommonRemoteCallDirect)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_CommonRemoteCallDirect)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    bench::LoopbackServer loopback;
-    StandInServer &server = loopback.server;
-    if (!server.start())
+    // Forked before any thread of this process exists.
+    bench::ForkedLoopbackServer loopback([](StandInServer &server) {
+        ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+        server.store().setValue(QStringLiteral("CommonRemoteCall.") + kVerb,
+                                QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\">"
+                                               "<Shop vhrShopName=\"Lorvant 1\" vhrRelaMan=\"王\" vhrRelaPhone=\"010\"/></Result>"));
+    });
+    if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
-    ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
-    server.store().setValue(QStringLiteral("CommonRemoteCall.") + kVerb,
-                            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\">"
-                                           "<Shop vhrShopName=\"Lorvant 1\" vhrRelaMan=\"王\" vhrRelaPhone=\"010\"/></Result>"));
+    QCoreApplication app(argc, argv);
     {
         Tdm_RemoteSvr svr;
         g_svr = &svr;
         svr.SetThreadStartPauseMSec(0);
         svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
         svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), server.baseUrl(), QString(), QString(), QString(), 1);
+        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
         svr.SetHeartbeatIntervalMSec(20);
         for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
             QThread::msleep(10);
         svr.SetHeartbeatIntervalMSec(600000);
         svr.Login(Tdm_RemoteSvr::MainServer);
         benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        bench::LoopbackRatioReporter reporter({{"BM_CommonRemoteCallDirect", "BM_BarePostSameBytes"},
+                                               {"BM_CommonRemoteCallQueued", "BM_BarePostSameBytes"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         SoapTransport::releaseForCurrentThread();
     }
-    server.stop();
     return 0;
 }

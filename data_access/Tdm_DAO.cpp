@@ -21,7 +21,7 @@ Tdm_DAO::~Tdm_DAO() = default;
 void Tdm_DAO::SetConnection(DbConnection &connection)
 {
     m_db = &connection;
-    m_ownDepth = 0;
+    m_ownLevels.clear();
     // Prepared statements belong to the connection they were prepared on.
     m_statements.clear();
 }
@@ -34,29 +34,66 @@ void Tdm_DAO::SetParam(DaoStatement &params, const QString &name, const QVariant
 // ---------------------------------------------------------------------------
 // Own transaction
 
+namespace {
+
+QString savepointName(std::size_t level)
+{
+    return QStringLiteral("dao_own_%1").arg(level);
+}
+
+} // namespace
+
 void Tdm_DAO::BeginOwnTrans()
 {
-    // Inside a caller's transaction this only deepens the count, so the
-    // caller's commit or rollback decides.
+    if (m_db->transactionDepth() > 0) {
+        // Inside a transaction already open (the caller's or an outer own
+        // one): a savepoint, so a failed step undoes only itself and the
+        // caller, who may catch the failure, still decides about the rest.
+        m_db->exec(QStringLiteral("savepoint ") + savepointName(m_ownLevels.size()));
+        m_ownLevels.push_back(true);
+        return;
+    }
     m_db->begin();
-    ++m_ownDepth;
+    m_ownLevels.push_back(false);
 }
 
 void Tdm_DAO::CommitOwnTrans()
 {
-    if (m_ownDepth <= 0)
+    if (m_ownLevels.empty())
         return;
-    --m_ownDepth;
-    m_db->commit();
+    const bool savepoint = m_ownLevels.back();
+    m_ownLevels.pop_back();
+    if (!savepoint) {
+        m_db->commit(); // a commit that fails rolls back and raises
+        return;
+    }
+    const QString name = savepointName(m_ownLevels.size());
+    try {
+        m_db->exec(QStringLiteral("release savepoint ") + name);
+    } catch (...) {
+        try {
+            m_db->exec(QStringLiteral("rollback to savepoint ") + name);
+            m_db->exec(QStringLiteral("release savepoint ") + name);
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Tdm_DAO::RollbackOwnTrans()
 {
-    if (m_ownDepth <= 0)
+    if (m_ownLevels.empty())
         return;
-    --m_ownDepth;
+    const bool savepoint = m_ownLevels.back();
+    m_ownLevels.pop_back();
     try {
-        m_db->rollback();
+        if (savepoint) {
+            const QString name = savepointName(m_ownLevels.size());
+            m_db->exec(QStringLiteral("rollback to savepoint ") + name);
+            m_db->exec(QStringLiteral("release savepoint ") + name);
+        } else {
+            m_db->rollback();
+        }
     } catch (...) {
     }
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -51,15 +52,16 @@ public:
     // Sets "@" + name of a fixed statement; a name the statement lacks raises.
     static void SetParam(DaoStatement &params, const QString &name, const QVariant &value);
 
-    // The data module's transaction bracket. It joins a transaction the
-    // caller already holds on the connection (the connection counts depth),
-    // so only the outermost commit writes. A begin or commit that fails
-    // raises, after the connection has rolled back.
+    // The data module's transaction bracket. Inside a transaction the caller
+    // already holds it is a savepoint: a failed step rolls back to it and
+    // raises, and the caller may catch that and still commit the rest; the
+    // data module never ends the caller's transaction. A begin or commit that
+    // fails raises, after rolling back what it began.
     void BeginOwnTrans();
     void CommitOwnTrans();
     // Errors while rolling back are swallowed: the caller is already failing.
     void RollbackOwnTrans();
-    bool InOwnTrans() const { return m_ownDepth > 0; }
+    bool InOwnTrans() const { return !m_ownLevels.empty(); }
     // Runs `work` inside the bracket; any failure rolls back and is raised
     // again as a plain exception with the same message.
     void RunInOwnTrans(const std::function<void()> &work);
@@ -275,7 +277,8 @@ private:
     DbConnection *m_db;
     IDaoCommon *m_common;
     IUploadQueue *m_uploads = nullptr;
-    int m_ownDepth = 0;
+    // One entry per open own transaction: true for a savepoint.
+    std::vector<bool> m_ownLevels;
     QHash<QString, std::shared_ptr<DaoStatement>> m_statements;
     MemTable m_itemProperty;
     MemTable m_packageInnerItems;

@@ -161,6 +161,9 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // The phase timer restarts on every sign of life; this one does not.
+    QTimer deadline;
+    deadline.setSingleShot(true);
     enum class Phase { Connect, Send, Receive } phase = Phase::Connect;
     bool timedOut = false;
     bool canceled = false;
@@ -174,6 +177,10 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
             timer.stop();
     };
     QObject::connect(&timer, &QTimer::timeout, r, [&] {
+        timedOut = true;
+        r->abort();
+    });
+    QObject::connect(&deadline, &QTimer::timeout, r, [&] {
         timedOut = true;
         r->abort();
     });
@@ -193,6 +200,8 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     QObject::connect(r, &QNetworkReply::downloadProgress, &loop, receiving);
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     arm(timeouts.connectMSec);
+    if (const int whole = timeouts.wholeRequestMSec(); whole > 0)
+        deadline.start(whole);
     {
         std::stop_callback onStop(stop, [&] {
             QMetaObject::invokeMethod(&loop, [&] {
@@ -204,6 +213,7 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     timer.stop();
+    deadline.stop();
     if (!r->isFinished())
         r->abort();
 

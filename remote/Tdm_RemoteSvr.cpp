@@ -140,12 +140,13 @@ void Tdm_RemoteSvr::Start(const QString &shopId, int heartbeatSec, int reachLimi
     m_clientBuildNumber = buildNumber;
     ApplyProxySettings();
 
-    // The basic-information and notification threads join these when their
-    // module is built.
-    m_mainHeartbeat = std::jthread([this](std::stop_token stop) { MainHeartbeatLoop(stop); });
-    if (m_threadStartPauseMSec > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_threadStartPauseMSec));
-    m_reduHeartbeat = std::jthread([this](std::stop_token stop) { ReduHeartbeatLoop(stop); });
+    // The threads start one pause apart so their first requests do not leave
+    // together; each waits out its own share of the stagger, so the start-up
+    // on the GUI thread never sleeps. The basic-information and notification
+    // threads join these when their module is built.
+    const int pause = std::max(0, m_threadStartPauseMSec);
+    m_mainHeartbeat = std::jthread([this](std::stop_token stop) { HeartbeatLoop(stop, MainServer, 0); });
+    m_reduHeartbeat = std::jthread([this, pause](std::stop_token stop) { HeartbeatLoop(stop, ReduServer, pause); });
     m_started = true;
 }
 
@@ -543,17 +544,19 @@ QString Tdm_RemoteSvr::ReduHeartbeatArgs() const
     return p;
 }
 
-void Tdm_RemoteSvr::PauseBetweenBeats(std::stop_token stop)
+void Tdm_RemoteSvr::Sleep(std::stop_token stop, int msec)
 {
+    if (msec <= 0)
+        return;
     std::unique_lock lock(m_sleepMutex);
-    m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(std::max(0, int(m_heartbeatIntervalMSec))),
-                         [] { return false; });
+    m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(msec), [] { return false; });
 }
 
 // Both heartbeat threads run the same loop; only the beat differs. A proxy
 // changed meanwhile is taken up before the next beat.
-void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind)
+void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind, int startDelayMSec)
 {
+    Sleep(stop, startDelayMSec);
     SoapClient client;
     SetupClient(client, serverKind);
     client.setStopToken(stop);
@@ -573,19 +576,9 @@ void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind)
         }
         if (stop.stop_requested())
             break;
-        PauseBetweenBeats(stop);
+        Sleep(stop, m_heartbeatIntervalMSec);
     }
     SoapTransport::releaseForCurrentThread();
-}
-
-void Tdm_RemoteSvr::MainHeartbeatLoop(std::stop_token stop)
-{
-    HeartbeatLoop(stop, MainServer);
-}
-
-void Tdm_RemoteSvr::ReduHeartbeatLoop(std::stop_token stop)
-{
-    HeartbeatLoop(stop, ReduServer);
 }
 
 // One DoHeartbeat round trip to the given server: its reply, and the time it
@@ -595,6 +588,22 @@ QString Tdm_RemoteSvr::InvokeHeartbeat(SoapClient &client, int serverKind, const
     const bool main = serverKind == MainServer;
     client.setNameSpace(SoapNameSpace());
     client.setUrl(JoinUrl(main ? GetMainServiceURL() : GetReduServiceURL(), kBasicPath));
+    // A beat slower than the reach limit leaves the server unreachable
+    // anyway; waiting longer would only keep the last beat's answer
+    // standing while calls go on to a server that no longer answers.
+    client.setBeforeRequest([this](SoapTimeouts &t) {
+        SetHttpTimeouts(t);
+        if (const int limit = m_reachLimitMSec; limit > 0) {
+            const int whole = t.wholeRequestMSec();
+            t.totalMSec = whole > 0 ? std::min(whole, limit) : limit;
+        }
+    });
+    struct RestoreHandler
+    {
+        const Tdm_RemoteSvr *svr;
+        SoapClient &client;
+        ~RestoreHandler() { client.setBeforeRequest([s = svr](SoapTimeouts &t) { s->SetHttpTimeouts(t); }); }
+    } restore{this, client};
     QElapsedTimer clock;
     clock.start();
     const QString reply = client.Invoke(QStringLiteral("DoHeartbeat"), {SoapArg::text(QStringLiteral("strParm"), args)});

@@ -42,7 +42,7 @@ class ServerCookieStore;
 // Tdm_Common (TDMSys::WriteLog underneath); SetWebAccount(sys.WebUserName,
 // sys.WebPassword); SetStationID from Tdm_Common; the enable flags, the proxy
 // and AutoUpdateSvrURL from TDMSys's config.ini [Online] accessors; the URL
-// slots to TDM_Member's handlers, which write the URLs back to config.ini;
+// slots to TDMSys's writers of the URLs in config.ini;
 // then Start(QString::number(sys.ShopID), basic.GetHeartbeatIntervalSec(),
 // basic.GetSvrHeartbeatMaxSec(), sys.HostUrl, sys.ShopSvrWSUrl,
 // sys.ShopSvrWSUrl2, sys.BackUpHostUrl, sys.BackUpHostUrl2, build number).
@@ -51,7 +51,7 @@ class ServerCookieStore;
 // version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
 // SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall), the main log-in
 // cookie (run parameter "LoginCookie"), OnMainLoginCookie/OnReduLoginCookie
-// (TDM_Member's writers of "LoginCookie"/"LoginReduCookie") and SetWaitUi
+// (the writers of the run parameters "LoginCookie"/"LoginReduCookie") and SetWaitUi
 // (the Tfm_RemoteCallWaitResult instance).
 class Tdm_RemoteSvr : public QObject
 {
@@ -130,7 +130,8 @@ public:
     int HeartbeatIntervalMSec() const { return m_heartbeatIntervalMSec; }
     void SetReachLimitMSec(int msec) { m_reachLimitMSec = msec; }
     int ReachLimitMSec() const { return m_reachLimitMSec; }
-    // The pause between starting the threads (100 ms) and the bound of the
+    // The stagger between the threads' first beats (100 ms; each thread
+    // waits its share itself, Start never sleeps) and the bound of the
     // shutdown (1000 ms).
     void SetThreadStartPauseMSec(int msec) { m_threadStartPauseMSec = msec; }
     void SetShutdownWaitMSec(int msec) { m_shutdownWaitMSec = msec; }
@@ -298,6 +299,9 @@ public:
     // when no server may take uploads. Called by the upload worker only.
     bool TableRecordsUpload(const QString &tableTag, int action, const QDomDocument &record, int &uploadId,
                             QString &errorText);
+    // The XML text of a record document as every upload sends it: through
+    // the record-set writer, whose attribute order is fixed.
+    static QString RecordDocumentText(const QDomDocument &record);
     // The server's key-map check figures from the basic information; raises
     // "Data not exists" until the basic-information thread stored them.
     void GetSvrKeyCorrCheckData(int &count, int &checkWord) const;
@@ -331,16 +335,16 @@ private:
     void AdoptReduUrlsAfterLogin(SoapClient &client);
     void StoreLoginCookie(int serverKind, const QString &cookie);
     static QDomDocument LoadReply(const QString &reply, bool raiseOnFailure);
-    void MainHeartbeatLoop(std::stop_token stop);
-    void ReduHeartbeatLoop(std::stop_token stop);
-    void HeartbeatLoop(std::stop_token stop, int serverKind);
+    // Waits `startDelayMSec` on its own thread, then beats until stopped.
+    void HeartbeatLoop(std::stop_token stop, int serverKind, int startDelayMSec);
     void MainBeat(SoapClient &client, std::stop_token stop);
     void ReduBeat(SoapClient &client, std::stop_token stop);
     QString InvokeHeartbeat(SoapClient &client, int serverKind, const QString &args, int &roundTrip);
     void ReadMainReply(const QString &reply);
     void RefreshShopUrls(SoapClient &client, std::stop_token stop);
     void FetchReduUrls(SoapClient &client, std::stop_token stop);
-    void PauseBetweenBeats(std::stop_token stop);
+    // Sleeps on the calling thread until the time passed or a stop request.
+    void Sleep(std::stop_token stop, int msec);
     void SetupClient(SoapClient &client, int serverKind) const;
     void Timer_ShopSvrUrlChangedTimer();
     void Timer_ReduSvrUrlChangedTimer();

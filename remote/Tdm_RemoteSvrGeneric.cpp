@@ -110,6 +110,13 @@ QDomDocument Tdm_RemoteSvr::CommonRemoteCallSync(const QString &verb, const QStr
     return LoadReply(reply.toString(), raiseOnFailure);
 }
 
+QString Tdm_RemoteSvr::RecordDocumentText(const QDomDocument &record)
+{
+    // The DOM's own writer puts attributes in an order that changes from run
+    // to run; the record-set writer fixes version, Source, Records, Fields.
+    return Tvx_XMLTools::DecodeXmlBytes(Tvx_XMLTools::XmlToBytes(record));
+}
+
 bool Tdm_RemoteSvr::TableRecordsUpload(const QString &tableTag, int action, const QDomDocument &record,
                                        int &uploadId, QString &errorText)
 {
@@ -137,7 +144,7 @@ bool Tdm_RemoteSvr::TableRecordsUpload(const QString &tableTag, int action, cons
     const QList<SoapArg> args{SoapArg::integer(QStringLiteral("nShopID"), 0),
                               SoapArg::text(QStringLiteral("sTableName"), tableTag),
                               SoapArg::integer(QStringLiteral("nAction"), action),
-                              SoapArg::text(QStringLiteral("sRecordContent"), record.toString(-1))};
+                              SoapArg::text(QStringLiteral("sRecordContent"), RecordDocumentText(record))};
     auto fail = [&](const QString &message) {
         errorText = QStringLiteral("上传数据出错：%1").arg(message);
         return false;

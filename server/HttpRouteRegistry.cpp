@@ -1,5 +1,7 @@
 #include "HttpRouteRegistry.h"
 
+#include "GuardedHttpServer.h"
+
 #include <httplib.h>
 
 namespace quellix {
@@ -21,7 +23,10 @@ void HttpRouteRegistry::install(httplib::Server &server, const Context &context)
     std::lock_guard lock(m_mutex);
     for (const Route &route : m_routes) {
         Handler handler = route.handler;
-        auto call = [handler, context](const httplib::Request &req, httplib::Response &res) { handler(context, req, res); };
+        auto call = [handler, context](const httplib::Request &req, httplib::Response &res) {
+            GuardedHttpServer::requestRead();
+            handler(context, req, res);
+        };
         if (route.method == "POST")
             server.Post(route.pattern, call);
         else

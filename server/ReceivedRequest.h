@@ -16,6 +16,7 @@ struct ReceivedRequest
     QString operation;
     QList<QPair<QString, QString>> args;
     QByteArray body;
+    bool bodyTruncated = false; // the log keeps only the body's beginning
     QString soapAction;
     QString contentType;
     QString cookie;

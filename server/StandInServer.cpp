@@ -1,5 +1,6 @@
 #include "StandInServer.h"
 
+#include "GuardedHttpServer.h"
 #include "HttpRouteRegistry.h"
 #include "ServerEnvelope.h"
 #include "SoapFaultError.h"
@@ -49,7 +50,9 @@ bool StandInServer::start()
         std::lock_guard lock(m_mutex);
         m_stopping = false;
     }
-    m_http = std::make_unique<httplib::Server>();
+    m_startError.clear();
+    m_http = std::make_unique<GuardedHttpServer>(m_options.requestReadTimeoutMSec, m_options.keepAliveTimeoutSec,
+                                                 m_options.workerCount);
     // Headers and body leave in separate writes: without this, every reply
     // would wait for the client's delayed acknowledgement.
     m_http->set_tcp_nodelay(true);
@@ -59,6 +62,7 @@ bool StandInServer::start()
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
     HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir});
     m_http->Post(R"(/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
+        GuardedHttpServer::requestRead();
         const QString service = serviceName(QString::fromStdString(req.matches[1].str()));
         if (service.isEmpty()) {
             res.status = 404;
@@ -70,10 +74,15 @@ bool StandInServer::start()
     const std::string host = m_options.host.toStdString();
     if (m_port == 0) {
         const int bound = m_http->bind_to_any_port(host);
-        if (bound <= 0)
+        if (bound <= 0) {
+            m_startError = QString::fromStdString(GuardedHttpServer::bindError(host, 0));
+            m_http.reset();
             return false;
+        }
         m_port = bound;
     } else if (!m_http->bind_to_port(host, m_port)) {
+        m_startError = QString::fromStdString(GuardedHttpServer::bindError(host, m_port));
+        m_http.reset();
         return false;
     }
     m_thread = std::thread([this] { m_http->listen_after_bind(); });
@@ -193,7 +202,8 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     received.service = service;
     received.operation = parsed->operation;
     received.args = parsed->args;
-    received.body = body;
+    received.body = body.left(m_options.requestLogBodyBytes);
+    received.bodyTruncated = received.body.size() < body.size();
     received.soapAction = QString::fromStdString(req.get_header_value("SOAPAction"));
     received.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
     received.cookie = QString::fromStdString(req.get_header_value("Cookie"));
@@ -201,8 +211,25 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     {
         std::lock_guard lock(m_mutex);
         m_received.append(received);
+        while (m_received.size() > std::max(1, m_options.requestLogLimit))
+            m_received.removeFirst();
     }
     m_changed.notify_all();
+
+    // The services route on SOAPAction: one that names another operation
+    // than the body's (or none) is refused as the real hosts refuse it.
+    QString action = received.soapAction.trimmed();
+    if (action.size() >= 2 && action.startsWith(QLatin1Char('"')) && action.endsWith(QLatin1Char('"')))
+        action = action.mid(1, action.size() - 2);
+    if (action != m_options.nameSpace + parsed->operation) {
+        res.status = 500;
+        res.set_content(ServerEnvelope::fault(QStringLiteral("soap:Client"),
+                                              QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: ")
+                                                  + action + QLatin1Char('.'))
+                            .toStdString(),
+                        kXmlType);
+        return;
+    }
 
     const ScriptedAnswer answer = takeScript(parsed->operation);
     if (!pause(answer.delayMSec)) {

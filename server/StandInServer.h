@@ -39,6 +39,16 @@ public:
         // How long an idle client connection is kept; stopping waits for the
         // open ones up to this long, so clients should close theirs first.
         int keepAliveTimeoutSec = 5;
+        // How long a request may take to arrive whole, headers and body,
+        // however slowly it drips in; its connection is cut after that.
+        int requestReadTimeoutMSec = 10000;
+        // Workers serving connections: more than the slow clients that may
+        // hold one each until their read bound cuts them off.
+        int workerCount = 32;
+        // The request log keeps the last requests, each body cut to this
+        // many bytes, so a long run or big uploads cannot fill the memory.
+        int requestLogLimit = 200;
+        int requestLogBodyBytes = 256 * 1024;
     };
 
     explicit StandInServer(Options options);
@@ -47,11 +57,13 @@ public:
     StandInServer &operator=(const StandInServer &) = delete;
 
     // Binds and serves on a thread of its own; false when the port cannot be
-    // bound. A restart keeps the port of the first start.
+    // bound (a port another server listens on included), with the reason in
+    // startError(). A restart keeps the port of the first start.
     bool start();
     // Stops serving: delayed answers are cut short, the port is released.
     void stop();
     bool running() const;
+    QString startError() const { return m_startError; }
 
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>", the base URL clients append "/WSBasic.asmx" to.
@@ -63,6 +75,8 @@ public:
     void script(const QString &operation, const ScriptedAnswer &answer);
     void clearScripts();
 
+    // The request log: the last Options::requestLogLimit requests, oldest
+    // first, bodies cut to Options::requestLogBodyBytes (bodyTruncated set).
     QList<ReceivedRequest> received() const;
     QList<ReceivedRequest> received(const QString &operation) const;
     int receivedCount(const QString &operation) const;
@@ -80,6 +94,7 @@ private:
     int m_port = 0;
     std::unique_ptr<ServerStore> m_store;
     std::unique_ptr<httplib::Server> m_http;
+    QString m_startError;
     std::thread m_thread;
 
     mutable std::mutex m_mutex;

@@ -44,7 +44,7 @@ int main(int argc, char **argv)
 
     quellix::StandInServer server(options);
     if (!server.start()) {
-        std::fprintf(stderr, "quellix-server: cannot listen on %s:%d\n", qPrintable(options.host), options.port);
+        std::fprintf(stderr, "quellix-server: cannot listen on %s\n", qPrintable(server.startError()));
         return 1;
     }
     std::printf("quellix-server: serving %s (data %s)\n", qPrintable(server.baseUrl()), qPrintable(options.dataDir));

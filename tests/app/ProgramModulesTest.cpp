@@ -3,11 +3,15 @@
 // and a shutdown that stops the remote threads before anything they use.
 #include "DaoCommonAdapter.h"
 #include "DbConnection.h"
+#include "Exceptions.h"
+#include "ICommonRemoteCall.h"
 #include "MessageService.h"
 #include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "PickList.h"
 #include "ShellGlobals.h"
+#include "ShopSession.h"
+#include "StartUpPending.h"
 #include "SoapTransport.h"
 #include "StandInServer.h"
 #include "TDMSysUpgrade.h"
@@ -17,6 +21,9 @@
 #include "Tdm_DAO.h"
 #include "Tdm_RemoteSvr.h"
 #include "TdmSystemWin.h"
+#include "Tfm_DisposeWaitDlg.h"
+#include "Tfm_RemoteCallWaitDlg.h"
+#include "Tfm_RemoteCallWaitResult.h"
 #include "Tvx_StrTools.h"
 
 #include <QCoreApplication>
@@ -26,8 +33,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace quellix::test {
 
@@ -169,6 +179,124 @@ TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
     modules.sys->CloseConnections();
     modules.sys->OpenConnections();
     EXPECT_EQ(modules.UpgradeChecksArmed(), 3);
+}
+
+// ---- the remote module's wiring ------------------------------------------------
+
+namespace {
+
+QString configText(const QString &home)
+{
+    QFile f(home + QStringLiteral("config.ini"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+} // namespace
+
+class RemoteWiring : public ProgramHomeFixture
+{
+protected:
+    // The shop's web account on the server, and the module started on it.
+    void startWithAccount()
+    {
+        ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+        createModules();
+        modules.sys->WebUserName = QStringLiteral("shop1");
+        modules.sys->WebPassword = QStringLiteral("pw");
+        modules.WireAndStart();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 15000));
+    }
+};
+
+TEST_F(RemoteWiring, BackupAddressesTheServerAnnouncesAreWrittenToConfigIni)
+{
+    ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+    server->store().setBackUpUrls(QStringLiteral("shop1"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:2"));
+    startWithAccount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return configText(m_home).contains(QStringLiteral("BackUpHostUrl2=http://127.0.0.1:2")); }, 15000))
+        << configText(m_home).toStdString();
+    EXPECT_TRUE(configText(m_home).contains(QStringLiteral("BackUpHostUrl=http://127.0.0.1:1")));
+    EXPECT_EQ(modules.sys->BackUpHostUrl, QStringLiteral("http://127.0.0.1:1"));
+}
+
+TEST_F(RemoteWiring, TheLogInCookieIsSavedAndLoadedAtTheNextStart)
+{
+    startWithAccount();
+    modules.remote->Login(Tdm_RemoteSvr::MainServer);
+    const QString cookie = modules.remote->MainLoginCookie();
+    ASSERT_FALSE(cookie.isEmpty());
+    EXPECT_EQ(modules.common->GetRunParam(QStringLiteral("LoginCookie"), QString()), cookie);
+
+    modules.Shutdown();
+    createModules();
+    modules.WireAndStart();
+    EXPECT_EQ(modules.remote->MainLoginCookie(), cookie);
+}
+
+TEST_F(RemoteWiring, TheWaitDialogsAreCreatedAndPublished)
+{
+    createModules();
+    ASSERT_NE(Tfm_DisposeWaitDlg::Instance(), nullptr);
+    ASSERT_NE(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
+    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), modules.disposeWaitDlg.get());
+    EXPECT_EQ(modules.remote->WaitUi(), modules.remoteWait);
+    modules.Shutdown();
+    EXPECT_EQ(Tfm_DisposeWaitDlg::Instance(), nullptr);
+    EXPECT_EQ(Tfm_RemoteCallWaitDlg::Instance(), nullptr);
+}
+
+TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessingDialog)
+{
+    startWithAccount();
+    modules.disposeWaitDlg->SetTickMSec(20);
+    server->store().setValue(QStringLiteral("CommonRemoteCall.shop_echo"),
+                             QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" Echo=\"1\"/>"));
+    server->store().setValue(QStringLiteral("CommonRemoteCall.shop_refuse"),
+                             QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"False\" Cause=\"不允许\"/>"));
+    ICommonRemoteCall *call = modules.common->RemoteCall;
+    const QDomDocument reply = call->CommonRemoteCall(QStringLiteral("shop_echo"), QString(), QStringLiteral("正在取得"));
+    EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
+    EXPECT_EQ(modules.disposeWaitDlg->ContentText(), QStringLiteral("正在取得"));
+    try {
+        call->CommonRemoteCall(QStringLiteral("shop_refuse"), QString(), QStringLiteral("正在取得"));
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("不允许"));
+    }
+}
+
+TEST(RemoteSlotsPending, TheServersMessagesReachTheStandInWhichRaises)
+{
+    QTemporaryDir dir;
+    StandInServer::Options options;
+    options.dataDir = dir.path();
+    StandInServer server(options);
+    ASSERT_TRUE(server.start());
+    server.store().setValue(QStringLiteral("Heartbeat.SvrNotify"), QStringLiteral("消息"));
+    QStringList log;
+    std::mutex logMutex;
+    {
+        Tdm_RemoteSvr svr;
+        svr.OnLog = [&](const QString &text) {
+            std::lock_guard lock(logMutex);
+            log << text;
+        };
+        StartUpPending::WireRemoteSlots(svr);
+        EXPECT_THROW(svr.OnHeartbeatCardOperateResults(QString()), NotYetProvided);
+        EXPECT_THROW(svr.OnHasToShopNotify(), NotYetProvided);
+        svr.SetThreadStartPauseMSec(0);
+        svr.SetShutdownWaitMSec(300);
+        svr.SetAutoUpdateSvrURL(false);
+        svr.Start(QStringLiteral("12"), 10, 60, QString(), server.baseUrl(), QString(), QString(), QString(), 1);
+        svr.SetHeartbeatIntervalMSec(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            std::lock_guard lock(logMutex);
+            return log.contains(QStringLiteral("Error: Main Svr Heartbeat Error: 功能尚未提供"));
+        }, 15000));
+        // The server still counts as reachable: it answered.
+        EXPECT_TRUE(svr.MainSvrCanAccess());
+    }
+    SoapTransport::releaseForCurrentThread();
 }
 
 } // namespace quellix::test

@@ -173,7 +173,7 @@ TEST_F(DaoTest, OwnTransactionJoinsTheCallersAndLeavesItsEndToTheCaller)
     EXPECT_EQ(count(QStringLiteral("Card_MakeCardRecords")), 0);
 }
 
-TEST_F(DaoTest, AFailedStepInsideTheCallersTransactionKeepsTheCallerFromSavingHalf)
+TEST_F(DaoTest, AFailedStepInsideTheCallersTransactionUndoesOnlyItselfAndTheCallerKeepsTheRest)
 {
     DbTransaction caller(*m_db);
     m_db->exec(QStringLiteral("insert into RotateCards (vhrCode) values ('T1')"));
@@ -182,9 +182,47 @@ TEST_F(DaoTest, AFailedStepInsideTheCallersTransactionKeepsTheCallerFromSavingHa
         m_dao->AddMadeCard(QStringLiteral("C1"), QStringLiteral("S2"));
     }),
                  Exception);
-    EXPECT_THROW(caller.commit(), DbError);
+    EXPECT_FALSE(m_dao->InOwnTrans());
+    EXPECT_EQ(m_db->transactionDepth(), 1);
+    // The caller caught the step's failure and saves its own work.
+    m_db->exec(QStringLiteral("insert into RotateCards (vhrCode) values ('T2')"));
+    EXPECT_NO_THROW(caller.commit());
+    EXPECT_EQ(count(QStringLiteral("RotateCards")), 2);
+    EXPECT_EQ(count(QStringLiteral("Card_MakeCardRecords")), 0);
+}
+
+TEST_F(DaoTest, ACallerThatLetsTheStepsFailureThroughSavesNothing)
+{
+    try {
+        DbTransaction caller(*m_db);
+        m_db->exec(QStringLiteral("insert into RotateCards (vhrCode) values ('T1')"));
+        m_dao->RunInOwnTrans([&] {
+            m_dao->AddMadeCard(QStringLiteral("C1"), QStringLiteral("S1"));
+            m_dao->AddMadeCard(QStringLiteral("C1"), QStringLiteral("S2"));
+        });
+        caller.commit();
+        FAIL() << "no exception";
+    } catch (const Exception &) {
+    }
+    EXPECT_EQ(m_db->transactionDepth(), 0);
     EXPECT_EQ(count(QStringLiteral("RotateCards")), 0);
     EXPECT_EQ(count(QStringLiteral("Card_MakeCardRecords")), 0);
+}
+
+TEST_F(DaoTest, AnInnerOwnTransactionThatFailsLeavesTheOuterOnesEarlierWork)
+{
+    m_dao->RunInOwnTrans([&] {
+        m_dao->AddMadeCard(QStringLiteral("C1"), QStringLiteral("S1"));
+        EXPECT_THROW(m_dao->RunInOwnTrans([&] {
+            m_dao->AddMadeCard(QStringLiteral("C2"), QStringLiteral("S2"));
+            m_dao->AddMadeCard(QStringLiteral("C1"), QStringLiteral("S3"));
+        }),
+                     Exception);
+        EXPECT_TRUE(m_dao->InOwnTrans());
+    });
+    EXPECT_FALSE(m_dao->InOwnTrans());
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+    EXPECT_EQ(count(QStringLiteral("Card_MakeCardRecords")), 1);
 }
 
 TEST_F(DaoTest, WorkFailingHalfWayLeavesNoRowAndRaisesItsMessage)

@@ -378,3 +378,20 @@ TEST(Shutdown, AHangingBeatAndLogoutAreCutOffWithinTheBound)
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(h.mainServer->receivedCount(QStringLiteral("ShopLogout")), 1);
 }
+
+TEST(Heartbeat, StartReturnsAtOnceAndTheBackupBeatFollowsOnePauseLater)
+{
+    Heartbeats h;
+    h.svr->SetAutoUpdateSvrURL(false);
+    h.svr->SetThreadStartPauseMSec(3000);
+    const QDateTime before = QDateTime::currentDateTime();
+    QElapsedTimer clock;
+    clock.start();
+    h.startBoth();
+    // Start itself never sleeps on the calling (GUI) thread.
+    EXPECT_LT(clock.elapsed(), 1500);
+    ASSERT_TRUE(waitFor([&] { return h.backupServer->receivedCount(kBeat) > 0; }));
+    const auto first = h.backupServer->received(kBeat).first().receivedAt;
+    EXPECT_GE(before.msecsTo(first), 2900);
+    EXPECT_GT(h.mainServer->receivedCount(kBeat), 0);
+}

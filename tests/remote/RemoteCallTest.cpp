@@ -545,6 +545,27 @@ TEST(Upload, PlainUploadLeavesTheIdAndTheSecondFormReturnsTheServersId)
     EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1);
 }
 
+TEST(Upload, TheRecordSetGoesOutWithItsAttributesInTheirFixedOrder)
+{
+    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Data"), QStringLiteral("utf-8"));
+    QDomElement rs = doc.createElement(QStringLiteral("RecordSet"));
+    // Set in the reverse order: the DOM would write them in an order of its own.
+    rs.setAttribute(QStringLiteral("Fields"), QStringLiteral("1"));
+    rs.setAttribute(QStringLiteral("Records"), QStringLiteral("1"));
+    rs.setAttribute(QStringLiteral("Source"), QStringLiteral("delphi-dataset"));
+    rs.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    doc.documentElement().appendChild(rs);
+    const QString expected = QStringLiteral("<RecordSet version=\"1.1\" Source=\"delphi-dataset\" Records=\"1\" Fields=\"1\"/>");
+    EXPECT_TRUE(Tdm_RemoteSvr::RecordDocumentText(doc).contains(expected)) << Tdm_RemoteSvr::RecordDocumentText(doc).toStdString();
+
+    CallModule m;
+    int id = -1;
+    QString error;
+    ASSERT_TRUE(m.svr->TableRecordsUpload(QStringLiteral("Sale_Bill"), 1, doc, id, error)) << error.toStdString();
+    const auto sent = m.main->received(QStringLiteral("TableRecordsUpload")).last();
+    EXPECT_TRUE(sent.arg(QStringLiteral("sRecordContent")).contains(expected));
+}
+
 TEST(Upload, FailureComesBackAsTextAfterOneRenewal)
 {
     CallModule m;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <thread>
 
 using namespace quellix;
@@ -214,29 +216,40 @@ TEST(DisposeWaitDlg, ProgressFromAWorkerThread)
 {
     Tfm_DisposeWaitDlg dlg;
     dlg.SetTickMSec(kTick);
+    // Each report is shown by the dialog's own timer; the next one is made
+    // only once the text changed, however late that timer runs.
+    const std::vector<std::function<void()>> reports = {
+        [&] { std::thread([&] { dlg.SetProgress(0, 10, 5); }).join(); },
+        // One step of work: no division by zero, the percent is whole.
+        [&] { std::thread([&] { dlg.SetProgress(3, 3, 3); }).join(); },
+        [&] { dlg.SetProgress(0, 10, -5); }, // a position before the range stays at 0
+    };
     QStringList texts;
+    QString shown;
+    std::size_t made = 0;
     whileWaiting(&dlg, [&] {
-        if (dlg.Ticks() == 1 && texts.isEmpty()) {
-            std::thread([&] { dlg.SetProgress(0, 10, 5); }).join();
-            texts << QString();
-        } else if (dlg.Ticks() == 2 && texts.size() == 1) {
-            texts << dlg.ProgressText();
-            // One step of work: no division by zero, the percent is whole.
-            std::thread([&] { dlg.SetProgress(3, 3, 3); }).join();
-        } else if (dlg.Ticks() == 3 && texts.size() == 2) {
-            texts << dlg.ProgressText();
-            dlg.SetProgress(0, 10, -5); // a position before the range stays at 0
-        } else if (dlg.Ticks() == 4) {
-            texts << dlg.ProgressText();
-            dlg.Finish(true, QString());
-            return true;
+        if (made == 0) {
+            if (dlg.Ticks() < 1)
+                return false;
+            shown = dlg.ProgressText();
+            reports[made++]();
+            return false;
         }
-        return false;
+        if (dlg.ProgressText() == shown)
+            return false;
+        shown = dlg.ProgressText();
+        texts << shown;
+        if (made < reports.size()) {
+            reports[made++]();
+            return false;
+        }
+        dlg.Finish(true, QString());
+        return true;
     });
     QString error;
     dlg.ShowWait(QStringLiteral("x"), error, 0, 0, false);
     EXPECT_TRUE(dlg.ProgressShown());
-    EXPECT_EQ(texts.mid(1), (QStringList{QStringLiteral("50 %"), QStringLiteral("100 %"), QStringLiteral("0 %")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("50 %"), QStringLiteral("100 %"), QStringLiteral("0 %")}));
 }
 
 TEST(RemoteCallWaitDlg, CaptionQuestionAndAlwaysAnEndButton)

@@ -1,4 +1,5 @@
 #include "ServerEnvelope.h"
+#include "SoapEnvelope.h"
 #include "SoapClient.h"
 #include "SoapFault.h"
 #include "SoapOperationRegistry.h"
@@ -9,11 +10,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace quellix;
 
@@ -272,4 +287,189 @@ TEST(StandInServer, ServesThePlainHttpRoutesBesideTheServices)
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, "[Info]\n");
+}
+
+// ---- under faults -------------------------------------------------------------
+
+namespace {
+
+struct Configured
+{
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+    explicit Configured(const std::function<void(StandInServer::Options &)> &adjust)
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        adjust(o);
+        server = std::make_unique<StandInServer>(o);
+        EXPECT_TRUE(server->start());
+    }
+    ~Configured() { SoapTransport::releaseForCurrentThread(); }
+};
+
+std::string envelopeOf(const QString &operation, const QString &params)
+{
+    return SoapEnvelope::request(SoapClient::defaultNameSpace(), operation, {SoapArg::text(QStringLiteral("strParm"), params)})
+        .toStdString();
+}
+
+// A client that sends its request line, then one header line every 3 s,
+// and notes when the server cuts the connection.
+class SlowClient
+{
+public:
+    explicit SlowClient(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        m_thread = std::thread([this] { drip(); });
+    }
+    ~SlowClient()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool connected() const { return m_connected; }
+    bool cut() const { return m_cut; }
+
+private:
+    void drip()
+    {
+        const std::string first = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (!m_connected || ::send(m_fd, first.data(), first.size(), MSG_NOSIGNAL) < 0)
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stop && clock.elapsed() < 60000) {
+            pollfd p{m_fd, POLLIN, 0};
+            // A header line every 3 s, in steps short enough to stop soon.
+            for (int waited = 0; waited < 3000 && !m_stop; waited += 100) {
+                if (::poll(&p, 1, 100) > 0) {
+                    char byte;
+                    if (::recv(m_fd, &byte, 1, 0) <= 0) {
+                        m_cut = true;
+                        return;
+                    }
+                }
+            }
+            const std::string line = "X-Slow: 1\r\n";
+            if (::send(m_fd, line.data(), line.size(), MSG_NOSIGNAL) < 0) {
+                m_cut = true;
+                return;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    bool m_connected = false;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cut{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(StandInServerUnderFaults, TheRequestLogKeepsTheLastRequestsWithTheirBodiesCapped)
+{
+    Configured r([](StandInServer::Options &o) {
+        o.requestLogLimit = 3;
+        o.requestLogBodyBytes = 100;
+    });
+    SoapClient c;
+    c.setUrl(r.server->baseUrl() + QStringLiteral("/WSBasic.asmx"));
+    for (int i = 1; i <= 5; ++i)
+        heartbeat(c, QStringLiteral("n=%1;pad=%2").arg(i).arg(QString(400, QLatin1Char('x'))));
+    const auto log = r.server->received();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(log.first().arg(QStringLiteral("strParm")), QStringLiteral("n")), QStringLiteral("3"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(log.last().arg(QStringLiteral("strParm")), QStringLiteral("n")), QStringLiteral("5"));
+    for (const auto &request : log) {
+        EXPECT_EQ(request.body.size(), 100);
+        EXPECT_TRUE(request.bodyTruncated);
+    }
+    r.server->clearReceived();
+    EXPECT_TRUE(r.server->received().isEmpty());
+}
+
+TEST(StandInServerUnderFaults, EightSlowClientsNeitherStarveOthersNorHoldTheirConnections)
+{
+    Configured r([](StandInServer::Options &o) { o.requestReadTimeoutMSec = 2000; });
+    std::vector<std::unique_ptr<SlowClient>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<SlowClient>(r.server->port()));
+        ASSERT_TRUE(slow.back()->connected());
+    }
+    SoapClient c;
+    c.setUrl(r.server->baseUrl() + QStringLiteral("/WSBasic.asmx"));
+    c.setTimeouts({5000, 5000, 5000});
+    EXPECT_NO_THROW(heartbeat(c, QString()));
+    // Each slow request is cut once its read bound passed, long before its
+    // header lines would have ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(slow.begin(), slow.end(), [](const auto &s) { return s->cut(); });
+    }, 30000));
+}
+
+TEST(StandInServerUnderFaults, APortAnotherServerServesFailsTheStartWithTheReason)
+{
+    Running first;
+    QTemporaryDir dir;
+    StandInServer::Options o;
+    o.dataDir = dir.path();
+    o.port = first.server->port();
+    StandInServer second(o);
+    EXPECT_FALSE(second.start());
+    EXPECT_FALSE(second.running());
+    EXPECT_TRUE(second.startError().contains(QString::number(o.port))) << second.startError().toStdString();
+    EXPECT_TRUE(second.startError().contains(QStringLiteral("already in use"))) << second.startError().toStdString();
+    // The first one still answers every request.
+    auto c = first.client();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NO_THROW(heartbeat(c, QString()));
+}
+
+TEST(StandInServerUnderFaults, ASoapActionNamingAnotherOperationIsAClientFault)
+{
+    Running r;
+    httplib::Client http("127.0.0.1", r.server->port());
+    const std::string body = envelopeOf(QStringLiteral("DoHeartbeat"), QString());
+    struct Case
+    {
+        const char *action;
+        int status;
+    };
+    for (const Case &c : {Case{"\"http://tempuri.org/DoHeartbeat\"", 200}, Case{"\"http://tempuri.org/ShopLogout\"", 500},
+                          Case{"\"http://other.example/DoHeartbeat\"", 500}, Case{"", 500}}) {
+        httplib::Headers headers;
+        if (*c.action)
+            headers.emplace("SOAPAction", c.action);
+        const auto res = http.Post("/WSBasic.asmx", headers, body, "text/xml; charset=utf-8");
+        ASSERT_TRUE(res) << c.action;
+        EXPECT_EQ(res->status, c.status) << c.action;
+        if (c.status == 500) {
+            EXPECT_NE(res->body.find("soap:Client"), std::string::npos) << c.action;
+            EXPECT_NE(res->body.find("Server did not recognize the value of HTTP Header SOAPAction"), std::string::npos);
+        }
+    }
+}
+
+TEST(StandInServerUnderFaults, RepliesAreNeverCompressed)
+{
+    Running r;
+    httplib::Client http("127.0.0.1", r.server->port());
+    http.set_decompress(false);
+    const httplib::Headers headers{{"SOAPAction", "\"http://tempuri.org/DoHeartbeat\""},
+                                   {"Accept-Encoding", "gzip, deflate, br"}};
+    const auto res = http.Post("/WSBasic.asmx", headers, envelopeOf(QStringLiteral("DoHeartbeat"), QString(2000, QLatin1Char('a'))),
+                               "text/xml; charset=utf-8");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << res->get_header_value("Content-Encoding");
+    EXPECT_NE(res->body.find("DoHeartbeatResult"), std::string::npos);
 }

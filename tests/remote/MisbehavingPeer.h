@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ServerEnvelope.h"
+#include "SoapClient.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quellix::test {
+
+// A peer on 127.0.0.1 written with plain sockets that misbehaves on purpose.
+// For every request it reads whole, `modeFor` (given the request's bytes)
+// says what it does: answer the operation properly and close, drip a body
+// one byte every 300 ms, accept and never answer, or send the headers of a
+// reply and nothing more.
+class MisbehavingPeer
+{
+public:
+    enum class Mode { Answer, Drip, Silent, HeadersOnly };
+
+    explicit MisbehavingPeer(std::function<Mode(const QByteArray &request)> modeFor) : m_modeFor(std::move(modeFor))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listen, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+    ~MisbehavingPeer()
+    {
+        m_stop = true;
+        m_acceptor.join();
+        std::lock_guard lock(m_mutex);
+        for (auto &t : m_connections)
+            t.join();
+        ::close(m_listen);
+    }
+    MisbehavingPeer(const MisbehavingPeer &) = delete;
+    MisbehavingPeer &operator=(const MisbehavingPeer &) = delete;
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString basicUrl() const { return url() + QStringLiteral("/WSBasic.asmx"); }
+    // Requests read so far whose mode was not Answer.
+    int misbehaved() const { return m_misbehaved; }
+
+private:
+    // Waits up to `msec` for the socket to become readable, in short steps so
+    // a stop ends it soon; false when stopped or timed out.
+    bool waitReadable(int fd, int msec) const
+    {
+        for (int waited = 0; waited < msec && !m_stop; waited += 50) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    void acceptLoop()
+    {
+        while (!m_stop) {
+            if (!waitReadable(m_listen, 100))
+                continue;
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            std::lock_guard lock(m_mutex);
+            m_connections.emplace_back([this, fd] { serve(fd); ::close(fd); });
+        }
+    }
+
+    void serve(int fd)
+    {
+        for (;;) {
+            QByteArray request;
+            qsizetype bodyAt = -1;
+            qsizetype length = 0;
+            while (bodyAt < 0 || request.size() < bodyAt + length) {
+                if (!waitReadable(fd, 30000))
+                    return;
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                request.append(buffer, n);
+                if (bodyAt < 0 && (bodyAt = request.indexOf("\r\n\r\n")) >= 0) {
+                    bodyAt += 4;
+                    const QByteArray head = request.left(bodyAt).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    if (at >= 0)
+                        length = head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                }
+            }
+            const Mode mode = m_modeFor(request);
+            if (mode != Mode::Answer)
+                ++m_misbehaved;
+            switch (mode) {
+            case Mode::Answer: {
+                const auto parsed = ServerEnvelope::parse(request.mid(bodyAt));
+                if (!parsed)
+                    return;
+                const QByteArray body = ServerEnvelope::reply(SoapClient::defaultNameSpace(), parsed->operation, true, QString());
+                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                continue; // the connection stays for the next request
+            }
+            case Mode::Drip: {
+                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 100000\r\n\r\n");
+                QElapsedTimer clock;
+                clock.start();
+                while (!m_stop && clock.elapsed() < 60000) {
+                    if (!send(fd, "<"))
+                        return;
+                    waitReadable(fd, 300); // the client closing ends the drip at the next byte
+                    char byte;
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 0) > 0 && ::recv(fd, &byte, 1, MSG_PEEK) <= 0)
+                        return;
+                }
+                return;
+            }
+            case Mode::HeadersOnly:
+                send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 1000\r\n\r\n");
+                [[fallthrough]];
+            case Mode::Silent: {
+                char byte;
+                while (!m_stop) {
+                    if (waitReadable(fd, 60000) && ::recv(fd, &byte, 1, 0) <= 0)
+                        return;
+                }
+                return;
+            }
+            }
+        }
+    }
+
+    static bool send(int fd, const QByteArray &bytes)
+    {
+        return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+
+    std::function<Mode(const QByteArray &)> m_modeFor;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_misbehaved{0};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_connections;
+};
+
+} // namespace quellix::test
