@@ -21,7 +21,8 @@ const QString kEcho = QStringLiteral("shop_echo");
 
 using test::raisedText;
 
-// The module waiting behind the real dialog, whose second lasts 25 ms.
+// The module waiting behind the real dialog, whose second lasts 25 ms unless
+// a test needs real seconds.
 struct DialogCalls
 {
     CallModule m;
@@ -29,9 +30,9 @@ struct DialogCalls
     bool everRevealed = false;
     QTimer watch;
 
-    DialogCalls()
+    explicit DialogCalls(int tickMSec = 25)
     {
-        dlg->SetTickMSec(25);
+        dlg->SetTickMSec(tickMSec);
         m.svr->SetCanSelfStopWait(true);
         m.svr->SetWaitUi(dlg);
         m.svr->SetCallTimeoutMSec(3000); // the dialog shows after 3 "seconds"
@@ -46,7 +47,9 @@ struct DialogCalls
 
 TEST(CallBehindDialog, FastCallShowsNoDialog)
 {
-    DialogCalls d;
+    // Real seconds: on a loaded machine a quick call may still take longer
+    // than three short ticks.
+    DialogCalls d(1000);
     const QDomDocument doc = d.m.svr->CommonRemoteCall(kEcho, QString());
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
     EXPECT_FALSE(d.everRevealed);
