@@ -11,6 +11,8 @@
 #include "Tvx_StrTools.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -552,6 +554,22 @@ void Tdm_RemoteSvr::Sleep(std::stop_token stop, int msec)
     m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(msec), [] { return false; });
 }
 
+// Sleeps the heartbeat interval counted from now; an interval changed
+// meanwhile applies at once, so a longer one never lets a pending short
+// sleep fire one more beat.
+void Tdm_RemoteSvr::SleepHeartbeatInterval(std::stop_token stop)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(m_sleepMutex);
+    while (!stop.stop_requested()) {
+        const int msec = m_heartbeatIntervalMSec;
+        const auto deadline = start + std::chrono::milliseconds(std::max(msec, 0));
+        if (std::chrono::steady_clock::now() >= deadline)
+            return;
+        m_sleepWake.wait_until(lock, stop, deadline, [&] { return m_heartbeatIntervalMSec != msec; });
+    }
+}
+
 // Both heartbeat threads run the same loop; only the beat differs. A proxy
 // changed meanwhile is taken up before the next beat.
 void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind, int startDelayMSec)
@@ -576,7 +594,7 @@ void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind, int star
         }
         if (stop.stop_requested())
             break;
-        Sleep(stop, m_heartbeatIntervalMSec);
+        SleepHeartbeatInterval(stop);
     }
     SoapTransport::releaseForCurrentThread();
 }

@@ -345,6 +345,7 @@ private:
     void FetchReduUrls(SoapClient &client, std::stop_token stop);
     // Sleeps on the calling thread until the time passed or a stop request.
     void Sleep(std::stop_token stop, int msec);
+    void SleepHeartbeatInterval(std::stop_token stop);
     void SetupClient(SoapClient &client, int serverKind) const;
     void Timer_ShopSvrUrlChangedTimer();
     void Timer_ReduSvrUrlChangedTimer();
