@@ -1,9 +1,9 @@
 #include "CommonRemoteCallAdapter.h"
 
-#include "Exceptions.h"
-#include "Tdm_RemoteSvr.h"
-#include "Tfm_DisposeWaitDlg.h"
-#include "Tvx_XMLTools.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ICommonRemoteCall.h"
+#include "core/common/ICommonRemoteCall.h"
 
 namespace quellix {
 

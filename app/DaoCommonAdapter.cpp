@@ -1,6 +1,6 @@
 #include "DaoCommonAdapter.h"
 
-#include "Tdm_Common.h"
+#include "core/common/Tdm_Common.h"
 
 namespace quellix {
 

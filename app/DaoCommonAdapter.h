@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDaoCommon.h"
+#include "data_access/IDaoCommon.h"
 
 namespace quellix {
 

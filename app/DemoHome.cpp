@@ -11,15 +11,15 @@
 // made here on first use and kept only in the demo home (never in the
 // repository, never served); the demo home's config.ini names its public key,
 // so only this demo program trusts it.
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "IniFile.h"
-#include "ProgramHome.h"
-#include "ProgramVersion.h"
-#include "TDBHelper.h"
-#include "TDMSys.h"
-#include "TDMSysUpgrade.h"
-#include "UpgradeInfo.h"
+#include "core/common/ProgramVersion.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/UpgradeInfo.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/TDBHelper.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
 
 #include <QCoreApplication>
 #include <QDir>

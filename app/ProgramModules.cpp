@@ -1,31 +1,31 @@
 #include "ProgramModules.h"
 
 #include "CommonRemoteCallAdapter.h"
-#include "CommonUiWiring.h"
-#include "CommonWiring.h"
 #include "DaoCommonAdapter.h"
-#include "FingerprintReaderPending.h"
-#include "IniFile.h"
-#include "MessageService.h"
-#include "ProgramHome.h"
-#include "ProgramVersion.h"
-#include "ShellFunctions.h"
-#include "ShellGlobals.h"
+#include "ProgramFunctions.h"
 #include "StartUpPending.h"
-#include "TDMBasicDataPurview.h"
-#include "TDMSysUpgrade.h"
-#include "TDMSysWeb.h"
-#include "TDM_Basic.h"
-#include "TDM_Model_SysUser.h"
-#include "Tdm_Common.h"
-#include "Tdm_DAO.h"
-#include "Tdm_RemoteSvr.h"
-#include "Tfm_DisposeWaitDlg.h"
-#include "Tfm_RemoteCallWaitDlg.h"
-#include "Tfm_RemoteCallWaitResult.h"
-#include "TdmSystemWin.h"
-#include "TfrmMDIMain.h"
-#include "UploadQueuePending.h"
+#include "core/common/CommonWiring.h"
+#include "core/common/ProgramVersion.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "core/commonui/CommonUiFunctions.h"
+#include "core/commonui/CommonUiWiring.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/IniFile.h"
+#include "core/tools/ProgramHome.h"
+#include "data_access/Tdm_DAO.h"
+#include "data_access/UploadQueuePending.h"
+#include "platform/FingerprintReaderPending.h"
+#include "remote/TDM_Basic.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitResult.h"
+#include "shell/TDMBasicDataPurview.h"
+#include "shell/TDM_Model_SysUser.h"
+#include "shell/TdmSystemWin.h"
+#include "shell/TfrmMDIMain.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,8 +48,6 @@ QString ProgramModules::UpgradeBaseUrl(const QString &hostUrl)
 
 void ProgramModules::CreateModules(TDMSysOptions options)
 {
-    ShellGlobals &globals = ShellGlobals::instance();
-
     // 6. The system module: config.ini, the main connection, the upgrade script.
     sys = std::make_unique<TDMSys>(options);
     sys->OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
@@ -57,8 +55,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
     };
     sys->OnTerminate = [] { QCoreApplication::exit(0); };
-    globals.sys = sys.get();
-    globals.Terminate = [] { QCoreApplication::exit(0); };
+    shellServices.sys = sys.get();
 
     // 9-10. The basic service module and the common services, joined to the
     //    system module both ways (relays, run parameters, extra pay modes,
@@ -69,7 +66,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     common = std::make_unique<Tdm_Common>();
     CommonWiring::wireCommonToSys(*sys, *common);
     CommonUiWiring::wireCommonUi(*common);
-    globals.common = common.get();
+    shellServices.common = common.get();
 
     web = std::make_unique<TDMSysWeb>();
     CommonUiWiring::wireWebUi(*web);
@@ -83,9 +80,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // Outside tools read where the upgrade information lives.
     TDMSys::WriteIniValue(sys->GetConfigFileName(), QStringLiteral("Online"), QStringLiteral("InfoFileURL"),
                           upgrade->FirstInfoFileURL());
-    globals.upgrade = upgrade.get();
+    shellServices.upgrade = upgrade.get();
     TDMSysUpgrade *u = upgrade.get();
-    globals.UpgraderBusy = [u] { return u->FirstUpgrader().Busy() || u->SecondUpgrader().Busy(); };
+    shellServices.UpgraderBusy = [u] { return u->FirstUpgrader().Busy() || u->SecondUpgrader().Busy(); };
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
@@ -98,17 +95,17 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     Tdm_RemoteSvr *r = remote.get();
     basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
-    globals.purview = purview.get();
+    shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-    globals.sysUser = sysUser.get();
+    shellServices.sysUser = sysUser.get();
     fingerprint = std::make_unique<FingerprintReaderPending>();
-    globals.fingerprint = fingerprint.get();
+    shellServices.fingerprint = fingerprint.get();
     sys->EnrollDriverAttached = [reader = fingerprint.get()] { return reader->HasDriver(); };
     StartUpPending::CreateDataModules(*sys);
-    systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
-    globals.systemWin = systemWin.get();
-    // Each folder registers the openers of its function numbers.
-    ShellFunctions::Register(*systemWin);
+    systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
+    commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
+    // Each folder declares its function numbers and their openers.
+    ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits
     //     behind (the remote module's wait interface), the one for a generic
@@ -130,7 +127,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
-    mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin);
+    mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled())
         mainWindow->CreateFingerprintControl();
@@ -229,9 +226,9 @@ void ProgramModules::Shutdown()
     remoteCallWaitDlg.reset();
     if (basic)
         basic->CommonRemoteCall = nullptr;
-    if (sys && ShellGlobals::instance().sys == sys.get())
-        ShellGlobals::instance().Reset();
     systemWin.reset();
+    commonFunctions.reset();
+    shellServices = ShellServices();
     fingerprint.reset();
     sysUser.reset();
     purview.reset();

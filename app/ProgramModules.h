@@ -1,12 +1,14 @@
 #pragma once
 
-#include "TDMSys.h"
+#include "core/sys/TDMSys.h"
+#include "shell/ShellServices.h"
 
 #include <memory>
 
 namespace quellix {
 
 class CommonRemoteCallAdapter;
+class CommonUiFunctions;
 class DaoCommonAdapter;
 class FingerprintReaderPending;
 class TDMBasicDataPurview;
@@ -26,7 +28,7 @@ class UploadQueuePending;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
-// wired to each other, published to the shell and started. They are freed
+// wired to each other, handed to the shell and started. They are freed
 // in the reverse order, and the remote module, whose threads log through the
 // common services into the system module, is stopped before anything it
 // uses goes away.
@@ -39,8 +41,8 @@ public:
     ProgramModules &operator=(const ProgramModules &) = delete;
 
     // The system module, the common services, the data access object, the
-    // remote module and the shell's modules and dispatcher, published to the
-    // shell. Raises what a constructor raised.
+    // remote module and the shell's modules and dispatcher, with every
+    // folder's function numbers declared. Raises what a constructor raised.
     void CreateModules(TDMSysOptions options = {});
     // The main window (and its fingerprint control when the machine uses one).
     void CreateMainWindow();
@@ -49,7 +51,7 @@ public:
     // queued for the event loop.
     void WireAndStart();
     // Main window first, then the remote module (joins its threads and logs
-    // out), then the shell's globals and every other module in reverse.
+    // out), then every other module in reverse.
     void Shutdown();
 
     // The upgraders' web-site and version-server base: the scheme, host and
@@ -83,7 +85,10 @@ public:
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     std::unique_ptr<FingerprintReaderPending> fingerprint;
+    // What the shell's forms use beyond the system module; it outlives them.
+    ShellServices shellServices;
     std::unique_ptr<TdmSystemWin> systemWin;
+    std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TfrmMDIMain> mainWindow;
 
 private:

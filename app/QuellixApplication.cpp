@@ -1,8 +1,8 @@
 #include "QuellixApplication.h"
 
-#include "Exceptions.h"
-#include "MessageService.h"
-#include "TDMSys.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

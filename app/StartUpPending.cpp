@@ -1,7 +1,7 @@
 #include "StartUpPending.h"
 
-#include "Exceptions.h"
-#include "Tdm_RemoteSvr.h"
+#include "core/tools/Exceptions.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 namespace quellix {
 

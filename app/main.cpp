@@ -1,14 +1,14 @@
 // The program's main body: prove the database, hold the single instance,
 // build the modules in their fixed order, show the main window and run the
 // event loop.
-#include "Exceptions.h"
-#include "OnlineUpgrader.h"
-#include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "QuellixApplication.h"
-#include "TDBHelper.h"
-#include "TfrmAppStartUp.h"
-#include "TfrmMDIMain.h"
+#include "core/common/OnlineUpgrader.h"
+#include "core/sys/TDBHelper.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "shell/TfrmAppStartUp.h"
+#include "shell/TfrmMDIMain.h"
 
 #include <QDir>
 #include <QLibraryInfo>

@@ -19,7 +19,7 @@ function(quellix_library target)
     # A folder whose code has not been written yet still gives its name to
     # those that link it.
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_LIBS})
     return()
   endif()
@@ -28,7 +28,9 @@ function(quellix_library target)
   else()
     add_library(${target} STATIC ${sources} ${headers})
   endif()
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # A header of another folder is included with its folder, from the
+  # repository's root: #include "core/sys/TDMSys.h".
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   list(LENGTH sources count)
   if(count GREATER_EQUAL 10)

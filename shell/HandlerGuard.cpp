@@ -1,9 +1,8 @@
 #include "HandlerGuard.h"
 
-#include "Exceptions.h"
-#include "ShellGlobals.h"
-#include "MessageService.h"
-#include "TDMSys.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 
 #include <cxxabi.h>
 
@@ -22,25 +21,30 @@ QString className(const std::type_info &type)
     return text.section(QStringLiteral("::"), -1);
 }
 
-void report(const QString &className, const QString &message)
+void report(TDMSys *sys, const QString &className, const QString &message)
 {
-    if (TDMSys *sys = ShellGlobals::instance().sys)
+    if (sys)
         sys->AppException(className, message);
     else
         MessageService::information(message, QStringLiteral("提示"), nullptr);
 }
 } // namespace
 
-void HandlerGuard::Run(const std::function<void()> &body)
+void HandlerGuard::Run(TDMSys *sys, const std::function<void()> &body)
 {
     try {
         body();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        report(className(typeid(e)), e.message());
+        report(sys, className(typeid(e)), e.message());
     } catch (const std::exception &e) {
-        report(className(typeid(e)), QString::fromUtf8(e.what()));
+        report(sys, className(typeid(e)), QString::fromUtf8(e.what()));
     }
+}
+
+void HandlerGuard::LogFailure(TDMSys &sys, const QString &where, const Exception &e)
+{
+    sys.WriteLog(where + QStringLiteral(": ") + e.message(), 2);
 }
 
 } // namespace quellix

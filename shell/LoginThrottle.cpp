@@ -1,6 +1,6 @@
 #include "LoginThrottle.h"
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 
 #include <QSqlQuery>
 

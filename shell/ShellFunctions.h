@@ -2,17 +2,18 @@
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
+struct ShellServices;
 
-// The shell's own function numbers, registered with the dispatcher at
-// start-up like every other folder's: 701 users and rights, 706 the manual
-// backup, 712 the compaction, 713 the data clearing and 725 the check of
-// the version server for a new release.
+// The shell's own function numbers, declared with the dispatcher at start-up
+// like every other folder's: 701 users and rights, and 901 "关于".
 class ShellFunctions
 {
 public:
     ShellFunctions() = delete;
-    static void Register(TdmSystemWin &systemWin);
+    // services carries the system and rights modules the user forms need; it
+    // must outlive the dispatcher.
+    static void Register(FunctionRegistry &registry, ShellServices &services);
 };
 
 } // namespace quellix

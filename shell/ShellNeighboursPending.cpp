@@ -1,11 +1,11 @@
 #include "ShellNeighboursPending.h"
 
-#include "Exceptions.h"
-#include "ShellGlobals.h"
+#include "ShellServices.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 
-void ShellNeighboursPending::Install(ShellGlobals &g)
+void ShellNeighboursPending::Install(ShellServices &g)
 {
     // Nothing is queued while the recalculation module is missing.
     g.RunQueueNow = [](int) {};

@@ -2,7 +2,7 @@
 
 namespace quellix {
 
-class ShellGlobals;
+struct ShellServices;
 
 // Stand-ins for the neighbours of the shell that are not built yet: the
 // recalculation queue, the service-charge prompt, the card-result right,
@@ -12,7 +12,7 @@ class ShellGlobals;
 class ShellNeighboursPending
 {
 public:
-    static void Install(ShellGlobals &globals);
+    static void Install(ShellServices &services);
 };
 
 } // namespace quellix

@@ -1,7 +1,7 @@
 #include "SysUserSecrets.h"
 
-#include "DbConnection.h"
-#include "TDMSys.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
 
 #include <sodium.h>
 

@@ -1,6 +1,6 @@
 #include "TDMBasicDataPurview.h"
 
-#include "TDMSys.h"
+#include "core/sys/TDMSys.h"
 
 namespace quellix {
 

@@ -1,9 +1,9 @@
 #include "TPasswordDlg.h"
 
 #include "HandlerGuard.h"
-#include "ShellGlobals.h"
-#include "MessageService.h"
-#include "TDMSys.h"
+#include "ShellServices.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,7 +14,8 @@
 
 namespace quellix {
 
-TPasswordDlg::TPasswordDlg(TDMSys &sys, Use use, QWidget *parent) : QDialog(parent), m_sys(sys), m_use(use)
+TPasswordDlg::TPasswordDlg(TDMSys &sys, const ShellServices &services, Use use, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_services(services), m_use(use)
 {
     setWindowTitle(QStringLiteral("密码对话框"));
     Label = new QLabel(QStringLiteral("修改前，请输入登陆密码以确认身份："), this);
@@ -45,12 +46,12 @@ TPasswordDlg::TPasswordDlg(TDMSys &sys, Use use, QWidget *parent) : QDialog(pare
     } else {
         setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     }
-    connect(OKBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { OKBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] {
         m_mayClose = true;
         QDialog::reject();
     });
-    connect(ExitBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ExitBtnClick(); }); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { ExitBtnClick(); }); });
 }
 
 void TPasswordDlg::showEvent(QShowEvent *event)
@@ -77,7 +78,7 @@ void TPasswordDlg::ExitBtnClick()
     m_mayClose = true;
     m_sys.SetUserLoggedOff();
     QDialog::reject();
-    if (auto &terminate = ShellGlobals::instance().Terminate)
+    if (auto &terminate = m_services.Terminate)
         terminate();
 }
 

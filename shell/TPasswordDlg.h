@@ -9,6 +9,7 @@ class QPushButton;
 namespace quellix {
 
 class TDMSys;
+struct ShellServices;
 
 // The logged-in user's password, asked either to unlock the locked station
 // (it cannot be dismissed; the only other way out ends the program) or to
@@ -19,7 +20,7 @@ class TPasswordDlg : public QDialog
 
 public:
     enum Use { ConfirmUse, LockUse };
-    TPasswordDlg(TDMSys &sys, Use use, QWidget *parent = nullptr);
+    TPasswordDlg(TDMSys &sys, const ShellServices &services, Use use, QWidget *parent = nullptr);
 
     QLabel *Label = nullptr;
     QLineEdit *Password = nullptr;
@@ -38,6 +39,7 @@ protected:
 
 private:
     TDMSys &m_sys;
+    const ShellServices &m_services;
     Use m_use;
     bool m_mayClose = false;
 };

@@ -1,29 +1,23 @@
 #include "TdmSystemWin.h"
 
-#include "AutoBackupLog.h"
-#include "CommonWiring.h"
-#include "DelphiFormat.h"
-#include "Exceptions.h"
-#include "FunctionCatalog.h"
 #include "HandlerGuard.h"
-#include "ShellGlobals.h"
-#include "MessageService.h"
-#include "TDBHelper.h"
+#include "ShellServices.h"
 #include "TDMBasicDataPurview.h"
-#include "TDMSys.h"
-#include "TDMSysGui.h"
-#include "Tdm_Common.h"
 #include "TfrmClose.h"
-#include "UBackupDatabase.h"
+#include "core/common/AutoBackupLog.h"
+#include "core/commonui/UBackupDatabase.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quellix {
 
@@ -31,68 +25,101 @@ namespace {
 
 const char *kFunctionId = "functionId";
 
-// Settings row of the cashier: whether the new-style cashier has a right of
-// its own (else right 501 decides).
-constexpr int kNewSalePurviewEnabled = 211;
-
-bool isCatalogued(int functionId)
+// Marks a function as open for as long as its opener runs, however it ends.
+class RunningMark
 {
-    if (FunctionCatalog::HiddenFunctions().contains(functionId))
-        return true;
-    for (const FunctionCatalog::Entry &e : FunctionCatalog::Entries())
-        if (e.id == functionId)
-            return true;
-    return false;
-}
+public:
+    RunningMark(QList<int> &running, int functionId) : m_running(running) { m_running.append(functionId); }
+    ~RunningMark() { m_running.removeLast(); }
+    RunningMark(const RunningMark &) = delete;
+    RunningMark &operator=(const RunningMark &) = delete;
+
+private:
+    QList<int> &m_running;
+};
 
 } // namespace
 
-TdmSystemWin::TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, QObject *parent)
-    : QObject(parent), m_sys(sys), m_purview(purview)
+TdmSystemWin::TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, ShellServices &services, QObject *parent)
+    : QObject(parent), m_sys(sys), m_purview(purview), m_services(services)
 {
     CloseChoice = [](QWidget *parent) {
         TfrmClose dialog(parent);
         return dialog.exec() == QDialog::Accepted ? dialog.Choice() : 0;
     };
-    ChooseBackupFile = [](QWidget *parent, const QString &title, const QString &folder, const QString &proposedName,
-                          const QString &filter, const QString &suffix) -> std::optional<QString> {
-        QFileDialog dialog(parent, title, folder, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QStringList files = dialog.selectedFiles();
-        return files.isEmpty() ? QString() : files.first();
-    };
-    buildMainMenu();
 }
 
 TdmSystemWin::~TdmSystemWin() = default;
 
-void TdmSystemWin::RegisterFunction(int functionId, Opener opener, Kind kind)
+const QList<TdmSystemWin::Group> &TdmSystemWin::Groups()
 {
-    m_openers.insert(functionId, Registered{std::move(opener), kind});
+    static const QList<Group> groups = {
+        {100, QStringLiteral("基础数据")}, {200, QStringLiteral("员工管理")}, {300, QStringLiteral("会员管理")},
+        {800, QStringLiteral("积分管理")}, {400, QStringLiteral("进销存管理")}, {500, QStringLiteral("前台管理")},
+        {600, QStringLiteral("财务管理")}, {700, QStringLiteral("系统管理")},
+    };
+    return groups;
 }
 
-bool TdmSystemWin::ForcesRecalculation(int functionId)
+void TdmSystemWin::Declare(FunctionEntry entry)
 {
-    switch (functionId) {
-    case 208: case 301: case 302: case 306: case 307: case 318: case 334: case 501: case 508: case 609:
-        return true;
-    default:
-        return false;
+    const int id = entry.id;
+    m_entries.insert(id, std::move(entry));
+    // A menu built before this declaration is built again on its next use.
+    m_mainMenu.reset();
+}
+
+void TdmSystemWin::RegisterFunction(int functionId, Opener opener, Kind kind)
+{
+    auto found = m_entries.find(functionId);
+    if (found == m_entries.end()) {
+        FunctionEntry entry;
+        entry.id = functionId;
+        entry.inMenu = false;
+        found = m_entries.insert(functionId, entry);
     }
+    found->opener = std::move(opener);
+    found->kind = kind;
+}
+
+bool TdmSystemWin::IsRegistered(int functionId) const
+{
+    const auto found = m_entries.constFind(functionId);
+    return found != m_entries.constEnd() && found->opener;
+}
+
+QList<FunctionEntry> TdmSystemWin::MenuEntries() const
+{
+    QList<FunctionEntry> out;
+    for (const FunctionEntry &e : m_entries)
+        if (e.inMenu && !e.caption.isEmpty())
+            out << e;
+    // Groups in menu order, the top level (no group) last.
+    auto rank = [](int group) {
+        const QList<Group> &groups = Groups();
+        for (int i = 0; i < groups.size(); ++i)
+            if (groups.at(i).tag == group)
+                return i;
+        return int(groups.size());
+    };
+    std::sort(out.begin(), out.end(), [&rank](const FunctionEntry &a, const FunctionEntry &b) {
+        const int ra = rank(a.group), rb = rank(b.group);
+        if (ra != rb)
+            return ra < rb;
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.id < b.id;
+    });
+    return out;
 }
 
 bool TdmSystemWin::RunFunction(int functionId, QString &message)
 {
     message.clear();
-    int level = 0;
-    if (functionId == 508 && !m_sys.SystemProfile().GetBool(kNewSalePurviewEnabled, false))
-        level = m_sys.GetPurview(501);
-    else
-        level = m_sys.GetPurview(functionId);
+    const auto found = m_entries.constFind(functionId);
+    const bool declared = found != m_entries.constEnd();
+    const int rightId = declared && found->rightOf ? found->rightOf() : functionId;
+    const int level = m_sys.GetPurview(rightId);
 
     if (OnDeactivate)
         OnDeactivate();
@@ -102,49 +129,33 @@ bool TdmSystemWin::RunFunction(int functionId, QString &message)
     }
     CurrentFunctionText = QString::number(functionId);
 
-    const auto found = m_openers.constFind(functionId);
-    if (found == m_openers.constEnd()) {
-        // A number of the menu whose form is not built yet says so; any
-        // other number has no action.
-        if (isCatalogued(functionId)) {
+    if (declared) {
+        // A declared number whose form is not built yet says so.
+        if (!found->opener) {
             message = NotYetProvided().message();
             return false;
         }
-    } else {
+        // Copied: an opener may declare or register functions while it runs.
+        const FunctionEntry entry = *found;
         FunctionCall call;
         call.functionId = functionId;
         call.purviewLevel = level;
-        call.readOnly = level == plReadOnly && found->kind == Kind::Form;
+        call.readOnly = level == plReadOnly && entry.kind == Kind::Form;
         call.parent = QApplication::activeWindow();
-        // Checked before the form opens: a function started from inside the
-        // new-style cashier does not recalculate under it.
-        const bool fromCashier = NewCashierOpen;
-        struct CashierFlag
+        call.runningAround = m_running;
         {
-            bool &flag;
-            bool set;
-            CashierFlag(bool &f, bool s) : flag(f), set(s) { if (set) flag = true; }
-            ~CashierFlag() { if (set) flag = false; }
-        } cashier(NewCashierOpen, functionId == 508);
-        try {
-            if (!found->opener(call)) {
+            RunningMark mark(m_running, functionId);
+            if (!entry.opener(call)) {
                 message = call.message;
                 return false;
             }
-        } catch (...) {
-            NewCashierOpen = false;
-            throw;
         }
-        bool recalc = ForcesRecalculation(functionId);
-        if (functionId == 302 || functionId == 306 || functionId == 307)
-            recalc = !fromCashier;
-        if (functionId == 208)
-            recalc = m_sys.GetPurview(207) != plRefuse;
-        if (recalc && ShellGlobals::instance().RunQueueNow)
-            ShellGlobals::instance().RunQueueNow(1);
+        if (entry.recalculates && entry.recalculates(call) && m_services.RunQueueNow)
+            m_services.RunQueueNow(1);
         if (!call.message.isEmpty())
             message = call.message;
     }
+    // Any other number has no action.
     if (OnActivate)
         OnActivate();
     return true;
@@ -161,7 +172,7 @@ void TdmSystemWin::FunctionControlClick(QObject *sender)
         functionId = sender->property(kFunctionId).toInt();
     if (functionId <= 0)
         return;
-    HandlerGuard::Run([&] {
+    HandlerGuard::Run(&m_sys, [&] {
         QString message;
         RunFunction(functionId, message);
         if (!message.isEmpty())
@@ -173,22 +184,27 @@ void TdmSystemWin::buildMainMenu()
 {
     m_mainMenu = std::make_unique<QMenu>();
     QHash<int, QMenu *> groups;
-    for (const FunctionCatalog::Group &g : FunctionCatalog::Groups()) {
+    for (const Group &g : Groups()) {
         QMenu *sub = m_mainMenu->addMenu(g.caption);
         sub->menuAction()->setData(g.tag);
         groups.insert(g.tag, sub);
     }
-    for (const FunctionCatalog::Entry &e : FunctionCatalog::Entries()) {
+    for (const FunctionEntry &e : MenuEntries()) {
         QMenu *target = groups.value(e.group, m_mainMenu.get());
-        if (e.id == 0) {
+        if (e.separatorBefore && !target->isEmpty())
             target->addSeparator();
-            continue;
-        }
         QAction *a = target->addAction(e.caption);
         a->setData(e.id);
     }
     for (QAction *top : m_mainMenu->actions())
         BindMenuItems(top);
+}
+
+QMenu *TdmSystemWin::MainMenu()
+{
+    if (!m_mainMenu)
+        buildMainMenu();
+    return m_mainMenu.get();
 }
 
 void TdmSystemWin::BindMenuItems(QAction *item)
@@ -232,7 +248,7 @@ void TdmSystemWin::BindFunctionControls(QWidget *form)
 
 bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
 {
-    ShellGlobals &g = ShellGlobals::instance();
+    ShellServices &g = m_services;
     if (g.UpgraderBusy && g.UpgraderBusy())
         return true;
     // The queued recalculations run (and the periodic worker stops) only
@@ -280,7 +296,9 @@ bool TdmSystemWin::AutoBackupOnClose(QWidget *parent)
         {
             try {
                 sys.OpenConnections();
-            } catch (...) {
+            } catch (const Exception &e) {
+                // The program is closing; the next start opens the database anew.
+                HandlerGuard::LogFailure(sys, QStringLiteral("关闭时自动备份"), e);
             }
         }
     } reopen{m_sys};
@@ -289,96 +307,6 @@ bool TdmSystemWin::AutoBackupOnClose(QWidget *parent)
     return AutoBackupLog::LogAutoBackup(folder, count, m_sys.GetNow(), [parent](const QString &target) {
         return UBackupDatabase::BackupDatabase(target, true, parent);
     });
-}
-
-bool TdmSystemWin::BackupDatabase(QWidget *parent)
-{
-    const QString config = m_sys.GetConfigFileName();
-    QString folder = TDMSys::ReadIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"), QString());
-    // The first backup starts in the home's backup folder, not wherever the
-    // program happened to be started from.
-    if (folder.trimmed().isEmpty()) {
-        folder = TDBHelper::GetBackupPath();
-        QDir().mkpath(folder);
-    }
-    const bool zipped = ShellGlobals::instance().RunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed().toInt() != 0;
-    const QString suffix = zipped ? QStringLiteral("mdbbkz") : QStringLiteral("mdbbak");
-    const QString proposed = m_sys.GetNow().toString(QStringLiteral("yyyyMMdd HHmm")) + QLatin1Char('_')
-                             + QString::number(m_sys.ShopID) + QLatin1Char('.') + suffix;
-    const std::optional<QString> chosen =
-        ChooseBackupFile ? ChooseBackupFile(parent, QStringLiteral("数据备份位置"), folder, proposed,
-                                            QStringLiteral("数据备份文件 (*.%1)").arg(suffix), suffix)
-                         : std::nullopt;
-    if (!chosen)
-        return false;
-    if (chosen->trimmed().isEmpty())
-        throw Exception(QStringLiteral("数据备份文件不能为空"));
-
-    m_sys.CloseConnections();
-    // The wait panel closes and the connections open again on every way out.
-    struct Restore
-    {
-        TDMSys &sys;
-        bool plain;
-        ~Restore()
-        {
-            if (plain)
-                TDMSysGui::CloseWaitForm();
-            try {
-                sys.OpenConnections();
-            } catch (...) {
-            }
-        }
-    } restore{m_sys, !zipped};
-    // A compressed backup shows its own wait dialog with progress.
-    if (!zipped)
-        TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
-    QCoreApplication::processEvents();
-    if (!UBackupDatabase::BackupDatabase(*chosen, true, parent))
-        throw Exception(QStringLiteral("数据备份失败"));
-    TDMSys::WriteIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"),
-                          QFileInfo(*chosen).absolutePath());
-    return true;
-}
-
-void TdmSystemWin::CompactDatabase(QWidget *parent)
-{
-    Tdm_Common *common = ShellGlobals::instance().common;
-    if (!common)
-        throw NotYetProvided();
-    const QString damaged = QStringLiteral("当前数据库可能已经出现损坏，请联系客服人员进行处理");
-    if (!common->CheckDataBase()) {
-        MessageService::information(damaged, QStringLiteral("提示"), parent);
-        return;
-    }
-    if (MessageService::question(QStringLiteral("确定要压缩数据吗?"), QStringLiteral("提示"),
-                                 MessageService::Buttons::OkCancel, parent)
-        != MessageService::Answer::Ok)
-        return;
-    const QString file = m_sys.ADOConnSQL().settings().databaseFile;
-    const qint64 before = QFileInfo(file).size();
-    TDMSysGui::ShowWaitFormText(QStringLiteral("正在压缩数据，请稍等... ..."));
-    bool done = false;
-    try {
-        done = CommonWiring::CompactDatabase(m_sys, *common);
-    } catch (const Exception &e) {
-        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + e.message(), 2);
-    } catch (const std::exception &e) {
-        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + QString::fromUtf8(e.what()), 2);
-    }
-    TDMSysGui::CloseWaitForm();
-    if (done) {
-        const qint64 after = QFileInfo(file).size();
-        const double mb = 1024.0 * 1024.0;
-        MessageService::information(
-            Format(QStringLiteral("数据压缩完成!\r\n压缩前大小: %0:n MB (%1:.0n 字节)\r\n压缩后大小: %2:n MB (%3:.0n 字节)"),
-                   {double(before) / mb, double(before), double(after) / mb, double(after)}),
-            QStringLiteral("提示"), parent);
-    } else {
-        MessageService::information(QStringLiteral("数据压缩失败!"), QStringLiteral("提示"), parent);
-    }
-    if (!common->CheckDataBase())
-        MessageService::information(damaged, QStringLiteral("提示"), parent);
 }
 
 } // namespace quellix

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "FunctionCall.h"
+#include "core/gui/FunctionRegistry.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QMenu;
@@ -18,43 +18,45 @@ namespace quellix {
 
 class TDMSys;
 class TDMBasicDataPurview;
+struct ShellServices;
 
 // The dispatcher of function numbers: every command of the menu, the tool
 // bar, the navigation page and the desk runs through RunFunction, which
 // checks the logged-in user's right each time and then calls the opener that
-// the function's folder registered at start-up. It also owns the main menu
-// (its leaves carry their function numbers) and the close query of the main
-// window. The shell never includes another folder's forms: an unregistered
-// function of the menu answers "功能尚未提供".
-class TdmSystemWin : public QObject
+// the function's folder declared at start-up. It also owns the main menu,
+// built from the declared functions in their groups, and the close query of
+// the main window. The shell knows only the menu's groups: which numbers
+// exist, where they stand and how they run is each folder's own declaration.
+class TdmSystemWin : public QObject, public FunctionRegistry
 {
     Q_OBJECT
 
 public:
-    // Returns false when the function ended with a message in call.message.
-    using Opener = std::function<bool(FunctionCall &call)>;
+    using Opener = FunctionEntry::Opener;
+    using Kind = FunctionKind;
 
-    TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, QObject *parent = nullptr);
+    TdmSystemWin(TDMSys &sys, TDMBasicDataPurview &purview, ShellServices &services, QObject *parent = nullptr);
     ~TdmSystemWin() override;
 
-    // What a function opens: a form takes the read-only flag of right 2 and
-    // must then let nothing be written; a command has no form to hold the
-    // flag, so right 2 runs it as right 1 does, with all its messages.
-    enum class Kind { Form, Command };
-
-    // Each folder calls this for its own numbers at start-up; a later
-    // registration of the same number replaces the earlier one.
+    void Declare(FunctionEntry entry) override;
+    // Gives a number its opener and kind, keeping what its folder declared
+    // about it (a number nobody declared runs but is not in the menu).
     void RegisterFunction(int functionId, Opener opener, Kind kind = Kind::Form);
-    bool IsRegistered(int functionId) const { return m_openers.contains(functionId); }
+    bool IsRegistered(int functionId) const;
+    // The declared functions in menu order: group by group, then the top level.
+    QList<FunctionEntry> MenuEntries() const;
 
     // Runs one function; false with a message when it ended with one.
     bool RunFunction(int functionId, QString &message);
+    // True while the function is open (perhaps with others opened from it).
+    bool IsRunning(int functionId) const { return m_running.contains(functionId); }
     // The click of a menu item or bound control: runs its number and shows
     // a non-empty message.
     void FunctionControlClick(QObject *sender);
 
-    // The main menu: one submenu per group, then "关于"; bound once here.
-    QMenu *MainMenu() const { return m_mainMenu.get(); }
+    // The main menu: one submenu per group, then the top-level items; built
+    // on first use from what the folders declared until then.
+    QMenu *MainMenu();
     void BindMenuItems(QAction *item);
     // Binds every child of the form that carries a "functionId" property > 0.
     void BindFunctionControls(QWidget *form);
@@ -65,23 +67,8 @@ public:
     // backup's path: compressed on a worker behind the wait dialog.
     bool AutoBackupOnClose(QWidget *parent = nullptr);
 
-    // The manual backup (706): asks where, copies the database there and
-    // remembers the folder; false when the user cancelled. Raises
-    // "数据备份文件不能为空" and "数据备份失败".
-    bool BackupDatabase(QWidget *parent);
-    // The compaction (712): reports by message boxes.
-    void CompactDatabase(QWidget *parent);
-    // The save dialog of the manual backup (title, start folder, proposed
-    // name, filter, extension): nothing when cancelled. Tests replace it.
-    std::function<std::optional<QString>(QWidget *parent, const QString &title, const QString &folder,
-                                         const QString &proposedName, const QString &filter,
-                                         const QString &suffix)>
-        ChooseBackupFile;
-
     // The number being run, as text (the report list takes it as its group).
     QString CurrentFunctionText;
-    // True while the new-style cashier (508) is open.
-    bool NewCashierOpen = false;
 
     // The main window's activation hooks, called around every function.
     std::function<void()> OnActivate;
@@ -89,20 +76,22 @@ public:
     // The close dialog: answers the choice 1-4, or 0 when the user returned.
     std::function<int(QWidget *parent)> CloseChoice;
 
-    // The function numbers after which the queued recalculations run at once.
-    static bool ForcesRecalculation(int functionId);
+    // The menu's top-level groups in order: tag and caption.
+    struct Group
+    {
+        int tag = 0;
+        QString caption;
+    };
+    static const QList<Group> &Groups();
 
 private:
     void buildMainMenu();
 
     TDMSys &m_sys;
     TDMBasicDataPurview &m_purview;
-    struct Registered
-    {
-        Opener opener;
-        Kind kind = Kind::Form;
-    };
-    QHash<int, Registered> m_openers;
+    ShellServices &m_services;
+    QHash<int, FunctionEntry> m_entries;
+    QList<int> m_running;
     std::unique_ptr<QMenu> m_mainMenu;
 };
 

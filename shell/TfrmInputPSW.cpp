@@ -1,11 +1,11 @@
 #include "TfrmInputPSW.h"
 
-#include "Exceptions.h"
-#include "FingerprintReader.h"
 #include "HandlerGuard.h"
-#include "ShellGlobals.h"
-#include "TDMSys.h"
+#include "ShellServices.h"
 #include "TDM_Model_SysUser.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "platform/FingerprintReader.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,9 +19,9 @@
 namespace quellix {
 
 TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
-                           const QString &captionSuffix, const QString &rightName, TDM_Model_SysUser *users,
+                           const QString &captionSuffix, const QString &rightName, const ShellServices &services,
                            QWidget *parent)
-    : QDialog(parent), m_mode(mode), m_fingerprintOwnerId(fingerprintOwnerId), m_check(std::move(check)),
+    : QDialog(parent), m_services(services), m_mode(mode), m_fingerprintOwnerId(fingerprintOwnerId), m_check(std::move(check)),
       m_defaultId(defaultId)
 {
     setWindowTitle(QStringLiteral("请输入"));
@@ -64,9 +64,9 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     layout->addWidget(lblStatus);
     setMinimumWidth(360);
 
-    ShellGlobals &g = ShellGlobals::instance();
+    const ShellServices &g = m_services;
     if (g.fingerprint)
-        g.fingerprint->OnVerifyResult = [this](bool matched) { HandlerGuard::Run([this, matched] { OnVerifyResult(matched); }); };
+        g.fingerprint->OnVerifyResult = [this](bool matched) { HandlerGuard::Run(m_services.sys, [this, matched] { OnVerifyResult(matched); }); };
 
     if (m_mode == 3) {
         btnChangePsw->setVisible(true);
@@ -77,8 +77,8 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     }
     if (m_mode == 1) {
         QList<TDM_Model_SysUser::UserEntry> list;
-        if (users)
-            users->GetUsersWithPurview(list, rightName);
+        if (m_services.sysUser)
+            m_services.sysUser->GetUsersWithPurview(list, rightName);
         for (const auto &e : list)
             cboUser->addItem(e.name, e.id);
         if (!list.isEmpty())
@@ -93,32 +93,32 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
         g.fingerprint->BeginVerify(m_mode, m_fingerprintOwnerId);
 
     cboUser->installEventFilter(this);
-    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The card password dialog belongs to the member cards.
-    connect(btnChangePsw, &QPushButton::clicked, this, [] { HandlerGuard::Run([] { throw NotYetProvided(); }); });
+    connect(btnChangePsw, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [] { throw NotYetProvided(); }); });
 }
 
 TfrmInputPSW::~TfrmInputPSW()
 {
-    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint) {
+    if (FingerprintReader *reader = m_services.fingerprint) {
         reader->OnVerifyResult = nullptr;
         reader->Cancel();
     }
 }
 
-bool TfrmInputPSW::Execute(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
+bool TfrmInputPSW::Execute(const ShellServices &services, int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
                            const QString &captionSuffix, const QString &rightName, QWidget *parent)
 {
-    TfrmInputPSW prompt(mode, fingerprintOwnerId, std::move(check), defaultId, captionSuffix, rightName,
-                        ShellGlobals::instance().sysUser, parent);
+    TfrmInputPSW prompt(mode, fingerprintOwnerId, std::move(check), defaultId, captionSuffix, rightName, services,
+                        parent);
     return prompt.exec() == QDialog::Accepted;
 }
 
 void TfrmInputPSW::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    TDMSys *sys = ShellGlobals::instance().sys;
+    TDMSys *sys = m_services.sys;
     imgFingerprint->setVisible(sys && sys->CanUseEnroll());
     edtPassword->setFocus();
 }

@@ -12,6 +12,7 @@ class QPushButton;
 namespace quellix {
 
 class TDM_Model_SysUser;
+struct ShellServices;
 
 // The authorisation prompt before a single guarded operation: in user mode
 // (1) one of the users holding the named right types his password (the
@@ -26,12 +27,12 @@ public:
     using TCheckPasswordEvent = std::function<bool(int id, const QString &password)>;
 
     TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
-                 const QString &captionSuffix, const QString &rightName, TDM_Model_SysUser *users,
+                 const QString &captionSuffix, const QString &rightName, const ShellServices &services,
                  QWidget *parent = nullptr);
     ~TfrmInputPSW() override;
 
     // Creates, shows and frees the prompt; true when it was confirmed.
-    static bool Execute(int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
+    static bool Execute(const ShellServices &services, int mode, int fingerprintOwnerId, TCheckPasswordEvent check, int defaultId,
                         const QString &captionSuffix, const QString &rightName, QWidget *parent = nullptr);
 
     void btnOKClick();
@@ -52,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    const ShellServices &m_services;
     int m_mode;
     int m_fingerprintOwnerId;
     TCheckPasswordEvent m_check;

@@ -1,18 +1,20 @@
 #include "TfrmMDIMain.h"
 
-#include "Exceptions.h"
 #include "HandlerGuard.h"
-#include "ShellGlobals.h"
-#include "MessageService.h"
 #include "ShellRegistry.h"
-#include "TDBHelper.h"
-#include "TDMSys.h"
-#include "TDMSysUpgrade.h"
+#include "ShellServices.h"
 #include "TdmSystemWin.h"
 #include "UUserEdit.h"
 #include "Ulogin.h"
 #include "UnitPswDlg.h"
-#include "WindowPlacement.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/gui/MessageService.h"
+#include "core/gui/WindowPlacement.h"
+#include "core/sys/TDBHelper.h"
+#include "core/sys/TDMSys.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,8 +48,8 @@ const StartButton kStartButtons[] = {
 
 } // namespace
 
-TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent)
-    : QMainWindow(parent), m_sys(sys), m_systemWin(systemWin)
+TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services, QWidget *parent)
+    : QMainWindow(parent), m_sys(sys), m_systemWin(systemWin), m_services(services)
 {
     setObjectName(QStringLiteral("frmMDIMain"));
     fitMinimumSizeToScreen();
@@ -109,12 +111,12 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent)
     // Nothing is offered before somebody logs in.
     for (QWidget *w : m_navigation->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         w->setEnabled(false);
-    connect(btnPassword, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { UUserEdit::ShowUserEdit(m_sys, this); refreshStatusTexts(); }); });
-    connect(btnLock, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { UnitPswDlg::ShowLockDialog(m_sys, this); }); });
+    connect(btnPassword, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { UUserEdit::ShowUserEdit(m_sys, m_services, this); refreshStatusTexts(); }); });
+    connect(btnLock, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { UnitPswDlg::ShowLockDialog(m_sys, m_services, this); }); });
     connect(btnRelogin, &QPushButton::clicked, this, [this] {
-        HandlerGuard::Run([this] {
-            if (!Ulogin::Login(m_sys, this)) {
-                if (auto &terminate = ShellGlobals::instance().Terminate)
+        HandlerGuard::Run(&m_sys, [this] {
+            if (!Ulogin::Login(m_sys, m_services, this)) {
+                if (auto &terminate = m_services.Terminate)
                     terminate();
                 return;
             }
@@ -144,22 +146,24 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent)
     tmrCheckPromptIntegrateSync.setSingleShot(true);
     connect(&tmrNowTime, &QTimer::timeout, this, [this] { tmrNowTimeTimer(); });
     connect(&tmrSystemInfo, &QTimer::timeout, this, [this] {
+        // A background check: a failure is written to the log, never shown.
         try {
-            ShellGlobals &g = ShellGlobals::instance();
+            ShellServices &g = m_services;
             if (m_sys.GetServerInfoVisible() && g.ClientAccessMessageCount && g.ClientAccessMessageCount() > 0)
                 tmrClientBasicInfo.start();
-        } catch (...) {
+        } catch (const Exception &e) {
+            HandlerGuard::LogFailure(m_sys, QStringLiteral("读取服务器消息"), e);
         }
     });
     connect(&tmr_OPNavigation, &QTimer::timeout, this, [this] {
-        HandlerGuard::Run([this] {
-            if (m_sys.GetAutoShowOPNavigation() && ShellGlobals::instance().ShowOperationWizard)
-                ShellGlobals::instance().ShowOperationWizard();
+        HandlerGuard::Run(&m_sys, [this] {
+            if (m_sys.GetAutoShowOPNavigation() && m_services.ShowOperationWizard)
+                m_services.ShowOperationWizard();
         });
     });
-    connect(&tmrCheckPromptIntegrateSync, &QTimer::timeout, this, [] {
-        HandlerGuard::Run([] {
-            ShellGlobals &g = ShellGlobals::instance();
+    connect(&tmrCheckPromptIntegrateSync, &QTimer::timeout, this, [this] {
+        HandlerGuard::Run(&m_sys, [this] {
+            ShellServices &g = m_services;
             if (g.PromptIntegrateSync)
                 g.PromptIntegrateSync();
             if (g.AskServiceChargeDeduct)
@@ -191,7 +195,7 @@ void TfrmMDIMain::ApplyIdentity()
     m_sys.LoadShopIdentity();
     // The automatic check is always on (setting 909), so its results stay
     // quiet until the user asks with the upgrade button.
-    if (TDMSysUpgrade *upgrade = ShellGlobals::instance().upgrade)
+    if (TDMSysUpgrade *upgrade = m_services.upgrade)
         upgrade->UpgraderQuiet = m_sys.GetAutoCheckUpdate();
     // The clock and the support text are still written to the status bar,
     // but the navigation page shows them; the frame's own bar stays hidden.
@@ -261,12 +265,12 @@ void TfrmMDIMain::showEvent(QShowEvent *event)
         return;
     m_started = true;
     // The log-in runs once the window is on the screen and the loop turns.
-    QTimer::singleShot(0, this, [this] { HandlerGuard::Run([this] { StartWork(); }); });
+    QTimer::singleShot(0, this, [this] { HandlerGuard::Run(&m_sys, [this] { StartWork(); }); });
 }
 
 void TfrmMDIMain::StartWork()
 {
-    ShellGlobals &g = ShellGlobals::instance();
+    ShellServices &g = m_services;
     const QString popup = g.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"));
     OnlyMainFacePopupMsg = popup.trimmed().toInt() != 0;
     if (m_sys.ShopID == 0) {
@@ -277,7 +281,7 @@ void TfrmMDIMain::StartWork()
         m_sys.TerminateAfter(1000);
         return;
     }
-    if (!Ulogin::StartupLogin(m_sys, this)) {
+    if (!Ulogin::StartupLogin(m_sys, m_services, this)) {
         showMinimized();
         m_sys.TerminateAfter(1000);
         return;
@@ -301,7 +305,7 @@ void TfrmMDIMain::StartWork()
 
 void TfrmMDIMain::FormActivate()
 {
-    if (auto &active = ShellGlobals::instance().SetMainFormActive)
+    if (auto &active = m_services.SetMainFormActive)
         active(true);
 }
 
@@ -309,7 +313,7 @@ void TfrmMDIMain::FormDeactivate()
 {
     if (!OnlyMainFacePopupMsg)
         return;
-    if (auto &active = ShellGlobals::instance().SetMainFormActive)
+    if (auto &active = m_services.SetMainFormActive)
         active(false);
 }
 
@@ -328,7 +332,7 @@ void TfrmMDIMain::closeEvent(QCloseEvent *event)
 {
     if (!m_mayClose) {
         bool canClose = false;
-        HandlerGuard::Run([&] { canClose = m_systemWin.MainFormCloseQuery(this); });
+        HandlerGuard::Run(&m_sys, [&] { canClose = m_systemWin.MainFormCloseQuery(this); });
         if (!canClose) {
             event->ignore();
             return;

@@ -10,6 +10,7 @@ namespace quellix {
 
 class TDMSys;
 class TdmSystemWin;
+struct ShellServices;
 
 // The main window: the frame the user works in after logging in. It runs the
 // log-in on its first show, refuses a clock turned back behind the last use,
@@ -22,7 +23,7 @@ class TfrmMDIMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, QWidget *parent = nullptr);
+    TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services, QWidget *parent = nullptr);
     ~TfrmMDIMain() override;
 
     void ApplyIdentity();
@@ -58,6 +59,7 @@ private:
 
     TDMSys &m_sys;
     TdmSystemWin &m_systemWin;
+    ShellServices &m_services;
     QWidget *m_navigation = nullptr;
     QLabel *m_shopLabel = nullptr;
     QLabel *m_userLabel = nullptr;

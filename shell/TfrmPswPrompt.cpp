@@ -1,9 +1,9 @@
 #include "TfrmPswPrompt.h"
 
 #include "HandlerGuard.h"
-#include "MessageService.h"
 #include "SysUserSecrets.h"
 #include "TfrmSetPassword.h"
+#include "core/gui/MessageService.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ TfrmPswPrompt::TfrmPswPrompt(DbConnection &db, int userId, const QString &userNa
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(380);
-    connect(BitBtnGetPsw, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { BitBtnGetPswClick(); }); });
+    connect(BitBtnGetPsw, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BitBtnGetPswClick(); }); });
     connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,8 +1,8 @@
 #include "TfrmSetPassword.h"
 
 #include "HandlerGuard.h"
-#include "MessageService.h"
 #include "SysUserSecrets.h"
+#include "core/gui/MessageService.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ TfrmSetPassword::TfrmSetPassword(DbConnection &db, int userId, const QString &us
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(360);
-    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,17 +1,17 @@
 #include "TfrmSysUser.h"
 
-#include "Exceptions.h"
 #include "HandlerGuard.h"
-#include "MessageService.h"
-#include "TDMSys.h"
+#include "TDM_Model_SysUser.h"
 #include "TfrmSysUserEdit.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,8 +22,9 @@ constexpr int kColCode = 0, kColName = 1, kColRole = 2, kColStoped = 3, kColStat
 bool isDefaultUser(int id) { return id == 1 || id == 11; }
 } // namespace
 
-TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, bool readOnly, QWidget *parent)
-    : QDialog(parent), m_sys(sys), m_purview(purview), m_readOnly(readOnly)
+TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_SysUser &users, bool readOnly,
+                         QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_purview(purview), m_users(users), m_readOnly(readOnly)
 {
     setWindowTitle(QStringLiteral("系统用户"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -74,13 +75,13 @@ TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, bool readOnl
         btnAdd->setEnabled(false);
         btnStop->setEnabled(false);
     }
-    connect(chkAll, &QCheckBox::toggled, this, [this] { HandlerGuard::Run([this] { LoadUsers(); }); });
-    connect(btnView, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnViewClick(); }); });
-    connect(grdUsers, &QTableWidget::cellDoubleClicked, this, [this] { HandlerGuard::Run([this] { btnViewClick(); }); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnAddClick(); }); });
-    connect(btnStop, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnStopClick(); }); });
+    connect(chkAll, &QCheckBox::toggled, this, [this] { HandlerGuard::Run(&m_sys, [this] { LoadUsers(); }); });
+    connect(btnView, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnViewClick(); }); });
+    connect(grdUsers, &QTableWidget::cellDoubleClicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnViewClick(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnAddClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnStopClick(); }); });
     // Enrolling a user's fingerprint belongs to the fingerprint devices.
-    connect(btnEnroll, &QPushButton::clicked, this, [] { HandlerGuard::Run([] { throw NotYetProvided(); }); });
+    connect(btnEnroll, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [] { throw NotYetProvided(); }); });
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     LoadUsers();
 }
@@ -96,20 +97,16 @@ void TfrmSysUser::LoadUsers()
 {
     const int keep = CurrentUserId();
     grdUsers->setRowCount(0);
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select u.intID, u.vhrCode, u.vhrName, r.vhrName, u.bitIsStoped, u.vhrUserState "
-                       "from BasicData_SysUser u left join BasicData_UserRole r on r.intID = u.intUserRoleID ")
-        + (chkAll->isChecked() ? QString() : QStringLiteral("where u.bitIsStoped=0 ")) + QStringLiteral("order by u.vhrCode, u.intID"));
-    while (q.next()) {
+    for (const TDM_Model_SysUser::ListedUser &user : m_users.ListUsers(chkAll->isChecked())) {
         const int row = grdUsers->rowCount();
         grdUsers->insertRow(row);
-        grdUsers->setItem(row, kColCode, new QTableWidgetItem(q.value(1).toString()));
-        grdUsers->setItem(row, kColName, new QTableWidgetItem(q.value(2).toString()));
-        grdUsers->setItem(row, kColRole, new QTableWidgetItem(q.value(3).toString()));
-        grdUsers->setItem(row, kColStoped, new QTableWidgetItem(q.value(4).toInt() != 0 ? QStringLiteral("√") : QString()));
-        grdUsers->setItem(row, kColState, new QTableWidgetItem(q.value(5).toString()));
-        grdUsers->setItem(row, kColId, new QTableWidgetItem(q.value(0).toString()));
-        if (q.value(0).toInt() == keep)
+        grdUsers->setItem(row, kColCode, new QTableWidgetItem(user.code));
+        grdUsers->setItem(row, kColName, new QTableWidgetItem(user.name));
+        grdUsers->setItem(row, kColRole, new QTableWidgetItem(user.role));
+        grdUsers->setItem(row, kColStoped, new QTableWidgetItem(user.stopped ? QStringLiteral("√") : QString()));
+        grdUsers->setItem(row, kColState, new QTableWidgetItem(user.state));
+        grdUsers->setItem(row, kColId, new QTableWidgetItem(QString::number(user.id)));
+        if (user.id == keep)
             grdUsers->selectRow(row);
     }
     if (grdUsers->currentRow() < 0 && grdUsers->rowCount() > 0)
@@ -134,7 +131,7 @@ void TfrmSysUser::btnViewClick()
         MessageService::information(QStringLiteral("系统默认用户不能查看！"), QStringLiteral("提示"), this);
         return;
     }
-    TfrmSysUserEdit editor(m_sys, m_purview, TfrmSysUserEdit::ViewUser, id, m_readOnly, this);
+    TfrmSysUserEdit editor(m_sys, m_purview, m_users, TfrmSysUserEdit::ViewUser, id, m_readOnly, this);
     editor.exec();
     LoadUsers();
 }
@@ -143,7 +140,7 @@ void TfrmSysUser::btnAddClick()
 {
     if (m_readOnly)
         return;
-    TfrmSysUserEdit editor(m_sys, m_purview, TfrmSysUserEdit::NewUser, 0, false, this);
+    TfrmSysUserEdit editor(m_sys, m_purview, m_users, TfrmSysUserEdit::NewUser, 0, false, this);
     editor.exec();
     LoadUsers();
 }
@@ -168,7 +165,7 @@ void TfrmSysUser::btnStopClick()
         MessageService::information(QStringLiteral("您不能将系统最后一个用户禁用！"), QStringLiteral("提示"), this);
         return;
     }
-    m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID=?"), {id});
+    m_users.StopUser(id);
     LoadUsers();
 }
 

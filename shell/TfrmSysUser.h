@@ -11,6 +11,7 @@ namespace quellix {
 
 class TDMSys;
 class TDMBasicDataPurview;
+class TDM_Model_SysUser;
 
 // The list of system users (function 701): add a user, open one with his
 // rights, disable one. The two default users can be neither opened nor
@@ -21,7 +22,8 @@ class TfrmSysUser : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, bool readOnly = false, QWidget *parent = nullptr);
+    TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_SysUser &users, bool readOnly = false,
+                QWidget *parent = nullptr);
 
     void LoadUsers();
     void btnViewClick();
@@ -45,6 +47,7 @@ protected:
 private:
     TDMSys &m_sys;
     TDMBasicDataPurview &m_purview;
+    TDM_Model_SysUser &m_users;
     bool m_readOnly;
 };
 

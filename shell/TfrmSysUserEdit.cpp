@@ -1,11 +1,9 @@
 #include "TfrmSysUserEdit.h"
 
-#include "DbConnection.h"
 #include "HandlerGuard.h"
-#include "MessageService.h"
-#include "SysUserSecrets.h"
 #include "TDMBasicDataPurview.h"
-#include "TDMSys.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,9 +26,9 @@ constexpr int kColGroup = 0, kColName = 1, kColAllowed = 2, kColId = 3;
 constexpr int kNewUserRole = 3;
 } // namespace
 
-TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, Mode mode, int userId, bool readOnly,
-                                 QWidget *parent)
-    : QDialog(parent), m_sys(sys), m_purview(purview), m_mode(mode), m_userId(mode == NewUser ? 0 : userId),
+TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_SysUser &users, Mode mode,
+                                 int userId, bool readOnly, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_purview(purview), m_users(users), m_mode(mode), m_userId(mode == NewUser ? 0 : userId),
       m_readOnly(readOnly)
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -98,15 +95,13 @@ TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, Mode
         if (column == kColAllowed)
             ToggleRight(row);
     });
-    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnOKClick(); }); });
-    connect(btnApply, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { btnApplyClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnOKClick(); }); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnApplyClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // Role choices exist for the users' list; a new user gets role 3.
-    QSqlQuery roles = m_sys.ADOConnSQL().query(
-        QStringLiteral("select intID, vhrName from BasicData_UserRole where bitIsShow<>0 order by intID"));
-    while (roles.next())
-        cboRole->addItem(roles.value(1).toString(), roles.value(0).toInt());
+    for (const TDM_Model_SysUser::Role &role : m_users.Roles())
+        cboRole->addItem(role.name, role.id);
     cboRole->setCurrentIndex(cboRole->findData(kNewUserRole));
 
     if (m_mode == OwnData) {
@@ -147,20 +142,17 @@ void TfrmSysUserEdit::clearFields()
 
 void TfrmSysUserEdit::loadUser()
 {
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select vhrCode, vhrName, vhrFullName, vhrDescribe, vhrQuestion, vhrPrompt, bitShowCost, "
-                       "bitIsStoped from BasicData_SysUser where intID=?"),
-        {m_userId});
-    if (!q.next())
+    const std::optional<TDM_Model_SysUser::UserRecord> user = m_users.LoadUser(m_userId);
+    if (!user)
         return;
-    edtCode->setText(q.value(0).toString());
-    edtName->setText(q.value(1).toString());
-    edtFullName->setText(q.value(2).toString());
-    edtDescribe->setText(q.value(3).toString());
-    edtQuestion->setText(q.value(4).toString());
-    m_hasAnswer = !q.value(5).toString().isEmpty();
-    chkShowCost->setChecked(q.value(6).toInt() != 0);
-    chkStoped->setChecked(q.value(7).toInt() != 0);
+    edtCode->setText(user->code);
+    edtName->setText(user->name);
+    edtFullName->setText(user->fullName);
+    edtDescribe->setText(user->describe);
+    edtQuestion->setText(user->question);
+    m_hasAnswer = user->hasAnswer;
+    chkShowCost->setChecked(user->showCost);
+    chkStoped->setChecked(user->stopped);
     // The stored password and answer are hashes: the edits start empty and
     // only what is typed into them is saved.
     const QString keep = QStringLiteral("不修改请留空");
@@ -191,10 +183,7 @@ void TfrmSysUserEdit::BeginNewUser()
 
 void TfrmSysUserEdit::ProposeNewCode()
 {
-    const QString code = m_sys.MakeNewCode(
-        QStringLiteral("select max(cast(vhrCode as integer)) as maxcode from BasicData_SysUser "
-                       "where vhrCode between '0' and '9~'"),
-        QStringLiteral("用户编码"));
+    const QString code = m_sys.MakeNewCode(TDM_Model_SysUser::MaxCodeQuery(), QStringLiteral("用户编码"));
     edtCode->setText(code == QLatin1String("-1") ? QString() : code);
 }
 
@@ -202,27 +191,18 @@ void TfrmSysUserEdit::LoadPurviewGrid(int userId)
 {
     grdPurview->setRowCount(0);
     m_loadedMarks.clear();
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select A.intID, A.vhrName, "
-                       "(select P.vhrName from BasicData_Purview P where P.intID = A.intParentID) as vhrGroup, "
-                       "B.intPurviewID, B.bitRead, B.bitWrite "
-                       "from BasicData_Purview A "
-                       "left join (select * from BasicData_UserPurview where intUserID = ?) B on A.intID = B.intPurviewID "
-                       "where A.intParentID > 0 and A.bitIsEndLv <> 0 and A.bitIsHide = 0 "
-                       "order by A.vhrCode, A.intID"),
-        {userId});
     QString lastGroup;
     bool first = true;
-    while (q.next()) {
-        const int id = q.value(0).toInt();
+    for (const TDM_Model_SysUser::RightLine &line : m_users.RightLines(userId)) {
+        const int id = line.id;
         if (!m_purview.IsFunctionAvailable(id))
             continue;
-        const QString group = q.value(2).toString();
-        const bool held = !q.value(3).isNull() && (q.value(4).toInt() != 0 || q.value(5).toInt() != 0);
+        const QString &group = line.group;
+        const bool held = line.held;
         const int row = grdPurview->rowCount();
         grdPurview->insertRow(row);
         grdPurview->setItem(row, kColGroup, new QTableWidgetItem(first || group != lastGroup ? group : QString()));
-        grdPurview->setItem(row, kColName, new QTableWidgetItem(q.value(1).toString()));
+        grdPurview->setItem(row, kColName, new QTableWidgetItem(line.name));
         auto *mark = new QTableWidgetItem(held ? kAllowed : kRefused);
         mark->setTextAlignment(Qt::AlignCenter);
         grdPurview->setItem(row, kColAllowed, mark);
@@ -287,88 +267,56 @@ bool TfrmSysUserEdit::CheckInput()
         return refuse(QStringLiteral("用户名不能为空！"), edtName);
     if (edtPassword->text() != edtConfirm->text())
         return refuse(QStringLiteral("密码未被确认，请确保密码和确认密码完全相符！"), edtPassword);
-    QSqlQuery q = m_sys.ADOConnSQL().query(QStringLiteral("select intID from BasicData_SysUser where vhrCode=?"), {code});
-    while (q.next()) {
-        if (m_mode == NewUser || q.value(0).toInt() != m_userId)
-            return refuse(QStringLiteral("编码已被使用，请重新输入未使用的编码！"), edtCode);
-    }
+    if (m_users.CodeTaken(code, m_mode == NewUser ? 0 : m_userId))
+        return refuse(QStringLiteral("编码已被使用，请重新输入未使用的编码！"), edtCode);
     return true;
 }
 
-void TfrmSysUserEdit::save()
+TDM_Model_SysUser::UserRecord TfrmSysUserEdit::collectRecord() const
 {
-    DbConnection &db = m_sys.ADOConnSQL();
-    DbTransaction tx(db);
-    const QString code = edtCode->text().trimmed();
-    const bool newPassword = !edtPassword->text().isEmpty();
-    const bool newAnswer = !edtAnswer->text().isEmpty();
-    if (m_mode == NewUser) {
-        db.exec(QStringLiteral("insert into BasicData_SysUser (vhrCode, vhrName, vhrFullName, vhrDescribe, vhrPassword, "
-                               "vhrQuestion, vhrPrompt, intUserRoleID, bitIsStoped, bitShowCost, vhrUserState) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {code, edtName->text(), edtFullName->text(), edtDescribe->text(),
-                 TDMSys::MakePasswordHash(edtPassword->text()), edtQuestion->text(),
-                 SysUserSecrets::HashAnswer(edtAnswer->text()), cboRole->currentData().isValid() ? cboRole->currentData().toInt() : kNewUserRole,
-                 chkStoped->isChecked() ? 1 : 0, chkShowCost->isChecked() ? 1 : 0, QStringLiteral("未登陆")});
-        m_userId = static_cast<int>(db.lastInsertId());
-        insertPurviews(m_userId);
-    } else if (m_mode == OwnData) {
-        db.exec(QStringLiteral("update BasicData_SysUser set vhrFullName=?, vhrQuestion=? where intID=?"),
-                {edtFullName->text(), edtQuestion->text(), m_userId});
-    } else {
-        db.exec(QStringLiteral("update BasicData_SysUser set vhrCode=?, vhrName=?, vhrFullName=?, vhrDescribe=?, "
-                               "vhrQuestion=?, bitIsStoped=?, bitShowCost=? where intID=?"),
-                {code, edtName->text(), edtFullName->text(), edtDescribe->text(), edtQuestion->text(),
-                 chkStoped->isChecked() ? 1 : 0, chkShowCost->isChecked() ? 1 : 0, m_userId});
-        savePurviews(m_userId);
-    }
-    if (m_mode != NewUser) {
-        if (newPassword)
-            SysUserSecrets::SetPassword(db, m_userId, edtPassword->text());
-        if (newAnswer)
-            db.exec(QStringLiteral("update BasicData_SysUser set vhrPrompt=? where intID=?"),
-                    {SysUserSecrets::HashAnswer(edtAnswer->text()), m_userId});
-    }
-    tx.commit();
-    m_saved = true;
-    m_hasAnswer = m_hasAnswer || newAnswer;
+    TDM_Model_SysUser::UserRecord record;
+    record.code = edtCode->text().trimmed();
+    record.name = edtName->text();
+    record.fullName = edtFullName->text();
+    record.describe = edtDescribe->text();
+    record.question = edtQuestion->text();
+    record.roleId = cboRole->currentData().isValid() ? cboRole->currentData().toInt() : kNewUserRole;
+    record.stopped = chkStoped->isChecked();
+    record.showCost = chkShowCost->isChecked();
+    return record;
 }
 
-void TfrmSysUserEdit::savePurviews(int userId)
+QList<TDM_Model_SysUser::RightMark> TfrmSysUserEdit::collectRights(bool changedOnly) const
 {
-    DbConnection &db = m_sys.ADOConnSQL();
+    QList<TDM_Model_SysUser::RightMark> marks;
     for (int row = 0; row < grdPurview->rowCount(); ++row) {
         const int id = grdPurview->item(row, kColId)->text().toInt();
         const QString mark = grdPurview->item(row, kColAllowed)->text();
         // Only lines the user changed are written: an untouched read-only
         // right keeps its level.
-        if (m_loadedMarks.value(id) == mark)
+        if (changedOnly && m_loadedMarks.value(id) == mark)
             continue;
-        const bool allowed = mark == kAllowed;
-        const int updated = db.exec(QStringLiteral("update BasicData_UserPurview set bitRead=?, bitWrite=?, bitRefuse=?, "
-                                                   "bitWorkDesk=ifnull(bitWorkDesk, 0) where intPurviewID=? and intUserID=?"),
-                                    {allowed ? 1 : 0, allowed ? 1 : 0, allowed ? 0 : 1, id, userId});
-        if (updated == 0)
-            db.exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
-                                   "bitRefuse, bitWorkDesk) values (?, ?, ?, ?, ?, 0)"),
-                    {id, userId, allowed ? 1 : 0, allowed ? 1 : 0, allowed ? 0 : 1});
-        m_loadedMarks.insert(id, mark);
+        marks << TDM_Model_SysUser::RightMark{id, mark == kAllowed};
     }
+    return marks;
 }
 
-void TfrmSysUserEdit::insertPurviews(int userId)
+void TfrmSysUserEdit::save()
 {
-    DbConnection &db = m_sys.ADOConnSQL();
-    for (int row = 0; row < grdPurview->rowCount(); ++row) {
-        const QString mark = grdPurview->item(row, kColAllowed)->text();
-        if (mark.isEmpty())
-            continue;
-        const bool allowed = mark == kAllowed;
-        db.exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
-                               "bitRefuse, bitWorkDesk) values (?, ?, ?, ?, ?, 0)"),
-                {grdPurview->item(row, kColId)->text().toInt(), userId, allowed ? 1 : 0, allowed ? 1 : 0,
-                 allowed ? 0 : 1});
+    const QString password = edtPassword->text();
+    const QString answer = edtAnswer->text();
+    if (m_mode == NewUser) {
+        m_userId = m_users.AddUser(collectRecord(), password, answer, collectRights(false));
+    } else if (m_mode == OwnData) {
+        m_users.UpdateOwnData(m_userId, edtFullName->text(), edtQuestion->text(), password, answer);
+    } else {
+        const QList<TDM_Model_SysUser::RightMark> changed = collectRights(true);
+        m_users.UpdateUser(m_userId, collectRecord(), password, answer, changed);
+        for (const TDM_Model_SysUser::RightMark &m : changed)
+            m_loadedMarks.insert(m.purviewId, m.allowed ? kAllowed : kRefused);
     }
+    m_saved = true;
+    m_hasAnswer = m_hasAnswer || !answer.isEmpty();
 }
 
 void TfrmSysUserEdit::btnOKClick()

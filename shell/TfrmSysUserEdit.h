@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TDM_Model_SysUser.h"
+
 #include <QDialog>
 #include <QHash>
 
@@ -15,7 +17,8 @@ namespace quellix {
 class TDMSys;
 class TDMBasicDataPurview;
 
-// The editor of one system user and his rights, and (own-data mode) the
+// The editor of one system user and his rights (saved through
+// TDM_Model_SysUser, in one transaction), and (own-data mode) the
 // screen on which the logged-in user changes his own password, question and
 // answer. Passwords and answers are stored as hashes and never shown; the
 // rights grid writes only the lines the user changed, so a read-only right
@@ -28,8 +31,8 @@ class TfrmSysUserEdit : public QDialog
 public:
     enum Mode { ViewUser, NewUser, OwnData };
 
-    TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, Mode mode, int userId, bool readOnly = false,
-                    QWidget *parent = nullptr);
+    TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_SysUser &users, Mode mode, int userId,
+                    bool readOnly = false, QWidget *parent = nullptr);
 
     void BeginNewUser();
     void ProposeNewCode();
@@ -66,12 +69,14 @@ protected:
 private:
     void loadUser();
     void save();
-    void savePurviews(int userId);
-    void insertPurviews(int userId);
+    TDM_Model_SysUser::UserRecord collectRecord() const;
+    // Every line of the rights grid, or only those changed since it was loaded.
+    QList<TDM_Model_SysUser::RightMark> collectRights(bool changedOnly) const;
     void clearFields();
 
     TDMSys &m_sys;
     TDMBasicDataPurview &m_purview;
+    TDM_Model_SysUser &m_users;
     Mode m_mode;
     int m_userId;
     bool m_readOnly;

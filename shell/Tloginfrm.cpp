@@ -2,15 +2,15 @@
 
 #include "BrandTitle.h"
 
-#include "FingerprintReader.h"
 #include "HandlerGuard.h"
-#include "ShellGlobals.h"
-#include "MessageService.h"
 #include "ShellRegistry.h"
-#include "TDMSys.h"
+#include "ShellServices.h"
 #include "TfrmPswPrompt.h"
 #include "TfrmSetPassword.h"
-#include "WindowPlacement.h"
+#include "core/gui/MessageService.h"
+#include "core/gui/WindowPlacement.h"
+#include "core/sys/TDMSys.h"
+#include "platform/FingerprintReader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +25,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -35,7 +34,8 @@ namespace {
 constexpr int kEnrollTypeSysUser = 1;
 }
 
-Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys), m_throttle(sys.ADOConnSQL())
+Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_services(services), m_users(sys.ADOConnSQL()), m_throttle(sys.ADOConnSQL())
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -104,22 +104,22 @@ Tloginfrm::Tloginfrm(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
     setTabOrder(ImgOK, ImgHint);
     setTabOrder(ImgHint, ImgClose);
 
-    connect(ImgOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgOKClick(); }); });
-    connect(ImgHint, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgHintClick(); }); });
-    connect(ImgClose, &QPushButton::clicked, this, [this] { HandlerGuard::Run([this] { ImgCloseClick(); }); });
+    connect(ImgOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { ImgOKClick(); }); });
+    connect(ImgHint, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { ImgHintClick(); }); });
+    connect(ImgClose, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { ImgCloseClick(); }); });
     CboUser->installEventFilter(this);
 
     Timer_ShowEnrollImg.setInterval(1000);
     connect(&Timer_ShowEnrollImg, &QTimer::timeout, this, [this] { Timer_ShowEnrollImgTimer(); });
     Timer_ShowEnrollImg.start();
 
-    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint)
-        reader->OnSearchFound = [this](int ownerId) { HandlerGuard::Run([this, ownerId] { OnFingerprintFound(ownerId); }); };
+    if (FingerprintReader *reader = m_services.fingerprint)
+        reader->OnSearchFound = [this](int ownerId) { HandlerGuard::Run(&m_sys, [this, ownerId] { OnFingerprintFound(ownerId); }); };
 }
 
 Tloginfrm::~Tloginfrm()
 {
-    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint) {
+    if (FingerprintReader *reader = m_services.fingerprint) {
         reader->OnSearchFound = nullptr;
         reader->Cancel();
     }
@@ -165,7 +165,7 @@ void Tloginfrm::keyPressEvent(QKeyEvent *event)
 void Tloginfrm::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    HandlerGuard::Run([this] { ImgCloseClick(); });
+    HandlerGuard::Run(&m_sys, [this] { ImgCloseClick(); });
 }
 
 void Tloginfrm::showEvent(QShowEvent *event)
@@ -173,7 +173,7 @@ void Tloginfrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        HandlerGuard::Run([this] { FormShow(); });
+        HandlerGuard::Run(&m_sys, [this] { FormShow(); });
     }
 }
 
@@ -182,15 +182,11 @@ void Tloginfrm::fillUsers()
     // One pass: a set of the texts listed so far finds a repeated name, and
     // the list's model is filled before the combo sees it, so a shop with
     // many users waits in proportion to their number, not its square.
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select intID, vhrName from BasicData_SysUser where bitIsStoped=0 order by intID"));
     QSet<QString> listed;
     QList<QStandardItem *> items;
-    while (q.next()) {
-        const QString name = q.value(1).toString();
-        if (name.trimmed().isEmpty())
-            continue;
-        const int id = q.value(0).toInt();
+    for (const TDM_Model_SysUser::UserEntry &user : m_users.LoginUsers()) {
+        const QString &name = user.name;
+        const int id = user.id;
         // A name listed twice is told apart by its id.
         const QString text = listed.contains(name) ? QStringLiteral("%1(%2)").arg(name).arg(id) : name;
         listed.insert(text);
@@ -211,13 +207,12 @@ void Tloginfrm::FormShow()
         fillUsers();
     const QString last = m_sys.LastLoginUser;
     if (!last.isEmpty()) {
-        const QVariant id = m_sys.ADOConnSQL().scalar(
-            QStringLiteral("select intID from BasicData_SysUser where bitIsStoped=0 and vhrName=?"), {last});
-        const int found = id.isNull() ? -1 : CboUser->findData(id.toInt());
+        const std::optional<int> id = m_users.ActiveUserId(last);
+        const int found = id ? CboUser->findData(*id) : -1;
         if (found >= 0)
             CboUser->setCurrentIndex(found);
     }
-    if (FingerprintReader *reader = ShellGlobals::instance().fingerprint)
+    if (FingerprintReader *reader = m_services.fingerprint)
         reader->BeginSearch(kEnrollTypeSysUser);
     imgFingerprint->setVisible(m_sys.CanUseEnroll());
     EdtPsw->setFocus();
@@ -252,29 +247,22 @@ void Tloginfrm::Timer_ShowEnrollImgTimer()
 
 bool Tloginfrm::ApplyUser(int userId)
 {
-    bool found = false;
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select intID, vhrName, vhrPassword, intUserRoleID, vhrQuestion, vhrPrompt "
-                       "from BasicData_SysUser where intID=?"),
-        {userId});
-    if (q.next()) {
-        found = true;
-        m_sys.CurrentUserID = q.value(0).toString();
-        m_sys.CurrentUserName = q.value(1).toString();
+    const std::optional<TDM_Model_SysUser::Account> account = m_users.LogIn(userId);
+    const bool found = account.has_value();
+    if (account) {
+        m_sys.CurrentUserID = QString::number(account->id);
+        m_sys.CurrentUserName = account->name;
         // Only the stored hash is kept: it tells whether the user has a
         // password; checks always go to the database.
-        m_sys.CurrentUserPassword = q.value(2).toString();
-        m_sys.CurrentUserRoleID = q.value(3).toString();
-        m_sys.CurrentUserQuestion = q.value(4).toString();
-        m_sys.CurrentUserPrompt = q.value(5).toString();
-        q = QSqlQuery();
-        m_sys.ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
-                                {QStringLiteral("登陆"), userId});
+        m_sys.CurrentUserPassword = account->password;
+        m_sys.CurrentUserRoleID = account->roleId;
+        m_sys.CurrentUserQuestion = account->question;
+        m_sys.CurrentUserPrompt = account->prompt;
         m_throttle.Reset(userId);
         ShellRegistry::SetLastLoginUser(m_sys.CurrentUserName);
         m_sys.LastLoginUser = m_sys.CurrentUserName;
     }
-    if (auto &setRight = ShellGlobals::instance().SetCardResultRight)
+    if (auto &setRight = m_services.SetCardResultRight)
         setRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.CurrentUserID) != plRefuse);
     return found;
 }
@@ -292,7 +280,7 @@ void Tloginfrm::waitAfterFailures(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    if (auto &wait = ShellGlobals::instance().LoginFailureWait) {
+    if (auto &wait = m_services.LoginFailureWait) {
         wait(milliseconds);
         return;
     }
@@ -317,7 +305,7 @@ void Tloginfrm::recordFailure(int userId, const QString &name)
 
 void Tloginfrm::endProgram()
 {
-    if (auto &terminate = ShellGlobals::instance().Terminate)
+    if (auto &terminate = m_services.Terminate)
         terminate();
 }
 
@@ -325,7 +313,7 @@ bool Tloginfrm::waitServerTime(int userId)
 {
     if (!m_sys.GetUseServiceTime())
         return true;
-    ShellGlobals &g = ShellGlobals::instance();
+    const ShellServices &g = m_services;
     auto state = [&g] { return g.ClientAccessState ? g.ClientAccessState() : 0; };
     if (state() == 0) {
         wait(g.ServerTimeFirstWaitMs);
@@ -364,13 +352,11 @@ void Tloginfrm::ImgOKClick()
     waitAfterFailures(m_throttle.RemainingMs(userId, m_sys.GetNow()));
     if (m_leaving)
         return;
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select vhrName, vhrPassword from BasicData_SysUser where intID=? and bitIsStoped=0"), {userId});
+    const std::optional<TDM_Model_SysUser::Account> account = m_users.ActiveAccount(userId);
     bool wrongPassword = false;
-    if (q.next()) {
-        const QString name = q.value(0).toString();
-        const QString stored = q.value(1).toString();
-        q = QSqlQuery();
+    if (account) {
+        const QString name = account->name;
+        const QString stored = account->password;
         bool passed = false;
         if (stored.isEmpty() && EdtPsw->text().isEmpty()) {
             // Nobody works without a password: the first log-in sets one.
@@ -415,9 +401,7 @@ void Tloginfrm::OnFingerprintFound(int ownerId)
         MessageService::information(QStringLiteral("没有找到对应的指纹身份"), QStringLiteral("提示"), this);
         return;
     }
-    const QVariant id = m_sys.ADOConnSQL().scalar(
-        QStringLiteral("select intID from BasicData_SysUser where intID=? and bitIsStoped=0"), {ownerId});
-    if (!id.isValid() || id.isNull()) {
+    if (!m_users.ActiveAccount(ownerId)) {
         MessageService::information(QStringLiteral("操作员不存在!"), QStringLiteral("提示"), this);
         return;
     }
@@ -428,15 +412,14 @@ void Tloginfrm::OnFingerprintFound(int ownerId)
 void Tloginfrm::ImgHintClick()
 {
     const int userId = CboUser->currentData().toInt();
-    QSqlQuery q = m_sys.ADOConnSQL().query(
-        QStringLiteral("select vhrName, vhrQuestion from BasicData_SysUser where bitIsStoped=0 and intID=?"), {userId});
-    if (CboUser->currentIndex() < 0 || !q.next()) {
+    const std::optional<TDM_Model_SysUser::Account> account =
+        CboUser->currentIndex() < 0 ? std::nullopt : m_users.ActiveAccount(userId);
+    if (!account) {
         MessageService::information(QStringLiteral("该用户不存在，请输入后再试！"), QStringLiteral("提示"), this);
         return;
     }
-    const QString name = q.value(0).toString();
-    const QString question = q.value(1).toString();
-    q = QSqlQuery();
+    const QString name = account->name;
+    const QString question = account->question;
     m_sys.CurrentUserQuestion = question;
     TfrmPswPrompt prompt(m_sys.ADOConnSQL(), userId, name, question, this);
     prompt.exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoginThrottle.h"
+#include "TDM_Model_SysUser.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -13,6 +14,7 @@ class QPushButton;
 namespace quellix {
 
 class TDMSys;
+struct ShellServices;
 
 // The log-in dialog: lists the active users, checks the typed password (or
 // a fingerprint), makes a user without a password set one first, waits for
@@ -25,7 +27,7 @@ class Tloginfrm : public QDialog
     Q_OBJECT
 
 public:
-    explicit Tloginfrm(TDMSys &sys, QWidget *parent = nullptr);
+    Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent = nullptr);
     ~Tloginfrm() override;
 
     // Copies the user with this id into TDMSys, marks him logged in and
@@ -69,6 +71,8 @@ private:
     void endProgram();
 
     TDMSys &m_sys;
+    const ShellServices &m_services;
+    TDM_Model_SysUser m_users;
     LoginThrottle m_throttle;
     int m_attempts = 0;
     bool m_shown = false;

@@ -1,29 +1,29 @@
 #include "UUserEdit.h"
 
-#include "ShellGlobals.h"
+#include "ShellServices.h"
 #include "TDMBasicDataPurview.h"
-#include "TDMSys.h"
+#include "TDM_Model_SysUser.h"
 #include "TfrmSysUserEdit.h"
 #include "UnitPswDlg.h"
+#include "core/sys/TDMSys.h"
 
 namespace quellix {
 
-void UUserEdit::ShowUserEdit(TDMSys &sys, QWidget *parent)
+void UUserEdit::ShowUserEdit(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
     if (sys.CurrentUserID.isEmpty())
         return;
-    if (!sys.CurrentUserPassword.isEmpty() && !UnitPswDlg::ConfirmUserPassword(sys, parent))
+    if (!sys.CurrentUserPassword.isEmpty() && !UnitPswDlg::ConfirmUserPassword(sys, services, parent))
         return;
     TDMBasicDataPurview fallback(sys);
-    TDMBasicDataPurview *purview = ShellGlobals::instance().purview ? ShellGlobals::instance().purview : &fallback;
-    TfrmSysUserEdit editor(sys, *purview, TfrmSysUserEdit::OwnData, sys.CurrentUserID.toInt(), false, parent);
+    TDMBasicDataPurview *purview = services.purview ? services.purview : &fallback;
+    TDM_Model_SysUser fallbackUsers(sys.ADOConnSQL());
+    TDM_Model_SysUser &users = services.sysUser ? *services.sysUser : fallbackUsers;
+    TfrmSysUserEdit editor(sys, *purview, users, TfrmSysUserEdit::OwnData, sys.CurrentUserID.toInt(), false, parent);
     editor.exec();
     // The password held for the session changes only with a saved one.
     if (editor.Saved())
-        sys.CurrentUserPassword = sys.ADOConnSQL()
-                                      .scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"),
-                                              {sys.CurrentUserID.toInt()}, QString())
-                                      .toString();
+        sys.CurrentUserPassword = users.StoredPassword(sys.CurrentUserID.toInt());
 }
 
 } // namespace quellix

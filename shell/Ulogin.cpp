@@ -1,17 +1,16 @@
 #include "Ulogin.h"
 
-#include "TDMSys.h"
+#include "TDM_Model_SysUser.h"
 #include "Tloginfrm.h"
-
-#include <QSqlQuery>
+#include "core/sys/TDMSys.h"
 
 namespace quellix {
 
-bool Ulogin::Login(TDMSys &sys, QWidget *parent)
+bool Ulogin::Login(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
     if (sys.ShopID == 0)
         return false;
-    Tloginfrm dialog(sys, parent);
+    Tloginfrm dialog(sys, services, parent);
     if (dialog.exec() == QDialog::Accepted)
         return true;
     // However the dialog was left, whoever was logged in is no longer: the
@@ -20,25 +19,23 @@ bool Ulogin::Login(TDMSys &sys, QWidget *parent)
     return false;
 }
 
-bool Ulogin::StartupLogin(TDMSys &sys, QWidget *parent)
+bool Ulogin::StartupLogin(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
     if (sys.ShopID == 0)
         return false;
     const QString lone = sys.GetSingleUserNoPassword();
     if (lone.isEmpty())
-        return Login(sys, parent);
+        return Login(sys, services, parent);
     // The lone user without a password used to get in unseen; now he is
     // asked to set a password first (the OK handler does that for an empty
     // password), and only the set-password dialog is shown.
-    Tloginfrm dialog(sys, parent);
-    const QVariant id = sys.ADOConnSQL().scalar(
-        QStringLiteral("select intID from BasicData_SysUser where bitIsStoped=0 and vhrName=?"), {lone});
-    dialog.SelectUser(id.toInt());
+    Tloginfrm dialog(sys, services, parent);
+    dialog.SelectUser(TDM_Model_SysUser(sys.ADOConnSQL()).ActiveUserId(lone).value_or(0));
     dialog.ImgOKClick();
     if (dialog.result() == QDialog::Accepted)
         return true;
     // Setting the password was cancelled: the ordinary log-in follows.
-    return Login(sys, parent);
+    return Login(sys, services, parent);
 }
 
 } // namespace quellix

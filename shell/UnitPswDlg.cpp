@@ -1,23 +1,23 @@
 #include "UnitPswDlg.h"
 
-#include "TDMSys.h"
 #include "TPasswordDlg.h"
+#include "core/sys/TDMSys.h"
 
 namespace quellix {
 
-void UnitPswDlg::ShowLockDialog(TDMSys &sys, QWidget *parent)
+void UnitPswDlg::ShowLockDialog(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
-    TPasswordDlg dialog(sys, TPasswordDlg::LockUse, parent);
+    TPasswordDlg dialog(sys, services, TPasswordDlg::LockUse, parent);
     dialog.exec();
 }
 
-bool UnitPswDlg::ConfirmUserPassword(TDMSys &sys, QWidget *parent)
+bool UnitPswDlg::ConfirmUserPassword(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
     if (sys.CurrentUserID.isEmpty())
         return false;
     if (sys.CurrentUserPassword.isEmpty())
         return true;
-    TPasswordDlg dialog(sys, TPasswordDlg::ConfirmUse, parent);
+    TPasswordDlg dialog(sys, services, TPasswordDlg::ConfirmUse, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

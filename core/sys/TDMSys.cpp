@@ -1145,39 +1145,36 @@ QString TDMSys::MakePasswordHash(const QString &password)
 
 bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
 {
-    try {
-        int id = 0;
-        if (!parseStrictInt(userId.trimmed(), &id))
-            return false;
-        QSqlQuery q = m_db->query(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"), {id});
-        // A user that does not exist never logs in, whatever was typed.
-        if (!q.next())
-            return false;
-        const QString stored = q.value(0).toString();
-        q = QSqlQuery();
-        if (IsPasswordHash(stored)) {
-            ensureSodium();
-            const QByteArray hash = stored.toLatin1();
-            const QByteArray bytes = password.toUtf8();
-            return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                            static_cast<unsigned long long>(bytes.size())) == 0;
-        }
-        if (stored != password)
-            return false;
-        if (!stored.isEmpty()) {
-            // A plain password from before hashing: replace it now that it
-            // is known to be right. A failure here does not refuse the log-in.
-            try {
-                m_db->exec(QStringLiteral("update BasicData_SysUser set vhrPassword=? where intID=? and vhrPassword=?"),
-                           {MakePasswordHash(password), id, stored});
-            } catch (const Exception &e) {
-                WriteLog(QStringLiteral("用户密码加密保存失败：%1").arg(e.message()), 2);
-            }
-        }
-        return true;
-    } catch (...) {
+    int id = 0;
+    if (!parseStrictInt(userId.trimmed(), &id))
         return false;
+    // A database failure raises: it must never read as a wrong password.
+    QSqlQuery q = m_db->query(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"), {id});
+    // A user that does not exist never logs in, whatever was typed.
+    if (!q.next())
+        return false;
+    const QString stored = q.value(0).toString();
+    q = QSqlQuery();
+    if (IsPasswordHash(stored)) {
+        ensureSodium();
+        const QByteArray hash = stored.toLatin1();
+        const QByteArray bytes = password.toUtf8();
+        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                        static_cast<unsigned long long>(bytes.size())) == 0;
     }
+    if (stored != password)
+        return false;
+    if (!stored.isEmpty()) {
+        // A plain password from before hashing: replace it now that it
+        // is known to be right. A failure here does not refuse the log-in.
+        try {
+            m_db->exec(QStringLiteral("update BasicData_SysUser set vhrPassword=? where intID=? and vhrPassword=?"),
+                       {MakePasswordHash(password), id, stored});
+        } catch (const Exception &e) {
+            WriteLog(QStringLiteral("用户密码加密保存失败：%1").arg(e.message()), 2);
+        }
+    }
+    return true;
 }
 
 QString TDMSys::GetSingleUserNoPassword()

@@ -336,6 +336,7 @@ public:
     static bool IsFreeFunction(int functionId);
     // True when the user exists and the text is his password. A plain
     // password left from an older database is replaced by its hash here.
+    // Raises when the database cannot be read.
     bool CheckUserPassword(const QString &userId, const QString &password);
     QString GetSingleUserNoPassword();
     void SetUserLoggedOff();

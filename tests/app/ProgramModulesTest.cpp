@@ -9,7 +9,6 @@
 #include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "PickList.h"
-#include "ShellGlobals.h"
 #include "ShopSession.h"
 #include "StartUpPending.h"
 #include "SoapTransport.h"
@@ -90,7 +89,7 @@ protected:
 TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
 {
     createModules();
-    ShellGlobals &g = ShellGlobals::instance();
+    const ShellServices &g = modules.shellServices;
     EXPECT_EQ(g.sys, modules.sys.get());
     EXPECT_EQ(g.common, modules.common.get());
     EXPECT_EQ(g.upgrade, modules.upgrade.get());
@@ -148,7 +147,7 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
     clock.start();
     modules.Shutdown();
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(ShellGlobals::instance().sys, nullptr);
+    EXPECT_EQ(modules.shellServices.sys, nullptr);
 }
 
 namespace {

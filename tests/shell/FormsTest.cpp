@@ -58,6 +58,8 @@ TEST_F(ShellHome, ClosingDirectlyRunsTheQueueOnce)
 TEST_F(ShellHome, UploadAndBackupCloseEvenWhileNotBuilt)
 {
     logInAs(11);
+    // The backup declared without its opener, as a folder not built yet.
+    systemWin->Declare(FunctionEntry(706, QStringLiteral("数据备份"), 700, 40, true));
     systemWin->CloseChoice = [](QWidget *) { return 4; };
     EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("功能尚未提供"), QStringLiteral("功能尚未提供")}));
@@ -76,7 +78,7 @@ TEST_F(ShellHome, RefusedBackupClosesSilently)
 
 TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
 {
-    ShellGlobals::instance().UpgraderBusy = [] { return true; };
+    services.UpgraderBusy = [] { return true; };
     bool asked = false;
     systemWin->CloseChoice = [&](QWidget *) { asked = true; return 0; };
     EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
@@ -86,7 +88,7 @@ TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
 TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
 {
     // Not shown: the first show starts the log-in.
-    TfrmMDIMain window(*sys, *systemWin);
+    TfrmMDIMain window(*sys, *systemWin, services);
     const QRect area = window.screen()->availableGeometry();
     const QSize framed = window.minimumSize().grownBy(WindowPlacement::FrameOf(&window));
     // 1024 x 768 with the frame, unless the screen is smaller: then the screen.
@@ -104,7 +106,7 @@ TEST_F(ShellHome, MainWindowRefusesToShrinkBelow1024x768FramedYetFitsTheScreen)
 TEST_F(ShellHome, DatabaseWithoutShopNumberSaysSoAndEnds)
 {
     db().exec(QStringLiteral("update UseCompany set intShopID=0"));
-    TfrmMDIMain window(*sys, *systemWin);
+    TfrmMDIMain window(*sys, *systemWin, services);
     ASSERT_EQ(sys->ShopID, 0);
     window.StartWork();
     ASSERT_EQ(shown().size(), 1);
@@ -135,7 +137,7 @@ TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("pw"));
     db().exec(QStringLiteral("update BasicData_SysUser set bitIsStoped=1 where intID in (1, 11)"));
     (void)user;
-    TfrmMDIMain window(*sys, *systemWin);
+    TfrmMDIMain window(*sys, *systemWin, services);
     onNextModal([](QWidget *w) {
         auto *login = qobject_cast<QDialog *>(w);
         login->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
@@ -162,7 +164,7 @@ TEST_F(ShellHome, ClockTurnedBackEndsTheProgramAfterLogIn)
     sys->SetLessLastSysteTime(1);
     sys->SetLastSysteTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
     sys->Start();
-    TfrmMDIMain window(*sys, *systemWin);
+    TfrmMDIMain window(*sys, *systemWin, services);
     onNextModal([](QWidget *w) {
         w->findChild<QLineEdit *>()->setText(QStringLiteral("pw"));
         for (QPushButton *b : w->findChildren<QPushButton *>())
@@ -180,7 +182,7 @@ TEST_F(ShellHome, RightsEditorKeepsUntouchedReadOnlyRights)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     setRight(409, user, 1, 0, 0);   // read-only
-    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::ViewUser, user);
+    TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::ViewUser, user);
     int row101 = -1;
     for (int r = 0; r < editor.grdPurview->rowCount(); ++r)
         if (editor.grdPurview->item(r, 3)->text() == QLatin1String("101"))
@@ -197,7 +199,7 @@ TEST_F(ShellHome, RightsEditorKeepsUntouchedReadOnlyRights)
 
 TEST_F(ShellHome, NewUserWithNothingMarkedGetsEveryLineRefused)
 {
-    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::NewUser, 0);
+    TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::NewUser, 0);
     EXPECT_EQ(editor.edtCode->text(), QStringLiteral("002"));
     editor.edtName->setText(QStringLiteral("新人"));
     answerNext(MessageService::Answer::No);
@@ -212,7 +214,7 @@ TEST_F(ShellHome, NewUserWithNothingMarkedGetsEveryLineRefused)
 TEST_F(ShellHome, EditorRefusesATakenCodeAndMismatchedPasswords)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
-    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::ViewUser, user);
+    TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::ViewUser, user);
     editor.edtCode->setText(QStringLiteral(" 001 "));
     EXPECT_FALSE(editor.CheckInput());
     EXPECT_EQ(shown().last(), QStringLiteral("编码已被使用，请重新输入未使用的编码！"));
@@ -229,7 +231,7 @@ TEST_F(ShellHome, OwnDataNeverWritesRightsAndApplyChecksLikeOk)
     setRight(409, user, 1, 0, 0);
     logInAs(user);
     const QString before = sys->CurrentUserPassword;
-    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::OwnData, user);
+    TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::OwnData, user);
     editor.edtPassword->setText(QStringLiteral("new"));
     editor.edtConfirm->setText(QStringLiteral("typo"));
     editor.btnApplyClick();
@@ -272,7 +274,7 @@ TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
         tested << id;
         return sys->CheckUserPassword(QString::number(id), pw);
     };
-    TfrmInputPSW prompt(1, 11, check, 11, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), sysUser.get());
+    TfrmInputPSW prompt(1, 11, check, 11, QStringLiteral("管理员密码"), QStringLiteral("验证会员挂账"), services);
     EXPECT_EQ(prompt.windowTitle(), QStringLiteral("请输入 管理员密码"));
     EXPECT_EQ(prompt.cboUser->count(), 1);
     EXPECT_EQ(prompt.cboUser->currentIndex(), -1);
@@ -291,7 +293,7 @@ TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
 TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
 {
     TfrmInputPSW prompt(1, 11, [](int, const QString &) { return false; }, 11, QString(), QStringLiteral("验证会员挂账"),
-                        sysUser.get());
+                        services);
     ASSERT_TRUE(fingerprint.OnVerifyResult);
     fingerprint.OnVerifyResult(false);
     EXPECT_EQ(prompt.lblMessage->text(), QStringLiteral("指纹验证失败,请重试..."));
@@ -303,7 +305,7 @@ TEST_F(ShellHome, LockCannotBeDismissedWithoutThePassword)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     logInAs(user);
-    TPasswordDlg lock(*sys, TPasswordDlg::LockUse);
+    TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
     lock.show();
     EXPECT_TRUE(lock.Label->text().contains(QStringLiteral("甲")));
     lock.reject();
@@ -322,7 +324,7 @@ TEST_F(ShellHome, LockExitLogsOffAndEndsTheProgram)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));
     logInAs(user);
-    TPasswordDlg lock(*sys, TPasswordDlg::LockUse);
+    TPasswordDlg lock(*sys, services, TPasswordDlg::LockUse);
     lock.show();
     lock.ExitBtnClick();
     EXPECT_EQ(terminated, 1);
@@ -336,7 +338,7 @@ namespace quellix::test {
 
 TEST_F(ShellHome, UserEditorArrowsWalkTheFieldsAndTheCodeLeavesOnlyFromItsEnds)
 {
-    TfrmSysUserEdit editor(*sys, *purview, TfrmSysUserEdit::NewUser, 0);
+    TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::NewUser, 0);
     editor.show();
     editor.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
@@ -378,15 +380,15 @@ TEST_F(ShellHome, MainWindowHidesItsOwnStatusBarAndQuietsTheUpgrader)
     TDMSysUpgrade upgrade(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:1"),
                           QStringLiteral("1.0.0.1"), m_home + QStringLiteral("install"), m_home + QStringLiteral("rollback"));
     upgrade.UpgraderQuiet = false;
-    ShellGlobals::instance().upgrade = &upgrade;
-    TfrmMDIMain window(*sys, *systemWin);
+    services.upgrade = &upgrade;
+    TfrmMDIMain window(*sys, *systemWin, services);
     EXPECT_TRUE(upgrade.UpgraderQuiet);
     EXPECT_TRUE(window.statusBar()->isHidden());
     // A re-login applies the identity again.
     upgrade.UpgraderQuiet = false;
     window.ApplyIdentity();
     EXPECT_TRUE(upgrade.UpgraderQuiet);
-    ShellGlobals::instance().upgrade = nullptr;
+    services.upgrade = nullptr;
 }
 
 } // namespace quellix::test

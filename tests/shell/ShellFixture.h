@@ -5,7 +5,9 @@
 #include "ProgramHome.h"
 #include "CommonWiring.h"
 #include "MessageService.h"
-#include "ShellGlobals.h"
+#include "ProgramFunctions.h"
+#include "ShellServices.h"
+#include "core/commonui/CommonUiFunctions.h"
 #include "TDMBasicDataPurview.h"
 #include "TDMSys.h"
 #include "TDM_Model_SysUser.h"
@@ -94,14 +96,10 @@ protected:
         CommonWiring::wireCommonToSys(*sys, *common);
         purview = std::make_unique<TDMBasicDataPurview>(*sys);
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
-        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
-
-        ShellGlobals &g = ShellGlobals::instance();
-        g.Reset();
+        ShellServices &g = services;
         g.sys = sys.get();
         g.purview = purview.get();
         g.sysUser = sysUser.get();
-        g.systemWin = systemWin.get();
         g.fingerprint = &fingerprint;
         g.common = common.get();
         g.Terminate = [this] { ++terminated; };
@@ -113,6 +111,14 @@ protected:
             loginWaits << ms;
             tick += ms;
         };
+        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, services);
+        commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, nullptr);
+        // Every folder's numbers, as the program declares them.
+        ProgramFunctions::Register(*systemWin, *sys, services, *commonFunctions);
+        // No save dialog ever waits for a person: the backup is cancelled
+        // unless a test chooses a file.
+        commonFunctions->ChooseBackupFile = [](QWidget *, const QString &, const QString &, const QString &,
+                                               const QString &, const QString &) { return std::optional<QString>(); };
         sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
         sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
         messages = std::make_unique<MessageService::Script>();
@@ -121,8 +127,8 @@ protected:
     void TearDown() override
     {
         messages.reset();
-        ShellGlobals::instance().Reset();
         systemWin.reset();
+        commonFunctions.reset();
         sysUser.reset();
         purview.reset();
         common.reset();
@@ -173,7 +179,9 @@ protected:
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
+    ShellServices services;
     std::unique_ptr<TdmSystemWin> systemWin;
+    std::unique_ptr<CommonUiFunctions> commonFunctions;
     FakeFingerprint fingerprint;
     int terminated = 0;
     qint64 tick = 0;

@@ -5,7 +5,6 @@
 
 #include "AutoBackupLog.h"
 #include "Exceptions.h"
-#include "ShellFunctions.h"
 #include "TDBHelper.h"
 #include "TfrmClearData.h"
 #include "UBackupDatabase.h"
@@ -47,11 +46,10 @@ protected:
     void SetUp() override
     {
         ShellHome::SetUp();
-        ShellFunctions::Register(*systemWin);
         logInAs(addUser(QStringLiteral("店长甲"), QStringLiteral("pw")));
         UBackupDatabase::WaitWindowDelayMSec = 0;
         // The save dialog answers what the test chose, and notes where it started.
-        systemWin->ChooseBackupFile = [this](QWidget *, const QString &, const QString &folder,
+        commonFunctions->ChooseBackupFile = [this](QWidget *, const QString &, const QString &folder,
                                              const QString &proposed, const QString &,
                                              const QString &) -> std::optional<QString> {
             startFolder = folder;
@@ -199,10 +197,10 @@ TEST_F(ShellWiring, CompactionAsksFirstAndReportsBothSizes)
 TEST_F(ShellWiring, RunParametersComeFromTheCommonServices)
 {
     common->SetRunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"), QStringLiteral("0"));
-    EXPECT_EQ(ShellGlobals::instance().RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
+    EXPECT_EQ(services.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
               QStringLiteral("0"));
-    ShellGlobals::instance().common = nullptr;
-    EXPECT_EQ(ShellGlobals::instance().RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
+    services.common = nullptr;
+    EXPECT_EQ(services.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1")),
               QStringLiteral("1"));
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -12,30 +11,27 @@ namespace quellix {
 class TDMSys;
 class TDMBasicDataPurview;
 class TDM_Model_SysUser;
-class TdmSystemWin;
 class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
 
-// The long-lived modules the shell's forms use, published by start-up (tests
-// publish their own), and the slots through which the shell reaches modules
-// of other folders that it must not compile against. Start-up fills each slot
-// with the real module's routine, or leaves the stand-in of
-// ShellNeighboursPending where the module is not built yet. The common
-// services and the upgraders are core modules the shell uses directly.
-class ShellGlobals
+// What the shell's forms use beyond the system module: the long-lived
+// modules start-up built (tests build their own) and the slots through which
+// the shell reaches modules of other folders it must not compile against. A
+// new set starts with the stand-ins of ShellNeighboursPending; start-up puts
+// a real module's routine in a slot once that module exists. It is handed
+// to each form that needs it; nothing reaches it through a global.
+struct ShellServices
 {
-public:
-    static ShellGlobals &instance();
+    ShellServices();
 
     TDMSys *sys = nullptr;
     TDMBasicDataPurview *purview = nullptr;
     TDM_Model_SysUser *sysUser = nullptr;
-    TdmSystemWin *systemWin = nullptr;
     FingerprintReader *fingerprint = nullptr;
     // Run parameters, the connections closed and opened together.
     Tdm_Common *common = nullptr;
-    // The program upgraders (function 725, busy while installing).
+    // The program upgraders (busy while installing, quiet by setting).
     TDMSysUpgrade *upgrade = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
@@ -70,11 +66,8 @@ public:
     // note the time instead of spending it).
     std::function<void(int milliseconds)> LoginFailureWait;
 
-    // A run parameter of the common services; the default while none is published.
+    // A run parameter of the common services; the default while there are none.
     QString RunParam(const QString &name, const QString &defaultValue) const;
-
-    // Clears everything (tests).
-    void Reset();
 };
 
 } // namespace quellix

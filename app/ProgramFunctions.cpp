@@ -1,0 +1,33 @@
+#include "ProgramFunctions.h"
+
+#include "cards/CardsFunctions.h"
+#include "commission/CommissionFunctions.h"
+#include "core/commonui/CommonUiFunctions.h"
+#include "items/ItemsFunctions.h"
+#include "members/MembersFunctions.h"
+#include "remoteui/RemoteUiFunctions.h"
+#include "reports/ReportsFunctions.h"
+#include "sale/SaleFunctions.h"
+#include "shell/ShellFunctions.h"
+#include "staff/StaffFunctions.h"
+#include "stock/StockFunctions.h"
+
+namespace quellix {
+
+void ProgramFunctions::Register(FunctionRegistry &registry, TDMSys &sys, ShellServices &services,
+                                CommonUiFunctions &common)
+{
+    ItemsFunctions::Register(registry);
+    StaffFunctions::Register(registry);
+    CommissionFunctions::Register(registry, sys);
+    MembersFunctions::Register(registry);
+    CardsFunctions::Register(registry);
+    StockFunctions::Register(registry);
+    SaleFunctions::Register(registry, sys);
+    ReportsFunctions::Register(registry);
+    RemoteUiFunctions::Register(registry);
+    common.Register(registry);
+    ShellFunctions::Register(registry, services);
+}
+
+} // namespace quellix

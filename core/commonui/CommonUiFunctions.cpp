@@ -1,0 +1,184 @@
+#include "CommonUiFunctions.h"
+
+#include "UBackupDatabase.h"
+#include "TfrmClearData.h"
+#include "core/common/CommonWiring.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/FunctionRegistry.h"
+#include "core/gui/MessageService.h"
+#include "core/gui/TDMSysGui.h"
+#include "core/sys/TDBHelper.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace quellix {
+
+CommonUiFunctions::CommonUiFunctions(TDMSys &sys, Tdm_Common &common, TDMSysUpgrade *upgrade)
+    : m_sys(sys), m_common(common), m_upgrade(upgrade)
+{
+    ChooseBackupFile = [](QWidget *parent, const QString &title, const QString &folder, const QString &proposedName,
+                          const QString &filter, const QString &suffix) -> std::optional<QString> {
+        QFileDialog dialog(parent, title, folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    };
+}
+
+bool CommonUiFunctions::zippedBackups() const
+{
+    return m_common.GetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed().toInt() != 0;
+}
+
+void CommonUiFunctions::Register(FunctionRegistry &registry)
+{
+    FunctionEntry backup{706, QStringLiteral("数据备份"), 700, 40, true};
+    backup.kind = FunctionKind::Command;
+    backup.opener = [this](FunctionCall &call) {
+        if (BackupDatabase(call.parent))
+            call.message = QStringLiteral("数据备份成功!");
+        return true;
+    };
+    FunctionEntry compact{712, QStringLiteral("数据压缩"), 700, 120};
+    compact.kind = FunctionKind::Command;
+    compact.opener = [this](FunctionCall &call) {
+        CompactDatabase(call.parent);
+        return true;
+    };
+    FunctionEntry clear{713, QStringLiteral("数据截断"), 700, 130};
+    clear.opener = [this](FunctionCall &call) {
+        TfrmClearData::Services services;
+        services.db = &m_sys.ADOConnSQL();
+        services.lock = &m_sys.DBLock();
+        services.now = m_sys.GetNow();
+        services.databaseFile = m_sys.ADOConnSQL().settings().databaseFile;
+        services.backupFolder = TDBHelper::GetBackupPath();
+        services.zipped = zippedBackups();
+        services.log = [this](const QString &text, int level) { m_sys.WriteLog(text, level); };
+        // Right 2 may look at the dialog but not clear anything.
+        services.readOnly = call.readOnly;
+        TfrmClearData::ShowClearData(services, call.parent);
+        return true;
+    };
+    FunctionEntry upgrade{725, QStringLiteral("自助升级软件..."), 700, 30};
+    upgrade.kind = FunctionKind::Command;
+    upgrade.opener = [this](FunctionCall &) {
+        if (!m_upgrade)
+            throw NotYetProvided();
+        m_upgrade->UpgraderCheckNow();
+        return true;
+    };
+    registry.DeclareAll({
+        {705, QStringLiteral("系统运行参数"), 700, 20},
+        upgrade,
+        backup,
+        {724, QStringLiteral("从‘云端’下载备份数据..."), 700, 50},
+        {708, QStringLiteral("数据初始化"), 700, 110, true},
+        compact,
+        clear,
+    });
+}
+
+bool CommonUiFunctions::BackupDatabase(QWidget *parent)
+{
+    const QString config = m_sys.GetConfigFileName();
+    QString folder = TDMSys::ReadIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"), QString());
+    // The first backup starts in the home's backup folder, not wherever the
+    // program happened to be started from.
+    if (folder.trimmed().isEmpty()) {
+        folder = TDBHelper::GetBackupPath();
+        QDir().mkpath(folder);
+    }
+    const bool zipped = zippedBackups();
+    const QString suffix = zipped ? QStringLiteral("mdbbkz") : QStringLiteral("mdbbak");
+    const QString proposed = m_sys.GetNow().toString(QStringLiteral("yyyyMMdd HHmm")) + QLatin1Char('_')
+                             + QString::number(m_sys.ShopID) + QLatin1Char('.') + suffix;
+    const std::optional<QString> chosen =
+        ChooseBackupFile ? ChooseBackupFile(parent, QStringLiteral("数据备份位置"), folder, proposed,
+                                            QStringLiteral("数据备份文件 (*.%1)").arg(suffix), suffix)
+                         : std::nullopt;
+    if (!chosen)
+        return false;
+    if (chosen->trimmed().isEmpty())
+        throw Exception(QStringLiteral("数据备份文件不能为空"));
+
+    m_sys.CloseConnections();
+    // The wait panel closes and the connections open again on every way out.
+    struct Restore
+    {
+        TDMSys &sys;
+        bool plain;
+        ~Restore()
+        {
+            if (plain)
+                TDMSysGui::CloseWaitForm();
+            try {
+                sys.OpenConnections();
+            } catch (const Exception &e) {
+                // The backup's own outcome is what the user hears of; the
+                // next use of the database reports a connection still shut.
+                sys.WriteLog(QStringLiteral("数据备份后重新连接失败: ") + e.message(), 2);
+            }
+        }
+    } restore{m_sys, !zipped};
+    // A compressed backup shows its own wait dialog with progress.
+    if (!zipped)
+        TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
+    QCoreApplication::processEvents();
+    if (!UBackupDatabase::BackupDatabase(*chosen, true, parent))
+        throw Exception(QStringLiteral("数据备份失败"));
+    TDMSys::WriteIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"),
+                          QFileInfo(*chosen).absolutePath());
+    return true;
+}
+
+void CommonUiFunctions::CompactDatabase(QWidget *parent)
+{
+    Tdm_Common *common = &m_common;
+    const QString damaged = QStringLiteral("当前数据库可能已经出现损坏，请联系客服人员进行处理");
+    if (!common->CheckDataBase()) {
+        MessageService::information(damaged, QStringLiteral("提示"), parent);
+        return;
+    }
+    if (MessageService::question(QStringLiteral("确定要压缩数据吗?"), QStringLiteral("提示"),
+                                 MessageService::Buttons::OkCancel, parent)
+        != MessageService::Answer::Ok)
+        return;
+    const QString file = m_sys.ADOConnSQL().settings().databaseFile;
+    const qint64 before = QFileInfo(file).size();
+    TDMSysGui::ShowWaitFormText(QStringLiteral("正在压缩数据，请稍等... ..."));
+    bool done = false;
+    try {
+        done = CommonWiring::CompactDatabase(m_sys, *common);
+    } catch (const Exception &e) {
+        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + e.message(), 2);
+    } catch (const std::exception &e) {
+        m_sys.WriteLog(QStringLiteral("数据压缩失败: ") + QString::fromUtf8(e.what()), 2);
+    }
+    TDMSysGui::CloseWaitForm();
+    if (done) {
+        const qint64 after = QFileInfo(file).size();
+        const double mb = 1024.0 * 1024.0;
+        MessageService::information(
+            Format(QStringLiteral("数据压缩完成!\r\n压缩前大小: %0:n MB (%1:.0n 字节)\r\n压缩后大小: %2:n MB (%3:.0n 字节)"),
+                   {double(before) / mb, double(before), double(after) / mb, double(after)}),
+            QStringLiteral("提示"), parent);
+    } else {
+        MessageService::information(QStringLiteral("数据压缩失败!"), QStringLiteral("提示"), parent);
+    }
+    if (!common->CheckDataBase())
+        MessageService::information(damaged, QStringLiteral("提示"), parent);
+}
+
+} // namespace quellix
