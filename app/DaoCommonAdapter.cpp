@@ -19,4 +19,6 @@ QString DaoCommonAdapter::GetRunParam(const QString &name, const QString &defaul
 
 const MemTable &DaoCommonAdapter::PayModeExtra() { return m_common.PayModeExtra(); }
 
+void DaoCommonAdapter::LogText(const QString &text) { m_common.LogText(text); }
+
 } // namespace quellix

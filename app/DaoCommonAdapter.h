@@ -20,6 +20,7 @@ public:
     int GetCurrentStationID() override;
     QString GetRunParam(const QString &name, const QString &defaultValue) override;
     const MemTable &PayModeExtra() override;
+    void LogText(const QString &text) override;
 
 private:
     Tdm_Common &m_common;

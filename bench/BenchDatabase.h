@@ -65,6 +65,7 @@ public:
     int GetCurrentStationID() override { return 1; }
     QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
     const MemTable &PayModeExtra() override { return m_table; }
+    void LogText(const QString &) override {}
 
 private:
     MemTable m_table;

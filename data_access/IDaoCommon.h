@@ -10,7 +10,8 @@ class MemTable;
 
 // What the data access object asks of the common services module: the
 // business clock, the business date of a moment, run parameters, the
-// extra pay-mode table and who is working where (operator and station). Start-up hands the common module in; tests a fake.
+// extra pay-mode table, who is working where (operator and station) and the
+// log. Start-up hands the common module in; tests a fake.
 class IDaoCommon
 {
 public:
@@ -25,6 +26,8 @@ public:
     // The extra pay modes in their order (by intIndex): fields intPayMode,
     // vhrName, bitShow, bitCanSale, bitCanFund, bitCanBack.
     virtual const MemTable &PayModeExtra() = 0;
+    // Appends a line to the program's log (when logging is on).
+    virtual void LogText(const QString &text) = 0;
 };
 
 } // namespace quellix

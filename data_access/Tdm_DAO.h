@@ -5,8 +5,10 @@
 #include "IUploadQueue.h"
 #include "MemTable.h"
 #include "PickList.h"
+#include "TEnrollData.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
@@ -459,6 +461,86 @@ private:
     MemTable m_turnoverGainSections;
     bool m_turnoverGainSectionsLoaded = false;
     QHash<int, int> m_employeeJobs;
+
+    // ---- fingerprint templates (owner kinds: 1 user, 2 employee, 3 member) -
+public:
+    // Stores a template and answers its enrolment id. A server id (above 0)
+    // names the row of that owner kind, which is edited or added; 0 or less
+    // adds a row with a local id of its own (below 0). An empty template or
+    // image keeps the stored one. Raises "因为某种原因保存指纹失败，稍后再试".
+    int SaveEnrollData(int type, int enrollType, int identityId, int enrollId, const QByteArray &templ,
+                       const QByteArray &image, int order);
+    // Appends the templates of one owner (records named by row key).
+    void LoadEnrollDataList(int type, int identityId, QList<TEnrollData> &list);
+    // The identification feed: type > 0 opens it over that owner kind
+    // (enrollType 0 any) and answers true; type <= 0 hands out the next
+    // template (named by enrolment id), false at the end. Any save, delete or
+    // single load of templates ends it.
+    bool LoadEnrollData(int type, int enrollType, TEnrollData &rec);
+    // The template of that owner kind and enrolment id, named by row key.
+    std::optional<TEnrollData> LoadSpecifyEnrollData(int type, int enrollId);
+    // The owner of an enrolment id within its owner kind; 0 when none.
+    int GetEnrollIdentity(int type, int enrollId);
+    void DeleteEnrollData(int type, int identityId);
+    void DeleteSpecifyEnrollData(int type, int enrollId);
+    // Number of templates of the owner kind and the whole absolute mean of
+    // their check words, as the server reports its own.
+    void GetEnrollIntegrationFeature(int type, int &count, qint64 &avg);
+    // The enrolment ids and check words of the owner kind; the caller deletes
+    // what the server lacks with DeleteSpecifyEnrollData.
+    QList<TEnrollCheckWord> OpenEnrollCheckWords(int type);
+    void SetEnrollIdentity(int type, int enrollId, int identityId);
+    // XOR of the template's little-endian 32-bit words (a last partial word
+    // with its missing high bytes as 0), as a signed value.
+    static qint32 EnrollCheckWord(const QByteArray &templ);
+
+    // ---- attendance by shift class and roster ----------------------------
+    // Where a moment falls in a class's punch window.
+    enum TPunchWindowState { OutsideWindow = 0, InWorkTime = 1, InOnDutyWindow = 2, InOffDutyWindow = 3 };
+
+    // The largest class code plus one, at least two digits ("01" first).
+    void GetNewAttendanceClassCode(QString &code);
+    int GetDefaultAttendanceClass();
+    void GetAttendanceClassList(PickList &list);
+    void GetAttendanceNatureList(PickList &list);
+    // Months "yyyy-MM": from now on without gaps (work days, roster), or
+    // every month with punches or reviews, newest first.
+    void GetWorkDayMonthList(QStringList &list);
+    void GetRosterMonthList(QStringList &list);
+    void GetAttendanceMonthList(QStringList &list);
+    // The classes the employee works on that date; empty when none.
+    QList<int> GetEmployeeDayWorkClasses(int employeeId, const QDate &date);
+    // Those classes of the moment's date whose punch window holds its time
+    // of day; empty when none.
+    QList<int> GetEmployeeClassesOfDay(int employeeId, int beforeMin, const QDateTime &time, int afterMin);
+    // The class day a punch at `time` belongs to, and where it falls.
+    QDate GetClassDayOfTime(const QString &startText, const QString &endText, const QDateTime &time, int beforeMin,
+                            int afterMin, int &state);
+    // Records one punch of the employee on the class. Raises
+    // "未在考勤时间段内" outside the window; nothing is written then.
+    void RecordAttendancePunch(int employeeId, int classId, const QDateTime &time, int beforeMin, int afterMin,
+                               QDate &day, QString &msg, bool &abnormal, bool &done);
+    // Deductions of class days from startDate up to, not including, endDate.
+    double GetEmployeeClassDeduction(int employeeId, int classId, const QDate &startDate, const QDate &endDate);
+    double GetEmployeeDeduction(int employeeId, const QDate &startDate, const QDate &endDate);
+
+private:
+    struct PunchWindow
+    {
+        QDate day;
+        int state = OutsideWindow;
+        QDateTime start, end, open, close;
+    };
+    static PunchWindow punchWindow(const QString &startText, const QString &endText, const QDateTime &time,
+                                   int beforeMin, int afterMin);
+    void monthsFromNow(QStringList &list, const QString &sql);
+    // False when the class does not exist.
+    bool classTimes(int classId, QString &startText, QString &endText);
+    double deductionSum(int employeeId, int classId, const QDate &startDate, const QDate &endDate);
+
+    // Row keys still to hand out by the identification feed; none when closed.
+    QList<int> m_enrollFeed;
+    qsizetype m_enrollFeedNext = 0;
 };
 
 } // namespace quellix

@@ -50,6 +50,7 @@ public:
         return runParams.value(name.trimmed().toLower(), defaultValue);
     }
     const MemTable &PayModeExtra() override { return payModes; }
+    void LogText(const QString &text) override { logged << text; }
 
     void addPayMode(int mode, const QString &name, bool show, bool sale, bool fund, bool back)
     {
@@ -62,6 +63,7 @@ public:
     int stationId = 3;
     QHash<QString, QString> runParams;
     MemTable payModes;
+    QStringList logged;
 };
 
 // A fresh database per test, made by the joined upgrade script, with the
