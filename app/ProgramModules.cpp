@@ -63,7 +63,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     TDMSys *s = sys.get();
     basic = std::make_unique<TDM_Basic>(sys->ADOConnSQL(), IniFile(sys->GetConfigFileName()),
                                         [s](const QString &text) { s->WriteLog(text); });
-    common = std::make_unique<Tdm_Common>();
+    common = std::make_unique<Tdm_Common>(sys.get());
     CommonWiring::wireCommonToSys(*sys, *common);
     CommonUiWiring::wireCommonUi(*common);
     shellServices.common = common.get();

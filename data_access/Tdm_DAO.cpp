@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "Exceptions.h"
+#include "FailureLog.h"
 
 namespace quellix {
 
@@ -70,11 +71,12 @@ void Tdm_DAO::CommitOwnTrans()
     const QString name = savepointName(m_ownLevels.size());
     try {
         m_db->exec(QStringLiteral("release savepoint ") + name);
-    } catch (...) {
+    } catch (const Exception &) {
         try {
             m_db->exec(QStringLiteral("rollback to savepoint ") + name);
             m_db->exec(QStringLiteral("release savepoint ") + name);
-        } catch (...) {
+        } catch (const Exception &) {
+            FailureLog::WriteCurrent(QStringLiteral("事务回滚失败"));
         }
         throw;
     }
@@ -94,7 +96,10 @@ void Tdm_DAO::RollbackOwnTrans()
         } else {
             m_db->rollback();
         }
-    } catch (...) {
+    } catch (const Exception &) {
+        // Called while a failure unwinds: that failure is what the caller
+        // sees, the failed rollback goes to the log.
+        FailureLog::WriteCurrent(QStringLiteral("事务回滚失败"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Tdm_DAO.h"
 
 #include "Exceptions.h"
+#include "FailureLog.h"
 
 namespace quellix {
 
@@ -72,7 +73,10 @@ void Tdm_DAO::AddNotifySMSCount(int cardId, int amount)
                   {QStringLiteral("intAmount"), amount},
                   {QStringLiteral("dtmTime"), m_common->GetNow()},
                   {QStringLiteral("intStatus"), 0}});
-    } catch (...) {
+    } catch (const Exception &e) {
+        // The count of reminder messages is a tally beside the card's own
+        // write; losing one row must not undo that write.
+        FailureLog::Write(QStringLiteral("短信提醒计数保存失败"), e.message());
     }
 }
 

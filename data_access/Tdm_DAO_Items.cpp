@@ -96,10 +96,14 @@ void Tdm_DAO::GetPriceCategoryList(PickList &list)
 
 void Tdm_DAO::DeleteOperateKindUse(int kindId)
 {
+    // The kind's operations and both default lists go together or not at
+    // all: a half-deleted kind leaves defaults pointing at nothing.
     const std::pair<QString, QVariant> kind{QStringLiteral("intOperateKindID"), kindId};
-    execWith(QStringLiteral("delete from Item_OperateDetails where intOperateKindID=:intOperateKindID"), {kind});
-    execWith(QStringLiteral("delete from ItemCate_DefaultOperate where intOperateKindID=:intOperateKindID"), {kind});
-    execWith(QStringLiteral("delete from Item_DefaultOperate where intOperateKindID=:intOperateKindID"), {kind});
+    RunInOwnTrans([&] {
+        execWith(QStringLiteral("delete from Item_OperateDetails where intOperateKindID=:intOperateKindID"), {kind});
+        execWith(QStringLiteral("delete from ItemCate_DefaultOperate where intOperateKindID=:intOperateKindID"), {kind});
+        execWith(QStringLiteral("delete from Item_DefaultOperate where intOperateKindID=:intOperateKindID"), {kind});
+    });
 }
 
 int Tdm_DAO::GetItemGainCalcModeId(int itemId)

@@ -1,5 +1,7 @@
 #include "CallWorkerSet.h"
 
+#include "FailureLog.h"
+
 #include <chrono>
 #include <vector>
 
@@ -42,6 +44,9 @@ void CallWorkerSet::start(std::function<void(std::stop_token)> body)
         try {
             body(stop);
         } catch (...) {
+            // Nothing may leave a worker thread; a call reports its own
+            // failures to its caller, so this is only what it did not expect.
+            FailureLog::WriteCurrent(QStringLiteral("远程调用线程异常结束"));
         }
         {
             std::lock_guard guard(m_mutex);

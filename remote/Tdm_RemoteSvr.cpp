@@ -3,6 +3,7 @@
 #include "RemoteSvrText.h"
 
 #include "EConvertError.h"
+#include "FailureLog.h"
 #include "ServerCookieStore.h"
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
@@ -95,6 +96,8 @@ Tdm_RemoteSvr::~Tdm_RemoteSvr()
             try {
                 Logout(token);
             } catch (...) {
+                // Nothing may leave this thread; the failure is logged.
+                LogError(QStringLiteral("ShopLogout: ") + FailureLog::CurrentText());
             }
             SoapTransport::releaseForCurrentThread();
             {
@@ -590,7 +593,9 @@ void Tdm_RemoteSvr::HeartbeatLoop(std::stop_token stop, int serverKind, int star
             else
                 ReduBeat(client, stop);
         } catch (...) {
-            // No error leaves a heartbeat thread.
+            // No error leaves a heartbeat thread (the beats log their own
+            // failures; this is what they did not expect).
+            LogError(QStringLiteral("Heartbeat: ") + FailureLog::CurrentText());
         }
         if (stop.stop_requested())
             break;
@@ -713,8 +718,9 @@ void Tdm_RemoteSvr::ReadMainReply(const QString &reply)
         if (flag != 0 && OnHasToShopNotify) {
             try {
                 OnHasToShopNotify();
-            } catch (...) {
+            } catch (const Exception &e) {
                 // A failed fetch waits for the next beat's flag.
+                LogError(QStringLiteral("HasToShopNotify: ") + e.message());
             }
         }
     }
@@ -803,7 +809,9 @@ void Tdm_RemoteSvr::RefreshShopUrls(SoapClient &client, std::stop_token stop)
     QString reply;
     try {
         reply = client.Invoke(QStringLiteral("Svr_GetShopServiceBaseURL2"), {SoapArg::text(QStringLiteral("sUserName"), WebUserName())});
-    } catch (...) {
+    } catch (const Exception &e) {
+        // The addresses known so far stay in use.
+        LogError(QStringLiteral("Svr_GetShopServiceBaseURL2: ") + e.message());
         return;
     }
     if (stop.stop_requested())
@@ -892,14 +900,18 @@ void Tdm_RemoteSvr::Logout(std::stop_token stop)
     try {
         auto client = NewClient(MainServer, ServiceBasic, stop);
         client->Invoke(QStringLiteral("ShopLogout"), {SoapArg::text(QStringLiteral("sLoginCookie"), MainLoginCookie())});
-    } catch (...) {
+    } catch (const Exception &e) {
+        // The server ends an unused session by itself; a failed log-out only
+        // goes to the log.
+        LogError(QStringLiteral("ShopLogout: ") + e.message());
     }
     if (!m_reduSvrCanAccess || stop.stop_requested())
         return;
     try {
         auto client = NewClient(ReduServer, ServiceBasic, stop);
         client->Invoke(QStringLiteral("ShopLogout"), {SoapArg::text(QStringLiteral("sLoginCookie"), ReduLoginCookie())});
-    } catch (...) {
+    } catch (const Exception &e) {
+        LogError(QStringLiteral("ShopLogout: ") + e.message());
     }
 }
 

@@ -254,8 +254,9 @@ void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)
                 const auto urls = AskShopUrls(*asker);
                 if (!SameAsMainUrls(urls))
                     AdoptMainUrls(urls, directory);
-            } catch (...) {
+            } catch (const Exception &e) {
                 // The re-query is a last try; the log-in's own error is what counts.
+                LogError(QStringLiteral("Svr_GetShopServiceBaseURL2: ") + e.message());
             }
         }
         throw TRemoteSvrException(message);

@@ -9,21 +9,13 @@ namespace quellix {
 
 void CommonWiring::wireCommonToSys(TDMSys &sys, Tdm_Common &common)
 {
-    common.OnLog = [&sys](const QString &text, int level) { sys.WriteLog(text, level); };
-    common.OnGetNow = [&sys] { return sys.GetNowForCommon(); };
-    common.OnGetSysInfo = [&sys](const QString &name) { return sys.GetSysInfoValue(name); };
-    common.OnAcquireDBLock = [&sys](const QString &tag) { sys.AcquireDBLock(tag); };
-    common.OnReleaseDBLock = [&sys](const QString &tag) { sys.ReleaseDBLock(tag); };
-    common.OnGetSerialNumber = [&sys] { return sys.ClientSerialNumber; };
     common.DBFile = sys.ADOConnSQL().settings().databaseFile;
     common.DBPassword = TDBHelper::GetDBPassword();
     common.SetConnection(&sys.ADOConnSQL());
     common.ReconnectCommonConnection();
 
-    sys.RunParameterSource = [&common](const QString &name, const QString &defaultValue) {
-        return common.GetRunParam(name, defaultValue);
-    };
-    sys.ExtraPayModeNameSource = [&common](int payMode) { return common.ExtraPayModeName(payMode); };
+    // Forgotten by the system module when the common module goes.
+    sys.AttachCommonServices(common, common);
     common.LoadExtraPayModes();
 }
 

@@ -1,6 +1,7 @@
 #include "DatabaseBackup.h"
 
 #include "Exceptions.h"
+#include "FailureLog.h"
 #include "TDBHelper.h"
 
 #include <QDir>
@@ -47,8 +48,9 @@ void report(const DatabaseBackup::Progress &progress, int percent)
         return;
     try {
         progress(percent);
-    } catch (...) {
+    } catch (const Exception &e) {
         // A progress display that failed must not fail the backup.
+        FailureLog::Write(QStringLiteral("备份进度显示失败"), e.message());
     }
 }
 

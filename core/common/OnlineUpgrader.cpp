@@ -2,6 +2,7 @@
 
 #include "BlockingHttpGet.h"
 #include "Exceptions.h"
+#include "FailureLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -112,6 +113,49 @@ void extract(zip_t *z, const QString &name, const QString &stagedName, const QSt
     }
 }
 
+// The journal's entries for the package's files. Raises when a name is a
+// folder of the installation.
+QList<UpgradeJournal::Entry> journalEntries(const QStringList &names, const QString &root, const QString &keep)
+{
+    QList<UpgradeJournal::Entry> entries;
+    for (const QString &name : names) {
+        const QFileInfo target(root + name);
+        if (target.isDir())
+            throw Exception(QStringLiteral("无法替换文件夹 %1").arg(target.filePath()));
+        entries.append({name, target.exists()});
+        // A kept file of an earlier attempt would pass for one of this one.
+        QFile::remove(keep + name);
+    }
+    return entries;
+}
+
+// Writes every new file beside its target and marks the journal staged.
+void stageFiles(zip_t *z, const QStringList &names, UpgradeJournal &journal, const QString &root,
+                const UpgradeJournal::Step &step)
+{
+    for (const QString &name : names) {
+        extract(z, name, journal.StagedName(name), root + name);
+        if (step)
+            step();
+    }
+    journal.Save(UpgradeJournal::State::Staged);
+    if (step)
+        step();
+}
+
+// Puts the old files back after a failed install.
+void takeBack(UpgradeJournal &journal)
+{
+    try {
+        journal.Save(UpgradeJournal::State::RollingBack);
+        journal.RollBack();
+        journal.Remove();
+    } catch (const Exception &e) {
+        // The journal stays: the next start takes the installation back.
+        FailureLog::Write(QStringLiteral("升级回退未完成，下次启动时继续"), e.message());
+    }
+}
+
 } // namespace
 
 QByteArray OnlineUpgrader::Download(const QString &url, int timeoutMSec, qint64 maxBytes)
@@ -160,50 +204,21 @@ void OnlineUpgrader::Install(const QString &packageFile, const QString &installD
     ZipHandle z = openPackage(packageFile);
     const QString root = QDir(installDir).absolutePath() + QLatin1Char('/');
     const QString keep = QDir(rollbackDir).absolutePath() + QLatin1Char('/');
-
-    QList<UpgradeJournal::Entry> entries;
-    for (const QString &name : names) {
-        const QFileInfo target(root + name);
-        if (target.isDir())
-            throw Exception(QStringLiteral("无法替换文件夹 %1").arg(target.filePath()));
-        entries.append({name, target.exists()});
-        // A kept file of an earlier attempt would pass for one of this one.
-        QFile::remove(keep + name);
-    }
-    UpgradeJournal journal(root, keep, QUuid::createUuid().toString(QUuid::Id128).left(12), entries);
-    auto takeBack = [&journal] {
-        try {
-            journal.Save(UpgradeJournal::State::RollingBack);
-            journal.RollBack();
-            journal.Remove();
-        } catch (const Exception &) {
-            // The journal stays: the next start takes the installation back.
-        }
-    };
+    UpgradeJournal journal(root, keep, QUuid::createUuid().toString(QUuid::Id128).left(12),
+                           journalEntries(names, root, keep));
 
     // 1. The journal first: from here on a kill is repaired at the next start.
     journal.Save(UpgradeJournal::State::Prepared);
     if (step)
         step();
     // 2. Every new file is written beside its target; nothing old is touched.
-    try {
-        for (const QString &name : names) {
-            extract(z.get(), name, journal.StagedName(name), root + name);
-            if (step)
-                step();
-        }
-        journal.Save(UpgradeJournal::State::Staged);
-        if (step)
-            step();
-    } catch (...) {
-        takeBack();
-        throw;
-    }
     // 3. Each old file is kept, then the new one takes its name.
     try {
+        stageFiles(z.get(), names, journal, root, step);
         journal.RollForward(step);
     } catch (...) {
-        takeBack();
+        // Whatever failed, the installation goes back before it is raised on.
+        takeBack(journal);
         throw;
     }
     journal.Remove();

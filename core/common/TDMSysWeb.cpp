@@ -161,7 +161,12 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
                 show(resultText);
             return false;
         }
-    } catch (...) {
+    } catch (const Exception &e) {
+        // A missing dialog or another failure before the send is an answer
+        // the caller reads, not a silent false.
+        resultText = e.message();
+        if (interactive)
+            show(resultText);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "BusinessDayRule.h"
 #include "DbError.h"
 #include "EConvertError.h"
+#include "FailureLog.h"
 #include "Exceptions.h"
 #include "IniFile.h"
 #include "TDBHelper.h"
@@ -54,7 +55,7 @@ QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"
 
 } // namespace
 
-Tdm_Common::Tdm_Common(QObject *parent) : QObject(parent)
+Tdm_Common::Tdm_Common(ISystemServices *system, QObject *parent) : QObject(parent), m_system(system)
 {
     DBFolder = QDir::cleanPath(TDBHelper::GetExePath());
     DBFile = TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
@@ -185,13 +186,13 @@ bool Tdm_Common::CheckDataBase()
 
 void Tdm_Common::Log(const QString &text, int level)
 {
-    if (OnLog)
-        OnLog(text, level);
+    if (m_system)
+        m_system->WriteLog(text, level);
 }
 
 QDateTime Tdm_Common::GetNow()
 {
-    return OnGetNow ? OnGetNow() : QDateTime::currentDateTime();
+    return m_system ? m_system->GetNowForCommon() : QDateTime::currentDateTime();
 }
 
 QDate Tdm_Common::GetBusinessDate(const QDateTime &moment) const
@@ -204,7 +205,7 @@ QDate Tdm_Common::GetBusinessDate(const QDateTime &moment) const
 
 QString Tdm_Common::GetSysInfo(const QString &name)
 {
-    return OnGetSysInfo ? OnGetSysInfo(name) : QString();
+    return m_system ? m_system->GetSysInfoValue(name) : QString();
 }
 
 int Tdm_Common::GetCurrentOptPersID()
@@ -231,19 +232,19 @@ int Tdm_Common::GetCurrentStationID()
 
 void Tdm_Common::AcquireDBLock(const QString &tag)
 {
-    if (OnAcquireDBLock)
-        OnAcquireDBLock(tag);
+    if (m_system)
+        m_system->AcquireDBLock(tag);
 }
 
 void Tdm_Common::ReleaseDBLock(const QString &tag)
 {
-    if (OnReleaseDBLock)
-        OnReleaseDBLock(tag);
+    if (m_system)
+        m_system->ReleaseDBLock(tag);
 }
 
 QString Tdm_Common::GetSerialNumber()
 {
-    return OnGetSerialNumber ? OnGetSerialNumber() : QString();
+    return m_system ? m_system->GetClientSerialNumber() : QString();
 }
 
 // -------------------------------------------------------------- run parameters
@@ -525,7 +526,10 @@ void Tdm_Common::showAsyncMessages()
             if (OnShowAsyncMessage)
                 OnShowAsyncMessage(text);
         } catch (...) {
-            // A box that failed must not keep the rest from being shown.
+            // This runs from a timer: nothing may unwind through the event
+            // loop, and a box that failed must not keep the rest from being
+            // shown. The failure is logged.
+            Log(QStringLiteral("显示消息失败：%1").arg(FailureLog::CurrentText()), 2);
         }
         std::lock_guard lock(m_asyncMutex);
         if (!m_asyncMessages.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "DbConnection.h"
 #include "ICommonRemoteCall.h"
+#include "ICommonServices.h"
+#include "ISystemServices.h"
 #include "MemTable.h"
 
 #include <QDate>
@@ -23,27 +25,24 @@ namespace quellix {
 
 // The common services module: lower modules reach the business clock, the
 // log, the database lock and system values of higher ones through its relays,
-// which start-up wires to TDMSys. It also keeps its own things: the run
+// which pass to the system services it is built with (TDMSys). It also keeps its own things: the run
 // parameters, the user-defined extra pay modes, the second connection and the
 // list of connections closed and opened together, the queue of messages shown
 // later on the main thread, the business-date rule and the collection of
 // member mobile numbers for mass SMS.
-class Tdm_Common : public QObject
+class Tdm_Common : public QObject, public ICommonServices
 {
 public:
     // Reads [SMS] OnlineProtectPwd and [Online] StartUploadQueue of config.ini.
-    explicit Tdm_Common(QObject *parent = nullptr);
+    // Without system services (a tool, a test) the relays stand alone: no
+    // log, the computer's clock, no system values, no lock. `system` must
+    // outlive this module.
+    explicit Tdm_Common(ISystemServices *system = nullptr, QObject *parent = nullptr);
     ~Tdm_Common() override;
     Tdm_Common(const Tdm_Common &) = delete;
     Tdm_Common &operator=(const Tdm_Common &) = delete;
 
-    // --- Callbacks start-up wires (empty until then) -------------------------
-    std::function<void(const QString &text, int level)> OnLog;
-    std::function<QDateTime()> OnGetNow;
-    std::function<QString(const QString &name)> OnGetSysInfo;
-    std::function<void(const QString &tag)> OnAcquireDBLock;
-    std::function<void(const QString &tag)> OnReleaseDBLock;
-    std::function<QString()> OnGetSerialNumber;
+    // --- Callback start-up wires (empty until then) ---------------------------
     // Shows one queued message and waits for the user (the message service).
     std::function<void(const QString &text)> OnShowAsyncMessage;
 
@@ -95,7 +94,7 @@ public:
 
     // --- Run parameters (settings rows 10000-19999) ------------------------------
     // Raises "参数名过长" for a name over 30 characters.
-    QString GetRunParam(const QString &name, const QString &defaultValue);
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
     // Raises "参数名过长", "参数值过长" (256 characters or more) before writing,
     // and "运行参数无法保存" with the reason when the row cannot be stored
     // after one retry (the range is full, the database refuses).
@@ -113,7 +112,7 @@ public:
     // The table itself, for the main thread (DAO, payment frames).
     const MemTable &PayModeExtra() const { return m_payModeExtra; }
     // '' when the code has no extra mode.
-    QString ExtraPayModeName(int payMode) const;
+    QString ExtraPayModeName(int payMode) const override;
     static void DefinePayModeExtraFields(MemTable &table);
 
     // --- Messages for later ----------------------------------------------------
@@ -152,6 +151,7 @@ private:
     void showAsyncMessages();
     ICommonRemoteCall &remote();
 
+    ISystemServices *m_system = nullptr;
     DbConnection *m_connection = nullptr;
     Qt::HANDLE m_connectionThread = nullptr;
     std::unique_ptr<DbConnection> m_common;

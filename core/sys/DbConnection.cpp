@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "FailureLog.h"
 #include "TDateTime.h"
 
 #include <QDir>
@@ -279,19 +280,21 @@ void DbConnection::commit()
         m_rollbackOnly = false;
         try {
             execRaw(QStringLiteral("rollback"));
-        } catch (...) {
+        } catch (const Exception &) {
+            FailureLog::WriteCurrent(QStringLiteral("事务回滚失败"));
         }
         throw DbError(QStringLiteral("事务中的一步已经失败，全部修改已撤销"));
     }
     try {
         execRaw(QStringLiteral("commit"));
-    } catch (...) {
+    } catch (const Exception &) {
         // A commit that failed (busy, disk full) leaves SQLite inside the
         // transaction; end it so the connection stays usable.
         m_depth = 0;
         try {
             execRaw(QStringLiteral("rollback"));
-        } catch (...) {
+        } catch (const Exception &) {
+            FailureLog::WriteCurrent(QStringLiteral("事务回滚失败"));
         }
         throw;
     }

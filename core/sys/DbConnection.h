@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbSettings.h"
+#include "FailureLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -122,6 +123,9 @@ public:
             try {
                 m_db.rollback();
             } catch (...) {
+                // A destructor must not raise (it may run while another
+                // exception unwinds); the failed rollback is logged.
+                FailureLog::WriteCurrent(QStringLiteral("事务回滚失败"));
             }
         }
     }

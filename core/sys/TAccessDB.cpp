@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "Exceptions.h"
+#include "FailureLog.h"
 
 namespace quellix {
 
@@ -19,7 +20,9 @@ bool TAccessDB::CompactDatabase(const QString &databaseFile, const QString &)
         db.exec(QStringLiteral("vacuum"));
         db.close();
         return true;
-    } catch (...) {
+    } catch (const Exception &e) {
+        // "Not now" for the caller; why is kept in the log.
+        FailureLog::Write(QStringLiteral("数据库压缩失败"), e.message());
         return false;
     }
 }

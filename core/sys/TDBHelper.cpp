@@ -1,6 +1,7 @@
 #include "TDBHelper.h"
 
 #include "DbConnection.h"
+#include "Exceptions.h"
 #include "IniFile.h"
 #include "ProgramHome.h"
 #include "Secrets.h"
@@ -58,7 +59,9 @@ bool TDBHelper::TestConnection(QString *reason)
         const bool ok = probe.tryOpen(reason);
         probe.close();
         return ok;
-    } catch (...) {
+    } catch (const Exception &e) {
+        if (reason)
+            *reason = e.message();
         return false;
     }
 }

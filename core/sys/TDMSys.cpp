@@ -3,16 +3,15 @@
 #include "DbError.h"
 #include "ECodeOverflow.h"
 #include "EConvertError.h"
+#include "FailureLog.h"
 #include "GbkCodec.h"
 #include "ProgramHome.h"
 #include "TDBHelper.h"
 #include "TDateTime.h"
 #include "TLog.h"
 #include "Tvx_DataBaseUpgradeTools.h"
-#include "Tvx_StrTools.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -30,21 +29,6 @@ namespace quellix {
 namespace {
 
 const QString kSystem = QStringLiteral("System");
-const QString kOnline = QStringLiteral("Online");
-const QString kLog = QStringLiteral("Log");
-const QString kTitle = QStringLiteral("Title");
-const QString kCardDevice = QStringLiteral("CardDevice");
-const QString kEnroll = QStringLiteral("Enroll");
-const QString kDBBackUp = QStringLiteral("DBBackUp");
-const QString kCustomerDisplay = QStringLiteral("CustomerDisplay");
-
-// Our own service host; the stand-in server listens here for a demo.
-const QString kDefaultHostUrl = QStringLiteral("http://127.0.0.1:18080/VorlenWebService");
-// The title shown until a shop stores its own (scrambled like the stored ones).
-const QString kDefaultTitle = QStringLiteral("Quellix美容美发管理系统");
-const QString kDefaultEdition = QStringLiteral("标准版");
-
-const QDateTime kNoLastSysteTime(QDate(100, 1, 1), QTime(0, 0));
 
 void ensureSodium()
 {
@@ -79,13 +63,14 @@ std::optional<bool> parseGeneralBool(const QString &text)
 // ---------------------------------------------------------------------------
 // Life cycle
 
-TDMSys::TDMSys(TDMSysOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+TDMSys::TDMSys(TDMSysOptions options, QObject *parent)
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_machine(TDBHelper::GetConfigFileName(), m_secrets, [this](const QString &line) { WriteLog(line, 2); })
 {
     if (!m_options.localNow)
         m_options.localNow = [] { return QDateTime::currentDateTime(); };
     m_dbLock = std::make_unique<DbLock>([this](const QString &line) { WriteLog(line, 1); });
-    ServerMode = 1;
-    ServerUsable = true;
     GetEnrollEnabled();
     ConnectCount = 0;
 
@@ -106,8 +91,6 @@ TDMSys::TDMSys(TDMSysOptions options, QObject *parent) : QObject(parent), m_opti
     });
 
     connectMain();
-    ManualUploadRunning = false;
-    GainFormSwitches = {true, true, true, false, true};
     readCreationValues();
 }
 
@@ -116,27 +99,25 @@ TDMSys::~TDMSys()
     if (m_db) {
         m_db->setConnectionLostHandler({});
         m_db->close();
-        DbConnection::dropForCurrentThread(ConnectionString);
+        DbConnection::dropForCurrentThread(m_connectionString);
     }
-    ConnectionString.clear();
+}
+
+void TDMSys::AttachCommonServices(ICommonServices &services, QObject &lifetime)
+{
+    m_common = &services;
+    m_commonLifetime = &lifetime;
+}
+
+QString TDMSys::GetRunParameter(const QString &name, const QString &defaultValue)
+{
+    ICommonServices *common = commonServices();
+    return common ? common->GetRunParam(name, defaultValue) : defaultValue;
 }
 
 void TDMSys::readCreationValues()
 {
-    // Service addresses: an empty host gets ours, written back; a host
-    // without a folder gets the service folder (in memory only).
-    QString host = iniText(kOnline, QStringLiteral("HostUrl")).trimmed();
-    if (host.isEmpty()) {
-        host = kDefaultHostUrl;
-        iniWrite(kOnline, QStringLiteral("HostUrl"), host);
-    }
-    {
-        const qsizetype slashes = host.indexOf(QLatin1String("//"));
-        const QString rest = slashes >= 0 ? host.mid(slashes + 2) : host.mid(1);
-        if (!rest.contains(QLatin1Char('/')))
-            host += QStringLiteral("/VorlenWebService");
-    }
-    HostUrl = host;
+    HostUrl = m_machine.ServiceHostUrl();
     ShopSvrWSUrl = GetShopSvrWSUrl();
     ShopSvrWSUrl2 = GetShopSvrWSUrl2();
     BackUpHostUrl = GetBackUpHostUrl();
@@ -154,11 +135,7 @@ void TDMSys::readCreationValues()
     GetCanSelfStopWaitAsynCall();
     GetSystemEx();
     GetAutoShowOPNavigation();
-    for (const char *key : {"HPRIO_Proxy", "HPRIO_UserName"}) {
-        const QString k = QLatin1String(key);
-        if (iniText(kOnline, k).isEmpty())
-            iniWrite(kOnline, k, QString());
-    }
+    m_machine.ShowProxyKeys();
     GetHPRIOPassword();
     GetAllowAccessMainSvr();
     GetAllowAccessReduSvr();
@@ -169,7 +146,6 @@ void TDMSys::readCreationValues()
     GetCustomerDisplayBaud();
 
     const QStringList version = QStringLiteral(QUELLIX_VERSION).split(QLatin1Char('.'));
-    VersionRelease = version.value(2).toInt();
     VersionBuild = version.value(3).toInt();
 
     // A stable text per installation: the machine's id, else one made once.
@@ -186,8 +162,7 @@ void TDMSys::readCreationValues()
 
 void TDMSys::Start()
 {
-    m_lessLastSysteTime.reset();
-    m_lastSysteTime.reset();
+    m_machine.ForgetClockValues();
     GetLessLastSysteTime();
     GetLastSysteTime();
     m_clock = std::make_unique<TRunDateTime>(GetStartDateTime(), m_options.tick);
@@ -195,7 +170,7 @@ void TDMSys::Start()
     m_cached.DistProfile921 = ReadDistProfile921();
     GetShopName();
     m_cached.IsOnlyBackOutTodayBill = GetIsOnlyBackOutTodayBill();
-    LocalImagePath = GetLocalImagePath();
+    GetLocalImagePath();   // shows the key in config.ini
     m_timerSaveLastSysteTime.start();
 }
 
@@ -216,19 +191,15 @@ void TDMSys::connectMain()
     m_db = &DbConnection::forCurrentThread(settings);
     m_db->setConnectionLostHandler([this](DbConnection &, const QString &error) { onConnectionLost(error); });
     m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
-    ConnectionString = settings.databaseFile;
-    if (ConnectCount == 1) {
-        try {
-            RunUpgradeScript();
-        } catch (...) {
-        }
-    }
+    m_connectionString = settings.databaseFile;
+    if (ConnectCount == 1)
+        RunUpgradeScript();
     afterConnect();
 }
 
 void TDMSys::afterConnect()
 {
-    ConnectionString = m_db->settings().databaseFile;
+    m_connectionString = m_db->settings().databaseFile;
     LoadShopIdentity();
     refreshConnectSettings();
     if (OnAfterConnect)
@@ -424,295 +395,12 @@ void TDMSys::WriteIniValue(const QString &fileName, const QString &section, cons
     IniFile(fileName).write(section, key, value);
 }
 
-QString TDMSys::iniText(const QString &section, const QString &key, const QString &defaultValue)
-{
-    return ReadIniValue(GetConfigFileName(), section, key, defaultValue);
-}
-
-void TDMSys::iniWrite(const QString &section, const QString &key, const QString &value)
-{
-    WriteIniValue(GetConfigFileName(), section, key, value);
-}
-
 void TDMSys::logMalformed(const QString &where, const QString &text, const QString &used)
 {
-    WriteLog(QStringLiteral("设置值无法识别，已使用默认值：%1 = \"%2\"，使用 %3").arg(where, text, used), 2);
+    WriteLog(MachineSettings::MalformedText(where, text, used), 2);
 }
 
-bool TDMSys::iniOneIsOn(const QString &section, const QString &key, bool whenEmpty, bool writeBack)
-{
-    const QString v = iniText(section, key);
-    if (v.isEmpty()) {
-        if (writeBack)
-            iniWrite(section, key, whenEmpty ? QStringLiteral("1") : QStringLiteral("0"));
-        return whenEmpty;
-    }
-    return v == QLatin1String("1");
-}
-
-bool TDMSys::iniZeroIsOff(const QString &section, const QString &key, bool whenEmpty, bool writeBack)
-{
-    const QString v = iniText(section, key);
-    if (v.isEmpty()) {
-        if (writeBack)
-            iniWrite(section, key, whenEmpty ? QStringLiteral("1") : QStringLiteral("0"));
-        return whenEmpty;
-    }
-    return v != QLatin1String("0");
-}
-
-int TDMSys::iniInt(const QString &section, const QString &key, int defaultValue, bool writeBack,
-                   const QString &readDefault)
-{
-    const QString v = iniText(section, key, readDefault);
-    if (v.trimmed().isEmpty()) {
-        if (writeBack)
-            iniWrite(section, key, QString::number(defaultValue));
-        return defaultValue;
-    }
-    int value = defaultValue;
-    if (!parseStrictInt(v.trimmed(), &value)) {
-        logMalformed(QStringLiteral("[%1] %2").arg(section, key), v, QString::number(defaultValue));
-        return defaultValue;
-    }
-    return value;
-}
-
-QString TDMSys::secretMovedFromIni(const QString &section, const QString &key, const char *secretName)
-{
-    const QString name = QLatin1String(secretName);
-    const QString inIni = iniText(section, key);
-    if (!inIni.isEmpty()) {
-        // An older machine kept it in config.ini in clear: move it.
-        m_secrets.setValue(name, inIni);
-        iniWrite(section, key, QString());
-        return inIni;
-    }
-    return m_secrets.value(name, QString());
-}
-
-void TDMSys::setSecret(const QString &section, const QString &key, const char *secretName, const QString &value)
-{
-    m_secrets.setValue(QLatin1String(secretName), value);
-    if (!iniText(section, key).isEmpty())
-        iniWrite(section, key, QString());
-}
-
-QString TDMSys::GetShopSvrWSUrl() { return iniText(kOnline, QStringLiteral("ShopSvrWSUrl")); }
-QString TDMSys::GetShopSvrWSUrl2() { return iniText(kOnline, QStringLiteral("ShopSvrWSUrl2")); }
-void TDMSys::SetShopSvrWSUrl(const QString &url)
-{
-    iniWrite(kOnline, QStringLiteral("ShopSvrWSUrl"), url);
-    ShopSvrWSUrl = url;
-}
-void TDMSys::SetShopSvrWSUrl2(const QString &url)
-{
-    iniWrite(kOnline, QStringLiteral("ShopSvrWSUrl2"), url);
-    ShopSvrWSUrl2 = url;
-}
-QString TDMSys::GetBackUpHostUrl() { return iniText(kOnline, QStringLiteral("BackUpHostUrl")); }
-QString TDMSys::GetBackUpHostUrl2() { return iniText(kOnline, QStringLiteral("BackUpHostUrl2")); }
-void TDMSys::SetBackUpHostUrl(const QString &url)
-{
-    iniWrite(kOnline, QStringLiteral("BackUpHostUrl"), url);
-    BackUpHostUrl = url;
-}
-void TDMSys::SetBackUpHostUrl2(const QString &url)
-{
-    iniWrite(kOnline, QStringLiteral("BackUpHostUrl2"), url);
-    BackUpHostUrl2 = url;
-}
-
-int TDMSys::GetWaitRemoteCallResultMaxSec()
-{
-    const QString key = QStringLiteral("WaitRemoteCallResultMaxSec");
-    const QString v = iniText(kOnline, key).trimmed();
-    int seconds = 0;
-    if (v.isEmpty() || v == QLatin1String("0")) {
-        iniWrite(kOnline, key, QStringLiteral("20"));
-        return 20;
-    }
-    if (!parseStrictInt(v, &seconds) || seconds <= 0) {
-        logMalformed(QStringLiteral("[Online] %1").arg(key), v, QStringLiteral("20"));
-        return 20;
-    }
-    return seconds;
-}
-void TDMSys::SetWaitRemoteCallResultMaxSec(int seconds)
-{
-    iniWrite(kOnline, QStringLiteral("WaitRemoteCallResultMaxSec"), QString::number(seconds));
-}
-
-bool TDMSys::GetCanSelfStopWaitAsynCall() { return iniZeroIsOff(kOnline, QStringLiteral("CanSelfStopWaitAsynCall"), true, true); }
-void TDMSys::SetCanSelfStopWaitAsynCall(bool on) { iniWrite(kOnline, QStringLiteral("CanSelfStopWaitAsynCall"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-QString TDMSys::GetClientExtra() { return iniText(kOnline, QStringLiteral("ClientExtra")); }
-void TDMSys::SetClientExtra(const QString &text) { iniWrite(kOnline, QStringLiteral("ClientExtra"), text); }
-QString TDMSys::GetHPRIOProxy() { return iniText(kOnline, QStringLiteral("HPRIO_Proxy")); }
-void TDMSys::SetHPRIOProxy(const QString &text) { iniWrite(kOnline, QStringLiteral("HPRIO_Proxy"), text); }
-QString TDMSys::GetHPRIOUserName() { return iniText(kOnline, QStringLiteral("HPRIO_UserName")); }
-void TDMSys::SetHPRIOUserName(const QString &text) { iniWrite(kOnline, QStringLiteral("HPRIO_UserName"), text); }
-QString TDMSys::GetHPRIOPassword() { return secretMovedFromIni(kOnline, QStringLiteral("HPRIO_Password"), "HPRIO_Password"); }
-void TDMSys::SetHPRIOPassword(const QString &text) { setSecret(kOnline, QStringLiteral("HPRIO_Password"), "HPRIO_Password", text); }
-bool TDMSys::GetAllowUseProxy() { return iniOneIsOn(kOnline, QStringLiteral("AllowUseProxy"), false, false); }
-void TDMSys::SetAllowUseProxy(bool on) { iniWrite(kOnline, QStringLiteral("AllowUseProxy"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-bool TDMSys::GetAllowAccessMainSvr() { return iniOneIsOn(kOnline, QStringLiteral("AllowAccessMainSvr"), true, false); }
-void TDMSys::SetAllowAccessMainSvr(bool on) { iniWrite(kOnline, QStringLiteral("AllowAccessMainSvr"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-bool TDMSys::GetAllowAccessReduSvr() { return iniOneIsOn(kOnline, QStringLiteral("AllowAccessReduSvr"), true, false); }
-void TDMSys::SetAllowAccessReduSvr(bool on) { iniWrite(kOnline, QStringLiteral("AllowAccessReduSvr"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-bool TDMSys::GetAutoUpdateSvrURL() { return iniOneIsOn(kOnline, QStringLiteral("AutoUpdateSvrURL"), true, false); }
-bool TDMSys::GetHalfOfflineEnabled() { return iniOneIsOn(kOnline, QStringLiteral("HalfOfflineEnabeld"), false, false); }
-
-QString TDMSys::GetLocalImagePath()
-{
-    const QString v = iniText(kSystem, QStringLiteral("LocalImagePath"));
-    return v.isEmpty() ? TDBHelper::GetExePath() + QStringLiteral("LocalImages") : v;
-}
-
-QDateTime TDMSys::GetLastSysteTime()
-{
-    const QString v = iniText(kSystem, QStringLiteral("LastSysteTime")).trimmed();
-    QDateTime moment = kNoLastSysteTime;
-    if (!v.isEmpty()) {
-        const QDateTime read = DbDate::fromText(v);
-        if (read.isValid())
-            moment = read;
-        else
-            logMalformed(QStringLiteral("[System] LastSysteTime"), v, DbDate::toText(kNoLastSysteTime));
-    }
-    m_lastSysteTime = moment;
-    return moment;
-}
-
-void TDMSys::SetLastSysteTime(const QDateTime &moment)
-{
-    iniWrite(kSystem, QStringLiteral("LastSysteTime"), DbDate::toText(moment));
-    m_lastSysteTime = moment;
-}
-
-int TDMSys::GetLessLastSysteTime()
-{
-    const int v = iniInt(kSystem, QStringLiteral("LessLastSysteTime"), 0, false);
-    m_lessLastSysteTime = v;
-    return v;
-}
-
-void TDMSys::SetLessLastSysteTime(int value)
-{
-    iniWrite(kSystem, QStringLiteral("LessLastSysteTime"), QString::number(value));
-    m_lessLastSysteTime = value;
-}
-
-bool TDMSys::GetAutoShowOPNavigation() { return iniZeroIsOff(kSystem, QStringLiteral("AutoShowOPNavigation"), true, false); }
-void TDMSys::SetAutoShowOPNavigation(bool on) { iniWrite(kSystem, QStringLiteral("AutoShowOPNavigation"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-
-QString TDMSys::unscrambledTitle(const QString &key, const QString &defaultPlain)
-{
-    const QString v = iniText(kTitle, key).trimmed();
-    if (v.isEmpty())
-        return defaultPlain;
-    try {
-        return Tvx_StrTools::UnscrambleFromHexNoKey(v);
-    } catch (const Exception &) {
-        logMalformed(QStringLiteral("[Title] %1").arg(key), v, defaultPlain);
-        return defaultPlain;
-    }
-}
-
-QString TDMSys::GetSystemTitle() { return unscrambledTitle(QStringLiteral("SystemTitle"), kDefaultTitle); }
-QString TDMSys::GetSystemEdition() { return unscrambledTitle(QStringLiteral("SystemEdition"), kDefaultEdition); }
-QString TDMSys::GetTechnicCompany() { return unscrambledTitle(QStringLiteral("TechnicCompany"), QString()); }
-
-QString TDMSys::GetSystemEx()
-{
-    const QString v = iniText(kSystem, QStringLiteral("SystemEx")).trimmed();
-    if (v.isEmpty())
-        return {};
-    try {
-        return Tvx_StrTools::UnscrambleFromHexNoKey(v);
-    } catch (const Exception &) {
-        logMalformed(QStringLiteral("[System] SystemEx"), v, QString());
-        return {};
-    }
-}
-
-bool TDMSys::systemExSwitch(const QString &name)
-{
-    // The options apply only to the installation whose title they name.
-    const QString options = GetSystemEx();
-    if (options.isEmpty())
-        return true;
-    if (Tvx_StrTools::GetParamValue(options, QStringLiteral("Title")) != GetSystemTitle())
-        return true;
-    return Tvx_StrTools::GetParamValue(options, name) != QLatin1String("0");
-}
-
-bool TDMSys::GetLogoVisible() { return systemExSwitch(QStringLiteral("LogoVisible")); }
-bool TDMSys::GetHelpVisible() { return systemExSwitch(QStringLiteral("HelpVisible")); }
-bool TDMSys::GetOnLineVisible() { return systemExSwitch(QStringLiteral("OnLineVisible")); }
-bool TDMSys::GetServerInfoVisible() { return systemExSwitch(QStringLiteral("ServerInfoVisible")); }
-bool TDMSys::GetMemberWeightLossVisible() { return systemExSwitch(QStringLiteral("MemberWeightLossVisible")); }
-
-int TDMSys::GetCardDeviceType() { return iniInt(kCardDevice, QStringLiteral("CardDeviceType"), 0, true); }
-void TDMSys::SetCardDeviceType(int value) { iniWrite(kCardDevice, QStringLiteral("CardDeviceType"), QString::number(value)); }
-int TDMSys::GetComPortIndex() { return iniInt(kCardDevice, QStringLiteral("ComPortIndex"), 1, true); }
-void TDMSys::SetComPortIndex(int value) { iniWrite(kCardDevice, QStringLiteral("ComPortIndex"), QString::number(value)); }
-int TDMSys::GetComBaudRate() { return iniInt(kCardDevice, QStringLiteral("ComBaudRate"), 19200, true); }
-void TDMSys::SetComBaudRate(int value) { iniWrite(kCardDevice, QStringLiteral("ComBaudRate"), QString::number(value)); }
-int TDMSys::GetComDataBits() { return iniInt(kCardDevice, QStringLiteral("ComDataBits"), 8, true); }
-void TDMSys::SetComDataBits(int value) { iniWrite(kCardDevice, QStringLiteral("ComDataBits"), QString::number(value)); }
-int TDMSys::GetComStopBits() { return iniInt(kCardDevice, QStringLiteral("ComStopBits"), 1, true); }
-void TDMSys::SetComStopBits(int value) { iniWrite(kCardDevice, QStringLiteral("ComStopBits"), QString::number(value)); }
-int TDMSys::GetCardType() { return iniInt(kCardDevice, QStringLiteral("CardType"), 2, true); }
-void TDMSys::SetCardType(int value) { iniWrite(kCardDevice, QStringLiteral("CardType"), QString::number(value)); }
-bool TDMSys::GetEnterAfterMag() { return iniOneIsOn(kCardDevice, QStringLiteral("EnterAfterMag"), true, true); }
-void TDMSys::SetEnterAfterMag(bool on) { iniWrite(kCardDevice, QStringLiteral("EnterAfterMag"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-bool TDMSys::GetCardPwdProtect() { return iniOneIsOn(kCardDevice, QStringLiteral("CardPwdProtect"), false, true); }
-void TDMSys::SetCardPwdProtect(bool on) { iniWrite(kCardDevice, QStringLiteral("CardPwdProtect"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-bool TDMSys::GetCardCanMultiMake() { return iniInt(kCardDevice, QStringLiteral("CardCanMulitMake"), 0, false, QStringLiteral("0")) != 0; }
-void TDMSys::SetCardCanMultiMake(bool on) { iniWrite(kCardDevice, QStringLiteral("CardCanMulitMake"), on ? QStringLiteral("1") : QStringLiteral("0")); }
-QString TDMSys::GetICCardWritePwd() { return secretMovedFromIni(kCardDevice, QStringLiteral("ICCardWritePwd"), "ICCardWritePwd"); }
-void TDMSys::SetICCardWritePwd(const QString &text) { setSecret(kCardDevice, QStringLiteral("ICCardWritePwd"), "ICCardWritePwd", text); }
-QString TDMSys::GetICCardOldPwd() { return secretMovedFromIni(kCardDevice, QStringLiteral("ICCardOldPwd"), "ICCardOldPwd"); }
-void TDMSys::SetICCardOldPwd(const QString &text) { setSecret(kCardDevice, QStringLiteral("ICCardOldPwd"), "ICCardOldPwd", text); }
-bool TDMSys::GetEnrollEnabled() { return iniOneIsOn(kEnroll, QStringLiteral("EnrollEnabled"), false, true); }
-void TDMSys::SetEnrollEnabled(bool on) { iniWrite(kEnroll, QStringLiteral("EnrollEnabled"), on ? QStringLiteral("1") : QStringLiteral("0")); }
 bool TDMSys::CanUseEnroll() { return GetEnrollEnabled() && EnrollDriverAttached && EnrollDriverAttached(); }
-
-QString TDMSys::GetAutoBackUpPath()
-{
-    try {
-        QString path = iniText(kDBBackUp, QStringLiteral("AutoBackUpPath"));
-        if (path.isEmpty())
-            path = TDBHelper::GetBackupPath();
-        path = QDir::fromNativeSeparators(path);
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        if (!QDir().mkpath(path))
-            return {};
-        return path;
-    } catch (...) {
-        return {};
-    }
-}
-void TDMSys::SetAutoBackUpPath(const QString &path) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUpPath"), path); }
-int TDMSys::GetAutoBackUpCount() { return iniInt(kDBBackUp, QStringLiteral("AutoBackUpCount"), 30, false); }
-void TDMSys::SetAutoBackUpCount(int count) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUpCount"), QString::number(count)); }
-int TDMSys::GetAutoBackUp()
-{
-    const QString v = iniText(kDBBackUp, QStringLiteral("AutoBackUp"));
-    if (v == QLatin1String("0"))
-        return 0;
-    if (v == QLatin1String("1"))
-        return 1;
-    return 255;
-}
-void TDMSys::SetAutoBackUp(int value) { iniWrite(kDBBackUp, QStringLiteral("AutoBackUp"), QString::number(value)); }
-int TDMSys::GetCustomerDisplayDevice() { return iniInt(kCustomerDisplay, QStringLiteral("Device"), 0, false, QStringLiteral("0")); }
-void TDMSys::SetCustomerDisplayDevice(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Device"), QString::number(value)); }
-int TDMSys::GetCustomerDisplayCom() { return iniInt(kCustomerDisplay, QStringLiteral("Com"), 1, false, QStringLiteral("1")); }
-void TDMSys::SetCustomerDisplayCom(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Com"), QString::number(value)); }
-int TDMSys::GetCustomerDisplayBaud() { return iniInt(kCustomerDisplay, QStringLiteral("Baud"), 2400, false, QStringLiteral("2400")); }
-void TDMSys::SetCustomerDisplayBaud(int value) { iniWrite(kCustomerDisplay, QStringLiteral("Baud"), QString::number(value)); }
 
 // ---------------------------------------------------------------------------
 // Settings rows of the System area
@@ -921,7 +609,8 @@ int TDMSys::GetWagePeriodStartDay()
         if (!parseStrictInt(v, &day))
             return 1;
         return day;
-    } catch (...) {
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("读取工资结算开始日期失败：%1").arg(e.message()), 2);
         return 1;
     }
 }
@@ -937,7 +626,8 @@ bool TDMSys::SetWagePeriodStartDay(int day)
                        {QStringLiteral("每月中的?号作为工资结算的开始日期"), text});
         tx.commit();
         return true;
-    } catch (...) {
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("保存工资结算开始日期失败：%1").arg(e.message()), 2);
         return false;
     }
 }
@@ -988,8 +678,7 @@ void TDMSys::OnServerTime(const QDateTime &serverTime)
             m_clock->SetBase(serverTime);
         return;
     }
-    const QString check = RunParameterSource ? RunParameterSource(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1"))
-                                             : QStringLiteral("1");
+    const QString check = GetRunParameter(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1"));
     int on = 1;
     if (!parseStrictInt(check.trimmed(), &on))
         on = 1;
@@ -1013,15 +702,15 @@ void TDMSys::OnServerTime(const QDateTime &serverTime)
 void TDMSys::SaveLastSysteTime()
 {
     const QDateTime now = GetNow();
-    const QDateTime last = m_lastSysteTime ? *m_lastSysteTime : GetLastSysteTime();
+    const QDateTime last = m_machine.LastSysteTimeSeen();
     if (now > last)
         SetLastSysteTime(now);
 }
 
 bool TDMSys::CheckClockNotTurnedBack()
 {
-    const int less = m_lessLastSysteTime ? *m_lessLastSysteTime : GetLessLastSysteTime();
-    const QDateTime last = m_lastSysteTime ? *m_lastSysteTime : GetLastSysteTime();
+    const int less = m_machine.LessLastSysteTimeSeen();
+    const QDateTime last = m_machine.LastSysteTimeSeen();
     if (less == 1 && GetNow() < last) {
         if (OnShowMessage)
             OnShowMessage(QStringLiteral("系统时间不能小于最后使用时间"));
@@ -1040,14 +729,6 @@ void TDMSys::TerminateAfter(int milliseconds)
 // ---------------------------------------------------------------------------
 // Log
 
-bool TDMSys::GetIsLog()
-{
-    try {
-        return iniOneIsOn(kLog, QStringLiteral("IsLog"), false, true);
-    } catch (...) {
-        return false;
-    }
-}
 
 QString TDMSys::GetLogFileName()
 {
@@ -1056,12 +737,11 @@ QString TDMSys::GetLogFileName()
 
 void TDMSys::WriteLog(const QString &text, int level)
 {
-    try {
-        const QString line = FormatDateTime(QStringLiteral("YY-MM-DD hh:NN:SS "), GetNow()) + text;
-        const QString file = level == 2 ? TDBHelper::GetExePath() + QStringLiteral("Log.txt") : GetLogFileName();
-        TLog::WriteLog(file, line);
-    } catch (...) {
-    }
+    // GetIsLog keeps its own failure; the line itself is written by TLog,
+    // which never raises.
+    const QString line = FormatDateTime(QStringLiteral("YY-MM-DD hh:NN:SS "), GetNow()) + text;
+    const QString file = level == 2 ? TDBHelper::GetExePath() + QStringLiteral("Log.txt") : GetLogFileName();
+    TLog::WriteLog(file, line);
 }
 
 void TDMSys::AppException(const QString &className, const QString &message)
@@ -1210,7 +890,8 @@ bool TDMSys::GetUserShowCost()
         if (!parseStrictInt(CurrentUserID.trimmed(), &id))
             return false;
         return m_db->scalar(QStringLiteral("select bitShowCost from BasicData_SysUser where intID=?"), {id}, 0).toInt() != 0;
-    } catch (...) {
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("读取用户成本权限失败：%1").arg(e.message()), 2);
         return false;
     }
 }
@@ -1303,7 +984,9 @@ QString TDMSys::MakeNewCode(const QString &maxCodeSql, const QString &kind)
         result = prefix + serial;
     } catch (const ECodeOverflow &) {
         throw;
-    } catch (...) {
+    } catch (const Exception &e) {
+        // A broken rule gives no code (the caller refuses to save); why is logged.
+        WriteLog(QStringLiteral("生成编码失败（%1）：%2").arg(kind, e.message()), 2);
     }
     return result;
 }

@@ -4,7 +4,10 @@
 #include "DbConnection.h"
 #include "DbLock.h"
 #include "DbSettings.h"
+#include "ICommonServices.h"
+#include "ISystemServices.h"
 #include "IniFile.h"
+#include "MachineSettings.h"
 #include "MoneyText.h"
 #include "Tvx_DateTimeTools.h"
 #include "Secrets.h"
@@ -13,6 +16,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -40,7 +44,7 @@ struct TDMSysOptions
 // the shop's settings rows, the business clock, the log, the database lock,
 // user rights and code rules. Start-up creates one and publishes it; tests
 // build their own over a temporary home.
-class TDMSys : public QObject
+class TDMSys : public QObject, public ISystemServices
 {
 public:
     // Connects to Data/QuellixDB.db of the program's home (running the
@@ -67,8 +71,13 @@ public:
     std::function<void()> OnAfterConnect;
     // The last server time received by the client-access service, if any.
     std::function<std::optional<QDateTime>()> ServerTimeSource;
-    // A run parameter of the common module by name, with its default.
-    std::function<QString(const QString &name, const QString &defaultValue)> RunParameterSource;
+    // The common services module, once it exists: run parameters and extra
+    // pay-mode names come from it. It is forgotten when `lifetime` (the
+    // module's own object) is destroyed, so nobody clears it by hand.
+    void AttachCommonServices(ICommonServices &services, QObject &lifetime);
+    // A run parameter of the common module by name; the default while no
+    // common module is attached.
+    QString GetRunParameter(const QString &name, const QString &defaultValue);
     // Whether the fingerprint module has a driver attached.
     std::function<bool()> EnrollDriverAttached;
     // The shop's details on the server: vhrShopName, vhrRelaMan, vhrRelaPhone,
@@ -80,24 +89,17 @@ public:
     std::function<std::optional<ShopDetails>(int shopId)> ShopDetailsSource;
 
     // --- State the other modules read (and where said, write) --------------
-    int ServerMode = 1;
-    bool ServerUsable = true;
-    std::array<bool, 5> GainFormSwitches{true, true, true, false, true};
     QString CurrentUserID, CurrentUserName, CurrentUserPassword, CurrentUserRoleID, CurrentUserQuestion,
         CurrentUserPrompt;
     QString LastLoginUser;
-    int DeskBackground = 0;
     int ShopID = 0;
     QString ShopName;
     QString WebUserName, WebPassword;
-    QString ConnectionString;      // the database file of the main connection
     int ConnectCount = 0;
     QString HostUrl, ShopSvrWSUrl, ShopSvrWSUrl2, BackUpHostUrl, BackUpHostUrl2, CommandUrl;
-    QString LocalImagePath;
-    int VersionRelease = 0, VersionBuild = 0;
+    int VersionBuild = 0;
     QString ClientSerialNumber;
-    QString WaitText, WaitAviFile;
-    bool ManualUploadRunning = false;
+    QString GetClientSerialNumber() const override { return ClientSerialNumber; }
     QDateTime LastNow;             // the last "now" handed out on the GUI thread
     bool UpgradeScriptDone = false;
 
@@ -126,100 +128,115 @@ public:
     QString GetShopLinkTel();
     void RefreshShopInfo();
     void UpdateShopFromServer();
-    QString GetSysInfoValue(const QString &name);
+    QString GetSysInfoValue(const QString &name) override;
 
     // --- config.ini -------------------------------------------------------
     QString GetConfigFileName() const;
-    static QString ReadIniValue(const QString &fileName, const QString &section, const QString &key,
-                                const QString &defaultValue);
-    static void WriteIniValue(const QString &fileName, const QString &section, const QString &key,
-                              const QString &value);
-
-    QString GetShopSvrWSUrl();
-    QString GetShopSvrWSUrl2();
-    void SetShopSvrWSUrl(const QString &url);
-    void SetShopSvrWSUrl2(const QString &url);
-    QString GetBackUpHostUrl();
-    QString GetBackUpHostUrl2();
-    void SetBackUpHostUrl(const QString &url);
-    void SetBackUpHostUrl2(const QString &url);
-    int GetWaitRemoteCallResultMaxSec();
-    void SetWaitRemoteCallResultMaxSec(int seconds);
-    bool GetCanSelfStopWaitAsynCall();
-    void SetCanSelfStopWaitAsynCall(bool on);
-    QString GetClientExtra();
-    void SetClientExtra(const QString &text);
-    QString GetHPRIOProxy();
-    void SetHPRIOProxy(const QString &text);
-    QString GetHPRIOUserName();
-    void SetHPRIOUserName(const QString &text);
+    static QString ReadIniValue(const QString &fileName, const QString &section, const QString &key, const QString &defaultValue);
+    static void WriteIniValue(const QString &fileName, const QString &section, const QString &key, const QString &value);
+    QString GetShopSvrWSUrl() { return m_machine.GetShopSvrWSUrl(); }
+    QString GetShopSvrWSUrl2() { return m_machine.GetShopSvrWSUrl2(); }
+    void SetShopSvrWSUrl(const QString &url)
+    {
+        m_machine.SetShopSvrWSUrl(url);
+        ShopSvrWSUrl = url;
+    }
+    void SetShopSvrWSUrl2(const QString &url)
+    {
+        m_machine.SetShopSvrWSUrl2(url);
+        ShopSvrWSUrl2 = url;
+    }
+    QString GetBackUpHostUrl() { return m_machine.GetBackUpHostUrl(); }
+    QString GetBackUpHostUrl2() { return m_machine.GetBackUpHostUrl2(); }
+    void SetBackUpHostUrl(const QString &url)
+    {
+        m_machine.SetBackUpHostUrl(url);
+        BackUpHostUrl = url;
+    }
+    void SetBackUpHostUrl2(const QString &url)
+    {
+        m_machine.SetBackUpHostUrl2(url);
+        BackUpHostUrl2 = url;
+    }
+    int GetWaitRemoteCallResultMaxSec() { return m_machine.GetWaitRemoteCallResultMaxSec(); }
+    void SetWaitRemoteCallResultMaxSec(int seconds) { m_machine.SetWaitRemoteCallResultMaxSec(seconds); }
+    bool GetCanSelfStopWaitAsynCall() { return m_machine.GetCanSelfStopWaitAsynCall(); }
+    void SetCanSelfStopWaitAsynCall(bool on) { m_machine.SetCanSelfStopWaitAsynCall(on); }
+    QString GetClientExtra() { return m_machine.GetClientExtra(); }
+    void SetClientExtra(const QString &text) { m_machine.SetClientExtra(text); }
+    QString GetHPRIOProxy() { return m_machine.GetHPRIOProxy(); }
+    void SetHPRIOProxy(const QString &text) { m_machine.SetHPRIOProxy(text); }
+    QString GetHPRIOUserName() { return m_machine.GetHPRIOUserName(); }
+    void SetHPRIOUserName(const QString &text) { m_machine.SetHPRIOUserName(text); }
     // The proxy password is kept in secrets.ini.
-    QString GetHPRIOPassword();
-    void SetHPRIOPassword(const QString &text);
-    bool GetAllowUseProxy();
-    void SetAllowUseProxy(bool on);
-    bool GetAllowAccessMainSvr();
-    void SetAllowAccessMainSvr(bool on);
-    bool GetAllowAccessReduSvr();
-    void SetAllowAccessReduSvr(bool on);
-    bool GetAutoUpdateSvrURL();
-    bool GetHalfOfflineEnabled();
-    QString GetLocalImagePath();
-    QDateTime GetLastSysteTime();
-    void SetLastSysteTime(const QDateTime &moment);
-    int GetLessLastSysteTime();
-    void SetLessLastSysteTime(int value);
-    bool GetAutoShowOPNavigation();
-    void SetAutoShowOPNavigation(bool on);
-    QString GetSystemEx();
-    bool GetLogoVisible();
-    bool GetHelpVisible();
-    bool GetOnLineVisible();
-    bool GetServerInfoVisible();
-    bool GetMemberWeightLossVisible();
-    QString GetSystemTitle();
-    QString GetSystemEdition();
-    QString GetTechnicCompany();
-    int GetCardDeviceType();
-    void SetCardDeviceType(int value);
-    int GetComPortIndex();
-    void SetComPortIndex(int value);
-    int GetComBaudRate();
-    void SetComBaudRate(int value);
-    int GetComDataBits();
-    void SetComDataBits(int value);
-    int GetComStopBits();
-    void SetComStopBits(int value);
-    int GetCardType();
-    void SetCardType(int value);
-    bool GetEnterAfterMag();
-    void SetEnterAfterMag(bool on);
-    bool GetCardPwdProtect();
-    void SetCardPwdProtect(bool on);
-    bool GetCardCanMultiMake();
-    void SetCardCanMultiMake(bool on);
+    QString GetHPRIOPassword() { return m_machine.GetHPRIOPassword(); }
+    void SetHPRIOPassword(const QString &text) { m_machine.SetHPRIOPassword(text); }
+    bool GetAllowUseProxy() { return m_machine.GetAllowUseProxy(); }
+    void SetAllowUseProxy(bool on) { m_machine.SetAllowUseProxy(on); }
+    bool GetAllowAccessMainSvr() { return m_machine.GetAllowAccessMainSvr(); }
+    void SetAllowAccessMainSvr(bool on) { m_machine.SetAllowAccessMainSvr(on); }
+    bool GetAllowAccessReduSvr() { return m_machine.GetAllowAccessReduSvr(); }
+    void SetAllowAccessReduSvr(bool on) { m_machine.SetAllowAccessReduSvr(on); }
+    bool GetAutoUpdateSvrURL() { return m_machine.GetAutoUpdateSvrURL(); }
+    bool GetHalfOfflineEnabled() { return m_machine.GetHalfOfflineEnabled(); }
+    QString GetLocalImagePath() { return m_machine.GetLocalImagePath(); }
+    QDateTime GetLastSysteTime() { return m_machine.GetLastSysteTime(); }
+    void SetLastSysteTime(const QDateTime &moment) { m_machine.SetLastSysteTime(moment); }
+    int GetLessLastSysteTime() { return m_machine.GetLessLastSysteTime(); }
+    void SetLessLastSysteTime(int value) { m_machine.SetLessLastSysteTime(value); }
+    bool GetAutoShowOPNavigation() { return m_machine.GetAutoShowOPNavigation(); }
+    void SetAutoShowOPNavigation(bool on) { m_machine.SetAutoShowOPNavigation(on); }
+    QString GetSystemEx() { return m_machine.GetSystemEx(); }
+    bool GetLogoVisible() { return m_machine.GetLogoVisible(); }
+    bool GetHelpVisible() { return m_machine.GetHelpVisible(); }
+    bool GetOnLineVisible() { return m_machine.GetOnLineVisible(); }
+    bool GetServerInfoVisible() { return m_machine.GetServerInfoVisible(); }
+    bool GetMemberWeightLossVisible() { return m_machine.GetMemberWeightLossVisible(); }
+    QString GetSystemTitle() { return m_machine.GetSystemTitle(); }
+    QString GetSystemEdition() { return m_machine.GetSystemEdition(); }
+    QString GetTechnicCompany() { return m_machine.GetTechnicCompany(); }
+    int GetCardDeviceType() { return m_machine.GetCardDeviceType(); }
+    void SetCardDeviceType(int value) { m_machine.SetCardDeviceType(value); }
+    int GetComPortIndex() { return m_machine.GetComPortIndex(); }
+    void SetComPortIndex(int value) { m_machine.SetComPortIndex(value); }
+    int GetComBaudRate() { return m_machine.GetComBaudRate(); }
+    void SetComBaudRate(int value) { m_machine.SetComBaudRate(value); }
+    int GetComDataBits() { return m_machine.GetComDataBits(); }
+    void SetComDataBits(int value) { m_machine.SetComDataBits(value); }
+    int GetComStopBits() { return m_machine.GetComStopBits(); }
+    void SetComStopBits(int value) { m_machine.SetComStopBits(value); }
+    int GetCardType() { return m_machine.GetCardType(); }
+    void SetCardType(int value) { m_machine.SetCardType(value); }
+    bool GetEnterAfterMag() { return m_machine.GetEnterAfterMag(); }
+    void SetEnterAfterMag(bool on) { m_machine.SetEnterAfterMag(on); }
+    bool GetCardPwdProtect() { return m_machine.GetCardPwdProtect(); }
+    void SetCardPwdProtect(bool on) { m_machine.SetCardPwdProtect(on); }
+    bool GetCardCanMultiMake() { return m_machine.GetCardCanMultiMake(); }
+    void SetCardCanMultiMake(bool on) { m_machine.SetCardCanMultiMake(on); }
     // The card keys are kept in secrets.ini.
-    QString GetICCardWritePwd();
-    void SetICCardWritePwd(const QString &text);
-    QString GetICCardOldPwd();
-    void SetICCardOldPwd(const QString &text);
-    bool GetEnrollEnabled();
-    void SetEnrollEnabled(bool on);
+    QString GetICCardWritePwd() { return m_machine.GetICCardWritePwd(); }
+    void SetICCardWritePwd(const QString &text) { m_machine.SetICCardWritePwd(text); }
+    QString GetICCardOldPwd() { return m_machine.GetICCardOldPwd(); }
+    void SetICCardOldPwd(const QString &text) { m_machine.SetICCardOldPwd(text); }
+    bool GetEnrollEnabled() { return m_machine.GetEnrollEnabled(); }
+    void SetEnrollEnabled(bool on) { m_machine.SetEnrollEnabled(on); }
     bool CanUseEnroll();
-    QString GetAutoBackUpPath();
-    void SetAutoBackUpPath(const QString &path);
-    int GetAutoBackUpCount();
-    void SetAutoBackUpCount(int count);
-    int GetAutoBackUp();
-    void SetAutoBackUp(int value);
-    int GetCustomerDisplayDevice();
-    void SetCustomerDisplayDevice(int value);
-    int GetCustomerDisplayCom();
-    void SetCustomerDisplayCom(int value);
-    int GetCustomerDisplayBaud();
-    void SetCustomerDisplayBaud(int value);
-
+    QString GetAutoBackUpPath() { return m_machine.GetAutoBackUpPath(); }
+    void SetAutoBackUpPath(const QString &path) { m_machine.SetAutoBackUpPath(path); }
+    int GetAutoBackUpCount() { return m_machine.GetAutoBackUpCount(); }
+    void SetAutoBackUpCount(int count) { m_machine.SetAutoBackUpCount(count); }
+    int GetAutoBackUp() { return m_machine.GetAutoBackUp(); }
+    void SetAutoBackUp(int value) { m_machine.SetAutoBackUp(value); }
+    int GetCustomerDisplayDevice() { return m_machine.GetCustomerDisplayDevice(); }
+    void SetCustomerDisplayDevice(int value) { m_machine.SetCustomerDisplayDevice(value); }
+    int GetCustomerDisplayCom() { return m_machine.GetCustomerDisplayCom(); }
+    void SetCustomerDisplayCom(int value) { m_machine.SetCustomerDisplayCom(value); }
+    int GetCustomerDisplayBaud() { return m_machine.GetCustomerDisplayBaud(); }
+    void SetCustomerDisplayBaud(int value) { m_machine.SetCustomerDisplayBaud(value); }
     Secrets &GetSecrets() { return m_secrets; }
+    // The machine settings themselves.
+    MachineSettings &Machine() { return m_machine; }
+    bool GetIsLog() { return m_machine.GetIsLog(); }
 
     // --- Settings rows of the System area ---------------------------------
     bool GetHasDefaultSetting();
@@ -296,7 +313,7 @@ public:
     // --- Business clock ---------------------------------------------------
     QDateTime GetStartDateTime();
     QDateTime GetNow();
-    QDateTime GetNowForCommon() { return GetNow(); }
+    QDateTime GetNowForCommon() override { return GetNow(); }
     QDate GetBusinessDate();
     // The begin time of the business day and the bill-date mode, handed in
     // by the cashier's settings.
@@ -315,15 +332,14 @@ public:
 
     // --- Log ----------------------------------------------------------------
     // Level 2 always writes; other levels only while [Log] IsLog is on.
-    void WriteLog(const QString &text, int level = 1);
+    void WriteLog(const QString &text, int level = 1) override;
     QString GetLogFileName();
-    bool GetIsLog();
     // The handler of exceptions that escape an event handler.
     void AppException(const QString &className, const QString &message);
 
     // --- Database lock -----------------------------------------------------
-    void AcquireDBLock(const QString &tag) { m_dbLock->Acquire(tag); }
-    void ReleaseDBLock(const QString &tag) { m_dbLock->Release(tag); }
+    void AcquireDBLock(const QString &tag) override { m_dbLock->Acquire(tag); }
+    void ReleaseDBLock(const QString &tag) override { m_dbLock->Release(tag); }
     DbLock &DBLock() { return *m_dbLock; }
 
     // --- Rights and users ----------------------------------------------------
@@ -356,10 +372,10 @@ public:
     static int GetTextCharKind(const QString &text) { return MoneyText::GetTextCharKind(text); }
     static int GetLeapMonthOfYear(int year) { return Tvx_DateTimeTools::GetLeapMonthOfYear(year); }
     // Names of the user-defined pay modes (21-30), held by the common module.
-    std::function<QString(int payMode)> ExtraPayModeNameSource;
     QString GetExtraPayModeName(int payMode) const
     {
-        return ExtraPayModeNameSource ? ExtraPayModeNameSource(payMode) : QString();
+        const ICommonServices *common = commonServices();
+        return common ? common->ExtraPayModeName(payMode) : QString();
     }
     QString GetPayModeName(int payMode) const
     {
@@ -381,6 +397,8 @@ public:
     static QString NextNumberText(const QString &lastNumber, int width);
 
 private:
+    const ICommonServices *commonServices() const { return m_commonLifetime ? m_common : nullptr; }
+    ICommonServices *commonServices() { return m_commonLifetime ? m_common : nullptr; }
     void connectMain();
     void afterConnect();
     void onConnectionLost(const QString &error);
@@ -388,29 +406,16 @@ private:
     void readCreationValues();
     void logMalformed(const QString &where, const QString &text, const QString &used);
 
-    QString iniText(const QString &section, const QString &key, const QString &defaultValue = {});
-    void iniWrite(const QString &section, const QString &key, const QString &value);
-    // "1" on, other non-empty text off; empty gives `whenEmpty` (written back when asked).
-    bool iniOneIsOn(const QString &section, const QString &key, bool whenEmpty, bool writeBack);
-    // "0" off, other non-empty text on; empty gives `whenEmpty` (written back when asked).
-    bool iniZeroIsOff(const QString &section, const QString &key, bool whenEmpty, bool writeBack);
-    // An integer; empty gives the default (written back when asked), a
-    // malformed text gives the default and is logged.
-    int iniInt(const QString &section, const QString &key, int defaultValue, bool writeBack,
-               const QString &readDefault = {});
-    // A value kept in secrets.ini that older machines kept in config.ini:
-    // moved across on first read.
-    QString secretMovedFromIni(const QString &section, const QString &key, const char *secretName);
-    void setSecret(const QString &section, const QString &key, const char *secretName, const QString &value);
-
     QString profileRow(int id);
     void writeProfileRow(int id, const QString &key, const QString &value);
     int profileIntOr(int id, int defaultValue, const QString &key);
-    QString unscrambledTitle(const QString &key, const QString &defaultPlain);
-    bool systemExSwitch(const QString &name);
 
     TDMSysOptions m_options;
+    ICommonServices *m_common = nullptr;
+    QPointer<QObject> m_commonLifetime;
+    QString m_connectionString;   // the database file of the main connection
     Secrets m_secrets;
+    MachineSettings m_machine;
     std::unique_ptr<DbLock> m_dbLock;
     DbConnection *m_db = nullptr;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
@@ -419,8 +424,6 @@ private:
     BusinessDayRule m_dayRule;
     CachedSettings m_cached;
     std::atomic<bool> m_useServiceTime{false};  // read by the thread that reports server times
-    std::optional<QDateTime> m_lastSysteTime;
-    std::optional<int> m_lessLastSysteTime;
     QTimer m_timerSaveLastSysteTime;
     QTimer m_timerTerminate;
 };

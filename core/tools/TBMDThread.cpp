@@ -1,5 +1,6 @@
 #include "TBMDThread.h"
 
+#include "FailureLog.h"
 #include "ThreadPriority.h"
 
 namespace quellix {
@@ -33,7 +34,9 @@ void TBMDThread::Start()
             if (handler)
                 handler(*this);
         } catch (...) {
-            // The worker ends; the module that gave it work logs its own failures.
+            // An exception must not leave the thread (that ends the program):
+            // the worker ends and the failure is kept in the log.
+            FailureLog::WriteCurrent(QStringLiteral("后台线程异常结束"));
         }
         m_state.store(Done);
     });

@@ -115,23 +115,160 @@ QString FormatDateTime(const QString &format, TDateTime dt)
     return FormatDateTime(format, dt.toQDateTime());
 }
 
-QString FormatDateTime(const QString &format, const QDateTime &dt)
+namespace {
+
+// Writes a Delphi date-time format piece by piece. Each write takes the
+// token at position i and answers how many characters of the format it used.
+class DelphiDateTimeWriter
 {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    QString out;
-    const qsizetype n = format.size();
-    QChar lastToken;
-    // AM/PM present anywhere switches "h" to the 12-hour clock.
-    const QString upper = format.toUpper();
-    const bool twelveHour = upper.contains(QLatin1String("AM/PM")) || upper.contains(QLatin1String("A/P"))
-                            || upper.contains(QLatin1String("AMPM"));
-    auto runLength = [&](qsizetype i, QChar c) {
+public:
+    DelphiDateTimeWriter(const QString &format, const QDateTime &dt)
+        : m_format(format), m_upper(format.toUpper()), m_d(dt.date()), m_t(dt.time())
+    {
+        // AM/PM present anywhere switches "h" to the 12-hour clock.
+        m_twelveHour = m_upper.contains(QLatin1String("AM/PM")) || m_upper.contains(QLatin1String("A/P"))
+                       || m_upper.contains(QLatin1String("AMPM"));
+    }
+
+    QString &out() { return m_out; }
+
+    // y, m, d and c: the date's parts.
+    qsizetype writeDate(QChar token, qsizetype i)
+    {
+        switch (token.unicode()) {
+        case 'Y': {
+            const qsizetype c = runLength(i, QLatin1Char('Y'));
+            m_out += c <= 2 ? pad(m_d.year() % 100, 2) : pad(m_d.year(), 4);
+            return c;
+        }
+        case 'M': {
+            const qsizetype c = runLength(i, QLatin1Char('M'));
+            if (c == 1)
+                m_out += QString::number(m_d.month());
+            else if (c == 2)
+                m_out += pad(m_d.month(), 2);
+            else
+                m_out += QString::fromUtf16(kMonthNames[m_d.month() - 1]);
+            return c;
+        }
+        case 'D': {
+            const qsizetype c = runLength(i, QLatin1Char('D'));
+            if (c == 1)
+                m_out += QString::number(m_d.day());
+            else if (c == 2)
+                m_out += pad(m_d.day(), 2);
+            else if (c <= 4)
+                m_out += QString::fromUtf16(kDayNames[m_d.dayOfWeek() % 7]);
+            else
+                m_out += m_d.toString(QStringLiteral("yyyy-MM-dd"));
+            return c;
+        }
+        default: // 'C'
+            m_out += m_d.toString(QStringLiteral("yyyy-MM-dd"));
+            if (m_t.msecsSinceStartOfDay() != 0)
+                m_out += QLatin1Char(' ') + m_t.toString(QStringLiteral("HH:mm:ss"));
+            return 1;
+        }
+    }
+
+    // n (or m after an hour), h, s, z and t: the time's parts.
+    qsizetype writeTime(QChar token, QChar spelled, qsizetype i)
+    {
+        switch (token.unicode()) {
+        case 'N': {
+            const qsizetype c = runLength(i, spelled);
+            m_out += c == 1 ? QString::number(m_t.minute()) : pad(m_t.minute(), 2);
+            return c;
+        }
+        case 'H': {
+            const qsizetype c = runLength(i, QLatin1Char('H'));
+            int h = m_t.hour();
+            if (m_twelveHour) {
+                h %= 12;
+                if (h == 0)
+                    h = 12;
+            }
+            m_out += c == 1 ? QString::number(h) : pad(h, 2);
+            return c;
+        }
+        case 'S': {
+            const qsizetype c = runLength(i, QLatin1Char('S'));
+            m_out += c == 1 ? QString::number(m_t.second()) : pad(m_t.second(), 2);
+            return c;
+        }
+        case 'Z': {
+            const qsizetype c = runLength(i, QLatin1Char('Z'));
+            m_out += c == 1 ? QString::number(m_t.msec()) : pad(m_t.msec(), 3);
+            return c;
+        }
+        default: { // 'T'
+            const qsizetype c = runLength(i, QLatin1Char('T'));
+            m_out += m_t.toString(c == 1 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+            return c;
+        }
+        }
+    }
+
+    // am/pm, a/p and ampm; any other "a" is itself.
+    qsizetype writeAmPm(QChar ch, qsizetype i)
+    {
+        const QString rest = m_upper.mid(i);
+        const bool pm = m_t.hour() >= 12;
+        if (rest.startsWith(QLatin1String("AM/PM"))) {
+            m_out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
+            if (m_format.mid(i, 5) == QLatin1String("am/pm"))
+                m_out.back() = m_out.back().toLower(), m_out[m_out.size() - 2] = m_out[m_out.size() - 2].toLower();
+            return 5;
+        }
+        if (rest.startsWith(QLatin1String("A/P"))) {
+            m_out += pm ? QStringLiteral("P") : QStringLiteral("A");
+            return 3;
+        }
+        if (rest.startsWith(QLatin1String("AMPM"))) {
+            m_out += pm ? QStringLiteral("下午") : QStringLiteral("上午");
+            return 4;
+        }
+        m_out += ch;
+        return 1;
+    }
+
+    // Text between quotes is copied as it stands; an open quote runs to the end.
+    qsizetype writeQuoted(QChar quote, qsizetype i)
+    {
+        const qsizetype end = m_format.indexOf(quote, i + 1);
+        if (end < 0) {
+            m_out += m_format.mid(i + 1);
+            return m_format.size() - i;
+        }
+        m_out += m_format.mid(i + 1, end - i - 1);
+        return end + 1 - i;
+    }
+
+private:
+    qsizetype runLength(qsizetype i, QChar c) const
+    {
         qsizetype j = i;
-        while (j < n && format[j].toUpper() == c)
+        while (j < m_format.size() && m_format[j].toUpper() == c)
             ++j;
         return j - i;
-    };
+    }
+
+    const QString &m_format;
+    const QString m_upper;
+    const QDate m_d;
+    const QTime m_t;
+    bool m_twelveHour = false;
+    QString m_out;
+};
+
+} // namespace
+
+QString FormatDateTime(const QString &format, const QDateTime &dt)
+{
+    DelphiDateTimeWriter writer(format, dt);
+    QString &out = writer.out();
+    const qsizetype n = format.size();
+    QChar lastToken;
     qsizetype i = 0;
     while (i < n) {
         const QChar ch = format[i];
@@ -142,120 +279,31 @@ QString FormatDateTime(const QString &format, const QDateTime &dt)
             lastToken = token;
         }
         switch (token.unicode()) {
-        case 'Y': {
-            const qsizetype c = runLength(i, QLatin1Char('Y'));
-            out += c <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
-            i += c;
-            break;
-        }
-        case 'M': {
-            const qsizetype c = runLength(i, QLatin1Char('M'));
-            if (c == 1)
-                out += QString::number(d.month());
-            else if (c == 2)
-                out += pad(d.month(), 2);
-            else
-                out += QString::fromUtf16(kMonthNames[d.month() - 1]);
-            i += c;
-            break;
-        }
-        case 'N': { // minutes, spelled "n" or "m" after an hour
-            const QChar orig = ch.toUpper();
-            const qsizetype c = runLength(i, orig);
-            out += c == 1 ? QString::number(t.minute()) : pad(t.minute(), 2);
-            i += c;
-            break;
-        }
-        case 'D': {
-            const qsizetype c = runLength(i, QLatin1Char('D'));
-            if (c == 1)
-                out += QString::number(d.day());
-            else if (c == 2)
-                out += pad(d.day(), 2);
-            else if (c <= 4)
-                out += QString::fromUtf16(kDayNames[d.dayOfWeek() % 7]);
-            else
-                out += d.toString(QStringLiteral("yyyy-MM-dd"));
-            i += c;
-            break;
-        }
-        case 'H': {
-            const qsizetype c = runLength(i, QLatin1Char('H'));
-            int h = t.hour();
-            if (twelveHour) {
-                h %= 12;
-                if (h == 0)
-                    h = 12;
-            }
-            out += c == 1 ? QString::number(h) : pad(h, 2);
-            i += c;
-            break;
-        }
-        case 'S': {
-            const qsizetype c = runLength(i, QLatin1Char('S'));
-            out += c == 1 ? QString::number(t.second()) : pad(t.second(), 2);
-            i += c;
-            break;
-        }
-        case 'Z': {
-            const qsizetype c = runLength(i, QLatin1Char('Z'));
-            out += c == 1 ? QString::number(t.msec()) : pad(t.msec(), 3);
-            i += c;
-            break;
-        }
-        case 'T': {
-            const qsizetype c = runLength(i, QLatin1Char('T'));
-            out += t.toString(c == 1 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-            i += c;
-            break;
-        }
+        case 'Y':
+        case 'M':
+        case 'D':
         case 'C':
-            out += d.toString(QStringLiteral("yyyy-MM-dd"));
-            if (t.msecsSinceStartOfDay() != 0)
-                out += QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
-            ++i;
+            i += writer.writeDate(token, i);
             break;
-        case 'A': {
-            const QString rest = upper.mid(i);
-            const bool pm = t.hour() >= 12;
-            if (rest.startsWith(QLatin1String("AM/PM"))) {
-                out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
-                if (format.mid(i, 5) == QLatin1String("am/pm"))
-                    out.back() = out.back().toLower(), out[out.size() - 2] = out[out.size() - 2].toLower();
-                i += 5;
-            } else if (rest.startsWith(QLatin1String("A/P"))) {
-                out += pm ? QStringLiteral("P") : QStringLiteral("A");
-                i += 3;
-            } else if (rest.startsWith(QLatin1String("AMPM"))) {
-                out += pm ? QStringLiteral("下午") : QStringLiteral("上午");
-                i += 4;
-            } else {
-                out += ch;
-                ++i;
-            }
+        case 'N':
+        case 'H':
+        case 'S':
+        case 'Z':
+        case 'T':
+            i += writer.writeTime(token, ch.toUpper(), i);
             break;
-        }
+        case 'A':
+            i += writer.writeAmPm(ch, i);
+            break;
         case '/':
             out += QLatin1Char('-');
             ++i;
             break;
-        case ':':
-            out += QLatin1Char(':');
-            ++i;
-            break;
         case '\'':
-        case '"': {
-            const qsizetype end = format.indexOf(ch, i + 1);
-            if (end < 0) {
-                out += format.mid(i + 1);
-                i = n;
-            } else {
-                out += format.mid(i + 1, end - i - 1);
-                i = end + 1;
-            }
+        case '"':
+            i += writer.writeQuoted(ch, i);
             break;
-        }
-        default:
+        default: // ':' and anything else stand for themselves
             out += ch;
             ++i;
             break;

@@ -1,5 +1,6 @@
 #include "TSingleThreadTask.h"
 
+#include "FailureLog.h"
 #include "ThreadPriority.h"
 
 #include <thread>
@@ -58,8 +59,9 @@ void TSingleThreadTask::Execute()
         else if (m_taskMethod)
             m_taskMethod(*this);
     } catch (...) {
-        // A failed background job must not take the program down; the job
-        // reports its own failures where it has something to say.
+        // A failed background job must not take the program down (an
+        // exception leaving a thread ends it), so the failure is logged here.
+        FailureLog::WriteCurrent(QStringLiteral("后台任务异常结束"));
     }
 }
 

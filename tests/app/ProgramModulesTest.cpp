@@ -98,7 +98,7 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_TRUE(modules.systemWin->IsRegistered(725));
     // Run parameters reach the system module through the common services.
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
-    EXPECT_EQ(modules.sys->RunParameterSource(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
+    EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
               QStringLiteral("0"));
     modules.Shutdown();
     EXPECT_EQ(g.sys, nullptr);

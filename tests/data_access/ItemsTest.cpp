@@ -114,6 +114,21 @@ TEST_F(DaoTest, DeleteOperateKindUseRemovesItsOperationsAndDefaults)
     EXPECT_EQ(count(QStringLiteral("Item_OperateKind")), 1);
 }
 
+TEST_F(DaoTest, DeleteOperateKindUseKeepsEveryTableWhenOneDeleteFails)
+{
+    m_db->exec(QStringLiteral("insert into Item_OperateDetails (intOperateKindID, vhrCode) values (1, '01')"));
+    m_db->exec(QStringLiteral("insert into ItemCate_DefaultOperate (intCateID, intOperateKindID) values (5, 1)"));
+    m_db->exec(QStringLiteral("insert into Item_DefaultOperate (intItemID, intOperateKindID) values (5, 1)"));
+    // The last of the three deletes is refused by the database.
+    m_db->exec(QStringLiteral("create trigger refuse_default_delete before delete on Item_DefaultOperate "
+                              "begin select raise(abort, 'refused'); end"));
+    EXPECT_THROW(m_dao->DeleteOperateKindUse(1), Exception);
+    EXPECT_EQ(count(QStringLiteral("Item_OperateDetails")), 1);
+    EXPECT_EQ(count(QStringLiteral("ItemCate_DefaultOperate")), 1);
+    EXPECT_EQ(count(QStringLiteral("Item_DefaultOperate")), 1);
+    EXPECT_EQ(m_db->transactionDepth(), 0);
+}
+
 // ---- calculation modes -----------------------------------------------------------
 
 class CalcModeTest : public DaoTest

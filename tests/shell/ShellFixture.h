@@ -92,7 +92,7 @@ protected:
                                {QStringLiteral("测试店"), 10001});
         sys->LoadShopIdentity();
         sys->Start();
-        common = std::make_unique<Tdm_Common>();
+        common = std::make_unique<Tdm_Common>(sys.get());
         CommonWiring::wireCommonToSys(*sys, *common);
         purview = std::make_unique<TDMBasicDataPurview>(*sys);
         sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());

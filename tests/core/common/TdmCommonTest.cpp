@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 using namespace quellix;
@@ -16,10 +17,40 @@ using quellix::test::TempDatabase;
 
 namespace {
 
+// The system services a test builds the common module over; each answer
+// can be scripted, and without a script it answers as a system module with
+// nothing set up would.
+struct FakeSystem : ISystemServices
+{
+    std::function<void(const QString &, int)> log;
+    std::function<QDateTime()> now;
+    std::function<QString(const QString &)> sysInfo;
+    std::function<void(const QString &)> acquire, release;
+    void WriteLog(const QString &text, int level) override
+    {
+        if (log)
+            log(text, level);
+    }
+    QDateTime GetNowForCommon() override { return now ? now() : QDateTime::currentDateTime(); }
+    QString GetSysInfoValue(const QString &name) override { return sysInfo ? sysInfo(name) : QString(); }
+    void AcquireDBLock(const QString &tag) override
+    {
+        if (acquire)
+            acquire(tag);
+    }
+    void ReleaseDBLock(const QString &tag) override
+    {
+        if (release)
+            release(tag);
+    }
+    QString GetClientSerialNumber() const override { return QStringLiteral("SN-1"); }
+};
+
 struct CommonFixture : ::testing::Test
 {
     TempDatabase tdb;
-    Tdm_Common common;
+    FakeSystem system;
+    Tdm_Common common{&system};
     CommonFixture()
     {
         common.DBFile = tdb.file;
@@ -254,7 +285,7 @@ TEST_F(CommonFixture, BusinessDate)
         EXPECT_EQ(common.GetBusinessDate(QDateTime(day, c.at)), day.addDays(c.offset))
             << c.switchAt.toString().toStdString() << " mode " << c.mode << " " << c.at.toString().toStdString();
     }
-    common.OnGetNow = [] { return QDateTime(QDate(2024, 3, 5), QTime(1, 0)); };
+    system.now = [] { return QDateTime(QDate(2024, 3, 5), QTime(1, 0)); };
     common.DaySwitchTime = QTime(6, 0);
     common.BillDateCalcMode = 1;
     EXPECT_EQ(common.GetBusinessToday(), QDate(2024, 3, 4));
@@ -262,25 +293,32 @@ TEST_F(CommonFixture, BusinessDate)
 
 // ---------------------------------------------------------------------- relays
 
-TEST_F(CommonFixture, RelaysPassToCallbacksAndStandAloneWithout)
+TEST_F(CommonFixture, RelaysPassToTheSystemServicesAndStandAloneWithout)
 {
+    Tdm_Common alone;
+    EXPECT_EQ(alone.GetSysInfo(QStringLiteral("ShopName")), QString());
+    EXPECT_EQ(alone.GetCurrentStationID(), 0);
+    EXPECT_EQ(alone.GetSerialNumber(), QString());
+    EXPECT_NO_THROW(alone.AcquireDBLock(QStringLiteral("a")));
+    EXPECT_NO_THROW(alone.LogText(QStringLiteral("nowhere")));
     EXPECT_EQ(common.GetSysInfo(QStringLiteral("ShopName")), QString());
     EXPECT_EQ(common.GetCurrentStationID(), 0);
+    EXPECT_EQ(common.GetSerialNumber(), QStringLiteral("SN-1"));
     QStringList log;
-    common.OnLog = [&](const QString &t, int level) { log << QStringLiteral("%1:%2").arg(level).arg(t); };
+    system.log = [&](const QString &t, int level) { log << QStringLiteral("%1:%2").arg(level).arg(t); };
     common.LogText(QStringLiteral("hello"));
     common.Log(QStringLiteral("always"), 2);
     EXPECT_EQ(log, (QStringList{QStringLiteral("1:hello"), QStringLiteral("2:always")}));
     QHash<QString, QString> info{{QStringLiteral("CurrentOptPersID"), QStringLiteral("12")},
                                  {QStringLiteral("CurrentStationID"), QStringLiteral(" 3 ")}};
-    common.OnGetSysInfo = [&](const QString &n) { return info.value(n); };
+    system.sysInfo = [&](const QString &n) { return info.value(n); };
     EXPECT_EQ(common.GetCurrentOptPersID(), 12);
     EXPECT_EQ(common.GetCurrentStationID(), 3);
     info[QStringLiteral("CurrentOptPersID")] = QStringLiteral("abc");
     EXPECT_THROW(common.GetCurrentOptPersID(), EConvertError);
     QStringList locks;
-    common.OnAcquireDBLock = [&](const QString &t) { locks << QStringLiteral("+") + t; };
-    common.OnReleaseDBLock = [&](const QString &t) { locks << QStringLiteral("-") + t; };
+    system.acquire = [&](const QString &t) { locks << QStringLiteral("+") + t; };
+    system.release = [&](const QString &t) { locks << QStringLiteral("-") + t; };
     common.AcquireDBLock(QStringLiteral("a"));
     common.ReleaseDBLock(QStringLiteral("a"));
     EXPECT_EQ(locks, (QStringList{QStringLiteral("+a"), QStringLiteral("-a")}));

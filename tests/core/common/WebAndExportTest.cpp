@@ -176,7 +176,10 @@ TEST_F(SmsFixture, FailuresNeverRaise)
     TDMSysWeb pending;
     EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
     EXPECT_EQ(result, QStringLiteral("功能尚未提供"));
+    result.clear();
+    // Without the content dialog the send is refused with the reason, not a bare false.
     EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, true));
+    EXPECT_EQ(result, QStringLiteral("功能尚未提供"));
 }
 
 // ---------------------------------------------------------------- grid export

@@ -32,13 +32,13 @@ TEST(CommonWiring, RelaysReachTheSystemModuleAndItsHooksReachTheCommonModule)
     TDMSys sys(options);
     sys.ADOConnSQL().exec(QStringLiteral("insert or replace into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue)"
                                          " values (10000, 'RunParam', 'paymode_extra_2', 'name=会员券')"));
-    Tdm_Common common;
+    Tdm_Common common(&sys);
     CommonWiring::wireCommonToSys(sys, common);
 
     EXPECT_EQ(common.Connection(), &sys.ADOConnSQL());
     EXPECT_EQ(common.DBFile, file);
     EXPECT_EQ(sys.GetExtraPayModeName(22), QStringLiteral("会员券"));
-    EXPECT_EQ(sys.RunParameterSource(QStringLiteral("PayMode_Extra_2"), QString()), QStringLiteral("name=会员券"));
+    EXPECT_EQ(sys.GetRunParameter(QStringLiteral("PayMode_Extra_2"), QString()), QStringLiteral("name=会员券"));
     EXPECT_TRUE(common.GetNow().isValid());
     EXPECT_EQ(common.GetSerialNumber(), sys.ClientSerialNumber);
     common.AcquireDBLock(QStringLiteral("wiring"));

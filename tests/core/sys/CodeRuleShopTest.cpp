@@ -242,7 +242,14 @@ TEST_F(ShopTest, MoneyAndNameHelpersAnswerThroughTheSystemModule)
     EXPECT_EQ(TDMSys::GetTextCharKind(QStringLiteral("无")), 3);
     EXPECT_EQ(sys().GetPayModeName(1), QStringLiteral("现金"));
     EXPECT_EQ(sys().GetPayModeName(22), QString());
-    sys().ExtraPayModeNameSource = [](int code) { return code == 22 ? QStringLiteral("支付宝") : QString(); };
-    EXPECT_EQ(sys().GetPayModeName(22), QStringLiteral("支付宝"));
+    {
+        FakeCommonServices common;
+        common.payModeName = [](int code) { return code == 22 ? QStringLiteral("支付宝") : QString(); };
+        sys().AttachCommonServices(common, common);
+        EXPECT_EQ(sys().GetPayModeName(22), QStringLiteral("支付宝"));
+    }
+    // The common module is gone: the system module no longer asks it.
+    EXPECT_EQ(sys().GetPayModeName(22), QString());
+    EXPECT_EQ(sys().GetRunParameter(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1")), QStringLiteral("1"));
     EXPECT_EQ(TDMSys::GetCentChangeSign(6), -1);
 }

@@ -1,5 +1,6 @@
 #include "SysFixture.h"
 
+#include "DbError.h"
 #include "DbLock.h"
 #include "IniFile.h"
 
@@ -205,6 +206,18 @@ TEST_F(RightsTest, AbsentUserIsRefusedEvenWithAnEmptyPassword)
     EXPECT_FALSE(sys().CheckUserPassword(QStringLiteral("42"), QStringLiteral("x")));
     // No password stays no password.
     EXPECT_EQ(storedPassword(42), QString());
+}
+
+TEST_F(RightsTest, UnreadableUserTableRaisesInsteadOfReadingAsAWrongPassword)
+{
+    addUser(42, QStringLiteral("收银"), QStringLiteral("x"));
+    sys().ADOConnSQL().exec(QStringLiteral("alter table BasicData_SysUser rename to BasicData_SysUser_gone"));
+    EXPECT_THROW(sys().CheckUserPassword(QStringLiteral("42"), QStringLiteral("x")), DbError);
+    // The failures a caller is answered for anyway still leave their reason in the log.
+    sys().CurrentUserID = QStringLiteral("42");
+    EXPECT_FALSE(sys().GetUserShowCost());
+    EXPECT_TRUE(logText().contains(QStringLiteral("读取用户成本权限失败"))) << qPrintable(logText());
+    sys().ADOConnSQL().exec(QStringLiteral("alter table BasicData_SysUser_gone rename to BasicData_SysUser"));
 }
 
 TEST_F(RightsTest, PlainPasswordIsHashedAtItsFirstGoodLogIn)

@@ -249,9 +249,11 @@ TEST_F(ClockTest, SixHoursOffShowsTheMessageOncePerServerTime)
 TEST_F(ClockTest, DifferenceCheckCanBeSwitchedOff)
 {
     startWithServerTime(false);
-    sys().RunParameterSource = [](const QString &name, const QString &) {
+    FakeCommonServices common;
+    common.runParam = [](const QString &name, const QString &) {
         return name == QLatin1String("AutoCheckLocalTimeDiff") ? QStringLiteral("0") : QString();
     };
+    sys().AttachCommonServices(common, common);
     sys().OnServerTime(m_clock.local->addSecs(-9 * 3600));
     QTest::qWait(50);
     EXPECT_TRUE(m_messages.isEmpty());

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace quellix::test {
@@ -108,6 +109,19 @@ protected:
     QString m_home;
     PinnedClock m_clock;
     std::unique_ptr<TDMSys> m_sys;
+};
+
+// The common services a test attaches to the system module in place of Tdm_Common.
+class FakeCommonServices : public QObject, public ICommonServices
+{
+public:
+    std::function<QString(const QString &, const QString &)> runParam;
+    std::function<QString(int)> payModeName;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override
+    {
+        return runParam ? runParam(name, defaultValue) : defaultValue;
+    }
+    QString ExtraPayModeName(int payMode) const override { return payModeName ? payModeName(payMode) : QString(); }
 };
 
 // Makes a folder unwritable, even for root (immutable attribute), and

@@ -1,9 +1,14 @@
+#include "Exceptions.h"
+#include "GbkCodec.h"
+#include "ProgramHome.h"
 #include "TBMDThreadGroupEx.h"
+#include "TLog.h"
 #include "TMainThreadSynchronize.h"
 #include "TSingleThreadTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -84,6 +89,19 @@ TEST(TSingleThreadTask, RaisingMethodStillEndsAndReleasesItself)
     auto r2 = releaseSignal();
     TSingleThreadTask::RunTaskMethod(0, [s = std::move(r2.signal)](TSingleThreadTask &) { throw 42; });
     ASSERT_TRUE(waitFor(r2.future));
+}
+
+TEST(TSingleThreadTask, FailureThatEndsTheTaskIsKeptInTheLog)
+{
+    const QString log = ProgramHome::file(QStringLiteral("Log.txt"));
+    auto r = releaseSignal();
+    TSingleThreadTask::RunMethod(3, [s = std::move(r.signal)]() { throw Exception(QStringLiteral("读卡器已断开")); });
+    ASSERT_TRUE(waitFor(r.future));
+    // The line is written before the task lets go of its method.
+    TLog::CloseAll();
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(GbkCodec::decode(file.readAll()).contains(QStringLiteral("后台任务异常结束：读卡器已断开")));
 }
 
 TEST(TSingleThreadTask, PollingTaskEndsWhenItsKeeperAsksItToStop)

@@ -6,7 +6,8 @@ namespace quellix {
 
 // The file logger every module writes Log.txt through. Lines are appended in
 // the system's code page from any thread; each file stays open between
-// writes. Logging never raises: a line that cannot be written is lost.
+// writes. Logging never raises: a line that cannot be written goes to
+// standard error.
 class TLog
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <map>
 #include <memory>
@@ -42,17 +43,24 @@ void TLog::WriteLog(const QString &fileName, const QString &text)
         auto it = files.find(key);
         if (it == files.end() || !it->second->isOpen() || !it->second->exists()) {
             auto file = std::make_unique<QFile>(key);
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+                qWarning("Log.txt: %s: %s", qUtf8Printable(file->errorString()), qUtf8Printable(text));
                 return;
+            }
             it = files.insert_or_assign(key, std::move(file)).first;
         }
         QFile &f = *it->second;
         if (f.write(bytes) != bytes.size()) {
+            qWarning("Log.txt: %s: %s", qUtf8Printable(f.errorString()), qUtf8Printable(text));
             files.erase(it);
             return;
         }
         f.flush();
     } catch (...) {
+        // The log is where failures end up, called from catch blocks and
+        // destructors on any thread: it must not raise, so the line goes to
+        // standard error instead.
+        qWarning("Log.txt: %s", qUtf8Printable(text));
     }
 }
 
