@@ -429,6 +429,21 @@ public:
     // the two kinds of other shops' cards; empty when the server has none.
     QStringList GetCardTypeParamList(int shopId);
 
+    // ---- small services over the generic call --------------------------
+    // A message for the user that arrived with a call's outcome (kind 2: a
+    // warning); the start-up shows it later on the GUI thread.
+    std::function<void(int kind, const QString &text)> OnUserMessage;
+    // A new global item code; raises "请求服务器失败: " and the failure.
+    void GetNewItemGlobalCode(QString &code);
+    // Asks the server to keep a named value of the shop; returns at once and
+    // a refusal is lost.
+    void UpdateServiceCorrData(const QString &name, const QString &value);
+    // A WeChat message (kind 1: to the bill's member, id its member id; kind
+    // 2: id 0). Without wait it returns at once and a refusal comes back
+    // through OnUserMessage.
+    void PostWeixinMessage(int sendKind, int id, const QString &content, bool wait);
+    void PostWeixinMessageDone(bool succeeded, const QString &errorText, const QString &reply);
+
 private:
     QVariant RunWithRelogin(int serverKind, const std::function<QVariant()> &attempt);
     void RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record, std::stop_token stop);

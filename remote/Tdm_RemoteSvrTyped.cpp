@@ -1,7 +1,8 @@
 // The typed operations of the member services: each packs its parameters in
 // the operation's order, asks the semi-offline mirror first where it may
 // answer, runs one of the call engines and hands back the reply, reading the
-// result documents of the bookings itself.
+// result documents of the bookings itself. Beside them, the small services
+// other modules reach through the generic call.
 #include "Tdm_RemoteSvr.h"
 
 #include "RemoteSvrText.h"
@@ -816,6 +817,58 @@ QStringList Tdm_RemoteSvr::GetCardTypeParamList(int shopId)
     list << entry(QStringLiteral("-1"), QString(), QStringLiteral("异店的储值卡类型"), QStringLiteral("1"));
     list << entry(QStringLiteral("-2"), QString(), QStringLiteral("异店的次卡类型"), QStringLiteral("2"));
     return list;
+}
+
+// ---- small services over the generic call -------------------------------------
+
+void Tdm_RemoteSvr::GetNewItemGlobalCode(QString &code)
+{
+    try {
+        const QDomDocument reply = CommonRemoteCall(QStringLiteral("Shop_GetNewItemGlobalCode"), QString());
+        code = reply.documentElement().attribute(QStringLiteral("NewItemGlobalCode"));
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("请求服务器失败: ") + messageOf(e));
+    }
+}
+
+void Tdm_RemoteSvr::UpdateServiceCorrData(const QString &name, const QString &value)
+{
+    QString args;
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("Name"), name);
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("Value"), value);
+    CommonRemoteCall(QStringLiteral("Shop_UpdateServiceCorrData"), args, [](bool, const QString &, const QString &) {});
+}
+
+void Tdm_RemoteSvr::PostWeixinMessage(int sendKind, int id, const QString &content, bool wait)
+{
+    QString args;
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("SendCate"), QString::number(sendKind));
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("ID"), QString::number(id));
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("Content"), content);
+    if (wait) {
+        CommonRemoteCall(QStringLiteral("weixin_postmessage"), args);
+        return;
+    }
+    CommonRemoteCall(QStringLiteral("weixin_postmessage"), args,
+                     [this](bool succeeded, const QString &errorText, const QString &reply) {
+                         PostWeixinMessageDone(succeeded, errorText, reply);
+                     });
+}
+
+void Tdm_RemoteSvr::PostWeixinMessageDone(bool succeeded, const QString &, const QString &reply)
+{
+    // A call that did not go through is not reported: the message is a courtesy.
+    if (!succeeded)
+        return;
+    QString cause;
+    bool ok = false;
+    try {
+        ok = Tvx_XMLTools::CheckResult(Tvx_XMLTools::ParseXml(reply), cause);
+    } catch (const std::exception &e) {
+        cause = messageOf(e);
+    }
+    if (!ok && OnUserMessage)
+        OnUserMessage(2, QStringLiteral("通过微信发送信息给会员失败：%1").arg(cause));
 }
 
 } // namespace quellix

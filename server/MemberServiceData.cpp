@@ -61,6 +61,22 @@ QSqlQuery MemberServiceData::exec(const QSqlDatabase &db, const QString &sql, co
     return q;
 }
 
+int MemberServiceData::scalar(const SoapCall &call, const QString &sql, const QVariantList &values)
+{
+    return open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = exec(db, sql, values);
+        return q.next() ? q.value(0).toInt() : 0;
+    });
+}
+
+QString MemberServiceData::rows(const SoapCall &call, const QString &sql, const QVariantList &values)
+{
+    return open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = exec(db, sql, values);
+        return rowsDocument(q);
+    });
+}
+
 QString MemberServiceData::rowsDocument(QSqlQuery &query)
 {
     QDomDocument doc;

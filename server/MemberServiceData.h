@@ -28,6 +28,10 @@ public:
     static ServerStore &open(const SoapCall &call);
     // One statement with bound values; raises the fault text on an error.
     static QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+    // The first value of a query's first row (0 when none), opening the store.
+    static int scalar(const SoapCall &call, const QString &sql, const QVariantList &values);
+    // The rows of a query as a reply (rowsDocument), opening the store.
+    static QString rows(const SoapCall &call, const QString &sql, const QVariantList &values);
     // The rows of a query as "<Data><Rows><Row><Field Value=.../>...</Row></Rows></Data>".
     static QString rowsDocument(QSqlQuery &query);
     // The fields of a record sent by the shop (child name -> Value).

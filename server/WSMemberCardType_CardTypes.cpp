@@ -13,19 +13,7 @@ using D = MemberServiceData;
 
 QString typeRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ShopID, Code, Name, SaleType, IsStop FROM SvrCardTypes") + where,
-                              values);
-        return D::rowsDocument(q);
-    });
-}
-
-int count(const SoapCall &call, const QString &sql, const QVariantList &values)
-{
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, sql, values);
-        return q.next() ? q.value(0).toInt() : 0;
-    });
+    return D::rows(call, QStringLiteral("SELECT ID, ShopID, Code, Name, SaleType, IsStop FROM SvrCardTypes") + where, values);
 }
 
 qint64 saveType(const SoapCall &call, bool insert)
@@ -36,7 +24,7 @@ qint64 saveType(const SoapCall &call, bool insert)
     const QString code = t.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("卡类型编号不能为空"));
-    if (count(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
               {shopId, code, id})
         > 0)
         throw SoapFaultError(QStringLiteral("卡类型编号已经存在: ") + code);
@@ -61,7 +49,7 @@ qint64 saveType(const SoapCall &call, bool insert)
 SoapResult getMemberCardTypeMaxCode(const SoapCall &call)
 {
     const int length = int(call.argInt(QStringLiteral("codelength")));
-    const int next = count(call,
+    const int next = D::scalar(call,
                            QStringLiteral("SELECT ifnull(MAX(CAST(Code AS INTEGER)), 0) + 1 FROM SvrCardTypes WHERE ShopID=?"
                                           " AND length(Code)=? AND Code NOT GLOB '*[^0-9]*'"),
                            {call.argInt(QStringLiteral("shopid")), length});
@@ -77,7 +65,7 @@ bool changeType(const SoapCall &call, const QString &sql)
 
 SoapResult deleteMemberCardType(const SoapCall &call)
 {
-    if (count(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardTypeID=?"), {call.argInt(QStringLiteral("id"))}) > 0)
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardTypeID=?"), {call.argInt(QStringLiteral("id"))}) > 0)
         return SoapResult::boolean(false);
     return SoapResult::boolean(changeType(call, QStringLiteral("DELETE FROM SvrCardTypes WHERE ShopID=? AND ID=?")));
 }
@@ -85,7 +73,7 @@ SoapResult deleteMemberCardType(const SoapCall &call)
 SoapResult checkSame(const SoapCall &call, const char *column)
 {
     return SoapResult::boolean(
-        count(call,
+        D::scalar(call,
               QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
                   + QStringLiteral("=?"),
               {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QStringLiteral("code"))})

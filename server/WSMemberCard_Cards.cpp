@@ -21,10 +21,7 @@ enum CardState { Normal = 0, Lost = 1, Returned = 2 };
 
 QString cardRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, kCardColumns + where, values);
-        return D::rowsDocument(q);
-    });
+    return D::rows(call, kCardColumns + where, values);
 }
 
 bool changeCard(const SoapCall &call, const QString &set, const QVariantList &values)
@@ -71,11 +68,8 @@ SoapResult getMemberCardByCardNO(const SoapCall &call)
 
 SoapResult checkMemberSameCardNO(const SoapCall &call)
 {
-    const int found = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>?"),
-                              {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
-        return q.next() ? q.value(0).toInt() : 0;
-    });
+    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>?"),
+                                {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
     return SoapResult::boolean(found > 0);
 }
 
@@ -185,10 +179,7 @@ SoapResult getMemberCardTotalRecordsByLookUp(const SoapCall &call)
 {
     QVariantList binds;
     const QString where = lookUpWhere(call, binds);
-    return SoapResult::integer(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT COUNT(*) FROM SvrCards") + where, binds);
-        return q.next() ? q.value(0).toInt() : 0;
-    }));
+    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards") + where, binds));
 }
 
 SoapResult getMemberCardByLookUp(const SoapCall &call)

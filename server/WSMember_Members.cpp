@@ -18,18 +18,7 @@ const QString kMemberColumns =
 
 QString memberRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, kMemberColumns + where, values);
-        return D::rowsDocument(q);
-    });
-}
-
-int count(const SoapCall &call, const QString &sql, const QVariantList &values)
-{
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, sql, values);
-        return q.next() ? q.value(0).toInt() : 0;
-    });
+    return D::rows(call, kMemberColumns + where, values);
 }
 
 // The look-up's conditions the services understand: PYCode, MobilePhone and
@@ -60,7 +49,7 @@ QString saveMember(const SoapCall &call, bool insert)
     const QString code = m.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("会员编号不能为空"));
-    if (count(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND Code=? AND ID<>?"),
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND Code=? AND ID<>?"),
               {shopId, code, id})
         > 0)
         throw SoapFaultError(QStringLiteral("会员编号已经存在: ") + code);
@@ -106,13 +95,10 @@ SoapResult getJoinMemberListXMLString(const SoapCall &call)
 SoapResult getMemberMobilePhoneListByBirthday2(const SoapCall &call)
 {
     // Birthdays are kept as "yyyy-MM-dd"; the day of the year is what counts.
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db,
-                              QStringLiteral("SELECT ID, Name, MobilePhone FROM SvrMembers WHERE ShopID=?"
-                                             " AND MobilePhone<>'' AND substr(Birthday, 6)=substr(?, 6)"),
-                              {call.argInt(QStringLiteral("shopid")), call.arg(QStringLiteral("birthday"))});
-        return D::rowsDocument(q);
-    }));
+    return SoapResult::text(D::rows(call,
+                                    QStringLiteral("SELECT ID, Name, MobilePhone FROM SvrMembers WHERE ShopID=?"
+                                                   " AND MobilePhone<>'' AND substr(Birthday, 6)=substr(?, 6)"),
+                                    {call.argInt(QStringLiteral("shopid")), call.arg(QStringLiteral("birthday"))}));
 }
 
 SoapResult getMemberMaxCode(const SoapCall &call)
@@ -131,7 +117,7 @@ SoapResult getMemberMaxCode(const SoapCall &call)
 SoapResult deleteMember(const SoapCall &call)
 {
     const qint64 id = call.argInt(QStringLiteral("id"));
-    if (count(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"), {id}) > 0)
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"), {id}) > 0)
         return SoapResult::boolean(false);
     return SoapResult::boolean(D::open(call).withDatabase([&](const QSqlDatabase &db) {
         return D::exec(db, QStringLiteral("DELETE FROM SvrMembers WHERE ShopID=? AND ID=?"),
@@ -143,7 +129,7 @@ SoapResult deleteMember(const SoapCall &call)
 
 SoapResult checkDeleteMember(const SoapCall &call)
 {
-    const int cards = count(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"),
+    const int cards = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"),
                             {call.argInt(QStringLiteral("id"))});
     return SoapResult::text(cards > 0 ? ShopSession::resultDocument(false, QStringLiteral("该会员还持有会员卡，不能删除"))
                                       : ShopSession::resultDocument(true, QString()));
@@ -152,7 +138,7 @@ SoapResult checkDeleteMember(const SoapCall &call)
 SoapResult checkSame(const SoapCall &call, const char *column, const char *arg)
 {
     return SoapResult::boolean(
-        count(call,
+        D::scalar(call,
               QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
                   + QStringLiteral("=?"),
               {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QLatin1String(arg))})
@@ -163,7 +149,7 @@ SoapResult getMemberTotalRecordsByLookUp(const SoapCall &call)
 {
     QVariantList binds;
     const QString where = lookUpWhere(call, binds);
-    return SoapResult::integer(count(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers") + where, binds));
+    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers") + where, binds));
 }
 
 SoapResult getMemberByLookUp(const SoapCall &call)

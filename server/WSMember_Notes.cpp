@@ -18,19 +18,12 @@ const QString kRemind = QStringLiteral("Remind");
 
 QString rows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, ShopID, MemberID, RDate, Content FROM SvrMemberNotes") + where,
-                              values);
-        return D::rowsDocument(q);
-    });
+    return D::rows(call, QStringLiteral("SELECT ID, ShopID, MemberID, RDate, Content FROM SvrMemberNotes") + where, values);
 }
 
 int count(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT COUNT(*) FROM SvrMemberNotes") + where, values);
-        return q.next() ? q.value(0).toInt() : 0;
-    });
+    return D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMemberNotes") + where, values);
 }
 
 // Adds the record (ID 0 or absent) or replaces the one it names; the reply

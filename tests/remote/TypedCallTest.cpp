@@ -439,3 +439,37 @@ TEST(CardTypeParamList, RunningTypesThenTheTwoKindsOfOtherShops)
     EXPECT_TRUE(m.svr->GetCardTypeParamList(5).isEmpty());
     EXPECT_EQ(m.sent(QStringLiteral("GetMemberCardTypeListXMLString")), (Args{{"shopid", "5"}}));
 }
+
+TEST(SmallServices, ItemCodeServiceValueAndWeixinMessage)
+{
+    Typed m;
+    Tdm_RemoteSvr &s = *m.svr;
+    m.main.answer(QStringLiteral("Shop_GetNewItemGlobalCode"), test::okReply(QStringLiteral("NewItemGlobalCode=\"G000123\"")));
+    QString code;
+    s.GetNewItemGlobalCode(code);
+    EXPECT_EQ(code, QStringLiteral("G000123"));
+    m.main.answer(QStringLiteral("Shop_GetNewItemGlobalCode"),
+                  QStringLiteral("<Result Succeed=\"False\" Cause=\"编码已用完\"/>"));
+    EXPECT_EQ(raisedText([&] { s.GetNewItemGlobalCode(code); }), QStringLiteral("请求服务器失败: 编码已用完"));
+
+    m.main.answer(QStringLiteral("Shop_UpdateServiceCorrData"), QStringLiteral("<Result Succeed=\"False\" Cause=\"拒绝\"/>"));
+    s.UpdateServiceCorrData(QStringLiteral("BossMobilePhone"), QStringLiteral("13900000000"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto calls = m.main->received(QStringLiteral("CommonRemoteCall"));
+            return !calls.isEmpty() && calls.last().arg(QStringLiteral("sCallName")) == QLatin1String("Shop_UpdateServiceCorrData");
+        },
+        15000));
+    EXPECT_TRUE(s.WaitForCallWorkers(15000));
+    const QString sent = m.main->received(QStringLiteral("CommonRemoteCall")).last().arg(QStringLiteral("sArgs"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(sent, QStringLiteral("Name")), QStringLiteral("BossMobilePhone"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(sent, QStringLiteral("Value")), QStringLiteral("13900000000"));
+
+    QStringList shown;
+    s.OnUserMessage = [&](int kind, const QString &text) { shown << QString::number(kind) + QLatin1Char(':') + text; };
+    m.main.answer(QStringLiteral("weixin_postmessage"), QStringLiteral("<Result Succeed=\"False\" Cause=\"会员未关注\"/>"));
+    s.PostWeixinMessage(2, 0, QStringLiteral("Text=hi;"), false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("2:通过微信发送信息给会员失败：会员未关注")});
+    EXPECT_EQ(raisedText([&] { s.PostWeixinMessage(1, 8, QStringLiteral("Text=hi;"), true); }), QStringLiteral("会员未关注"));
+}
