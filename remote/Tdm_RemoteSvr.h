@@ -323,6 +323,127 @@ public:
     // Base URL and path joined with exactly one "/".
     static QString JoinUrl(const QString &base, const QString &path);
 
+    // ---- typed operations of the member services ---------------------------
+    // One method per operation the program calls on WSMember, WSMemberCard,
+    // WSMemberCardType and the fingerprint templates of WSBasic. They run on
+    // the calling thread (S), behind the call time-out (W) or as a direct
+    // call without one (D); some ask the semi-offline mirror first, and the
+    // booking ones read the result document themselves. Implemented in
+    // Tdm_RemoteSvrTyped.cpp.
+    // The shop id given at start as an integer; raises EConvertError.
+    int GetShopIDInt() const;
+
+    // WSMember
+    QString GetMemberXMLString(int shopid, int id);
+    QString GetJoinMemberListXMLString(int shopid);
+    QString GetMemberMobilePhoneListByBirthday2(int shopid, const QString &birthday, const QString &cnbirthday);
+    QString GetMemberMaxCode(int shopid, int codelength);
+    QString InsertMemberR(const QString &memberxml);
+    bool UpdateMember(const QString &memberxml);
+    bool DeleteMember(int shopid, int id);
+    bool CheckMemberSameCode(int shopid, int id, const QString &code);
+    bool CheckMemberSameName(int shopid, int id, const QString &name);
+    QString CheckDeleteMember(int shopid, int id);
+    QString GetMemberLogByMember(int shopid, int memberid, int limitfirstrow, int limitmaxrowcount);
+    int GetMemberLogTotalRecordsByMember(int shopid, int memberid);
+    QString InsertMemberLog(const QString &xmlmemberloginfo);
+    QString UpdateMemberLog(const QString &xmlmemberloginfo);
+    QString DeleteMemberLog(int shopid, int id);
+    QString GetMemberImageLogByMember(int shopid, int memberid, int limitfirstrow, int limitmaxrowcount);
+    int GetMemberImageLogTotalRecordsByMember(int shopid, int memberid);
+    QString InsertMemberImageLog(const QString &xmlmemberimageloginfo);
+    QString UpdateMemberImageLog(const QString &xmlmemberimageloginfo);
+    QString DeleteMemberImageLog(int shopid, int id);
+    QString GetMemberRemind(int memberid, int shopid, const QString &rdate);
+    int GetMemberRemindCount(int shopid, const QString &rdate);
+    QString UpdateMemberRemind(int shopid, const QString &strxml);
+    QString DeleteMemberRemind(int shopid, int mrid);
+    int GetMemberTotalRecordsByLookUp(int shopid, const QString &lookup);
+    int GetMemberTotalRecordsByLookUpNoWait(int shopid, const QString &lookup);
+    QString GetMemberByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
+    int MemberCredit_GenerateConsumeDetail(int nMemberID, double fMoney, const QString &sBillCode, bool bDoTest,
+                                           double &fundMoney);
+    void MemberCredit_ConsumeCancel(int nDetailID);
+    int MemberCredit_AccountBackMoney(int nMemberID, double fMoney, const QString &sBillCode);
+    QString MemberCredit_GetInfo(int nMemberID);
+    QString MemberCredit_AccountDetails(int nMemberID);
+    QString MemberCredit_ShopTimeRangeOptTotal(const QString &sArgs);
+
+    // WSMemberCard
+    QString GetMemberCardXMLString(int shopid, int id);
+    bool CheckMemberSameCardNO(int shopid, int id, const QString &cardno);
+    QString CheckMemberCardSafeKey(int shopid, const QString &cardno, const QString &safekey);
+    QString InsertMemberCardR(const QString &membercardinfoxml, double accountmoney, double fundmoney);
+    bool UpdateMemberCard(const QString &membercardinfoxml);
+    bool UpdatePWMemberCard(int shopid, int id, const QString &password);
+    bool UpdateSKMemberCard(int shopid, int id, const QString &safekey);
+    bool LossMemberCard(int shopid, int id, const QString &opman);
+    bool ActiveMemberCard(int shopid, int id, const QString &opman);
+    bool ChangeMemberCard(int shopid, int id, const QString &opman, const QString &newcardno,
+                          const QString &newcardpsw);
+    bool BackMemberCard(int shopid, int id, const QString &opman);
+    QString GetMemberCardByCardNO(int shopid, const QString &cardno);
+    QString Member_AccountConsumeRaw(int shopid, int id, double accountmoney, int nTime, const QString &sBillCode,
+                                     const QString &opman, const QString &sSignGUID, bool bDoTest);
+    // Own shop: the account detail id; the part taken from the fund money
+    // goes to subFund.
+    int Member_AccountConsume(int id, double accountmoney, int nTime, const QString &sBillCode, bool bDoTest,
+                              double &subFund);
+    QString Member_AccountConsumeCancelRaw(int shopid, int id, int nADID, const QString &sBillCode,
+                                           const QString &opman, const QString &sSignGUID);
+    void Member_AccountConsumeCancel(int nADID);
+    bool CheckMemberCardPW(int shopid, int id, const QString &password);
+    QString Member_AccountSufficient(int shopid, int id, double fMoney, double fFundMoney, const QString &sBillCode,
+                                     const QString &sOptPers, const QString &sSignGUID);
+    QString Member_AccountWithdrawal(int shopid, int id, double fMoney, const QString &sBillCode,
+                                     const QString &sOptPers, const QString &sSignGUID);
+    int GetMemberCardTotalRecordsByLookUp(int shopid, const QString &lookup);
+    QString GetMemberCardByLookUp(int shopid, const QString &lookup, int limitfirstrow, int limitmaxrowcount);
+    int CardCent_GenerateAddCentDetail(int nCardID, double fAmount, const QString &sBillCode);
+    int CardCent_GenerateDescCentDetail(int nCardID, double fAmount, const QString &sBillCode);
+    void CardCent_AddCentCancel(int nDetailID);
+    void CardCent_DescCentCancel(int nDetailID);
+
+    // WSMemberCardType
+    QString GetMemberCardTypeXMLString(int shopid, int id);
+    QString GetMemberCardTypeListXMLString(int shopid);
+    QString GetMemberCardTypeMaxCode(int shopid, int codelength);
+    QString InsertMemberCardTypeR(const QString &membercardtypexml);
+    bool UpdateMemberCardType(const QString &membercardtypexml);
+    bool DeleteMemberCardType(int shopid, int id);
+    bool StopMemberCardType(int shopid, int id);
+    bool CheckMemberCardTypeSameCode(int shopid, int id, const QString &code);
+    bool CheckMemberCardTypeSameName(int shopid, int id, const QString &code);
+
+    // Fingerprint templates on WSBasic (enrolment type 3 is a member).
+    int EnrollSave(int nEnrollID, int nType, int nIdentityID, const QString &sEnrollData,
+                   const QString &sEnrollImage);
+    QString EnrollLoad(int nEnrollID);
+    QString GetEnrollCheckWordSet(int nType);
+    QString UpdateEnrollIdentity(int enrollType, int nEnrollID, int nIdentity);
+    QString FreeIdentityEnroll(int nType, int nIdentityID);
+    QString FreeSpecifyEnroll(int enrollType, int nEnrollID);
+
+    // The card types of a shop (0: this shop) as parameter strings with
+    // intID, vhrCode, vhrName and intSaleType, stopped ones left out, then
+    // the two kinds of other shops' cards; empty when the server has none.
+    QStringList GetCardTypeParamList(int shopId);
+
+    // ---- small services over the generic call --------------------------
+    // A message for the user that arrived with a call's outcome (kind 2: a
+    // warning); the start-up shows it later on the GUI thread.
+    std::function<void(int kind, const QString &text)> OnUserMessage;
+    // A new global item code; raises "请求服务器失败: " and the failure.
+    void GetNewItemGlobalCode(QString &code);
+    // Asks the server to keep a named value of the shop; returns at once and
+    // a refusal is lost.
+    void UpdateServiceCorrData(const QString &name, const QString &value);
+    // A WeChat message (kind 1: to the bill's member, id its member id; kind
+    // 2: id 0). Without wait it returns at once and a refusal comes back
+    // through OnUserMessage.
+    void PostWeixinMessage(int sendKind, int id, const QString &content, bool wait);
+    void PostWeixinMessageDone(bool succeeded, const QString &errorText, const QString &reply);
+
 private:
     QVariant RunWithRelogin(int serverKind, const std::function<QVariant()> &attempt);
     void RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record, std::stop_token stop);

@@ -43,6 +43,16 @@ public:
     // false when no open session had the cookie.
     bool closeSession(const QString &cookie);
 
+    // Runs f with this thread's connection under the store's lock, so an
+    // operation that keeps tables of its own in the same file reads and
+    // writes them as one step.
+    template <class F>
+    auto withDatabase(F &&f) const
+    {
+        std::lock_guard lock(m_mutex);
+        return f(db());
+    }
+
 private:
     QSqlDatabase db() const;
     void ensureAccount(const QString &userName);

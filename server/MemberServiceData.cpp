@@ -1,0 +1,179 @@
+#include "MemberServiceData.h"
+
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "StandInServer.h"
+
+#include <QDomDocument>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace quellix {
+
+ServerStore &MemberServiceData::open(const SoapCall &call)
+{
+    ShopSession::requireLogin(call);
+    ServerStore &store = call.server->store();
+    store.withDatabase([](const QSqlDatabase &db) {
+        for (const char *sql : {
+                 "CREATE TABLE IF NOT EXISTS SvrMembers (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                 " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, MobilePhone TEXT DEFAULT '',"
+                 " PYCode TEXT DEFAULT '', Birthday TEXT DEFAULT '')",
+                 "CREATE TABLE IF NOT EXISTS SvrMemberNotes (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT,"
+                 " ShopID INTEGER, MemberID INTEGER, RDate TEXT DEFAULT '', Content TEXT DEFAULT '')",
+                 "CREATE TABLE IF NOT EXISTS SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                 " CardNO TEXT NOT NULL UNIQUE COLLATE NOCASE, MemberID INTEGER DEFAULT 0, CardTypeID INTEGER DEFAULT 0,"
+                 " Password TEXT DEFAULT '', SafeKey TEXT DEFAULT '', State INTEGER DEFAULT 0,"
+                 " AccountSurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0, TimeSurplus INTEGER DEFAULT 0,"
+                 " Cent REAL DEFAULT 0)",
+                 "CREATE TABLE IF NOT EXISTS SvrCardAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " CardID INTEGER, Money REAL, SubFund REAL, Times INTEGER, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
+                 "CREATE TABLE IF NOT EXISTS SvrCardTypes (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                 " Code TEXT COLLATE NOCASE, Name TEXT COLLATE NOCASE, SaleType INTEGER DEFAULT 1,"
+                 " IsStop INTEGER DEFAULT 0)",
+                 "CREATE TABLE IF NOT EXISTS SvrCreditAccounts (MemberID INTEGER PRIMARY KEY, MemberCode TEXT,"
+                 " MemberName TEXT, AccountSurplus REAL DEFAULT 0, CreditLimitMoney REAL DEFAULT 0)",
+                 "CREATE TABLE IF NOT EXISTS SvrCreditDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
+                 " Money REAL, BillCode TEXT, OptKind INTEGER, Cancelled INTEGER DEFAULT 0, OptTime TEXT)",
+                 "CREATE TABLE IF NOT EXISTS SvrCentDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+                 " Amount REAL, BillCode TEXT, Cancelled INTEGER DEFAULT 0)",
+                 "CREATE TABLE IF NOT EXISTS SvrEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
+                 " Type INTEGER, IdentityID INTEGER DEFAULT 0, EnrollData TEXT, EnrollImage TEXT,"
+                 " CheckWord INTEGER DEFAULT 0)"})
+            exec(db, QString::fromLatin1(sql));
+        return 0;
+    });
+    return store;
+}
+
+QSqlQuery MemberServiceData::exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw SoapFaultError(q.lastError().text());
+    return q;
+}
+
+int MemberServiceData::scalar(const SoapCall &call, const QString &sql, const QVariantList &values)
+{
+    return open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = exec(db, sql, values);
+        return q.next() ? q.value(0).toInt() : 0;
+    });
+}
+
+QString MemberServiceData::rows(const SoapCall &call, const QString &sql, const QVariantList &values)
+{
+    return open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = exec(db, sql, values);
+        return rowsDocument(q);
+    });
+}
+
+QString MemberServiceData::rowsDocument(QSqlQuery &query)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("Data"));
+    QDomElement rows = doc.createElement(QStringLiteral("Rows"));
+    doc.appendChild(root).appendChild(rows);
+    while (query.next()) {
+        QDomElement row = doc.createElement(QStringLiteral("Row"));
+        const QSqlRecord rec = query.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            QDomElement field = doc.createElement(rec.fieldName(i));
+            const QVariant v = rec.value(i);
+            field.setAttribute(QStringLiteral("Value"),
+                               v.typeId() == QMetaType::Double ? number(v.toDouble()) : v.toString());
+            row.appendChild(field);
+        }
+        rows.appendChild(row);
+    }
+    return doc.toString(-1);
+}
+
+QHash<QString, QString> MemberServiceData::readRecord(const QString &xml)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        throw SoapFaultError(QStringLiteral("记录内容不是XML"));
+    QDomElement record = doc.documentElement();
+    // Taken with or without the Rows/Row wrapping of the replies.
+    if (record.tagName() != QLatin1String("Row")) {
+        const QDomElement row = record.firstChildElement(QStringLiteral("Rows")).firstChildElement(QStringLiteral("Row"));
+        if (!row.isNull())
+            record = row;
+    }
+    QHash<QString, QString> fields;
+    for (QDomElement e = record.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        fields.insert(e.tagName(), e.attribute(QStringLiteral("Value")));
+    return fields;
+}
+
+QString MemberServiceData::valueRows(const QList<QPair<QString, QString>> &values)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    QDomElement rows = doc.createElement(QStringLiteral("Rows"));
+    doc.appendChild(doc.createElement(QStringLiteral("Result"))).appendChild(rows);
+    for (const auto &v : values) {
+        QDomElement e = doc.createElement(v.first);
+        e.setAttribute(QStringLiteral("Value"), v.second);
+        rows.appendChild(e);
+    }
+    return doc.toString(-1);
+}
+
+QString MemberServiceData::number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement set = doc.createElement(QStringLiteral("RecordSet"));
+    QDomElement fields = doc.createElement(QStringLiteral("Fields"));
+    QDomElement records = doc.createElement(QStringLiteral("Records"));
+    const QSqlRecord shape = query.record();
+    for (int i = 0; i < shape.count(); ++i) {
+        QDomElement f = doc.createElement(QStringLiteral("Field"));
+        f.setAttribute(QStringLiteral("Index"), i);
+        f.setAttribute(QStringLiteral("Name"), shape.fieldName(i));
+        const QMetaType::Type type = QMetaType::Type(shape.field(i).metaType().id());
+        f.setAttribute(QStringLiteral("Type"),
+                       type == QMetaType::Double                                    ? QStringLiteral("TFloatField")
+                           : (type == QMetaType::Int || type == QMetaType::LongLong) ? QStringLiteral("TIntegerField")
+                                                                                     : QStringLiteral("TWideStringField"));
+        fields.appendChild(f);
+    }
+    int count = 0;
+    while (query.next()) {
+        QString cells;
+        for (int i = 0; i < shape.count(); ++i) {
+            const QVariant v = query.value(i);
+            const QString text = v.typeId() == QMetaType::Double ? number(v.toDouble()) : v.toString();
+            cells += QStringLiteral("%1,%2,%3;").arg(i).arg(text.size()).arg(text);
+        }
+        QDomElement r = doc.createElement(QStringLiteral("Record"));
+        r.appendChild(doc.createTextNode(cells));
+        records.appendChild(r);
+        ++count;
+    }
+    set.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    set.setAttribute(QStringLiteral("Source"), QStringLiteral("delphi-dataset"));
+    set.setAttribute(QStringLiteral("Records"), count);
+    set.setAttribute(QStringLiteral("Fields"), shape.count());
+    set.appendChild(fields);
+    set.appendChild(records);
+    parent.appendChild(set);
+}
+
+} // namespace quellix

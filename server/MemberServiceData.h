@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SoapCall.h"
+
+#include <QDomElement>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace quellix {
+
+class ServerStore;
+
+// The member services' own tables in the stand-in's SQLite file (members,
+// their logs and reminders, cards with their accounts, card types, credit
+// accounts, points and fingerprint templates) and the record shapes the
+// services exchange: a record is an element whose children carry their value
+// in the attribute "Value", and a reply lists them under "Rows".
+class MemberServiceData
+{
+public:
+    MemberServiceData() = delete;
+
+    // Refuses a request of a shop that is not logged in, and makes sure the
+    // tables exist.
+    static ServerStore &open(const SoapCall &call);
+    // One statement with bound values; raises the fault text on an error.
+    static QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+    // The first value of a query's first row (0 when none), opening the store.
+    static int scalar(const SoapCall &call, const QString &sql, const QVariantList &values);
+    // The rows of a query as a reply (rowsDocument), opening the store.
+    static QString rows(const SoapCall &call, const QString &sql, const QVariantList &values);
+    // The rows of a query as "<Data><Rows><Row><Field Value=.../>...</Row></Rows></Data>".
+    static QString rowsDocument(QSqlQuery &query);
+    // The fields of a record sent by the shop (child name -> Value).
+    static QHash<QString, QString> readRecord(const QString &xml);
+    // "<Result><Rows><Name Value=.../>...</Rows></Result>", the shape of the
+    // card-account replies.
+    static QString valueRows(const QList<QPair<QString, QString>> &values);
+    static QString number(double value);
+    // Appends the rows of a query as a record set ("RecordSet" with Fields and
+    // Records, cells "index,length,value;") under parent.
+    static void appendRecordSet(QDomElement parent, QSqlQuery &query);
+
+    // A write over several rows: rolled back unless committed.
+    class Transaction
+    {
+    public:
+        explicit Transaction(QSqlDatabase db) : m_db(std::move(db)) { m_db.transaction(); }
+        ~Transaction()
+        {
+            if (!m_committed)
+                m_db.rollback();
+        }
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+        void commit()
+        {
+            m_db.commit();
+            m_committed = true;
+        }
+
+    private:
+        QSqlDatabase m_db;
+        bool m_committed = false;
+    };
+};
+
+} // namespace quellix

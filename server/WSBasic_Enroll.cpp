@@ -1,0 +1,116 @@
+// The fingerprint templates of WSBasic: saving and loading a template, the
+// check figures of a type's templates, and binding and freeing them.
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "SoapOperationRegistry.h"
+
+#include <QCryptographicHash>
+#include <QDomDocument>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+QString done(bool ok)
+{
+    return ShopSession::resultDocument(ok, ok ? QString() : QStringLiteral("指纹模板不存在"));
+}
+
+// A template's check word: a figure the shop compares with its own copy.
+int checkWord(const QString &data)
+{
+    const QByteArray digest = QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Md5);
+    return int(quint32(quint8(digest[0])) | quint32(quint8(digest[1])) << 8 | quint32(quint8(digest[2])) << 16)
+        & 0x7fffffff;
+}
+
+// Saves a new template (id 0) or replaces the one named; answers its id.
+SoapResult enrollSave(const SoapCall &call)
+{
+    const qint64 id = call.argInt(QStringLiteral("nEnrollID"));
+    const QVariantList values{call.argInt(QStringLiteral("nShopID")), call.argInt(QStringLiteral("nType")),
+                              call.argInt(QStringLiteral("nIdentityID")), call.arg(QStringLiteral("sEnrollData")),
+                              call.arg(QStringLiteral("sEnrollImage")), checkWord(call.arg(QStringLiteral("sEnrollData")))};
+    return SoapResult::integer(D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
+        if (id > 0) {
+            QVariantList binds = values;
+            binds << id;
+            if (D::exec(db, QStringLiteral("UPDATE SvrEnrolls SET ShopID=?, Type=?, IdentityID=?, EnrollData=?, EnrollImage=?,"
+                                           " CheckWord=? WHERE ID=?"),
+                        binds)
+                    .numRowsAffected()
+                > 0)
+                return id;
+        }
+        return D::exec(db, QStringLiteral("INSERT INTO SvrEnrolls (ShopID, Type, IdentityID, EnrollData, EnrollImage,"
+                                          " CheckWord) VALUES (?,?,?,?,?,?)"),
+                       values)
+            .lastInsertId()
+            .toLongLong();
+    }));
+}
+
+SoapResult enrollLoad(const SoapCall &call)
+{
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT EnrollData FROM SvrEnrolls WHERE ID=?"),
+                              {call.argInt(QStringLiteral("nEnrollID"))});
+        return q.next() ? q.value(0).toString() : QString();
+    }));
+}
+
+SoapResult getEnrollCheckWordSet(const SoapCall &call)
+{
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        QSqlQuery set = D::exec(db, QStringLiteral("SELECT ID AS intEnrollID, CheckWord AS intCheckWord FROM SvrEnrolls"
+                                                   " WHERE Type=? ORDER BY ID"),
+                                {call.argInt(QStringLiteral("nType"))});
+        D::appendRecordSet(doc.documentElement(), set);
+        return doc.toString(-1);
+    }));
+}
+
+SoapResult updateEnrollIdentity(const SoapCall &call)
+{
+    return SoapResult::text(done(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("UPDATE SvrEnrolls SET IdentityID=? WHERE ID=?"),
+                       {call.argInt(QStringLiteral("nIdentity")), call.argInt(QStringLiteral("nEnrollID"))})
+                   .numRowsAffected()
+            > 0;
+    })));
+}
+
+SoapResult freeIdentityEnroll(const SoapCall &call)
+{
+    D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("UPDATE SvrEnrolls SET IdentityID=0 WHERE ShopID=? AND Type=? AND IdentityID=?"),
+                       {call.argInt(QStringLiteral("nShopID")), call.argInt(QStringLiteral("nType")),
+                        call.argInt(QStringLiteral("nIdentityID"))})
+            .numRowsAffected();
+    });
+    return SoapResult::text(done(true));
+}
+
+SoapResult freeSpecifyEnroll(const SoapCall &call)
+{
+    return SoapResult::text(done(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("DELETE FROM SvrEnrolls WHERE ID=?"), {call.argInt(QStringLiteral("nEnrollID"))})
+                   .numRowsAffected()
+            > 0;
+    })));
+}
+
+const SoapOperationRegistry::Registration r1("WSBasic", "EnrollSave", enrollSave);
+const SoapOperationRegistry::Registration r2("WSBasic", "EnrollLoad", enrollLoad);
+const SoapOperationRegistry::Registration r3("WSBasic", "GetEnrollCheckWordSet", getEnrollCheckWordSet);
+const SoapOperationRegistry::Registration r4("WSBasic", "UpdateEnrollIdentity", updateEnrollIdentity);
+const SoapOperationRegistry::Registration r5("WSBasic", "FreeIdentityEnroll", freeIdentityEnroll);
+const SoapOperationRegistry::Registration r6("WSBasic", "FreeSpecifyEnroll", freeSpecifyEnroll);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,107 @@
+// The card types of WSMemberCardType. A code is unique in its shop, and a
+// card type that cards use cannot be deleted (it can be stopped).
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "SoapOperationRegistry.h"
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+QString typeRows(const SoapCall &call, const QString &where, const QVariantList &values)
+{
+    return D::rows(call, QStringLiteral("SELECT ID, ShopID, Code, Name, SaleType, IsStop FROM SvrCardTypes") + where, values);
+}
+
+qint64 saveType(const SoapCall &call, bool insert)
+{
+    const QHash<QString, QString> t = D::readRecord(call.arg(QStringLiteral("membercardtypexml")));
+    const int shopId = t.value(QStringLiteral("ShopID")).toInt();
+    const int id = insert ? 0 : t.value(QStringLiteral("ID")).toInt();
+    const QString code = t.value(QStringLiteral("Code")).trimmed();
+    if (code.isEmpty())
+        throw SoapFaultError(QStringLiteral("卡类型编号不能为空"));
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
+              {shopId, code, id})
+        > 0)
+        throw SoapFaultError(QStringLiteral("卡类型编号已经存在: ") + code);
+    QVariantList values{shopId, code, t.value(QStringLiteral("Name")), t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt(),
+                        t.value(QStringLiteral("IsStop")).toInt()};
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
+        if (insert)
+            return D::exec(db, QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, IsStop) VALUES (?,?,?,?,?)"),
+                           values)
+                .lastInsertId()
+                .toLongLong();
+        values << id;
+        return D::exec(db, QStringLiteral("UPDATE SvrCardTypes SET ShopID=?, Code=?, Name=?, SaleType=?, IsStop=? WHERE ID=?"),
+                       values)
+                       .numRowsAffected()
+                > 0
+            ? id
+            : 0;
+    });
+}
+
+SoapResult getMemberCardTypeMaxCode(const SoapCall &call)
+{
+    const int length = int(call.argInt(QStringLiteral("codelength")));
+    const int next = D::scalar(call,
+                           QStringLiteral("SELECT ifnull(MAX(CAST(Code AS INTEGER)), 0) + 1 FROM SvrCardTypes WHERE ShopID=?"
+                                          " AND length(Code)=? AND Code NOT GLOB '*[^0-9]*'"),
+                           {call.argInt(QStringLiteral("shopid")), length});
+    return SoapResult::text(QString::number(next).rightJustified(length, QLatin1Char('0')));
+}
+
+bool changeType(const SoapCall &call, const QString &sql)
+{
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, sql, {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id"))}).numRowsAffected() > 0;
+    });
+}
+
+SoapResult deleteMemberCardType(const SoapCall &call)
+{
+    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardTypeID=?"), {call.argInt(QStringLiteral("id"))}) > 0)
+        return SoapResult::boolean(false);
+    return SoapResult::boolean(changeType(call, QStringLiteral("DELETE FROM SvrCardTypes WHERE ShopID=? AND ID=?")));
+}
+
+SoapResult checkSame(const SoapCall &call, const char *column)
+{
+    return SoapResult::boolean(
+        D::scalar(call,
+              QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
+                  + QStringLiteral("=?"),
+              {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QStringLiteral("code"))})
+        > 0);
+}
+
+const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? AND ID=?"),
+                                     {c.argInt(QStringLiteral("shopid")), c.argInt(QStringLiteral("id"))}));
+});
+const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
+});
+const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
+const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {
+    return SoapResult::text(QString::number(saveType(c, true)));
+});
+const SoapOperationRegistry::Registration r5("WSMemberCardType", "UpdateMemberCardType",
+                                             [](const SoapCall &c) { return SoapResult::boolean(saveType(c, false) > 0); });
+const SoapOperationRegistry::Registration r6("WSMemberCardType", "DeleteMemberCardType", deleteMemberCardType);
+const SoapOperationRegistry::Registration r7("WSMemberCardType", "StopMemberCardType", [](const SoapCall &c) {
+    return SoapResult::boolean(changeType(c, QStringLiteral("UPDATE SvrCardTypes SET IsStop=1 WHERE ShopID=? AND ID=?")));
+});
+const SoapOperationRegistry::Registration r8("WSMemberCardType", "CheckMemberCardTypeSameCode",
+                                             [](const SoapCall &c) { return checkSame(c, "Code"); });
+// The service carries the name in its parameter "code".
+const SoapOperationRegistry::Registration r9("WSMemberCardType", "CheckMemberCardTypeSameName",
+                                             [](const SoapCall &c) { return checkSame(c, "Name"); });
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,198 @@
+// The card accounts of WSMemberCard: consumption and its cancel, the check
+// that a balance suffices, withdrawal, and points. A balance never goes below
+// zero and a cancelled detail cannot be cancelled again; a test booking only
+// checks.
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+
+#include <QSqlDatabase>
+
+#include <algorithm>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+struct Account
+{
+    bool found = false;
+    int state = 0;
+    double surplus = 0, fund = 0, cent = 0;
+    int times = 0;
+};
+
+Account accountOf(const QSqlDatabase &db, qint64 cardId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT State, AccountSurplus, FundSurplus, TimeSurplus, Cent FROM SvrCards WHERE ID=?"),
+                          {cardId});
+    Account a;
+    if (q.next())
+        a = {true, q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(4).toDouble(),
+             q.value(3).toInt()};
+    return a;
+}
+
+QString refused(const QString &cause)
+{
+    return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("0")}, {QStringLiteral("Cause"), cause}});
+}
+
+// Why the card cannot pay `money` and `times`, or nothing.
+QString cannotPay(const Account &a, double money, int times)
+{
+    if (!a.found)
+        return QStringLiteral("会员卡账户不存在");
+    if (a.state != 0)
+        return QStringLiteral("会员卡已挂失或已退卡");
+    if (money < 0 || times < 0)
+        return QStringLiteral("扣款金额有误");
+    if (money > a.surplus + 1e-9)
+        return QStringLiteral("卡内余额不足");
+    if (times > a.times)
+        return QStringLiteral("卡内剩余次数不足");
+    return QString();
+}
+
+SoapResult memberAccountConsume(const SoapCall &call)
+{
+    const qint64 cardId = call.argInt(QStringLiteral("id"));
+    const double money = call.arg(QStringLiteral("accountmoney")).toDouble();
+    const int times = int(call.argInt(QStringLiteral("nTime")));
+    const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        const Account a = accountOf(db, cardId);
+        if (const QString why = cannotPay(a, money, times); !why.isEmpty())
+            return refused(why);
+        // The money not covered by the rest of the balance comes out of the fund.
+        const double subFund = std::max(0.0, std::min(a.fund, money - (a.surplus - a.fund)));
+        if (test)
+            return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("-1")}, {QStringLiteral("Cause"), QString()},
+                                 {QStringLiteral("SubFund"), D::number(subFund)}});
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-?, FundSurplus=FundSurplus-?,"
+                                   " TimeSurplus=TimeSurplus-? WHERE ID=?"),
+                {money, subFund, times, cardId});
+        const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
+                                                       " BillCode) VALUES (?,?,?,?,?)"),
+                                    {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode"))})
+                                .lastInsertId()
+                                .toLongLong();
+        tx.commit();
+        return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
+                             {QStringLiteral("SubFund"), D::number(subFund)}});
+    }));
+}
+
+SoapResult memberAccountConsumeCancel(const SoapCall &call)
+{
+    const qint64 adid = call.argInt(QStringLiteral("nADID"));
+    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Money, SubFund, Times, Cancelled FROM SvrCardAccountDetails WHERE ID=?"),
+                              {adid});
+        if (!q.next())
+            return ShopSession::resultDocument(false, QStringLiteral("账户明细不存在"));
+        if (q.value(4).toInt() != 0)
+            return ShopSession::resultDocument(false, QStringLiteral("该账户明细已经撤销"));
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus+?, FundSurplus=FundSurplus+?,"
+                                   " TimeSurplus=TimeSurplus+? WHERE ID=?"),
+                {q.value(1), q.value(2), q.value(3), q.value(0)});
+        D::exec(db, QStringLiteral("UPDATE SvrCardAccountDetails SET Cancelled=1 WHERE ID=?"), {adid});
+        tx.commit();
+        return ShopSession::resultDocument(true, QString());
+    }));
+}
+
+SoapResult memberAccountSufficient(const SoapCall &call)
+{
+    const double money = call.arg(QStringLiteral("fMoney")).toDouble();
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        const Account a = accountOf(db, call.argInt(QStringLiteral("id")));
+        if (const QString why = cannotPay(a, money, 0); !why.isEmpty())
+            return refused(why);
+        return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("-1")}, {QStringLiteral("Cause"), QString()},
+                             {QStringLiteral("AccountSurplus"), D::number(a.surplus)},
+                             {QStringLiteral("TimeSurplus"), QString::number(a.times)},
+                             {QStringLiteral("FundSurplus"), D::number(a.fund)}});
+    }));
+}
+
+SoapResult memberAccountWithdrawal(const SoapCall &call)
+{
+    const qint64 cardId = call.argInt(QStringLiteral("id"));
+    const double money = call.arg(QStringLiteral("fMoney")).toDouble();
+    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        const Account a = accountOf(db, cardId);
+        // Only the money beyond the fund can be taken out.
+        if (const QString why = cannotPay({a.found, a.state, a.surplus - a.fund, 0, 0, 0}, money, 0); !why.isEmpty())
+            return refused(why);
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-? WHERE ID=?"), {money, cardId});
+        const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
+                                                       " BillCode) VALUES (?,?,0,0,?)"),
+                                    {cardId, money, call.arg(QStringLiteral("sBillCode"))})
+                                .lastInsertId()
+                                .toLongLong();
+        tx.commit();
+        return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
+                             {QStringLiteral("AccountSurplus"), D::number(a.surplus - money)}});
+    }));
+}
+
+// Points: added (sign 1) or taken (sign -1); the card's points never go below zero.
+QString centDetail(const SoapCall &call, int sign)
+{
+    const qint64 cardId = call.argInt(QStringLiteral("nCardID"));
+    const double amount = call.arg(QStringLiteral("fAmount")).toDouble() * sign;
+    return D::open(call).withDatabase([&](QSqlDatabase db) {
+        const Account a = accountOf(db, cardId);
+        if (!a.found)
+            return ShopSession::resultDocument(false, QStringLiteral("会员卡账户不存在"));
+        if (a.cent + amount < -1e-9)
+            return ShopSession::resultDocument(false, QStringLiteral("卡内积分不足"));
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=Cent+? WHERE ID=?"), {amount, cardId});
+        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCentDetails (CardID, Amount, BillCode) VALUES (?,?,?)"),
+                                  {cardId, amount, call.arg(QStringLiteral("sBillCode"))})
+                              .lastInsertId()
+                              .toLongLong();
+        tx.commit();
+        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(id)}});
+    });
+}
+
+QString centCancel(const SoapCall &call, int sign)
+{
+    const qint64 id = call.argInt(QStringLiteral("nDetailID"));
+    return D::open(call).withDatabase([&](QSqlDatabase db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, Amount, Cancelled FROM SvrCentDetails WHERE ID=?"), {id});
+        if (!q.next() || (q.value(1).toDouble() < 0) != (sign < 0))
+            return ShopSession::resultDocument(false, QStringLiteral("积分明细不存在"));
+        if (q.value(2).toInt() != 0)
+            return ShopSession::resultDocument(false, QStringLiteral("该积分明细已经撤销"));
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=Cent-? WHERE ID=?"), {q.value(1), q.value(0)});
+        D::exec(db, QStringLiteral("UPDATE SvrCentDetails SET Cancelled=1 WHERE ID=?"), {id});
+        tx.commit();
+        return ShopSession::resultDocument(true, QString());
+    });
+}
+
+const SoapOperationRegistry::Registration r1("WSMemberCard", "Member_AccountConsume", memberAccountConsume);
+const SoapOperationRegistry::Registration r2("WSMemberCard", "Member_AccountConsumeCancel", memberAccountConsumeCancel);
+const SoapOperationRegistry::Registration r3("WSMemberCard", "Member_AccountSufficient", memberAccountSufficient);
+const SoapOperationRegistry::Registration r4("WSMemberCard", "Member_AccountWithdrawal", memberAccountWithdrawal);
+const SoapOperationRegistry::Registration r5("WSMemberCard", "CardCent_GenerateAddCentDetail",
+                                             [](const SoapCall &c) { return SoapResult::text(centDetail(c, 1)); });
+const SoapOperationRegistry::Registration r6("WSMemberCard", "CardCent_GenerateDescCentDetail",
+                                             [](const SoapCall &c) { return SoapResult::text(centDetail(c, -1)); });
+const SoapOperationRegistry::Registration r7("WSMemberCard", "CardCent_AddCentCancel",
+                                             [](const SoapCall &c) { return SoapResult::text(centCancel(c, 1)); });
+const SoapOperationRegistry::Registration r8("WSMemberCard", "CardCent_DescCentCancel",
+                                             [](const SoapCall &c) { return SoapResult::text(centCancel(c, -1)); });
+
+} // namespace
+} // namespace quellix

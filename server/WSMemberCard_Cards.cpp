@@ -1,0 +1,211 @@
+// The card records of WSMemberCard: reading, adding, changing and the card's
+// life cycle (loss, activation, change of number, return). A card number is
+// unique across the chain.
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "SoapOperationRegistry.h"
+
+#include <QSqlDatabase>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+const QString kCardColumns = QStringLiteral(
+    "SELECT ID, ShopID, CardNO, MemberID, CardTypeID, State, AccountSurplus, FundSurplus, TimeSurplus, Cent FROM SvrCards");
+
+enum CardState { Normal = 0, Lost = 1, Returned = 2 };
+
+QString cardRows(const SoapCall &call, const QString &where, const QVariantList &values)
+{
+    return D::rows(call, kCardColumns + where, values);
+}
+
+bool changeCard(const SoapCall &call, const QString &set, const QVariantList &values)
+{
+    QVariantList binds = values;
+    binds << call.argInt(QStringLiteral("id"));
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("UPDATE SvrCards SET ") + set + QStringLiteral(" WHERE ID=?"), binds)
+                   .numRowsAffected()
+            > 0;
+    });
+}
+
+// The look-up's conditions: card number, member and card type, when given.
+QString lookUpWhere(const SoapCall &call, QVariantList &binds)
+{
+    QString where = QStringLiteral(" WHERE 1=1");
+    const QString lookup = call.arg(QStringLiteral("lookup"));
+    for (const char *key : {"CardNO", "MemberID", "CardTypeID"}) {
+        const QString name = QString::fromLatin1(key);
+        const QString value = [&] {
+            for (const QString &part : lookup.split(QLatin1Char(';')))
+                if (part.section(QLatin1Char('='), 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+                    return part.section(QLatin1Char('='), 1);
+            return QString();
+        }();
+        if (!value.isEmpty()) {
+            where += QStringLiteral(" AND ") + name + QStringLiteral("=?");
+            binds << value;
+        }
+    }
+    return where;
+}
+
+SoapResult getMemberCardXMLString(const SoapCall &call)
+{
+    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE ID=?"), {call.argInt(QStringLiteral("id"))}));
+}
+
+SoapResult getMemberCardByCardNO(const SoapCall &call)
+{
+    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE CardNO=?"), {call.arg(QStringLiteral("cardno"))}));
+}
+
+SoapResult checkMemberSameCardNO(const SoapCall &call)
+{
+    const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>?"),
+                                {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
+    return SoapResult::boolean(found > 0);
+}
+
+SoapResult checkMemberCardSafeKey(const SoapCall &call)
+{
+    const bool checked = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT SafeKey FROM SvrCards WHERE CardNO=?"),
+                              {call.arg(QStringLiteral("cardno"))});
+        return q.next() && !q.value(0).toString().isEmpty() && q.value(0).toString() == call.arg(QStringLiteral("safekey"));
+    });
+    return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
+}
+
+SoapResult insertMemberCardR(const SoapCall &call)
+{
+    const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
+    const double money = call.arg(QStringLiteral("accountmoney")).toDouble();
+    const double fund = call.arg(QStringLiteral("fundmoney")).toDouble();
+    if (money < 0 || fund < 0 || fund > money)
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("存款金额有误")));
+    const QString cardNo = card.value(QStringLiteral("CardNO")).trimmed();
+    if (cardNo.isEmpty())
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("卡号不能为空")));
+    const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
+        if (same.next())
+            return 0;
+        QSqlQuery q = D::exec(db,
+                              QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password,"
+                                             " SafeKey, AccountSurplus, FundSurplus) VALUES (?,?,?,?,?,?,?,?)"),
+                              {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
+                               card.value(QStringLiteral("MemberID")).toInt(),
+                               card.value(QStringLiteral("CardTypeID")).toInt(), card.value(QStringLiteral("Password")),
+                               card.value(QStringLiteral("SafeKey")), money, fund});
+        return q.lastInsertId().toLongLong();
+    });
+    if (id == 0)
+        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("卡号已经存在: ") + cardNo));
+    return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ID"), QString::number(id)}}));
+}
+
+SoapResult updateMemberCard(const SoapCall &call)
+{
+    const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
+    const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        const int id = card.value(QStringLiteral("ID")).toInt();
+        QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=? AND ID<>?"),
+                                 {card.value(QStringLiteral("CardNO")), id});
+        if (same.next())
+            throw SoapFaultError(QStringLiteral("卡号已经存在: ") + card.value(QStringLiteral("CardNO")));
+        return D::exec(db, QStringLiteral("UPDATE SvrCards SET CardNO=?, MemberID=?, CardTypeID=? WHERE ID=?"),
+                       {card.value(QStringLiteral("CardNO")), card.value(QStringLiteral("MemberID")).toInt(),
+                        card.value(QStringLiteral("CardTypeID")).toInt(), id})
+                   .numRowsAffected()
+            > 0;
+    });
+    return SoapResult::boolean(done);
+}
+
+SoapResult updatePWMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeCard(call, QStringLiteral("Password=?"), {call.arg(QStringLiteral("password"))}));
+}
+
+SoapResult updateSKMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeCard(call, QStringLiteral("SafeKey=?"), {call.arg(QStringLiteral("safekey"))}));
+}
+
+SoapResult lossMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Lost)}));
+}
+
+SoapResult activeMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Normal)}));
+}
+
+SoapResult backMemberCard(const SoapCall &call)
+{
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Returned)}));
+}
+
+SoapResult changeMemberCard(const SoapCall &call)
+{
+    const QString newNo = call.arg(QStringLiteral("newcardno")).trimmed();
+    const bool taken = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {newNo}).next();
+    });
+    if (newNo.isEmpty() || taken)
+        throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
+    return SoapResult::boolean(changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"),
+                                          {newNo, call.arg(QStringLiteral("newcardpsw"))}));
+}
+
+SoapResult checkMemberCardPW(const SoapCall &call)
+{
+    const bool ok = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {call.argInt(QStringLiteral("id"))});
+        return q.next() && q.value(0).toString() == call.arg(QStringLiteral("password"));
+    });
+    return SoapResult::boolean(ok);
+}
+
+SoapResult getMemberCardTotalRecordsByLookUp(const SoapCall &call)
+{
+    QVariantList binds;
+    const QString where = lookUpWhere(call, binds);
+    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards") + where, binds));
+}
+
+SoapResult getMemberCardByLookUp(const SoapCall &call)
+{
+    QVariantList binds;
+    QString where = lookUpWhere(call, binds) + QStringLiteral(" ORDER BY ID LIMIT ? OFFSET ?");
+    binds << call.argInt(QStringLiteral("limitmaxrowcount")) << call.argInt(QStringLiteral("limitfirstrow"));
+    return SoapResult::text(cardRows(call, where, binds));
+}
+
+const SoapOperationRegistry::Registration r1("WSMemberCard", "GetMemberCardXMLString", getMemberCardXMLString);
+const SoapOperationRegistry::Registration r2("WSMemberCard", "GetMemberCardByCardNO", getMemberCardByCardNO);
+const SoapOperationRegistry::Registration r3("WSMemberCard", "CheckMemberSameCardNO", checkMemberSameCardNO);
+const SoapOperationRegistry::Registration r4("WSMemberCard", "CheckMemberCardSafeKey", checkMemberCardSafeKey);
+const SoapOperationRegistry::Registration r5("WSMemberCard", "InsertMemberCardR", insertMemberCardR);
+const SoapOperationRegistry::Registration r6("WSMemberCard", "UpdateMemberCard", updateMemberCard);
+const SoapOperationRegistry::Registration r7("WSMemberCard", "UpdatePWMemberCard", updatePWMemberCard);
+const SoapOperationRegistry::Registration r8("WSMemberCard", "UpdateSKMemberCard", updateSKMemberCard);
+const SoapOperationRegistry::Registration r9("WSMemberCard", "LossMemberCard", lossMemberCard);
+const SoapOperationRegistry::Registration r10("WSMemberCard", "ActiveMemberCard", activeMemberCard);
+const SoapOperationRegistry::Registration r11("WSMemberCard", "BackMemberCard", backMemberCard);
+const SoapOperationRegistry::Registration r12("WSMemberCard", "ChangeMemberCard", changeMemberCard);
+const SoapOperationRegistry::Registration r13("WSMemberCard", "CheckMemberCardPW", checkMemberCardPW);
+const SoapOperationRegistry::Registration r14("WSMemberCard", "GetMemberCardTotalRecordsByLookUp",
+                                              getMemberCardTotalRecordsByLookUp);
+const SoapOperationRegistry::Registration r15("WSMemberCard", "GetMemberCardByLookUp", getMemberCardByLookUp);
+
+} // namespace
+} // namespace quellix

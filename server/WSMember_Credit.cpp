@@ -1,0 +1,159 @@
+// The member-credit accounts of WSMember: a member may run up credit to the
+// limit of the account; repayments bring the balance back, a consumption can
+// be cancelled once, and the details and a period's totals are listed.
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+
+#include <algorithm>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+
+enum OptKind { Consume = 1, BackMoney = 2 };
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString refuse(const QString &cause)
+{
+    return ShopSession::resultDocument(false, cause);
+}
+
+// Books money on the member's account (negative: the member owes more).
+QString book(const SoapCall &call, int kind, double change)
+{
+    const qint64 member = call.argInt(QStringLiteral("nMemberID"));
+    const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery a = D::exec(db, QStringLiteral("SELECT AccountSurplus, CreditLimitMoney FROM SvrCreditAccounts WHERE MemberID=?"),
+                              {member});
+        if (!a.next())
+            return refuse(QStringLiteral("会员挂账账户不存在"));
+        if ((kind == Consume && change >= 0) || (kind == BackMoney && change <= 0))
+            return refuse(QStringLiteral("金额有误"));
+        const double surplus = a.value(0).toDouble();
+        if (surplus + change < -a.value(1).toDouble() - 1e-9)
+            return refuse(QStringLiteral("超出会员挂账额度"));
+        if (test)
+            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QStringLiteral("0")},
+                                                                 {QStringLiteral("FundMoney"), QStringLiteral("0")}});
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=AccountSurplus+? WHERE MemberID=?"),
+                {change, member});
+        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime)"
+                                                     " VALUES (?,?,?,?,?)"),
+                                  {member, change, call.arg(QStringLiteral("sBillCode")), kind, now()})
+                              .lastInsertId()
+                              .toLongLong();
+        tx.commit();
+        // The part of a consumption the member had paid in advance.
+        const double prepaid = kind == Consume ? std::max(0.0, std::min(surplus, -change)) : 0.0;
+        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(id)},
+                                                             {QStringLiteral("FundMoney"), D::number(prepaid)}});
+    });
+}
+
+SoapResult consumeCancel(const SoapCall &call)
+{
+    const qint64 id = call.argInt(QStringLiteral("nDetailID"));
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled FROM SvrCreditDetails WHERE ID=? AND OptKind=?"),
+                              {id, int(Consume)});
+        if (!q.next())
+            return refuse(QStringLiteral("挂账明细不存在"));
+        if (q.value(2).toInt() != 0)
+            return refuse(QStringLiteral("该挂账明细已经撤销"));
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=AccountSurplus-? WHERE MemberID=?"),
+                {q.value(1), q.value(0)});
+        D::exec(db, QStringLiteral("UPDATE SvrCreditDetails SET Cancelled=1 WHERE ID=?"), {id});
+        tx.commit();
+        return ShopSession::resultDocument(true, QString());
+    }));
+}
+
+SoapResult getInfo(const SoapCall &call)
+{
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, AccountSurplus, MemberCode, MemberName, CreditLimitMoney"
+                                                 " FROM SvrCreditAccounts WHERE MemberID=?"),
+                              {call.argInt(QStringLiteral("nMemberID"))});
+        if (!q.next())
+            return refuse(QStringLiteral("会员挂账账户不存在"));
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        QDomElement info = doc.createElement(QStringLiteral("AccountInfo"));
+        info.setAttribute(QStringLiteral("AccountID"), q.value(0).toString());
+        info.setAttribute(QStringLiteral("AccountSurplus"), D::number(q.value(1).toDouble()));
+        info.setAttribute(QStringLiteral("MemberCode"), q.value(2).toString());
+        info.setAttribute(QStringLiteral("MemberName"), q.value(3).toString());
+        info.setAttribute(QStringLiteral("CreditLimitMoney"), D::number(q.value(4).toDouble()));
+        doc.documentElement().appendChild(info);
+        return doc.toString(-1);
+    }));
+}
+
+// A result document with a record set under the named element.
+QString withRecordSet(const QSqlDatabase &db, const QString &element, const QString &sql, const QVariantList &values)
+{
+    QDomDocument doc;
+    doc.setContent(ShopSession::resultDocument(true, QString()));
+    QDomElement holder = doc.createElement(element);
+    doc.documentElement().appendChild(holder);
+    QSqlQuery q = D::exec(db, sql, values);
+    D::appendRecordSet(holder, q);
+    return doc.toString(-1);
+}
+
+SoapResult accountDetails(const SoapCall &call)
+{
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return withRecordSet(db, QStringLiteral("Details"),
+                             QStringLiteral("SELECT ID AS intID, OptKind AS intOptKind, Money AS decMoney, BillCode AS vhrBillCode,"
+                                            " OptTime AS dtmOptTime, Cancelled AS intCancelled FROM SvrCreditDetails"
+                                            " WHERE MemberID=? ORDER BY ID"),
+                             {call.argInt(QStringLiteral("nMemberID"))});
+    }));
+}
+
+SoapResult shopTimeRangeOptTotal(const SoapCall &call)
+{
+    const QString args = call.arg(QStringLiteral("sArgs"));
+    auto param = [&](const char *name) {
+        for (const QString &part : args.split(QLatin1Char(';')))
+            if (part.section(QLatin1Char('='), 0, 0).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return part.section(QLatin1Char('='), 1);
+        return QString();
+    };
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return withRecordSet(db, QStringLiteral("Sheet"),
+                             QStringLiteral("SELECT MemberID AS intMemberID, SUM(Money) AS decMoney, COUNT(*) AS intCount"
+                                            " FROM SvrCreditDetails WHERE Cancelled=0 AND OptTime>=? AND OptTime<=?"
+                                            " AND OptKind=? GROUP BY MemberID ORDER BY MemberID"),
+                             {param("STime"), param("ETime"), param("OptKind").toInt()});
+    }));
+}
+
+const SoapOperationRegistry::Registration r1("WSMember", "MemberCredit_GenerateConsumeDetail", [](const SoapCall &c) {
+    return SoapResult::text(book(c, Consume, -c.arg(QStringLiteral("fMoney")).toDouble()));
+});
+const SoapOperationRegistry::Registration r2("WSMember", "MemberCredit_AccountBackMoney", [](const SoapCall &c) {
+    return SoapResult::text(book(c, BackMoney, c.arg(QStringLiteral("fMoney")).toDouble()));
+});
+const SoapOperationRegistry::Registration r3("WSMember", "MemberCredit_ConsumeCancel", consumeCancel);
+const SoapOperationRegistry::Registration r4("WSMember", "MemberCredit_GetInfo", getInfo);
+const SoapOperationRegistry::Registration r5("WSMember", "MemberCredit_AccountDetails", accountDetails);
+const SoapOperationRegistry::Registration r6("WSMember", "MemberCredit_ShopTimeRangeOptTotal", shopTimeRangeOptTotal);
+
+} // namespace
+} // namespace quellix
