@@ -26,6 +26,8 @@
 #include "TdmSystemWin.h"
 #include "TfrmMDIMain.h"
 #include "UploadQueuePending.h"
+#include "items/TDM_BaseData.h"
+#include "items/ui/ItemsFunctions.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -107,8 +109,23 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     StartUpPending::CreateDataModules(*sys);
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview);
     globals.systemWin = systemWin.get();
+    baseData = std::make_unique<TDM_BaseData>(
+        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    baseData->LoadSettings();
     // Each folder registers the openers of its function numbers.
     ShellFunctions::Register(*systemWin);
+    ItemsServices items;
+    items.db = &sys->ADOConnSQL();
+    items.dao = dao.get();
+    items.baseData = baseData.get();
+    items.uploads = uploadQueue.get();
+    items.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
+        return c->GetRunParam(name, defaultValue);
+    };
+    items.setRunParam = [c = common.get()](const QString &name, const QString &value) {
+        c->SetRunParam(name, QStringLiteral("0"), value);
+    };
+    ItemsFunctions::Register(*systemWin, items);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits
     //     behind (the remote module's wait interface), the one for a generic
@@ -232,6 +249,7 @@ void ProgramModules::Shutdown()
     if (sys && ShellGlobals::instance().sys == sys.get())
         ShellGlobals::instance().Reset();
     systemWin.reset();
+    baseData.reset();
     fingerprint.reset();
     sysUser.reset();
     purview.reset();

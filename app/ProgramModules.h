@@ -13,6 +13,7 @@ class TDMBasicDataPurview;
 class TDMSysUpgrade;
 class TDMSysWeb;
 class TDM_Basic;
+class TDM_BaseData;
 class TDM_Model_SysUser;
 class Tdm_Common;
 class Tdm_DAO;
@@ -84,6 +85,7 @@ public:
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     std::unique_ptr<FingerprintReaderPending> fingerprint;
     std::unique_ptr<TdmSystemWin> systemWin;
+    std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;
 
 private:
