@@ -157,9 +157,9 @@ int BaseDataStore::SaveRow(Entry &row, const QString &kindCaption)
                                  "uGUID=? where intID=?"),
                   {row.code, row.name, row.shortCode, row.showNo, row.stopped ? -1 : 0, row.guid, row.id});
     }
-    if (kindCaption == QLatin1String("产品项目分类") || kindCaption == QLatin1String("服务项目分类"))
+    if (kindCaption == QStringLiteral("产品项目分类") || kindCaption == QStringLiteral("服务项目分类"))
         m_uploads.Enqueue(QStringLiteral("item_category"), row.guid, row.id, 1, true);
-    else if (kindCaption == QLatin1String("职务信息"))
+    else if (kindCaption == QStringLiteral("职务信息"))
         m_uploads.Enqueue(QStringLiteral("empl_category"), row.guid, row.id, 1, true);
     tx.commit();
     return row.id;

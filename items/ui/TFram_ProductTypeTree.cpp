@@ -2,7 +2,6 @@
 
 #include "core/gui/TTreeNodeData.h"
 #include "core/gui/UPublicKWGui.h"
-#include "core/tools/Tvx_StrTools.h"
 #include "items/BaseDataStore.h"
 
 #include <QTreeWidget>
@@ -56,9 +55,8 @@ QString TFram_ProductTypeTree::FilterText() const
 {
     if (!m_ready)
         return QString();
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("ItemType"), QString::number(SelectedCategoryId()));
-    return params;
+    // A number needs no escaping; the name keeps its case for the reader.
+    return QStringLiteral("ItemType=") + QString::number(SelectedCategoryId());
 }
 
 } // namespace quellix
