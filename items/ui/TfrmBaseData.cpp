@@ -42,7 +42,8 @@ TfrmBaseData::TfrmBaseData(BaseDataStore &store, const QString &kindCaption, QWi
     resize(760, 500);
 
     actNew = new QAction(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("新建(&N)..."), this);
-    actStop = new QAction(QStringLiteral("停用"), this);
+    // Both stop commands read "停用" or "启用" once the editor shows.
+    actStop = new QAction(QStringLiteral("启用(&S)"), this);
     actProperties = new QAction(QStringLiteral("属性(&P)"), this);
     actRefresh = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("刷新(&F)"), this);
     actExit = new QAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("退出(&X)"), this);
@@ -50,7 +51,7 @@ TfrmBaseData::TfrmBaseData(BaseDataStore &store, const QString &kindCaption, QWi
     actShowStopped->setCheckable(true);
     actListNew = new QAction(QStringLiteral("新建(&D)..."), this);
     actListRefresh = new QAction(QStringLiteral("刷新(&F)"), this);
-    actListStop = new QAction(QStringLiteral("停用"), this);
+    actListStop = new QAction(QStringLiteral("启用(&S)"), this);
     actListProperties = new QAction(QStringLiteral("属性(&R)"), this);
     actAutoArrange = new QAction(QStringLiteral("自动排列(&A)"), this);
     actAutoArrange->setCheckable(true);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/data/MemTable.h"
-#include "core/data/Tvx_DataBaseUpgradeTools.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDMSys.h"
 #include "core/sys/TLog.h"
@@ -10,6 +9,7 @@
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/UploadQueuePending.h"
+#include "UpgradedDatabase.h"
 #include "items/BaseDataStore.h"
 #include "items/TDM_BaseData.h"
 
@@ -55,15 +55,7 @@ public:
         {
             DbConnection db(DbSettings{file}, QString());
             db.open();
-            QFile script(QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-            if (!script.open(QIODevice::ReadOnly)) {
-                failure = QStringLiteral("no upgrade script at ") + script.fileName();
-            } else {
-                Tvx_DataBaseUpgradeTools tools;
-                tools.OnError = [&failure](const QString &text) { failure += text + QLatin1Char('\n'); };
-                QSqlDatabase sql = db.database();
-                tools.Execute(sql, script, 1);
-            }
+            failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
             db.close();
         }
         s_failure = new QString(failure);
