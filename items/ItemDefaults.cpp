@@ -3,8 +3,32 @@
 #include "core/sys/DbConnection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace quellix {
+
+namespace {
+
+// Columns: key, code, name, the own choice, and for items the category's.
+QList<ItemDefaults::Row> readRows(QSqlQuery &q)
+{
+    const bool withCategory = q.record().count() > 4;
+    QList<ItemDefaults::Row> rows;
+    while (q.next()) {
+        ItemDefaults::Row r;
+        r.id = q.value(0).toInt();
+        r.code = q.value(1).toString();
+        r.name = q.value(2).toString();
+        if (!q.isNull(3))
+            r.own = q.value(3).toInt();
+        if (withCategory)
+            r.categoryValue = q.value(4).toInt();
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace
 
 ItemDefaults::Tables ItemDefaults::OperateKinds()
 {
@@ -28,17 +52,7 @@ QList<ItemDefaults::Row> ItemDefaults::CategoryRows(int parentId)
         "where c.%4=a.intID limit 1) from BaseData a where a.bitIsStoped=0 and a.intParentID=? order by a.vhrCode")
                             .arg(m_t.valueColumn, m_t.cateTable, m_t.valueTable, m_t.cateColumn);
     QSqlQuery q = m_db.query(sql, {parentId});
-    QList<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.id = q.value(0).toInt();
-        r.code = q.value(1).toString();
-        r.name = q.value(2).toString();
-        if (!q.isNull(3))
-            r.own = q.value(3).toInt();
-        rows << r;
-    }
-    return rows;
+    return readRows(q);
 }
 
 QList<ItemDefaults::Row> ItemDefaults::ItemRows(int dataType, int categoryId)
@@ -52,18 +66,7 @@ QList<ItemDefaults::Row> ItemDefaults::ItemRows(int dataType, int categoryId)
                             .arg(m_t.valueColumn, m_t.itemTable, m_t.itemColumn, m_t.valueTable, m_t.cateTable,
                                  m_t.cateColumn);
     QSqlQuery q = m_db.query(sql, {dataType, categoryId, categoryId});
-    QList<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.id = q.value(0).toInt();
-        r.code = q.value(1).toString();
-        r.name = q.value(2).toString();
-        if (!q.isNull(3))
-            r.own = q.value(3).toInt();
-        r.categoryValue = q.value(4).toInt();
-        rows << r;
-    }
-    return rows;
+    return readRows(q);
 }
 
 void ItemDefaults::SetCategoryValue(int categoryId, int value, bool itemsFollow)
