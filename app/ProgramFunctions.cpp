@@ -3,7 +3,7 @@
 #include "cards/CardsFunctions.h"
 #include "commission/CommissionFunctions.h"
 #include "core/commonui/CommonUiFunctions.h"
-#include "items/ItemsFunctions.h"
+#include "items/ui/ItemsFunctions.h"
 #include "members/MembersFunctions.h"
 #include "remoteui/RemoteUiFunctions.h"
 #include "reports/ReportsFunctions.h"

@@ -26,6 +26,8 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
+#include "items/TDM_BaseData.h"
+#include "items/ui/ItemsForms.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -106,6 +108,21 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
+    baseData = std::make_unique<TDM_BaseData>(
+        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    baseData->LoadSettings();
+    ItemsServices items;
+    items.db = &sys->ADOConnSQL();
+    items.dao = dao.get();
+    items.baseData = baseData.get();
+    items.uploads = uploadQueue.get();
+    items.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
+        return c->GetRunParam(name, defaultValue);
+    };
+    items.setRunParam = [c = common.get()](const QString &name, const QString &value) {
+        c->SetRunParam(name, QStringLiteral("0"), value);
+    };
+    ItemsForms::Register(*systemWin, items);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits
     //     behind (the remote module's wait interface), the one for a generic
@@ -229,6 +246,7 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
+    baseData.reset();
     fingerprint.reset();
     sysUser.reset();
     purview.reset();

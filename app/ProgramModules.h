@@ -15,6 +15,7 @@ class TDMBasicDataPurview;
 class TDMSysUpgrade;
 class TDMSysWeb;
 class TDM_Basic;
+class TDM_BaseData;
 class TDM_Model_SysUser;
 class Tdm_Common;
 class Tdm_DAO;
@@ -89,6 +90,7 @@ public:
     ShellServices shellServices;
     std::unique_ptr<TdmSystemWin> systemWin;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
+    std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;
 
 private:

@@ -96,6 +96,10 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_TRUE(modules.systemWin->IsRegistered(706));
     EXPECT_TRUE(modules.systemWin->IsRegistered(713));
     EXPECT_TRUE(modules.systemWin->IsRegistered(725));
+    // The service items' code trees, operation kinds and calculation modes.
+    for (int id : {102, 103, 105, 106, 108, 423})
+        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+    EXPECT_NE(modules.baseData, nullptr);
     // Run parameters reach the system module through the common services.
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),

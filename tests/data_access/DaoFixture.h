@@ -4,7 +4,7 @@
 #include "Exceptions.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "UpgradedDatabase.h"
 #include "UploadQueuePending.h"
 
 #include <QFile>
@@ -80,15 +80,7 @@ public:
         {
             DbConnection db(DbSettings{file}, QString());
             db.open();
-            QFile script(QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-            if (!script.open(QIODevice::ReadOnly)) {
-                failure = QStringLiteral("no upgrade script at ") + script.fileName();
-            } else {
-                Tvx_DataBaseUpgradeTools tools;
-                tools.OnError = [&failure](const QString &text) { failure += text + QLatin1Char('\n'); };
-                QSqlDatabase sql = db.database();
-                tools.Execute(sql, script, 1);
-            }
+            failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
             // Tables of folders whose schema is not written yet.
             db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
                                    "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));

@@ -1,4 +1,4 @@
-#include "ItemsFunctions.h"
+#include "items/ui/ItemsFunctions.h"
 
 #include "core/gui/FunctionRegistry.h"
 

@@ -1,0 +1,63 @@
+#include "items/ui/ItemsForms.h"
+
+#include "data_access/PickList.h"
+#include "data_access/Tdm_DAO.h"
+#include "items/BaseDataStore.h"
+#include "items/ItemGainCalcModeStore.h"
+#include "items/ItemOperateKindStore.h"
+#include "items/TDM_BaseData.h"
+#include "items/ui/TfrmBaseData.h"
+#include "items/ui/Tfm_ItemGainCalcModeSetting.h"
+#include "items/ui/Tfm_ItemOperateKindSetting.h"
+#include "shell/TdmSystemWin.h"
+
+namespace quellix {
+
+namespace {
+
+PickList categories(Tdm_DAO &dao, int parentId)
+{
+    PickList list;
+    dao.GetItemCategoryList(list, parentId, true);
+    return list;
+}
+
+} // namespace
+
+void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services)
+{
+    const std::pair<int, QString> lists[] = {{102, QStringLiteral("部门信息")},
+                                             {103, QStringLiteral("职务信息")},
+                                             {105, QStringLiteral("服务项目分类")},
+                                             {423, QStringLiteral("产品项目分类")}};
+    for (const auto &[functionId, kind] : lists) {
+        systemWin.RegisterFunction(functionId, [services, kind](FunctionCall &call) {
+            BaseDataStore store(*services.db, *services.uploads);
+            TfrmBaseData form(store, kind, call.parent);
+            form.SetReadOnly(call.readOnly);
+            form.exec();
+            return true;
+        });
+    }
+    systemWin.RegisterFunction(106, [services](FunctionCall &call) {
+        ItemOperateKindStore store(*services.db, *services.dao);
+        PickList roles;
+        services.dao->GetWorkRoleList(roles);
+        bool follow = services.baseData->GetDefaultCateUpdateItem();
+        const bool before = follow;
+        Tfm_ItemOperateKindSetting::ShowSetting(store, categories(*services.dao, 3), categories(*services.dao, 4), roles,
+                                                call.readOnly, follow, call.parent);
+        if (follow != before)
+            services.baseData->SetDefaultCateUpdateItem(follow);
+        return true;
+    });
+    systemWin.RegisterFunction(108, [services](FunctionCall &call) {
+        ItemGainCalcModeStore store(*services.db, *services.dao);
+        Tfm_ItemGainCalcModeSetting::RunParam runParam{services.getRunParam, services.setRunParam};
+        Tfm_ItemGainCalcModeSetting::ShowSetting(store, categories(*services.dao, 3), categories(*services.dao, 4),
+                                                 runParam, call.readOnly, call.parent);
+        return true;
+    });
+}
+
+} // namespace quellix
