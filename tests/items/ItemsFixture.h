@@ -3,7 +3,7 @@
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDMSys.h"
-#include "core/sys/TLog.h"
+#include "core/tools/TLog.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "data_access/IDaoCommon.h"
@@ -35,6 +35,7 @@ public:
     const MemTable &PayModeExtra() override { return m_payModes; }
     int GetCurrentOptPersID() override { return 1; }
     int GetCurrentStationID() override { return 1; }
+    void LogText(const QString &) override {}
 
 private:
     MemTable m_payModes;
