@@ -20,12 +20,12 @@
 #include "Tdm_Common.h"
 #include "Tdm_DAO.h"
 #include "Tdm_RemoteSvr.h"
+#include "Tdm_UploadRecords.h"
 #include "Tfm_DisposeWaitDlg.h"
 #include "Tfm_RemoteCallWaitDlg.h"
 #include "Tfm_RemoteCallWaitResult.h"
 #include "TdmSystemWin.h"
 #include "TfrmMDIMain.h"
-#include "UploadQueuePending.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -90,7 +90,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
     dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon);
-    uploadQueue = std::make_unique<UploadQueuePending>();
+    uploadQueue = std::make_unique<Tdm_UploadRecords>(sys->ADOConnSQL().settings(), sys->DBLock());
     dao->SetUploadQueue(*uploadQueue);
 
     // 12. The data modules in their fixed order.
@@ -188,6 +188,19 @@ void ProgramModules::WireAndStart()
                   sys->HostUrl, sys->ShopSvrWSUrl, sys->ShopSvrWSUrl2, sys->BackUpHostUrl, sys->BackUpHostUrl2,
                   sys->VersionBuild);
 
+    // The record upload queue sends through the remote module. Key-map
+    // entries are written by the data access object on its own (GUI) thread.
+    uploadQueue->SetUploadHandler([r = remote.get()](const QString &tag, int action, const QDomDocument &doc, int &id,
+                                                     QString &error) {
+        return r->TableRecordsUpload(tag, action, doc, id, error);
+    });
+    uploadQueue->SetStoreGlobalKey([d = dao.get(), ctx = common.get()](int tableId, int globalKey, const QString &guid) {
+        QMetaObject::invokeMethod(ctx, [d, tableId, globalKey, guid] { d->StoreGlobalKey(tableId, globalKey, guid); },
+                                  Qt::QueuedConnection);
+    });
+    uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
+    uploadQueue->Start(common->StartUploadQueue);
+
     // 29.2 Business clock, cached settings, timers.
     sys->Start();
 
@@ -215,6 +228,9 @@ void ProgramModules::Shutdown()
     if (sys)
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
+    // The upload worker sends through the remote module.
+    if (uploadQueue)
+        uploadQueue->Stop();
     // Its threads log through the common services into the system module.
     remote.reset();
     remoteWait.reset();
@@ -236,6 +252,7 @@ void ProgramModules::Shutdown()
     sysUser.reset();
     purview.reset();
     dao.reset();
+    uploadQueue.reset();
     daoCommon.reset();
     upgrade.reset();
     web.reset();

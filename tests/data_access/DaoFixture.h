@@ -5,7 +5,7 @@
 #include "MemTable.h"
 #include "Tdm_DAO.h"
 #include "Tvx_DataBaseUpgradeTools.h"
-#include "UploadQueuePending.h"
+#include "RecordingUploadQueue.h"
 
 #include <QFile>
 #include <QHash>
@@ -152,7 +152,7 @@ protected:
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
     FakeCommon m_common;
-    UploadQueuePending m_uploads;
+    test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
 
