@@ -15,7 +15,7 @@
 #include "core/sys/IniFile.h"
 #include "core/tools/ProgramHome.h"
 #include "data_access/Tdm_DAO.h"
-#include "data_access/UploadQueuePending.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "platform/FingerprintReaderPending.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -89,7 +89,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
     dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon);
-    uploadQueue = std::make_unique<UploadQueuePending>();
+    uploadQueue = std::make_unique<Tdm_UploadRecords>(sys->ADOConnSQL().settings(), sys->DBLock());
     dao->SetUploadQueue(*uploadQueue);
 
     // 12. The data modules in their fixed order.
@@ -202,6 +202,19 @@ void ProgramModules::WireAndStart()
                   sys->HostUrl, sys->ShopSvrWSUrl, sys->ShopSvrWSUrl2, sys->BackUpHostUrl, sys->BackUpHostUrl2,
                   sys->VersionBuild);
 
+    // The record upload queue sends through the remote module. Key-map
+    // entries are written by the data access object on its own (GUI) thread.
+    uploadQueue->SetUploadHandler([r = remote.get()](const QString &tag, int action, const QDomDocument &doc, int &id,
+                                                     QString &error) {
+        return r->TableRecordsUpload(tag, action, doc, id, error);
+    });
+    uploadQueue->SetStoreGlobalKey([d = dao.get(), ctx = common.get()](int tableId, int globalKey, const QString &guid) {
+        QMetaObject::invokeMethod(ctx, [d, tableId, globalKey, guid] { d->StoreGlobalKey(tableId, globalKey, guid); },
+                                  Qt::QueuedConnection);
+    });
+    uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
+    uploadQueue->Start(common->StartUploadQueue);
+
     // 29.2 Business clock, cached settings, timers.
     sys->Start();
 
@@ -229,6 +242,9 @@ void ProgramModules::Shutdown()
     if (sys)
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
+    // The upload worker sends through the remote module.
+    if (uploadQueue)
+        uploadQueue->Stop();
     // Its threads log through the common services into the system module.
     remote.reset();
     remoteWait.reset();
@@ -251,6 +267,7 @@ void ProgramModules::Shutdown()
     sysUser.reset();
     purview.reset();
     dao.reset();
+    uploadQueue.reset();
     daoCommon.reset();
     upgrade.reset();
     web.reset();

@@ -25,7 +25,7 @@ class TfrmMDIMain;
 class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
-class UploadQueuePending;
+class Tdm_UploadRecords;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -72,7 +72,7 @@ public:
     std::unique_ptr<TDMSysWeb> web;
     std::unique_ptr<TDMSysUpgrade> upgrade;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
-    std::unique_ptr<UploadQueuePending> uploadQueue;
+    std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;

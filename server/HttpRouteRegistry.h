@@ -14,6 +14,8 @@ struct Response;
 
 namespace quellix {
 
+class ServerStore;
+
 // Plain HTTP routes of the stand-in server beside its SOAP services (upgrade
 // files, handlers): each lives in its own file and registers itself with a
 // static Registration; the server installs them all when it starts.
@@ -24,6 +26,7 @@ public:
     struct Context
     {
         QString dataDir;   // the server's data folder
+        ServerStore *store = nullptr;   // the server's state
     };
     using Handler = std::function<void(const Context &, const httplib::Request &, httplib::Response &)>;
 

@@ -60,7 +60,7 @@ bool StandInServer::start()
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
     m_http->set_payload_max_length(64 * 1024 * 1024);
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
-    HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir});
+    HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get()});
     m_http->Post(R"(/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
         GuardedHttpServer::requestRead();
         const QString service = serviceName(QString::fromStdString(req.matches[1].str()));

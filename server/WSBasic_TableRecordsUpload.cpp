@@ -7,6 +7,7 @@
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 
+#include <QCryptographicHash>
 #include <QDomDocument>
 
 #include <mutex>
@@ -35,11 +36,27 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
 {
     if (!takeRecord(call))
         throw SoapFaultError(QStringLiteral("上传的记录无效"));
+    // A shop that lost our reply (a cut line, a killed program) sends the
+    // same UploadRecord again: it gets the id it was given the first time,
+    // and the row is taken once. Other documents are numbered as they come.
+    QDomDocument doc;
+    const bool uploadRecord = bool(doc.setContent(call.arg(QStringLiteral("sRecordContent"))))
+        && doc.documentElement().tagName() == QStringLiteral("UploadRecord");
+    const QByteArray digest = QCryptographicHash::hash(
+        (call.arg(QStringLiteral("sTableName")).toLower() + QLatin1Char('\n') + call.arg(QStringLiteral("nAction"))
+         + QLatin1Char('\n') + call.arg(QStringLiteral("sRecordContent"))).toUtf8(),
+        QCryptographicHash::Sha256);
+    const QString seenKey = QStringLiteral("TableRecordsUpload2.Seen.") + QString::fromLatin1(digest.toHex());
     static std::mutex idMutex;
     std::lock_guard lock(idMutex);
     ServerStore &store = call.server->store();
+    const QString seen = uploadRecord ? store.value(seenKey) : QString();
+    if (!seen.isEmpty())
+        return SoapResult::integer(seen.toLongLong());
     const qint64 id = store.value(QStringLiteral("TableRecordsUpload2.LastID"), QStringLiteral("0")).toLongLong() + 1;
     store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
+    if (uploadRecord)
+        store.setValue(seenKey, QString::number(id));
     return SoapResult::integer(id);
 }
 

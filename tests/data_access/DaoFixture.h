@@ -4,8 +4,8 @@
 #include "Exceptions.h"
 #include "MemTable.h"
 #include "Tdm_DAO.h"
+#include "RecordingUploadQueue.h"
 #include "UpgradedDatabase.h"
-#include "UploadQueuePending.h"
 
 #include <QFile>
 #include <QHash>
@@ -146,7 +146,7 @@ protected:
     QString m_file;
     std::unique_ptr<DbConnection> m_db;
     FakeCommon m_common;
-    UploadQueuePending m_uploads;
+    test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
 

@@ -9,7 +9,7 @@ using namespace quellix::test;
 
 namespace {
 
-using Entry = UploadQueuePending::Entry;
+using Entry = test::RecordingUploadQueue::Entry;
 
 } // namespace
 

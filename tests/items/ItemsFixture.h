@@ -8,7 +8,7 @@
 #include "core/tools/ProgramHome.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
-#include "data_access/UploadQueuePending.h"
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "UpgradedDatabase.h"
 #include "items/BaseDataStore.h"
 #include "items/TDM_BaseData.h"
@@ -155,7 +155,7 @@ protected:
     static inline QString *s_failure = nullptr;
     QTemporaryDir m_dir;
     FakeCommon m_common;
-    UploadQueuePending m_uploads;
+    RecordingUploadQueue m_uploads;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<Tdm_DAO> m_dao;
     std::unique_ptr<TDM_BaseData> m_baseData;

@@ -46,7 +46,7 @@ TEST_F(ItemsTest, SavingAnEntryChecksItsCodeAcrossEveryListAndQueuesCategoriesAn
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrCode from BaseData where intID=?"), {id}).toString(), QStringLiteral("00301"));
     EXPECT_EQ(row.guid.size(), 16);
     ASSERT_EQ(m_uploads.entries().size(), 1);
-    EXPECT_EQ(m_uploads.entries()[0], (UploadQueuePending::Entry{QStringLiteral("item_category"), row.guid, id, 1, true}));
+    EXPECT_EQ(m_uploads.entries()[0], (RecordingUploadQueue::Entry{QStringLiteral("item_category"), row.guid, id, 1, true}));
     // Saving the entry again with its own code is accepted.
     row.name = text("剪吹");
     EXPECT_EQ(m_store->SaveRow(row, text("服务项目分类")), id);

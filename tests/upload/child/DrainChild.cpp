@@ -1,0 +1,42 @@
+// Drains the upload queue of a database against a server and, after the
+// given number of rows the server took, stops dead before marking the last
+// one: the parent kills it there.
+// Use: upload_drain_child <database file> <server url> <rows>
+#include "DbLock.h"
+#include "UploadRemote.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <thread>
+
+using namespace quellix;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int stopAfter = QString::fromLocal8Bit(argv[3]).toInt();
+    auto svr = test::startRemote(QString::fromLocal8Bit(argv[2]));
+    if (!svr)
+        return 3;
+    DbLock lock;
+    Tdm_UploadRecords queue(DbSettings{file, 5000}, lock);
+    int taken = 0;
+    queue.SetUploadHandler([&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+        const bool ok = svr->TableRecordsUpload(tag, action, doc, id, error);
+        if (ok) {
+            std::printf("taken %d\n", id);
+            std::fflush(stdout);
+            if (++taken == stopAfter)
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return ok;
+    });
+    queue.SetWaits(0, 50);
+    queue.Start(true);
+    return app.exec();
+}
