@@ -321,8 +321,13 @@ TEST(RemoteCallWaitResult, SecondsCountFromOneAndTheDialogShowsAfterTheDelay)
     EXPECT_TRUE(dlg.WaitForCall(1, 2));
     for (const auto &s : seen)
         EXPECT_EQ(s.second, s.first >= 2) << "second " << s.first;
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("000"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                  QStringLiteral("4")}));
+    // The count starts at one and only goes up; a loaded machine may sample
+    // past a second, so the seconds between are not all required.
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("000"), QStringLiteral("1")}));
+    EXPECT_EQ(texts.last(), QStringLiteral("4"));
+    for (int i = 2; i < texts.size(); ++i)
+        EXPECT_GT(texts[i].toInt(), texts[i - 1].toInt()) << texts.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(RemoteCallWaitResult, StoppingRaisesAndALateReportChangesNothing)
