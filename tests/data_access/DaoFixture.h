@@ -71,40 +71,25 @@ public:
 class DaoTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite()
-    {
-        s_template = new QTemporaryDir;
-        const QString file = s_template->path() + QStringLiteral("/template.db");
-        DbConnection::createDatabaseFile(file);
-        QString failure;
-        {
-            DbConnection db(DbSettings{file}, QString());
-            db.open();
-            failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+    static void SetUpTestSuite() { s_template = new TemplateDatabase({
             // Tables of folders whose schema is not written yet.
-            db.exec(QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
-                                   "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"));
-            db.exec(QStringLiteral("create table if not exists Card_WithdrawalRecords (intID integer primary key "
-                                   "autoincrement, dtmBillDate text)"));
-            db.close();
-        }
-        s_failure = new QString(failure);
-    }
+            QStringLiteral("create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key "
+                           "autoincrement, intTableID integer, uGUID text, intLocalKey integer, intGlobalKey integer)"),
+            QStringLiteral("create table if not exists Card_WithdrawalRecords (intID integer primary key "
+                           "autoincrement, dtmBillDate text)")}); }
     static void TearDownTestSuite()
     {
         delete s_template;
-        delete s_failure;
         s_template = nullptr;
-        s_failure = nullptr;
     }
 
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_failure->isEmpty()) << s_failure->toStdString();
+        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(QFile::copy(s_template->path() + QStringLiteral("/template.db"), m_file));
+        ASSERT_TRUE(s_template->copyTo(m_file));
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
         m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
@@ -140,8 +125,7 @@ protected:
     }
     static void expectRaises(const std::function<void()> &work, const char *message) { expectRaises(work, text(message)); }
 
-    static inline QTemporaryDir *s_template = nullptr;
-    static inline QString *s_failure = nullptr;
+    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<DbConnection> m_db;

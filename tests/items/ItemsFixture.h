@@ -47,37 +47,22 @@ private:
 class ItemsTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite()
-    {
-        s_template = new QTemporaryDir;
-        const QString file = s_template->path() + QStringLiteral("/template.db");
-        DbConnection::createDatabaseFile(file);
-        QString failure;
-        {
-            DbConnection db(DbSettings{file}, QString());
-            db.open();
-            failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-            db.close();
-        }
-        s_failure = new QString(failure);
-    }
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
     static void TearDownTestSuite()
     {
         delete s_template;
-        delete s_failure;
         s_template = nullptr;
-        s_failure = nullptr;
     }
 
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_failure->isEmpty()) << s_failure->toStdString();
+        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         const QString home = m_dir.path() + QLatin1Char('/');
         ProgramHome::setOverride(m_dir.path());
         QDir().mkpath(home + QStringLiteral("Data"));
-        ASSERT_TRUE(QFile::copy(s_template->path() + QStringLiteral("/template.db"), home + QStringLiteral("Data/QuellixDB.db")));
+        ASSERT_TRUE(s_template->copyTo(home + QStringLiteral("Data/QuellixDB.db")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("UpgradeDataBase.bas")));
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 1, 31), QTime(10, 0)); };
@@ -151,8 +136,7 @@ protected:
         }
     }
 
-    static inline QTemporaryDir *s_template = nullptr;
-    static inline QString *s_failure = nullptr;
+    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     FakeCommon m_common;
     RecordingUploadQueue m_uploads;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 namespace quellix::test {
 
@@ -23,5 +25,33 @@ inline QString runUpgradeScript(DbConnection &db, const QString &scriptPath)
     tools.Execute(sql, script, 1);
     return failure;
 }
+
+#ifdef QUELLIX_UPGRADE_SCRIPT
+// One database per test suite, made by the joined upgrade script and the
+// suite's own extra statements, copied afresh for every test.
+class TemplateDatabase
+{
+public:
+    explicit TemplateDatabase(const QStringList &extraStatements = {})
+    {
+        DbConnection::createDatabaseFile(path());
+        DbConnection db(DbSettings{path()}, QString());
+        db.open();
+        m_failure = runUpgradeScript(db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+        for (const QString &statement : extraStatements)
+            db.exec(statement);
+        db.close();
+    }
+
+    QString path() const { return m_dir.path() + QStringLiteral("/template.db"); }
+    // What went wrong while making it; empty when nothing did.
+    const QString &failure() const { return m_failure; }
+    bool copyTo(const QString &file) const { return QFile::copy(path(), file); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_failure;
+};
+#endif
 
 } // namespace quellix::test

@@ -3,7 +3,7 @@
 #include "DbConnection.h"
 #include "DbLock.h"
 #include "Tdm_UploadRecords.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "UpgradedDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,46 +19,23 @@ namespace quellix::test {
 class UploadQueueTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite()
-    {
-        s_template = new QTemporaryDir;
-        const QString file = s_template->path() + QStringLiteral("/template.db");
-        DbConnection::createDatabaseFile(file);
-        QString failure;
-        {
-            DbConnection db(DbSettings{file}, QString());
-            db.open();
-            QFile script(QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-            if (!script.open(QIODevice::ReadOnly)) {
-                failure = QStringLiteral("no upgrade script at ") + script.fileName();
-            } else {
-                Tvx_DataBaseUpgradeTools tools;
-                tools.OnError = [&failure](const QString &text) { failure += text + QLatin1Char('\n'); };
-                QSqlDatabase sql = db.database();
-                tools.Execute(sql, script, 1);
-            }
+    static void SetUpTestSuite() { s_template = new TemplateDatabase({QStringLiteral(
             // A daily-figure table of a folder whose schema is not written yet.
-            db.exec(QStringLiteral("create table if not exists Business_Day (intID integer primary key autoincrement, "
-                                   "dtmDate text, intItemID integer, decMoney real)"));
-            db.close();
-        }
-        s_failure = new QString(failure);
-    }
+            "create table if not exists Business_Day (intID integer primary key autoincrement, "
+            "dtmDate text, intItemID integer, decMoney real)")}); }
     static void TearDownTestSuite()
     {
         delete s_template;
-        delete s_failure;
         s_template = nullptr;
-        s_failure = nullptr;
     }
 
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_failure->isEmpty()) << s_failure->toStdString();
+        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(QFile::copy(s_template->path() + QStringLiteral("/template.db"), m_file));
+        ASSERT_TRUE(s_template->copyTo(m_file));
         m_queue = std::make_unique<Tdm_UploadRecords>(settings(), m_lock);
         m_queue->SetWaits(0, 50);
     }
@@ -93,8 +70,7 @@ protected:
         return ids;
     }
 
-    static inline QTemporaryDir *s_template = nullptr;
-    static inline QString *s_failure = nullptr;
+    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     DbLock m_lock;
