@@ -412,7 +412,11 @@ TEST(RealFileDialog, SaveChoosersAnswerWhatThePersonChose)
             if (f.contains(QStringLiteral("*.csv")))
                 filterChosen = f;
         d->selectNameFilter(filterChosen);
-        d->selectFile(report);
+        // Typed whole: the dialog's completer may still be filling from the
+        // folder and would otherwise change a name chosen by selectFile.
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(report);
         pressSave(d);
     });
     int index = 0;
