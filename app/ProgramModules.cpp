@@ -72,7 +72,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     web = std::make_unique<TDMSysWeb>();
     CommonUiWiring::wireWebUi(*web);
-    const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl);
+    const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
                                               ProgramHome::file(QStringLiteral("UpgradeBackup")));
@@ -176,7 +176,7 @@ void ProgramModules::WireAndStart()
     StartUpPending::WireRemoteSlots(*remote);
 
     // 24. Account, URL refresh, log-out at the end.
-    remote->SetWebAccount(sys->WebUserName, sys->WebPassword);
+    remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetLogoutOnExit(true);
 
@@ -191,16 +191,16 @@ void ProgramModules::WireAndStart()
     remote->SetCallTimeoutSec(sys->GetWaitRemoteCallResultMaxSec());
     remote->SetCanSelfStopWait(sys->GetCanSelfStopWaitAsynCall());
     remote->SetVersionNumber(ProgramVersion::GetVersionText());
-    remote->SetClientSerialNumber(sys->ClientSerialNumber);
+    remote->SetClientSerialNumber(sys->GetClientSerialNumber());
     // The server recognises this shop's session across restarts.
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
     StartUpPending::WireAndStart(*sys);
 
     // 27. The heartbeats start with the basic module's settings.
-    remote->Start(QString::number(sys->ShopID), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
-                  sys->HostUrl, sys->ShopSvrWSUrl, sys->ShopSvrWSUrl2, sys->BackUpHostUrl, sys->BackUpHostUrl2,
-                  sys->VersionBuild);
+    remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
+                  sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
+                  sys->VersionBuild());
 
     // The record upload queue sends through the remote module. Key-map
     // entries are written by the data access object on its own (GUI) thread.

@@ -126,23 +126,11 @@ void SoapTransport::releaseForCurrentThread()
     }
 }
 
-SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &body,
-                                            const QList<QPair<QByteArray, QByteArray>> &headers,
-                                            const SoapTimeouts &timeouts, const SoapProxy &proxy,
-                                            ServerCookieStore *cookies, std::stop_token stop)
+namespace {
+
+QNetworkRequest soapRequest(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+                            ServerCookieStore *cookies)
 {
-    const QString address = url.toString();
-    if (stop.stop_requested())
-        throw SoapTransportError(canceledText(), address);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw SoapTransportError(cannotResolveText(), address);
-
-    QNetworkAccessManager *manager = managerForCurrentThread();
-    const QNetworkProxy wanted = proxyFor(proxy);
-    if (manager->proxy() != wanted)
-        manager->setProxy(wanted);
-
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -157,7 +145,15 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     }
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
+    return request;
+}
 
+enum class WaitEnd { Finished, TimedOut, Canceled };
+
+// Runs a local loop until the reply finishes, a phase stays silent past its
+// bound, the whole request passes its deadline or the caller stops it.
+WaitEnd waitForReply(QNetworkReply *r, const SoapTimeouts &timeouts, std::stop_token stop)
+{
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -165,25 +161,21 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     QTimer deadline;
     deadline.setSingleShot(true);
     enum class Phase { Connect, Send, Receive } phase = Phase::Connect;
-    bool timedOut = false;
-    bool canceled = false;
+    WaitEnd end = WaitEnd::Finished;
 
-    std::unique_ptr<QNetworkReply> reply(manager->post(request, body));
-    QNetworkReply *r = reply.get();
     auto arm = [&](int msec) {
         if (msec > 0)
             timer.start(msec);
         else
             timer.stop();
     };
-    QObject::connect(&timer, &QTimer::timeout, r, [&] {
-        timedOut = true;
+    auto expire = [&] {
+        if (end != WaitEnd::Canceled)
+            end = WaitEnd::TimedOut;
         r->abort();
-    });
-    QObject::connect(&deadline, &QTimer::timeout, r, [&] {
-        timedOut = true;
-        r->abort();
-    });
+    };
+    QObject::connect(&timer, &QTimer::timeout, r, expire);
+    QObject::connect(&deadline, &QTimer::timeout, r, expire);
     QObject::connect(r, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64) {
         if (phase == Phase::Receive || sent <= 0)
             return;
@@ -205,7 +197,7 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     {
         std::stop_callback onStop(stop, [&] {
             QMetaObject::invokeMethod(&loop, [&] {
-                canceled = true;
+                end = WaitEnd::Canceled;
                 r->abort();
             }, Qt::QueuedConnection);
         });
@@ -216,12 +208,12 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     deadline.stop();
     if (!r->isFinished())
         r->abort();
+    return end;
+}
 
-    if (canceled)
-        throw SoapTransportError(canceledText(), address);
-    if (timedOut)
-        throw SoapTransportError(timedOutText(), address);
-
+SoapTransport::Response readResponse(QNetworkReply *r, const QUrl &url, const QString &address,
+                                     ServerCookieStore *cookies)
+{
     const QNetworkReply::NetworkError error = r->error();
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below 100 are the connection's own: whatever arrived before is
@@ -230,7 +222,7 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
     if (connectionError || !statusAttr.isValid())
         throw SoapTransportError(reasonFor(error), address);
 
-    Response response;
+    SoapTransport::Response response;
     response.status = statusAttr.toInt();
     response.body = r->readAll();
     if (cookies) {
@@ -238,12 +230,44 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
         if (!set.isEmpty())
             cookies->store(set, url);
     }
-    if (response.status >= 300 && response.status < 400)
-        throw SoapTransportError(httpStatusText(response.status, r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()), address);
+    // A SOAP fault comes as 500 with its envelope; anything else but 200
+    // (a redirect included) is not an answer.
     if (response.status != 200 && response.status != 500) {
-        throw SoapTransportError(httpStatusText(response.status, r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()), address);
+        const QByteArray reason = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        throw SoapTransportError(SoapTransport::httpStatusText(response.status, reason), address);
     }
     return response;
+}
+
+} // namespace
+
+SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &body,
+                                            const QList<QPair<QByteArray, QByteArray>> &headers,
+                                            const SoapTimeouts &timeouts, const SoapProxy &proxy,
+                                            ServerCookieStore *cookies, std::stop_token stop)
+{
+    const QString address = url.toString();
+    if (stop.stop_requested())
+        throw SoapTransportError(canceledText(), address);
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw SoapTransportError(cannotResolveText(), address);
+
+    QNetworkAccessManager *manager = managerForCurrentThread();
+    const QNetworkProxy wanted = proxyFor(proxy);
+    if (manager->proxy() != wanted)
+        manager->setProxy(wanted);
+
+    std::unique_ptr<QNetworkReply> reply(manager->post(soapRequest(url, headers, cookies), body));
+    switch (waitForReply(reply.get(), timeouts, stop)) {
+    case WaitEnd::Canceled:
+        throw SoapTransportError(canceledText(), address);
+    case WaitEnd::TimedOut:
+        throw SoapTransportError(timedOutText(), address);
+    case WaitEnd::Finished:
+        break;
+    }
+    return readResponse(reply.get(), url, address, cookies);
 }
 
 } // namespace quellix

@@ -39,15 +39,15 @@ class ServerCookieStore;
 // only through it; it reaches them only through its event slots.
 //
 // Start-up wiring (the shell's start-up builds it): OnLog to the log relay of
-// Tdm_Common (TDMSys::WriteLog underneath); SetWebAccount(sys.WebUserName,
-// sys.WebPassword); SetStationID from Tdm_Common; the enable flags, the proxy
+// Tdm_Common (TDMSys::WriteLog underneath); SetWebAccount(sys.WebUserName(),
+// sys.WebPassword()); SetStationID from Tdm_Common; the enable flags, the proxy
 // and AutoUpdateSvrURL from TDMSys's config.ini [Online] accessors; the URL
 // slots to TDMSys's writers of the URLs in config.ini;
-// then Start(QString::number(sys.ShopID), basic.GetHeartbeatIntervalSec(),
-// basic.GetSvrHeartbeatMaxSec(), sys.HostUrl, sys.ShopSvrWSUrl,
-// sys.ShopSvrWSUrl2, sys.BackUpHostUrl, sys.BackUpHostUrl2, build number).
+// then Start(QString::number(sys.ShopID()), basic.GetHeartbeatIntervalSec(),
+// basic.GetSvrHeartbeatMaxSec(), sys.HostUrl(), sys.ShopSvrWSUrl(),
+// sys.ShopSvrWSUrl2(), sys.BackUpHostUrl(), sys.BackUpHostUrl2(), build number).
 // For the calls and the log-in it also fills SetClientSerialNumber
-// (sys.ClientSerialNumber), SetVersionNumber (the program's four-part
+// (sys.GetClientSerialNumber()), SetVersionNumber (the program's four-part
 // version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
 // SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall), the main log-in
 // cookie (run parameter "LoginCookie"), OnMainLoginCookie/OnReduLoginCookie

@@ -39,7 +39,7 @@ TPasswordDlg::TPasswordDlg(TDMSys &sys, const ShellServices &services, Use use, 
     setMinimumWidth(380);
 
     if (m_use == LockUse) {
-        Label->setText(QStringLiteral("用户“%1”已将本机锁定，请输入密码后解锁！").arg(m_sys.CurrentUserName));
+        Label->setText(QStringLiteral("用户“%1”已将本机锁定，请输入密码后解锁！").arg(m_sys.User().Name()));
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         CancelBtn->setVisible(false);
         ExitBtn->setVisible(true);
@@ -63,7 +63,7 @@ void TPasswordDlg::showEvent(QShowEvent *event)
 
 void TPasswordDlg::OKBtnClick()
 {
-    if (m_sys.CheckUserPassword(m_sys.CurrentUserID, Password->text())) {
+    if (m_sys.CheckUserPassword(m_sys.User().ID(), Password->text())) {
         m_mayClose = true;
         accept();
         return;

@@ -191,7 +191,7 @@ void TfrmMDIMain::ApplyIdentity()
     m_panelSupport->setText(company.trimmed().isEmpty() ? QString() : QStringLiteral("技术支持：") + company);
     const QString last = ShellRegistry::LastLoginUser();
     if (!last.isEmpty())
-        m_sys.LastLoginUser = last;
+        m_sys.User().SetLastLoginName(last);
     m_sys.LoadShopIdentity();
     // The automatic check is always on (setting 909), so its results stay
     // quiet until the user asks with the upgrade button.
@@ -226,10 +226,10 @@ void TfrmMDIMain::refreshStatusTexts()
 {
     const QString shop = m_sys.GetShopName();
     m_shopLabel->setText(shop.isEmpty() ? windowTitle() : shop);
-    m_userLabel->setText(m_sys.CurrentUserID.isEmpty() ? QString()
-                                                      : QStringLiteral("当前用户：%1").arg(m_sys.CurrentUserName));
+    m_userLabel->setText(m_sys.User().ID().isEmpty() ? QString()
+                                                      : QStringLiteral("当前用户：%1").arg(m_sys.User().Name()));
     m_panelShop->setText(QStringLiteral("使用单位：%1").arg(shop));
-    m_panelUser->setText(QStringLiteral("用户：%1").arg(m_sys.CurrentUserName));
+    m_panelUser->setText(QStringLiteral("用户：%1").arg(m_sys.User().Name()));
 }
 
 void TfrmMDIMain::tmrNowTimeTimer()
@@ -273,7 +273,7 @@ void TfrmMDIMain::StartWork()
     ShellServices &g = m_services;
     const QString popup = g.RunParam(QStringLiteral("OnlyMainFacePopupMsg"), QStringLiteral("1"));
     OnlyMainFacePopupMsg = popup.trimmed().toInt() != 0;
-    if (m_sys.ShopID == 0) {
+    if (m_sys.ShopID() == 0) {
         // Nobody can log in without a shop number; say so instead of ending
         // with no window at all.
         MessageService::error(TDBHelper::NoShopNumberText(), QString(), this);

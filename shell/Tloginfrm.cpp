@@ -205,7 +205,7 @@ void Tloginfrm::FormShow()
 {
     if (CboUser->count() == 0)
         fillUsers();
-    const QString last = m_sys.LastLoginUser;
+    const QString last = m_sys.User().LastLoginName();
     if (!last.isEmpty()) {
         const std::optional<int> id = m_users.ActiveUserId(last);
         const int found = id ? CboUser->findData(*id) : -1;
@@ -250,20 +250,16 @@ bool Tloginfrm::ApplyUser(int userId)
     const std::optional<TDM_Model_SysUser::Account> account = m_users.LogIn(userId);
     const bool found = account.has_value();
     if (account) {
-        m_sys.CurrentUserID = QString::number(account->id);
-        m_sys.CurrentUserName = account->name;
         // Only the stored hash is kept: it tells whether the user has a
         // password; checks always go to the database.
-        m_sys.CurrentUserPassword = account->password;
-        m_sys.CurrentUserRoleID = account->roleId;
-        m_sys.CurrentUserQuestion = account->question;
-        m_sys.CurrentUserPrompt = account->prompt;
+        m_sys.User().LogOn({QString::number(account->id), account->name, account->password, account->roleId,
+                            account->question, account->prompt});
         m_throttle.Reset(userId);
-        ShellRegistry::SetLastLoginUser(m_sys.CurrentUserName);
-        m_sys.LastLoginUser = m_sys.CurrentUserName;
+        ShellRegistry::SetLastLoginUser(m_sys.User().Name());
+        m_sys.User().SetLastLoginName(m_sys.User().Name());
     }
     if (auto &setRight = m_services.SetCardResultRight)
-        setRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.CurrentUserID) != plRefuse);
+        setRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.User().ID()) != plRefuse);
     return found;
 }
 
@@ -420,7 +416,7 @@ void Tloginfrm::ImgHintClick()
     }
     const QString name = account->name;
     const QString question = account->question;
-    m_sys.CurrentUserQuestion = question;
+    m_sys.User().SetQuestion(question);
     TfrmPswPrompt prompt(m_sys.ADOConnSQL(), userId, name, question, this);
     prompt.exec();
     EdtPsw->setFocus();

@@ -11,19 +11,19 @@ namespace quellix {
 
 void UUserEdit::ShowUserEdit(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
-    if (sys.CurrentUserID.isEmpty())
+    if (sys.User().ID().isEmpty())
         return;
-    if (!sys.CurrentUserPassword.isEmpty() && !UnitPswDlg::ConfirmUserPassword(sys, services, parent))
+    if (!sys.User().StoredPassword().isEmpty() && !UnitPswDlg::ConfirmUserPassword(sys, services, parent))
         return;
     TDMBasicDataPurview fallback(sys);
     TDMBasicDataPurview *purview = services.purview ? services.purview : &fallback;
     TDM_Model_SysUser fallbackUsers(sys.ADOConnSQL());
     TDM_Model_SysUser &users = services.sysUser ? *services.sysUser : fallbackUsers;
-    TfrmSysUserEdit editor(sys, *purview, users, TfrmSysUserEdit::OwnData, sys.CurrentUserID.toInt(), false, parent);
+    TfrmSysUserEdit editor(sys, *purview, users, TfrmSysUserEdit::OwnData, sys.User().ID().toInt(), false, parent);
     editor.exec();
     // The password held for the session changes only with a saved one.
     if (editor.Saved())
-        sys.CurrentUserPassword = users.StoredPassword(sys.CurrentUserID.toInt());
+        sys.User().SetStoredPassword(users.StoredPassword(sys.User().ID().toInt()));
 }
 
 } // namespace quellix

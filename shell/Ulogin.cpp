@@ -8,7 +8,7 @@ namespace quellix {
 
 bool Ulogin::Login(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
-    if (sys.ShopID == 0)
+    if (sys.ShopID() == 0)
         return false;
     Tloginfrm dialog(sys, services, parent);
     if (dialog.exec() == QDialog::Accepted)
@@ -21,7 +21,7 @@ bool Ulogin::Login(TDMSys &sys, const ShellServices &services, QWidget *parent)
 
 bool Ulogin::StartupLogin(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
-    if (sys.ShopID == 0)
+    if (sys.ShopID() == 0)
         return false;
     const QString lone = sys.GetSingleUserNoPassword();
     if (lone.isEmpty())

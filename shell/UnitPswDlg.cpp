@@ -13,9 +13,9 @@ void UnitPswDlg::ShowLockDialog(TDMSys &sys, const ShellServices &services, QWid
 
 bool UnitPswDlg::ConfirmUserPassword(TDMSys &sys, const ShellServices &services, QWidget *parent)
 {
-    if (sys.CurrentUserID.isEmpty())
+    if (sys.User().ID().isEmpty())
         return false;
-    if (sys.CurrentUserPassword.isEmpty())
+    if (sys.User().StoredPassword().isEmpty())
         return true;
     TPasswordDlg dialog(sys, services, TPasswordDlg::ConfirmUse, parent);
     return dialog.exec() == QDialog::Accepted;

@@ -103,7 +103,7 @@ bool CommonUiFunctions::BackupDatabase(QWidget *parent)
     const bool zipped = zippedBackups();
     const QString suffix = zipped ? QStringLiteral("mdbbkz") : QStringLiteral("mdbbak");
     const QString proposed = m_sys.GetNow().toString(QStringLiteral("yyyyMMdd HHmm")) + QLatin1Char('_')
-                             + QString::number(m_sys.ShopID) + QLatin1Char('.') + suffix;
+                             + QString::number(m_sys.ShopID()) + QLatin1Char('.') + suffix;
     const std::optional<QString> chosen =
         ChooseBackupFile ? ChooseBackupFile(parent, QStringLiteral("数据备份位置"), folder, proposed,
                                             QStringLiteral("数据备份文件 (*.%1)").arg(suffix), suffix)

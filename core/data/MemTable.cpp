@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace quellix {
 namespace {
@@ -338,119 +339,140 @@ QString MemTable::textOf(FieldType type, const QVariant &value)
     }
 }
 
-QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
+namespace {
+
+// A value for a text field: booleans, numbers and times as their text.
+QVariant textFieldValue(const QVariant &value)
 {
-    *ok = true;
-    if (!value.isValid() || value.isNull())
-        return QVariant();
     const int tid = value.typeId();
-    const bool isText = tid == QMetaType::QString || tid == QMetaType::QByteArray;
-    if (isTextType(type)) {
-        if (tid == QMetaType::Bool)
-            return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        if (tid == QMetaType::Double || tid == QMetaType::Float)
-            return formatFloat(value.toDouble());
-        if (tid == QMetaType::QDateTime)
-            return textOf(FieldType::DateTime, value);
-        return value.toString();
-    }
-    if (isText) {
-        const QString text = value.toString();
-        if (text.trimmed().isEmpty())
-            return QVariant();
-        switch (type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::AutoInc: {
-            qlonglong v = 0;
-            const bool good = parseInt64(text, &v);
-            return intFieldValue(good, v, ok);
-        }
-        case FieldType::LargeInt: {
-            qlonglong v = 0;
-            if (!parseInt64(text, &v))
-                return refuse(ok);
-            return QVariant(v);
-        }
-        case FieldType::Float:
-        case FieldType::Currency: {
-            double v = 0;
-            if (!parseDouble(text, &v))
-                return refuse(ok);
-            return QVariant(v);
-        }
-        case FieldType::Boolean: {
-            const QString t = text.trimmed();
-            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
-                || t.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
-                return QVariant(true);
-            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")
-                || t.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0)
-                return QVariant(false);
-            qlonglong n = 0;
-            if (parseInt64(t, &n))
-                return QVariant(n != 0);
-            return refuse(ok);
-        }
-        case FieldType::DateTime:
-        case FieldType::Date:
-        case FieldType::Time:
-            return dateFieldValue(parseDateTimeText(text, type), type, ok);
-        default:
-            break;
-        }
-    }
+    if (tid == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (tid == QMetaType::Double || tid == QMetaType::Float)
+        return formatFloat(value.toDouble());
+    if (tid == QMetaType::QDateTime)
+        return MemTable::textOf(FieldType::DateTime, value);
+    return value.toString();
+}
+
+QVariant booleanFromText(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
+        || t.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+        return QVariant(true);
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0")
+        || t.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0)
+        return QVariant(false);
+    qlonglong n = 0;
+    if (parseInt64(t, &n))
+        return QVariant(n != 0);
+    return refuse(ok);
+}
+
+// Text typed or read for a non-text field; an empty text is null. Types the
+// text rules do not cover fall through to the value rules (nullopt).
+std::optional<QVariant> fromText(FieldType type, const QString &text, bool *ok)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
     switch (type) {
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
-        bool good = false;
-        const qlonglong v = value.toLongLong(&good);
-        if (!good && (tid == QMetaType::Double || tid == QMetaType::Float)) {
-            return QVariant(int(std::llround(value.toDouble())));
-        }
+        qlonglong v = 0;
+        const bool good = parseInt64(text, &v);
         return intFieldValue(good, v, ok);
     }
     case FieldType::LargeInt: {
-        bool good = false;
-        const qlonglong v = value.toLongLong(&good);
-        if (!good)
+        qlonglong v = 0;
+        if (!parseInt64(text, &v))
             return refuse(ok);
         return QVariant(v);
     }
     case FieldType::Float:
     case FieldType::Currency: {
-        bool good = false;
-        const double v = value.toDouble(&good);
-        if (!good)
+        double v = 0;
+        if (!parseDouble(text, &v))
             return refuse(ok);
         return QVariant(v);
     }
     case FieldType::Boolean:
-        if (tid == QMetaType::Bool)
-            return value;
-        {
-            bool good = false;
-            const qlonglong n = value.toLongLong(&good);
-            if (good)
-                return QVariant(n != 0);
-        }
-        return refuse(ok);
+        return booleanFromText(text, ok);
     case FieldType::DateTime:
     case FieldType::Date:
-    case FieldType::Time: {
-        QDateTime dt;
-        if (tid == QMetaType::QDateTime)
-            dt = value.toDateTime();
-        else if (tid == QMetaType::QDate)
-            dt = QDateTime(value.toDate(), QTime(0, 0));
-        else if (tid == QMetaType::QTime)
-            dt = QDateTime(kZeroDate, value.toTime());
-        return dateFieldValue(dt, type, ok);
+    case FieldType::Time:
+        return dateFieldValue(parseDateTimeText(text, type), type, ok);
+    default:
+        return std::nullopt;
     }
+}
+
+QVariant dateFromValue(FieldType type, const QVariant &value, bool *ok)
+{
+    QDateTime dt;
+    const int tid = value.typeId();
+    if (tid == QMetaType::QDateTime)
+        dt = value.toDateTime();
+    else if (tid == QMetaType::QDate)
+        dt = QDateTime(value.toDate(), QTime(0, 0));
+    else if (tid == QMetaType::QTime)
+        dt = QDateTime(kZeroDate, value.toTime());
+    return dateFieldValue(dt, type, ok);
+}
+
+// A typed value (number, boolean, time) for a non-text field.
+QVariant fromValue(FieldType type, const QVariant &value, bool *ok)
+{
+    const int tid = value.typeId();
+    bool good = false;
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: {
+        const qlonglong v = value.toLongLong(&good);
+        if (!good && (tid == QMetaType::Double || tid == QMetaType::Float))
+            return QVariant(int(std::llround(value.toDouble())));
+        return intFieldValue(good, v, ok);
+    }
+    case FieldType::LargeInt: {
+        const qlonglong v = value.toLongLong(&good);
+        return good ? QVariant(v) : refuse(ok);
+    }
+    case FieldType::Float:
+    case FieldType::Currency: {
+        const double v = value.toDouble(&good);
+        return good ? QVariant(v) : refuse(ok);
+    }
+    case FieldType::Boolean: {
+        if (tid == QMetaType::Bool)
+            return value;
+        const qlonglong n = value.toLongLong(&good);
+        return good ? QVariant(n != 0) : refuse(ok);
+    }
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+        return dateFromValue(type, value, ok);
     default:
         return value.toString();
     }
+}
+
+} // namespace
+
+QVariant MemTable::convert(FieldType type, const QVariant &value, bool *ok)
+{
+    *ok = true;
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    if (isTextType(type))
+        return textFieldValue(value);
+    const int tid = value.typeId();
+    if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
+        if (std::optional<QVariant> converted = fromText(type, value.toString(), ok))
+            return *converted;
+    }
+    return fromValue(type, value, ok);
 }
 
 // ---------------------------------------------------------------------------

@@ -72,7 +72,7 @@ TDMSys::TDMSys(TDMSysOptions options, QObject *parent)
         m_options.localNow = [] { return QDateTime::currentDateTime(); };
     m_dbLock = std::make_unique<DbLock>([this](const QString &line) { WriteLog(line, 1); });
     GetEnrollEnabled();
-    ConnectCount = 0;
+    m_connectCount = 0;
 
     m_timerSaveLastSysteTime.setInterval(30000);
     connect(&m_timerSaveLastSysteTime, &QTimer::timeout, this, [this] {
@@ -117,12 +117,12 @@ QString TDMSys::GetRunParameter(const QString &name, const QString &defaultValue
 
 void TDMSys::readCreationValues()
 {
-    HostUrl = m_machine.ServiceHostUrl();
-    ShopSvrWSUrl = GetShopSvrWSUrl();
-    ShopSvrWSUrl2 = GetShopSvrWSUrl2();
-    BackUpHostUrl = GetBackUpHostUrl();
-    BackUpHostUrl2 = GetBackUpHostUrl2();
-    CommandUrl = (ShopSvrWSUrl.isEmpty() ? HostUrl : ShopSvrWSUrl) + QStringLiteral("/Command.ashx");
+    m_hostUrl = m_machine.ServiceHostUrl();
+    m_shopSvrWSUrl = GetShopSvrWSUrl();
+    m_shopSvrWSUrl2 = GetShopSvrWSUrl2();
+    m_backUpHostUrl = GetBackUpHostUrl();
+    m_backUpHostUrl2 = GetBackUpHostUrl2();
+    m_commandUrl = (m_shopSvrWSUrl.isEmpty() ? m_hostUrl : m_shopSvrWSUrl) + QStringLiteral("/Command.ashx");
 
     GetSystemTitle();
     GetSystemEdition();
@@ -146,16 +146,16 @@ void TDMSys::readCreationValues()
     GetCustomerDisplayBaud();
 
     const QStringList version = QStringLiteral(QUELLIX_VERSION).split(QLatin1Char('.'));
-    VersionBuild = version.value(3).toInt();
+    m_versionBuild = version.value(3).toInt();
 
     // A stable text per installation: the machine's id, else one made once.
-    ClientSerialNumber = QString::fromLatin1(QSysInfo::machineUniqueId());
-    if (ClientSerialNumber.isEmpty()) {
+    m_clientSerialNumber = QString::fromLatin1(QSysInfo::machineUniqueId());
+    if (m_clientSerialNumber.isEmpty()) {
         QSettings registry(QStringLiteral("Ortik"), QStringLiteral("Quellix"));
-        ClientSerialNumber = registry.value(QStringLiteral("ClientSerialNumber")).toString();
-        if (ClientSerialNumber.isEmpty()) {
-            ClientSerialNumber = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            registry.setValue(QStringLiteral("ClientSerialNumber"), ClientSerialNumber);
+        m_clientSerialNumber = registry.value(QStringLiteral("ClientSerialNumber")).toString();
+        if (m_clientSerialNumber.isEmpty()) {
+            m_clientSerialNumber = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            registry.setValue(QStringLiteral("ClientSerialNumber"), m_clientSerialNumber);
         }
     }
 }
@@ -186,13 +186,13 @@ DbSettings TDMSys::ConnectionSettings() const
 
 void TDMSys::connectMain()
 {
-    ++ConnectCount;
+    ++m_connectCount;
     const DbSettings settings = ConnectionSettings();
     m_db = &DbConnection::forCurrentThread(settings);
     m_db->setConnectionLostHandler([this](DbConnection &, const QString &error) { onConnectionLost(error); });
     m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*m_db);
     m_connectionString = settings.databaseFile;
-    if (ConnectCount == 1)
+    if (m_connectCount == 1)
         RunUpgradeScript();
     afterConnect();
 }
@@ -240,7 +240,7 @@ bool TDMSys::Reconnect()
         WriteLog(QStringLiteral("数据库重新连接失败：%1").arg(reason), 2);
         return false;
     }
-    ++ConnectCount;
+    ++m_connectCount;
     try {
         afterConnect();
     } catch (const Exception &e) {
@@ -271,14 +271,14 @@ void TDMSys::CloseConnections()
 
 void TDMSys::OpenConnections()
 {
-    ++ConnectCount;
+    ++m_connectCount;
     m_db->open();
     afterConnect();
 }
 
 void TDMSys::RunUpgradeScript()
 {
-    if (UpgradeScriptDone)
+    if (m_upgradeScriptDone)
         return;
     QFile script(TDBHelper::GetExePath() + QStringLiteral("UpgradeDataBase.bas"));
     if (!script.open(QIODevice::ReadOnly))
@@ -292,7 +292,7 @@ void TDMSys::RunUpgradeScript()
     } catch (const Exception &e) {
         WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(e.message()), 2);
     }
-    UpgradeScriptDone = true;
+    m_upgradeScriptDone = true;
 }
 
 QString TDMSys::GetDBPasswordOfHelper() const { return m_secrets.value(QLatin1String(Secrets::DatabasePassword)); }
@@ -305,20 +305,20 @@ QString TDMSys::GetBackupPathOfHelper() const { return TDBHelper::GetBackupPath(
 
 void TDMSys::LoadShopIdentity()
 {
-    ShopID = 0;
+    m_shopId = 0;
     try {
-        ShopID = m_db->scalar(QStringLiteral("select intShopID from UseCompany order by intID limit 1"), {}, 0).toInt();
+        m_shopId = m_db->scalar(QStringLiteral("select intShopID from UseCompany order by intID limit 1"), {}, 0).toInt();
     } catch (const DbError &e) {
         WriteLog(QStringLiteral("读取店铺信息失败：%1").arg(e.message()), 2);
     }
-    WebUserName = m_secrets.value(QLatin1String(Secrets::WebUserName)).trimmed();
-    WebPassword = m_secrets.value(QLatin1String(Secrets::WebPassword)).trimmed();
+    m_webUserName = m_secrets.value(QLatin1String(Secrets::WebUserName)).trimmed();
+    m_webPassword = m_secrets.value(QLatin1String(Secrets::WebPassword)).trimmed();
 }
 
 QString TDMSys::GetShopName()
 {
-    ShopName = m_db->scalar(QStringLiteral("select vhrName from UseCompany order by intID limit 1"), {}, QString()).toString();
-    return ShopName;
+    m_shopName = m_db->scalar(QStringLiteral("select vhrName from UseCompany order by intID limit 1"), {}, QString()).toString();
+    return m_shopName;
 }
 
 QString TDMSys::GetShopAddress()
@@ -338,11 +338,11 @@ void TDMSys::RefreshShopInfo()
 
 void TDMSys::UpdateShopFromServer()
 {
-    if (ShopID <= 0)
+    if (m_shopId <= 0)
         return;
     if (!ShopDetailsSource)
         throw NotYetProvided();
-    const auto details = ShopDetailsSource(ShopID);
+    const auto details = ShopDetailsSource(m_shopId);
     if (!details)
         return;
     DbTransaction tx(*m_db);
@@ -367,9 +367,9 @@ QString TDMSys::GetSysInfoValue(const QString &name)
     if (name == QLatin1String("ShopAddress"))
         return GetShopAddress();
     if (name == QLatin1String("CurrentOptPersID"))
-        return CurrentUserID;
+        return m_user.ID();
     if (name == QLatin1String("CurrentOperatePersionName"))
-        return CurrentUserName;
+        return m_user.Name();
     if (name == QLatin1String("CurrentStationID"))
         return QStringLiteral("0");
     return {};
@@ -650,7 +650,7 @@ QDateTime TDMSys::GetNow()
     // Workers ask for the time too; only the GUI thread keeps the field, so
     // nobody reads it half written.
     if (QThread::currentThread() == thread())
-        LastNow = now;
+        m_lastNow = now;
     return now;
 }
 
@@ -796,7 +796,7 @@ TPurviewLevel TDMSys::CheckPurview(const QString &functionId, const QString &use
 
 TPurviewLevel TDMSys::GetPurview(int functionId)
 {
-    return CheckPurview(QString::number(functionId), CurrentUserID);
+    return CheckPurview(QString::number(functionId), m_user.ID());
 }
 
 void TDMSys::NeedPurview(int functionId)
@@ -875,10 +875,10 @@ QString TDMSys::GetSingleUserNoPassword()
 
 void TDMSys::SetUserLoggedOff()
 {
-    if (CurrentUserID.isEmpty())
+    if (!m_user.IsLoggedOn())
         return;
     int id = 0;
-    if (!parseStrictInt(CurrentUserID.trimmed(), &id))
+    if (!parseStrictInt(m_user.ID().trimmed(), &id))
         return;
     m_db->exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"), {QStringLiteral("未登陆"), id});
 }
@@ -887,7 +887,7 @@ bool TDMSys::GetUserShowCost()
 {
     try {
         int id = 0;
-        if (!parseStrictInt(CurrentUserID.trimmed(), &id))
+        if (!parseStrictInt(m_user.ID().trimmed(), &id))
             return false;
         return m_db->scalar(QStringLiteral("select bitShowCost from BasicData_SysUser where intID=?"), {id}, 0).toInt() != 0;
     } catch (const Exception &e) {

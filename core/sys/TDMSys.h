@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusinessDayRule.h"
+#include "CurrentUser.h"
 #include "DbConnection.h"
 #include "DbLock.h"
 #include "DbSettings.h"
@@ -88,20 +89,33 @@ public:
     };
     std::function<std::optional<ShopDetails>(int shopId)> ShopDetailsSource;
 
-    // --- State the other modules read (and where said, write) --------------
-    QString CurrentUserID, CurrentUserName, CurrentUserPassword, CurrentUserRoleID, CurrentUserQuestion,
-        CurrentUserPrompt;
-    QString LastLoginUser;
-    int ShopID = 0;
-    QString ShopName;
-    QString WebUserName, WebPassword;
-    int ConnectCount = 0;
-    QString HostUrl, ShopSvrWSUrl, ShopSvrWSUrl2, BackUpHostUrl, BackUpHostUrl2, CommandUrl;
-    int VersionBuild = 0;
-    QString ClientSerialNumber;
-    QString GetClientSerialNumber() const override { return ClientSerialNumber; }
-    QDateTime LastNow;             // the last "now" handed out on the GUI thread
-    bool UpgradeScriptDone = false;
+    // --- State the other modules read -------------------------------------
+    CurrentUser &User() { return m_user; }
+    const CurrentUser &User() const { return m_user; }
+    int ShopID() const { return m_shopId; }
+    const QString &ShopName() const { return m_shopName; }
+    const QString &WebUserName() const { return m_webUserName; }
+    const QString &WebPassword() const { return m_webPassword; }
+    // The shop this station books for and its server log-in; start-up reads
+    // them from the database and secrets.ini, tests and re-registration set them.
+    void SetShopID(int id) { m_shopId = id; }
+    void SetWebCredentials(const QString &userName, const QString &password)
+    {
+        m_webUserName = userName;
+        m_webPassword = password;
+    }
+    int ConnectCount() const { return m_connectCount; }
+    const QString &HostUrl() const { return m_hostUrl; }
+    const QString &ShopSvrWSUrl() const { return m_shopSvrWSUrl; }
+    const QString &ShopSvrWSUrl2() const { return m_shopSvrWSUrl2; }
+    const QString &BackUpHostUrl() const { return m_backUpHostUrl; }
+    const QString &BackUpHostUrl2() const { return m_backUpHostUrl2; }
+    const QString &CommandUrl() const { return m_commandUrl; }
+    int VersionBuild() const { return m_versionBuild; }
+    QString GetClientSerialNumber() const override { return m_clientSerialNumber; }
+    bool UpgradeScriptDone() const { return m_upgradeScriptDone; }
+    // The last "now" handed out on the GUI thread.
+    const QDateTime &LastNow() const { return m_lastNow; }
 
     // --- Connection -------------------------------------------------------
     DbConnection &ADOConnSQL() { return *m_db; }
@@ -139,24 +153,24 @@ public:
     void SetShopSvrWSUrl(const QString &url)
     {
         m_machine.SetShopSvrWSUrl(url);
-        ShopSvrWSUrl = url;
+        m_shopSvrWSUrl = url;
     }
     void SetShopSvrWSUrl2(const QString &url)
     {
         m_machine.SetShopSvrWSUrl2(url);
-        ShopSvrWSUrl2 = url;
+        m_shopSvrWSUrl2 = url;
     }
     QString GetBackUpHostUrl() { return m_machine.GetBackUpHostUrl(); }
     QString GetBackUpHostUrl2() { return m_machine.GetBackUpHostUrl2(); }
     void SetBackUpHostUrl(const QString &url)
     {
         m_machine.SetBackUpHostUrl(url);
-        BackUpHostUrl = url;
+        m_backUpHostUrl = url;
     }
     void SetBackUpHostUrl2(const QString &url)
     {
         m_machine.SetBackUpHostUrl2(url);
-        BackUpHostUrl2 = url;
+        m_backUpHostUrl2 = url;
     }
     int GetWaitRemoteCallResultMaxSec() { return m_machine.GetWaitRemoteCallResultMaxSec(); }
     void SetWaitRemoteCallResultMaxSec(int seconds) { m_machine.SetWaitRemoteCallResultMaxSec(seconds); }
@@ -347,7 +361,7 @@ public:
     TPurviewLevel GetPurview(int functionId);
     // Raises "没有操作权限" when the current user is refused.
     void NeedPurview(int functionId);
-    bool IsSystemAdmin() const { return CurrentUserID == QLatin1String("11"); }
+    bool IsSystemAdmin() const { return m_user.ID() == QLatin1String("11"); }
     // Functions every user may run without a right row.
     static bool IsFreeFunction(int functionId);
     // True when the user exists and the text is his password. A plain
@@ -416,6 +430,16 @@ private:
     QString m_connectionString;   // the database file of the main connection
     Secrets m_secrets;
     MachineSettings m_machine;
+    CurrentUser m_user;
+    int m_shopId = 0;
+    QString m_shopName;
+    QString m_webUserName, m_webPassword;
+    int m_connectCount = 0;
+    QString m_hostUrl, m_shopSvrWSUrl, m_shopSvrWSUrl2, m_backUpHostUrl, m_backUpHostUrl2, m_commandUrl;
+    int m_versionBuild = 0;
+    QString m_clientSerialNumber;
+    QDateTime m_lastNow;             // the last "now" handed out on the GUI thread
+    bool m_upgradeScriptDone = false;
     std::unique_ptr<DbLock> m_dbLock;
     DbConnection *m_db = nullptr;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;

@@ -204,8 +204,7 @@ protected:
     {
         ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
         createModules();
-        modules.sys->WebUserName = QStringLiteral("shop1");
-        modules.sys->WebPassword = QStringLiteral("pw");
+        modules.sys->SetWebCredentials(QStringLiteral("shop1"), QStringLiteral("pw"));
         modules.WireAndStart();
         ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 15000));
     }
@@ -219,7 +218,7 @@ TEST_F(RemoteWiring, BackupAddressesTheServerAnnouncesAreWrittenToConfigIni)
     EXPECT_TRUE(QTest::qWaitFor([&] { return configText(m_home).contains(QStringLiteral("BackUpHostUrl2=http://127.0.0.1:2")); }, 15000))
         << configText(m_home).toStdString();
     EXPECT_TRUE(configText(m_home).contains(QStringLiteral("BackUpHostUrl=http://127.0.0.1:1")));
-    EXPECT_EQ(modules.sys->BackUpHostUrl, QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_EQ(modules.sys->BackUpHostUrl(), QStringLiteral("http://127.0.0.1:1"));
 }
 
 TEST_F(RemoteWiring, TheLogInCookieIsSavedAndLoadedAtTheNextStart)

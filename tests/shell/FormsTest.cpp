@@ -107,7 +107,7 @@ TEST_F(ShellHome, DatabaseWithoutShopNumberSaysSoAndEnds)
 {
     db().exec(QStringLiteral("update UseCompany set intShopID=0"));
     TfrmMDIMain window(*sys, *systemWin, services);
-    ASSERT_EQ(sys->ShopID, 0);
+    ASSERT_EQ(sys->ShopID(), 0);
     window.StartWork();
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first(), TDBHelper::NoShopNumberText());
@@ -146,7 +146,7 @@ TEST_F(ShellHome, MainWindowStartsWorkAfterLogInAndAsksAboutAutoBackupOnClose)
                 b->click();
     });
     window.StartWork();
-    EXPECT_EQ(sys->CurrentUserName, QStringLiteral("张三"));
+    EXPECT_EQ(sys->User().Name(), QStringLiteral("张三"));
     EXPECT_TRUE(window.tmrNowTime.isActive());
     EXPECT_FALSE(window.FmMenu1->actions().isEmpty());
     systemWin->CloseChoice = [](QWidget *) { return 1; };
@@ -230,7 +230,7 @@ TEST_F(ShellHome, OwnDataNeverWritesRightsAndApplyChecksLikeOk)
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("old"));
     setRight(409, user, 1, 0, 0);
     logInAs(user);
-    const QString before = sys->CurrentUserPassword;
+    const QString before = sys->User().StoredPassword();
     TfrmSysUserEdit editor(*sys, *purview, *sysUser, TfrmSysUserEdit::OwnData, user);
     editor.edtPassword->setText(QStringLiteral("new"));
     editor.edtConfirm->setText(QStringLiteral("typo"));
@@ -242,7 +242,7 @@ TEST_F(ShellHome, OwnDataNeverWritesRightsAndApplyChecksLikeOk)
     EXPECT_TRUE(sys->CheckUserPassword(QString::number(user), QStringLiteral("new")));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_UserPurview where intUserID=?"), {user}).toInt(), 1);
     EXPECT_EQ(rightRow(409, user), (QVariantList{1, 0, 0}));
-    EXPECT_EQ(sys->CurrentUserPassword, before);   // UUserEdit refreshes it after a save
+    EXPECT_EQ(sys->User().StoredPassword(), before);   // UUserEdit refreshes it after a save
 }
 
 TEST_F(ShellHome, UsersWithPurviewFallBackToTheAdministrator)

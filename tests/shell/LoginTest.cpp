@@ -42,7 +42,7 @@ TEST_F(ShellHome, ThreeFailedAttemptsEndTheProgram)
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(shown().count(QStringLiteral("密码错误,请重新输入...")), 3);
     EXPECT_EQ(shown().last(), QStringLiteral("您已经登陆失败三次,程序将关闭!"));
-    EXPECT_TRUE(sys->CurrentUserID.isEmpty());
+    EXPECT_TRUE(sys->User().ID().isEmpty());
 }
 
 TEST_F(ShellHome, RightPasswordLogsInAndRemembersTheUser)
@@ -55,9 +55,9 @@ TEST_F(ShellHome, RightPasswordLogsInAndRemembersTheUser)
     login.EdtPsw->setText(QStringLiteral("right"));
     login.ImgOKClick();
     EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(sys->CurrentUserID, QString::number(user));
-    EXPECT_EQ(sys->CurrentUserName, QStringLiteral("张三"));
-    EXPECT_TRUE(TDMSys::IsPasswordHash(sys->CurrentUserPassword));
+    EXPECT_EQ(sys->User().ID(), QString::number(user));
+    EXPECT_EQ(sys->User().Name(), QStringLiteral("张三"));
+    EXPECT_TRUE(TDMSys::IsPasswordHash(sys->User().StoredPassword()));
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"), {user}).toString(),
               QStringLiteral("登陆"));
     EXPECT_EQ(ShellRegistry::LastLoginUser(), QStringLiteral("张三"));
@@ -71,7 +71,7 @@ TEST_F(ShellHome, UserWithoutPasswordMustSetOneFirst)
     setPasswordInNextDialog(QStringLiteral("新密码1"));
     login.ImgOKClick();
     EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(sys->CurrentUserID, QStringLiteral("11"));
+    EXPECT_EQ(sys->User().ID(), QStringLiteral("11"));
     const QString stored = db().scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=11")).toString();
     EXPECT_TRUE(TDMSys::IsPasswordHash(stored));
     EXPECT_TRUE(sys->CheckUserPassword(QStringLiteral("11"), QStringLiteral("新密码1")));
@@ -84,7 +84,7 @@ TEST_F(ShellHome, CancelledSetPasswordDoesNotLogIn)
     onNextModal([](QWidget *w) { qobject_cast<TfrmSetPassword *>(w)->btnCancel->click(); });
     login.ImgOKClick();
     EXPECT_NE(login.result(), QDialog::Accepted);
-    EXPECT_TRUE(sys->CurrentUserID.isEmpty());
+    EXPECT_TRUE(sys->User().ID().isEmpty());
     EXPECT_EQ(login.Attempts(), 0);
 }
 
@@ -94,13 +94,13 @@ TEST_F(ShellHome, LoneUserWithoutPasswordIsAskedToSetOne)
     ASSERT_EQ(sys->GetSingleUserNoPassword(), QStringLiteral("管理员"));
     setPasswordInNextDialog(QStringLiteral("abc"));
     EXPECT_TRUE(Ulogin::StartupLogin(*sys, services));
-    EXPECT_EQ(sys->CurrentUserID, QStringLiteral("11"));
+    EXPECT_EQ(sys->User().ID(), QStringLiteral("11"));
     EXPECT_TRUE(sys->CheckUserPassword(QStringLiteral("11"), QStringLiteral("abc")));
 }
 
 TEST_F(ShellHome, NoShopNumberRefusesTheLogIn)
 {
-    sys->ShopID = 0;
+    sys->SetShopID(0);
     EXPECT_FALSE(Ulogin::StartupLogin(*sys, services));
     EXPECT_FALSE(Ulogin::Login(*sys, services));
 }
@@ -117,7 +117,7 @@ TEST_F(ShellHome, FingerprintLogsInItsOwner)
     EXPECT_EQ(shown().last(), QStringLiteral("没有找到对应的指纹身份"));
     fingerprint.OnSearchFound(user);
     EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(sys->CurrentUserID, QString::number(user));
+    EXPECT_EQ(sys->User().ID(), QString::number(user));
 }
 
 TEST_F(ShellHome, ServerTimeMissingEndsTheProgramForUserWithoutRight705)
@@ -190,7 +190,7 @@ TEST_F(ShellHome, DuplicateNamesAreListedWithTheirId)
     EXPECT_EQ(login.CboUser->currentText(), QStringLiteral("王五(%1)").arg(b));
     login.EdtPsw->setText(QStringLiteral("b"));
     login.ImgOKClick();
-    EXPECT_EQ(sys->CurrentUserID, QString::number(b));
+    EXPECT_EQ(sys->User().ID(), QString::number(b));
     (void)a;
 }
 
@@ -292,7 +292,7 @@ TEST_F(ShellHome, EscapeNeitherEndsTheLogInNorLogsAnybodyOff)
 {
     logInAs(addUser(QStringLiteral("张三"), QStringLiteral("pw")));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"),
-              {QStringLiteral("登陆"), sys->CurrentUserID.toInt()});
+              {QStringLiteral("登陆"), sys->User().ID().toInt()});
     Tloginfrm login(*sys, services);
     login.show();
     QApplication::processEvents();
@@ -302,7 +302,7 @@ TEST_F(ShellHome, EscapeNeitherEndsTheLogInNorLogsAnybodyOff)
     EXPECT_TRUE(login.isVisible());
     EXPECT_EQ(terminated, 0);
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=?"),
-                          {sys->CurrentUserID.toInt()}).toString(),
+                          {sys->User().ID().toInt()}).toString(),
               QStringLiteral("登陆"));
 }
 

@@ -166,11 +166,13 @@ protected:
     }
     void logInAs(int userId)
     {
-        sys->CurrentUserID = QString::number(userId);
-        sys->CurrentUserPassword = db().scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"),
-                                               {userId}, QString()).toString();
-        sys->CurrentUserName = db().scalar(QStringLiteral("select vhrName from BasicData_SysUser where intID=?"),
-                                           {userId}, QString()).toString();
+        CurrentUser::Account account;
+        account.id = QString::number(userId);
+        account.password = db().scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"),
+                                       {userId}, QString()).toString();
+        account.name = db().scalar(QStringLiteral("select vhrName from BasicData_SysUser where intID=?"), {userId},
+                                   QString()).toString();
+        sys->User().LogOn(account);
     }
 
     QTemporaryDir m_dir;

@@ -60,7 +60,7 @@ protected:
         };
     }
 
-    int userId() const { return sys->CurrentUserID.toInt(); }
+    int userId() const { return sys->User().ID().toInt(); }
 
     // Null text: take the proposal in the start folder; nothing: cancel.
     std::optional<QString> chosenFile = QString();

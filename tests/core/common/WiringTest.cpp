@@ -40,7 +40,7 @@ TEST(CommonWiring, RelaysReachTheSystemModuleAndItsHooksReachTheCommonModule)
     EXPECT_EQ(sys.GetExtraPayModeName(22), QStringLiteral("会员券"));
     EXPECT_EQ(sys.GetRunParameter(QStringLiteral("PayMode_Extra_2"), QString()), QStringLiteral("name=会员券"));
     EXPECT_TRUE(common.GetNow().isValid());
-    EXPECT_EQ(common.GetSerialNumber(), sys.ClientSerialNumber);
+    EXPECT_EQ(common.GetSerialNumber(), sys.GetClientSerialNumber());
     common.AcquireDBLock(QStringLiteral("wiring"));
     EXPECT_TRUE(sys.DBLock().held());
     common.ReleaseDBLock(QStringLiteral("wiring"));

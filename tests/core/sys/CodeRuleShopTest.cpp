@@ -136,7 +136,7 @@ TEST_F(ShopTest, EmptyTableGivesShopNumberZero)
     EXPECT_EQ(shop.intShopID, 0);
     EXPECT_EQ(shop.vhrName, QString());
     EXPECT_EQ(shop.vhrWebUserName, QString());
-    EXPECT_EQ(sys().ShopID, 0);
+    EXPECT_EQ(sys().ShopID(), 0);
     EXPECT_EQ(sys().GetShopName(), QString());
 }
 
@@ -163,9 +163,9 @@ TEST_F(ShopTest, SavedAccountGoesToSecretsAndNotToTheTable)
     EXPECT_FALSE(readBytes(m_home + QStringLiteral("Data/QuellixDB.db-wal")).contains("s3cret!"));
 
     ASSERT_TRUE(sys().Reconnect());
-    EXPECT_EQ(sys().ShopID, 812);
-    EXPECT_EQ(sys().WebUserName, QStringLiteral("shop812"));
-    EXPECT_EQ(sys().WebPassword, QStringLiteral("s3cret!"));
+    EXPECT_EQ(sys().ShopID(), 812);
+    EXPECT_EQ(sys().WebUserName(), QStringLiteral("shop812"));
+    EXPECT_EQ(sys().WebPassword(), QStringLiteral("s3cret!"));
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopName")), QStringLiteral("丽人美发"));
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopPhone")), QStringLiteral("0571-1234567"));
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("ShopAddress")), QStringLiteral("文三路1号"));
@@ -205,8 +205,7 @@ TEST_F(ShopTest, AccountWithSurroundingBlanksIsRefusedAndNothingWritten)
 
 TEST_F(ShopTest, SysInfoNamesAreCaseSensitive)
 {
-    sys().CurrentUserID = QStringLiteral("11");
-    sys().CurrentUserName = QStringLiteral("管理员");
+    sys().User().LogOn({QStringLiteral("11"), QStringLiteral("管理员"), {}, {}, {}, {}});
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentStationID")), QStringLiteral("0"));
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentOptPersID")), QStringLiteral("11"));
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("CurrentOperatePersionName")), QStringLiteral("管理员"));
@@ -224,10 +223,10 @@ TEST_F(ShopTest, UpdateFromServerNeedsARegisteredShopAndAppendsTheRow)
     };
     sys().UpdateShopFromServer();
     EXPECT_EQ(asked, 0);
-    sys().ShopID = 5;
+    sys().SetShopID(5);
     sys().UpdateShopFromServer();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(sys().ShopName, QStringLiteral("云端店名"));
+    EXPECT_EQ(sys().ShopName(), QStringLiteral("云端店名"));
     EXPECT_EQ(sys().GetShopLinkTel(), QStringLiteral("13800000000"));
     sys().ShopDetailsSource = [](int) { return std::optional<TDMSys::ShopDetails>(); };
     sys().UpdateShopFromServer();

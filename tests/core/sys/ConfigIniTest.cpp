@@ -262,14 +262,14 @@ TEST_F(ConfigTest, MissingSectionsGiveDefaultsAndAreWrittenBack)
     EXPECT_EQ(sys().GetLocalImagePath(), m_home + QStringLiteral("LocalImages"));
     EXPECT_EQ(sys().GetAutoBackUpPath(), m_home + QStringLiteral("DataBack/"));
     EXPECT_TRUE(QDir(m_home + QStringLiteral("DataBack")).exists());
-    EXPECT_EQ(sys().HostUrl, QStringLiteral("http://127.0.0.1:18080/VorlenWebService"));
-    EXPECT_EQ(sys().CommandUrl, sys().HostUrl + QStringLiteral("/Command.ashx"));
+    EXPECT_EQ(sys().HostUrl(), QStringLiteral("http://127.0.0.1:18080/VorlenWebService"));
+    EXPECT_EQ(sys().CommandUrl(), sys().HostUrl() + QStringLiteral("/Command.ashx"));
 }
 
 TEST_F(ConfigTest, HostWithoutFolderGetsTheServiceFolderInMemoryOnly)
 {
     setConfig("[Online]\r\nHostUrl=http://svc.example\r\n");
-    EXPECT_EQ(sys().HostUrl, QStringLiteral("http://svc.example/VorlenWebService"));
+    EXPECT_EQ(sys().HostUrl(), QStringLiteral("http://svc.example/VorlenWebService"));
     EXPECT_EQ(*IniFile(configFile()).value(QStringLiteral("Online"), QStringLiteral("HostUrl")), QStringLiteral("http://svc.example"));
 }
 

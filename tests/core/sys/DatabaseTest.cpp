@@ -89,15 +89,15 @@ TEST_F(DatabaseTest, TestConnectionAnswersTrueForADatabase)
 TEST_F(DatabaseTest, UpgradeScriptRunsOnlyOnTheFirstConnect)
 {
     TDMSys &s = sys();
-    EXPECT_TRUE(s.UpgradeScriptDone);
-    EXPECT_EQ(s.ConnectCount, 1);
+    EXPECT_TRUE(s.UpgradeScriptDone());
+    EXPECT_EQ(s.ConnectCount(), 1);
     // The tables of the script exist.
     EXPECT_NO_THROW(s.ADOConnSQL().scalar(QStringLiteral("select count(*) from BasicData_SysUser")));
     // A block added later does not run on a reconnect of the same process.
     writeBytes(m_home + QStringLiteral("UpgradeDataBase.bas"),
                "{UpgradeDate=2099-01-01 00:00:00}\r\ncreate table LaterTable (x integer)\r\ngo\r\n");
     ASSERT_TRUE(s.Reconnect());
-    EXPECT_EQ(s.ConnectCount, 2);
+    EXPECT_EQ(s.ConnectCount(), 2);
     EXPECT_THROW(s.ADOConnSQL().scalar(QStringLiteral("select count(*) from LaterTable")), DbError);
 }
 
@@ -105,8 +105,8 @@ TEST_F(DatabaseTest, MissingUpgradeScriptIsNoError)
 {
     QFile::remove(m_home + QStringLiteral("UpgradeDataBase.bas"));
     ASSERT_NO_THROW(sys());
-    EXPECT_FALSE(sys().UpgradeScriptDone);
-    EXPECT_EQ(sys().ShopID, 0);
+    EXPECT_FALSE(sys().UpgradeScriptDone());
+    EXPECT_EQ(sys().ShopID(), 0);
 }
 
 TEST_F(DatabaseTest, EveryThreadHasItsOwnConnection)

@@ -183,7 +183,7 @@ TEST_F(RightsTest, RowsGiveTheLevels)
 TEST_F(RightsTest, NeedPurviewRaisesOnlyWhenRefused)
 {
     addRight(301, 5, 0, 0);
-    sys().CurrentUserID = QStringLiteral("5");
+    sys().User().LogOn({QStringLiteral("5"), {}, {}, {}, {}, {}});
     EXPECT_EQ(sys().GetPurview(301), plReadOnly);
     EXPECT_NO_THROW(sys().NeedPurview(301));
     try {
@@ -193,7 +193,7 @@ TEST_F(RightsTest, NeedPurviewRaisesOnlyWhenRefused)
         EXPECT_EQ(e.message(), QStringLiteral("没有操作权限"));
     }
     EXPECT_FALSE(sys().IsSystemAdmin());
-    sys().CurrentUserID = QStringLiteral("11");
+    sys().User().LogOn({QStringLiteral("11"), {}, {}, {}, {}, {}});
     EXPECT_TRUE(sys().IsSystemAdmin());
 }
 
@@ -214,7 +214,7 @@ TEST_F(RightsTest, UnreadableUserTableRaisesInsteadOfReadingAsAWrongPassword)
     sys().ADOConnSQL().exec(QStringLiteral("alter table BasicData_SysUser rename to BasicData_SysUser_gone"));
     EXPECT_THROW(sys().CheckUserPassword(QStringLiteral("42"), QStringLiteral("x")), DbError);
     // The failures a caller is answered for anyway still leave their reason in the log.
-    sys().CurrentUserID = QStringLiteral("42");
+    sys().User().LogOn({QStringLiteral("42"), {}, {}, {}, {}, {}});
     EXPECT_FALSE(sys().GetUserShowCost());
     EXPECT_TRUE(logText().contains(QStringLiteral("读取用户成本权限失败"))) << qPrintable(logText());
     sys().ADOConnSQL().exec(QStringLiteral("alter table BasicData_SysUser_gone rename to BasicData_SysUser"));
@@ -263,7 +263,7 @@ TEST_F(RightsTest, LogOffAndShowCostReadTheCurrentUser)
     addUser(5, QStringLiteral("店长"), QString());
     sys().ADOConnSQL().exec(QStringLiteral("update BasicData_SysUser set bitShowCost=1, vhrUserState='登陆' where intID=5"));
     EXPECT_FALSE(sys().GetUserShowCost());
-    sys().CurrentUserID = QStringLiteral("5");
+    sys().User().LogOn({QStringLiteral("5"), {}, {}, {}, {}, {}});
     EXPECT_TRUE(sys().GetUserShowCost());
     sys().SetUserLoggedOff();
     EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select vhrUserState from BasicData_SysUser where intID=5")).toString(),

@@ -218,7 +218,7 @@ TEST_F(ClockTest, NowIsTheLocalClockBeforeStartAndTheBusinessClockAfter)
     sys().Start();
     m_clock.advance(2000);
     EXPECT_EQ(sys().GetNow(), QDateTime(QDate(2015, 12, 23), QTime(14, 5, 11)));
-    EXPECT_EQ(sys().LastNow, sys().GetNow());
+    EXPECT_EQ(sys().LastNow(), sys().GetNow());
 }
 
 TEST_F(ClockTest, ServerTimeMovesTheClockWhenUseServiceTimeIsOn)
