@@ -378,6 +378,17 @@ QList<MemField> TDM_Member::CardFields(bool second)
     return f;
 }
 
+QStringList TDM_Member::ServiceChargeCycleNames()
+{
+    return {QStringLiteral("不收取"), QStringLiteral("每月收取"), QStringLiteral("每季收取"), QStringLiteral("每年收取")};
+}
+
+QStringList TDM_Member::DeductSChargeModeNames()
+{
+    return {QStringLiteral("收费周期首日为收费基准日"), QStringLiteral("新开卡当日为收费基准日"),
+            QStringLiteral("新开卡后过一周期当日为基准日")};
+}
+
 QString TDM_Member::SelMemberSql()
 {
     // The members live on the server; their numbers come from the mirror's
@@ -545,46 +556,47 @@ void TDM_Member::MemberEnrollToXml(MemTable *enroll, QDomDocument &doc)
     enroll->gotoBookmark(mark);
 }
 
-void TDM_Member::MemberLogToXml(MemTable &log, QString &out)
+namespace {
+// A document of one record: its ID, its shop, then the named fields in order.
+QString recordDocument(const MemTable &table, RowWriter::Style style, const QString &shop,
+                       std::initializer_list<const char *> names, const std::function<void(RowWriter &)> &tail = {})
 {
     QDomElement row;
     const QDomDocument doc = newDocument(row);
-    RowWriter w(row, RowWriter::Style::Text);
-    w.add(log, "ID");
-    w.add(QStringLiteral("ShopID"), QString::number(shopId()));
-    for (const char *name : {"MemberID", "MemberName", "RegDate", "Item", "ItemMoney", "AddProduct", "Employee",
-                             "FeedBack", "CreateMan", "CreateTime", "EditMan", "EditTime"})
-        w.add(log, name);
-    out = doc.toString(-1);
+    RowWriter w(row, style);
+    w.add(table, "ID");
+    w.add(QStringLiteral("ShopID"), shop);
+    for (const char *name : names)
+        w.add(table, name);
+    if (tail)
+        tail(w);
+    return doc.toString(-1);
+}
+} // namespace
+
+void TDM_Member::MemberLogToXml(MemTable &log, QString &out)
+{
+    out = recordDocument(log, RowWriter::Style::Text, QString::number(shopId()),
+                         {"MemberID", "MemberName", "RegDate", "Item", "ItemMoney", "AddProduct", "Employee", "FeedBack",
+                          "CreateMan", "CreateTime", "EditMan", "EditTime"});
 }
 
 void TDM_Member::MemberImageLogToXml(MemTable &log, QString &out)
 {
-    QDomElement row;
-    const QDomDocument doc = newDocument(row);
-    RowWriter w(row, RowWriter::Style::Text);
-    w.add(log, "ID");
-    w.add(QStringLiteral("ShopID"), shopOf(log, shopId()));
-    for (const char *name : {"MemberID", "MemberName", "RegDate", "CreateMan", "CreateTime", "EditMan", "EditTime",
-                             "HasImage", "MainImage", "SketchImage", "ImageRemark"})
-        w.add(log, name);
-    out = doc.toString(-1);
+    out = recordDocument(log, RowWriter::Style::Text, shopOf(log, shopId()),
+                         {"MemberID", "MemberName", "RegDate", "CreateMan", "CreateTime", "EditMan", "EditTime",
+                          "HasImage", "MainImage", "SketchImage", "ImageRemark"});
 }
 
 void TDM_Member::CardTypeToXml(MemTable &cardType, QString &out)
 {
-    QDomElement row;
-    const QDomDocument doc = newDocument(row);
-    RowWriter w(row, RowWriter::Style::Attribute);
-    w.add(cardType, "ID");
-    w.add(QStringLiteral("ShopID"), shopOf(cardType, shopId()));
-    for (const char *name : {"Code", "Name", "SaleType", "TimeMoney", "TimeRate", "Discount", "JFRate", "ShowNO",
-                             "Remark", "IsStop", "BaseValue", "IsGlobal", "LifeDays", "GainMoneyRote",
-                             "AccountMinimumMoney", "ServiceChargeCycle", "ServiceChargePrice",
-                             "AddCentToParentCard", "DeductSChargeMode"})
-        w.add(cardType, name);
-    w.add(QStringLiteral("intCanFundAgain"), emptyAsOne(cardType, "intCanFundAgain"));
-    out = doc.toString(-1);
+    out = recordDocument(cardType, RowWriter::Style::Attribute, shopOf(cardType, shopId()),
+                         {"Code", "Name", "SaleType", "TimeMoney", "TimeRate", "Discount", "JFRate", "ShowNO", "Remark",
+                          "IsStop", "BaseValue", "IsGlobal", "LifeDays", "GainMoneyRote", "AccountMinimumMoney",
+                          "ServiceChargeCycle", "ServiceChargePrice", "AddCentToParentCard", "DeductSChargeMode"},
+                         [&](RowWriter &w) {
+                             w.add(QStringLiteral("intCanFundAgain"), emptyAsOne(cardType, "intCanFundAgain"));
+                         });
 }
 
 void TDM_Member::MemberCardToXml(MemTable &card, QString &out)

@@ -70,6 +70,10 @@ public:
     static QList<MemField> CardTypeFields();
     // `second`: the working card of dxMD_MemberCard2, else a list row.
     static QList<MemField> CardFields(bool second);
+    // The names of a card type's service-charge cycles (ServiceChargeCycle 0
+    // to 3) and of its first charge dates (DeductSChargeMode 0 to 2).
+    static QStringList ServiceChargeCycleNames();
+    static QStringList DeductSChargeModeNames();
     // The mass-SMS query over the picked members and the mirror's copy.
     static QString SelMemberSql();
 

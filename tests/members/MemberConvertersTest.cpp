@@ -86,6 +86,12 @@ TEST(MemberRecords, CardPasswordsAndProtectionCodesAreNeverShownInAGrid)
             EXPECT_FALSE(t->field(t->fieldIndex(QString::fromLatin1(name))).visible) << name;
 }
 
+TEST(MemberRecords, CardTypeChargeCyclesAndFirstChargeDatesByTheirValues)
+{
+    EXPECT_EQ(TDM_Member::ServiceChargeCycleNames().value(2), QStringLiteral("每季收取"));
+    EXPECT_EQ(TDM_Member::DeductSChargeModeNames().value(1), QStringLiteral("新开卡当日为收费基准日"));
+}
+
 TEST(MemberRecords, TheMassSmsQueryReadsTheMirrorsCopyOfTheMembers)
 {
     const QString sql = TDM_Member::SelMemberSql();
