@@ -158,6 +158,17 @@ QString emptyAsOne(const MemTable &table, const char *name)
     return table.hasField(n) && !table.isNull(n) ? table.asString(n) : QStringLiteral("1");
 }
 
+// CreateTime, EditMan and EditTime of a record being sent: a changed record
+// keeps the time it was created; only a new one is created now. The edit
+// time is the time of sending.
+void addAuditTimes(RowWriter &w, const MemTable &table, const QDateTime &sent)
+{
+    const bool isNew = table.isNull(QStringLiteral("CreateTime"));
+    w.add(QStringLiteral("CreateTime"), textOfDateTime(isNew ? sent : table.asDateTime(QStringLiteral("CreateTime"))));
+    w.add(table, "EditMan");
+    w.add(QStringLiteral("EditTime"), textOfDateTime(sent));
+}
+
 } // namespace
 
 // ---- the calling pattern -------------------------------------------------------
@@ -521,14 +532,7 @@ void TDM_Member::MemberToXml(MemTable &member, MemTable *enroll, QString &out)
     for (const char *name : {"Code", "Name", "Sex", "CardID", "Address", "PostCode", "Birth", "IsCNBirth", "Tel",
                              "MobilePhone", "Introducer", "Remark", "CreateMan"})
         w.add(member, name);
-    // A changed member keeps the time it was created; only a new one is
-    // created now.
-    const QDateTime sent = now();
-    const bool isNew = member.isNull(QStringLiteral("CreateTime"));
-    w.add(QStringLiteral("CreateTime"),
-          textOfDateTime(isNew ? sent : member.asDateTime(QStringLiteral("CreateTime"))));
-    w.add(member, "EditMan");
-    w.add(QStringLiteral("EditTime"), textOfDateTime(sent));
+    addAuditTimes(w, member, now());
     for (const char *name : {"SketchImage", "MainImage", "ShortCode", "MemberCreditAccountID", "MoneySurplus"})
         w.add(member, name);
     MemberEnrollToXml(enroll, doc);
@@ -612,13 +616,7 @@ void TDM_Member::MemberCardToXml(MemTable &card, QString &out)
                              "TimeRate", "Time", "Time2", "Balance", "Balance2", "FundSurplus", "FundSurplus2",
                              "JFRate", "JF", "Status", "StatusReason", "Remark", "CreateMan"})
         w.add(card, name);
-    // As with members: a changed card keeps the time it was issued.
-    const QDateTime sent = now();
-    const bool isNew = card.isNull(QStringLiteral("CreateTime"));
-    w.add(QStringLiteral("CreateTime"),
-          textOfDateTime(isNew ? sent : card.asDateTime(QStringLiteral("CreateTime"))));
-    w.add(card, "EditMan");
-    w.add(QStringLiteral("EditTime"), textOfDateTime(sent));
+    addAuditTimes(w, card, now());
     w.add(card, "LiftTerminateTime");
     w.add(QStringLiteral("intCanDeductSCharge"), emptyAsOne(card, "intCanDeductSCharge"));
     w.add(QStringLiteral("intCanSendNotifySMS"), emptyAsOne(card, "intCanSendNotifySMS"));
