@@ -4,7 +4,7 @@
 #include "commission/CommissionFunctions.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "items/ui/ItemsFunctions.h"
-#include "members/MembersFunctions.h"
+#include "members/ui/MembersFunctions.h"
 #include "remoteui/RemoteUiFunctions.h"
 #include "reports/ReportsFunctions.h"
 #include "sale/SaleFunctions.h"

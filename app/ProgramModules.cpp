@@ -28,6 +28,9 @@
 #include "shell/TfrmMDIMain.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
+#include "members/TDM_Member.h"
+#include "core/gui/TDMSysGui.h"
+#include "core/gui/TfrmWaiting.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -136,6 +139,27 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
+
+    // The member data layer: the shop, the operator, the business clock and
+    // the numbering rules from the system module, its waits on the system's
+    // wait window and its messages through the message service.
+    TDM_Member::Context memberContext;
+    memberContext.ShopID = [s] { return s->ShopID; };
+    memberContext.UserName = [s] { return s->CurrentUserName; };
+    memberContext.Now = [s] { return s->GetNow(); };
+    memberContext.CodeLength = [s](const QString &kind) { return s->GetCodeLength(kind); };
+    memberContext.RunParam = [c = common.get()](const QString &name) { return c->GetRunParam(name, QString()); };
+    member = std::make_unique<TDM_Member>(*remote, std::move(memberContext));
+    member->OnWaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
+    member->OnWaitText = [](const QString &text) {
+        if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
+            form->setWaitText(text);
+            form->repaint();
+        }
+        QCoreApplication::processEvents();
+    };
+    member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
+    member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
@@ -246,6 +270,7 @@ void ProgramModules::Shutdown()
     if (uploadQueue)
         uploadQueue->Stop();
     // Its threads log through the common services into the system module.
+    member.reset();
     remote.reset();
     remoteWait.reset();
     if (common)

@@ -16,6 +16,7 @@ class TDMSysUpgrade;
 class TDMSysWeb;
 class TDM_Basic;
 class TDM_BaseData;
+class TDM_Member;
 class TDM_Model_SysUser;
 class Tdm_Common;
 class Tdm_DAO;
@@ -76,6 +77,9 @@ public:
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // The member data layer over the member services, for the member,
+    // card and cashier forms.
+    std::unique_ptr<TDM_Member> member;
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -12,6 +12,8 @@
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include "core/tools/Tvx_StrTools.h"
+
 namespace quellix {
 
 ServerStore &MemberServiceData::open(const SoapCall &call)
@@ -44,6 +46,49 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
                  "CREATE TABLE IF NOT EXISTS SvrEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, ShopID INTEGER,"
                  " Type INTEGER, IdentityID INTEGER DEFAULT 0, EnrollData TEXT, EnrollImage TEXT,"
                  " CheckWord INTEGER DEFAULT 0)"})
+            exec(db, QString::fromLatin1(sql));
+        // The members' and card types' whole records, and the members'
+        // fingerprints and reminders, added to stores made before they were kept.
+        static const std::pair<const char *, const char *> columns[] = {
+            {"SvrMembers", "Sex TEXT DEFAULT ''"},          {"SvrMembers", "CardID TEXT DEFAULT ''"},
+            {"SvrMembers", "Address TEXT DEFAULT ''"},      {"SvrMembers", "PostCode TEXT DEFAULT ''"},
+            {"SvrMembers", "Birth TEXT DEFAULT ''"},        {"SvrMembers", "IsCNBirth INTEGER DEFAULT 0"},
+            {"SvrMembers", "Tel TEXT DEFAULT ''"},          {"SvrMembers", "Introducer TEXT DEFAULT ''"},
+            {"SvrMembers", "Remark TEXT DEFAULT ''"},       {"SvrMembers", "CreateMan TEXT DEFAULT ''"},
+            {"SvrMembers", "CreateTime TEXT DEFAULT ''"},   {"SvrMembers", "EditMan TEXT DEFAULT ''"},
+            {"SvrMembers", "EditTime TEXT DEFAULT ''"},     {"SvrMembers", "SketchImage TEXT DEFAULT ''"},
+            {"SvrMembers", "MainImage TEXT DEFAULT ''"},
+            {"SvrCards", "Remark TEXT DEFAULT ''"},         {"SvrCards", "CreateMan TEXT DEFAULT ''"},
+            {"SvrCards", "CreateTime TEXT DEFAULT ''"},     {"SvrCards", "EditMan TEXT DEFAULT ''"},
+            {"SvrCards", "EditTime TEXT DEFAULT ''"},       {"SvrCards", "LiftTerminateTime TEXT DEFAULT ''"},
+            {"SvrCards", "CanDeductSCharge INTEGER DEFAULT 1"}, {"SvrCards", "CanSendNotifySMS INTEGER DEFAULT 1"},
+            {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
+            {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
+            {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
+            {"SvrCardTypes", "ShowNO INTEGER DEFAULT 0"},   {"SvrCardTypes", "Remark TEXT DEFAULT ''"},
+            {"SvrCardTypes", "BaseValue REAL"},             {"SvrCardTypes", "IsGlobal INTEGER DEFAULT 0"},
+            {"SvrCardTypes", "LifeDays INTEGER DEFAULT 0"}, {"SvrCardTypes", "GainMoneyRote REAL"},
+            {"SvrCardTypes", "AccountMinimumMoney REAL"},   {"SvrCardTypes", "ServiceChargeCycle INTEGER DEFAULT 0"},
+            {"SvrCardTypes", "ServiceChargePrice REAL"},    {"SvrCardTypes", "AddCentToParentCard INTEGER DEFAULT 0"},
+            {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
+        for (const auto &[table, column] : columns) {
+            const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
+            QSqlQuery info = exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=?"),
+                                  {QString::fromLatin1(table), name});
+            if (!info.next())
+                exec(db, QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD COLUMN ")
+                             + QLatin1String(column));
+        }
+        for (const char *sql : {
+                 "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
+                 " EnrollID INTEGER, EnrollNO INTEGER)",
+                 "CREATE TABLE IF NOT EXISTS SvrMemberLogs (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind TEXT, ShopID INTEGER,"
+                 " MemberID INTEGER, MemberName TEXT, RegDate TEXT, Item TEXT, ItemMoney REAL, AddProduct TEXT,"
+                 " Employee TEXT, FeedBack TEXT, CreateMan TEXT, CreateTime TEXT, EditMan TEXT, EditTime TEXT,"
+                 " HasImage INTEGER, MainImage TEXT, SketchImage TEXT, ImageRemark TEXT)",
+                 "CREATE TABLE IF NOT EXISTS SvrMemberReminds (intID INTEGER PRIMARY KEY AUTOINCREMENT, intShopID INTEGER,"
+                 " intMemberID INTEGER, intRemindType INTEGER DEFAULT 0, dtmOneOffTime TEXT, intRemindDay INTEGER,"
+                 " vhrRemindContent TEXT DEFAULT '', dtmCreateTime TEXT)"})
             exec(db, QString::fromLatin1(sql));
         return 0;
     });
@@ -113,7 +158,9 @@ QHash<QString, QString> MemberServiceData::readRecord(const QString &xml)
     }
     QHash<QString, QString> fields;
     for (QDomElement e = record.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        fields.insert(e.tagName(), e.attribute(QStringLiteral("Value")));
+        // Records come with their values as attributes or, for the logs, as
+        // element text.
+        fields.insert(e.tagName(), e.hasAttribute(QStringLiteral("Value")) ? e.attribute(QStringLiteral("Value")) : e.text());
     return fields;
 }
 
@@ -174,6 +221,30 @@ void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
     set.appendChild(fields);
     set.appendChild(records);
     parent.appendChild(set);
+}
+
+QString MemberServiceData::recordSetReply(const SoapCall &call, const QString &sql, const QVariantList &values)
+{
+    return open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = exec(db, sql, values);
+        return recordSetDocument(q);
+    });
+}
+
+QString MemberServiceData::recordSetDocument(QSqlQuery &query)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("Data"));
+    QDomElement result = doc.createElement(QStringLiteral("Result"));
+    doc.appendChild(root).appendChild(result);
+    appendRecordSet(result, query);
+    return doc.toString(-1);
+}
+
+QString MemberServiceData::lookUpValue(const QString &lookUp, const QString &name)
+{
+    return Tvx_StrTools::GetParamValue(lookUp, name);
 }
 
 } // namespace quellix

@@ -43,6 +43,12 @@ public:
     // Appends the rows of a query as a record set ("RecordSet" with Fields and
     // Records, cells "index,length,value;") under parent.
     static void appendRecordSet(QDomElement parent, QSqlQuery &query);
+    // The rows of a query as a record-set reply: the declaration, a root
+    // "Data", its first child "Result" and in it the RecordSet.
+    static QString recordSetReply(const SoapCall &call, const QString &sql, const QVariantList &values);
+    static QString recordSetDocument(QSqlQuery &query);
+    // The value of a look-up's parameter (names without case); '' when absent.
+    static QString lookUpValue(const QString &lookUp, const QString &name);
 
     // A write over several rows: rolled back unless committed.
     class Transaction

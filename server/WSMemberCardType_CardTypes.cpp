@@ -1,5 +1,7 @@
 // The card types of WSMemberCardType. A code is unique in its shop, and a
-// card type that cards use cannot be deleted (it can be stopped).
+// card type that cards use cannot be deleted (it can be stopped; stopping a
+// stopped type runs it again). The checks of a same code or name answer
+// true when no other type has it.
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -11,9 +13,21 @@ namespace {
 
 using D = MemberServiceData;
 
+// The card-type record as the services send it.
+const QString kTypeColumns = QStringLiteral(
+    "SELECT ID, ShopID, Code, Name, SaleType, TimeMoney, TimeRate, Discount, JFRate, ShowNO, Remark, IsStop,"
+    " BaseValue, IsGlobal, LifeDays, GainMoneyRote, AccountMinimumMoney, ServiceChargeCycle, ServiceChargePrice,"
+    " AddCentToParentCard, DeductSChargeMode, CanFundAgain AS intCanFundAgain FROM SvrCardTypes");
+
+const char *const kTypeFields[] = {"ShopID",       "Code",        "Name",          "SaleType",           "TimeMoney",
+                                   "TimeRate",     "Discount",    "JFRate",        "ShowNO",             "Remark",
+                                   "IsStop",       "BaseValue",   "IsGlobal",      "LifeDays",           "GainMoneyRote",
+                                   "AccountMinimumMoney",         "ServiceChargeCycle", "ServiceChargePrice",
+                                   "AddCentToParentCard",         "DeductSChargeMode"};
+
 QString typeRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::rows(call, QStringLiteral("SELECT ID, ShopID, Code, Name, SaleType, IsStop FROM SvrCardTypes") + where, values);
+    return D::rows(call, kTypeColumns + where, values);
 }
 
 qint64 saveType(const SoapCall &call, bool insert)
@@ -28,16 +42,31 @@ qint64 saveType(const SoapCall &call, bool insert)
               {shopId, code, id})
         > 0)
         throw SoapFaultError(QStringLiteral("卡类型编号已经存在: ") + code);
-    QVariantList values{shopId, code, t.value(QStringLiteral("Name")), t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt(),
-                        t.value(QStringLiteral("IsStop")).toInt()};
+    QStringList names;
+    QVariantList values;
+    for (const char *f : kTypeFields) {
+        const QString v = t.value(QString::fromLatin1(f));
+        names << QString::fromLatin1(f);
+        // An empty number is kept empty, not as 0.
+        values << (v.isEmpty() && qstrcmp(f, "Code") != 0 && qstrcmp(f, "Name") != 0 && qstrcmp(f, "Remark") != 0
+                       ? QVariant()
+                       : QVariant(v));
+    }
+    names << QStringLiteral("CanFundAgain");
+    values << t.value(QStringLiteral("intCanFundAgain"), QStringLiteral("1")).toInt();
+    values[names.indexOf(QStringLiteral("SaleType"))] = t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt();
+    values[names.indexOf(QStringLiteral("IsStop"))] = t.value(QStringLiteral("IsStop")).toInt();
     return D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         if (insert)
-            return D::exec(db, QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, IsStop) VALUES (?,?,?,?,?)"),
+            return D::exec(db,
+                           QStringLiteral("INSERT INTO SvrCardTypes (") + names.join(QLatin1Char(','))
+                               + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                               + QLatin1Char(')'),
                            values)
                 .lastInsertId()
                 .toLongLong();
         values << id;
-        return D::exec(db, QStringLiteral("UPDATE SvrCardTypes SET ShopID=?, Code=?, Name=?, SaleType=?, IsStop=? WHERE ID=?"),
+        return D::exec(db, QStringLiteral("UPDATE SvrCardTypes SET ") + names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE ID=?"),
                        values)
                        .numRowsAffected()
                 > 0
@@ -77,7 +106,7 @@ SoapResult checkSame(const SoapCall &call, const char *column)
               QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
                   + QStringLiteral("=?"),
               {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QStringLiteral("code"))})
-        > 0);
+        == 0);
 }
 
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
@@ -95,7 +124,7 @@ const SoapOperationRegistry::Registration r5("WSMemberCardType", "UpdateMemberCa
                                              [](const SoapCall &c) { return SoapResult::boolean(saveType(c, false) > 0); });
 const SoapOperationRegistry::Registration r6("WSMemberCardType", "DeleteMemberCardType", deleteMemberCardType);
 const SoapOperationRegistry::Registration r7("WSMemberCardType", "StopMemberCardType", [](const SoapCall &c) {
-    return SoapResult::boolean(changeType(c, QStringLiteral("UPDATE SvrCardTypes SET IsStop=1 WHERE ShopID=? AND ID=?")));
+    return SoapResult::boolean(changeType(c, QStringLiteral("UPDATE SvrCardTypes SET IsStop=1-ifnull(IsStop, 0) WHERE ShopID=? AND ID=?")));
 });
 const SoapOperationRegistry::Registration r8("WSMemberCardType", "CheckMemberCardTypeSameCode",
                                              [](const SoapCall &c) { return checkSame(c, "Code"); });

@@ -1,5 +1,5 @@
-// The card accounts of WSMemberCard: consumption and its cancel, the check
-// that a balance suffices, withdrawal, and points. A balance never goes below
+// The card accounts of WSMemberCard: consumption and its cancel, deposits,
+// withdrawal, and points. A balance never goes below
 // zero and a cancelled detail cannot be cancelled again; a test booking only
 // checks.
 #include "MemberServiceData.h"
@@ -106,17 +106,42 @@ SoapResult memberAccountConsumeCancel(const SoapCall &call)
     }));
 }
 
+// A deposit: the money booked to the account, the part of it the customer
+// paid, and on a count card the times that money buys. The detail keeps the
+// deposit with its signs turned, so that a cancel takes it back out.
 SoapResult memberAccountSufficient(const SoapCall &call)
 {
+    const qint64 cardId = call.argInt(QStringLiteral("id"));
     const double money = call.arg(QStringLiteral("fMoney")).toDouble();
-    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        const Account a = accountOf(db, call.argInt(QStringLiteral("id")));
-        if (const QString why = cannotPay(a, money, 0); !why.isEmpty())
-            return refused(why);
-        return D::valueRows({{QStringLiteral("ADID"), QStringLiteral("-1")}, {QStringLiteral("Cause"), QString()},
-                             {QStringLiteral("AccountSurplus"), D::number(a.surplus)},
-                             {QStringLiteral("TimeSurplus"), QString::number(a.times)},
-                             {QStringLiteral("FundSurplus"), D::number(a.fund)}});
+    const double fund = call.arg(QStringLiteral("fFundMoney")).toDouble();
+    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+        const Account a = accountOf(db, cardId);
+        if (!a.found)
+            return refused(QStringLiteral("会员卡账户不存在"));
+        if (a.state != 0)
+            return refused(QStringLiteral("会员卡已挂失或已退卡"));
+        if (money < 0 || fund < 0 || fund > money + 1e-9)
+            return refused(QStringLiteral("存款金额有误"));
+        QSqlQuery t = D::exec(db, QStringLiteral("SELECT t.SaleType, t.TimeMoney, t.TimeRate FROM SvrCards k"
+                                                 " JOIN SvrCardTypes t ON t.ID=k.CardTypeID WHERE k.ID=?"),
+                              {cardId});
+        int times = 0;
+        if (t.next() && t.value(0).toInt() == 2 && t.value(1).toDouble() > 0)
+            times = int(money / t.value(1).toDouble() * t.value(2).toDouble() + 0.5);
+        D::Transaction tx(db);
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus+?, FundSurplus=FundSurplus+?,"
+                                   " TimeSurplus=TimeSurplus+? WHERE ID=?"),
+                {money, fund, times, cardId});
+        const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
+                                                       " BillCode) VALUES (?,?,?,?,?)"),
+                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode"))})
+                                .lastInsertId()
+                                .toLongLong();
+        tx.commit();
+        return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
+                             {QStringLiteral("AccountSurplus"), D::number(a.surplus + money)},
+                             {QStringLiteral("TimeSurplus"), QString::number(a.times + times)},
+                             {QStringLiteral("FundSurplus"), D::number(a.fund + fund)}});
     }));
 }
 

@@ -14,22 +14,40 @@ namespace {
 
 using D = MemberServiceData;
 
+// The card record as the services send it, with its owner and type. The
+// password and the protection code stay on the server: they are checked
+// and changed by their own operations and never sent back.
 const QString kCardColumns = QStringLiteral(
-    "SELECT ID, ShopID, CardNO, MemberID, CardTypeID, State, AccountSurplus, FundSurplus, TimeSurplus, Cent FROM SvrCards");
+    "SELECT k.ID, k.ShopID, k.CardNO, k.MemberID, m.Code AS MemberCode, m.Name AS MemberName, m.Sex, m.Birth,"
+    " m.IsCNBirth, m.Tel, m.MobilePhone, m.PostCode, m.CardID, m.Address, k.CardTypeID, t.Code AS CardTypeCode,"
+    " t.Name AS CardTypeName, t.Discount, 0 AS Credit, t.SaleType, t.TimeMoney, t.TimeRate, k.TimeSurplus AS Time,"
+    " k.TimeSurplus AS Time2, k.AccountSurplus AS Balance, k.AccountSurplus AS Balance2, k.FundSurplus,"
+    " k.FundSurplus AS FundSurplus2, k.Cent AS JF, k.State AS Status,"
+    " CASE k.State WHEN 1 THEN '挂失' WHEN 2 THEN '退卡' ELSE '' END AS StatusReason, k.Remark, k.CreateMan,"
+    " k.CreateTime, k.EditMan, k.EditTime, t.JFRate, m.SketchImage, m.MainImage, '' AS ShopName, 0 AS CardProperty,"
+    " m.PYCode AS ShortCode, k.AccountSurplus AS MoneySurplus, 0 AS CreditLimitMoney, k.ID AS AccountID,"
+    " k.LiftTerminateTime, k.AccountSurplus AS TotalAccountMoney, k.FundSurplus AS ValidSurplusFundMoney,"
+    " t.GainMoneyRote, t.AccountMinimumMoney, p.CardNO AS vhrParentCardNo, k.ParentCardID AS intParentCardID,"
+    " k.AccountSurplus AS MoneyAccountBalance, k.AccountSurplus AS MoneyAccountBalance2, k.CardTypeID AS CardTypeID2,"
+    " ifnull(c.AccountSurplus, 0) AS decMemberCreditBalance, 0 AS decPresentMoneyBalance,"
+    " k.CanDeductSCharge AS intCanDeductSCharge, k.CanSendNotifySMS AS intCanSendNotifySMS,"
+    " ifnull(t.CanFundAgain, 1) AS intCanFundAgain FROM SvrCards k LEFT JOIN SvrMembers m ON m.ID=k.MemberID"
+    " LEFT JOIN SvrCardTypes t ON t.ID=k.CardTypeID LEFT JOIN SvrCards p ON p.ID=k.ParentCardID"
+    " LEFT JOIN SvrCreditAccounts c ON c.MemberID=k.MemberID");
 
 enum CardState { Normal = 0, Lost = 1, Returned = 2 };
 
 QString cardRows(const SoapCall &call, const QString &where, const QVariantList &values)
 {
-    return D::rows(call, kCardColumns + where, values);
+    return D::recordSetReply(call, kCardColumns + where, values);
 }
 
-bool changeCard(const SoapCall &call, const QString &set, const QVariantList &values)
+bool changeCard(const SoapCall &call, const QString &set, const QVariantList &values, const QString &condition = QString())
 {
     QVariantList binds = values;
     binds << call.argInt(QStringLiteral("id"));
     return D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        return D::exec(db, QStringLiteral("UPDATE SvrCards SET ") + set + QStringLiteral(" WHERE ID=?"), binds)
+        return D::exec(db, QStringLiteral("UPDATE SvrCards SET ") + set + QStringLiteral(" WHERE ID=?") + condition, binds)
                    .numRowsAffected()
             > 0;
     });
@@ -39,6 +57,7 @@ bool changeCard(const SoapCall &call, const QString &set, const QVariantList &va
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
     QString where = QStringLiteral(" WHERE 1=1");
+    // The look-up names the card's fields; the record's own are k's.
     const QString lookup = call.arg(QStringLiteral("lookup"));
     for (const char *key : {"CardNO", "MemberID", "CardTypeID"}) {
         const QString name = QString::fromLatin1(key);
@@ -49,7 +68,7 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
             return QString();
         }();
         if (!value.isEmpty()) {
-            where += QStringLiteral(" AND ") + name + QStringLiteral("=?");
+            where += QStringLiteral(" AND k.") + name + QStringLiteral("=?");
             binds << value;
         }
     }
@@ -58,19 +77,20 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 
 SoapResult getMemberCardXMLString(const SoapCall &call)
 {
-    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE ID=?"), {call.argInt(QStringLiteral("id"))}));
+    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE k.ID=?"), {call.argInt(QStringLiteral("id"))}));
 }
 
 SoapResult getMemberCardByCardNO(const SoapCall &call)
 {
-    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE CardNO=?"), {call.arg(QStringLiteral("cardno"))}));
+    return SoapResult::text(cardRows(call, QStringLiteral(" WHERE k.CardNO=?"), {call.arg(QStringLiteral("cardno"))}));
 }
 
 SoapResult checkMemberSameCardNO(const SoapCall &call)
 {
     const int found = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE CardNO=? AND ID<>?"),
                                 {call.arg(QStringLiteral("cardno")), call.argInt(QStringLiteral("id"))});
-    return SoapResult::boolean(found > 0);
+    // True when no other card has the number: it may be used.
+    return SoapResult::boolean(found == 0);
 }
 
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
@@ -89,26 +109,36 @@ SoapResult insertMemberCardR(const SoapCall &call)
     const double money = call.arg(QStringLiteral("accountmoney")).toDouble();
     const double fund = call.arg(QStringLiteral("fundmoney")).toDouble();
     if (money < 0 || fund < 0 || fund > money)
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("存款金额有误")));
+        throw SoapFaultError(QStringLiteral("存款金额有误"));
     const QString cardNo = card.value(QStringLiteral("CardNO")).trimmed();
     if (cardNo.isEmpty())
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("卡号不能为空")));
+        throw SoapFaultError(QStringLiteral("卡号不能为空"));
+    const auto flag = [&](const char *name) {
+        const QString v = card.value(QString::fromLatin1(name));
+        return v.isEmpty() ? 1 : v.toInt();
+    };
     const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
         if (same.next())
             return 0;
         QSqlQuery q = D::exec(db,
                               QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password,"
-                                             " SafeKey, AccountSurplus, FundSurplus) VALUES (?,?,?,?,?,?,?,?)"),
+                                             " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
+                                             " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS)"
+                                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(), card.value(QStringLiteral("Password")),
-                               card.value(QStringLiteral("SafeKey")), money, fund});
+                               card.value(QStringLiteral("SafeKey")), money, fund, card.value(QStringLiteral("Remark")),
+                               card.value(QStringLiteral("CreateMan")), card.value(QStringLiteral("CreateTime")),
+                               card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
+                               card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
+                               flag("intCanSendNotifySMS")});
         return q.lastInsertId().toLongLong();
     });
     if (id == 0)
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("卡号已经存在: ") + cardNo));
-    return SoapResult::text(ShopSession::resultDocument(true, QString(), {{QStringLiteral("ID"), QString::number(id)}}));
+        throw SoapFaultError(QStringLiteral("卡号已经存在: ") + cardNo);
+    return SoapResult::text(QString::number(id));
 }
 
 SoapResult updateMemberCard(const SoapCall &call)
@@ -120,9 +150,20 @@ SoapResult updateMemberCard(const SoapCall &call)
                                  {card.value(QStringLiteral("CardNO")), id});
         if (same.next())
             throw SoapFaultError(QStringLiteral("卡号已经存在: ") + card.value(QStringLiteral("CardNO")));
-        return D::exec(db, QStringLiteral("UPDATE SvrCards SET CardNO=?, MemberID=?, CardTypeID=? WHERE ID=?"),
+        // The password and the protection code change only through their own
+        // operations; the balances only through bookings.
+        const auto flag = [&](const char *name) {
+            const QString v = card.value(QString::fromLatin1(name));
+            return v.isEmpty() ? 1 : v.toInt();
+        };
+        return D::exec(db, QStringLiteral("UPDATE SvrCards SET CardNO=?, MemberID=?, CardTypeID=?, Remark=?, EditMan=?,"
+                                          " EditTime=?, LiftTerminateTime=?, CanDeductSCharge=?, CanSendNotifySMS=?"
+                                          " WHERE ID=?"),
                        {card.value(QStringLiteral("CardNO")), card.value(QStringLiteral("MemberID")).toInt(),
-                        card.value(QStringLiteral("CardTypeID")).toInt(), id})
+                        card.value(QStringLiteral("CardTypeID")).toInt(), card.value(QStringLiteral("Remark")),
+                        card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
+                        card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
+                        flag("intCanSendNotifySMS"), id})
                    .numRowsAffected()
             > 0;
     });
@@ -139,19 +180,21 @@ SoapResult updateSKMemberCard(const SoapCall &call)
     return SoapResult::boolean(changeCard(call, QStringLiteral("SafeKey=?"), {call.arg(QStringLiteral("safekey"))}));
 }
 
+// Only a card in use can be lost, only a lost card activated, and a
+// returned card stays returned.
 SoapResult lossMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Lost)}));
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Lost)}, QStringLiteral(" AND State=0")));
 }
 
 SoapResult activeMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Normal)}));
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Normal)}, QStringLiteral(" AND State=1")));
 }
 
 SoapResult backMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Returned)}));
+    return SoapResult::boolean(changeCard(call, QStringLiteral("State=?"), {int(Returned)}, QStringLiteral(" AND State<>2")));
 }
 
 SoapResult changeMemberCard(const SoapCall &call)
@@ -179,13 +222,13 @@ SoapResult getMemberCardTotalRecordsByLookUp(const SoapCall &call)
 {
     QVariantList binds;
     const QString where = lookUpWhere(call, binds);
-    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards") + where, binds));
+    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards k") + where, binds));
 }
 
 SoapResult getMemberCardByLookUp(const SoapCall &call)
 {
     QVariantList binds;
-    QString where = lookUpWhere(call, binds) + QStringLiteral(" ORDER BY ID LIMIT ? OFFSET ?");
+    QString where = lookUpWhere(call, binds) + QStringLiteral(" ORDER BY k.ID LIMIT ? OFFSET ?");
     binds << call.argInt(QStringLiteral("limitmaxrowcount")) << call.argInt(QStringLiteral("limitfirstrow"));
     return SoapResult::text(cardRows(call, where, binds));
 }

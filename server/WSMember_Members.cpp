@@ -1,104 +1,178 @@
 // The member records of WSMember: reading, adding, changing and deleting
-// members, the checks of a same code or name, the next free code, the
-// look-up and the birthday list. A member code is unique in its shop, and a
-// member who still holds a card cannot be deleted.
+// members with their fingerprints, the checks of a same code or name, the
+// next free code, the look-up and the birthday list. A member code is unique
+// in its shop, and a member who still holds a card cannot be deleted.
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 
+#include <QDomDocument>
+#include <QSqlRecord>
+
 namespace quellix {
 namespace {
 
 using D = MemberServiceData;
 
-const QString kMemberColumns =
-    QStringLiteral("SELECT ID, ShopID, Code, Name, MobilePhone, PYCode, Birthday FROM SvrMembers");
-
-QString memberRows(const SoapCall &call, const QString &where, const QVariantList &values)
-{
-    return D::rows(call, kMemberColumns + where, values);
-}
+// The member record as the services send it; an edit time never set is the
+// services' empty date.
+const QString kMemberColumns = QStringLiteral(
+    "SELECT m.ID, m.ShopID, m.Code, m.Name, m.Sex, m.CardID, m.Address, m.PostCode, m.Birth, m.IsCNBirth, m.Tel,"
+    " m.MobilePhone, m.Introducer, m.Remark, m.CreateMan, m.CreateTime, m.EditMan,"
+    " CASE WHEN ifnull(m.EditTime,'')='' THEN '0001-01-01 0:00:00' ELSE m.EditTime END AS EditTime,"
+    " (SELECT COUNT(*) FROM SvrCards k WHERE k.MemberID=m.ID) AS CardCount, m.SketchImage, m.MainImage,"
+    " m.PYCode AS ShortCode, ifnull(c.MemberID, 0) AS MemberCreditAccountID, ifnull(c.AccountSurplus, 0) AS MoneySurplus,"
+    " m.PYCode AS vhrShortCode, ifnull(c.CreditLimitMoney, 0) AS decCreditLimitMoney,"
+    " ifnull(c.CreditLimitMoney, 0) AS decValidLimitMoney, ifnull(c.AccountSurplus, 0) AS decCreditAccountSurplus,"
+    " m.Birthday FROM SvrMembers m LEFT JOIN SvrCreditAccounts c ON c.MemberID=m.ID");
 
 // The look-up's conditions the services understand: PYCode, MobilePhone and
-// MemberName, each matched as a part of the field.
+// MemberName, each matched as a part of the field, and the members whose
+// outstanding credit lies between two bounds (both 0: every member).
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
-    QString where = QStringLiteral(" WHERE ShopID=?");
+    QString where = QStringLiteral(" WHERE m.ShopID=?");
     binds << call.argInt(QStringLiteral("shopid"));
+    const QString lookUp = call.arg(QStringLiteral("lookup"));
     static const std::pair<const char *, const char *> keys[] = {
-        {"PYCode", "PYCode"}, {"MobilePhone", "MobilePhone"}, {"MemberName", "Name"}};
-    const QStringList parts = call.arg(QStringLiteral("lookup")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        {"PYCode", "m.PYCode"}, {"MobilePhone", "m.MobilePhone"}, {"MemberName", "m.Name"}};
     for (const auto &[key, column] : keys) {
-        for (const QString &part : parts) {
-            if (part.section(QLatin1Char('='), 0, 0).compare(QLatin1String(key), Qt::CaseInsensitive) != 0)
-                continue;
-            where += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" LIKE '%' || ? || '%'");
-            binds << part.section(QLatin1Char('='), 1);
+        const QString value = D::lookUpValue(lookUp, QString::fromLatin1(key));
+        if (value.isEmpty())
+            continue;
+        where += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" LIKE '%' || ? || '%'");
+        binds << value;
+    }
+    if (D::lookUpValue(lookUp, QStringLiteral("LookUpType")).compare(QLatin1String("ByCredit"), Qt::CaseInsensitive) == 0) {
+        const double begin = D::lookUpValue(lookUp, QStringLiteral("CreditBegin")).toDouble();
+        const double end = D::lookUpValue(lookUp, QStringLiteral("CreditEnd")).toDouble();
+        if (begin != 0 || end != 0) {
+            where += QStringLiteral(" AND -ifnull(c.AccountSurplus, 0) BETWEEN ? AND ?");
+            binds << begin << end;
         }
     }
     return where;
 }
 
+// The fingerprint rows of a member document, element text per field.
+void saveEnrolls(const QSqlDatabase &db, const QString &xml, qint64 memberId)
+{
+    QDomDocument doc;
+    if (!doc.setContent(xml))
+        return;
+    const QDomElement enroll = doc.documentElement().firstChildElement(QStringLiteral("Enroll"));
+    if (enroll.isNull())
+        return;
+    D::exec(db, QStringLiteral("DELETE FROM SvrMemberEnrolls WHERE MemberID=?"), {memberId});
+    for (QDomElement row = enroll.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
+        D::exec(db, QStringLiteral("INSERT INTO SvrMemberEnrolls (MemberID, EnrollID, EnrollNO) VALUES (?,?,?)"),
+                {memberId, row.firstChildElement(QStringLiteral("EnrollID")).text().toInt(),
+                 row.firstChildElement(QStringLiteral("EnrollNO")).text().toInt()});
+}
+
 QString saveMember(const SoapCall &call, bool insert)
 {
-    const QHash<QString, QString> m = D::readRecord(call.arg(QStringLiteral("memberxml")));
+    const QString xml = call.arg(QStringLiteral("memberxml"));
+    const QHash<QString, QString> m = D::readRecord(xml);
     const int shopId = m.value(QStringLiteral("ShopID")).toInt();
     const int id = insert ? 0 : m.value(QStringLiteral("ID")).toInt();
     const QString code = m.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("会员编号不能为空"));
     if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND Code=? AND ID<>?"),
-              {shopId, code, id})
+                  {shopId, code, id})
         > 0)
         throw SoapFaultError(QStringLiteral("会员编号已经存在: ") + code);
-    const QVariantList values{shopId,
-                              code,
-                              m.value(QStringLiteral("Name")),
-                              m.value(QStringLiteral("MobilePhone")),
-                              m.value(QStringLiteral("PYCode")),
-                              m.value(QStringLiteral("Birthday"))};
-    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+    static const char *const columns[] = {"ShopID",     "Code",      "Name",       "Sex",         "CardID",
+                                          "Address",    "PostCode",  "Birth",      "IsCNBirth",   "Tel",
+                                          "MobilePhone", "Introducer", "Remark",    "CreateMan",   "CreateTime",
+                                          "EditMan",    "EditTime",  "SketchImage", "MainImage",  "Birthday"};
+    QVariantList values;
+    QStringList names;
+    for (const char *c : columns) {
+        names << QString::fromLatin1(c);
+        values << m.value(QString::fromLatin1(c));
+    }
+    values[names.indexOf(QStringLiteral("IsCNBirth"))] = m.value(QStringLiteral("IsCNBirth")).toInt();
+    // The birthday as a date follows the text the shop keeps.
+    if (!m.value(QStringLiteral("Birth")).isEmpty())
+        values[names.indexOf(QStringLiteral("Birthday"))] = m.value(QStringLiteral("Birth"));
+    names << QStringLiteral("PYCode");
+    values << m.value(QStringLiteral("ShortCode"), m.value(QStringLiteral("PYCode")));
+    return D::open(call).withDatabase([&](QSqlDatabase db) {
+        D::Transaction tx(db);
+        qint64 saved = 0;
         if (insert) {
-            const qint64 newId = D::exec(db,
-                                         QStringLiteral("INSERT INTO SvrMembers (ShopID, Code, Name, MobilePhone,"
-                                                        " PYCode, Birthday) VALUES (?,?,?,?,?,?)"),
-                                         values)
-                                     .lastInsertId()
-                                     .toLongLong();
-            return QString::number(newId);
+            saved = D::exec(db,
+                            QStringLiteral("INSERT INTO SvrMembers (") + names.join(QLatin1Char(','))
+                                + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                                + QLatin1Char(')'),
+                            values)
+                        .lastInsertId()
+                        .toLongLong();
+        } else {
+            QVariantList binds = values;
+            binds << id;
+            saved = D::exec(db, QStringLiteral("UPDATE SvrMembers SET ") + names.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE ID=?"),
+                            binds)
+                            .numRowsAffected()
+                    > 0
+                ? id
+                : 0;
         }
-        QVariantList binds = values;
-        binds << id;
-        const int changed = D::exec(db,
-                                    QStringLiteral("UPDATE SvrMembers SET ShopID=?, Code=?, Name=?, MobilePhone=?,"
-                                                   " PYCode=?, Birthday=? WHERE ID=?"),
-                                    binds)
-                                .numRowsAffected();
-        return changed > 0 ? QStringLiteral("1") : QString();
+        if (saved > 0)
+            saveEnrolls(db, xml, saved);
+        tx.commit();
+        return saved > 0 ? QString::number(saved) : QString();
     });
 }
 
 SoapResult getMemberXMLString(const SoapCall &call)
 {
-    return SoapResult::text(memberRows(call, QStringLiteral(" WHERE ShopID=? AND ID=?"),
-                                       {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id"))}));
+    const qint64 id = call.argInt(QStringLiteral("id"));
+    return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = D::exec(db, kMemberColumns + QStringLiteral(" WHERE m.ShopID=? AND m.ID=?"),
+                              {call.argInt(QStringLiteral("shopid")), id});
+        QDomDocument doc;
+        doc.setContent(D::rowsDocument(q));
+        QDomElement enroll = doc.createElement(QStringLiteral("Enroll"));
+        doc.documentElement().appendChild(enroll);
+        QSqlQuery e = D::exec(db, QStringLiteral("SELECT ID, MemberID, EnrollID, EnrollNO FROM SvrMemberEnrolls"
+                                                 " WHERE MemberID=? ORDER BY ID"),
+                              {id});
+        while (e.next()) {
+            QDomElement row = doc.createElement(QStringLiteral("Row"));
+            for (int i = 0; i < 4; ++i) {
+                QDomElement f = doc.createElement(e.record().fieldName(i));
+                f.appendChild(doc.createTextNode(e.value(i).toString()));
+                row.appendChild(f);
+            }
+            enroll.appendChild(row);
+        }
+        return doc.toString(-1);
+    }));
 }
 
 SoapResult getJoinMemberListXMLString(const SoapCall &call)
 {
-    return SoapResult::text(
-        memberRows(call, QStringLiteral(" WHERE ShopID=? ORDER BY ID"), {call.argInt(QStringLiteral("shopid"))}));
+    return SoapResult::text(D::recordSetReply(call, kMemberColumns + QStringLiteral(" WHERE m.ShopID=? ORDER BY m.ID"),
+                                              {call.argInt(QStringLiteral("shopid"))}));
 }
 
 SoapResult getMemberMobilePhoneListByBirthday2(const SoapCall &call)
 {
-    // Birthdays are kept as "yyyy-MM-dd"; the day of the year is what counts.
+    // A birthday is kept as "yyyy-MM-dd" or "MM-dd", solar or lunar; the
+    // month and day are what count. No lunar date is sent for a leap month.
+    const QString lunar = call.arg(QStringLiteral("cnbirthday"));
     return SoapResult::text(D::rows(call,
-                                    QStringLiteral("SELECT ID, Name, MobilePhone FROM SvrMembers WHERE ShopID=?"
-                                                   " AND MobilePhone<>'' AND substr(Birthday, 6)=substr(?, 6)"),
-                                    {call.argInt(QStringLiteral("shopid")), call.arg(QStringLiteral("birthday"))}));
+                                    QStringLiteral("SELECT MobilePhone FROM SvrMembers WHERE ShopID=? AND MobilePhone<>''"
+                                                   " AND ((ifnull(IsCNBirth, 0)=0 AND substr(Birth, -5)=substr(?, 6, 5))"
+                                                   " OR (IsCNBirth=1 AND ?<>'' AND substr(Birth, -5)=substr(?, 6, 5)))"),
+                                    {call.argInt(QStringLiteral("shopid")), call.arg(QStringLiteral("birthday")), lunar, lunar})
+                                .replace(QStringLiteral("<Row><MobilePhone "), QStringLiteral("<MobilePhone "))
+                                .replace(QStringLiteral("/></Row>"), QStringLiteral("/>")));
 }
 
 SoapResult getMemberMaxCode(const SoapCall &call)
@@ -114,50 +188,61 @@ SoapResult getMemberMaxCode(const SoapCall &call)
     return SoapResult::text(QString::number(next).rightJustified(length, QLatin1Char('0')));
 }
 
+int cardsOf(const SoapCall &call, qint64 memberId)
+{
+    return D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"), {memberId});
+}
+
 SoapResult deleteMember(const SoapCall &call)
 {
     const qint64 id = call.argInt(QStringLiteral("id"));
-    if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"), {id}) > 0)
+    if (cardsOf(call, id) > 0)
         return SoapResult::boolean(false);
-    return SoapResult::boolean(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        return D::exec(db, QStringLiteral("DELETE FROM SvrMembers WHERE ShopID=? AND ID=?"),
-                       {call.argInt(QStringLiteral("shopid")), id})
-                   .numRowsAffected()
+    return SoapResult::boolean(D::open(call).withDatabase([&](QSqlDatabase db) {
+        D::Transaction tx(db);
+        const bool done = D::exec(db, QStringLiteral("DELETE FROM SvrMembers WHERE ShopID=? AND ID=?"),
+                                  {call.argInt(QStringLiteral("shopid")), id})
+                              .numRowsAffected()
             > 0;
+        D::exec(db, QStringLiteral("DELETE FROM SvrMemberEnrolls WHERE MemberID=?"), {id});
+        tx.commit();
+        return done;
     }));
 }
 
+// "True" exactly when the member may be deleted.
 SoapResult checkDeleteMember(const SoapCall &call)
 {
-    const int cards = D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCards WHERE MemberID=?"),
-                            {call.argInt(QStringLiteral("id"))});
-    return SoapResult::text(cards > 0 ? ShopSession::resultDocument(false, QStringLiteral("该会员还持有会员卡，不能删除"))
-                                      : ShopSession::resultDocument(true, QString()));
+    return SoapResult::text(cardsOf(call, call.argInt(QStringLiteral("id"))) > 0 ? QStringLiteral("False")
+                                                                                  : QStringLiteral("True"));
 }
 
+// True when no other member of the shop has the value: it may be used.
 SoapResult checkSame(const SoapCall &call, const char *column, const char *arg)
 {
     return SoapResult::boolean(
         D::scalar(call,
-              QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
-                  + QStringLiteral("=?"),
-              {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QLatin1String(arg))})
-        > 0);
+                  QStringLiteral("SELECT COUNT(*) FROM SvrMembers WHERE ShopID=? AND ID<>? AND ") + QLatin1String(column)
+                      + QStringLiteral("=?"),
+                  {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id")), call.arg(QLatin1String(arg))})
+        == 0);
 }
 
 SoapResult getMemberTotalRecordsByLookUp(const SoapCall &call)
 {
     QVariantList binds;
     const QString where = lookUpWhere(call, binds);
-    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers") + where, binds));
+    return SoapResult::integer(D::scalar(
+        call, QStringLiteral("SELECT COUNT(*) FROM SvrMembers m LEFT JOIN SvrCreditAccounts c ON c.MemberID=m.ID") + where,
+        binds));
 }
 
 SoapResult getMemberByLookUp(const SoapCall &call)
 {
     QVariantList binds;
-    const QString where = lookUpWhere(call, binds) + QStringLiteral(" ORDER BY ID LIMIT ? OFFSET ?");
+    const QString where = lookUpWhere(call, binds) + QStringLiteral(" ORDER BY m.ID LIMIT ? OFFSET ?");
     binds << call.argInt(QStringLiteral("limitmaxrowcount")) << call.argInt(QStringLiteral("limitfirstrow"));
-    return SoapResult::text(memberRows(call, where, binds));
+    return SoapResult::text(D::recordSetReply(call, kMemberColumns + where, binds));
 }
 
 const SoapOperationRegistry::Registration r1("WSMember", "GetMemberXMLString", getMemberXMLString);

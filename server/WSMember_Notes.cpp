@@ -1,11 +1,18 @@
-// The member's consumption logs, picture logs and reminders of WSMember. The
-// shop builds their records; the server keeps each whole, with the shop,
-// member and date it is looked up by.
+// The member's consumption logs, picture logs and reminders of WSMember. Logs
+// come as records with their values as element text and go back as record
+// sets; an insert answers the new ID with a message, a change or delete
+// answers nothing when done and the reason otherwise. Reminders come as a
+// record set of one row and are answered with their id.
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
+
+#include <QDate>
+#include <QDomDocument>
+
+#include <algorithm>
 
 namespace quellix {
 namespace {
@@ -14,99 +21,221 @@ using D = MemberServiceData;
 
 const QString kLog = QStringLiteral("Log");
 const QString kImageLog = QStringLiteral("ImageLog");
-const QString kRemind = QStringLiteral("Remind");
 
-QString rows(const SoapCall &call, const QString &where, const QVariantList &values)
+QStringList columnsOf(const QString &kind)
 {
-    return D::rows(call, QStringLiteral("SELECT ID, ShopID, MemberID, RDate, Content FROM SvrMemberNotes") + where, values);
+    if (kind == kLog)
+        return {QStringLiteral("ID"),       QStringLiteral("ShopID"),     QStringLiteral("MemberID"),
+                QStringLiteral("MemberName"), QStringLiteral("RegDate"),  QStringLiteral("Item"),
+                QStringLiteral("ItemMoney"), QStringLiteral("AddProduct"), QStringLiteral("Employee"),
+                QStringLiteral("FeedBack"), QStringLiteral("CreateMan"),  QStringLiteral("CreateTime"),
+                QStringLiteral("EditMan"),  QStringLiteral("EditTime")};
+    return {QStringLiteral("ID"),         QStringLiteral("ShopID"),     QStringLiteral("MemberID"),
+            QStringLiteral("MemberName"), QStringLiteral("RegDate"),    QStringLiteral("CreateMan"),
+            QStringLiteral("CreateTime"), QStringLiteral("EditMan"),    QStringLiteral("EditTime"),
+            QStringLiteral("HasImage"),   QStringLiteral("MainImage"),  QStringLiteral("SketchImage"),
+            QStringLiteral("ImageRemark")};
 }
 
-int count(const SoapCall &call, const QString &where, const QVariantList &values)
+QString idReply(qint64 id, const QString &message)
 {
-    return D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMemberNotes") + where, values);
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("Data"));
+    QDomElement result = doc.createElement(QStringLiteral("Result"));
+    doc.appendChild(root).appendChild(result);
+    QDomElement idEl = doc.createElement(QStringLiteral("ID"));
+    idEl.appendChild(doc.createTextNode(QString::number(id)));
+    QDomElement msg = doc.createElement(QStringLiteral("Message"));
+    msg.appendChild(doc.createTextNode(message));
+    result.appendChild(idEl);
+    result.appendChild(msg);
+    return doc.toString(-1);
 }
 
-// Adds the record (ID 0 or absent) or replaces the one it names; the reply
-// is a result document with the record's ID.
-QString save(const SoapCall &call, const QString &kind, const QString &xml, bool mayInsert)
+QString insertLog(const SoapCall &call, const QString &kind, const QString &xml)
 {
     const QHash<QString, QString> r = D::readRecord(xml);
-    const int id = r.value(QStringLiteral("ID")).toInt();
-    // A field the record leaves out keeps its value (null on a new record).
-    const auto field = [&](const char *name, const QString &fallback = QString()) {
-        const QString v = r.value(QLatin1String(name), fallback);
-        return v.isEmpty() ? QVariant() : QVariant(v);
-    };
-    const QVariantList values{field("ShopID", call.arg(QStringLiteral("shopid"))), field("MemberID"), field("RDate"), xml};
+    if (r.value(QStringLiteral("MemberID")).toInt() <= 0)
+        return idReply(0, QStringLiteral("请指定会员"));
+    QStringList names = columnsOf(kind).mid(1);
+    QVariantList values;
+    for (const QString &n : names)
+        values << r.value(n);
+    names.prepend(QStringLiteral("Kind"));
+    values.prepend(kind);
+    const qint64 id = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db,
+                       QStringLiteral("INSERT INTO SvrMemberLogs (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                           + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                       values)
+            .lastInsertId()
+            .toLongLong();
+    });
+    return idReply(id, QString());
+}
+
+QString updateLog(const SoapCall &call, const QString &kind, const QString &xml)
+{
+    // A field the record leaves out keeps its value.
+    const QHash<QString, QString> r = D::readRecord(xml);
+    QStringList names;
+    QVariantList values;
+    for (const QString &n : columnsOf(kind).mid(1)) {
+        if (!r.contains(n))
+            continue;
+        names << n;
+        values << r.value(n);
+    }
+    if (names.isEmpty()) {
+        names << QStringLiteral("ID");
+        values << r.value(QStringLiteral("ID")).toInt();
+    }
+    values << r.value(QStringLiteral("ID")).toInt() << kind;
+    const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("UPDATE SvrMemberLogs SET ") + names.join(QStringLiteral("=?,"))
+                               + QStringLiteral("=? WHERE ID=? AND Kind=?"),
+                       values)
+                   .numRowsAffected()
+            > 0;
+    });
+    return done ? QString() : QStringLiteral("记录不存在");
+}
+
+QString deleteLog(const SoapCall &call, const QString &kind)
+{
+    const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("DELETE FROM SvrMemberLogs WHERE Kind=? AND ShopID=? AND ID=?"),
+                       {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("id"))})
+                   .numRowsAffected()
+            > 0;
+    });
+    return done ? QString() : QStringLiteral("记录不存在");
+}
+
+SoapResult byMember(const SoapCall &call, const QString &kind)
+{
+    return SoapResult::text(D::recordSetReply(
+        call,
+        QStringLiteral("SELECT ") + columnsOf(kind).join(QLatin1Char(','))
+            + QStringLiteral(" FROM SvrMemberLogs WHERE Kind=? AND ShopID=? AND MemberID=? ORDER BY ID LIMIT ? OFFSET ?"),
+        {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("memberid")),
+         call.argInt(QStringLiteral("limitmaxrowcount")), call.argInt(QStringLiteral("limitfirstrow"))}));
+}
+
+SoapResult totalByMember(const SoapCall &call, const QString &kind)
+{
+    return SoapResult::integer(D::scalar(call,
+                                         QStringLiteral("SELECT COUNT(*) FROM SvrMemberLogs WHERE Kind=? AND ShopID=? AND MemberID=?"),
+                                         {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("memberid"))}));
+}
+
+// ---- reminders ----------------------------------------------------------------
+
+// Due on a date: a one-off reminder of that day, or a periodic one of that
+// day of the month.
+QString dueOn(const QString &rdate, QVariantList &binds)
+{
+    const QDate date = QDate::fromString(rdate, QStringLiteral("yyyy-MM-dd"));
+    binds << rdate << date.day();
+    return QStringLiteral(" AND ((intRemindType=0 AND substr(dtmOneOffTime, 1, 10)=?) OR (intRemindType=1 AND intRemindDay=?))");
+}
+
+SoapResult getMemberRemind(const SoapCall &call)
+{
+    QString where = QStringLiteral(" WHERE intShopID=?");
+    QVariantList binds{call.argInt(QStringLiteral("shopid"))};
+    if (const qint64 member = call.argInt(QStringLiteral("memberid")); member > 0) {
+        where += QStringLiteral(" AND intMemberID=?");
+        binds << member;
+    }
+    if (const QString rdate = call.arg(QStringLiteral("rdate")); !rdate.isEmpty())
+        where += dueOn(rdate, binds);
+    return SoapResult::text(D::recordSetReply(
+        call,
+        QStringLiteral("SELECT intID, intShopID, intMemberID, intRemindType, dtmOneOffTime, intRemindDay, vhrRemindContent,"
+                       " dtmCreateTime FROM SvrMemberReminds")
+            + where + QStringLiteral(" ORDER BY intID"),
+        binds));
+}
+
+SoapResult getMemberRemindCount(const SoapCall &call)
+{
+    QVariantList binds{call.argInt(QStringLiteral("shopid"))};
+    const QString where = dueOn(call.arg(QStringLiteral("rdate")), binds);
+    return SoapResult::integer(D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrMemberReminds WHERE intShopID=?") + where, binds));
+}
+
+// The first record of a record set, by field name; a null cell is absent.
+QHash<QString, QString> firstRecord(const QDomElement &set)
+{
+    QHash<int, QString> names;
+    for (QDomElement f = set.firstChildElement(QStringLiteral("Fields")).firstChildElement(); !f.isNull();
+         f = f.nextSiblingElement())
+        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
+    QHash<QString, QString> values;
+    const QString cells = set.firstChildElement(QStringLiteral("Records")).firstChildElement().text();
+    qsizetype at = 0;
+    while (at < cells.size()) {
+        const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
+        const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
+        if (c2 < 0)
+            throw SoapFaultError(QStringLiteral("记录内容有误"));
+        const int index = cells.mid(at, c1 - at).toInt();
+        const int length = cells.mid(c1 + 1, c2 - c1 - 1).toInt();
+        const QString value = length > 0 ? cells.mid(c2 + 1, length) : QString();
+        if (length >= 0)
+            values.insert(names.value(index), value);
+        at = c2 + 1 + std::max(length, 0) + 1;
+    }
+    return values;
+}
+
+SoapResult updateMemberRemind(const SoapCall &call)
+{
+    QDomDocument doc;
+    if (!doc.setContent(call.arg(QStringLiteral("strxml"))))
+        return SoapResult::text(QStringLiteral("0"));
+    const QDomElement set = doc.documentElement()
+                                .firstChildElement(QStringLiteral("Rows"))
+                                .firstChildElement(QStringLiteral("Row"))
+                                .firstChildElement(QStringLiteral("RecordSet"));
+    const QHash<QString, QString> r = firstRecord(set);
+    const int member = r.value(QStringLiteral("intMemberID")).toInt();
+    if (member <= 0)
+        return SoapResult::text(QStringLiteral("0"));
+    const qint64 id = r.value(QStringLiteral("intID")).toInt();
+    const QVariantList values{call.argInt(QStringLiteral("shopid")), member, r.value(QStringLiteral("intRemindType")).toInt(),
+                              r.value(QStringLiteral("dtmOneOffTime")), r.value(QStringLiteral("intRemindDay")).toInt(),
+                              r.value(QStringLiteral("vhrRemindContent")), r.value(QStringLiteral("dtmCreateTime"))};
     const qint64 saved = D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
-        if (id <= 0) {
-            if (!mayInsert)
-                return 0;
-            QVariantList binds{kind};
-            binds += values;
-            return D::exec(db, QStringLiteral("INSERT INTO SvrMemberNotes (Kind, ShopID, MemberID, RDate, Content)"
-                                              " VALUES (?, ifnull(?, 0), ifnull(?, 0), ifnull(?, ''), ?)"),
-                           binds)
+        if (id <= 0)
+            return D::exec(db, QStringLiteral("INSERT INTO SvrMemberReminds (intShopID, intMemberID, intRemindType, dtmOneOffTime,"
+                                              " intRemindDay, vhrRemindContent, dtmCreateTime) VALUES (?,?,?,?,?,?,?)"),
+                           values)
                 .lastInsertId()
                 .toLongLong();
-        }
         QVariantList binds = values;
-        binds << id << kind;
-        return D::exec(db, QStringLiteral("UPDATE SvrMemberNotes SET ShopID=ifnull(?, ShopID), MemberID=ifnull(?, MemberID),"
-                                          " RDate=ifnull(?, RDate), Content=?"
-                                          " WHERE ID=? AND Kind=?"),
+        binds << id;
+        return D::exec(db, QStringLiteral("UPDATE SvrMemberReminds SET intShopID=?, intMemberID=?, intRemindType=?,"
+                                          " dtmOneOffTime=?, intRemindDay=?, vhrRemindContent=?, dtmCreateTime=? WHERE intID=?"),
                        binds)
                        .numRowsAffected()
                 > 0
             ? id
             : 0;
     });
-    if (saved == 0)
-        return ShopSession::resultDocument(false, QStringLiteral("记录不存在"));
-    return ShopSession::resultDocument(true, QString(), {{QStringLiteral("ID"), QString::number(saved)}});
+    return SoapResult::text(QString::number(saved));
 }
 
-QString remove(const SoapCall &call, const QString &kind, const char *idArg)
+SoapResult deleteMemberRemind(const SoapCall &call)
 {
-    const bool done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        return D::exec(db, QStringLiteral("DELETE FROM SvrMemberNotes WHERE Kind=? AND ShopID=? AND ID=?"),
-                       {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QLatin1String(idArg))})
-                   .numRowsAffected()
-            > 0;
+    const int done = D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        return D::exec(db, QStringLiteral("DELETE FROM SvrMemberReminds WHERE intShopID=? AND intID=?"),
+                       {call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("mrid"))})
+            .numRowsAffected();
     });
-    return ShopSession::resultDocument(done, done ? QString() : QStringLiteral("记录不存在"));
-}
-
-SoapResult byMember(const SoapCall &call, const QString &kind)
-{
-    return SoapResult::text(rows(call, QStringLiteral(" WHERE Kind=? AND ShopID=? AND MemberID=? ORDER BY ID LIMIT ? OFFSET ?"),
-                                 {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("memberid")),
-                                  call.argInt(QStringLiteral("limitmaxrowcount")),
-                                  call.argInt(QStringLiteral("limitfirstrow"))}));
-}
-
-SoapResult totalByMember(const SoapCall &call, const QString &kind)
-{
-    return SoapResult::integer(count(call, QStringLiteral(" WHERE Kind=? AND ShopID=? AND MemberID=?"),
-                                     {kind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("memberid"))}));
-}
-
-SoapResult getMemberRemind(const SoapCall &call)
-{
-    return SoapResult::text(rows(call, QStringLiteral(" WHERE Kind=? AND ShopID=? AND MemberID=? AND RDate=? ORDER BY ID"),
-                                 {kRemind, call.argInt(QStringLiteral("shopid")), call.argInt(QStringLiteral("memberid")),
-                                  call.arg(QStringLiteral("rdate"))}));
-}
-
-SoapResult getMemberRemindCount(const SoapCall &call)
-{
-    return SoapResult::integer(count(call, QStringLiteral(" WHERE Kind=? AND ShopID=? AND RDate=?"),
-                                     {kRemind, call.argInt(QStringLiteral("shopid")), call.arg(QStringLiteral("rdate"))}));
-}
-
-SoapResult text(const QString &value)
-{
-    return SoapResult::text(value);
+    return SoapResult::text(QString::number(done));
 }
 
 const SoapOperationRegistry::Registration r1("WSMember", "GetMemberLogByMember",
@@ -114,32 +243,29 @@ const SoapOperationRegistry::Registration r1("WSMember", "GetMemberLogByMember",
 const SoapOperationRegistry::Registration r2("WSMember", "GetMemberLogTotalRecordsByMember",
                                              [](const SoapCall &c) { return totalByMember(c, kLog); });
 const SoapOperationRegistry::Registration r3("WSMember", "InsertMemberLog", [](const SoapCall &c) {
-    return text(save(c, kLog, c.arg(QStringLiteral("xmlmemberloginfo")), true));
+    return SoapResult::text(insertLog(c, kLog, c.arg(QStringLiteral("xmlmemberloginfo"))));
 });
 const SoapOperationRegistry::Registration r4("WSMember", "UpdateMemberLog", [](const SoapCall &c) {
-    return text(save(c, kLog, c.arg(QStringLiteral("xmlmemberloginfo")), false));
+    return SoapResult::text(updateLog(c, kLog, c.arg(QStringLiteral("xmlmemberloginfo"))));
 });
 const SoapOperationRegistry::Registration r5("WSMember", "DeleteMemberLog",
-                                             [](const SoapCall &c) { return text(remove(c, kLog, "id")); });
+                                             [](const SoapCall &c) { return SoapResult::text(deleteLog(c, kLog)); });
 const SoapOperationRegistry::Registration r6("WSMember", "GetMemberImageLogByMember",
                                              [](const SoapCall &c) { return byMember(c, kImageLog); });
 const SoapOperationRegistry::Registration r7("WSMember", "GetMemberImageLogTotalRecordsByMember",
                                              [](const SoapCall &c) { return totalByMember(c, kImageLog); });
 const SoapOperationRegistry::Registration r8("WSMember", "InsertMemberImageLog", [](const SoapCall &c) {
-    return text(save(c, kImageLog, c.arg(QStringLiteral("xmlmemberimageloginfo")), true));
+    return SoapResult::text(insertLog(c, kImageLog, c.arg(QStringLiteral("xmlmemberimageloginfo"))));
 });
 const SoapOperationRegistry::Registration r9("WSMember", "UpdateMemberImageLog", [](const SoapCall &c) {
-    return text(save(c, kImageLog, c.arg(QStringLiteral("xmlmemberimageloginfo")), false));
+    return SoapResult::text(updateLog(c, kImageLog, c.arg(QStringLiteral("xmlmemberimageloginfo"))));
 });
 const SoapOperationRegistry::Registration r10("WSMember", "DeleteMemberImageLog",
-                                              [](const SoapCall &c) { return text(remove(c, kImageLog, "id")); });
+                                              [](const SoapCall &c) { return SoapResult::text(deleteLog(c, kImageLog)); });
 const SoapOperationRegistry::Registration r11("WSMember", "GetMemberRemind", getMemberRemind);
 const SoapOperationRegistry::Registration r12("WSMember", "GetMemberRemindCount", getMemberRemindCount);
-const SoapOperationRegistry::Registration r13("WSMember", "UpdateMemberRemind", [](const SoapCall &c) {
-    return text(save(c, kRemind, c.arg(QStringLiteral("strxml")), true));
-});
-const SoapOperationRegistry::Registration r14("WSMember", "DeleteMemberRemind",
-                                              [](const SoapCall &c) { return text(remove(c, kRemind, "mrid")); });
+const SoapOperationRegistry::Registration r13("WSMember", "UpdateMemberRemind", updateMemberRemind);
+const SoapOperationRegistry::Registration r14("WSMember", "DeleteMemberRemind", deleteMemberRemind);
 
 } // namespace
 } // namespace quellix

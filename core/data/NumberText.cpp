@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QString> // QStringView's number conversions are defined here
+
 #include <charconv>
 #include <climits>
 #include <system_error>

@@ -8,6 +8,7 @@
 #include "MessageService.h"
 #include "ProgramHome.h"
 #include "ProgramModules.h"
+#include "members/TDM_Member.h"
 #include "PickList.h"
 #include "ShopSession.h"
 #include "StartUpPending.h"
@@ -328,6 +329,29 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
     modules.upgrade->SetPublicKey(QByteArray::fromBase64(TDMSysUpgrade::DefaultPublicKey().toLatin1()));
     modules.upgrade->UpgraderCheckNow();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级信息的签名不正确，已拒绝升级")});
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+// The member data layer is created with the system's shop, clock and run
+// parameters, for the member, card and cashier forms.
+TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
+{
+    createModules();
+    ASSERT_NE(modules.member, nullptr);
+    MemTable &member = modules.member->dxMD_Member;
+    member.append();
+    member.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
+    member.post();
+    QString xml;
+    modules.member->MemberToXml(member, nullptr, xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ShopID Value=\"10001\"/>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<CreateTime Value=\"2026-12-14 10:")));
+    // The shared card password is a run parameter and needs no server.
+    modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), QStringLiteral("8888"));
+    EXPECT_TRUE(modules.member->CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
 }
 
 } // namespace quellix::test

@@ -30,6 +30,27 @@ QString rowValue(const QString &reply, const QString &field, int row = 0)
     return r.firstChildElement(field).attribute(QStringLiteral("Value"));
 }
 
+// A field of a record-set reply (root, its first child, a RecordSet).
+QString recordValue(const QString &reply, const QString &field, int row = 0)
+{
+    MemTable t;
+    Tvx_XMLTools::LoadFromXmlBytes(reply.toUtf8(), t, {}, QString(), true, true);
+    t.moveTo(row);
+    return t.isEmpty() ? QString() : t.asString(field);
+}
+
+int recordCount(const QString &reply)
+{
+    MemTable t;
+    Tvx_XMLTools::LoadFromXmlBytes(reply.toUtf8(), t, {}, QString(), true, true);
+    return t.rowCount();
+}
+
+QString textOf(const QString &reply, const QString &path)
+{
+    return Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), path, false).text();
+}
+
 int rowCount(const QString &reply)
 {
     return Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows"), false)
@@ -61,7 +82,7 @@ struct Typed : CallModule
     {
         const QString reply = svr->InsertMemberCardR(
             record({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), cardNo}}), money, fund);
-        return attributeOf(reply, QStringLiteral("ID")).toInt();
+        return reply.toInt();
     }
     // The server opens credit accounts itself; the shop only books on them.
     void creditAccount(int memberId, double surplus, double limit)
@@ -96,6 +117,7 @@ TEST(TypedCalls, MemberRecordsLogsAndRemindersRoundTripThroughTheServer)
                        {QStringLiteral("Code"), code}, {QStringLiteral("Name"), name},
                        {QStringLiteral("MobilePhone"), QStringLiteral("13800000001")},
                        {QStringLiteral("PYCode"), QStringLiteral("ZS")},
+                       {QStringLiteral("Birth"), QStringLiteral("1990-03-05")},
                        {QStringLiteral("Birthday"), QStringLiteral("1990-03-05")}});
     };
     const int id = s.InsertMemberR(member({}, QStringLiteral("0007"), QStringLiteral("张三"))).toInt();
@@ -104,43 +126,54 @@ TEST(TypedCalls, MemberRecordsLogsAndRemindersRoundTripThroughTheServer)
               QStringLiteral(" 会员编号已经存在: 0007"));
     EXPECT_EQ(rowValue(s.GetMemberXMLString(12, id), QStringLiteral("Name")), QStringLiteral("张三"));
     EXPECT_EQ(s.GetMemberMaxCode(12, 4), QStringLiteral("0008"));
-    EXPECT_TRUE(s.CheckMemberSameCode(12, 0, QStringLiteral("0007")));
-    EXPECT_FALSE(s.CheckMemberSameCode(12, id, QStringLiteral("0007")));
+    // True when the code may be used: no other member has it.
+    EXPECT_FALSE(s.CheckMemberSameCode(12, 0, QStringLiteral("0007")));
+    EXPECT_TRUE(s.CheckMemberSameCode(12, id, QStringLiteral("0007")));
     EXPECT_TRUE(s.UpdateMember(member(QString::number(id), QStringLiteral("0007"), QStringLiteral("张三丰"))));
-    EXPECT_TRUE(s.CheckMemberSameName(12, 0, QStringLiteral("张三丰")));
-    EXPECT_EQ(rowCount(s.GetJoinMemberListXMLString(12)), 1);
-    EXPECT_EQ(rowCount(s.GetMemberMobilePhoneListByBirthday2(12, QStringLiteral("2024-03-05"), QString())), 1);
+    EXPECT_FALSE(s.CheckMemberSameName(12, 0, QStringLiteral("张三丰")));
+    EXPECT_EQ(recordCount(s.GetJoinMemberListXMLString(12)), 1);
+    // The numbers come one element each under Rows.
+    EXPECT_EQ(Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(s.GetMemberMobilePhoneListByBirthday2(
+                                              12, QStringLiteral("2024-03-05"), QString())),
+                                          QStringLiteral("/Rows/MobilePhone"), false)
+                  .attribute(QStringLiteral("Value")),
+              QStringLiteral("13800000001"));
     EXPECT_EQ(s.GetMemberTotalRecordsByLookUp(12, QStringLiteral("PYCode=ZS;")), 1);
     EXPECT_EQ(s.GetMemberTotalRecordsByLookUpNoWait(12, QStringLiteral("MemberName=李;")), 0);
-    EXPECT_EQ(rowValue(s.GetMemberByLookUp(12, QStringLiteral("MobilePhone=1380;"), 0, 10), QStringLiteral("Code")),
+    EXPECT_EQ(recordValue(s.GetMemberByLookUp(12, QStringLiteral("MobilePhone=1380;"), 0, 10), QStringLiteral("Code")),
               QStringLiteral("0007"));
 
     const QString log = record({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("MemberID"), QString::number(id)}});
-    const QString logId = attributeOf(s.InsertMemberLog(log), QStringLiteral("ID"));
+    // An insert answers the new ID; a change or delete answers nothing when done.
+    const QString logId = textOf(s.InsertMemberLog(log), QStringLiteral("/Result/ID"));
     EXPECT_EQ(s.GetMemberLogTotalRecordsByMember(12, id), 1);
-    EXPECT_EQ(rowValue(s.GetMemberLogByMember(12, id, 0, 10), QStringLiteral("ID")), logId);
-    EXPECT_EQ(attributeOf(s.UpdateMemberLog(record({{QStringLiteral("ID"), logId}, {QStringLiteral("MemberID"), QString::number(id)}})),
-                          QStringLiteral("Succeed")),
-              QStringLiteral("True"));
-    EXPECT_EQ(attributeOf(s.DeleteMemberLog(12, logId.toInt()), QStringLiteral("Succeed")), QStringLiteral("True"));
-    EXPECT_EQ(attributeOf(s.DeleteMemberLog(12, logId.toInt()), QStringLiteral("Cause")), QStringLiteral("记录不存在"));
+    EXPECT_EQ(recordValue(s.GetMemberLogByMember(12, id, 0, 10), QStringLiteral("ID")), logId);
+    EXPECT_EQ(s.UpdateMemberLog(record({{QStringLiteral("ID"), logId}, {QStringLiteral("MemberID"), QString::number(id)}})),
+              QString());
+    EXPECT_EQ(s.DeleteMemberLog(12, logId.toInt()), QString());
+    EXPECT_EQ(s.DeleteMemberLog(12, logId.toInt()), QStringLiteral("记录不存在"));
 
-    const QString imageId = attributeOf(s.InsertMemberImageLog(log), QStringLiteral("ID"));
+    const QString imageId = textOf(s.InsertMemberImageLog(log), QStringLiteral("/Result/ID"));
     EXPECT_EQ(s.GetMemberImageLogTotalRecordsByMember(12, id), 1);
-    EXPECT_EQ(rowCount(s.GetMemberImageLogByMember(12, id, 0, 10)), 1);
-    EXPECT_EQ(attributeOf(s.UpdateMemberImageLog(record({{QStringLiteral("ID"), imageId}})), QStringLiteral("Succeed")),
-              QStringLiteral("True"));
-    EXPECT_EQ(attributeOf(s.DeleteMemberImageLog(12, imageId.toInt()), QStringLiteral("Succeed")), QStringLiteral("True"));
+    EXPECT_EQ(recordCount(s.GetMemberImageLogByMember(12, id, 0, 10)), 1);
+    EXPECT_EQ(s.UpdateMemberImageLog(record({{QStringLiteral("ID"), imageId}})), QString());
+    EXPECT_EQ(s.DeleteMemberImageLog(12, imageId.toInt()), QString());
 
-    const QString remind = attributeOf(
-        s.UpdateMemberRemind(12, record({{QStringLiteral("MemberID"), QString::number(id)},
-                                         {QStringLiteral("RDate"), QStringLiteral("2024-03-05")}})),
-        QStringLiteral("ID"));
+    // A reminder comes as a record set of one row and is answered with its id.
+    const QString remindSet = QStringLiteral(
+        "<Data><Rows><Row><RecordSet version=\"1.1\" Source=\"delphi-dataset\" Records=\"1\" Fields=\"3\"><Fields>"
+        "<Field Index=\"0\" Name=\"intMemberID\" Type=\"TIntegerField\"/><Field Index=\"1\" Name=\"intRemindType\""
+        " Type=\"TIntegerField\"/><Field Index=\"2\" Name=\"dtmOneOffTime\" Type=\"TDateTimeField\"/></Fields><Records>"
+        "<Record>0,%1,%2;1,1,0;2,10,2024-03-05;</Record></Records></RecordSet></Row></Rows></Data>")
+                                  .arg(QString::number(id).size())
+                                  .arg(id);
+    const QString remind = s.UpdateMemberRemind(12, remindSet);
+    EXPECT_GT(remind.toInt(), 0);
     EXPECT_EQ(s.GetMemberRemindCount(12, QStringLiteral("2024-03-05")), 1);
-    EXPECT_EQ(rowValue(s.GetMemberRemind(id, 12, QStringLiteral("2024-03-05")), QStringLiteral("ID")), remind);
-    EXPECT_EQ(attributeOf(s.DeleteMemberRemind(12, remind.toInt()), QStringLiteral("Succeed")), QStringLiteral("True"));
+    EXPECT_EQ(recordValue(s.GetMemberRemind(id, 12, QStringLiteral("2024-03-05")), QStringLiteral("intID")), remind);
+    EXPECT_EQ(s.DeleteMemberRemind(12, remind.toInt()), QStringLiteral("1"));
 
-    EXPECT_EQ(attributeOf(s.CheckDeleteMember(12, id), QStringLiteral("Succeed")), QStringLiteral("True"));
+    EXPECT_EQ(s.CheckDeleteMember(12, id), QStringLiteral("True"));
     EXPECT_TRUE(s.DeleteMember(12, id));
     EXPECT_EQ(rowCount(s.GetMemberXMLString(12, id)), 0);
 }
@@ -159,29 +192,28 @@ TEST(TypedCalls, CardsAndCardTypesKeepTheirRules)
     EXPECT_EQ(s.GetMemberCardTypeMaxCode(12, 2), QStringLiteral("02"));
     EXPECT_EQ(rowValue(s.GetMemberCardTypeXMLString(12, typeId), QStringLiteral("Name")), QStringLiteral("金卡"));
     EXPECT_TRUE(s.UpdateMemberCardType(type(QString::number(typeId), QStringLiteral("01"), QStringLiteral("银卡"))));
-    EXPECT_TRUE(s.CheckMemberCardTypeSameCode(12, 0, QStringLiteral("01")));
-    EXPECT_TRUE(s.CheckMemberCardTypeSameName(12, 0, QStringLiteral("银卡")));
+    EXPECT_FALSE(s.CheckMemberCardTypeSameCode(12, 0, QStringLiteral("01")));
+    EXPECT_FALSE(s.CheckMemberCardTypeSameName(12, 0, QStringLiteral("银卡")));
     EXPECT_EQ(m.sent(QStringLiteral("CheckMemberCardTypeSameName")),
               (Args{{"shopid", "12"}, {"id", "0"}, {"code", "银卡"}}));
 
     const QString card = record({{QStringLiteral("ShopID"), QStringLiteral("12")}, {QStringLiteral("CardNO"), QStringLiteral("8001")},
                                  {QStringLiteral("CardTypeID"), QString::number(typeId)},
                                  {QStringLiteral("Password"), QStringLiteral("111")}});
-    const int cardId = attributeOf(s.InsertMemberCardR(card, 100, 20), QStringLiteral("ID")).toInt();
+    const int cardId = s.InsertMemberCardR(card, 100, 20).toInt();
     ASSERT_GT(cardId, 0);
     // A card number is unique: the second card is refused with the server's cause.
-    const QString again = s.InsertMemberCardR(card, 0, 0);
-    EXPECT_EQ(attributeOf(again, QStringLiteral("Succeed")), QStringLiteral("False"));
-    EXPECT_EQ(attributeOf(again, QStringLiteral("Cause")), QStringLiteral("卡号已经存在: 8001"));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { s.InsertMemberCardR(card, 0, 0); }),
+              QStringLiteral(" 卡号已经存在: 8001"));
     EXPECT_FALSE(s.DeleteMemberCardType(12, typeId)); // cards use it
     EXPECT_TRUE(s.StopMemberCardType(12, typeId));
     EXPECT_EQ(rowValue(s.GetMemberCardTypeListXMLString(12), QStringLiteral("IsStop")), QStringLiteral("1"));
 
-    EXPECT_TRUE(s.CheckMemberSameCardNO(12, 0, QStringLiteral("8001")));
-    EXPECT_FALSE(s.CheckMemberSameCardNO(12, cardId, QStringLiteral("8001")));
-    EXPECT_EQ(rowValue(s.GetMemberCardByCardNO(12, QStringLiteral("8001")), QStringLiteral("AccountSurplus")),
+    EXPECT_FALSE(s.CheckMemberSameCardNO(12, 0, QStringLiteral("8001")));
+    EXPECT_TRUE(s.CheckMemberSameCardNO(12, cardId, QStringLiteral("8001")));
+    EXPECT_EQ(recordValue(s.GetMemberCardByCardNO(12, QStringLiteral("8001")), QStringLiteral("Balance")),
               QStringLiteral("100"));
-    EXPECT_EQ(rowValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("FundSurplus")), QStringLiteral("20"));
+    EXPECT_EQ(recordValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("FundSurplus")), QStringLiteral("20"));
     EXPECT_TRUE(s.CheckMemberCardPW(12, cardId, QStringLiteral("111")));
     EXPECT_TRUE(s.UpdatePWMemberCard(12, cardId, QStringLiteral("222")));
     EXPECT_FALSE(s.CheckMemberCardPW(12, cardId, QStringLiteral("111")));
@@ -191,16 +223,16 @@ TEST(TypedCalls, CardsAndCardTypesKeepTheirRules)
                   .attribute(QStringLiteral("Value")),
               QStringLiteral("1"));
     EXPECT_TRUE(s.LossMemberCard(12, cardId, QStringLiteral("店长")));
-    EXPECT_EQ(rowValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("State")), QStringLiteral("1"));
+    EXPECT_EQ(recordValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("Status")), QStringLiteral("1"));
     EXPECT_TRUE(s.ActiveMemberCard(12, cardId, QStringLiteral("店长")));
     EXPECT_TRUE(s.ChangeMemberCard(12, cardId, QStringLiteral("店长"), QStringLiteral("8002"), QStringLiteral("333")));
     EXPECT_EQ(s.GetMemberCardTotalRecordsByLookUp(12, QStringLiteral("CardNO=8002;")), 1);
-    EXPECT_EQ(rowValue(s.GetMemberCardByLookUp(12, QStringLiteral("CardNO=8002;"), 0, 5), QStringLiteral("ID")),
+    EXPECT_EQ(recordValue(s.GetMemberCardByLookUp(12, QStringLiteral("CardNO=8002;"), 0, 5), QStringLiteral("ID")),
               QString::number(cardId));
     EXPECT_TRUE(s.UpdateMemberCard(record({{QStringLiteral("ID"), QString::number(cardId)},
                                            {QStringLiteral("CardNO"), QStringLiteral("8003")}})));
     EXPECT_TRUE(s.BackMemberCard(12, cardId, QStringLiteral("店长")));
-    EXPECT_EQ(rowValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("State")), QStringLiteral("2"));
+    EXPECT_EQ(recordValue(s.GetMemberCardXMLString(12, cardId), QStringLiteral("Status")), QStringLiteral("2"));
 }
 
 TEST(TypedCalls, OwnShopConsumptionBooksOnceAndItsCancelRefusesASecondTime)
@@ -218,10 +250,11 @@ TEST(TypedCalls, OwnShopConsumptionBooksOnceAndItsCancelRefusesASecondTime)
     // A balance never goes below zero.
     EXPECT_EQ(raisedText([&] { s.Member_AccountConsume(card, 10.5, 0, QStringLiteral("XS0002"), false, subFund); }),
               QStringLiteral("卡内余额不足"));
+    // A deposit of 10 on the 10 left.
     const QString sufficient = s.Member_AccountSufficient(12, card, 10, 0, QStringLiteral("XS3"), QStringLiteral("王"), QStringLiteral("G"));
     EXPECT_EQ(Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(sufficient), QStringLiteral("/Rows/AccountSurplus"), false)
                   .attribute(QStringLiteral("Value")),
-              QStringLiteral("10"));
+              QStringLiteral("20"));
 
     s.Member_AccountConsumeCancel(adid);
     EXPECT_EQ(m.sent(QStringLiteral("Member_AccountConsumeCancel")),
@@ -239,10 +272,10 @@ TEST(TypedCalls, OwnShopConsumptionBooksOnceAndItsCancelRefusesASecondTime)
                                                            QStringLiteral("王"), QStringLiteral("SIGN")),
                           QStringLiteral("Succeed")),
               QStringLiteral("True"));
-    const QString withdrawal = s.Member_AccountWithdrawal(12, card, 90, QStringLiteral("QK1"), QStringLiteral("王"), QString());
+    const QString withdrawal = s.Member_AccountWithdrawal(12, card, 91, QStringLiteral("QK1"), QStringLiteral("王"), QString());
     EXPECT_EQ(Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(withdrawal), QStringLiteral("/Rows/Cause"), false)
                   .attribute(QStringLiteral("Value")),
-              QStringLiteral("卡内余额不足")); // only the 80 beyond the fund can be taken out
+              QStringLiteral("卡内余额不足")); // only the 90 beyond the fund of 20 can be taken out
 }
 
 TEST(TypedCalls, PointsAreAddedTakenAndCancelledOnce)
@@ -400,7 +433,7 @@ TEST(TypedCallLocalAnswers, TheMirrorAnswersFirstAndHandsOverWhenItCannot)
     EXPECT_EQ(s.MemberCredit_GetInfo(4), QStringLiteral("AccountID=1;CanUsed=false;")); // returned unchanged
 
     fake->behaviour = [] { throw TCardNoNotFoundException(QStringLiteral("not in the copy")); };
-    EXPECT_EQ(rowValue(s.GetMemberCardByCardNO(12, QStringLiteral("7001")), QStringLiteral("CardNO")), QStringLiteral("7001"));
+    EXPECT_EQ(recordValue(s.GetMemberCardByCardNO(12, QStringLiteral("7001")), QStringLiteral("CardNO")), QStringLiteral("7001"));
     EXPECT_EQ(m.main->receivedCount(QStringLiteral("GetMemberCardByCardNO")), 1);
 
     fake->behaviour = [] { throw Exception(QStringLiteral("会员卡账户不存在")); };

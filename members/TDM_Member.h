@@ -1,0 +1,275 @@
+#pragma once
+
+#include "core/data/MemTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quellix {
+
+class Tdm_RemoteSvr;
+
+// The one way the program reaches members, their logs and reminders, member
+// cards, card types and card accounts: none of them lives in the local
+// database, they are held by the member web services. The module keeps the
+// last replies in in-memory tables that grids and editors bind to and turns
+// those tables into the services' documents and back. Every call runs on the
+// GUI thread behind the wait window and raises the remote client's failures.
+class TDM_Member
+{
+public:
+    // What the module asks the rest of the system; start-up fills it from
+    // the system module, tests give their own.
+    struct Context
+    {
+        std::function<int()> ShopID;                      // the installation's shop id
+        std::function<QString()> UserName;                // the logged-in user, the operator of bookings
+        std::function<QDateTime()> Now;                   // the business clock
+        std::function<int(const QString &kind)> CodeLength; // of a numbering rule
+        std::function<QString(const QString &name)> RunParam;
+    };
+
+    TDM_Member(Tdm_RemoteSvr &remote, Context context);
+    TDM_Member(const TDM_Member &) = delete;
+    TDM_Member &operator=(const TDM_Member &) = delete;
+
+    // ---- what the user sees; start-up wires the wait window and the
+    //      message service, tests record them -------------------------------
+    std::function<void(const QString &text)> OnWaitShow;  // shows the window with a first text
+    std::function<void(const QString &text)> OnWaitText;  // changes the text and repaints
+    std::function<void()> OnWaitClose;
+    std::function<void(const QString &text, const QString &caption)> OnShowMessage;
+    // The number of the card in the reader when the card device is set up, a
+    // card is in the reader and it carries the system's record; nothing
+    // otherwise (no card device configured gives nothing).
+    std::function<std::optional<QString>()> CardInReader;
+
+    // ---- in-memory tables ------------------------------------------------
+    MemTable dxMD_Member;
+    MemTable dxMD_JoinMember;
+    MemTable dxMD_MemberLog;
+    MemTable dxMD_MemberCardType;
+    MemTable dxMD_MemberCard;
+    MemTable dxMD_MemberCard2;
+
+    // The record shapes, for the screens' own tables (picture logs,
+    // reminders, fingerprints) and for tests. Each begins with its own
+    // record number; the rest follows the order the screens copy by.
+    static QList<MemField> MemberFields();
+    static QList<MemField> JoinMemberFields();
+    static QList<MemField> MemberLogFields();
+    static QList<MemField> MemberImageLogFields();
+    static QList<MemField> MemberRemindFields();
+    static QList<MemField> MemberEnrollFields();
+    static QList<MemField> CardTypeFields();
+    // `second`: the working card of dxMD_MemberCard2, else a list row.
+    static QList<MemField> CardFields(bool second);
+    // The names of a card type's service-charge cycles (ServiceChargeCycle 0
+    // to 3) and of its first charge dates (DeductSChargeMode 0 to 2).
+    static QStringList ServiceChargeCycleNames();
+    static QStringList DeductSChargeModeNames();
+    // The mass-SMS query over the picked members and the mirror's copy.
+    static QString SelMemberSql();
+
+    // ---- converters ------------------------------------------------------
+    void XmlToMember(MemTable &dataset, const QString &memberXml);
+    void MemberToXml(MemTable &member, MemTable *enroll, QString &out);
+    void XmlToMemberEnroll(MemTable &dataset, const QString &memberXml);
+    void MemberEnrollToXml(MemTable *enroll, QDomDocument &doc);
+    void MemberLogToXml(MemTable &log, QString &out);
+    void MemberImageLogToXml(MemTable &log, QString &out);
+    void XmlToCardType(MemTable &dataset, const QString &cardTypeXml);
+    void CardTypeToXml(MemTable &cardType, QString &out);
+    void MemberCardToXml(MemTable &card, QString &out);
+    // A record-set reply (root, its first child, a RecordSet in it) into a
+    // reopened dataset; an empty reply leaves it empty.
+    void ReadRecordSetReply(MemTable &dataset, const QString &reply);
+
+    // ---- members -----------------------------------------------------------
+    int GetMemberTotalRecordsByLookUp(const QString &lookUp);
+    void GetMemberByLookUp(const QString &lookUp, int firstRow, int pageSize);
+    void GetMemberByLookUpTo(const QString &lookUp, int firstRow, int pageSize, MemTable &dataset);
+    void LoadMember(int memberId, MemTable &dataset);
+    void LoadMemberWithEnroll(int memberId, MemTable &member, MemTable &enroll);
+    QString GetMemberMobilePhone(int memberId);
+    void GetMemberMaxCode(QString &code);
+    void NewMemberCode(QString &code) { GetMemberMaxCode(code); }
+    int InsertMember(MemTable &member, MemTable *enroll);
+    bool UpdateMember(MemTable &member, MemTable *enroll);
+    bool DeleteMember(int memberId);
+    bool CheckDeleteMember(int memberId);
+    bool CheckMemberSameCode(int memberId, const QString &code);
+    bool CheckMemberSameName(int memberId, const QString &name);
+    void LoadJoinMemberList();
+    void GetBirthdayMobilePhones(QStringList &list, const QDate &date);
+    static void MakeCreditLookUp(QString &out, double lower, double upper);
+    int GetCreditMemberCount(double lower, double upper);
+    void GetCreditMembers(int firstRow, int pageSize, MemTable &dataset, double lower, double upper);
+
+    // ---- consumption and picture logs, reminders -------------------------
+    void LoadMemberLog(int memberId, int firstRow, int pageSize);
+    int GetMemberLogCount(int memberId);
+    int InsertMemberLog();
+    bool UpdateMemberLog();
+    bool DeleteMemberLog();
+    void LoadMemberImageLog(MemTable &dataset, int memberId, int firstRow, int pageSize);
+    int GetMemberImageLogCount(int memberId);
+    int InsertMemberImageLog(MemTable &dataset);
+    bool UpdateMemberImageLog(MemTable &dataset);
+    bool DeleteMemberImageLog(int logId);
+    // The minimum date (0100-01-01) loads the reminders of every date.
+    void LoadMemberRemind(int memberId, MemTable &dataset, const QDate &date);
+    int GetMemberRemindCount(const QDate &date);
+    int SaveMemberRemind(MemTable &dataset);
+    int DeleteMemberRemind(int remindId);
+    static QDate MinDate() { return QDate(100, 1, 1); }
+
+    // ---- card types --------------------------------------------------------
+    void LoadCardTypeList();
+    void LoadCardType(int cardTypeId);
+    void LoadCardTypeTo(int cardTypeId, MemTable &dataset);
+    void GetCardTypeName(int cardTypeId, QString &name);
+    // Stop filter 0 or 1 keeps the types with that IsStop; a sale kind above
+    // 0 keeps the types of that kind.
+    void GetCardTypeItems(int stopFilter, int saleType, QStringList &ids, QStringList &names);
+    void GetCardTypeMaxCode(QString &code);
+    int InsertCardType();
+    bool UpdateCardType();
+    bool DeleteCardType();
+    bool StopCardType();
+    bool CheckCardTypeSameCode(int cardTypeId, const QString &code);
+    bool CheckCardTypeSameName(int cardTypeId, const QString &name);
+    void GetCardTypeInfoSet(MemTable &dataset);
+
+    // ---- member cards ------------------------------------------------------
+    int GetMemberCardTotalRecordsByLookUp(const QString &lookUp);
+    int GetMemberCardCount(int memberId);
+    void GetMemberCardByLookUp(const QString &lookUp, int firstRow, int pageSize);
+    void GetMemberCardByLookUpTo(const QString &lookUp, int firstRow, int pageSize, MemTable &dataset);
+    void LoadMemberCardsTo(int memberId, int firstRow, int pageSize, MemTable &dataset);
+    void LoadMemberCardsPage(int memberId, int firstRow, int pageSize, MemTable &dataset)
+    {
+        LoadMemberCardsTo(memberId, firstRow, pageSize, dataset);
+    }
+    void LoadCardByID(int cardId, MemTable &dataset);
+    void LoadCard2ByID(int cardId) { LoadCardByID(cardId, dxMD_MemberCard2); }
+    QString GetCardMobilePhone(int cardId);
+    void LoadCardByCardNO(const QString &cardNo, MemTable &dataset);
+    void LoadCard2ByCardNO(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }
+    void LoadCardForPSWReSet(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }
+    bool CheckSameCardNO(int cardId, const QString &cardNo);
+    bool CheckCardPassword(int cardId, const QString &password);
+    bool CheckCardPasswordOrCommon(int cardId, const QString &password);
+    // True when the protection code is the card's. The card's password is
+    // never handed back: after a right code the owner sets a new one.
+    bool CheckCardSafeKey(const QString &cardNo, const QString &safeKey);
+    bool CardNeedsPassword(const QString &cardNo);
+    bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
+                              QString &message);
+    bool CanWithdraw() const { return true; }
+    int InsertMemberCard(MemTable &card, double accountMoney, double paidMoney);
+    bool UpdateMemberCard(MemTable &card);
+    bool UpdateCardPassword(int cardId, const QString &password);
+    bool UpdateCardSafeKey(int cardId, const QString &safeKey);
+    bool SetCardSafeKey(int cardId, const QString &safeKey) { return UpdateCardSafeKey(cardId, safeKey); }
+    bool LossCard(int cardId);
+    bool ActiveCard(int cardId);
+    bool ChangeCard(int cardId, const QString &newCardNo, const QString &newPassword);
+    bool BackCard(int cardId);
+    void SetParentCard(int cardId, int &parentCardId, const QString &parentCardNo);
+    void ClearParentCard(int cardId);
+    void CheckParentCard(int cardTypeId, int &parentCardId, const QString &parentCardNo);
+
+    // ---- card accounts -----------------------------------------------------
+    // The deposit's account-detail id (0 when refused, with the cause); the
+    // balances are written only when the reply carries them.
+    int AccountSufficient(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                          const QString &signGuid, double &moneyBalance, int &timesLeft, double &paidBalance,
+                          QString &cause);
+    int CardAccountSaveMoney(int cardId, const QString &billCode, double accountMoney, double paidMoney,
+                             const QString &signGuid, double &moneyBalance, int &timesLeft, double &paidBalance,
+                             QString &cause)
+    {
+        return AccountSufficient(cardId, billCode, accountMoney, paidMoney, signGuid, moneyBalance, timesLeft,
+                                 paidBalance, cause);
+    }
+    int AccountWithdrawal(int cardId, const QString &billCode, double amount, const QString &signGuid, QString &cause);
+    int AccountConsume(int cardId, int times, double money, const QString &billCode, const QString &signGuid,
+                       bool testOnly, double &paidPart, QString &cause);
+    int AccountConsumeCancel(int cardId, int accountDetailId, const QString &billCode, const QString &signGuid);
+    void InitializeCardCent(int cardId);
+    void InitializeShopCent();
+    int LocalCardConsume(int cardId, const QString &billKey, int times, double amount, double &outAmount);
+
+    // The wait texts of the families the operations show.
+    struct WaitTexts
+    {
+        static QString PrepareDownload() { return QStringLiteral("准备下载数据，请稍等... ..."); }
+        static QString StartDownload() { return QStringLiteral("开始下载数据，请稍等... ..."); }
+        static QString Downloaded() { return QStringLiteral("数据下载成功！"); }
+        static QString StartParse() { return QStringLiteral("开始解析数据，请稍等... ..."); }
+        static QString Parsed() { return QStringLiteral("数据解析成功。"); }
+        static QString PrepareSubmit() { return QStringLiteral("准备提交数据，请稍等... ..."); }
+        static QString Organise() { return QStringLiteral("正在组织数据，请稍等... ..."); }
+        static QString StartSubmit() { return QStringLiteral("开始提交数据，请稍等... ..."); }
+        static QString Submitted() { return QStringLiteral("数据提交成功！"); }
+        static QString ParseReturned() { return QStringLiteral("解析返回数据！"); }
+        static QString PrepareDelete() { return QStringLiteral("准备删除数据，请稍等... ..."); }
+        static QString StartDelete() { return QStringLiteral("开始删除数据，请稍等... ..."); }
+        static QString Deleted() { return QStringLiteral("数据删除成功！"); }
+        static QString PrepareProcess() { return QStringLiteral("准备处理数据，请稍等... ..."); }
+        static QString StartProcess() { return QStringLiteral("开始处理数据，请稍等... ..."); }
+        static QString Processed() { return QStringLiteral("数据处理成功！"); }
+    };
+
+    // The wait window of one operation: shown with the family's first
+    // text, closed when the operation ends, also by an exception.
+    class Wait
+    {
+    public:
+        Wait(TDM_Member &module, const QString &firstText);
+        ~Wait();
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+        void text(const QString &text);
+        void close();
+
+    private:
+        TDM_Member &m_module;
+        bool m_closed = false;
+    };
+
+
+private:
+    // Empties a table for a new reply (pending edits dropped), with the sort
+    // orders the screens expect to be cleared.
+    void reopen(MemTable &dataset);
+
+    int shopId() const;
+    QString userName() const;
+    QDateTime now() const;
+    void showMessage(const QString &text, const QString &caption = QString());
+    // The parsed reply; raises when it is no XML or lacks its declaration.
+    static QDomDocument parseReply(const QString &reply);
+    void loadCardList(const QString &lookUp, int firstRow, int pageSize, MemTable &dataset, bool cancelEdits);
+    int insertLogReply(const QString &reply);
+    bool textReplyOk(const QString &reply);
+    void loadPage(MemTable &dataset, const std::function<QString()> &call);
+    int submitLog(const std::function<void(QString &)> &build, const std::function<QString(const QString &)> &call);
+    bool changeLog(const std::function<void(QString &)> &build, const std::function<QString(const QString &)> &call);
+    bool deleteLog(const std::function<QString()> &call);
+    // A generic verb whose refusal is shown, not raised; false when refused.
+    bool callShownVerb(const QString &verb, const QString &args, const QString &firstText,
+                       const std::function<void(const QDomDocument &)> &read, const QString &doneText = QString());
+
+    Tdm_RemoteSvr &m_remote;
+    Context m_ctx;
+};
+
+} // namespace quellix
