@@ -13,6 +13,8 @@
 #include "core/commonui/CommonUiWiring.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/IniFile.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -31,6 +33,11 @@
 #include "members/TDM_Member.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
+#include "remoteui/RemoteUiFunctions.h"
+#include "remoteui/SemiOfflineControlPending.h"
+#include "upload/SaleDataUploader.h"
+#include "upload/UpLoadData.h"
+#include "upload/ui/UploadForms.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -144,8 +151,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // the numbering rules from the system module, its waits on the system's
     // wait window and its messages through the message service.
     TDM_Member::Context memberContext;
-    memberContext.ShopID = [s] { return s->ShopID; };
-    memberContext.UserName = [s] { return s->CurrentUserName; };
+    memberContext.ShopID = [s] { return s->ShopID(); };
+    memberContext.UserName = [s] { return s->User().Name(); };
     memberContext.Now = [s] { return s->GetNow(); };
     memberContext.CodeLength = [s](const QString &kind) { return s->GetCodeLength(kind); };
     memberContext.RunParam = [c = common.get()](const QString &name) { return c->GetRunParam(name, QString()); };
@@ -160,9 +167,67 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
+    CreateUploadModules();
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
+}
+
+void ProgramModules::CreateUploadModules()
+{
+    // The sale-data upload: the listing, the passes, and their screens.
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    saleUpLoadData = std::make_unique<UpLoadData>(sys->ADOConnSQL().settings(), *uploadQueue);
+    SaleDataUploader::Context upload;
+    upload.settings = sys->ADOConnSQL().settings();
+    upload.shopId = [s] { return s->ShopID(); };
+    upload.uploadUrl = [s] { return TDMSysWeb::GetUploadUrl(s->ShopSvrWSUrl, s->HostUrl); };
+    upload.uploadKey = [s] { return s->GetSecrets().value(QStringLiteral("UpLoadKey"), QString()); };
+    upload.userName = [s] { return s->User().Name(); };
+    upload.now = [s] { return s->GetNow(); };
+    upload.log = [c](const QString &text) { c->LogText(text); };
+    saleUploader = std::make_unique<SaleDataUploader>(upload);
+    saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
+    try {
+        saleUpLoadData->PurgeUploaded();
+    } catch (const Exception &e) {
+        c->LogText(QStringLiteral("UpLoadData PurgeUploaded Error: ") + e.message());
+    }
+    UploadServices forms;
+    forms.uploader = saleUploader.get();
+    forms.listing = saleUpLoadData.get();
+    forms.queue = uploadQueue.get();
+    forms.settings = sys->ADOConnSQL().settings();
+    forms.shopId = [s] { return s->ShopID(); };
+    // Listing settled bills again is the system administrator's alone.
+    forms.mayRelist = [s] { return s->IsSystemAdmin(); };
+    forms.log = [c](const QString &text) { c->LogText(text); };
+    UploadForms::Register(*systemWin, shellServices, forms);
+
+    // The server status screen (902).
+    semiOffline = std::make_unique<SemiOfflineControlPending>();
+    Tfm_SvrAccessStatus::Services status;
+    status.remote = remote.get();
+    status.semiOffline = semiOffline.get();
+    status.waitDlg = disposeWaitDlg.get();
+    status.uploadWaitCount = [u = uploadQueue.get()] { return u->PendingCount(); };
+    status.sysInfo = [d = dao.get()](const QString &name) {
+        QString value;
+        d->GetSysInfo(name, value);
+        return value;
+    };
+    status.rebuildKeyCorr = [u = uploadQueue.get(), file = sys->ADOConnSQL().settings().databaseFile] {
+        try {
+            u->RebuildKeyCorr();
+        } catch (...) {
+            DbConnection::dropForCurrentThread(file);
+            throw;
+        }
+        DbConnection::dropForCurrentThread(file);
+    };
+    status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
 
 void ProgramModules::CreateMainWindow()
@@ -237,6 +302,10 @@ void ProgramModules::WireAndStart()
                                   Qt::QueuedConnection);
     });
     uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
+    uploadQueue->SetKeyCorrHandlers(
+        [r = remote.get()](int &count, int &word) { r->GetSvrKeyCorrCheckData(count, word); },
+        [r = remote.get()](int count, int word) { r->ReportLocalKeyCorrCheckData(count, word); },
+        [r = remote.get()] { return r->GetClientSvrDataCorrSet(); });
     uploadQueue->Start(common->StartUploadQueue);
 
     // 29.2 Business clock, cached settings, timers.
@@ -266,6 +335,10 @@ void ProgramModules::Shutdown()
     if (sys)
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
+    // A background sale-data pass ends before the modules it uses.
+    saleUploader.reset();
+    saleUpLoadData.reset();
+    semiOffline.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
         uploadQueue->Stop();

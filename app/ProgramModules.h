@@ -27,6 +27,9 @@ class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
+class SaleDataUploader;
+class SemiOfflineControlPending;
+class UpLoadData;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -96,8 +99,14 @@ public:
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;
+    // The sale-data upload and the status screen's stand-in for the mirror.
+    std::unique_ptr<UpLoadData> saleUpLoadData;
+    std::unique_ptr<SaleDataUploader> saleUploader;
+    std::unique_ptr<SemiOfflineControlPending> semiOffline;
 
 private:
+    void CreateUploadModules();
+
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;
 };

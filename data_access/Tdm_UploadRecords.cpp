@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <chrono>
 
@@ -152,8 +153,14 @@ QString messageOf(const std::exception &e)
 } // namespace
 
 Tdm_UploadRecords::Tdm_UploadRecords(DbSettings settings, DbLock &dbLock)
-    : m_settings(std::move(settings)), m_dbLock(dbLock)
+    : m_settings(std::move(settings)), m_dbLock(dbLock), m_reportTimer(std::make_unique<QTimer>())
 {
+    m_reportTimer->setSingleShot(true);
+    m_reportTimer->setInterval(m_reportDelayMSec);
+    QObject::connect(m_reportTimer.get(), &QTimer::timeout, [this] {
+        m_reportArmed = false;
+        ReportKeyCorrCheckData();
+    });
 }
 
 Tdm_UploadRecords::~Tdm_UploadRecords() { Stop(); }
@@ -397,8 +404,7 @@ void Tdm_UploadRecords::UploadNow(const QString &tag, const QString &guid, int &
     if (action != uaUpdate || uploadId <= 0)
         return;
     const auto table = FindTable(name);
-    if (table && table->nTableID > 0 && m_storeGlobalKey)
-        m_storeGlobalKey(table->nTableID, uploadId, guid);
+    StoreGlobalKey(name, keyId, uploadId);
     if (table && !table->vhrSGField.isEmpty())
         FeedBack(*table, uploadId, keyId);
 }
@@ -448,8 +454,15 @@ bool Tdm_UploadRecords::UploadPass()
                 log(QStringLiteral("UploadRecords: ") + text);
         }
         if (taken) {
-            if (updateKeyMap && action == uaUpdate && uploadId > 0 && table && m_storeGlobalKey)
-                m_storeGlobalKey(table->nTableID, uploadId, guid);
+            if (updateKeyMap && action == uaUpdate && uploadId > 0 && table) {
+                // The row was sent; a failure to record its pair must not
+                // send it again. The next start's check repairs the map.
+                try {
+                    StoreGlobalKey(tag, keyId, uploadId);
+                } catch (const std::exception &e) {
+                    log(QStringLiteral("UploadRecords StoreGlobalKey Error: ") + messageOf(e));
+                }
+            }
             return true;
         }
     }
@@ -461,12 +474,15 @@ void Tdm_UploadRecords::UploadThread(std::stop_token stop)
 {
     if (!Wait(stop, m_startPauseMSec))
         return;
-    if (m_keyMapCheck) {
-        try {
-            m_keyMapCheck();
-        } catch (const std::exception &e) {
-            log(QStringLiteral("UploadRecords KeyMap Check Error: ") + messageOf(e));
-        }
+    try {
+        PurgeStaleKeyCorr();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("UploadRecords PurgeStaleKeyCorr Error: ") + messageOf(e));
+    }
+    try {
+        VerifyKeyCorrWithServer(stop);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("UploadRecords KeyMap Check Error: ") + messageOf(e));
     }
     while (m_running.load() && !stop.stop_requested()) {
         bool next = false;

@@ -10,9 +10,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+class QTimer;
 
 namespace quellix {
 
@@ -24,6 +27,12 @@ class DbLock;
 // thread; the server's id of each row is written back into the row's
 // feed-back column or into the local-to-server key map. Rows that fail fall
 // behind the others, so one bad row never blocks the queue.
+//
+// Its second half keeps the key map (Sys_GlobalKeyCorrRecords) in step with
+// the server's copy: the pairs the server returns, a count and check word
+// compared with the server's at the worker's start, a rebuild from the
+// server's key set when they differ, and the uploads of the master rows
+// (items, categories, employees, jobs, product stock) that feed the map.
 class Tdm_UploadRecords : public IUploadQueue
 {
 public:
@@ -49,6 +58,18 @@ public:
     // (key-map table id, server id, row GUID).
     using StoreGlobalKeyHandler = std::function<void(int, int, const QString &)>;
     using LogSink = std::function<void(const QString &)>;
+    // The server's count and check word of its copy of the map; raises
+    // while it is not known yet.
+    using KeyCheckDataSource = std::function<void(int &count, int &checkWord)>;
+    using KeyCheckDataReport = std::function<void(int count, int checkWord)>;
+    // The server's key set: a result document with a CorrSet of record sets.
+    using KeySetSource = std::function<QDomDocument()>;
+
+    // Key-map table ids.
+    static constexpr int kItemTableID = 46;
+    static constexpr int kItemCategoryTableID = 47;
+    static constexpr int kEmployeeTableID = 63;
+    static constexpr int kJobTableID = 64;
 
     static constexpr int kMaxPendingOrder = 100;
     static constexpr int kGiveUpOrder = 10000;
@@ -60,16 +81,20 @@ public:
 
     void SetUploadHandler(UploadHandler handler) { m_upload = std::move(handler); }
     void SetStoreGlobalKey(StoreGlobalKeyHandler handler) { m_storeGlobalKey = std::move(handler); }
-    // The key-map purge and check the worker runs once before its first pass.
-    void SetKeyMapCheck(std::function<void()> handler) { m_keyMapCheck = std::move(handler); }
     void SetLog(LogSink log) { m_log = std::move(log); }
     // The worker's pause before its first pass and after a pass that sent
     // nothing (10 s each in the program).
     void SetWaits(int startPauseMSec, int idleWaitMSec);
+    void SetKeyCorrHandlers(KeyCheckDataSource serverCheckData, KeyCheckDataReport report, KeySetSource keySet);
+    // The pause between the attempts of the check against the server (10 s)
+    // and the delay of the report after a recorded pair (20 s).
+    void SetKeyCorrWaits(int checkRetryMSec, int reportDelayMSec);
 
     // Accepts queueing from now on; with the upload switch on, clears the
     // finished rows and starts the worker.
     void Start(bool startUploadQueue);
+    // Before its first pass the worker purges the key map and checks it
+    // against the server's figures.
     // Ends the worker after its current send; pending rows stay for the next run.
     void Stop();
     bool Running() const { return m_running.load(); }
@@ -96,19 +121,70 @@ public:
 
     static std::optional<UploadTable> FindTable(const QString &tag);
 
+    // ---- the key map ------------------------------------------------------
+    // "ProductItem", "BaseData", "Employee", "BaseData"; empty for another id.
+    static QString TableNameOfKeyTable(int tableId);
+    // Records one pair and arms the delayed report of the check data.
+    void AddGlobalKeyCorr(int tableId, int globalKey, const QString &guid);
+    // After an upload: the pair of the row the tag and local key name.
+    void StoreGlobalKey(const QString &tag, int localKey, int uploadId);
+    // The count of map rows and the exclusive-or of all their keys.
+    void GetKeyCorrCheckData(int &count, int &checkWord);
+    // Hands the check data to the report handler; failures are logged only.
+    void ReportKeyCorrCheckData();
+    bool ReportPending() const { return m_reportArmed.load(); }
+    // Drops the pairs whose local row is gone or carries another uGUID.
+    bool PurgeStaleKeyCorr();
+    // Up to five attempts to compare with the server's figures; a
+    // difference rebuilds the map.
+    void VerifyKeyCorrWithServer(std::stop_token stop = {});
+    // Fetches the server's key set, then replaces the map by the pairs whose
+    // uGUID has a local row, in one transaction; raises when the fetch fails
+    // (the map then stays as it was).
+    void RebuildKeyCorr();
+
+    // ---- master rows --------------------------------------------------------
+    // How one kind of master row (items, employees) is read and tagged.
+    struct MasterKind;
+    // At once: the upload id of the item (its category first when the server
+    // does not know it); else queued, 0.
+    int UploadItem(int itemId, bool atOnce);
+    void QueueItem(int itemId) { UploadItem(itemId, false); }
+    void QueueItemCategory(int categoryId);
+    void QueueJobCategory(int jobId);
+    void UploadAllItems(bool asynchronous, bool skipStopped);
+    int UploadEmployee(int employeeId, bool atOnce);
+    void QueueEmployee(int employeeId) { UploadEmployee(employeeId, false); }
+    void UploadAllEmployees(bool asynchronous, bool skipDeleted);
+    void QueueProductShopStock(int productId);
+    void QueueAllProductShopStock();
+
 private:
     DbConnection &db();
     void UploadThread(std::stop_token stop);
     bool Wait(std::stop_token stop, int msec);
     void FeedBack(const UploadTable &table, int uploadId, int keyId);
     void log(const QString &text) const;
+    bool Sleep(std::stop_token stop, int msec);
+    void ArmReport();
+    QString EnsureGuid(const QString &table, int id);
+    int UploadMaster(const MasterKind &kind, int id, bool atOnce);
+    void QueueCategory(const QString &tag, int id);
+    void UploadAll(const MasterKind &kind, bool asynchronous, bool skip);
 
     DbSettings m_settings;
     DbLock &m_dbLock;
     UploadHandler m_upload;
     StoreGlobalKeyHandler m_storeGlobalKey;
-    std::function<void()> m_keyMapCheck;
     LogSink m_log;
+    KeyCheckDataSource m_serverCheckData;
+    KeyCheckDataReport m_reportCheckData;
+    KeySetSource m_keySet;
+    int m_checkRetryMSec = 10000;
+    int m_reportDelayMSec = 20000;
+    // Lives on the thread that made the module, where the report delay runs.
+    std::unique_ptr<QTimer> m_reportTimer;
+    std::atomic<bool> m_reportArmed{false};
 
     std::recursive_mutex m_queueLock;
     std::mutex m_sendLock;

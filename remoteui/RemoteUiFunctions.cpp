@@ -5,6 +5,11 @@
 #include <QMap>
 
 namespace quellix {
+namespace {
+
+FunctionEntry statusEntry() { return {902, QStringLiteral("服务器状态"), 700, 180, true}; }
+
+} // namespace
 
 void RemoteUiFunctions::Register(FunctionRegistry &registry)
 {
@@ -19,10 +24,25 @@ void RemoteUiFunctions::Register(FunctionRegistry &registry)
             {715, QStringLiteral("客户端服务端员工数据同步..."), 700, 150},
             {717, QStringLiteral("客户端与服务端价格体系同步..."), 700, 160},
             {718, QStringLiteral("客户端从服务端完整同步重要数据..."), 700, 170},
-            {902, QStringLiteral("服务器状态"), 700, 180, true},
+            statusEntry(),
          })
         entries.insert(e.id, e);
     registry.DeclareAll(entries.values());
+}
+
+} // namespace quellix
+
+namespace quellix {
+
+void RemoteUiFunctions::RegisterStatusScreen(FunctionRegistry &registry, const Tfm_SvrAccessStatus::Services &services)
+{
+    FunctionEntry status = statusEntry();
+    // The dispatcher opens it with the semi-offline group.
+    status.opener = [services](FunctionCall &call) {
+        Tfm_SvrAccessStatus::ShowSvrAccessStatus(services, true, call.parent);
+        return true;
+    };
+    registry.Declare(status);
 }
 
 } // namespace quellix

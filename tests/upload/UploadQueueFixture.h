@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbLock.h"
 #include "Tdm_UploadRecords.h"
+#include "Tvx_XMLTools.h"
 #include "UpgradedDatabase.h"
 
 #include <QFile>
@@ -13,6 +14,33 @@
 #include <memory>
 
 namespace quellix::test {
+
+struct Sent
+{
+    QString tag;
+    int action = 0;
+    QString document;
+};
+
+// A server that takes every row and numbers them, recording what it got.
+struct FakeServer
+{
+    QList<Sent> sent;
+    int lastId = 0;
+    std::function<void()> before;   // may throw or change the answer
+
+    Tdm_UploadRecords::UploadHandler handler()
+    {
+        return [this](const QString &tag, int action, const QDomDocument &doc, int &id, QString &) {
+            if (before)
+                before();
+            sent << Sent{tag, action, Tvx_XMLTools::DecodeXmlBytes(Tvx_XMLTools::XmlToBytes(doc))};
+            if (id >= 0)
+                id = ++lastId;
+            return true;
+        };
+    }
+};
 
 // A fresh database per test, made by the joined upgrade script, with a
 // queue over it whose worker waits only briefly.
@@ -52,10 +80,13 @@ protected:
     // A price row of an item the server knows as globalItem.
     int addPrice(int globalItem, double price)
     {
-        db().exec(QStringLiteral("insert into ProductItem(vhrName) values(?)"), {QStringLiteral("剪发")});
+        // The pair names the item by its uGUID too, as the server's keys do,
+        // so the worker's purge of stale pairs at its start keeps it.
+        const QString guid = QStringLiteral("%1").arg(globalItem, 16, 10, QLatin1Char('0'));
+        db().exec(QStringLiteral("insert into ProductItem(vhrName,uGUID) values(?,?)"), {QStringLiteral("剪发"), guid});
         const int item = int(db().lastInsertId());
-        db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords(intTableID,intLocalKey,intGlobalKey) values(46,?,?)"),
-                  {item, globalItem});
+        db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords(intTableID,uGUID,intLocalKey,intGlobalKey) values(46,?,?,?)"),
+                  {guid, item, globalItem});
         db().exec(QStringLiteral("insert into Item_PriceSet(intItemID,intPriceCate,intPriceType,decPrice) values(?,1,1,?)"),
                   {item, price});
         return int(db().lastInsertId());

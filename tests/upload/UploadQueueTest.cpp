@@ -13,37 +13,6 @@
 using namespace quellix;
 using namespace quellix::test;
 
-namespace {
-
-struct Sent
-{
-    QString tag;
-    int action = 0;
-    QString document;
-};
-
-// A server that takes every row and numbers them, recording what it got.
-struct FakeServer
-{
-    QList<Sent> sent;
-    int lastId = 0;
-    std::function<void()> before;   // may throw or change the answer
-
-    Tdm_UploadRecords::UploadHandler handler()
-    {
-        return [this](const QString &tag, int action, const QDomDocument &doc, int &id, QString &) {
-            if (before)
-                before();
-            sent << Sent{tag, action, Tvx_XMLTools::DecodeXmlBytes(Tvx_XMLTools::XmlToBytes(doc))};
-            if (id >= 0)
-                id = ++lastId;
-            return true;
-        };
-    }
-};
-
-} // namespace
-
 using Enqueue = UploadQueueTest;
 
 TEST_F(Enqueue, CollapsesOnlyRowsOfTheSameKeySpace)

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "UploadQueueFixture.h"
+
+#include "StandInServer.h"
+#include "upload/SaleDataUploader.h"
+#include "upload/TXMLFormat.h"
+#include "upload/UpLoadData.h"
+
+#include <QSqlQuery>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace quellix::test {
+
+// A database with sale bills, the listing over it and a pass that posts to
+// the given address as user 收银员 at a pinned time.
+class SaleUpload : public UploadQueueTest
+{
+protected:
+    void SetUp() override
+    {
+        UploadQueueTest::SetUp();
+        m_queue->Start(false);
+        listing = std::make_unique<UpLoadData>(settings(), *m_queue);
+        listing->SetStartBackgroundUpload([this] { ++backgroundStarts; });
+    }
+    void TearDown() override
+    {
+        uploader.reset();
+        listing.reset();
+        UploadQueueTest::TearDown();
+    }
+
+    void makeUploader(const QString &url, int shopId = 12, const QString &key = QStringLiteral("k"))
+    {
+        SaleDataUploader::Context c;
+        c.settings = settings();
+        c.shopId = [shopId] { return shopId; };
+        c.uploadUrl = [url] { return url; };
+        c.uploadKey = [key] { return key; };
+        c.userName = [] { return QStringLiteral("收银员"); };
+        c.now = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); };
+        c.log = [this](const QString &text) { logged << text; };
+        uploader = std::make_unique<SaleDataUploader>(c);
+        uploader->SetPostTimeoutMSec(20000);
+    }
+
+    // A settled bill with one line, one serving employee and two payment
+    // lines: one of the bill (intType given) and one of a deposit bill.
+    int addBill(const QVariant &payType = 1)
+    {
+        db().exec(QStringLiteral("insert into Sale_Bill(vhrBillCode,uGUID,dtmFillDate,dtmAccountTime,intIsAccount,intBackOut,"
+                                 "bitIsAssigner,decSaleTotal) values('B1','GUIDBILL00000001','2026-12-14 09:00:00',"
+                                 "'2026-12-14 09:10:00',1,0,1,30.0)"));
+        const int bill = int(db().lastInsertId());
+        db().exec(QStringLiteral("insert into Sale_BillEntry(intBillID,vhrItemName,decPrice,decAmount,vhrNote) values(?,'剪发',12.5,1,'x')"),
+                  {bill});
+        const int entry = int(db().lastInsertId());
+        db().exec(QStringLiteral("insert into Sale_EntryEmployee(intSaleBillID,intSaleEntryID,vhrEmployeeName) values(?,?,'甲')"),
+                  {bill, entry});
+        db().exec(QStringLiteral("insert into Sale_BillPayDetails(intType,intBillID,intPayMode,decPayMoney) values(?,?,1,30)"),
+                  {payType, bill});
+        db().exec(QStringLiteral("insert into Sale_BillPayDetails(intType,intBillID,intPayMode,decPayMoney) values(2,?,1,5)"),
+                  {bill});
+        return bill;
+    }
+
+    QStringList listed()
+    {
+        QStringList rows;
+        QSqlQuery q = db().query(QStringLiteral("select vhrDataName||':'||intDataType||':'||ifnull(vhrDataCol,'') from UpLoadData order by intID"));
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+
+    QList<TXMLFormat::ListedRow> waiting()
+    {
+        QList<TXMLFormat::ListedRow> rows;
+        QSqlQuery q = db().query(QStringLiteral("select intID,intDataType,vhrDataName,intDataID,vhrDataCol from UpLoadData "
+                                                "where bitIsUpLoad=0 order by intID"));
+        while (q.next())
+            rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(), q.value(4).toString()});
+        return rows;
+    }
+
+    std::unique_ptr<UpLoadData> listing;
+    std::unique_ptr<SaleDataUploader> uploader;
+    int backgroundStarts = 0;
+    QStringList logged;
+};
+
+// A stand-in server with the upload key "k".
+struct UpLoadServer
+{
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+    UpLoadServer()
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        server = std::make_unique<StandInServer>(o);
+        server->start();
+        server->store().setValue(QStringLiteral("UpLoad.Key"), QStringLiteral("k"));
+    }
+    QString url() const { return server->baseUrl() + QStringLiteral("/UpLoad.ashx"); }
+};
+
+// An upload handler that answers every post with a fixed text.
+struct FixedReply
+{
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    explicit FixedReply(std::string reply)
+    {
+        http.Post("/UpLoad.ashx", [reply](const httplib::Request &, httplib::Response &res) {
+            res.set_content(reply, "text/plain");
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !http.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~FixedReply()
+    {
+        http.stop();
+        thread.join();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/UpLoad.ashx").arg(port); }
+};
+
+} // namespace quellix::test

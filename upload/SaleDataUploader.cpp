@@ -1,0 +1,176 @@
+#include "SaleDataUploader.h"
+
+#include "TXMLFormat.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace quellix {
+namespace {
+
+const QString kRunning = QStringLiteral("正在上传数据，请稍等... ...");
+const QString kNothing = QStringLiteral("没有检测到需要上传的数据！");
+const QString kTidied = QStringLiteral("数据整理完成");
+const QString kFailed = QStringLiteral("上传失败");
+const QString kSucceeded = QStringLiteral("上传成功");
+
+// The server's reply names the rows it took as "12,13,14". Only whole
+// numbers are taken from it; they go into the statement as bound values.
+QList<qint64> takenIds(const QString &reply)
+{
+    QList<qint64> ids;
+    for (const QString &part : reply.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok && id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+} // namespace
+
+SaleDataUploader::SaleDataUploader(Context context) : m_context(std::move(context)) {}
+
+SaleDataUploader::~SaleDataUploader() { WaitBackground(); }
+
+void SaleDataUploader::WaitBackground()
+{
+    std::lock_guard lock(m_threadLock);
+    if (m_background.joinable())
+        m_background.join();
+}
+
+int SaleDataUploader::WaitingCount()
+{
+    return DbConnection::forCurrentThread(m_context.settings)
+        .scalar(QStringLiteral("select count(*) as nCount from UpLoadData where (bitIsUpLoad=0)"), {}, 0)
+        .toInt();
+}
+
+int SaleDataUploader::UploadedCount()
+{
+    return DbConnection::forCurrentThread(m_context.settings)
+        .scalar(QStringLiteral("select count(*) from UpLoadData where (bitIsUpLoad<>0)"), {}, 0)
+        .toInt();
+}
+
+void SaleDataUploader::UploadBatch(QString &result, const Progress &progress)
+{
+    // Testing and setting the flag is one step, so a background pass and
+    // the screen never run together.
+    bool expected = false;
+    if (!m_running.compare_exchange_strong(expected, true)) {
+        result = kRunning;
+        return;
+    }
+    try {
+        result = Pass(progress);
+    } catch (const std::exception &e) {
+        result = kFailed + QStringLiteral(", ") + QString::fromUtf8(e.what());
+    }
+    m_running = false;
+}
+
+QString SaleDataUploader::Pass(const Progress &progress)
+{
+    DbConnection &db = DbConnection::forCurrentThread(m_context.settings);
+    QList<TXMLFormat::ListedRow> rows;
+    {
+        QSqlQuery q = db.query(QStringLiteral("select intID,intDataType,vhrDataName,intDataID,vhrDataCol from UpLoadData "
+                                              "where (bitIsUpLoad=0) order by intID limit ?"),
+                               {kBatchRows});
+        while (q.next())
+            rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt(),
+                         q.value(4).toString()});
+    }
+    if (rows.isEmpty())
+        return kNothing;
+
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    TXMLFormat::WriteUploadXml(db, rows, m_context.shopId ? m_context.shopId() : 0, stream);
+    if (stream.data().isEmpty())
+        return kTidied;
+
+    const QString reply = QString::fromUtf8(Post(stream.data(), progress)).trimmed();
+    if (reply.isEmpty())
+        return kFailed;
+    const QList<qint64> ids = takenIds(reply);
+    int marked = 0;
+    if (!ids.isEmpty()) {
+        const QString now = (m_context.now ? m_context.now() : QDateTime::currentDateTime())
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString man = m_context.userName ? m_context.userName() : QString();
+        DbTransaction tx(db);
+        for (qint64 id : ids)
+            marked += db.exec(QStringLiteral("update UpLoadData set bitIsUpLoad=1, dtmUpLoadTime=?, vhrUpLoadMan=? "
+                                             "where intID=? and bitIsUpLoad=0"),
+                              {now, man, id});
+        tx.commit();
+    }
+    // A reply naming no waiting row took nothing of this pass.
+    return marked > 0 ? kSucceeded : kFailed;
+}
+
+QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progress)
+{
+    const QString base = m_context.uploadUrl ? m_context.uploadUrl().trimmed() : QString();
+    const QUrl address(base);
+    if (!address.isValid() || address.scheme().isEmpty() || address.host().isEmpty())
+        throw Exception(QStringLiteral("无效的上传地址"));
+    const QByteArray key = QUrl::toPercentEncoding(m_context.uploadKey ? m_context.uploadKey() : QString());
+    const QUrl url(base + QStringLiteral("?Key=") + QString::fromLatin1(key));
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/html"));
+    request.setTransferTimeout(m_postTimeoutMSec);
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (progress)
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
+                         [&progress](qint64 sent, qint64 total) { progress(sent, total); });
+    // Should the transfer timer never fire, the pass still ends.
+    QTimer::singleShot(m_postTimeoutMSec + 1000, &loop, [&reply] { reply->abort(); });
+    if (!reply->isFinished())
+        loop.exec();
+    if (reply->error() != QNetworkReply::NoError) {
+        // The key travels in the query: no text that is shown or logged keeps it.
+        static const QRegularExpression keyPart(QStringLiteral("Key=[^\\s&]*"), QRegularExpression::CaseInsensitiveOption);
+        const QString text = reply->errorString().replace(keyPart, QStringLiteral("Key=***"));
+        if (m_context.log)
+            m_context.log(QStringLiteral("UpLoad Error: ") + address.toString(QUrl::RemoveQuery) + QStringLiteral(" ") + text);
+        throw Exception(text);
+    }
+    return reply->readAll();
+}
+
+void SaleDataUploader::StartBackgroundUpload()
+{
+    if (m_running.load() || m_screenOpen.load())
+        return;
+    std::lock_guard lock(m_threadLock);
+    if (m_background.joinable())
+        m_background.join();
+    m_background = std::jthread([this] {
+        QString dropped;
+        UploadBatch(dropped);
+        DbConnection::dropForCurrentThread(m_context.settings.databaseFile);
+    });
+}
+
+} // namespace quellix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/sys/DbSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quellix {
+
+class IUploadQueue;
+
+// The listing of the sale-data upload: the rows of a settled, merged or
+// voided bill written to UpLoadData for the next upload pass, the bill's
+// pay-time details and package contents put on the record upload queue, and
+// the purge of old uploaded rows. Each operation works on the calling
+// thread's own connection.
+class UpLoadData
+{
+public:
+    // The four tables a listed row may name; nothing else is ever read.
+    static const QStringList &ListedTables();
+    // The columns of a bill line that are sent.
+    static const QString kBillEntryColumns;
+    // Uploaded rows kept by the purge.
+    static constexpr int kKeepUploaded = 5000;
+
+    UpLoadData(DbSettings settings, IUploadQueue &queue);
+
+    // Mode 2 starts a background pass through this slot (which itself skips
+    // when a pass runs or the upload screen is open).
+    void SetStartBackgroundUpload(std::function<void()> start) { m_startBackground = std::move(start); }
+
+    // True when exactly one row was listed; false for a table outside the list.
+    bool AddRow(int shopId, int dataType, const QString &columns, int dataId, const QString &table);
+    // 0 nothing, 1 list the bill with its payment lines, lines and serving
+    // employees, 2 list and start a background pass.
+    bool QueueSaleBill(int shopId, int billId, int mode);
+    // Lists the bill row again when it changed (or was voided) after its upload.
+    bool RequeueSaleBill(int shopId, int billId, int mode);
+    void QueuePayItemTimeDetails(int billId);
+    void QueuePackageInnerItems(int shopId, int billId);
+    // Keeps the newest kKeepUploaded uploaded rows; waiting rows stay.
+    bool PurgeUploaded();
+    // Lists every settled bill with an id from first to last again (mode 2).
+    int RelistSettledBills(int shopId, int firstBillId, int lastBillId);
+
+private:
+    void startBackground(int mode);
+
+    DbSettings m_settings;
+    IUploadQueue &m_queue;
+    std::function<void()> m_startBackground;
+};
+
+} // namespace quellix
