@@ -137,6 +137,21 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
+    // The settings form's neighbours: price categories, the remote client's
+    // wait limit, stop flag and shop data on the server.
+    Tdm_DAO *d = dao.get();
+    settingsServices.PriceCategories = [d] {
+        PickList list;
+        d->GetPriceCategoryList(list);
+        return list.texts();
+    };
+    settingsServices.SetCallTimeoutSec = [r](int seconds) { r->SetCallTimeoutSec(seconds); };
+    settingsServices.SetCanSelfStopWait = [r](bool on) { r->SetCanSelfStopWait(on); };
+    settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
+        r->UpdateServiceCorrData(name, value);
+    };
+    shellServices.settings = &settingsServices;
+
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
 }
@@ -145,6 +160,8 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
+    TfrmMDIMain *w = mainWindow.get();
+    settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled())
         mainWindow->CreateFingerprintControl();
@@ -262,6 +279,7 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
+    settingsServices = RuntimeParamServices();
     baseData.reset();
     fingerprint.reset();
     sysUser.reset();
