@@ -9,6 +9,7 @@
 #include "reports/ReportsFunctions.h"
 #include "sale/SaleFunctions.h"
 #include "shell/ShellFunctions.h"
+#include "shell/settings/SettingsFunctions.h"
 #include "staff/StaffFunctions.h"
 #include "stock/StockFunctions.h"
 
@@ -28,6 +29,7 @@ void ProgramFunctions::Register(FunctionRegistry &registry, TDMSys &sys, ShellSe
     RemoteUiFunctions::Register(registry);
     common.Register(registry);
     ShellFunctions::Register(registry, services);
+    SettingsFunctions::Register(registry, services);
 }
 
 } // namespace quellix

@@ -168,6 +168,20 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
     CreateUploadModules();
+    // The settings form's neighbours: price categories, the remote client's
+    // wait limit, stop flag and shop data on the server.
+    Tdm_DAO *d = dao.get();
+    settingsServices.PriceCategories = [d] {
+        PickList list;
+        d->GetPriceCategoryList(list);
+        return list.texts();
+    };
+    settingsServices.SetCallTimeoutSec = [r](int seconds) { r->SetCallTimeoutSec(seconds); };
+    settingsServices.SetCanSelfStopWait = [r](bool on) { r->SetCanSelfStopWait(on); };
+    settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
+        r->UpdateServiceCorrData(name, value);
+    };
+    shellServices.settings = &settingsServices;
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
@@ -182,7 +196,7 @@ void ProgramModules::CreateUploadModules()
     SaleDataUploader::Context upload;
     upload.settings = sys->ADOConnSQL().settings();
     upload.shopId = [s] { return s->ShopID(); };
-    upload.uploadUrl = [s] { return TDMSysWeb::GetUploadUrl(s->ShopSvrWSUrl, s->HostUrl); };
+    upload.uploadUrl = [s] { return TDMSysWeb::GetUploadUrl(s->ShopSvrWSUrl(), s->HostUrl()); };
     upload.uploadKey = [s] { return s->GetSecrets().value(QStringLiteral("UpLoadKey"), QString()); };
     upload.userName = [s] { return s->User().Name(); };
     upload.now = [s] { return s->GetNow(); };
@@ -234,6 +248,8 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
+    TfrmMDIMain *w = mainWindow.get();
+    settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled())
         mainWindow->CreateFingerprintControl();
@@ -360,6 +376,7 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
+    settingsServices = RuntimeParamServices();
     baseData.reset();
     fingerprint.reset();
     sysUser.reset();

@@ -2,6 +2,7 @@
 
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
+#include "shell/settings/RuntimeParamServices.h"
 
 #include <memory>
 
@@ -95,6 +96,8 @@ public:
     std::unique_ptr<FingerprintReaderPending> fingerprint;
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
+    // What the settings form reaches in the remote and data-access modules.
+    RuntimeParamServices settingsServices;
     std::unique_ptr<TdmSystemWin> systemWin;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;

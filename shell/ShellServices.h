@@ -14,6 +14,7 @@ class TDM_Model_SysUser;
 class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
+struct RuntimeParamServices;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the slots through which
@@ -33,6 +34,9 @@ struct ShellServices
     Tdm_Common *common = nullptr;
     // The program upgraders (busy while installing, quiet by setting).
     TDMSysUpgrade *upgrade = nullptr;
+    // What the settings form reaches in modules the shell does not link;
+    // the form's stand-ins when null.
+    RuntimeParamServices *settings = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).

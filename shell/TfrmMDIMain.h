@@ -36,6 +36,13 @@ public:
     // What the first show does; public so tests can run it without a screen.
     void StartWork();
     void tmrNowTimeTimer();
+    // Closes without the close question (the program ends), as after a
+    // change that takes effect only at the next start.
+    void CloseWithoutQuery()
+    {
+        m_mayClose = true;
+        close();
+    }
 
     bool OnlyMainFacePopupMsg = true;
     // The page in the middle: shop, user and where to start.

@@ -422,29 +422,52 @@ void Tdm_Common::SaveExtraPayModes(const MemTable *set)
     if (!set)
         return;
     std::lock_guard lock(m_payModeMutex);
+    MemTable edited;
+    DefinePayModeExtraFields(edited);
+    edited.open();
+    edited.setSort(QStringLiteral("intIndex"));
+    for (int row = 0; row < set->rowCount(); ++row) {
+        QVariantList values;
+        for (int f = 0; f < edited.fieldCount(); ++f) {
+            const int source = set->fieldIndex(edited.field(f).name);
+            values.append(source >= 0 ? set->valueAt(row, source) : QVariant());
+        }
+        edited.appendRecord(values);
+    }
+    // Every slot is written or none: the pay modes are read together at the
+    // next start, and a half-saved order would show two modes in one place.
+    AcquireDBLock(QStringLiteral("SaveExtraPayModes"));
+    try {
+        DbTransaction tx(runParamConnection());
+        for (int row = 0; row < edited.rowCount(); ++row) {
+            auto v = [&](const char *field) { return edited.valueAt(row, edited.fieldIndex(QLatin1String(field))); };
+            QString params;
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Name"), v("vhrName").toString());
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Show"), flagText(v("bitShow").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanSale"), flagText(v("bitCanSale").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanFund"), flagText(v("bitCanFund").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanBack"), flagText(v("bitCanBack").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("BDPay"), flagText(v("bitBeforeDiscountPay").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("IsIncome"), flagText(v("bitIsIncome").toBool()));
+            Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Index"), QString::number(v("intIndex").toInt()));
+            SetRunParam(QStringLiteral("paymode_extra_%1").arg(v("intPayMode").toInt() - 20), QString(), params);
+        }
+        tx.commit();
+    } catch (...) {
+        // The rows read so far may hold values the rollback took back.
+        ReloadRunParams();
+        ReleaseDBLock(QStringLiteral("SaveExtraPayModes"));
+        throw;
+    }
+    ReleaseDBLock(QStringLiteral("SaveExtraPayModes"));
     m_payModeExtra.close();
     m_payModeExtra.open();
     m_payModeExtra.setSort(QStringLiteral("intIndex"));
-    for (int row = 0; row < set->rowCount(); ++row) {
+    for (int row = 0; row < edited.rowCount(); ++row) {
         QVariantList values;
-        for (int f = 0; f < m_payModeExtra.fieldCount(); ++f) {
-            const int source = set->fieldIndex(m_payModeExtra.field(f).name);
-            values.append(source >= 0 ? set->valueAt(row, source) : QVariant());
-        }
+        for (int f = 0; f < edited.fieldCount(); ++f)
+            values.append(edited.valueAt(row, f));
         m_payModeExtra.appendRecord(values);
-    }
-    for (int row = 0; row < m_payModeExtra.rowCount(); ++row) {
-        auto v = [&](const char *field) { return m_payModeExtra.valueAt(row, m_payModeExtra.fieldIndex(QLatin1String(field))); };
-        QString params;
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Name"), v("vhrName").toString());
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Show"), flagText(v("bitShow").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanSale"), flagText(v("bitCanSale").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanFund"), flagText(v("bitCanFund").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("CanBack"), flagText(v("bitCanBack").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("BDPay"), flagText(v("bitBeforeDiscountPay").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("IsIncome"), flagText(v("bitIsIncome").toBool()));
-        Tvx_StrTools::SetParamValueStrict(params, QStringLiteral("Index"), QString::number(v("intIndex").toInt()));
-        SetRunParam(QStringLiteral("paymode_extra_%1").arg(v("intPayMode").toInt() - 20), QString(), params);
     }
 }
 

@@ -80,11 +80,9 @@ void CommonUiFunctions::Register(FunctionRegistry &registry)
         return true;
     };
     registry.DeclareAll({
-        {705, QStringLiteral("系统运行参数"), 700, 20},
         upgrade,
         backup,
         {724, QStringLiteral("从‘云端’下载备份数据..."), 700, 50},
-        {708, QStringLiteral("数据初始化"), 700, 110, true},
         compact,
         clear,
     });

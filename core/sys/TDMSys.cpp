@@ -5,11 +5,13 @@
 #include "EConvertError.h"
 #include "FailureLog.h"
 #include "GbkCodec.h"
+#include "ProfileSetting.h"
 #include "ProgramHome.h"
 #include "TDBHelper.h"
 #include "TDateTime.h"
 #include "TLog.h"
 #include "Tvx_DataBaseUpgradeTools.h"
+#include "Tvx_StrTools.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,20 +44,6 @@ void ensureSodium()
 bool parseStrictInt(const QString &text, int *value)
 {
     return TDM_Model_BasicData_SystemProfile::ParseInt(text, value);
-}
-
-// Delphi's StrToBool: "0" false, any other number true, True/False in any case.
-std::optional<bool> parseGeneralBool(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    double number = 0;
-    if (TDM_Model_BasicData_SystemProfile::ParseFloat(t, &number))
-        return number != 0;
-    return std::nullopt;
 }
 
 } // namespace
@@ -436,6 +424,29 @@ bool TDMSys::GetBeforeCostGainInCost() { return m_profile->GetBool(907, false); 
 void TDMSys::SetBeforeCostGainInCost(bool on) { m_profile->SetBool(907, kSystem, QStringLiteral("BeforeCostGainInCost"), on); }
 bool TDMSys::GetUseItemOperateOrgRate() { return m_profile->GetBool(908, false); }
 void TDMSys::SetUseItemOperateOrgRate(bool on) { m_profile->SetBool(908, kSystem, QStringLiteral("UseItemOperateOrgRate"), on); }
+namespace {
+
+QString scrambleCardKey(const Secrets &secrets, const QString &typed)
+{
+    if (typed.isEmpty())
+        return {};
+    return Tvx_StrTools::ScrambleToHex(typed, secrets.value(QLatin1String(Secrets::CardKeyScrambleKey)));
+}
+
+QString unscrambleCardKey(const Secrets &secrets, const QString &stored)
+{
+    if (stored.isEmpty())
+        return {};
+    return Tvx_StrTools::UnscrambleFromHex(stored, secrets.value(QLatin1String(Secrets::CardKeyScrambleKey)));
+}
+
+} // namespace
+
+void TDMSys::StoreTypedICCardWritePwd(const QString &typed) { SetICCardWritePwd(scrambleCardKey(m_secrets, typed)); }
+void TDMSys::StoreTypedICCardOldPwd(const QString &typed) { SetICCardOldPwd(scrambleCardKey(m_secrets, typed)); }
+QString TDMSys::DecodeICCardWritePwd() { return unscrambleCardKey(m_secrets, GetICCardWritePwd()); }
+QString TDMSys::DecodeICCardOldPwd() { return unscrambleCardKey(m_secrets, GetICCardOldPwd()); }
+
 QString TDMSys::GetBossMobilePhone() { return m_profile->GetValue(910); }
 void TDMSys::SetBossMobilePhone(const QString &phone) { m_profile->SetValue(910, kSystem, QStringLiteral("BossMobilePhone"), phone); }
 void TDMSys::SetRemindMinBalance(double value) { m_profile->SetFloat(911, kSystem, QStringLiteral("RemindMinBalance"), value); }
@@ -484,7 +495,7 @@ bool TDMSys::GetCanNewAttendance()
     const QString v = profileRow(917);
     bool value = true;
     if (!v.isEmpty()) {
-        if (const auto parsed = parseGeneralBool(v))
+        if (const auto parsed = ProfileSettings::ParseGeneralBool(v))
             value = *parsed;
         else
             logMalformed(QStringLiteral("BasicData_SystemProfile 917 CanNewAttendance"), v, QStringLiteral("True"));

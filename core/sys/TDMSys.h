@@ -232,6 +232,14 @@ public:
     void SetICCardWritePwd(const QString &text) { m_machine.SetICCardWritePwd(text); }
     QString GetICCardOldPwd() { return m_machine.GetICCardOldPwd(); }
     void SetICCardOldPwd(const QString &text) { m_machine.SetICCardOldPwd(text); }
+    // A key as the operator types it (hexadecimal pairs) is stored scrambled
+    // under the card-key scrambler key, the form the card-device start-up
+    // unscrambles; an empty text clears the key.
+    void StoreTypedICCardWritePwd(const QString &typed);
+    void StoreTypedICCardOldPwd(const QString &typed);
+    // The plain key text the start-up hands the card device ('' when none is set).
+    QString DecodeICCardWritePwd();
+    QString DecodeICCardOldPwd();
     bool GetEnrollEnabled() { return m_machine.GetEnrollEnabled(); }
     void SetEnrollEnabled(bool on) { m_machine.SetEnrollEnabled(on); }
     bool CanUseEnroll();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/sys/TDMSys.h"
+
+namespace quellix::VisualCardSettings {
+
+// The visual-card printer's keys of config.ini [VisualCard], read at start-up
+// by the visual-card module: Device 0 none, 1 the SMJ printer, 2 the RCPV11
+// printer; UseRfidCard puts the card reader on the RCPV11's own RF module.
+inline int GetDevice(TDMSys &sys)
+{
+    bool ok = false;
+    const int v = TDMSys::ReadIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"), QStringLiteral("Device"),
+                                       QStringLiteral("0")).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+inline void SetDevice(TDMSys &sys, int device)
+{
+    TDMSys::WriteIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"), QStringLiteral("Device"),
+                          QString::number(device));
+}
+
+inline bool GetUseRfidCard(TDMSys &sys)
+{
+    return TDMSys::ReadIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"), QStringLiteral("UseRfidCard"),
+                                QStringLiteral("0")).trimmed() == QLatin1String("1");
+}
+
+} // namespace quellix::VisualCardSettings

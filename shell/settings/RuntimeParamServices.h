@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace quellix {
+
+// What the settings form reaches in modules of other folders that the shell
+// does not compile against: the price categories of the data access object,
+// the remote client's time-out, stop flag and shop data on the server, the
+// back-calculation's upload flag and the dialogs of the SMS, online and
+// visual-card modules. A new set starts with the stand-ins of
+// SettingsNeighboursPending; start-up puts a real module's routine in a slot
+// once that module exists.
+struct RuntimeParamServices
+{
+    RuntimeParamServices();
+
+    // The names of the ten item price categories, category 1 first.
+    std::function<QStringList()> PriceCategories;
+    // The remote client's wait limit and whether the user may stop waiting.
+    std::function<void(int seconds)> SetCallTimeoutSec;
+    std::function<void(bool on)> SetCanSelfStopWait;
+    // Sends one value of the shop's data to the server (in the background).
+    std::function<void(const QString &name, const QString &value)> UpdateServiceCorrData;
+    // The back-calculation's flag for uploading the employees' item turnover.
+    std::function<void(bool on)> SetBackCalcUploadItemTurnover;
+    // The editor of the after-settlement SMS template.
+    std::function<void(QWidget *parent)> ShowSaleSMSContentEditor;
+    // The online-protection password screen.
+    std::function<void(QWidget *parent)> ShowProtectPassword;
+    // The visual-card print formats of a print category, and a device's options.
+    std::function<void(QWidget *parent, int printCategory)> ShowVisualCardPrintFormats;
+    std::function<void(QWidget *parent, int device)> ShowVisualCardOptions;
+    // Closes the main window without its close question (ends the program).
+    std::function<void()> CloseMainWindow;
+};
+
+} // namespace quellix

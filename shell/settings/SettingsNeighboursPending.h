@@ -1,0 +1,16 @@
+#pragma once
+
+namespace quellix {
+
+struct RuntimeParamServices;
+
+// Stand-ins for the settings form's neighbours that are not built yet: the
+// back-calculation, the SMS template editor, the online-protection screen
+// and the visual-card dialogs. Each later module replaces its slot at start-up.
+class SettingsNeighboursPending
+{
+public:
+    static void Install(RuntimeParamServices &services);
+};
+
+} // namespace quellix

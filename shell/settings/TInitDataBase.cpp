@@ -1,0 +1,282 @@
+#include "TInitDataBase.h"
+
+#include "core/common/DatabaseBackup.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+
+#include <QDir>
+
+namespace quellix {
+
+namespace {
+
+const QString kProduct = QStringLiteral("ProductItem");
+const QString kBaseData = QStringLiteral("BaseData");
+const QString kQueue = QStringLiteral("sys_UploadRecordsQueue");
+
+InitStatement plain(int category, const char *table, const char *sql, const char *remark, QStringList alsoNeeds = {})
+{
+    InitStatement s;
+    s.category = category;
+    s.table = QString::fromUtf8(table);
+    s.sql = QString::fromUtf8(sql);
+    s.remark = QString::fromUtf8(remark);
+    s.needs = QStringList{s.table} + alsoNeeds;
+    return s;
+}
+
+// Queues a deletion on the server for every row of `table` with a server key
+// that `where` selects; a row already waiting to be deleted is not queued again.
+InitStatement queued(int category, const char *table, const char *tag, const char *where, const char *remark)
+{
+    InitStatement s;
+    s.category = category;
+    s.table = QString::fromUtf8(table);
+    s.queueTag = QString::fromUtf8(tag);
+    s.sql = QStringLiteral("insert into sys_UploadRecordsQueue (vhrTable, vhrGUID, intKeyID, intAction) "
+                           "select ?, t.uGUID, t.intID, 2 from %1 t where (t.uGUID is not null) and (%2) "
+                           "and not exists (select 1 from sys_UploadRecordsQueue q where q.vhrTable=? and q.vhrGUID=t.uGUID "
+                           "and q.intAction=2 and ((q.intStatus is null) or (q.intStatus=0)))")
+                .arg(s.table, QString::fromUtf8(where));
+    s.remark = QString::fromUtf8(remark);
+    s.needs = {s.table, kQueue};
+    return s;
+}
+
+} // namespace
+
+TInitDataBase::TInitDataBase(TDMSys &sys, Tdm_Common &common) : m_sys(sys), m_common(common) {}
+
+QList<TInitDataBase::Area> TInitDataBase::Areas()
+{
+    return {{QStringLiteral("前台收银"), 1, true},          {QStringLiteral("库房管理"), 2, true},
+            {QStringLiteral("供应商信息"), 9, false},       {QStringLiteral("产品信息"), 7, false},
+            {QStringLiteral("店内收支"), 4, true},          {QStringLiteral("员工数据"), 3, true},
+            {QStringLiteral("服务项目信息"), 5, false},     {QStringLiteral("部门信息"), 10, false},
+            {QStringLiteral("职务信息"), 11, false},        {QStringLiteral("服务项目分类"), 6, false},
+            {QStringLiteral("产品分类"), 8, false},         {QStringLiteral("会员信息(本地)"), 12, false},
+            {QStringLiteral("卡类型(本地)"), 13, false},    {QStringLiteral("经营数据(本地)"), 14, false},
+            {QStringLiteral("会员卡有关单据"), 15, false}};
+}
+
+QList<InitStatement> TInitDataBase::Statements()
+{
+    const QStringList product{kProduct};
+    const QStringList baseData{kBaseData};
+    return {
+        plain(1, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where intType=1", "收银单_结算数据"),
+        plain(1, "Sale_EntryEmployee", "delete from Sale_EntryEmployee", "收银单_项目_员工"),
+        plain(1, "Sale_BillEntry", "delete from Sale_BillEntry", "收银单_项目"),
+        plain(1, "Sale_Bill", "delete from Sale_Bill", "收银单"),
+        plain(1, "Sale_PayItemTimeDetails", "delete from Sale_PayItemTimeDetails", "收银单_计次项目结算"),
+        plain(1, "Sale_BillAccount", "delete from Sale_BillAccount", "收银单账户"),
+        plain(1, "UpLoadData", "delete from UpLoadData", "收银单上传记录"),
+        plain(1, "Calc_EmployeeTurnoverGainCalcDetails", "delete from Calc_EmployeeTurnoverGainCalcDetails", "员工业绩提成计算明细"),
+        plain(1, "Sale_PackageInnerItems", "delete from Sale_PackageInnerItems", "购买套餐套内项目"),
+        plain(1, "Sale_ItemPayDetails", "delete from Sale_ItemPayDetails", "账单项目结算明细"),
+
+        plain(2, "Material_ProductOutEntry", "delete from Material_ProductOutEntry", "库房_出库明细"),
+        plain(2, "Material_BillEntry", "delete from Material_BillEntry", "库房_单据项目"),
+        plain(2, "Material_Bill", "delete from Material_Bill", "库房_单据"),
+        plain(2, "Material_TakeStock_BillEntry", "delete from Material_TakeStock_BillEntry", "库房_库存盘点明细"),
+        plain(2, "Material_TakeStock_Bill", "delete from Material_TakeStock_Bill", "库房_库存盘点"),
+        plain(2, "Material_BillAccount", "delete from Material_BillAccount", "库房_单据账户"),
+        plain(2, "ProductAccount", "delete from ProductAccount", "产品_账户"),
+        plain(2, "ProductItem",
+              "update ProductItem set decTotalAmount = null, decCostPrice = null, decTotalMoney = null where intDataType = 1",
+              "产品库存"),
+        plain(2, "Material_AccountMonth", "delete from Material_AccountMonth", "库房会计期间"),
+        plain(2, "Material_InOut_Category_Day", "delete from Material_InOut_Category_Day", "产品入出库汇总表"),
+
+        plain(3, "GainItem", "delete from GainItem", "员工项目提成设置"),
+        plain(3, "GainTurnover", "delete from GainTurnover", "员工业绩提成设置"),
+        plain(3, "GainTurnoverByArea", "delete from GainTurnoverByArea", "员工业绩分段提成设置"),
+        plain(3, "Employee_Wage", "delete from Employee_Wage", "员工工资表"),
+        plain(3, "CheckWorkLog", "delete from CheckWorkLog", "员工考勤记录"),
+        plain(3, "Attendance_EmployeeRecords", "delete from Attendance_EmployeeRecords", "员工考勤记录(新)"),
+        plain(3, "EmployeeEnroll", "delete from EmployeeEnroll", "员工指纹数据"),
+        plain(3, "EnrollData", "delete from EnrollData where intType = 2", "员工指纹图像数据"),
+        queued(3, "Employee", "employee", "1=1", "删除服务端的员工信息"),
+        plain(3, "Employee", "delete from Employee", "员工信息"),
+        plain(3, "AccountMonth", "delete from AccountMonth", "会计期间"),
+        plain(3, "Member_CardOperateGainDetails", "delete from Member_CardOperateGainDetails", "员工提成(会员卡)"),
+        plain(3, "Empl_DayItemTurnover", "delete from Empl_DayItemTurnover", "员工每天项目业绩"),
+        plain(3, "CltSvrCompare_Employee", "delete from CltSvrCompare_Employee", "客户端与服务器员工对比"),
+        plain(3, "Calc_EmployeeTurnoverGainCalcDetails", "delete from Calc_EmployeeTurnoverGainCalcDetails", "员工业绩提成计算明细"),
+        plain(3, "Sys_GlobalKeyCorrRecords", "delete from Sys_GlobalKeyCorrRecords where intTableID=63", "公共Key_员工"),
+
+        plain(4, "Expense_BillEntry", "delete from Expense_BillEntry", "店内收支单据明细"),
+        plain(4, "Expense_Bill", "delete from Expense_Bill", "店内收支单据"),
+
+        plain(5, "CltSvrCompare_Item", "delete from CltSvrCompare_Item where intDataType is null or intDataType = 0",
+              "客户端与服务器服务项目对比"),
+        plain(5, "Item_PriceSet",
+              "delete from Item_PriceSet where intItemID in (select intID from ProductItem where intDataType is null or intDataType = 0)",
+              "服务项目价格设置", product),
+        plain(5, "Item_DefaultOperate",
+              "delete from Item_DefaultOperate where intItemID in (select intID from ProductItem where intDataType is null or intDataType = 0)",
+              "服务项目默认操作", product),
+        plain(5, "Sys_GlobalKeyCorrRecords",
+              "delete from Sys_GlobalKeyCorrRecords where intTableID=46 and intLocalKey in (select intID from ProductItem "
+              "where intDataType is null or intDataType = 0)",
+              "公共Key_服务项目", product),
+        plain(5, "item_packageinneritems",
+              "delete from item_packageinneritems where intParentItemID in (select intID from ProductItem where (intDataType is null) "
+              "or (intDataType = 0))",
+              "套内项目", product),
+        queued(5, "ProductItem", "productitem", "(t.intDataType is null) or (t.intDataType = 0)", "删除服务端的服务项目"),
+        plain(5, "ProductItem", "delete from ProductItem where intDataType is null or intDataType = 0", "服务项目信息"),
+
+        plain(6, "ItemCate_DefaultOperate",
+              "delete from ItemCate_DefaultOperate where intCateID in (select intID from BaseData where intParentID = 3)",
+              "服务项目分类默认操作", baseData),
+        plain(6, "Sys_GlobalKeyCorrRecords",
+              "delete from Sys_GlobalKeyCorrRecords where intTableID=47 and intLocalKey in (select intID from BaseData where intParentID = 3)",
+              "公共Key_服务项目分类", baseData),
+        queued(6, "BaseData", "item_category", "t.intParentID = 3", "删除服务端的服务项目分类"),
+        plain(6, "BaseData", "delete from BaseData where intParentID = 3", "服务项目分类"),
+
+        plain(7, "CltSvrCompare_Item", "delete from CltSvrCompare_Item where intDataType = 1", "客户端与服务器产品对比"),
+        plain(7, "Item_PriceSet", "delete from Item_PriceSet where intItemID in (select intID from ProductItem where intDataType = 1)",
+              "产品价格设置", product),
+        plain(7, "Item_DefaultOperate",
+              "delete from Item_DefaultOperate where intItemID in (select intID from ProductItem where intDataType = 1)", "产品默认操作",
+              product),
+        plain(7, "Sys_GlobalKeyCorrRecords",
+              "delete from Sys_GlobalKeyCorrRecords where intTableID=46 and intLocalKey in (select intID from ProductItem where intDataType = 1)",
+              "公共Key_产品", product),
+        plain(7, "item_packageinneritems",
+              "delete from item_packageinneritems where intParentItemID in (select intID from ProductItem where intDataType = 1)", "套内项目",
+              product),
+        queued(7, "ProductItem", "productitem", "t.intDataType = 1", "删除服务端的产品项目"),
+        plain(7, "ProductItem", "delete from ProductItem where intDataType = 1", "产品信息"),
+
+        plain(8, "ItemCate_DefaultOperate",
+              "delete from ItemCate_DefaultOperate where intCateID in (select intID from BaseData where intParentID = 4)",
+              "产品分类默认操作", baseData),
+        plain(8, "Sys_GlobalKeyCorrRecords",
+              "delete from Sys_GlobalKeyCorrRecords where intTableID=47 and intLocalKey in (select intID from BaseData where intParentID = 4)",
+              "公共Key_产品分类", baseData),
+        queued(8, "BaseData", "item_category", "t.intParentID = 4", "删除服务端的服务项目分类"),
+        plain(8, "BaseData", "delete from BaseData where intParentID = 4", "产品分类"),
+
+        plain(9, "Material_Company", "delete from Material_Company", "供应商数据"),
+
+        plain(10, "BaseData", "delete from BaseData where intParentID = 1", "部门信息"),
+
+        queued(11, "BaseData", "empl_category", "t.intParentID = 2", "删除服务端的职务信息"),
+        plain(11, "BaseData", "delete from BaseData where intParentID = 2", "职务信息"),
+        plain(11, "GainItemJob", "delete from GainItemJob", "工种项目提成设置"),
+        plain(11, "GainTurnoverByAreaJob", "delete from GainTurnoverByAreaJob", "工种业绩分段提成设置"),
+        plain(11, "Sys_GlobalKeyCorrRecords", "delete from Sys_GlobalKeyCorrRecords where intTableID=64", "公共Key_职务"),
+
+        plain(12, "member_accountpaymoneydetails", "delete from member_accountpaymoneydetails", "扣款明细"),
+        plain(12, "SaveMoneyBill", "delete from SaveMoneyBill", "存款单"),
+        plain(12, "Card_WithdrawalRecords", "delete from Card_WithdrawalRecords", "取款单"),
+        plain(12, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where intType = 2 or intType = 3", "会员卡结算数据"),
+        plain(12, "Member_AccountDetail", "delete from Member_AccountDetail", "卡账户明细数据"),
+        plain(12, "Member_Account", "delete from Member_Account", "卡账户数据"),
+        plain(12, "Card_AccountSet", "delete from Card_AccountSet", "卡账户集"),
+        plain(12, "Member_CardManage", "delete from Member_CardManage", "卡更换记录"),
+        plain(12, "Card_MakeCardRecords", "delete from Card_MakeCardRecords", "被制作过的卡号"),
+        plain(12, "Member_CardInfo", "delete from Member_CardInfo", "会员卡信息"),
+        plain(12, "Member_Info_WeightLoss", "delete from Member_Info_WeightLoss", "顾客减肥美体记录"),
+        plain(12, "Member_Remind", "delete from Member_Remind", "顾客提醒数据"),
+        plain(12, "Member_Log", "delete from Member_Log", "顾客记录"),
+        plain(12, "MemberEnroll", "delete from MemberEnroll", "顾客指纹"),
+        plain(12, "EnrollData", "delete from EnrollData where intType = 3", "顾客指纹图像"),
+        plain(12, "Member_Info", "delete from Member_Info", "顾客档案"),
+        plain(12, "Member_CreditAccountBackMoneyRecords", "delete from Member_CreditAccountBackMoneyRecords", "顾客挂账还款记录"),
+        plain(12, "CentConvertGift", "delete from CentConvertGift", "会员积分兑换礼品"),
+        plain(12, "Card_OperateRecords", "delete from Card_OperateRecords", "会员卡操作记录"),
+        plain(12, "CentOperateDetail", "delete from CentOperateDetail", "积分操作明细"),
+        plain(12, "Card_ExtraAccountCate", "delete from Card_ExtraAccountCate", "会员卡附加卡金账户种类"),
+        plain(12, "Card_ExtraAccountCateItemPrice", "delete from Card_ExtraAccountCateItemPrice", "会员卡附加卡金账户种类单价设置"),
+        plain(12, "Card_ExtraAccountLimitItems", "delete from Card_ExtraAccountLimitItems", "会员卡附加卡金账户可消费范围设置"),
+        plain(12, "Card_Package", "delete from Card_Package", "套餐卡套餐记录"),
+
+        plain(13, "Member_CardTypeDiscountSet", "delete from Member_CardTypeDiscountSet", "卡类型折扣设置"),
+        plain(13, "Member_CardTypeGainSetting", "delete from Member_CardTypeGainSetting", "卡类型提成设置"),
+        plain(13, "Member_CardType", "delete from Member_CardType", "会员卡类型数据"),
+
+        plain(14, "Business_Day", "delete from Business_Day", "经营数据"),
+
+        plain(15, "SaveMoneyBill", "delete from SaveMoneyBill", "存款单"),
+        plain(15, "Card_WithdrawalRecords", "delete from Card_WithdrawalRecords", "取款单"),
+        plain(15, "Member_CreditAccountBackMoneyRecords", "delete from Member_CreditAccountBackMoneyRecords", "顾客挂账还款记录"),
+        plain(15, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)", "会员卡结算数据"),
+    };
+}
+
+QString TInitDataBase::BackupFileName(const QDateTime &now)
+{
+    const bool zipped = m_common.GetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed() != QLatin1String("0");
+    return ProgramHome::file(QStringLiteral("Init") + now.toString(QStringLiteral("yyyyMMdd HHmm"))
+                             + (zipped ? QStringLiteral(".mdbbkz") : QStringLiteral(".mdbbak")));
+}
+
+void TInitDataBase::Backup(const QString &target)
+{
+    const QString database = m_sys.ADOConnSQL().settings().databaseFile;
+    m_sys.CloseConnections();
+    bool done = false;
+    QString reason;
+    try {
+        done = DatabaseBackup::Backup(database, target);
+    } catch (const Exception &e) {
+        reason = e.message();
+    }
+    // The connections come back whatever the backup did.
+    m_sys.OpenConnections();
+    if (!done)
+        throw Exception(reason.isEmpty() ? QStringLiteral("数据备份失败") : QStringLiteral("数据备份失败: ") + reason);
+}
+
+bool TInitDataBase::hasTable(const QString &table)
+{
+    return m_sys.ADOConnSQL()
+        .scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=? collate nocase"), {table}, 0)
+        .toInt() > 0;
+}
+
+void TInitDataBase::Run(const QList<int> &areas, bool serverOption, const Progress &progress)
+{
+    const QList<InitStatement> statements = Statements();
+    DbConnection &db = m_sys.ADOConnSQL();
+    m_sys.AcquireDBLock(QStringLiteral("InitDataBase"));
+    try {
+        DbTransaction tx(db);
+        for (int area : areas) {
+            for (const InitStatement &s : statements) {
+                if (s.category != area)
+                    continue;
+                if (progress.before)
+                    progress.before(s);
+                bool present = true;
+                for (const QString &table : s.needs)
+                    present = present && hasTable(table);
+                if (present && (s.queueTag.isEmpty() || serverOption)) {
+                    if (s.queueTag.isEmpty())
+                        db.exec(s.sql);
+                    else
+                        db.exec(s.sql, {s.queueTag, s.queueTag});
+                }
+                if (progress.after)
+                    progress.after(s);
+            }
+            if (progress.areaDone)
+                progress.areaDone();
+        }
+        tx.commit();
+    } catch (...) {
+        m_sys.ReleaseDBLock(QStringLiteral("InitDataBase"));
+        throw;
+    }
+    m_sys.ReleaseDBLock(QStringLiteral("InitDataBase"));
+    m_sys.WriteLog(QStringLiteral("!!!数据初始化完成!!!"), 2);
+}
+
+} // namespace quellix

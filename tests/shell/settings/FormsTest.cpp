@@ -1,0 +1,379 @@
+#include "SettingsFixture.h"
+
+#include "core/tools/Exceptions.h"
+#include "shell/settings/TfrmInitDataBase.h"
+#include "shell/settings/TfrmRuntimeParam.h"
+#include "shell/settings/Tfm_ExtraPayModeSetting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace quellix::test {
+
+namespace {
+
+using Answer = MessageService::Answer;
+
+class SettingsForm : public SettingsHome
+{
+protected:
+    std::unique_ptr<TfrmRuntimeParam> open()
+    {
+        auto form = std::make_unique<TfrmRuntimeParam>(*sys, *common, services);
+        form->show();
+        return form;
+    }
+    template <class T>
+    T *control(TfrmRuntimeParam &form, const char *name)
+    {
+        return qobject_cast<T *>(form.Control(QLatin1String(name)));
+    }
+};
+
+TEST_F(SettingsForm, OpensOnTheFirstOfTwelvePages)
+{
+    auto form = open();
+    ASSERT_EQ(form->Pages()->count(), 12);
+    EXPECT_EQ(form->Pages()->tabText(0), QStringLiteral("基本参数"));
+    EXPECT_EQ(form->Pages()->tabText(11), QStringLiteral("综合"));
+    form->Pages()->setCurrentIndex(5);
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->Pages()->currentIndex(), 0);
+    EXPECT_EQ(form->btnOK->text(), QStringLiteral("确定(&O)"));
+    EXPECT_EQ(form->btnCancel->text(), QStringLiteral("取消(&C)"));
+    EXPECT_EQ(form->btnApply->text(), QStringLiteral("应用(&A)"));
+}
+
+TEST_F(SettingsForm, ApplyReportsTheRestartEveryTimeAndStaysOpen)
+{
+    auto form = open();
+    auto *device = control<QComboBox>(*form, "C_CardDeviceType");
+    ASSERT_NE(device, nullptr);
+    device->setCurrentIndex(2);
+    QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList(2, QStringLiteral("系统参数已修改,需要退出本系统,重新打开才能生效")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(sys->GetCardDeviceType(), 2);
+    // Cancel keeps what Apply wrote.
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(sys->GetCardDeviceType(), 2);
+}
+
+TEST_F(SettingsForm, RefusedCheckKeepsTheFormOpenAndWritesNothing)
+{
+    auto form = open();
+    auto *amount = control<QLineEdit>(*form, "Edit_SendSaleSMSLimitMinMoney");
+    amount->setText(QStringLiteral("-5"));
+    const int before = profileRows();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("收银短信最小金额设置的数值不能为负")});
+    EXPECT_EQ(messages->shown().value(0).caption, QStringLiteral("提示"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(profileRows(), before);
+}
+
+TEST_F(SettingsForm, OkSavesAndCloses)
+{
+    auto form = open();
+    control<QCheckBox>(*form, "IsReadOnlyPrice")->setChecked(true);
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(row(201).toString(), QStringLiteral("1"));
+}
+
+TEST_F(SettingsForm, ReadOnlyRightWritesNothing)
+{
+    auto form = open();
+    form->SetReadOnly();
+    control<QCheckBox>(*form, "IsReadOnlyPrice")->setChecked(true);
+    EXPECT_FALSE(form->btnOK->isEnabled());
+    EXPECT_FALSE(form->btnApply->isEnabled());
+    EXPECT_FALSE(form->BtnApplyClick());
+    EXPECT_FALSE(form->Control(QStringLiteral("Btn_ExtraPayModeSetting"))->isEnabled());
+    EXPECT_FALSE(row(201).isValid());
+}
+
+TEST_F(SettingsForm, UntickingBothCardSplitsDisablesTheCardTypeBoxAtOnce)
+{
+    auto form = open();
+    auto *member = control<QCheckBox>(*form, "C_DistMember");
+    auto *cost = control<QCheckBox>(*form, "C_DistCostMember");
+    auto *cardType = control<QCheckBox>(*form, "C_DistCardType");
+    member->setChecked(true);
+    EXPECT_TRUE(cardType->isEnabled());
+    cardType->setChecked(true);
+    member->setChecked(false);
+    cost->setChecked(false);
+    EXPECT_FALSE(cardType->isEnabled());
+    QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    EXPECT_EQ(row(924).toString(), QStringLiteral("1"));
+}
+
+TEST_F(SettingsForm, PrintFormatSetsTheWidthAndCancelStoresNothing)
+{
+    auto form = open();
+    auto *format = control<QComboBox>(*form, "C_SaleBill_DefaultPrintFMT");
+    format->setCurrentIndex(format->findText(QStringLiteral("80MM打印格式")));
+    EXPECT_DOUBLE_EQ(form->Model().Value(QStringLiteral("C_SaleBill_Width")).toDouble(), 8);
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(row(501).isValid());
+}
+
+TEST_F(SettingsForm, ButtonsOfModulesNotThereSayHowItStands)
+{
+    auto form = open();
+    QTest::mouseClick(qobject_cast<QPushButton *>(form->Control(QStringLiteral("btnVCOption"))), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton *>(form->Control(QStringLiteral("btnSaleSMSContentEdit"))), Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("无设备"), QStringLiteral("功能尚未提供")}));
+}
+
+TEST_F(SettingsForm, SecretBoxesShowOnlyThatAValueIsSet)
+{
+    sys->StoreTypedICCardWritePwd(QStringLiteral("FFFFFFFFFFFF"));
+    auto form = open();
+    auto *key = form->Control(QStringLiteral("C_ICCardWritePwd"))->findChild<QLineEdit *>();
+    EXPECT_EQ(key->text(), QString());
+    EXPECT_EQ(key->placeholderText(), QStringLiteral("已设置"));
+    auto *common = form->Control(QStringLiteral("DBEditEh_CardCommonPassword"))->findChild<QLineEdit *>();
+    QTest::keyClicks(common, QStringLiteral(" 1234 "));
+    QTest::mouseClick(form->btnApply, Qt::LeftButton);
+    EXPECT_EQ(common->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(TDMSys::IsPasswordHash(runParam(QStringLiteral("CardCommonPassword"))));
+}
+
+// ------------------------------------------------------------ extra pay modes
+
+class ExtraPayModes : public SettingsHome
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHome::SetUp();
+        for (int n = 1; n <= 5; ++n)
+            common->SetRunParam(QStringLiteral("PayMode_Extra_%1").arg(n), QString(),
+                                QStringLiteral("Name=模式%1;Show=0;Index=%1").arg(n));
+        common->LoadExtraPayModes();
+    }
+    QString slot(int n) { return runParam(QStringLiteral("PayMode_Extra_%1").arg(n)); }
+};
+
+TEST_F(ExtraPayModes, MovingTheThirdUpRenumbersEveryRow)
+{
+    Tfm_ExtraPayModeSetting dialog(*common);
+    EXPECT_FALSE(dialog.Btn_Save->isEnabled());
+    dialog.Grid()->setCurrentCell(2, 2);
+    dialog.Btn_OrderUp->click();
+    QStringList names;
+    QList<int> indexes;
+    for (const auto &m : dialog.Modes()) {
+        names << m.name;
+        indexes << m.index;
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("模式1"), QStringLiteral("模式3"), QStringLiteral("模式2"),
+                                  QStringLiteral("模式4"), QStringLiteral("模式5")}));
+    EXPECT_EQ(indexes, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(dialog.Btn_Save->isEnabled());
+    EXPECT_EQ(dialog.Grid()->currentRow(), 1);
+}
+
+TEST_F(ExtraPayModes, MovingPastTheEndChangesNothing)
+{
+    Tfm_ExtraPayModeSetting dialog(*common);
+    dialog.Grid()->setCurrentCell(0, 2);
+    dialog.Btn_OrderUpClick();
+    EXPECT_FALSE(dialog.Btn_Save->isEnabled());
+    EXPECT_FALSE(dialog.Modified());
+}
+
+TEST_F(ExtraPayModes, ClosingWithoutChangesAsksNothing)
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    Tfm_ExtraPayModeSetting::ShowExtraPayModeSetting(*common, services);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(ExtraPayModes, TickingAndAnsweringNoLeavesEverythingAsItWas)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<Tfm_ExtraPayModeSetting *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Grid()->item(0, 2)->setCheckState(Qt::Checked);
+        dialog->close();
+    });
+    messages->answer(Answer::No);
+    Tfm_ExtraPayModeSetting::ShowExtraPayModeSetting(*common, services);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("确定保存对扩展支付方式的修改吗?")});
+    EXPECT_EQ(slot(1), QStringLiteral("Name=模式1;Show=0;Index=1"));
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(ExtraPayModes, SavingWritesEverySlotAndEndsTheProgram)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<Tfm_ExtraPayModeSetting *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Grid()->setCurrentCell(2, 2);
+        dialog->Btn_OrderUpClick();
+        dialog->Grid()->item(0, 2)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog->Btn_Save, Qt::LeftButton);
+    });
+    Tfm_ExtraPayModeSetting::ShowExtraPayModeSetting(*common, services);
+    EXPECT_EQ(shown().value(1), QStringLiteral("已保存扩展支付方式的修改，重新打开软件才能生效，马上关闭软件，之后请重新打开软件"));
+    EXPECT_EQ(closed, 1);
+    common->ReloadRunParams();
+    EXPECT_TRUE(slot(1).contains(QStringLiteral("Show=1"), Qt::CaseInsensitive));
+    EXPECT_TRUE(slot(3).contains(QStringLiteral("Index=2"), Qt::CaseInsensitive));
+    EXPECT_TRUE(slot(2).contains(QStringLiteral("Index=3"), Qt::CaseInsensitive));
+}
+
+TEST_F(ExtraPayModes, AFailedWriteKeepsEverySlotAndTheSetInMemory)
+{
+    db().exec(QStringLiteral("create trigger refuse_slot3 before update on BasicData_SystemProfile "
+                             "when new.vhrKey='paymode_extra_3' begin select raise(abort, 'refused'); end"));
+    Tfm_ExtraPayModeSetting dialog(*common);
+    dialog.Grid()->setCurrentCell(2, 2);
+    dialog.Btn_OrderUpClick();
+    EXPECT_THROW(dialog.SaveModes(), Exception);
+    common->ReloadRunParams();
+    EXPECT_EQ(slot(1), QStringLiteral("Name=模式1;Show=0;Index=1"));
+    EXPECT_EQ(slot(2), QStringLiteral("Name=模式2;Show=0;Index=2"));
+    EXPECT_EQ(common->PayModeExtra().rowCount(), 5);
+    EXPECT_EQ(Tfm_ExtraPayModeSetting(*common).Modes().value(1).name, QStringLiteral("模式2"));
+}
+
+// ------------------------------------------------------------ initialisation
+
+class InitWizard : public SettingsHome
+{
+protected:
+    void addEmployee(const QString &code, const QVariant &guid)
+    {
+        db().exec(QStringLiteral("insert into Employee (vhrCode, vhrName, uGUID) values (?, ?, ?)"), {code, code, guid});
+    }
+    int count(const QString &table)
+    {
+        return db().scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+    int queued(const QString &tag)
+    {
+        return db().scalar(QStringLiteral("select count(*) from sys_UploadRecordsQueue where vhrTable=? and intAction=2"), {tag}).toInt();
+    }
+};
+
+TEST_F(InitWizard, OpensWithTheFourAreasTickedAndSelectAllLeavesTheServerOption)
+{
+    TfrmInitDataBase wizard(*sys, *common);
+    QStringList ticked;
+    for (QCheckBox *box : wizard.AreaBoxes())
+        if (box->isChecked())
+            ticked << box->text();
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("前台收银"), QStringLiteral("库房管理"), QStringLiteral("店内收支"),
+                                   QStringLiteral("员工数据")}));
+    QTest::mouseClick(wizard.btn_SelAll, Qt::LeftButton);
+    for (QCheckBox *box : wizard.AreaBoxes())
+        EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(wizard.CheckBox_ClearDataFromSvr->isChecked());
+    EXPECT_EQ(wizard.AreaBoxes().size(), 15);
+}
+
+TEST_F(InitWizard, WithoutTheServerOptionEmployeesGoAndNothingIsQueued)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("0123456789ABCDEF"));
+    TfrmInitDataBase wizard(*sys, *common);
+    wizard.show();
+    messages->answer(Answer::No);
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    EXPECT_EQ(wizard.Step(), 2);
+    EXPECT_EQ(wizard.btn_Next->text(), QStringLiteral("开始初始化"));
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否备份数据库?"), QStringLiteral("数据初始化成功!")}));
+    EXPECT_EQ(wizard.Step(), 3);
+    EXPECT_EQ(count(QStringLiteral("Employee")), 0);
+    EXPECT_EQ(queued(QStringLiteral("employee")), 0);
+    EXPECT_EQ(wizard.progress->maximum(), 4);
+    EXPECT_FALSE(QDir(home).entryList({QStringLiteral("Init*")}).size());
+}
+
+TEST_F(InitWizard, WithTheServerOptionEachKeyedEmployeeIsQueuedOnce)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("0123456789ABCDEF"));
+    addEmployee(QStringLiteral("E2"), QVariant());
+    TInitDataBase init(*sys, *common);
+    init.Run({3, TInitDataBase::ServerOptionTag}, true);
+    EXPECT_EQ(queued(QStringLiteral("employee")), 1);
+    EXPECT_EQ(count(QStringLiteral("Employee")), 0);
+    // Running again over the same server rows queues nothing twice.
+    addEmployee(QStringLiteral("E1"), QStringLiteral("0123456789ABCDEF"));
+    init.Run({3}, true);
+    EXPECT_EQ(queued(QStringLiteral("employee")), 1);
+}
+
+TEST_F(InitWizard, EveryAreaRunsOverEveryTableTheProgramHas)
+{
+    TInitDataBase init(*sys, *common);
+    QList<int> all;
+    for (const auto &area : TInitDataBase::Areas())
+        all << area.number;
+    int statements = 0;
+    TInitDataBase::Progress progress;
+    progress.after = [&statements](const InitStatement &) { ++statements; };
+    EXPECT_NO_THROW(init.Run(all, true, progress));
+    EXPECT_EQ(statements, TInitDataBase::Statements().size());
+}
+
+TEST_F(InitWizard, AFailingStatementLeavesTheDatabaseAsItWas)
+{
+    db().exec(QStringLiteral("insert into GainItem (intEmployeeID, intItemID) values (1, 1)"));
+    addEmployee(QStringLiteral("E1"), QVariant());
+    db().exec(QStringLiteral("create trigger refuse_employee before delete on Employee begin select raise(abort, 'refused'); end"));
+    TInitDataBase init(*sys, *common);
+    EXPECT_THROW(init.Run({3}, false), Exception);
+    EXPECT_EQ(count(QStringLiteral("GainItem")), 1);
+    EXPECT_EQ(count(QStringLiteral("Employee")), 1);
+}
+
+TEST_F(InitWizard, BackupIsNamedByTheBusinessClock)
+{
+    TfrmInitDataBase wizard(*sys, *common);
+    messages->answer(Answer::Yes);
+    wizard.btn_NextClick();
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("Init20240303 1405.mdbbkz")));
+    EXPECT_EQ(wizard.title->text(), QStringLiteral("数据备份成功"));
+    EXPECT_EQ(wizard.Step(), 2);
+    EXPECT_TRUE(db().isOpen());
+}
+
+TEST_F(InitWizard, AFailedBackupStaysOnTheFirstStepAndSaysSo)
+{
+    common->SetRunParam(QStringLiteral("BackupPackageZip"), QString(), QStringLiteral("0"));
+    // A folder where the backup file should go makes the copy fail.
+    QDir().mkpath(home + QStringLiteral("Init20240303 1405.mdbbak"));
+    TfrmInitDataBase wizard(*sys, *common);
+    messages->answer(Answer::Yes);
+    wizard.btn_NextClick();
+    EXPECT_EQ(wizard.Step(), 1);
+    EXPECT_EQ(wizard.title->text(), QStringLiteral("数据备份"));
+    EXPECT_EQ(shown().value(1), QStringLiteral("数据备份失败"));
+    EXPECT_TRUE(wizard.btn_Next->isEnabled());
+    EXPECT_EQ(wizard.btn_Next->text(), QStringLiteral("下一步"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Employee")).toInt(), 0);
+}
+
+} // namespace
+
+} // namespace quellix::test
