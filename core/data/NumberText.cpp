@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QString>
+
 #include <charconv>
 #include <climits>
 #include <system_error>
