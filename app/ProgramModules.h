@@ -14,6 +14,9 @@ class FingerprintReaderPending;
 class TDMBasicDataPurview;
 class TDMSysUpgrade;
 class TDMSysWeb;
+class TDM_Thread;
+class UserEnrollmentPending;
+struct DeskServices;
 class TDM_Basic;
 class TDM_BaseData;
 class TDM_Model_SysUser;
@@ -89,6 +92,10 @@ public:
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     std::unique_ptr<TdmSystemWin> systemWin;
+    // The shell's background workers and the desk's neighbours.
+    std::unique_ptr<TDM_Thread> thread;
+    std::unique_ptr<DeskServices> desk;
+    std::unique_ptr<UserEnrollmentPending> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;

@@ -14,6 +14,9 @@ class TDM_Model_SysUser;
 class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
+class TDM_Thread;
+class IUserEnrollment;
+struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the slots through which
@@ -33,6 +36,11 @@ struct ShellServices
     Tdm_Common *common = nullptr;
     // The program upgraders (busy while installing, quiet by setting).
     TDMSysUpgrade *upgrade = nullptr;
+    // The background workers and the screens of other folders the desk opens.
+    TDM_Thread *thread = nullptr;
+    DeskServices *desk = nullptr;
+    // The fingerprint module's enrolment session and capture dialog.
+    IUserEnrollment *userEnrollment = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).
