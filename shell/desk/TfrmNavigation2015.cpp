@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -205,7 +206,9 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     RzPageControl2 = new QStackedWidget(this);
     for (int p = 0; p < reportPages().size(); ++p)
         RzPageControl2->addWidget(buildReportPage(p));
-    auto *middle = new QVBoxLayout;
+    // On a small screen the pages scroll rather than push the window wider.
+    auto *middlePane = new QWidget(this);
+    auto *middle = new QVBoxLayout(middlePane);
     middle->setContentsMargins(16, 10, 16, 10);
     middle->addWidget(lblTitle);
     middle->addWidget(RzPageControl1, 3);
@@ -226,7 +229,12 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(sectionPanel);
-    body->addLayout(middle, 1);
+    auto *middleScroll = new QScrollArea(this);
+    middleScroll->setWidget(middlePane);
+    middleScroll->setWidgetResizable(true);
+    middleScroll->setFrameShape(QFrame::NoFrame);
+    middleScroll->setMinimumWidth(200);
+    body->addWidget(middleScroll, 1);
     body->addLayout(right);
 
     // Status line.
@@ -239,6 +247,8 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     RzGS_Exit->setAutoRaise(true);
     auto *status = new QHBoxLayout;
     status->setContentsMargins(8, 2, 8, 2);
+    for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time, RzSP_TechnicCompany})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QLabel *l : {RzSP_Company, RzSP_User, RzSP_Time})
         status->addWidget(l, 1);
     status->addWidget(RzGS_Exit);
@@ -247,7 +257,13 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(rztlbr_Tool);
+    auto *toolScroll = new QScrollArea(this);
+    toolScroll->setWidget(rztlbr_Tool);
+    toolScroll->setWidgetResizable(true);
+    toolScroll->setFrameShape(QFrame::NoFrame);
+    toolScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll->setFixedHeight(rztlbr_Tool->sizeHint().height() + 4);
+    layout->addWidget(toolScroll);
     layout->addLayout(body, 1);
     layout->addLayout(status);
 
