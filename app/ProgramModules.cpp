@@ -28,6 +28,11 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
+#include "shell/desk/DeskServices.h"
+#include "shell/desk/ShellCommands.h"
+#include "shell/desk/TDM_Thread.h"
+#include "shell/desk/TfrmNavigation2015.h"
+#include "shell/desk/UserEnrollmentPending.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "members/TDM_Member.h"
@@ -114,7 +119,20 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.fingerprint = fingerprint.get();
     sys->EnrollDriverAttached = [reader = fingerprint.get()] { return reader->HasDriver(); };
     StartUpPending::CreateDataModules(*sys);
+    // The shell's workers: desk counts, client access and the shop's QR
+    // code, each on its own connection; they start with the rest at the end.
+    thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
+                                          [s](const QString &text) { s->WriteLog(text); });
+    thread->FetchWXShopQRCode = [s, w = web.get()] { w->GetWeChatShopQRCode(s->ShopID(), s->GetNow().date()); };
+    shellServices.thread = thread.get();
+    desk = std::make_unique<DeskServices>();
+    shellServices.desk = desk.get();
+    userEnrollment = std::make_unique<UserEnrollmentPending>();
+    shellServices.userEnrollment = userEnrollment.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
+    shellServices.ShowOperationWizard = [this] {
+        ShellCommands::ShowOperationWizard(*sys, *systemWin, shellServices, mainWindow.get());
+    };
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
@@ -250,6 +268,7 @@ void ProgramModules::CreateMainWindow()
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
     TfrmMDIMain *w = mainWindow.get();
     settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
+    mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled())
         mainWindow->CreateFingerprintControl();
@@ -326,6 +345,7 @@ void ProgramModules::WireAndStart()
 
     // 29.2 Business clock, cached settings, timers.
     sys->Start();
+    thread->Start();
 
     // The first upgrader checks quietly once the loop runs, so a slow site
     // never holds the start-up, and again after every later connect.
@@ -355,6 +375,10 @@ void ProgramModules::Shutdown()
     saleUploader.reset();
     saleUpLoadData.reset();
     semiOffline.reset();
+    // The workers use the database lock and the web module.
+    thread.reset();
+    desk.reset();
+    userEnrollment.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
         uploadQueue->Stop();

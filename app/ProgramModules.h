@@ -15,6 +15,9 @@ class FingerprintReaderPending;
 class TDMBasicDataPurview;
 class TDMSysUpgrade;
 class TDMSysWeb;
+class TDM_Thread;
+class UserEnrollmentPending;
+struct DeskServices;
 class TDM_Basic;
 class TDM_BaseData;
 class TDM_Member;
@@ -99,6 +102,10 @@ public:
     // What the settings form reaches in the remote and data-access modules.
     RuntimeParamServices settingsServices;
     std::unique_ptr<TdmSystemWin> systemWin;
+    // The shell's background workers and the desk's neighbours.
+    std::unique_ptr<TDM_Thread> thread;
+    std::unique_ptr<DeskServices> desk;
+    std::unique_ptr<UserEnrollmentPending> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;

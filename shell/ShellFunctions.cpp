@@ -2,6 +2,8 @@
 
 #include "ShellServices.h"
 #include "TfrmSysUser.h"
+#include "desk/ShellCommands.h"
+#include "desk/TfrmUserEnrollReg.h"
 #include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
@@ -11,10 +13,16 @@ void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &service
     FunctionEntry users{701, QStringLiteral("用户管理"), 700, 10};
     users.opener = [&services](FunctionCall &call) {
         TfrmSysUser form(*services.sys, *services.purview, *services.sysUser, call.readOnly, call.parent);
+        if (services.userEnrollment)
+            form.EnrollUser = [&services, &form](int userId) {
+                TfrmUserEnrollReg::Execute(*services.sys, *services.userEnrollment, userId, &form);
+            };
         form.exec();
         return true;
     };
-    registry.DeclareAll({users, {901, QStringLiteral("关于"), 0, 10}});
+    registry.Declare(users);
+    // 101 shop information, 723 the online query platform, 901 "关于".
+    ShellCommands::Register(registry, services);
 }
 
 } // namespace quellix

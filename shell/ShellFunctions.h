@@ -6,7 +6,8 @@ class FunctionRegistry;
 struct ShellServices;
 
 // The shell's own function numbers, declared with the dispatcher at start-up
-// like every other folder's: 701 users and rights, and 901 "关于".
+// like every other folder's: 701 users and rights, 101 the shop, 723 the
+// online query platform and 901 "关于".
 class ShellFunctions
 {
 public:

@@ -15,6 +15,9 @@ class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
 struct RuntimeParamServices;
+class TDM_Thread;
+class IUserEnrollment;
+struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the slots through which
@@ -37,6 +40,11 @@ struct ShellServices
     // What the settings form reaches in modules the shell does not link;
     // the form's stand-ins when null.
     RuntimeParamServices *settings = nullptr;
+    // The background workers and the screens of other folders the desk opens.
+    TDM_Thread *thread = nullptr;
+    DeskServices *desk = nullptr;
+    // The fingerprint module's enrolment session and capture dialog.
+    IUserEnrollment *userEnrollment = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).

@@ -15,6 +15,9 @@
 #include "core/sys/TDMSys.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
+#include "desk/DeskServices.h"
+#include "desk/TDM_Thread.h"
+#include "desk/TfrmNavigation2015.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,21 +36,6 @@
 
 namespace quellix {
 
-namespace {
-
-// The functions the start page offers as large buttons, bound by number.
-struct StartButton
-{
-    int functionId;
-    const char *caption;
-};
-const StartButton kStartButtons[] = {
-    {501, "前台收银"}, {301, "顾客信息管理"}, {302, "会员办卡"}, {306, "会员存款"},
-    {201, "员工基本信息"}, {409, "库存查询"}, {507, "前台报表"}, {701, "用户管理"},
-};
-
-} // namespace
-
 TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services, QWidget *parent)
     : QMainWindow(parent), m_sys(sys), m_systemWin(systemWin), m_services(services)
 {
@@ -62,69 +50,29 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
                                           "QToolButton { padding: 5px 12px; font-size: 11pt; }"));
     addToolBar(Qt::TopToolBarArea, FmMenu1);
 
-    // The start page; each large button carries its function number and is
-    // bound by the dispatcher like the menu.
-    m_navigation = new QWidget(this);
-    m_navigation->setObjectName(QStringLiteral("Navigation"));
-    m_navigation->setStyleSheet(QStringLiteral(
-        "#Navigation { background: #eef2f8; } "
-        "QPushButton[functionId] { min-width: 150px; min-height: 64px; font-size: 12pt; "
-        "background: white; border: 1px solid #8aa0c0; border-radius: 6px; } "
-        "QPushButton[functionId]:hover { background: #dde8f8; }"));
-    auto *page = new QVBoxLayout(m_navigation);
-    page->setContentsMargins(40, 30, 40, 30);
-    m_shopLabel = new QLabel(m_navigation);
-    QFont big = m_shopLabel->font();
-    big.setPointSize(big.pointSize() + 10);
-    big.setBold(true);
-    m_shopLabel->setFont(big);
-    m_userLabel = new QLabel(m_navigation);
-    QFont mid = m_userLabel->font();
-    mid.setPointSize(mid.pointSize() + 2);
-    m_userLabel->setFont(mid);
-    page->addWidget(m_shopLabel);
-    page->addWidget(m_userLabel);
-    page->addSpacing(24);
-    auto *grid = new QGridLayout;
-    grid->setSpacing(16);
-    int index = 0;
-    for (const StartButton &b : kStartButtons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), m_navigation);
-        button->setProperty("functionId", b.functionId);
-        grid->addWidget(button, index / 4, index % 4);
-        ++index;
+    // The navigation page: sections, function and report pages, the tool
+    // bar of everyday actions and the desk. Its workers and neighbours come
+    // from start-up; a window built without them keeps its own.
+    TDM_Thread *thread = services.thread;
+    if (!thread) {
+        m_ownThread = std::make_unique<TDM_Thread>(sys.ADOConnSQL().settings(), sys.DBLock(), [&sys] { return sys.GetNow(); },
+                                                   [&sys](const QString &text) { sys.WriteLog(text); });
+        thread = m_ownThread.get();
     }
-    page->addLayout(grid);
-    page->addSpacing(24);
-    auto *own = new QHBoxLayout;
-    auto *btnPassword = new QPushButton(QStringLiteral("修改密码"), m_navigation);
-    auto *btnLock = new QPushButton(QStringLiteral("锁屏"), m_navigation);
-    auto *btnRelogin = new QPushButton(QStringLiteral("重新登录"), m_navigation);
-    for (QPushButton *b : {btnPassword, btnLock, btnRelogin}) {
-        b->setMinimumSize(110, 34);
-        own->addWidget(b);
+    DeskServices *desk = services.desk;
+    if (!desk) {
+        m_ownDesk = std::make_unique<DeskServices>();
+        desk = m_ownDesk.get();
     }
-    own->addStretch();
-    page->addLayout(own);
-    page->addStretch();
+    auto *navigation = new TfrmNavigation2015(sys, systemWin, services, *thread, *desk, this);
+    navigation->OnReLoggedIn = [this] {
+        ApplyIdentity();
+        BuildToolBar();
+    };
+    m_navigation = navigation;
     setCentralWidget(m_navigation);
     // Nothing is offered before somebody logs in.
-    for (QWidget *w : m_navigation->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        w->setEnabled(false);
-    connect(btnPassword, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { UUserEdit::ShowUserEdit(m_sys, m_services, this); refreshStatusTexts(); }); });
-    connect(btnLock, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { UnitPswDlg::ShowLockDialog(m_sys, m_services, this); }); });
-    connect(btnRelogin, &QPushButton::clicked, this, [this] {
-        HandlerGuard::Run(&m_sys, [this] {
-            if (!Ulogin::Login(m_sys, m_services, this)) {
-                if (auto &terminate = m_services.Terminate)
-                    terminate();
-                return;
-            }
-            ApplyIdentity();
-            BuildToolBar();
-            refreshStatusTexts();
-        });
-    });
+    m_navigation->setEnabled(false);
 
     m_panelShop = new QLabel(this);
     m_panelUser = new QLabel(this);
@@ -173,7 +121,6 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
 
     m_systemWin.OnActivate = [this] { FormActivate(); };
     m_systemWin.OnDeactivate = [this] { FormDeactivate(); };
-    m_systemWin.BindFunctionControls(m_navigation);
     ApplyIdentity();
 }
 
@@ -181,6 +128,9 @@ TfrmMDIMain::~TfrmMDIMain()
 {
     m_systemWin.OnActivate = nullptr;
     m_systemWin.OnDeactivate = nullptr;
+    // The page and its desk go before the workers the window may own.
+    delete m_navigation;
+    m_navigation = nullptr;
 }
 
 void TfrmMDIMain::ApplyIdentity()
@@ -225,11 +175,9 @@ void TfrmMDIMain::BuildToolBar()
 void TfrmMDIMain::refreshStatusTexts()
 {
     const QString shop = m_sys.GetShopName();
-    m_shopLabel->setText(shop.isEmpty() ? windowTitle() : shop);
-    m_userLabel->setText(m_sys.User().ID().isEmpty() ? QString()
-                                                      : QStringLiteral("当前用户：%1").arg(m_sys.User().Name()));
     m_panelShop->setText(QStringLiteral("使用单位：%1").arg(shop));
     m_panelUser->setText(QStringLiteral("用户：%1").arg(m_sys.User().Name()));
+    m_navigation->ShowStatusTexts();
 }
 
 void TfrmMDIMain::tmrNowTimeTimer()
@@ -237,6 +185,7 @@ void TfrmMDIMain::tmrNowTimeTimer()
     m_panelTime->setText(QStringLiteral("当前时间：")
                          + QLocale(QLocale::Chinese, QLocale::China)
                                .toString(m_sys.GetNow(), QStringLiteral("yyyy年MM月dd日 dddd HH:mm:ss")));
+    m_navigation->RzSP_TimeGetDateTime();
 }
 
 void TfrmMDIMain::fitMinimumSizeToScreen()
@@ -291,8 +240,8 @@ void TfrmMDIMain::StartWork()
         return;
     }
     BuildToolBar();
-    for (QWidget *w : m_navigation->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        w->setEnabled(true);
+    m_navigation->setEnabled(true);
+    m_navigation->RefreshView();
     tmrNowTime.start();
     tmrSystemInfo.start();
     tmrNowTimeTimer();
@@ -305,6 +254,9 @@ void TfrmMDIMain::StartWork()
 
 void TfrmMDIMain::FormActivate()
 {
+    // A function may have changed the shop's name or the user.
+    if (m_navigation)
+        m_navigation->ShowStatusTexts();
     if (auto &active = m_services.SetMainFormActive)
         active(true);
 }

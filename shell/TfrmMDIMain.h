@@ -3,13 +3,18 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
 class QLabel;
 class QToolBar;
 
 namespace quellix {
 
 class TDMSys;
+class TDM_Thread;
 class TdmSystemWin;
+class TfrmNavigation2015;
+struct DeskServices;
 struct ShellServices;
 
 // The main window: the frame the user works in after logging in. It runs the
@@ -45,8 +50,8 @@ public:
     }
 
     bool OnlyMainFacePopupMsg = true;
-    // The page in the middle: shop, user and where to start.
-    QWidget *Navigation() const { return m_navigation; }
+    // The navigation page: sections, functions, reports, tool bar and desk.
+    TfrmNavigation2015 *Navigation() const { return m_navigation; }
 
     QToolBar *FmMenu1 = nullptr;
     QTimer tmrNowTime, tmrSystemInfo, tmrClientBasicInfo, tmr_OPNavigation, tmrCheckPromptIntegrateSync;
@@ -67,9 +72,9 @@ private:
     TDMSys &m_sys;
     TdmSystemWin &m_systemWin;
     ShellServices &m_services;
-    QWidget *m_navigation = nullptr;
-    QLabel *m_shopLabel = nullptr;
-    QLabel *m_userLabel = nullptr;
+    std::unique_ptr<TDM_Thread> m_ownThread;
+    std::unique_ptr<DeskServices> m_ownDesk;
+    TfrmNavigation2015 *m_navigation = nullptr;
     QLabel *m_panelShop = nullptr;
     QLabel *m_panelUser = nullptr;
     QLabel *m_panelTime = nullptr;

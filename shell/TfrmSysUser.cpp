@@ -80,8 +80,14 @@ TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_Sy
     connect(grdUsers, &QTableWidget::cellDoubleClicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnViewClick(); }); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnAddClick(); }); });
     connect(btnStop, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnStopClick(); }); });
-    // Enrolling a user's fingerprint belongs to the fingerprint devices.
-    connect(btnEnroll, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [] { throw NotYetProvided(); }); });
+    // The fingers of the chosen user, through the fingerprint module.
+    connect(btnEnroll, &QPushButton::clicked, this, [this] {
+        HandlerGuard::Run(&m_sys, [this] {
+            if (!EnrollUser)
+                throw NotYetProvided();
+            EnrollUser(CurrentUserId());
+        });
+    });
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     LoadUsers();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -38,6 +40,8 @@ public:
     QPushButton *btnView = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnEnroll = nullptr;
+    // "指纹登记(&E)" of a user id; empty: not offered yet.
+    std::function<void(int userId)> EnrollUser;
     QPushButton *btnQuit = nullptr;
     QLabel *lblStatus = nullptr;
 

@@ -1,6 +1,7 @@
 #include "MachineSettings.h"
 
 #include "TDateTime.h"
+#include "TSystemEx.h"
 #include "Exceptions.h"
 #include "FailureLog.h"
 #include "TDBHelper.h"
@@ -302,9 +303,9 @@ bool MachineSettings::systemExSwitch(const QString &name)
     const QString options = GetSystemEx();
     if (options.isEmpty())
         return true;
-    if (Tvx_StrTools::GetParamValue(options, QStringLiteral("Title")) != GetSystemTitle())
+    if (!TSystemEx::TitleIs(options, GetSystemTitle()))
         return true;
-    return Tvx_StrTools::GetParamValue(options, name) != QLatin1String("0");
+    return TSystemEx::GetValue(options, name) != QLatin1String("0");
 }
 
 bool MachineSettings::GetLogoVisible() { return systemExSwitch(QStringLiteral("LogoVisible")); }

@@ -1,0 +1,86 @@
+#include "ShellCommands.h"
+
+#include "TfrmAbourt.h"
+#include "TfrmCompanyEdit.h"
+#include "TfrmOPNavigation.h"
+#include "shell/ShellServices.h"
+#include "shell/TdmSystemWin.h"
+#include "core/common/Tdm_Common.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/gui/FunctionRegistry.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+
+namespace quellix {
+
+std::function<void(const QUrl &)> ShellCommands::OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+
+QString ShellCommands::MakersSite() { return QStringLiteral("https://www.ortik-soft.com"); }
+
+void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services)
+{
+    FunctionEntry company{101, QStringLiteral("单位信息"), 100, 10};
+    company.opener = [&services](FunctionCall &call) {
+        TfrmCompanyEdit::ShowCompanyEdit(*services.sys, call.parent, call.readOnly);
+        return true;
+    };
+    FunctionEntry online{723, QStringLiteral("在线管理平台"), 700, 100};
+    online.kind = FunctionKind::Command;
+    online.opener = [&services](FunctionCall &) {
+        OpenOnlineQuery(*services.common, OpenUrl);
+        return true;
+    };
+    FunctionEntry about{901, QStringLiteral("关于"), 0, 10};
+    about.kind = FunctionKind::Command;
+    about.opener = [&services](FunctionCall &call) {
+        TfrmAbourt::ShowAbout(*services.sys, call.parent);
+        return true;
+    };
+    registry.DeclareAll({company, online, about});
+}
+
+QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
+{
+    QString cause;
+    if (!Tvx_XMLTools::CheckResult(reply, cause))
+        return {};
+    const QDomElement root = reply.documentElement();
+    const QString place = root.attribute(QStringLiteral("OnlineQueryURL")).trimmed();
+    // Only a host (with a port) and a path: no scheme, credentials or query
+    // the server could slip in.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[A-Za-z0-9._~/-]*)?$"));
+    if (!plain.match(place).hasMatch())
+        return {};
+    QString base = place;
+    if (!base.contains(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    else if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QByteArray token = QUrl::toPercentEncoding(root.attribute(QStringLiteral("LoginToken")));
+    const QUrl url(QStringLiteral("https://") + base + QStringLiteral("webUserLogin.aspx?LoginToken=")
+                       + QString::fromLatin1(token),
+                   QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const std::function<void(const QUrl &)> &open)
+{
+    if (!common.RemoteCall)
+        throw NotYetProvided();
+    const QDomDocument reply = common.RemoteCall->CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"),
+                                                                   QString(), QString());
+    const QUrl url = OnlineQueryUrl(reply);
+    open(url.isEmpty() ? QUrl(MakersSite()) : url);
+}
+
+void ShellCommands::ShowOperationWizard(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services, QWidget *parent)
+{
+    bool showAtStart = sys.GetAutoShowOPNavigation();
+    TfrmOPNavigation::ShowWizard(sys, systemWin, showAtStart, parent);
+    sys.SetAutoShowOPNavigation(showAtStart);
+}
+
+} // namespace quellix

@@ -1,0 +1,188 @@
+#include "TDM_Thread.h"
+
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <QThread>
+
+namespace quellix {
+
+namespace {
+
+const QString kRemindLockTag = QStringLiteral("提取会员相关汇总");
+
+// The worker's own connection: opened on first use, closed when it ends.
+DbConnection &workerConnection(const DbSettings &settings) { return DbConnection::forCurrentThread(settings); }
+
+} // namespace
+
+TDM_Thread::TDM_Thread(DbSettings settings, DbLock &lock, std::function<QDateTime()> now,
+                       std::function<void(const QString &)> log, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_lock(lock), m_now(std::move(now)), m_log(std::move(log))
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+TDM_Thread::~TDM_Thread()
+{
+    m_started = false;
+    WaitIdle(30000);
+}
+
+void TDM_Thread::Start()
+{
+    m_started = true;
+    m_remindRunCount = 0;
+}
+
+bool TDM_Thread::RemindRunning() const { return m_remindThread && m_remindThread->isRunning(); }
+
+QThread *TDM_Thread::startWorker(QPointer<QThread> &slot, std::function<void()> work, std::function<void()> done)
+{
+    // One run at a time per worker: a start while it runs is left to the
+    // run that is already going.
+    if (slot && slot->isRunning())
+        return nullptr;
+    QThread *thread = QThread::create(std::move(work));
+    thread->setObjectName(QStringLiteral("TDM_Thread worker"));
+    thread->setParent(this);
+    connect(thread, &QThread::finished, this, [thread, done = std::move(done)] {
+        if (done)
+            done();
+        thread->deleteLater();
+    });
+    slot = thread;
+    thread->start(QThread::IdlePriority);
+    return thread;
+}
+
+void TDM_Thread::StartRemind()
+{
+    if (!m_started)
+        return;
+    startWorker(m_remindThread, [this] { RunRemind(); }, [this] {
+        if (OnRemindDone)
+            OnRemindDone();
+    });
+}
+
+void TDM_Thread::RunRemind()
+{
+    if (!m_started)
+        return;
+    QThread::msleep(500);
+    DbLockGuard guard(m_lock, kRemindLockTag);
+    ++m_remindRunCount;
+    auto stamp = [this](const QString &what) {
+        if (m_log)
+            m_log(m_now().toString(QStringLiteral("yy-MM-dd HH:mm:ss")) + what);
+    };
+    stamp(QStringLiteral(" Thread=1"));
+    try {
+        DbConnection &db = workerConnection(m_settings);
+        const RemindSources &s = Sources;
+        auto need = [](const auto &slot) {
+            if (!slot)
+                throw NotYetProvided();
+        };
+        need(s.BirthdayMemberCount);
+        m_remind.SetCount(1, s.BirthdayMemberCount(db));
+        need(s.TodayRemindCount);
+        m_remind.SetCount(2, s.TodayRemindCount(db));
+        need(s.LowBalanceCardCount);
+        m_remind.SetCount(3, s.LowBalanceCardCount(db, 1, s.RemindMinBalance ? s.RemindMinBalance() : -1));
+        m_remind.SetCount(4, s.LowBalanceCardCount(db, 2, s.RemindMinTime ? s.RemindMinTime() : -1));
+        need(s.NoSaleMemberCount);
+        m_remind.SetCount(5, s.NoSaleMemberCount(db));
+        need(s.CountBelowAlert);
+        m_remind.SetCount(6, s.CountBelowAlert(db));
+        need(s.CreditMemberCount);
+        m_remind.SetCount(7, s.CreditMemberCount(db));
+    } catch (const Exception &e) {
+        // This run ends; the counters keep what they showed.
+        if (m_log)
+            m_log(QStringLiteral("提取会员相关汇总失败:") + e.message());
+    } catch (const std::exception &e) {
+        if (m_log)
+            m_log(QStringLiteral("提取会员相关汇总失败:") + QString::fromUtf8(e.what()));
+    }
+    stamp(QStringLiteral(" Thread=2"));
+}
+
+void TDM_Thread::StartClientAccess(std::function<void()> callback, std::function<void()> exchange)
+{
+    if (!m_started)
+        return;
+    startWorker(m_clientAccessThread, [this, exchange = std::move(exchange)] {
+        QThread::msleep(500);
+        try {
+            if (exchange)
+                exchange();
+        } catch (const Exception &e) {
+            if (m_log)
+                m_log(QStringLiteral("客户端访问失败:") + e.message());
+        } catch (const std::exception &e) {
+            if (m_log)
+                m_log(QStringLiteral("客户端访问失败:") + QString::fromUtf8(e.what()));
+        }
+    }, std::move(callback));
+}
+
+void TDM_Thread::StartWXShopQRCode(std::function<void()> callback)
+{
+    if (!m_started)
+        return;
+    startWorker(m_qrCodeThread, [this] {
+        try {
+            if (FetchWXShopQRCode)
+                FetchWXShopQRCode();
+        } catch (const Exception &e) {
+            // The stream stays empty; the page keeps its picture.
+            if (m_log)
+                m_log(QStringLiteral("下载店铺二维码失败:") + e.message());
+        } catch (const std::exception &e) {
+            if (m_log)
+                m_log(QStringLiteral("下载店铺二维码失败:") + QString::fromUtf8(e.what()));
+        }
+    }, std::move(callback));
+}
+
+void TDM_Thread::RunPoolJob(const QString &name, std::function<void(DbConnection &db)> job)
+{
+    if (!m_started || !job)
+        return;
+    m_pool.start([this, name, job = std::move(job)] {
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        try {
+            job(workerConnection(m_settings));
+        } catch (const Exception &e) {
+            if (m_log)
+                m_log(name + QLatin1Char(':') + e.message());
+        } catch (const std::exception &e) {
+            if (m_log)
+                m_log(name + QLatin1Char(':') + QString::fromUtf8(e.what()));
+        }
+        // Pool threads are reused: the connection is not kept between jobs.
+        DbConnection::dropForCurrentThread(m_settings.databaseFile);
+    });
+}
+
+void TDM_Thread::QueueBackCalc(int group, const QDate &date)
+{
+    if (AddBackCalcTask)
+        AddBackCalcTask(group + 1, 0, QDateTime(date, QTime()), QDateTime(date.addDays(1), QTime()));
+}
+
+bool TDM_Thread::WaitIdle(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    for (QThread *t : {m_remindThread.data(), m_clientAccessThread.data(), m_qrCodeThread.data()})
+        if (t && !t->wait(deadline))
+            return false;
+    return m_pool.waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
+}
+
+} // namespace quellix

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TDM_Remind.h"
+#include "core/sys/DbSettings.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+
+class QThread;
+
+namespace quellix {
+
+class DbConnection;
+class DbLock;
+
+// The shell's background work: the reminder counts of the desk, the
+// client-access exchange, the download of the shop's WeChat QR code, and
+// one-off jobs of other modules on a pool. Each worker runs at idle
+// priority on its own database connection and never touches a widget; its
+// completion callback runs on the thread that owns this module (the GUI
+// thread). Nothing starts before Start.
+class TDM_Thread : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Where the reminder counts come from; each runs on the worker with the
+    // worker's own connection. A source that raises ends that run and the
+    // counters keep their earlier values.
+    struct RemindSources
+    {
+        std::function<int(DbConnection &db)> BirthdayMemberCount;
+        std::function<int(DbConnection &db)> TodayRemindCount;
+        std::function<int(DbConnection &db, int kind, double limit)> LowBalanceCardCount;
+        std::function<int(DbConnection &db)> NoSaleMemberCount;
+        std::function<int(DbConnection &db)> CountBelowAlert;
+        std::function<int(DbConnection &db)> CreditMemberCount;
+        std::function<double()> RemindMinBalance;
+        std::function<int()> RemindMinTime;
+    };
+
+    TDM_Thread(DbSettings settings, DbLock &lock, std::function<QDateTime()> now,
+               std::function<void(const QString &)> log, QObject *parent = nullptr);
+    ~TDM_Thread() override;
+    TDM_Thread(const TDM_Thread &) = delete;
+    TDM_Thread &operator=(const TDM_Thread &) = delete;
+
+    // Called once at the end of start-up.
+    void Start();
+    bool Started() const { return m_started; }
+    int RemindRunCount() const { return m_remindRunCount.load(); }
+
+    void StartRemind();
+    void StartClientAccess(std::function<void()> callback, std::function<void()> exchange);
+    void StartWXShopQRCode(std::function<void()> callback);
+    // A one-off job on the pool (the daily stock movement per category, the
+    // table-update upload); its failure is written to the log.
+    void RunPoolJob(const QString &name, std::function<void(DbConnection &db)> job);
+    // Queues the refresh of one group (1-6) of a day's business figures.
+    void QueueBackCalc(int group, const QDate &date);
+
+    // True while a single worker is running.
+    bool RemindRunning() const;
+    // Waits for every worker and pool job (tests, shut-down).
+    bool WaitIdle(int milliseconds);
+
+    TDM_Remind &Remind() { return m_remind; }
+    RemindSources Sources;
+    // The shop's WeChat QR code is fetched by this slot (on the worker).
+    std::function<void()> FetchWXShopQRCode;
+    // The recalculation queue: task type, data, start and end.
+    std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+    // Called on the owning thread when a reminder run has ended.
+    std::function<void()> OnRemindDone;
+
+private:
+    void RunRemind();
+    QThread *startWorker(QPointer<QThread> &slot, std::function<void()> work, std::function<void()> done);
+
+    DbSettings m_settings;
+    DbLock &m_lock;
+    std::function<QDateTime()> m_now;
+    std::function<void(const QString &)> m_log;
+    TDM_Remind m_remind;
+    bool m_started = false;
+    std::atomic<int> m_remindRunCount{0};
+    QPointer<QThread> m_remindThread;
+    QPointer<QThread> m_clientAccessThread;
+    QPointer<QThread> m_qrCodeThread;
+    QThreadPool m_pool;
+};
+
+} // namespace quellix

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TDM_UserEnroll.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+
+namespace quellix {
+
+class IUserEnrollment;
+class TDMSys;
+
+// One line per finger a system user may enrol (right index, right little,
+// left index) with its state and a capture button. Captures are stored by
+// the fingerprint module at once, so the frame runs an enrolment session:
+// everything captured or replaced stays pending until the dialog saves or
+// cancels, and what is still pending is deleted when the frame goes.
+class TFram_UserEnroll : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The rows as the frame keeps them: state 0 stored, 1 captured here,
+    // 3 replaced by a newer capture of the same finger.
+    struct Entry
+    {
+        TDM_UserEnroll::Row row;
+        int state = 0;
+    };
+
+    TFram_UserEnroll(TDMSys &sys, IUserEnrollment &enrollment, QWidget *parent = nullptr);
+    ~TFram_UserEnroll() override;
+
+    void LoadUser(int userId);
+    // "采集指纹" of one finger (2, 5 or 7).
+    void Capture(int finger);
+    // Raises "用户不存在" for a user id below 1.
+    void SaveEnrolments(int userId);
+    // The dialog ends unsaved: only the stored enrolments survive.
+    void DiscardNew();
+
+    bool Active() const { return m_active; }
+    int UserId() const { return m_userId; }
+    const QList<Entry> &Entries() const { return m_entries; }
+    QCheckBox *FingerBox(int finger) const;
+    QPushButton *FingerButton(int finger) const;
+
+private:
+    void AddEnrolment(int finger, int enrollId);
+
+    TDMSys &m_sys;
+    IUserEnrollment &m_enrollment;
+    QList<Entry> m_entries;
+    QList<QCheckBox *> m_boxes;
+    QList<QPushButton *> m_buttons;
+    int m_userId = 0;
+    int m_finger = 0;
+    bool m_active = false;
+};
+
+} // namespace quellix

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "DbConnection.h"
+#include "FingerprintReader.h"
+#include "ProgramHome.h"
+#include "CommonWiring.h"
+#include "MessageService.h"
+#include "ShellFunctions.h"
+#include "core/tools/GbkCodec.h"
+#include "ShellServices.h"
+#include "core/commonui/CommonUiFunctions.h"
+#include "TDMBasicDataPurview.h"
+#include "TDMSys.h"
+#include "TDM_Model_SysUser.h"
+#include "TLog.h"
+#include "Tdm_Common.h"
+#include "TdmSystemWin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quellix::test {
+
+// The shell's test home (tests/shell) without the other folders: only the
+// shell's and the common services' function numbers are declared.
+
+// A fingerprint reader the tests trigger by hand.
+class FakeFingerprint : public FingerprintReader
+{
+public:
+    bool HasDriver() const override { return ready; }
+    void BeginSearch(int type) override { searchType = type; }
+    void BeginVerify(int type, int owner) override { verifyOwner = owner; (void)type; }
+    void Cancel() override {}
+    bool ready = false;
+    int searchType = 0;
+    int verifyOwner = 0;
+};
+
+// Runs `action` on the next modal dialog that opens (polling the event loop).
+inline void onNextModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+// A fresh home and database per test with the seed rows, a shop number, the
+// shell's modules and the common services published, messages recorded and
+// answered with their default button (yes, OK) unless a test queues answers.
+class ShellHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.path() + QStringLiteral("/");
+        ProgramHome::setOverride(m_dir.path());
+        DbConnection::createDatabaseFile(m_home + QStringLiteral("Data/QuellixDB.db"));
+        QByteArray script;
+        for (const QString &path : QStringLiteral(QUELLIX_SCHEMA_FILES).split(QLatin1Char('|'))) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+            // The joined script is GBK, like the build writes it.
+            script += f.readAll();
+            script += "\r\n";
+        }
+        QFile out(m_home + QStringLiteral("UpgradeDataBase.bas"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(toGbk(script));
+        out.close();
+
+        TDMSysOptions options;
+        options.localNow = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
+        // The business clock moves only when a test lets time pass.
+        options.tick = [this] { return tick; };
+        sys = std::make_unique<TDMSys>(options);
+        sys->ADOConnSQL().exec(QStringLiteral("insert into UseCompany (vhrName, intShopID) values (?, ?)"),
+                               {QStringLiteral("测试店"), 10001});
+        sys->LoadShopIdentity();
+        sys->Start();
+        common = std::make_unique<Tdm_Common>(sys.get());
+        CommonWiring::wireCommonToSys(*sys, *common);
+        purview = std::make_unique<TDMBasicDataPurview>(*sys);
+        sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
+        ShellServices &g = services;
+        g.sys = sys.get();
+        g.purview = purview.get();
+        g.sysUser = sysUser.get();
+        g.fingerprint = &fingerprint;
+        g.common = common.get();
+        g.Terminate = [this] { ++terminated; };
+        g.RunQueueNow = [this](int mode) { queueRuns << mode; };
+        g.ServerTimeFirstWaitMs = 0;
+        g.ServerTimeSecondWaitMs = 0;
+        // A failed log-in's wait is noted and passes on the clock at once.
+        g.LoginFailureWait = [this](int ms) {
+            loginWaits << ms;
+            tick += ms;
+        };
+        systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, services);
+        commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, nullptr);
+        // The shell's and the common services' numbers.
+        commonFunctions->Register(*systemWin);
+        ShellFunctions::Register(*systemWin, services);
+        // No save dialog ever waits for a person: the backup is cancelled
+        // unless a test chooses a file.
+        commonFunctions->ChooseBackupFile = [](QWidget *, const QString &, const QString &, const QString &,
+                                               const QString &, const QString &) { return std::optional<QString>(); };
+        sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
+        sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
+        messages = std::make_unique<MessageService::Script>();
+    }
+
+    void TearDown() override
+    {
+        messages.reset();
+        systemWin.reset();
+        commonFunctions.reset();
+        sysUser.reset();
+        purview.reset();
+        common.reset();
+        sys.reset();
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    static QByteArray toGbk(const QByteArray &utf8) { return GbkCodec::encode(QString::fromUtf8(utf8)); }
+
+    DbConnection &db() { return sys->ADOConnSQL(); }
+    QStringList shown() const { return messages->texts(); }
+    // The next message box is answered with this button.
+    void answerNext(MessageService::Answer answer) { messages->answer(answer); }
+    void setRight(int functionId, int userId, int read, int write, int refuse)
+    {
+        db().exec(QStringLiteral("insert or replace into BasicData_UserPurview (intPurviewID, intUserID, bitRead, bitWrite, "
+                                 "bitRefuse, bitWorkDesk) values (?, ?, ?, ?, ?, 0)"),
+                  {functionId, userId, read, write, refuse});
+    }
+    int addUser(const QString &name, const QString &password)
+    {
+        db().exec(QStringLiteral("insert into BasicData_SysUser (vhrCode, vhrName, vhrPassword, bitIsStoped) values (?, ?, ?, 0)"),
+                  {name, name, TDMSys::MakePasswordHash(password)});
+        return static_cast<int>(db().lastInsertId());
+    }
+    QVariantList rightRow(int functionId, int userId)
+    {
+        QSqlQuery q = db().query(QStringLiteral("select bitRead, bitWrite, bitRefuse from BasicData_UserPurview "
+                                                "where intPurviewID=? and intUserID=?"),
+                                 {functionId, userId});
+        if (!q.next())
+            return {};
+        return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
+    }
+    void logInAs(int userId)
+    {
+        CurrentUser::Account account;
+        account.id = QString::number(userId);
+        account.password = db().scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"),
+                                       {userId}, QString()).toString();
+        account.name = db().scalar(QStringLiteral("select vhrName from BasicData_SysUser where intID=?"), {userId},
+                                   QString()).toString();
+        sys->User().LogOn(account);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+    std::unique_ptr<TDMSys> sys;
+    std::unique_ptr<Tdm_Common> common;
+    std::unique_ptr<TDMBasicDataPurview> purview;
+    std::unique_ptr<TDM_Model_SysUser> sysUser;
+    ShellServices services;
+    std::unique_ptr<TdmSystemWin> systemWin;
+    std::unique_ptr<CommonUiFunctions> commonFunctions;
+    FakeFingerprint fingerprint;
+    int terminated = 0;
+    qint64 tick = 0;
+    QList<int> loginWaits;
+    QList<int> queueRuns;
+    std::unique_ptr<MessageService::Script> messages;
+};
+
+} // namespace quellix::test

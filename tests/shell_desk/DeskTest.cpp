@@ -1,0 +1,401 @@
+#include "DeskFixture.h"
+
+#include "core/common/ICommonRemoteCall.h"
+#include "core/tools/Exceptions.h"
+#include "core/sys/DbLock.h"
+#include "shell/desk/DeskServices.h"
+#include "shell/desk/ShellCommands.h"
+#include "shell/desk/TDM_DeskFunctions.h"
+#include "shell/desk/TDM_Thread.h"
+#include "shell/desk/TFram_Desk.h"
+#include "shell/desk/TfrmCompanyEdit.h"
+#include "shell/desk/TfrmDeskSet.h"
+#include "shell/desk/TfrmNavigation2015.h"
+#include "shell/desk/TfrmOPNavigation.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace quellix::test {
+namespace {
+
+constexpr int kWaitMs = 30000;   // a loaded machine may take a while
+
+class DeskTest : public ShellHome
+{
+protected:
+    void SetUp() override
+    {
+        ShellHome::SetUp();
+        thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+                                              [this](const QString &text) { logged << text; });
+    }
+    void TearDown() override
+    {
+        thread.reset();
+        ShellHome::TearDown();
+    }
+
+    // Sources that count rows of the worker's own connection and note the
+    // thread and connection they ran on.
+    void countingSources(int base)
+    {
+        TDM_Thread::RemindSources &s = thread->Sources;
+        auto note = [this](DbConnection &c) {
+            workerThreads << QThread::currentThread();
+            workerConnections << c.connectionName();
+            EXPECT_TRUE(sys->DBLock().held());
+        };
+        s.BirthdayMemberCount = [=](DbConnection &c) {
+            note(c);
+            return base + c.scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt();
+        };
+        s.TodayRemindCount = [=](DbConnection &) { return base + 2; };
+        s.LowBalanceCardCount = [=](DbConnection &, int kind, double limit) { return base + 10 * kind + int(limit); };
+        s.NoSaleMemberCount = [=](DbConnection &) { return base + 5; };
+        s.CountBelowAlert = [=](DbConnection &) { return base + 6; };
+        s.CreditMemberCount = [=](DbConnection &) { return base + 7; };
+    }
+
+    bool runRemind()
+    {
+        bool done = false;
+        thread->OnRemindDone = [&done] { done = true; };
+        thread->StartRemind();
+        return QTest::qWaitFor([&done] { return done; }, kWaitMs);
+    }
+
+    std::unique_ptr<TDM_Thread> thread;
+    QStringList logged;
+    QList<QThread *> workerThreads;
+    QStringList workerConnections;
+};
+
+TEST_F(DeskTest, TheReminderWorkerCountsOnItsOwnConnectionUnderTheLock)
+{
+    countingSources(0);
+    thread->Start();
+    ASSERT_TRUE(runRemind());
+    EXPECT_EQ(thread->RemindRunCount(), 1);
+    const int users = db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt();
+    EXPECT_EQ(thread->Remind().Count(1), users);
+    EXPECT_EQ(thread->Remind().Count(2), 2);
+    EXPECT_EQ(thread->Remind().Count(3), 10 - 1);   // kind 1 with the limit -1
+    EXPECT_EQ(thread->Remind().Count(4), 20 - 1);
+    EXPECT_EQ(thread->Remind().Count(7), 7);
+    ASSERT_EQ(workerThreads.size(), 1);
+    EXPECT_NE(workerThreads.first(), QThread::currentThread());
+    EXPECT_NE(workerConnections.first(), db().connectionName());
+    EXPECT_FALSE(sys->DBLock().held());
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged.at(0), QStringLiteral("26-12-14 10:00:00 Thread=1"));
+    EXPECT_EQ(logged.at(1), QStringLiteral("26-12-14 10:00:00 Thread=2"));
+}
+
+TEST_F(DeskTest, AFailingCountKeepsTheEarlierCountsAndReleasesTheLock)
+{
+    countingSources(0);
+    thread->Start();
+    ASSERT_TRUE(runRemind());
+    countingSources(100);
+    thread->Sources.NoSaleMemberCount = [](DbConnection &) -> int { throw Exception(QStringLiteral("服务器无响应")); };
+    ASSERT_TRUE(runRemind());
+    EXPECT_EQ(thread->Remind().Count(2), 102);   // written before the failure
+    EXPECT_EQ(thread->Remind().Count(6), 6);     // after it: the earlier count
+    EXPECT_FALSE(sys->DBLock().held());
+    EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("服务器无响应")));
+}
+
+TEST_F(DeskTest, NothingRunsBeforeStart)
+{
+    countingSources(0);
+    thread->StartRemind();
+    int called = 0;
+    thread->StartWXShopQRCode([&called] { ++called; });
+    thread->RunPoolJob(QStringLiteral("job"), [&called](DbConnection &) { ++called; });
+    EXPECT_TRUE(thread->WaitIdle(kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(thread->RemindRunCount(), 0);
+}
+
+TEST_F(DeskTest, PoolJobsRunOnTheirOwnConnectionAndFailuresAreLogged)
+{
+    thread->Start();
+    std::atomic<int> seen{0};
+    QString connection;
+    thread->RunPoolJob(QStringLiteral("日进出汇总"), [&](DbConnection &c) {
+        connection = c.connectionName();
+        seen = c.scalar(QStringLiteral("select count(*) from UseCompany")).toInt();
+    });
+    thread->RunPoolJob(QStringLiteral("上传更新记录"), [](DbConnection &) { throw Exception(QStringLiteral("断开")); });
+    ASSERT_TRUE(thread->WaitIdle(kWaitMs));
+    EXPECT_EQ(seen.load(), 1);
+    EXPECT_NE(connection, db().connectionName());
+    EXPECT_TRUE(logged.contains(QStringLiteral("上传更新记录:断开")));
+}
+
+class DeskFrameTest : public DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        DeskTest::SetUp();
+        desk.UnsentSMSCount = [this] { return unsent; };
+        frame = std::make_unique<TFram_Desk>(*sys, *purview, *systemWin, *thread, desk);
+        logInAs(11);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        DeskTest::TearDown();
+    }
+    QString text(int code) { return frame->FindItem(code) ? frame->FindItem(code)->text() : QString(); }
+
+    DeskServices desk;
+    std::unique_ptr<TFram_Desk> frame;
+    int unsent = 0;
+};
+
+TEST_F(DeskFrameTest, TheBoardShowsTheCountsWhenTheWorkerEnds)
+{
+    countingSources(0);
+    thread->Start();
+    frame->Init();
+    EXPECT_EQ(frame->rzgrp_Info->count(), 11);
+    EXPECT_EQ(text(TFram_Desk::dcStockAlert), QStringLiteral("库存报警提醒"));
+    EXPECT_TRUE(frame->FindItem(TFram_Desk::dcBalance)->isHidden());
+    EXPECT_TRUE(frame->FindItem(TFram_Desk::dcNoSale)->isHidden());
+    EXPECT_FALSE(frame->FindItem(TFram_Desk::dcRanking)->isHidden());
+    EXPECT_TRUE(frame->tmrLoadData.isActive());
+    // The desk's timer starts the worker; its end refreshes the board.
+    frame->tmrLoadDataTimer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(TFram_Desk::dcCredit) == QStringLiteral("挂账提醒：7"); }, kWaitMs));
+    EXPECT_EQ(text(TFram_Desk::dcStockAlert), QStringLiteral("库存报警提醒：6"));
+    EXPECT_EQ(text(TFram_Desk::dcCustomerRemind), QStringLiteral("顾客提醒：2"));
+    EXPECT_EQ(text(TFram_Desk::dcTodaySMS), QStringLiteral("今日提醒短信：0"));
+    // No reminder SMS waiting: one more run two seconds after the first.
+    EXPECT_TRUE(frame->tmrLoadData.isActive());
+}
+
+TEST_F(DeskFrameTest, WaitingSMSMeanNoSecondRun)
+{
+    countingSources(0);
+    unsent = 3;
+    thread->Start();
+    frame->Init();
+    frame->tmrLoadDataTimer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return text(TFram_Desk::dcTodaySMS) == QStringLiteral("今日提醒短信：3"); },
+                                kWaitMs));
+    EXPECT_FALSE(frame->tmrLoadData.isActive());
+}
+
+TEST_F(DeskFrameTest, AClickShowsTheOldCountAtOnceAndARefusedRightNothing)
+{
+    countingSources(0);
+    thread->Start();
+    frame->Init();
+    frame->tmrLoadData.stop();
+    ASSERT_TRUE(runRemind());
+    frame->RefreshCounts();
+    frame->tmrLoadData.stop();
+    const int user = addUser(QStringLiteral("收银"), QStringLiteral("1"));
+    logInAs(user);
+    setRight(310, user, 0, 0, 1);
+    countingSources(50);
+    bool done = false;
+    thread->OnRemindDone = [&done] { done = true; };
+    frame->ItemClick(TFram_Desk::dcBirthday);
+    EXPECT_TRUE(shown().isEmpty());
+    const int users = db().scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt();
+    // The count of before the click: the user just added is not in it yet.
+    EXPECT_EQ(text(TFram_Desk::dcBirthday), QStringLiteral("会员生日提醒：%1").arg(users - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, kWaitMs));
+}
+
+TEST_F(DeskFrameTest, TheWorkDeskListsOfferedFunctionsOnly)
+{
+    frame->Init();
+    db().exec(QStringLiteral("update BasicData_UserPurview set bitWorkDesk=1 where intUserID=11 and intPurviewID in (701, 706)"));
+    // Not offered in this installation while the old attendance is on.
+    sys->SetCanNewAttendance(false);
+    db().exec(QStringLiteral("update BasicData_UserPurview set bitWorkDesk=1 where intUserID=11 and intPurviewID=608"));
+    frame->LoadMyDesk();
+    QStringList names;
+    for (int i = 0; i < frame->rzgrp_MyDesk->count(); ++i)
+        names << frame->rzgrp_MyDesk->item(i)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("用户管理")));
+    EXPECT_TRUE(names.contains(QStringLiteral("数据备份")));
+    EXPECT_EQ(names.size(), 2) << names.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(DeskTest, TheDeskDialogSavesTheDeskInOneGo)
+{
+    logInAs(11);
+    setRight(702, 11, 0, 0, 1);
+    db().exec(QStringLiteral("update BasicData_UserPurview set bitWorkDesk=1 where intUserID=11"));
+    TfrmDeskSet dialog(*sys);
+    dialog.LoadDeskFunctions();
+    // A refused right is listed in neither list.
+    for (QListWidget *l : {dialog.lstLoaded, dialog.lstUnloaded})
+        for (int i = 0; i < l->count(); ++i)
+            EXPECT_NE(l->item(i)->data(Qt::UserRole).toInt(), 702);
+    EXPECT_GT(dialog.lstLoaded->count(), 0);
+    EXPECT_FALSE(dialog.btnApply->isEnabled());
+    dialog.btnAllOffDesk->click();
+    EXPECT_TRUE(dialog.btnApply->isEnabled());
+    dialog.lstUnloaded->item(0)->setSelected(true);
+    const int chosen = dialog.lstUnloaded->item(0)->data(Qt::UserRole).toInt();
+    dialog.btnToDesk->click();
+    dialog.btnOK->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from BasicData_UserPurview where intUserID=11 and bitWorkDesk<>0"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(TDM_DeskFunctions(db()).PurviewByUserID(11).value(0).functionId, chosen);
+}
+
+TEST_F(DeskTest, TheShopFormInsertsTheFirstRowAndRefusesABlankName)
+{
+    db().exec(QStringLiteral("delete from UseCompany"));
+    TfrmCompanyEdit form(*sys, false);
+    form.OpenShop();
+    form.edtName->setText(QStringLiteral("   "));
+    EXPECT_FALSE(form.SaveShop());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("名称不能为空！")});
+    form.edtName->setText(QStringLiteral("新店"));
+    form.edtLinkTel->setText(QStringLiteral("0571-1234"));
+    EXPECT_TRUE(form.SaveShop());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
+    EXPECT_EQ(sys->GetShopName(), QStringLiteral("新店"));
+}
+
+class FakeRemote : public ICommonRemoteCall
+{
+public:
+    QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
+    {
+        verbs << verb + QLatin1Char('|') + params;
+        QDomDocument doc;
+        doc.setContent(reply);
+        return doc;
+    }
+    QStringList verbs;
+    QString reply;
+};
+
+TEST_F(DeskTest, TheOnlineQueryGoesOverHttpsWithTheTokenEncoded)
+{
+    FakeRemote remote;
+    common->RemoteCall = &remote;
+    QList<QUrl> opened;
+    auto open = [&opened](const QUrl &url) { opened << url; };
+    remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"query.example.com/shop\" LoginToken=\"a b&amp;c=d+\"/>");
+    ShellCommands::OpenOnlineQuery(*common, open);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
+              QStringLiteral("https://query.example.com/shop/webUserLogin.aspx?LoginToken=a%20b%26c%3Dd%2B"));
+    EXPECT_EQ(remote.verbs, QStringList{QStringLiteral("shop_getonlinequeryautologintoken|")});
+
+    const char *refused[] = {"<Result Succeed=\"0\" OnlineQueryURL=\"query.example.com\" LoginToken=\"t\"/>",
+                             "<Result Succeed=\"1\" OnlineQueryURL=\"evil.example.com/x?steal=1\" LoginToken=\"t\"/>",
+                             "<Result Succeed=\"1\" OnlineQueryURL=\"javascript:alert(1)\" LoginToken=\"t\"/>",
+                             "<Result Succeed=\"1\" OnlineQueryURL=\"user@evil.example.com\" LoginToken=\"t\"/>"};
+    for (const char *r : refused) {
+        opened.clear();
+        remote.reply = QString::fromUtf8(r);
+        ShellCommands::OpenOnlineQuery(*common, open);
+        ASSERT_EQ(opened.size(), 1) << r;
+        EXPECT_EQ(opened.first(), QUrl(ShellCommands::MakersSite())) << r;
+    }
+    common->RemoteCall = nullptr;
+}
+
+TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
+{
+    sys->SetAutoShowOPNavigation(true);
+    onNextModal([](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmOPNavigation *>(w);
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_TRUE(wizard->chkShowAtStart->isChecked());
+        wizard->chkShowAtStart->setChecked(false);
+        wizard->btnExit->click();
+    });
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+    EXPECT_FALSE(sys->GetAutoShowOPNavigation());
+    EXPECT_EQ(TDMSys::ReadIniValue(sys->GetConfigFileName(), QStringLiteral("System"),
+                                   QStringLiteral("AutoShowOPNavigation"), QString()),
+              QStringLiteral("0"));
+}
+
+class NavigationTest : public DeskTest
+{
+protected:
+    void SetUp() override
+    {
+        DeskTest::SetUp();
+        logInAs(11);
+        page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, services, *thread, desk);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        DeskTest::TearDown();
+    }
+    DeskServices desk;
+    std::unique_ptr<TfrmNavigation2015> page;
+};
+
+TEST_F(NavigationTest, TheSalesSectionFollowsShowOldOpenBill)
+{
+    common->SetRunParam(QStringLiteral("ShowOldOpenBill"), QStringLiteral("1"), QStringLiteral("0"));
+    page->RefreshView();
+    EXPECT_EQ(page->FunctionPage(), 8);
+    EXPECT_EQ(page->ReportPage(), 5);
+    EXPECT_EQ(page->lblTitle->text(), QStringLiteral("前台管理"));
+    common->SetRunParam(QStringLiteral("ShowOldOpenBill"), QStringLiteral("1"), QStringLiteral("1"));
+    page->RefreshView();
+    EXPECT_EQ(page->FunctionPage(), 5);
+    EXPECT_EQ(page->ReportPage(), 5);
+    page->SectionButtons.at(4)->click();
+    EXPECT_EQ(page->FunctionPage(), 4);
+    EXPECT_EQ(page->lblTitle->text(), QStringLiteral("进销存管理"));
+}
+
+TEST_F(NavigationTest, TheAttendanceIconsFollowTheMethod)
+{
+    sys->SetCanNewAttendance(true);
+    page->ShowAttendanceControls();
+    EXPECT_TRUE(page->FunctionControl(6, 604)->isHidden());
+    EXPECT_TRUE(page->FunctionControl(6, 606)->isHidden());
+    EXPECT_FALSE(page->FunctionControl(6, 608)->isHidden());
+    sys->SetCanNewAttendance(false);
+    page->ShowAttendanceControls();
+    EXPECT_FALSE(page->FunctionControl(6, 604)->isHidden());
+    EXPECT_TRUE(page->FunctionControl(6, 608)->isHidden());
+}
+
+TEST_F(NavigationTest, TheShopNumberIsCopiedAndTheSmsButtonChecksItsRight)
+{
+    page->RefreshView();
+    EXPECT_EQ(page->rzrlblShopID->text(), QStringLiteral("10001"));
+    page->rzrlblShopIDClick();
+    const int user = addUser(QStringLiteral("前台"), QStringLiteral("1"));
+    logInAs(user);
+    setRight(720, user, 0, 0, 1);
+    page->btn_SendEMailClick();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("注册号复制成功！"), QStringLiteral("当前操作者无此操作权限")}));
+}
+
+} // namespace
+} // namespace quellix::test
