@@ -26,6 +26,9 @@ class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
+class TDM_ClientAccess;
+class Tdm_OnlineBuy;
+class CloudTransferWaitAdapter;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -92,6 +95,11 @@ public:
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;
+    // The makers' client-access service: the server time, quota and
+    // messages of the run, the protection password and the cloud backup.
+    std::unique_ptr<TDM_ClientAccess> clientAccess;
+    std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
+    std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
 
 private:
     bool m_upgradeCheckQueued = false;

@@ -39,6 +39,22 @@ auto withPrefix(const QString &prefix, F &&call)
     }
 }
 
+// Holds the user in the wait dialog until the transfer reports; a failure or
+// the user's stop is raised with its own text.
+void waitForTransfer(ICloudTransferWait &wait, const QString &content, int delaySec, const QString &failedPrefix,
+                     const QString &stoppedText)
+{
+    QString errorText;
+    switch (wait.ShowWait(content, errorText, delaySec, 0, true)) {
+    case 1:
+        return;
+    case 2:
+        throw Exception(failedPrefix + errorText);
+    default:
+        throw Exception(stoppedText);
+    }
+}
+
 } // namespace
 
 Tdm_OnlineBuy::Tdm_OnlineBuy(ClientAccessIdentity identity, Services services)
@@ -187,15 +203,8 @@ void Tdm_OnlineBuy::UploadFileToCloud(const QString &filePath, bool checkClient,
     startTask([this, filePath, url, uploadId, waitNo](std::stop_token stop) {
         uploadFile(filePath, url, uploadId, stop, waitNo);
     });
-    QString errorText;
-    switch (m_wait->ShowWait(QStringLiteral("正在上传文件到‘云端’"), errorText, 1, 0, true)) {
-    case 1:
-        return;
-    case 2:
-        throw Exception(QStringLiteral("上传文件是出错：") + errorText);
-    default:
-        throw Exception(QStringLiteral("上传进程已被人工终止，上传的结果不确定"));
-    }
+    waitForTransfer(*m_wait, QStringLiteral("正在上传文件到‘云端’"), 1, QStringLiteral("上传文件是出错："),
+                    QStringLiteral("上传进程已被人工终止，上传的结果不确定"));
 }
 
 // waitNo 0: direct, errors are raised; otherwise the wait dialog hears the outcome.
@@ -268,15 +277,8 @@ void Tdm_OnlineBuy::DownloadFileFromCloud(qint64 uploadId, const QString &target
             wait->Finish(false, causeOf(e), waitNo);
         }
     });
-    QString errorText;
-    switch (wait->ShowWait(QStringLiteral("正在从‘云端’下载文件"), errorText, 3, 0, true)) {
-    case 1:
-        return;
-    case 2:
-        throw Exception(QStringLiteral("下载文件时出错：") + errorText);
-    default:
-        throw Exception(QStringLiteral("下载进程已被人工终止，下载的结果不确定"));
-    }
+    waitForTransfer(*wait, QStringLiteral("正在从‘云端’下载文件"), 3, QStringLiteral("下载文件时出错："),
+                    QStringLiteral("下载进程已被人工终止，下载的结果不确定"));
 }
 
 QDomDocument Tdm_OnlineBuy::GetUploadedFileInfoSet()

@@ -281,3 +281,21 @@ TEST(Tdm_OnlineBuy, BackgroundRetrySendsARememberedFile)
     EXPECT_TRUE(r.logged.contains(QStringLiteral("异步上传备份数据到云端，备份文件：") + file));
     EXPECT_EQ(OnlineBuyRun::readFile(ClientAccessStore::cloudFile(r.world.dataDir(), r.onlyUploadId())), QByteArray("later bytes"));
 }
+
+TEST(Tdm_OnlineBuy, AnUploadBehindTheWaitDialogReportsThroughIt)
+{
+    OnlineBuyRun r;
+    FakeWait wait;
+    r.module->SetWaitUi(&wait);
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("now.mdbbkz"), QByteArray(70000, 'w')), true, false, false);
+    EXPECT_EQ(wait.shownText, QStringLiteral("正在上传文件到‘云端’"));
+    EXPECT_EQ(wait.lastTotal, 70000);
+    r.module->WaitForTasks();
+    EXPECT_EQ(OnlineBuyRun::readFile(ClientAccessStore::cloudFile(r.world.dataDir(), r.onlyUploadId())), QByteArray(70000, 'w'));
+
+    r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
+                           ScriptedAnswer::result(ClientAccessStore::result(
+                               true, {}, {{QStringLiteral("URL"), QStringLiteral("http://example.com/x")}, {QStringLiteral("UploadID"), QStringLiteral("9")}})));
+    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), "b"), true, false, false); }),
+              QStringLiteral("上传文件是出错：云端存储地址不可用：http://example.com/x"));
+}
