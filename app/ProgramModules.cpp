@@ -150,7 +150,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         const IniFile config(sys->GetConfigFileName());
         const auto online = [&config](const char *key) { return config.read(QStringLiteral("Online"), QLatin1String(key)).trimmed(); };
         common->ClientAccessBaseUrl = online("ClientAccessBaseUrl");
-        const ClientAccessIdentity identity{sys->ClientSerialNumber, QString(), 2, common->ClientAccessBaseUrl};
+        const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
         clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
         clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
         clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
@@ -174,7 +174,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                   services.now, common->DBFolder};
         OnlinePageServices pages;
         pages.identity = identity;
-        pages.shopId = sys->ShopID;
+        pages.shopId = [s] { return s->ShopID(); };
         pages.weixinBaseUrl = online("WeixinShopBaseUrl");
         pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
         pages.lorvantBaseUrl = online("LorvantMallBaseUrl");

@@ -42,7 +42,7 @@ QString TfrmOnlinePage::Caption(Kind kind)
 
 QString TfrmOnlinePage::PageUrl(Kind kind, const OnlinePageServices &s)
 {
-    const QString shop = QString::number(s.shopId);
+    const QString shop = QString::number(s.shopId ? s.shopId() : 0);
     switch (kind) {
     case ManageOnline:
         if (!s.onlineVisible || !s.onlineVisible())

@@ -16,7 +16,7 @@ namespace quellix {
 struct OnlinePageServices
 {
     ClientAccessIdentity identity;            // its baseUrl: the online-services host + "/Halvorine"
-    int shopId = 0;
+    std::function<int()> shopId;
     QString weixinBaseUrl, zelvaneBaseUrl, lorvantBaseUrl;
     QString pageKey;                          // the agreed part of the daily key (secrets.ini)
     std::function<QDate()> businessDate;

@@ -249,7 +249,7 @@ TEST(TfrmOnlinePage, AddressesCarryTheShopsIdentity)
 {
     OnlinePageServices s;
     s.identity = {QStringLiteral("A&B"), QStringLiteral("x"), 2, QStringLiteral("http://h/Halvorine")};
-    s.shopId = 0;
+    s.shopId = [] { return 0; };
     s.weixinBaseUrl = QStringLiteral("http://w");
     s.lorvantBaseUrl = QStringLiteral("http://l/");
     s.pageKey = QStringLiteral("key");
@@ -270,7 +270,7 @@ TEST(TfrmOnlinePage, ShowsTheStandInsPage)
 {
     ClientAccessWorld world;
     OnlinePageServices s;
-    s.shopId = 10001;
+    s.shopId = [] { return 10001; };
     s.zelvaneBaseUrl = world.server->baseUrl();
     s.pageKey = QStringLiteral("k");
     s.businessDate = [] { return QDate(2026, 6, 1); };
