@@ -140,6 +140,10 @@ int main(int argc, char **argv)
         const QString config = sys.GetConfigFileName();
         TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server + QLatin1Char('/'));
         TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server);
+        // The stand-in also plays the client-access service and the pages.
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"), server + QStringLiteral("/Halvorine"));
+        for (const char *key : {"WeixinShopBaseUrl", "ZelvaneMallBaseUrl", "LorvantMallBaseUrl"})
+            TDMSys::WriteIniValue(config, QStringLiteral("Online"), QLatin1String(key), server);
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         QFile::remove(dbFile);

@@ -43,6 +43,12 @@
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
+#include "core/commonui/UBackupDatabase.h"
+#include "remote/TDM_ClientAccess.h"
+#include "remote/Tdm_OnlineBuy.h"
+#include "remoteui/ClientAccessForms.h"
+#include "remoteui/CloudTransferWaitAdapter.h"
+#include "remoteui/Tfm_UploadBackupToCloud.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -200,6 +206,51 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         r->UpdateServiceCorrData(name, value);
     };
     shellServices.settings = &settingsServices;
+    // The client-access service: its address is the shop's setting, there
+    // is no built-in host. The log-in waits for its server time, the desk
+    // counts its messages, a compressed backup offers the cloud.
+    {
+        const IniFile config(sys->GetConfigFileName());
+        const auto online = [&config](const char *key) { return config.read(QStringLiteral("Online"), QLatin1String(key)).trimmed(); };
+        common->ClientAccessBaseUrl = online("ClientAccessBaseUrl");
+        const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
+        clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
+        clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
+        clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
+        TDM_ClientAccess *access = clientAccess.get();
+        sys->ServerTimeSource = [access] { return access->ServerTime(); };
+        shellServices.ClientAccessState = [access] { return int(access->State()); };
+        shellServices.ClientAccessMessageCount = [access] { return access->MessageCount(); };
+
+        Tdm_Common *c = common.get();
+        Tdm_OnlineBuy::Services services;
+        services.getRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
+        services.setRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QString(), value); };
+        services.log = [c](const QString &text, int level) { c->Log(text, level); };
+        services.now = [c] { return c->GetNow(); };
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, services);
+        onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
+        cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
+        onlineBuy->SetWaitUi(cloudWait.get());
+
+        CloudBackupServices cloud{access, onlineBuy.get(), services.getRunParam, services.setRunParam, services.log,
+                                  services.now, common->DBFolder};
+        OnlinePageServices pages;
+        pages.identity = identity;
+        pages.shopId = [s] { return s->ShopID(); };
+        pages.weixinBaseUrl = online("WeixinShopBaseUrl");
+        pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
+        pages.lorvantBaseUrl = online("LorvantMallBaseUrl");
+        pages.pageKey = sys->GetSecrets().value(QStringLiteral("PageKey"), QStringLiteral("5c3E9a1B-7F2d-4E8a-9B6c-1D0f2A3e4B5C"));
+        pages.businessDate = [s] { return s->GetBusinessDate(); };
+        pages.onlineVisible = [s] { return s->GetOnLineVisible(); };
+        TdmSystemWin *win = systemWin.get();
+        ClientAccessForms::Register([win](int id, FunctionEntry::Opener opener) { win->RegisterFunction(id, std::move(opener)); },
+                                    cloud, pages);
+        UBackupDatabase::OfferCloudUpload = [cloud](const QString &file) {
+            Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
+        };
+    }
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);
@@ -346,6 +397,12 @@ void ProgramModules::WireAndStart()
     // 29.2 Business clock, cached settings, timers.
     sys->Start();
     thread->Start();
+    // 29.3 The client-access exchange hands its server time to the clock;
+    //      the cloud backup retries a file remembered in an earlier run.
+    clientAccess->OnServerTime = [s](const QDateTime &time) { s->OnServerTime(time); };
+    clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
+    clientAccess->Start();
+    onlineBuy->StartRetryAsyncUpload();
 
     // The first upgrader checks quietly once the loop runs, so a slow site
     // never holds the start-up, and again after every later connect.
@@ -379,6 +436,13 @@ void ProgramModules::Shutdown()
     thread.reset();
     desk.reset();
     userEnrollment.reset();
+    // The client-access thread and the cloud tasks end before what they use.
+    UBackupDatabase::OfferCloudUpload = nullptr;
+    if (sys)
+        sys->ServerTimeSource = nullptr;
+    onlineBuy.reset();
+    cloudWait.reset();
+    clientAccess.reset();
     // The upload worker sends through the remote module.
     if (uploadQueue)
         uploadQueue->Stop();

@@ -34,6 +34,9 @@ class Tdm_UploadRecords;
 class SaleDataUploader;
 class SemiOfflineControlPending;
 class UpLoadData;
+class TDM_ClientAccess;
+class Tdm_OnlineBuy;
+class CloudTransferWaitAdapter;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -113,6 +116,11 @@ public:
     std::unique_ptr<UpLoadData> saleUpLoadData;
     std::unique_ptr<SaleDataUploader> saleUploader;
     std::unique_ptr<SemiOfflineControlPending> semiOffline;
+    // The client-access service: the server time, quota and
+    // messages of the run, the protection password and the cloud backup.
+    std::unique_ptr<TDM_ClientAccess> clientAccess;
+    std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
+    std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
 
 private:
     void CreateUploadModules();

@@ -29,6 +29,8 @@ void HttpRouteRegistry::install(httplib::Server &server, const Context &context)
         };
         if (route.method == "POST")
             server.Post(route.pattern, call);
+        else if (route.method == "PUT")
+            server.Put(route.pattern, call);
         else
             server.Get(route.pattern, call);
     }

@@ -32,7 +32,7 @@ public:
 
     struct Registration
     {
-        // method "GET" or "POST"; pattern a regular expression of the path.
+        // method "GET", "POST" or "PUT"; pattern a regular expression of the path.
         Registration(const char *method, const char *pattern, Handler handler)
         {
             instance().add(method, pattern, std::move(handler));

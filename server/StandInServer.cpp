@@ -19,7 +19,8 @@ const char *kXmlType = "text/xml; charset=utf-8";
 QString serviceName(const QString &pathStem)
 {
     static const QStringList services = {QStringLiteral("WSBasic"), QStringLiteral("WSMember"),
-                                         QStringLiteral("WSMemberCard"), QStringLiteral("WSMemberCardType")};
+                                         QStringLiteral("WSMemberCard"), QStringLiteral("WSMemberCardType"),
+                                         QStringLiteral("WebService_ClientAccess")};
     for (const QString &s : services)
         if (s.compare(pathStem, Qt::CaseInsensitive) == 0)
             return s;
@@ -61,7 +62,8 @@ bool StandInServer::start()
     m_http->set_payload_max_length(64 * 1024 * 1024);
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
     HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get()});
-    m_http->Post(R"(/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
+    // The client-access service sits one folder down ("/Halvorine/...").
+    m_http->Post(R"((?:/[^/]+)?/([^/]+)\.asmx)", [this](const httplib::Request &req, httplib::Response &res) {
         GuardedHttpServer::requestRead();
         const QString service = serviceName(QString::fromStdString(req.matches[1].str()));
         if (service.isEmpty()) {

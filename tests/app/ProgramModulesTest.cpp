@@ -21,6 +21,7 @@
 #include "Tdm_DAO.h"
 #include "Tdm_RemoteSvr.h"
 #include "TdmSystemWin.h"
+#include "UBackupDatabase.h"
 #include "Tfm_DisposeWaitDlg.h"
 #include "Tfm_RemoteCallWaitDlg.h"
 #include "Tfm_RemoteCallWaitResult.h"
@@ -352,6 +353,32 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
     // The shared card password is a run parameter and needs no server.
     modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), QStringLiteral("8888"));
     EXPECT_TRUE(modules.member->CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
+}
+
+TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsFormsAreReached)
+{
+    TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"),
+                          server->baseUrl() + QStringLiteral("/Halvorine"));
+    server->store().setValue(QStringLiteral("ClientAccess.ServiceNow"), QStringLiteral("2026-12-14 09:30:00"));
+    createModules();
+    for (int id : {709, 719, 721, 722, 724})
+        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+    EXPECT_TRUE(bool(UBackupDatabase::OfferCloudUpload));
+    EXPECT_EQ(modules.shellServices.ClientAccessState(), 0);
+    modules.WireAndStart();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.ClientAccessState() == 1; }, 20000));
+    EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    EXPECT_EQ(modules.shellServices.ClientAccessMessageCount(), 0);
+    modules.Shutdown();
+    EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
+}
+
+TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInDoesNotWait)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_EQ(modules.shellServices.ClientAccessState(), 2);
+    EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
 }
 
 } // namespace quellix::test

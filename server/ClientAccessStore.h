@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace quellix {
+
+class ServerStore;
+struct SoapCall;
+
+// The client-access service's own state in the stand-in's SQLite file: the
+// messages published for clients, the backups kept in cloud storage (their
+// bytes lie under cloud/ in the data folder), and per client serial number
+// the protection password with the bound phone and mailbox. Tests fill and
+// read it through the same names.
+class ClientAccessStore
+{
+public:
+    ClientAccessStore() = delete;
+
+    static constexpr const char *Service = "WebService_ClientAccess";
+    // Store values: the cloud quota per client (default 10), the server time
+    // answered instead of the clock ("yyyy-MM-dd HH:mm:ss"), and the byte
+    // after which a cloud download is cut off (a broken connection).
+    static QString maxFilesKey() { return QStringLiteral("ClientAccess.CloudStorageMaxFiles"); }
+    static QString serviceNowKey() { return QStringLiteral("ClientAccess.ServiceNow"); }
+    static QString cutDownloadKey() { return QStringLiteral("ClientAccess.CutDownloadAt"); }
+    static QString lastTokenKey() { return QStringLiteral("ClientAccess.LastToken"); }
+    static QString protectKey(const QString &serialNumber, const char *what)
+    {
+        return QStringLiteral("ClientAccess.Protect.%1.%2").arg(serialNumber, QLatin1String(what));
+    }
+
+    // Makes sure the tables exist; every operation calls it first.
+    static void ensureTables(const QSqlDatabase &db);
+    // Where the bytes of one stored backup are kept.
+    static QString cloudFile(const QString &dataDir, qint64 uploadId);
+    // "<?xml ...?><Result Succeed=.. Cause=..>" with extra root attributes.
+    static QString result(bool succeed, const QString &cause, const QList<QPair<QString, QString>> &attributes = {});
+};
+
+} // namespace quellix

@@ -1,0 +1,187 @@
+// Cloud storage of a client's backups: an upload is requested (within the
+// client's quota), its bytes arrive by PUT at the address handed out, the
+// completion notice makes it downloadable when every announced byte came; a
+// download is requested by upload id and fetched by GET; the list shows
+// every upload of the client. With the store value of
+// ClientAccessStore::cutDownloadKey() set, a GET drops its connection after
+// that many bytes.
+#include "ClientAccessStore.h"
+#include "HttpRouteRegistry.h"
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <httplib.h>
+
+#include <memory>
+
+namespace quellix {
+namespace {
+
+QString param(const SoapCall &call, const QString &name)
+{
+    return Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sArgs")), name);
+}
+
+QString storageUrl(const SoapCall &call, qint64 id)
+{
+    return call.server->baseUrl() + QStringLiteral("/CloudStorage/%1").arg(id);
+}
+
+SoapResult requestUpload(const SoapCall &call)
+{
+    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    bool ok = false;
+    const qint64 size = param(call, QStringLiteral("FileSize")).toLongLong(&ok);
+    if (!ok || size < 0)
+        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("文件尺寸有误")));
+    ServerStore &store = call.server->store();
+    const int maxFiles = store.value(ClientAccessStore::maxFilesKey(), QStringLiteral("10")).toInt();
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QSqlQuery used(db);
+        used.prepare(QStringLiteral("select count(*) from CA_CloudFiles where vhrSerialNumber=? and intCanDownload<>0"));
+        used.addBindValue(serial);
+        used.exec();
+        if (used.next() && used.value(0).toInt() >= maxFiles)
+            return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("云端保存的备份文件数已达上限")));
+        QSqlQuery add(db);
+        add.prepare(QStringLiteral("insert into CA_CloudFiles (vhrSerialNumber, vhrSourFileName, intFileSize, dtmTime)"
+                                   " values (?, ?, ?, ?)"));
+        add.addBindValue(serial);
+        add.addBindValue(param(call, QStringLiteral("SourFile")));
+        add.addBindValue(size);
+        add.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        add.exec();
+        const qint64 id = add.lastInsertId().toLongLong();
+        return SoapResult::text(ClientAccessStore::result(
+            true, QString(), {{QStringLiteral("URL"), storageUrl(call, id)}, {QStringLiteral("UploadID"), QString::number(id)}}));
+    });
+}
+
+SoapResult completeNotify(const SoapCall &call)
+{
+    const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update CA_CloudFiles set intCanDownload=1 where intUploadID=? and intReceived=intFileSize"));
+        q.addBindValue(id);
+        q.exec();
+        return 0;
+    });
+    return SoapResult::text(ClientAccessStore::result(true, QString()));
+}
+
+SoapResult requestDownload(const SoapCall &call)
+{
+    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select intFileSize from CA_CloudFiles where intUploadID=? and vhrSerialNumber=? and intCanDownload<>0"));
+        q.addBindValue(id);
+        q.addBindValue(serial);
+        q.exec();
+        if (!q.next())
+            return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("指定的备份文件不存在")));
+        return SoapResult::text(ClientAccessStore::result(
+            true, QString(), {{QStringLiteral("URL"), storageUrl(call, id)}, {QStringLiteral("FileSize"), q.value(0).toString()}}));
+    });
+}
+
+SoapResult fileInfoSet(const SoapCall &call)
+{
+    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QDomDocument doc;
+        doc.setContent(ClientAccessStore::result(true, QString()));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select dtmTime, vhrSourFileName, intFileSize,"
+                                 " case when intCanDownload<>0 then '上传完成' else '上传未完成' end as vhrStatus,"
+                                 " intUploadID as intNo, intUploadID, intCanDownload"
+                                 " from CA_CloudFiles where vhrSerialNumber=? order by intUploadID"));
+        q.addBindValue(serial);
+        q.exec();
+        MemberServiceData::appendRecordSet(doc.documentElement(), q);
+        return SoapResult::text(doc.toString(-1));
+    });
+}
+
+qint64 uploadIdOf(const httplib::Request &req)
+{
+    return QString::fromStdString(req.matches[1].str()).toLongLong();
+}
+
+void putFile(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
+{
+    const qint64 id = uploadIdOf(req);
+    const bool known = context.store->withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select 1 from CA_CloudFiles where intUploadID=? and intCanDownload=0"));
+        q.addBindValue(id);
+        q.exec();
+        return q.next();
+    });
+    if (!known) {
+        res.status = 404;
+        return;
+    }
+    QFile file(ClientAccessStore::cloudFile(context.dataDir, id));
+    if (!file.open(QIODevice::WriteOnly) || file.write(req.body.data(), qint64(req.body.size())) != qint64(req.body.size())) {
+        res.status = 500;
+        return;
+    }
+    file.close();
+    context.store->withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update CA_CloudFiles set intReceived=? where intUploadID=?"));
+        q.addBindValue(qint64(req.body.size()));
+        q.addBindValue(id);
+        q.exec();
+        return 0;
+    });
+    res.status = 201;
+}
+
+void getFile(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
+{
+    QFile file(ClientAccessStore::cloudFile(context.dataDir, uploadIdOf(req)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    auto bytes = std::make_shared<QByteArray>(file.readAll());
+    const qint64 cut = context.store->value(ClientAccessStore::cutDownloadKey()).toLongLong();
+    if (cut <= 0 || cut >= bytes->size()) {
+        res.set_content(bytes->constData(), size_t(bytes->size()), "application/octet-stream");
+        return;
+    }
+    // Promise every byte, send the first part and drop the connection.
+    res.set_content_provider(size_t(bytes->size()), "application/octet-stream",
+                             [bytes, cut](size_t, size_t, httplib::DataSink &sink) {
+                                 sink.write(bytes->constData(), size_t(cut));
+                                 return false;
+                             });
+}
+
+using R = SoapOperationRegistry::Registration;
+const R upload(ClientAccessStore::Service, "RequestUploadFileToBaiduCloudStorage", requestUpload);
+const R notify(ClientAccessStore::Service, "BaiduCloudStorageCompleteNotify", completeNotify);
+const R download(ClientAccessStore::Service, "RequestDownloadFileFromBaiduCloudStorage", requestDownload);
+const R list(ClientAccessStore::Service, "BaiduCloudStorageGetClientUploadFileInfoSet", fileInfoSet);
+const HttpRouteRegistry::Registration put("PUT", R"(/CloudStorage/(\d+))", putFile);
+const HttpRouteRegistry::Registration get("GET", R"(/CloudStorage/(\d+))", getFile);
+
+} // namespace
+} // namespace quellix

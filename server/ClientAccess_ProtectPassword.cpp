@@ -1,0 +1,105 @@
+// The online protection password of a client: a one-time token to scramble
+// the password with, the check, the change with the bound phone and mailbox,
+// the bound details, and sending the password to the phone or mailbox (the
+// stand-in only counts the sends). A client without a stored password has
+// the empty one.
+#include "ClientAccessStore.h"
+#include "ServerStore.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QDomDocument>
+#include <QRandomGenerator>
+
+namespace quellix {
+namespace {
+
+QString serialOf(const SoapCall &call) { return call.arg(QStringLiteral("sSerialNumber")); }
+
+QString storedPassword(const SoapCall &call)
+{
+    return call.server->store().value(ClientAccessStore::protectKey(serialOf(call), "Password"));
+}
+
+// The token is used once: a replayed scrambled password does not pass.
+bool passwordMatches(const SoapCall &call, const QString &scrambled)
+{
+    ServerStore &store = call.server->store();
+    const QString token = store.value(ClientAccessStore::lastTokenKey());
+    if (token.isEmpty())
+        return false;
+    store.setValue(ClientAccessStore::lastTokenKey(), QString());
+    return Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == storedPassword(call);
+}
+
+SoapResult getOperateToken(const SoapCall &call)
+{
+    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    call.server->store().setValue(ClientAccessStore::lastTokenKey(), token);
+    return SoapResult::text(token);
+}
+
+SoapResult checkOnlineProtectPassword(const SoapCall &call)
+{
+    if (!passwordMatches(call, call.arg(QStringLiteral("sProtectPassword"))))
+        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
+    return SoapResult::text(ClientAccessStore::result(true, QString()));
+}
+
+SoapResult updateOnlineProtectPassword(const SoapCall &call)
+{
+    if (!passwordMatches(call, call.arg(QStringLiteral("sOldPassword"))))
+        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("当前在线保护密码不正确")));
+    ServerStore &store = call.server->store();
+    const QString serial = serialOf(call);
+    store.setValue(ClientAccessStore::protectKey(serial, "Password"), call.arg(QStringLiteral("sNewPassword")));
+    store.setValue(ClientAccessStore::protectKey(serial, "Phone"), call.arg(QStringLiteral("sMobilePhone")));
+    store.setValue(ClientAccessStore::protectKey(serial, "Email"), call.arg(QStringLiteral("sEmail")));
+    return SoapResult::text(ClientAccessStore::result(true, QString()));
+}
+
+SoapResult getOnlineProtectInfo(const SoapCall &call)
+{
+    ServerStore &store = call.server->store();
+    const QString serial = serialOf(call);
+    QDomDocument doc;
+    doc.setContent(ClientAccessStore::result(true, QString()));
+    QDomElement details = doc.createElement(QStringLiteral("OnlineProtectDetails"));
+    details.setAttribute(QStringLiteral("BindMobilePhone"), store.value(ClientAccessStore::protectKey(serial, "Phone")));
+    details.setAttribute(QStringLiteral("BindEmail"), store.value(ClientAccessStore::protectKey(serial, "Email")));
+    doc.documentElement().appendChild(details);
+    return SoapResult::text(doc.toString(-1));
+}
+
+SoapResult sendTo(const SoapCall &call, const char *bound, const char *counter, const QString &missing)
+{
+    ServerStore &store = call.server->store();
+    const QString serial = serialOf(call);
+    if (store.value(ClientAccessStore::protectKey(serial, bound)).trimmed().isEmpty())
+        return SoapResult::text(ClientAccessStore::result(false, missing));
+    const QString key = ClientAccessStore::protectKey(serial, counter);
+    store.setValue(key, QString::number(store.value(key, QStringLiteral("0")).toInt() + 1));
+    return SoapResult::text(ClientAccessStore::result(true, QString()));
+}
+
+SoapResult sendToMobilePhone(const SoapCall &call)
+{
+    return sendTo(call, "Phone", "SentToPhone", QStringLiteral("没有绑定手机"));
+}
+
+SoapResult sendToEmail(const SoapCall &call)
+{
+    return sendTo(call, "Email", "SentToEmail", QStringLiteral("没有绑定邮箱"));
+}
+
+using R = SoapOperationRegistry::Registration;
+const R token(ClientAccessStore::Service, "GetOperateToken", getOperateToken);
+const R check(ClientAccessStore::Service, "CheckOnlineProtectPassword", checkOnlineProtectPassword);
+const R update(ClientAccessStore::Service, "UpdateOnlineProtectPassword", updateOnlineProtectPassword);
+const R info(ClientAccessStore::Service, "GetOnlineProtectInfo", getOnlineProtectInfo);
+const R phone(ClientAccessStore::Service, "SendProtectPwdToMobilePhone", sendToMobilePhone);
+const R email(ClientAccessStore::Service, "SendProtectPwdToEmail", sendToEmail);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,301 @@
+#include "ClientAccessFixture.h"
+#include "CloudTransfer.h"
+#include "Exceptions.h"
+#include "Tdm_OnlineBuy.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+QString raisedText(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// The wait dialog as the transfers see it: ShowWait blocks until the
+// transfer reports, and the progress it heard is kept.
+struct FakeWait : ICloudTransferWait
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int outcome = 0;
+    QString error;
+    qint64 lastTotal = -1;
+    QString shownText;
+
+    int BeginWait() override
+    {
+        std::lock_guard lock(mutex);
+        outcome = 0;
+        return 7;
+    }
+    int ShowWait(const QString &content, QString &errorText, int, int, bool) override
+    {
+        shownText = content;
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(60), [this] { return outcome != 0; });
+        errorText = error;
+        return outcome == 0 ? 3 : outcome;
+    }
+    void Finish(bool success, const QString &errorText, int waitNo) override
+    {
+        std::lock_guard lock(mutex);
+        if (waitNo != 7)
+            return;
+        outcome = success ? 1 : 2;
+        error = errorText;
+        changed.notify_all();
+    }
+    void SetProgress(qint64, qint64 total) override
+    {
+        std::lock_guard lock(mutex);
+        lastTotal = total;
+    }
+};
+
+struct OnlineBuyRun
+{
+    ClientAccessWorld world;
+    std::mutex paramMutex;
+    QHash<QString, QString> params;
+    QStringList logged;
+    std::unique_ptr<Tdm_OnlineBuy> module;
+
+    OnlineBuyRun()
+    {
+        Tdm_OnlineBuy::Services s;
+        s.getRunParam = [this](const QString &n, const QString &d) {
+            std::lock_guard lock(paramMutex);
+            return params.value(n, d);
+        };
+        s.setRunParam = [this](const QString &n, const QString &v) {
+            std::lock_guard lock(paramMutex);
+            params.insert(n, v);
+        };
+        s.log = [this](const QString &t, int) {
+            std::lock_guard lock(paramMutex);
+            logged << t;
+        };
+        s.now = [] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)); };
+        module = std::make_unique<Tdm_OnlineBuy>(ClientAccessIdentity{QStringLiteral("SN-9"), QString(), 2, world.baseUrl()}, s);
+        module->SetRetryWaitMSec(10);
+    }
+    QString param(const QString &name)
+    {
+        std::lock_guard lock(paramMutex);
+        return params.value(name);
+    }
+    void setPassword(const QString &password)
+    {
+        world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-9"), "Password"), password);
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = world.dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    qint64 onlyUploadId()
+    {
+        const QDomDocument list = module->GetUploadedFileInfoSet();
+        const QString records = list.documentElement().firstChildElement(QStringLiteral("RecordSet")).text();
+        EXPECT_TRUE(records.contains(QStringLiteral("上传完成"))) << records.toStdString();
+        return world.server->store().withDatabase([](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select max(intUploadID) from CA_CloudFiles"));
+            return q.next() ? q.value(0).toLongLong() : 0;
+        });
+    }
+};
+
+} // namespace
+
+TEST(Tdm_OnlineBuy, ProtectionPasswordIsCheckedWithAOneTimeToken)
+{
+    OnlineBuyRun r;
+    r.setPassword(QStringLiteral("pw-1"));
+    EXPECT_TRUE(r.module->CheckOnlineProtectPassword(QStringLiteral("pw-1")));
+    const QString sent = r.world.server->received(QStringLiteral("CheckOnlineProtectPassword")).last().args.last().second;
+    EXPECT_NE(sent, QStringLiteral("pw-1"));   // never in clear
+    EXPECT_EQ(raisedText([&] { r.module->CheckOnlineProtectPassword(QStringLiteral("other")); }),
+              QStringLiteral("检验在线保护密码失败：在线保护密码不正确"));
+}
+
+TEST(Tdm_OnlineBuy, UpdateChangesPasswordAndBindingsAndRefreshShowsThem)
+{
+    OnlineBuyRun r;
+    r.setPassword(QStringLiteral("old"));
+    int refreshed = 0;
+    r.module->OnProtectInfo = [&] { ++refreshed; };
+    r.module->UpdateOnlineProtectPassword(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("13800000000"),
+                                          QStringLiteral("a@b.c"));
+    EXPECT_TRUE(r.module->CheckOnlineProtectPassword(QStringLiteral("new")));
+    r.module->GetOnlineProtectInfo();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(r.module->BindMobilePhone(), QStringLiteral("13800000000"));
+    EXPECT_EQ(r.module->BindEmail(), QStringLiteral("a@b.c"));
+    r.module->SendProtectPwdToMobilePhone();
+    r.module->SendProtectPwdToEmail();
+
+    // A reply without details empties both.
+    r.world.server->script(QStringLiteral("GetOnlineProtectInfo"), ScriptedAnswer::result(QStringLiteral("<R Succeed=\"1\"/>")));
+    r.module->GetOnlineProtectInfo();
+    EXPECT_TRUE(r.module->BindMobilePhone().isEmpty());
+    EXPECT_TRUE(r.module->BindEmail().isEmpty());
+}
+
+TEST(Tdm_OnlineBuy, FailuresCarryTheirOperationsPrefix)
+{
+    OnlineBuyRun r;
+    EXPECT_EQ(raisedText([&] { r.module->UpdateOnlineProtectPassword(QStringLiteral("bad"), QStringLiteral("n"), {}, {}); }),
+              QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确"));
+    EXPECT_EQ(raisedText([&] { r.module->SendProtectPwdToMobilePhone(); }),
+              QStringLiteral("发送在线保护密码到绑定手机失败：没有绑定手机"));
+    EXPECT_EQ(raisedText([&] { r.module->SendProtectPwdToEmail(); }),
+              QStringLiteral("发送在线保护密码到绑定邮箱失败：没有绑定邮箱"));
+    r.world.server->script(QStringLiteral("SendProtectPwdToEmail"), ScriptedAnswer::result(QStringLiteral("<R Succeed=\"yes\"/>")));
+    EXPECT_TRUE(raisedText([&] { r.module->SendProtectPwdToEmail(); }).startsWith(QStringLiteral("发送在线保护密码到绑定邮箱失败：")));
+}
+
+TEST(Tdm_OnlineBuy, UploadThenDownloadGivesTheSameBytes)
+{
+    OnlineBuyRun r;
+    const QByteArray bytes(200000, 'q');
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), bytes), true, true, false);
+    EXPECT_EQ(r.param(QStringLiteral("BKUploadToCloudLastTime")), QStringLiteral("2026-05-06 07:08:09"));
+    const qint64 id = r.onlyUploadId();
+    ASSERT_GT(id, 0);
+
+    FakeWait wait;
+    r.module->SetWaitUi(&wait);
+    const QString target = r.world.dir.filePath(QStringLiteral("back.mdbbkz"));
+    r.module->DownloadFileFromCloud(id, target);
+    EXPECT_EQ(OnlineBuyRun::readFile(target), bytes);
+    EXPECT_EQ(wait.shownText, QStringLiteral("正在从‘云端’下载文件"));
+    EXPECT_EQ(wait.lastTotal, bytes.size());
+}
+
+TEST(Tdm_OnlineBuy, ADownloadCutHalfWayLeavesTheOldFile)
+{
+    OnlineBuyRun r;
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), QByteArray(300000, 'n')), true, true, false);
+    const qint64 id = r.onlyUploadId();
+    const QString target = r.writeFile(QStringLiteral("old.mdbbkz"), "old contents");
+    FakeWait wait;
+    r.module->SetWaitUi(&wait);
+
+    r.world.server->store().setValue(ClientAccessStore::cutDownloadKey(), QStringLiteral("150000"));
+    EXPECT_TRUE(raisedText([&] { r.module->DownloadFileFromCloud(id, target); }).startsWith(QStringLiteral("下载文件时出错：")));
+    EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
+
+    // A size announced other than what arrives fails the same way.
+    r.world.server->store().setValue(ClientAccessStore::cutDownloadKey(), QString());
+    r.world.server->script(QStringLiteral("RequestDownloadFileFromBaiduCloudStorage"),
+                           ScriptedAnswer::result(ClientAccessStore::result(
+                               true, {}, {{QStringLiteral("URL"), r.world.server->baseUrl() + QStringLiteral("/CloudStorage/%1").arg(id)},
+                                          {QStringLiteral("FileSize"), QStringLiteral("1000")}})));
+    EXPECT_EQ(raisedText([&] { r.module->DownloadFileFromCloud(id, target); }),
+              QStringLiteral("下载文件时出错：下载的文件尺寸与服务端通知的不一致"));
+    EXPECT_EQ(OnlineBuyRun::readFile(target), QByteArray("old contents"));
+}
+
+TEST(Tdm_OnlineBuy, StorageAddressesMustBeHttpsOrTheConfiguredStandIn)
+{
+    OnlineBuyRun r;
+    const QString file = r.writeFile(QStringLiteral("a.mdbbkz"), "x");
+    for (const QString &url : {QStringLiteral("http://example.com/put"), QStringLiteral("file:///etc/passwd"),
+                               QStringLiteral("http://127.0.0.1:1/put")}) {
+        r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
+                               ScriptedAnswer::result(ClientAccessStore::result(true, {}, {{QStringLiteral("URL"), url}, {QStringLiteral("UploadID"), QStringLiteral("1")}})));
+        EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(file, true, true, false); }),
+                  QStringLiteral("云端存储地址不可用：") + url);
+    }
+    EXPECT_EQ(CloudTransfer::CheckUrl(QStringLiteral("https://store.example.com/a"), r.world.baseUrl()).host(),
+              QStringLiteral("store.example.com"));
+}
+
+TEST(Tdm_OnlineBuy, FilesOverOneGibibyteAreRefused)
+{
+    OnlineBuyRun r;
+    const QString exact = r.writeFile(QStringLiteral("exact.mdbbkz"), QByteArray());
+    QFile(exact).resize(Tdm_OnlineBuy::MaxUploadBytes);
+    const QString over = r.writeFile(QStringLiteral("over.mdbbkz"), QByteArray());
+    QFile(over).resize(Tdm_OnlineBuy::MaxUploadBytes + 1);
+    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(over, true, false, true); }), QStringLiteral("上传的文件尺寸不能大于1G"));
+    EXPECT_TRUE(r.param(QStringLiteral("BKUploadToCloud_AsynPath")).isEmpty());
+    r.module->SetRetryWaitMSec(600000);
+    r.module->UploadFileToCloud(exact, true, false, true);
+    EXPECT_EQ(r.param(QStringLiteral("BKUploadToCloud_AsynPath")), exact);
+    EXPECT_EQ(r.param(QStringLiteral("BKUploadToCloud_AsynCount")), QStringLiteral("0"));
+}
+
+TEST(Tdm_OnlineBuy, BackgroundRetryGivesUpAfterThreeAttemptsInAll)
+{
+    OnlineBuyRun r;
+    const QString file = r.writeFile(QStringLiteral("later.mdbbkz"), "later");
+    r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
+                           ScriptedAnswer::result(ClientAccessStore::result(false, QStringLiteral("满了")), 0));
+    r.module->UploadFileToCloud(file, true, false, true);
+    r.module->WaitForTasks();
+    EXPECT_EQ(r.param(QStringLiteral("BKUploadToCloud_AsynCount")), QStringLiteral("3"));
+    EXPECT_EQ(r.world.server->receivedCount(QStringLiteral("RequestUploadFileToBaiduCloudStorage")), 3);
+    EXPECT_TRUE(r.logged.contains(QStringLiteral("异步上传备份到云端失败：满了")));
+
+    // The next start does not try it again.
+    r.module->StartRetryAsyncUpload();
+    r.module->WaitForTasks();
+    EXPECT_EQ(r.world.server->receivedCount(QStringLiteral("RequestUploadFileToBaiduCloudStorage")), 3);
+}
+
+TEST(Tdm_OnlineBuy, BackgroundRetrySendsARememberedFile)
+{
+    OnlineBuyRun r;
+    const QString file = r.writeFile(QStringLiteral("later.mdbbkz"), "later bytes");
+    r.module->UploadFileToCloud(file, true, false, true);
+    r.module->WaitForTasks();
+    EXPECT_EQ(r.param(QStringLiteral("BKUploadToCloud_AsynCount")), QStringLiteral("-1"));
+    EXPECT_TRUE(r.logged.contains(QStringLiteral("异步上传备份数据到云端，备份文件：") + file));
+    EXPECT_EQ(OnlineBuyRun::readFile(ClientAccessStore::cloudFile(r.world.dataDir(), r.onlyUploadId())), QByteArray("later bytes"));
+}
+
+TEST(Tdm_OnlineBuy, AnUploadBehindTheWaitDialogReportsThroughIt)
+{
+    OnlineBuyRun r;
+    FakeWait wait;
+    r.module->SetWaitUi(&wait);
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("now.mdbbkz"), QByteArray(70000, 'w')), true, false, false);
+    EXPECT_EQ(wait.shownText, QStringLiteral("正在上传文件到‘云端’"));
+    EXPECT_EQ(wait.lastTotal, 70000);
+    r.module->WaitForTasks();
+    EXPECT_EQ(OnlineBuyRun::readFile(ClientAccessStore::cloudFile(r.world.dataDir(), r.onlyUploadId())), QByteArray(70000, 'w'));
+
+    r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
+                           ScriptedAnswer::result(ClientAccessStore::result(
+                               true, {}, {{QStringLiteral("URL"), QStringLiteral("http://example.com/x")}, {QStringLiteral("UploadID"), QStringLiteral("9")}})));
+    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), "b"), true, false, false); }),
+              QStringLiteral("上传文件是出错：云端存储地址不可用：http://example.com/x"));
+}

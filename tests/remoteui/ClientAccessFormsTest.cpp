@@ -1,0 +1,281 @@
+#include "ClientAccessFixture.h"
+#include "MessageService.h"
+#include "TDM_ClientAccess.h"
+#include "Tdm_OnlineBuy.h"
+#include "TfrmClientAccess.h"
+#include "TfrmOnlinePage.h"
+#include "TfrmReceiveFromSvrInfo.h"
+#include "Tfm_DownloadBackupFromCloud.h"
+#include "Tfm_OnlineProtectPwdCheckChange.h"
+#include "Tfm_UploadBackupToCloud.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+struct FormsWorld
+{
+    ClientAccessWorld world;
+    ClientAccessIdentity identity{QStringLiteral("SN-7"), QStringLiteral("E"), 2, world.baseUrl()};
+    TDM_ClientAccess access{world.db, identity};
+    QHash<QString, QString> params;
+    QStringList logged;
+    std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
+    QDateTime now{QDate(2026, 6, 1), QTime(12, 0)};
+
+    FormsWorld()
+    {
+        Tdm_OnlineBuy::Services s;
+        s.getRunParam = [this](const QString &n, const QString &d) { return params.value(n, d); };
+        s.setRunParam = [this](const QString &n, const QString &v) { params.insert(n, v); };
+        s.log = [this](const QString &t, int) { logged << t; };
+        s.now = [this] { return now; };
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, s);
+    }
+    CloudBackupServices cloud()
+    {
+        return {&access, onlineBuy.get(), [this](const QString &n, const QString &d) { return params.value(n, d); },
+                [this](const QString &n, const QString &v) { params.insert(n, v); },
+                [this](const QString &t, int) { logged << t; }, [this] { return now; }, world.dir.path()};
+    }
+    void holdMessages(int count)
+    {
+        QString children;
+        for (int i = 1; i <= count; ++i)
+            children += QStringLiteral("<M ID=\"%1\">消息%1</M>").arg(i);
+        access.ParseClientBasicInfo(access.dxMD_ClientBasicInfo(),
+                                    QStringLiteral("<Result ServiceNow=\"2026-01-01 00:00:00\" Succeed=\"True\" CloudStorageMaxFiles=\"4\">"
+                                                   "<ToClientMessages>%1</ToClientMessages></Result>")
+                                        .arg(children));
+    }
+};
+
+} // namespace
+
+TEST(TfrmClientAccess, NoMessagesNoPopUp)
+{
+    FormsWorld w;
+    TfrmClientAccess::ShowNotices(w.access, 10, 10);
+    EXPECT_EQ(TfrmClientAccess::Showing(), nullptr);
+}
+
+TEST(TfrmClientAccess, PopUpFadesInStepsThroughMessagesAndFadesOut)
+{
+    FormsWorld w;
+    w.holdMessages(3);
+    TfrmClientAccess::ShowNotices(w.access, 40, 30);
+    TfrmClientAccess *popUp = TfrmClientAccess::Showing();
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->windowTitle(), QStringLiteral("来自服务器的信息"));
+    EXPECT_EQ(popUp->InfoText(), QStringLiteral("共 3 条信息 当前是第 1 条"));
+    EXPECT_EQ(popUp->MessageText(), QStringLiteral("消息1"));
+    QTRY_COMPARE_WITH_TIMEOUT(popUp->Alpha(), 255, 20000);
+    popUp->MoveBy(1);
+    EXPECT_EQ(popUp->InfoText(), QStringLiteral("共 3 条信息 当前是第 2 条"));
+    EXPECT_EQ(popUp->MessageText(), QStringLiteral("消息2"));
+    TfrmClientAccess::HideNotices();
+    QTRY_VERIFY_WITH_TIMEOUT(TfrmClientAccess::Showing() == nullptr, 20000);
+}
+
+TEST(TfrmReceiveFromSvrInfo, ShowsTheServersLines)
+{
+    TfrmReceiveFromSvrInfo form({QStringLiteral("第一行"), QStringLiteral("第二行")});
+    EXPECT_EQ(form.Text(), QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("来自服务器的信息"));
+}
+
+TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
+{
+    FormsWorld w;
+    w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Password"), QStringLiteral("pw"));
+    w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Phone"), QStringLiteral("139"));
+    QString stored = QStringLiteral("pw");
+    QStringList written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[&] { return stored; }, [&](const QString &p) { written << p; }});
+    EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("pw"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.Edit_BindMobilePhone->text(), QStringLiteral("139"), 20000);
+    MessageService::Script script;
+    form.CheckClicked();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("在线保护密码正确")});
+    EXPECT_EQ(written, QStringList{QStringLiteral("pw")});
+}
+
+TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
+{
+    FormsWorld w;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("pw"); }, [](const QString &) {}});
+    form.Edit_NewPassword->setText(QStringLiteral("a"));
+    form.Edit_NewPassword2->setText(QStringLiteral("b"));
+    MessageService::Script script;
+    form.UpdateClicked();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("两次输入的密码不一样")});
+    EXPECT_EQ(w.world.server->receivedCount(QStringLiteral("UpdateOnlineProtectPassword")), 0);
+}
+
+TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
+{
+    FormsWorld w;
+    QStringList written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("wrong"); }, [&](const QString &p) { written << p; }});
+    form.Edit_NewPassword->setText(QStringLiteral("n"));
+    form.Edit_NewPassword2->setText(QStringLiteral("n"));
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    form.UpdateClicked();
+    ASSERT_EQ(script.texts().size(), 2);
+    EXPECT_EQ(script.texts()[1], QStringLiteral("更新在线保护信息失败：当前在线保护密码不正确"));
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("wrong"));
+}
+
+TEST(Tfm_OnlineProtectPwdCheckChange, TheMobileFieldIgnoresLetters)
+{
+    FormsWorld w;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {});
+    QTest::keyClicks(form.Edit_BindMobilePhone, QStringLiteral("13a8b"));
+    EXPECT_EQ(form.Edit_BindMobilePhone->text(), QStringLiteral("138"));
+}
+
+TEST(Tfm_UploadBackupToCloud, TheReminderRuleDecidesThePrompt)
+{
+    struct Case
+    {
+        QString param;
+        QString lastTime;
+        bool prompt;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("1,7"), QString(), false},
+        {QStringLiteral("2,7"), QStringLiteral("2026-05-31 12:00:00"), true},
+        {QString(), QString(), true},   // the default "3,7" with no upload yet
+        {QStringLiteral("3,7"), QStringLiteral("2026-05-30 12:00:00"), false},
+        {QStringLiteral("3,7"), QStringLiteral("2026-05-20 12:00:00"), true},
+    };
+    for (const Case &c : cases) {
+        FormsWorld w;
+        if (!c.param.isEmpty())
+            w.params.insert(QStringLiteral("BKUploadToCloudParam"), c.param);
+        if (!c.lastTime.isEmpty())
+            w.params.insert(QStringLiteral("BKUploadToCloudLastTime"), c.lastTime);
+        Tfm_UploadBackupToCloud prompt(w.cloud());
+        EXPECT_EQ(prompt.ShouldPrompt(), c.prompt) << c.param.toStdString() << " " << c.lastTime.toStdString();
+    }
+}
+
+TEST(Tfm_UploadBackupToCloud, NowChecksTheDaysAndLaterDoesNot)
+{
+    FormsWorld w;
+    w.holdMessages(1);   // the service was reached, with a quota of 4
+    Tfm_UploadBackupToCloud prompt(w.cloud());
+    prompt.ShouldPrompt();
+    EXPECT_EQ(prompt.Label_CloudStorageMaxFiles->text(), QStringLiteral("4"));
+    prompt.RadioButton_UploadIntervalCate_2->setChecked(true);
+    prompt.Edit_UpdateIntevalDays->setText(QStringLiteral("0"));
+    MessageService::Script script;
+    prompt.UploadNowClicked();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("备份上传云端间隔天数不能小于 1")});
+    prompt.Edit_UpdateIntevalDays->setText(QStringLiteral("x"));
+    prompt.UploadNowClicked();
+    EXPECT_EQ(script.texts().last(), QStringLiteral("备份上传云间隔天数数值有误"));
+    EXPECT_EQ(prompt.chosen(), Tfm_UploadBackupToCloud::ChoiceNone);
+    prompt.Edit_UpdateIntevalDays->setText(QStringLiteral("5"));
+    prompt.UploadNowClicked();
+    EXPECT_EQ(prompt.chosen(), Tfm_UploadBackupToCloud::ChoiceNow);
+    EXPECT_EQ(w.params.value(QStringLiteral("BKUploadToCloudParam")), QStringLiteral("2,5"));
+
+    Tfm_UploadBackupToCloud second(w.cloud());
+    second.Edit_UpdateIntevalDays->clear();
+    second.UploadLaterClicked();
+    EXPECT_EQ(second.chosen(), Tfm_UploadBackupToCloud::ChoiceLater);
+}
+
+TEST(Tfm_DownloadBackupFromCloud, ListsStoredBackupsAndFetchesOne)
+{
+    FormsWorld w;
+    const QString source = w.world.dir.filePath(QStringLiteral("20260601_10001.mdbbkz"));
+    {
+        QFile f(source);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(5000, 'b'));
+    }
+    w.onlineBuy->UploadFileToCloud(source, true, true, false);
+    w.params.insert(QStringLiteral("BKUploadToCloudLastTime"), QStringLiteral("2026-06-01 12:00:00"));
+    Tfm_DownloadBackupFromCloud form(w.cloud());
+    MessageService::Script script;
+    form.GetData();
+    EXPECT_EQ(form.dmd_FileInfoSet.rowCount(), 1);
+    EXPECT_TRUE(form.Btn_DownloadFile->isEnabled());
+    EXPECT_EQ(form.Label_LastUploadTime->text(), QStringLiteral("末次上传备份时间：2026-06-01 12:00:00"));
+    const QString target = w.world.dir.filePath(QStringLiteral("fetched.mdbbkz"));
+    form.ChooseTarget = [&](QWidget *, const QString &title, const QString &, const QString &name, const QString &) {
+        EXPECT_EQ(title, QStringLiteral("选择从‘云端’下载的文件保存的位置"));
+        EXPECT_EQ(name, QStringLiteral("20260601_10001.mdbbkz"));
+        return std::optional<QString>(target);
+    };
+    form.DownloadClicked();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("从‘云端’下载指定文件完成")});
+    QFile fetched(target);
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), QByteArray(5000, 'b'));
+}
+
+TEST(Tfm_DownloadBackupFromCloud, ARefusedListClosesTheScreen)
+{
+    FormsWorld w;
+    w.world.server->script(QStringLiteral("BaiduCloudStorageGetClientUploadFileInfoSet"),
+                           ScriptedAnswer::result(ClientAccessStore::result(false, QStringLiteral("未开通云存储"))));
+    Tfm_DownloadBackupFromCloud form(w.cloud());
+    form.show();
+    MessageService::Script script;
+    form.GetData();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("未开通云存储")});
+    EXPECT_EQ(form.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(TfrmOnlinePage, AddressesCarryTheShopsIdentity)
+{
+    OnlinePageServices s;
+    s.identity = {QStringLiteral("A&B"), QStringLiteral("x"), 2, QStringLiteral("http://h/Halvorine")};
+    s.shopId = [] { return 0; };
+    s.weixinBaseUrl = QStringLiteral("http://w");
+    s.lorvantBaseUrl = QStringLiteral("http://l/");
+    s.pageKey = QStringLiteral("key");
+    s.businessDate = [] { return QDate(2026, 6, 1); };
+    bool online = true;
+    s.onlineVisible = [&] { return online; };
+    EXPECT_EQ(TfrmOnlinePage::PageUrl(TfrmOnlinePage::ManageOnline, s),
+              QStringLiteral("http://h/Halvorine/asp/OnlineStartInfo_Quellix.aspx?SerialNumber=A%26B&ClientExtraID=x&UKeyCategory=2"));
+    const QString zero = Tvx_StrTools::ScrambleToHex(QStringLiteral("0"), QStringLiteral("20260601key"));
+    EXPECT_EQ(TfrmOnlinePage::PageUrl(TfrmOnlinePage::WXOnline, s),
+              QStringLiteral("http://w/WeixinSample/WeiX/ShopInf.aspx?E_ShopID=%1&Version=1").arg(zero));
+    EXPECT_TRUE(TfrmOnlinePage::PageUrl(TfrmOnlinePage::LorvantSCOnline, s).startsWith(QStringLiteral("http://l/LorvantSC/StartPage.aspx?E_ShopID=")));
+    online = false;
+    EXPECT_TRUE(TfrmOnlinePage::PageUrl(TfrmOnlinePage::ManageOnline, s).isEmpty());
+}
+
+TEST(TfrmOnlinePage, ShowsTheStandInsPage)
+{
+    ClientAccessWorld world;
+    OnlinePageServices s;
+    s.shopId = [] { return 10001; };
+    s.zelvaneBaseUrl = world.server->baseUrl();
+    s.pageKey = QStringLiteral("k");
+    s.businessDate = [] { return QDate(2026, 6, 1); };
+    TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
+    EXPECT_EQ(page.windowTitle(), QStringLiteral("Zelvane商城管理后台"));
+    page.Navigate();
+    QTRY_VERIFY_WITH_TIMEOUT(page.Browser()->toPlainText().contains(QStringLiteral("E_ShopID")), 20000);
+}
