@@ -49,6 +49,8 @@
 #include "remoteui/ClientAccessForms.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
+#include "remoteui/TfrmClientAccess.h"
+#include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -250,7 +252,25 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         UBackupDatabase::OfferCloudUpload = [cloud](const QString &file) {
             Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
         };
+        // The desk's "服务器信息" line and the settings' protection button.
+        desk->NoticesShowing = [] { return TfrmClientAccess::Showing() != nullptr; };
+        desk->ShowNotices = [access](int x, int y) { TfrmClientAccess::ShowNotices(*access, x, y); };
+        desk->HideNotices = [] { TfrmClientAccess::HideNotices(); };
+        desk->ClientMessageCount = [access] { return access->MessageCount(); };
+        Tdm_OnlineBuy *buy = onlineBuy.get();
+        settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
+            Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
+                [c] { return c->OnlineProtectPwd; }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
+            Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
+        };
     }
+    // The desk's server line opens the status screen through its function.
+    desk->ShowSvrAccessStatus = [win = systemWin.get()](QWidget *parent) {
+        QString message;
+        win->RunFunction(902, message);
+        if (!message.isEmpty())
+            MessageService::information(message, QStringLiteral("提示"), parent);
+    };
 
     // 14-15. Visual card and card device.
     StartUpPending::OpenDevices(*sys);

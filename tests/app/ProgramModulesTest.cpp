@@ -9,6 +9,7 @@
 #include "ProgramHome.h"
 #include "ProgramModules.h"
 #include "members/TDM_Member.h"
+#include "shell/desk/DeskServices.h"
 #include "PickList.h"
 #include "ShopSession.h"
 #include "StartUpPending.h"
@@ -379,6 +380,21 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
     modules.WireAndStart();
     EXPECT_EQ(modules.shellServices.ClientAccessState(), 2);
     EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
+}
+
+// The desk's server line and the settings' protection button reach the
+// client-access forms, not the stand-ins that say "功能尚未提供".
+TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
+{
+    createModules();
+    ASSERT_NE(modules.desk, nullptr);
+    EXPECT_FALSE(modules.desk->NoticesShowing());
+    EXPECT_NO_THROW(modules.desk->ShowNotices(100, 100)); // no message held: nothing shows
+    EXPECT_FALSE(modules.desk->NoticesShowing());
+    EXPECT_EQ(modules.desk->ClientMessageCount(), 0);
+    EXPECT_NO_THROW(modules.desk->HideNotices());
+    ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
+    modules.Shutdown();
 }
 
 } // namespace quellix::test
