@@ -42,29 +42,42 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
     setObjectName(QStringLiteral("frmMDIMain"));
     fitMinimumSizeToScreen();
     setStyleSheet(QStringLiteral("QMainWindow { background: #9fb1c5; }"));
+    createMenuBar();
+    createNavigation();
+    createStatusPanels();
+    createTimers();
+    m_systemWin.OnActivate = [this] { FormActivate(); };
+    m_systemWin.OnDeactivate = [this] { FormDeactivate(); };
+    ApplyIdentity();
+}
 
+void TfrmMDIMain::createMenuBar()
+{
     FmMenu1 = new QToolBar(QStringLiteral("功能"), this);
     FmMenu1->setMovable(false);
     FmMenu1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FmMenu1->setStyleSheet(QStringLiteral("QToolBar { spacing: 4px; padding: 3px; } "
                                           "QToolButton { padding: 5px 12px; font-size: 11pt; }"));
     addToolBar(Qt::TopToolBarArea, FmMenu1);
+}
 
+void TfrmMDIMain::createNavigation()
+{
     // The navigation page: sections, function and report pages, the tool
     // bar of everyday actions and the desk. Its workers and neighbours come
     // from start-up; a window built without them keeps its own.
-    TDM_Thread *thread = services.thread;
+    TDM_Thread *thread = m_services.thread;
     if (!thread) {
-        m_ownThread = std::make_unique<TDM_Thread>(sys.ADOConnSQL().settings(), sys.DBLock(), [&sys] { return sys.GetNow(); },
-                                                   [&sys](const QString &text) { sys.WriteLog(text); });
+        m_ownThread = std::make_unique<TDM_Thread>(m_sys.ADOConnSQL().settings(), m_sys.DBLock(), [this] { return m_sys.GetNow(); },
+                                                   [this](const QString &text) { m_sys.WriteLog(text); });
         thread = m_ownThread.get();
     }
-    DeskServices *desk = services.desk;
+    DeskServices *desk = m_services.desk;
     if (!desk) {
         m_ownDesk = std::make_unique<DeskServices>();
         desk = m_ownDesk.get();
     }
-    auto *navigation = new TfrmNavigation2015(sys, systemWin, services, *thread, *desk, this);
+    auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, *thread, *desk, this);
     navigation->OnReLoggedIn = [this] {
         ApplyIdentity();
         BuildToolBar();
@@ -73,7 +86,10 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
     setCentralWidget(m_navigation);
     // Nothing is offered before somebody logs in.
     m_navigation->setEnabled(false);
+}
 
+void TfrmMDIMain::createStatusPanels()
+{
     m_panelShop = new QLabel(this);
     m_panelUser = new QLabel(this);
     m_panelTime = new QLabel(this);
@@ -82,7 +98,10 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
     for (QLabel *l : {m_panelShop, m_panelUser, m_panelTime, m_panelSupport})
         statusBar()->addWidget(l, 1);
     statusBar()->addPermanentWidget(m_panelVersion);
+}
 
+void TfrmMDIMain::createTimers()
+{
     tmrNowTime.setInterval(1000);
     tmrSystemInfo.setInterval(6000);
     tmrSystemInfo.setSingleShot(true);
@@ -118,10 +137,6 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
                 g.AskServiceChargeDeduct();
         });
     });
-
-    m_systemWin.OnActivate = [this] { FormActivate(); };
-    m_systemWin.OnDeactivate = [this] { FormDeactivate(); };
-    ApplyIdentity();
 }
 
 TfrmMDIMain::~TfrmMDIMain()

@@ -63,6 +63,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The constructor's steps, in the order the window needs them.
+    void createMenuBar();
+    void createNavigation();
+    void createStatusPanels();
+    void createTimers();
     void FormClose();
     void refreshStatusTexts();
     // Keeps the window with its frame at least 1024 x 768, yet never larger
