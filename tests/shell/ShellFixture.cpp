@@ -1,9 +1,19 @@
 #include "ShellFixture.h"
 
-#include "GbkCodec.h"
+#include "ProgramFunctions.h"
 
 namespace quellix::test {
+namespace {
 
-QByteArray ShellHome::toGbk(const QByteArray &utf8) { return GbkCodec::encode(QString::fromUtf8(utf8)); }
+// The shell's own tests see the menu as the program builds it: every
+// folder's numbers.
+const bool declared = [] {
+    ShellHome::DeclareFunctions() = [](TdmSystemWin &win, TDMSys &sys, ShellServices &services,
+                                       CommonUiFunctions &common) {
+        ProgramFunctions::Register(win, sys, services, common);
+    };
+    return true;
+}();
 
+} // namespace
 } // namespace quellix::test

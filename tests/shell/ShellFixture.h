@@ -5,7 +5,8 @@
 #include "ProgramHome.h"
 #include "CommonWiring.h"
 #include "MessageService.h"
-#include "ProgramFunctions.h"
+#include "ShellFunctions.h"
+#include "core/tools/GbkCodec.h"
 #include "ShellServices.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "TDMBasicDataPurview.h"
@@ -113,8 +114,13 @@ protected:
         };
         systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, services);
         commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, nullptr);
-        // Every folder's numbers, as the program declares them.
-        ProgramFunctions::Register(*systemWin, *sys, services, *commonFunctions);
+        if (const auto &declare = DeclareFunctions())
+            declare(*systemWin, *sys, services, *commonFunctions);
+        else {
+            // The shell's and the common services' numbers only.
+            commonFunctions->Register(*systemWin);
+            ShellFunctions::Register(*systemWin, services);
+        }
         // No save dialog ever waits for a person: the backup is cancelled
         // unless a test chooses a file.
         commonFunctions->ChooseBackupFile = [](QWidget *, const QString &, const QString &, const QString &,
@@ -137,7 +143,19 @@ protected:
         ProgramHome::setOverride(QString());
     }
 
-    static QByteArray toGbk(const QByteArray &utf8);
+    static QByteArray toGbk(const QByteArray &utf8) { return GbkCodec::encode(QString::fromUtf8(utf8)); }
+
+public:
+    // A test program that links every folder declares all their numbers
+    // here, as the program does (see ShellFixture.cpp of the shell's tests).
+    using Declaration = std::function<void(TdmSystemWin &, TDMSys &, ShellServices &, CommonUiFunctions &)>;
+    static Declaration &DeclareFunctions()
+    {
+        static Declaration declare;
+        return declare;
+    }
+
+protected:
 
     DbConnection &db() { return sys->ADOConnSQL(); }
     QStringList shown() const { return messages->texts(); }
