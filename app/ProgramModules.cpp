@@ -16,9 +16,11 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "platform/FingerprintReaderPending.h"
+#include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -117,6 +119,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     // 12. The data modules in their fixed order.
     remote = std::make_unique<Tdm_RemoteSvr>();
+    remotePush = std::make_unique<RemoteSvrPush>(*remote);
     Tdm_RemoteSvr *r = remote.get();
     basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
@@ -368,12 +371,32 @@ void ProgramModules::WireAndStart()
     remote->OnReduLoginCookie = [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
     };
-    StartUpPending::WireRemoteSlots(*remote);
+    // What the servers push: the edition of the last shop notice shown goes
+    // back to config.ini, the extra pay modes go with the request for the
+    // basic information, refusals of background calls are shown later; the
+    // handlers of modules not built yet get their stand-ins.
+    RemoteSvrPush *push = remotePush.get();
+    const QString configFile = sys->GetConfigFileName();
+    push->OnSvrInfoEdition = [configFile](int edition) {
+        TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
+                              QString::number(edition));
+    };
+    push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
+    remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
+    StartUpPending::WirePushSlots(*push, *c);
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetLogoutOnExit(true);
+    push->SetInfoEditionNumber(TDMSys::ReadIniValue(configFile, QStringLiteral("Online"),
+                                                    QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("0"))
+                                   .toInt());
+    QString clientContext;
+    Tvx_StrTools::SetParamValueStrict(clientContext, QStringLiteral("SerialNumber"), sys->GetClientSerialNumber());
+    Tvx_StrTools::SetParamValueStrict(clientContext, QStringLiteral("BossMobilePhone"), sys->GetBossMobilePhone());
+    push->SetClientContext(clientContext);
+    push->SetCanCardOperateClientAffirm(sys->SystemProfile().GetBool(618, true));
 
     // 26. Options, proxy and identity.
     remote->SetSpeedSwitchOn(true);
@@ -396,6 +419,7 @@ void ProgramModules::WireAndStart()
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
                   sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
                   sys->VersionBuild());
+    remotePush->Start();
 
     // The record upload queue sends through the remote module. Key-map
     // entries are written by the data access object on its own (GUI) thread.
@@ -466,8 +490,10 @@ void ProgramModules::Shutdown()
     // The upload worker sends through the remote module.
     if (uploadQueue)
         uploadQueue->Stop();
-    // Its threads log through the common services into the system module.
+    // Their threads log through the common services into the system module;
+    // the push side's threads use the remote module.
     member.reset();
+    remotePush.reset();
     remote.reset();
     remoteWait.reset();
     if (common)

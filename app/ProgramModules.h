@@ -25,6 +25,7 @@ class TDM_Model_SysUser;
 class Tdm_Common;
 class Tdm_DAO;
 class Tdm_RemoteSvr;
+class RemoteSvrPush;
 class TdmSystemWin;
 class TfrmMDIMain;
 class Tfm_DisposeWaitDlg;
@@ -86,6 +87,9 @@ public:
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;
+    // What the servers push: basic information, messages, card-operation
+    // results and workstation notifications (freed before the remote module).
+    std::unique_ptr<RemoteSvrPush> remotePush;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
     // The member data layer over the member services, for the member,
     // card and cashier forms.

@@ -1,7 +1,8 @@
 #include "StartUpPending.h"
 
 #include "core/tools/Exceptions.h"
-#include "remote/Tdm_RemoteSvr.h"
+#include "core/common/Tdm_Common.h"
+#include "remote/RemoteSvrPush.h"
 
 namespace quellix {
 
@@ -9,11 +10,25 @@ void StartUpPending::CreateDataModules(TDMSys &) {}
 void StartUpPending::OpenDevices(TDMSys &) {}
 void StartUpPending::WireAndStart(TDMSys &) {}
 
-void StartUpPending::WireRemoteSlots(Tdm_RemoteSvr &remote)
+void StartUpPending::WirePushSlots(RemoteSvrPush &push, Tdm_Common &common)
 {
-    remote.OnHeartbeatSvrNotify = [](int, const QString &) { throw NotYetProvided(); };
-    remote.OnHeartbeatCardOperateResults = [](const QString &) { throw NotYetProvided(); };
-    remote.OnHasToShopNotify = [] { throw NotYetProvided(); };
+    push.OnShopRelationInfo = [](const QStringList &) { throw NotYetProvided(); };
+    push.OnEnrollIntegrationFeature = [](int, int) { throw NotYetProvided(); };
+    push.OnMsgFromSvrArrived = [](int) { throw NotYetProvided(); };
+    push.OnCardOperateResultAffirmCome = [](int) { throw NotYetProvided(); };
+    // Coupons are asked for only while the shop takes real-time payments;
+    // what arrives waits for the payment module (raising here would make the
+    // basic information be fetched again and again).
+    const auto realPay = [&](const char *name) {
+        return common.GetRunParam(QLatin1String(name), QStringLiteral("0")).toInt() >= 1;
+    };
+    if (realPay("Alipay_CanRealPay") || realPay("WeiXin_CanRealPay")) {
+        push.SetAlipayCorrDataTimeStamp(common.GetRunParam(QStringLiteral("Alipay_CorrDataTimeStamp"), QString()));
+        Tdm_Common *c = &common;
+        push.OnAlipayCorrData = [c](const QDomElement &) {
+            c->LogText(QStringLiteral("AlipayCorrData: 功能尚未提供"));
+        };
+    }
 }
 
 } // namespace quellix

@@ -308,6 +308,11 @@ public:
     void SetSvrKeyCorrCheckData(int count, int checkWord);
     void ReportLocalKeyCorrCheckData(int count, int checkWord);
     QDomDocument GetClientSvrDataCorrSet();
+    // The main URLs the basic information names (already checked): kept when
+    // they differ from the ones in use and handed to the GUI thread like
+    // the refreshes' changes; a first URL equal to the service base URL
+    // leaves MainURL1 as it is. Implemented in RemoteSvrPush.cpp.
+    void AdoptBasicInfoUrls(const QString &url1, const QString &url2);
 
     // The heartbeat texts as they are sent now.
     QString MainHeartbeatArgs() const;

@@ -12,7 +12,8 @@
 #include "shell/desk/DeskServices.h"
 #include "PickList.h"
 #include "ShopSession.h"
-#include "StartUpPending.h"
+#include "RemoteSvrPush.h"
+#include "ShopPushData.h"
 #include "SoapTransport.h"
 #include "StandInServer.h"
 #include "TDMSysUpgrade.h"
@@ -270,38 +271,46 @@ TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessi
     }
 }
 
-TEST(RemoteSlotsPending, TheServersMessagesReachTheStandInWhichRaises)
+TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEditionKept)
 {
-    QTemporaryDir dir;
-    StandInServer::Options options;
-    options.dataDir = dir.path();
-    StandInServer server(options);
-    ASSERT_TRUE(server.start());
-    server.store().setValue(QStringLiteral("Heartbeat.SvrNotify"), QStringLiteral("消息"));
-    QStringList log;
-    std::mutex logMutex;
-    {
-        Tdm_RemoteSvr svr;
-        svr.OnLog = [&](const QString &text) {
-            std::lock_guard lock(logMutex);
-            log << text;
-        };
-        StartUpPending::WireRemoteSlots(svr);
-        EXPECT_THROW(svr.OnHeartbeatCardOperateResults(QString()), NotYetProvided);
-        EXPECT_THROW(svr.OnHasToShopNotify(), NotYetProvided);
-        svr.SetThreadStartPauseMSec(0);
-        svr.SetShutdownWaitMSec(300);
-        svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), server.baseUrl(), QString(), QString(), QString(), 1);
-        svr.SetHeartbeatIntervalMSec(20);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            std::lock_guard lock(logMutex);
-            return log.contains(QStringLiteral("Error: Main Svr Heartbeat Error: 功能尚未提供"));
-        }, 15000));
-        // The server still counts as reachable: it answered.
-        EXPECT_TRUE(svr.MainSvrCanAccess());
-    }
-    SoapTransport::releaseForCurrentThread();
+    ShopPushData::setBasicAttr(server->store(), QStringLiteral("CanListDiffShopMemberInfo"), QStringLiteral("1"));
+    ShopPushData::setShopNotices(server->store(), 5, {QStringLiteral("总部通知")});
+    TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"),
+                          QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("2"));
+    startWithAccount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remotePush->BasicInfoDone(); }, 30000));
+    EXPECT_EQ(modules.remotePush->GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
+    const QString args = server->received(QStringLiteral("GetShopBasicInfo2")).last().arg(QStringLiteral("sArgs"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("InfoEditionNumber")), QStringLiteral("2"));
+    EXPECT_TRUE(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientToSvrData")).contains(QStringLiteral("PayModeExtra")));
+    EXPECT_FALSE(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientContext")).isEmpty());
+    // The notice's edition is kept for the next start.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return configText(m_home).contains(QStringLiteral("SvrInfoEditionNumber=5")); }, 15000))
+        << configText(m_home).toStdString();
+}
+
+TEST_F(RemoteWiring, RefusalsOfBackgroundCallsAreShownLater)
+{
+    MessageService::Script script;
+    startWithAccount();
+    ASSERT_TRUE(modules.remote->OnUserMessage);
+    modules.remote->OnUserMessage(2, QStringLiteral("通过微信发送信息给会员失败：会员未关注"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.texts().contains(QStringLiteral("通过微信发送信息给会员失败：会员未关注")); },
+                                15000));
+}
+
+TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
+{
+    startWithAccount();
+    RemoteSvrPush &push = *modules.remotePush;
+    EXPECT_THROW(push.OnShopRelationInfo({}), NotYetProvided);
+    EXPECT_THROW(push.OnEnrollIntegrationFeature(0, 0), NotYetProvided);
+    EXPECT_THROW(push.OnMsgFromSvrArrived(0), NotYetProvided);
+    EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
+    // Without real-time payments no coupon data is asked for.
+    EXPECT_FALSE(push.OnAlipayCorrData);
+    // Settings row 618 is on unless the shop turned it off.
+    EXPECT_TRUE(push.WantCardOperateResults());
 }
 
 } // namespace quellix::test

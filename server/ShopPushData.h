@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SoapCall.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace quellix {
+
+class ServerStore;
+
+// What the stand-in server pushes to a shop, in its own tables: the named
+// settings and the shop notices (with their edition) of the basic
+// information, and the notifications addressed to the shop's workstations
+// with their delivery state. Tests and the demo fill them through the
+// setters; the operations read them.
+class ShopPushData
+{
+public:
+    ShopPushData() = delete;
+
+    static void setBasicAttr(ServerStore &store, const QString &name, const QString &value);
+    static QList<QPair<QString, QString>> basicAttrs(ServerStore &store);
+    // The notices replace the stored ones; a shop that showed this edition
+    // already is not sent them again.
+    static void setShopNotices(ServerStore &store, int edition, const QStringList &lines);
+    static int shopNoticeEdition(ServerStore &store);
+    static QStringList shopNotices(ServerStore &store);
+
+    // A notification for one workstation (0: every workstation of the
+    // shop); its handle.
+    static int addToShopNotify(ServerStore &store, int stationId, int cate, const QString &data, bool shouldCheck);
+    // Handles of the notifications still to be delivered to a workstation.
+    static QList<int> pendingToShopNotify(ServerStore &store, int stationId);
+    // "<ToShopNotifySet><Notify Cate=.. NotifyHandle=.. NotifyData=..
+    // ShouldCheck=../>...</ToShopNotifySet>" of the pending ones; those that
+    // need no confirmation count as delivered once sent.
+    static QString takeToShopNotifySet(ServerStore &store, int stationId);
+    // Marks the listed handles ("17,18") delivered; the number marked.
+    static int confirmToShopNotify(ServerStore &store, int stationId, const QString &handles);
+
+private:
+    static void ensureTables(ServerStore &store);
+};
+
+} // namespace quellix

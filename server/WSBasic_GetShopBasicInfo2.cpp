@@ -1,0 +1,96 @@
+// GetShopBasicInfo2: the shop's basic information once after the program
+// starts: its named settings, the shop notices newer than the edition the
+// shop showed last, the check figures of the member fingerprint templates
+// and of the key map, the main URLs of the shop's account and, to a shop
+// that takes real-time payments, the coupon data.
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopPushData.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+#include "Tvx_StrTools.h"
+
+#include <QDomDocument>
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+// The web account the request's session logged in with ('' when unknown).
+QString sessionUser(const SoapCall &call)
+{
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=?"),
+                                              {ShopSession::idOf(call)});
+        return q.next() ? q.value(0).toString() : QString();
+    });
+}
+
+SoapResult getShopBasicInfo2(const SoapCall &call)
+{
+    ServerStore &store = MemberServiceData::open(call);
+    const QString args = call.arg(QStringLiteral("sArgs"));
+    const int shownEdition = Tvx_StrTools::GetParamValue(args, QStringLiteral("InfoEditionNumber")).toInt();
+
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("ShopBasicInfo"));
+    doc.appendChild(root);
+
+    QDomElement attrs = doc.createElement(QStringLiteral("BasicInfo"));
+    for (const auto &a : ShopPushData::basicAttrs(store))
+        attrs.setAttribute(a.first, a.second);
+    root.appendChild(attrs);
+
+    const int edition = ShopPushData::shopNoticeEdition(store);
+    const QStringList notices = ShopPushData::shopNotices(store);
+    if (edition > shownEdition && !notices.isEmpty()) {
+        QDomElement set = doc.createElement(QStringLiteral("ShopRelationInfoSet"));
+        set.setAttribute(QStringLiteral("InfoEditionNumber"), edition);
+        for (const QString &line : notices) {
+            QDomElement info = doc.createElement(QStringLiteral("Info"));
+            info.appendChild(doc.createTextNode(line));
+            set.appendChild(info);
+        }
+        root.appendChild(set);
+    }
+
+    // The member templates' figures as the shop computes its own: the count
+    // and the integer part of the absolute average check word.
+    const auto [count, avg] = store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q = MemberServiceData::exec(
+            db, QStringLiteral("SELECT COUNT(*), ifnull(CAST(abs(avg(CheckWord)) AS INTEGER), 0) FROM SvrEnrolls WHERE Type=3"));
+        q.next();
+        return std::pair<int, int>(q.value(0).toInt(), q.value(1).toInt());
+    });
+    QDomElement enroll = doc.createElement(QStringLiteral("EnrollIntegrationFeature"));
+    enroll.setAttribute(QStringLiteral("Count"), count);
+    enroll.setAttribute(QStringLiteral("Avg"), avg);
+    root.appendChild(enroll);
+
+    QDomElement keys = doc.createElement(QStringLiteral("LocalGlobalKeyCorrSetCheckData"));
+    keys.setAttribute(QStringLiteral("Count"), store.value(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("0")));
+    keys.setAttribute(QStringLiteral("CheckWord"), store.value(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("0")));
+    root.appendChild(keys);
+
+    if (const auto account = store.shopAccount(sessionUser(call)); account && !account->shopUrl1.isEmpty()) {
+        QDomElement urls = doc.createElement(QStringLiteral("ServiceBaseURL"));
+        urls.setAttribute(QStringLiteral("URL_1"), account->shopUrl1);
+        urls.setAttribute(QStringLiteral("URL_2"), account->shopUrl2);
+        root.appendChild(urls);
+    }
+
+    const QString coupons = store.value(QStringLiteral("BasicInfo.AlipayCorrData"));
+    if (Tvx_StrTools::GetParamValue(args, QStringLiteral("CanAlipayRealPay")) == QLatin1String("1") && !coupons.isEmpty()) {
+        QDomDocument data;
+        if (data.setContent(coupons))
+            root.appendChild(doc.importNode(data.documentElement(), true));
+    }
+    return SoapResult::text(doc.toString(-1));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "GetShopBasicInfo2", getShopBasicInfo2);
+
+} // namespace
+} // namespace quellix

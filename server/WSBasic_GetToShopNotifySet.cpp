@@ -1,0 +1,22 @@
+// GetToShopNotifySet: the notifications waiting for the workstation. Those
+// that ask for no confirmation are done once sent; the others are sent again
+// until the workstation confirms them.
+#include "ShopPushData.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+namespace quellix {
+namespace {
+
+SoapResult getToShopNotifySet(const SoapCall &call)
+{
+    ShopSession::requireLogin(call);
+    const int station = int(call.argInt(QStringLiteral("nStationID")));
+    return SoapResult::text(ShopPushData::takeToShopNotifySet(call.server->store(), station));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifySet", getToShopNotifySet);
+
+} // namespace
+} // namespace quellix

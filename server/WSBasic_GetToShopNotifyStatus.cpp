@@ -1,0 +1,22 @@
+// GetToShopNotifyStatus: "1" while notifications wait for the workstation,
+// else "0".
+#include "ShopPushData.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+namespace quellix {
+namespace {
+
+SoapResult getToShopNotifyStatus(const SoapCall &call)
+{
+    ShopSession::requireLogin(call);
+    const int station = int(call.argInt(QStringLiteral("nStationID")));
+    const bool waiting = !ShopPushData::pendingToShopNotify(call.server->store(), station).isEmpty();
+    return SoapResult::text(waiting ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "GetToShopNotifyStatus", getToShopNotifyStatus);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,23 @@
+// ToShopNotifyReceiveComplete: the workstation confirms the notifications it
+// took ("17,18"); the answer is how many were marked done.
+#include "ShopPushData.h"
+#include "ShopSession.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+
+namespace quellix {
+namespace {
+
+SoapResult toShopNotifyReceiveComplete(const SoapCall &call)
+{
+    ShopSession::requireLogin(call);
+    const int station = int(call.argInt(QStringLiteral("nStationID")));
+    const int marked = ShopPushData::confirmToShopNotify(call.server->store(), station, call.arg(QStringLiteral("sData")));
+    return SoapResult::text(QString::number(marked));
+}
+
+const SoapOperationRegistry::Registration registration("WSBasic", "ToShopNotifyReceiveComplete",
+                                                       toShopNotifyReceiveComplete);
+
+} // namespace
+} // namespace quellix
