@@ -52,6 +52,7 @@
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
 #include "remoteui/TfrmClientAccess.h"
+#include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include <QApplication>
@@ -384,6 +385,8 @@ void ProgramModules::WireAndStart()
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
+    // The shop's notices are shown in the modal window of server messages.
+    push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());

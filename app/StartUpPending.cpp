@@ -12,7 +12,6 @@ void StartUpPending::WireAndStart(TDMSys &) {}
 
 void StartUpPending::WirePushSlots(RemoteSvrPush &push, Tdm_Common &common)
 {
-    push.OnShopRelationInfo = [](const QStringList &) { throw NotYetProvided(); };
     push.OnEnrollIntegrationFeature = [](int, int) { throw NotYetProvided(); };
     push.OnMsgFromSvrArrived = [](int) { throw NotYetProvided(); };
     push.OnCardOperateResultAffirmCome = [](int) { throw NotYetProvided(); };

@@ -29,11 +29,13 @@
 #include "Tfm_RemoteCallWaitResult.h"
 #include "Tvx_StrTools.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -277,6 +279,17 @@ TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEdition
     ShopPushData::setShopNotices(server->store(), 5, {QStringLiteral("总部通知")});
     TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"),
                           QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("2"));
+    // The new notice opens the window of server messages; it is read and closed.
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = w->windowTitle();
+            w->close();
+        }
+    });
+    poll.start();
     startWithAccount();
     ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remotePush->BasicInfoDone(); }, 30000));
     EXPECT_EQ(modules.remotePush->GetBasicAttr(QStringLiteral("CanListDiffShopMemberInfo")), QStringLiteral("1"));
@@ -287,6 +300,7 @@ TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEdition
     // The notice's edition is kept for the next start.
     EXPECT_TRUE(QTest::qWaitFor([&] { return configText(m_home).contains(QStringLiteral("SvrInfoEditionNumber=5")); }, 15000))
         << configText(m_home).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == QStringLiteral("来自服务器的信息"); }, 15000));
 }
 
 TEST_F(RemoteWiring, RefusalsOfBackgroundCallsAreShownLater)
@@ -299,11 +313,28 @@ TEST_F(RemoteWiring, RefusalsOfBackgroundCallsAreShownLater)
                                 15000));
 }
 
+TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
+{
+    startWithAccount();
+    QString title;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            title = w->windowTitle();
+            w->close();
+            poll.stop();
+        }
+    });
+    poll.start();
+    modules.remotePush->OnShopRelationInfo({QStringLiteral("今天下午系统维护")});
+    EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
+}
+
 TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
 {
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
-    EXPECT_THROW(push.OnShopRelationInfo({}), NotYetProvided);
     EXPECT_THROW(push.OnEnrollIntegrationFeature(0, 0), NotYetProvided);
     EXPECT_THROW(push.OnMsgFromSvrArrived(0), NotYetProvided);
     EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
