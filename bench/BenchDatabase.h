@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "IDaoCommon.h"
-#include "MemTable.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "core/sys/DbConnection.h"
+#include "data_access/IDaoCommon.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_DataBaseUpgradeTools.h"
 
 #include <QCoreApplication>
 #include <QFile>

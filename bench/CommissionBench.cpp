@@ -3,9 +3,9 @@
 // band commission of a turnover, each for 10,000 lines, against a bare
 // prepared QSqlQuery that reads the one rule row each line needs.
 #include "BenchDatabase.h"
-#include "DbConnection.h"
-#include "MemTable.h"
-#include "Tdm_DAO.h"
+#include "core/sys/DbConnection.h"
+#include "core/data/MemTable.h"
+#include "data_access/Tdm_DAO.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

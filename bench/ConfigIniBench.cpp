@@ -3,8 +3,8 @@
 // every read of a run; "ChangedEachTime" has the file rewritten in place
 // before every read, so each read opens and parses it again, as every read
 // did before the parsed file was kept.
-#include "GbkCodec.h"
-#include "IniFile.h"
+#include "core/tools/GbkCodec.h"
+#include "core/sys/IniFile.h"
 
 #include <QFile>
 #include <QString>

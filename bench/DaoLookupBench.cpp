@@ -4,9 +4,9 @@
 // The database is made by the upgrade script beside the program and holds
 // 20,000 items and 100,000 key-map rows.
 #include "BenchDatabase.h"
-#include "DbConnection.h"
-#include "MemTable.h"
-#include "Tdm_DAO.h"
+#include "core/sys/DbConnection.h"
+#include "core/data/MemTable.h"
+#include "data_access/Tdm_DAO.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

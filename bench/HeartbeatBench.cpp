@@ -4,7 +4,7 @@
 // work), so the ratios, by wall time and by the client's CPU time, show what
 // the SOAP layer and the heartbeat's own work cost on top of the transport.
 #include "LoopbackSoap.h"
-#include "Tdm_RemoteSvr.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
 

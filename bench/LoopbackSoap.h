@@ -7,11 +7,11 @@
 // so each call is measured twice: wall time, and the CPU time of the
 // benchmark process, which with the server elsewhere is the client's alone
 // (its worker threads included).
-#include "ServerCookieStore.h"
-#include "SoapClient.h"
-#include "SoapEnvelope.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
+#include "remote/ServerCookieStore.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapTransport.h"
+#include "server/StandInServer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

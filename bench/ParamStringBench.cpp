@@ -2,7 +2,7 @@
 // reading of the same text: GetParamValue decodes names and values and lets
 // the last match win; the baseline splits on ";" and takes the first entry
 // that starts with the name and "=".
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <benchmark/benchmark.h>
 

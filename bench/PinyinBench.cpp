@@ -1,8 +1,8 @@
 // What the pinyin search code costs over the GBK encoding it starts from:
 // GetPYIndexStr encodes the text to GBK and then looks every double-byte
 // character up; the baseline is the plain GBK encode of the same 1 MB text.
-#include "GbkCodec.h"
-#include "PYIndexUnit.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/PYIndexUnit.h"
 
 #include <benchmark/benchmark.h>
 

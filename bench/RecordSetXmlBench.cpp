@@ -2,8 +2,8 @@
 // Tvx_XMLTools, beside a bare QXmlStreamWriter/QXmlStreamReader pass over the
 // same document. The bare writer gets the record texts ready-made; the bare
 // reader only walks the tokens. Target: within 2x of the bare pass.
-#include "MemTable.h"
-#include "Tvx_XMLTools.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>

@@ -5,8 +5,8 @@
 // call engine, the SOAP layer and reading the result document cost on top of
 // the transport. The queued form adds its worker thread and client per call.
 #include "LoopbackSoap.h"
-#include "ShopSession.h"
-#include "Tdm_RemoteSvr.h"
+#include "server/ShopSession.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
 #include <QThread>

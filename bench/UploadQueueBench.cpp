@@ -4,11 +4,11 @@
 // a document built once per row: the ratio shows what the queue's row
 // query, document, marking, feed-back and upload handler cost on top.
 #include "BenchDatabase.h"
-#include "DbLock.h"
+#include "core/sys/DbLock.h"
 #include "LoopbackSoap.h"
-#include "ShopSession.h"
-#include "Tdm_RemoteSvr.h"
-#include "Tdm_UploadRecords.h"
+#include "server/ShopSession.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "data_access/Tdm_UploadRecords.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #include "DaoStatement.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

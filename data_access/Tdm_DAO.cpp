@@ -1,9 +1,9 @@
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
-#include "Exceptions.h"
-#include "FailureLog.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbError.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 
 namespace quellix {
 

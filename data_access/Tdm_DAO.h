@@ -3,7 +3,7 @@
 #include "DaoStatement.h"
 #include "IDaoCommon.h"
 #include "IUploadQueue.h"
-#include "MemTable.h"
+#include "core/data/MemTable.h"
 #include "PickList.h"
 #include "TEnrollData.h"
 

@@ -6,10 +6,10 @@
 // looks only at classes that still exist.
 #include "Tdm_DAO.h"
 
-#include "DelphiFormat.h"
-#include "EConvertError.h"
-#include "Exceptions.h"
-#include "Tvx_DateTimeTools.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_DateTimeTools.h"
 
 #include <QTime>
 

@@ -2,9 +2,9 @@
 // maps to, and the employees' commission rows of card operations.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "Tvx_StrTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 
 namespace quellix {
 

@@ -6,9 +6,9 @@
 // for a system user's and open the log-in.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "Tvx_DataTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/Tvx_DataTools.h"
 
 namespace quellix {
 

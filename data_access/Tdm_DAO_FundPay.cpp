@@ -3,9 +3,9 @@
 // or removed here goes to the upload queue once it is committed.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "Tvx_StrTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QUuid>
 

@@ -2,7 +2,7 @@
 // of an employee in a period, each priced by the turnover bands of its group.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 
 #include <QSet>
 

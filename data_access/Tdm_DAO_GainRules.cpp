@@ -3,8 +3,8 @@
 #include "Tdm_DAO.h"
 
 #include "CommissionCodes.h"
-#include "DelphiFormat.h"
-#include "Exceptions.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/Exceptions.h"
 #include "GainRulePrecedence.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // fixed name lists.
 #include "Tdm_DAO.h"
 
-#include "Exceptions.h"
-#include "FailureLog.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 
 namespace quellix {
 

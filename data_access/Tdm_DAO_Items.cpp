@@ -1,8 +1,8 @@
 // Item operation kinds, calculation modes, prices and new codes.
 #include "Tdm_DAO.h"
 
-#include "Exceptions.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 
 
 namespace quellix {

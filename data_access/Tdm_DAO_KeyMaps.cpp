@@ -1,7 +1,7 @@
 // System information and the local-to-server key map.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 
 namespace quellix {
 

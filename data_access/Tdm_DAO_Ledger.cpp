@@ -3,10 +3,10 @@
 // the two ways of taking a movement back.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "Money.h"
-#include "Tvx_StrTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QSet>
 

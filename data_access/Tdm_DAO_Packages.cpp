@@ -3,10 +3,10 @@
 // accounts' categories and prices.
 #include "Tdm_DAO.h"
 
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 namespace quellix {
 

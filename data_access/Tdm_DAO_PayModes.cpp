@@ -1,7 +1,7 @@
 // Pay-mode and card-kind pick lists.
 #include "Tdm_DAO.h"
 
-#include "MemTable.h"
+#include "core/data/MemTable.h"
 
 namespace quellix {
 

@@ -2,7 +2,7 @@
 // counted-item links of one payment line.
 #include "Tdm_DAO.h"
 
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <cmath>
 #include <vector>

@@ -2,8 +2,8 @@
 // payment lines they paid.
 #include "Tdm_DAO.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

@@ -3,9 +3,9 @@
 #include "Tdm_DAO.h"
 
 #include "CommissionCodes.h"
-#include "DelphiFormat.h"
-#include "Money.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/Money.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "Tdm_UploadRecords.h"
 
-#include "DbConnection.h"
-#include "DbLock.h"
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "MemTable.h"
-#include "Tvx_DataSetTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_DataSetTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbSettings.h"
+#include "core/sys/DbSettings.h"
 #include "IUploadQueue.h"
 
 #include <QDomDocument>

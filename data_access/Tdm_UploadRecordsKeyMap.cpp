@@ -3,12 +3,12 @@
 // master rows whose keys the map holds.
 #include "Tdm_UploadRecords.h"
 
-#include "DbConnection.h"
-#include "DbLock.h"
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "CallWorkerSet.h"
 
-#include "FailureLog.h"
+#include "core/tools/FailureLog.h"
 
 #include <chrono>
 #include <vector>

@@ -2,15 +2,15 @@
 
 #include "RemoteSvrText.h"
 
-#include "DelphiFormat.h"
-#include "EConvertError.h"
-#include "FailureLog.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/FailureLog.h"
 #include "SoapClient.h"
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
 #include "Tdm_RemoteSvr.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QThread>
 

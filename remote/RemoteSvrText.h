@@ -3,7 +3,7 @@
 // What the Tdm_RemoteSvr sources share among themselves: the basic service's
 // path and the readable text of a caught error. Kept out of Tdm_RemoteSvr.h so
 // callers of the data module never see them.
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "SoapEnvelope.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,8 +1,8 @@
 #include "TDM_Basic.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/Tvx_XMLTools.h"
 
 namespace quellix {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IniFile.h"
-#include "MemTable.h"
+#include "core/sys/IniFile.h"
+#include "core/data/MemTable.h"
 
 #include <QDomDocument>
 #include <QString>

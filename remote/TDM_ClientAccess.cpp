@@ -1,8 +1,8 @@
 #include "TDM_ClientAccess.h"
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 #include "SoapTransport.h"
-#include "Tvx_WebTools.h"
+#include "core/data/Tvx_WebTools.h"
 #include "core/tools/EConvertError.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_DateTimeTools.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClientAccessIdentity.h"
-#include "DbSettings.h"
-#include "MemTable.h"
+#include "core/sys/DbSettings.h"
+#include "core/data/MemTable.h"
 #include "SoapClient.h"
 
 #include <QDateTime>

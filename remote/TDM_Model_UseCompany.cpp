@@ -1,10 +1,10 @@
 #include "TDM_Model_UseCompany.h"
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "Secrets.h"
-#include "USecuryity.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/sys/Secrets.h"
+#include "core/tools/USecuryity.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,8 +2,8 @@
 
 #include "CloudTransfer.h"
 #include "SoapTransport.h"
-#include "Tvx_WebTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/data/Tvx_WebTools.h"
+#include "core/data/Tvx_XMLTools.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"

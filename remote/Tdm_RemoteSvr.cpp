@@ -2,14 +2,14 @@
 
 #include "RemoteSvrText.h"
 
-#include "EConvertError.h"
-#include "FailureLog.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/FailureLog.h"
 #include "ServerCookieStore.h"
 #include "SoapTransport.h"
 #include "SoapTransportError.h"
-#include "TDateTime.h"
+#include "core/tools/TDateTime.h"
 #include "TRemoteSvrException.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QElapsedTimer>
 

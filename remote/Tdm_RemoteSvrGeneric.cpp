@@ -5,8 +5,8 @@
 #include "RemoteSvrText.h"
 
 #include "TRemoteSvrException.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 namespace quellix {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "RemoteSvrText.h"
 
-#include "GbkCodec.h"
+#include "core/tools/GbkCodec.h"
 #include "TRemoteSvrException.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QCryptographicHash>
 #include <QThread>

@@ -7,10 +7,10 @@
 
 #include "RemoteSvrText.h"
 
-#include "DelphiFormat.h"
-#include "EConvertError.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "Tfm_RemoteCallWaitResult.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

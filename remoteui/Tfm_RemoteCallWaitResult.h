@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IRemoteWaitUi.h"
+#include "remote/IRemoteWaitUi.h"
 #include "WaitDialogBase.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "TimedWaitDialog.h"
 
-#include "MessageService.h"
+#include "core/gui/MessageService.h"
 
 #include <QFrame>
 #include <QGridLayout>

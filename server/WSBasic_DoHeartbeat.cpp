@@ -1,7 +1,7 @@
 // DoHeartbeat: the shop's main and backup heartbeats. The main form carries a
 // station id; the backup form does not. Each answers with the parameter string
 // keys its client reads, taken from the server's values ("Heartbeat.<key>").
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 

@@ -9,7 +9,7 @@
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QDomDocument>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 // GetUrlOfBackUpService2: the main server tells a shop's web account the two
 // base URLs of its backup server.
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"

@@ -2,7 +2,7 @@
 // as the MD5 digest of the account's password bytes (GBK) followed by the
 // session's token, 32 lower-case hex digits; a token serves one log-in. The
 // reply is a result document; a success carries the log-in cookie.
-#include "GbkCodec.h"
+#include "core/tools/GbkCodec.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"

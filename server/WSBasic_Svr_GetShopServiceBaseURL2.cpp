@@ -1,6 +1,6 @@
 // Svr_GetShopServiceBaseURL2: the directory service tells a shop's web
 // account which two base URLs its main server answers on.
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"

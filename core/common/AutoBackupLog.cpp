@@ -1,8 +1,8 @@
 #include "AutoBackupLog.h"
 
 #include "DatabaseBackup.h"
-#include "Exceptions.h"
-#include "ProgramHome.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 #include "CommonWiring.h"
 
-#include "TAccessDB.h"
-#include "TDBHelper.h"
+#include "core/sys/TAccessDB.h"
+#include "core/sys/TDBHelper.h"
 #include "TDMSys.h"
 #include "Tdm_Common.h"
 

@@ -1,8 +1,8 @@
 #include "DatabaseBackup.h"
 
-#include "Exceptions.h"
-#include "FailureLog.h"
-#include "TDBHelper.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
+#include "core/sys/TDBHelper.h"
 
 #include <QDir>
 #include <QFile>

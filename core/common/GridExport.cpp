@@ -1,8 +1,8 @@
 #include "GridExport.h"
 
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "MemTableModel.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/data/MemTableModel.h"
 
 #include <QAbstractItemModel>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "OnlineUpgrader.h"
 
 #include "BlockingHttpGet.h"
-#include "Exceptions.h"
-#include "FailureLog.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>

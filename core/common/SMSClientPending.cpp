@@ -1,6 +1,6 @@
 #include "SMSClientPending.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

@@ -1,6 +1,6 @@
 #include "SaleClearingPending.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

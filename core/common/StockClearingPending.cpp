@@ -1,6 +1,6 @@
 #include "StockClearingPending.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

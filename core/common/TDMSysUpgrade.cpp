@@ -1,7 +1,7 @@
 #include "TDMSysUpgrade.h"
 
-#include "Exceptions.h"
-#include "IniFile.h"
+#include "core/tools/Exceptions.h"
+#include "core/sys/IniFile.h"
 #include "ProgramVersion.h"
 
 namespace quellix {

@@ -1,12 +1,12 @@
 #include "TDMSysWeb.h"
 
 #include "BlockingHttpGet.h"
-#include "Tvx_XMLTools.h"
-#include "Exceptions.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
 #include "SMSClientPending.h"
-#include "Secrets.h"
-#include "Tvx_StrTools.h"
-#include "USecuryity.h"
+#include "core/sys/Secrets.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/tools/USecuryity.h"
 
 #include <QBuffer>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "TDataClearing.h"
 
-#include "DbConnection.h"
-#include "DbLock.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
 #include "SaleClearingPending.h"
 #include "StockClearingPending.h"
 

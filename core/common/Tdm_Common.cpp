@@ -1,15 +1,15 @@
 #include "Tdm_Common.h"
 
-#include "BusinessDayRule.h"
-#include "DbError.h"
-#include "EConvertError.h"
-#include "FailureLog.h"
-#include "Exceptions.h"
-#include "IniFile.h"
-#include "TDBHelper.h"
+#include "core/sys/BusinessDayRule.h"
+#include "core/sys/DbError.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/FailureLog.h"
+#include "core/tools/Exceptions.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/TDBHelper.h"
 #include "TDMSysWeb.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QDir>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 #include "ICommonRemoteCall.h"
-#include "ICommonServices.h"
-#include "ISystemServices.h"
-#include "MemTable.h"
+#include "core/sys/ICommonServices.h"
+#include "core/sys/ISystemServices.h"
+#include "core/data/MemTable.h"
 
 #include <QDate>
 #include <QDateTime>

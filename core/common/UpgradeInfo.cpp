@@ -1,6 +1,6 @@
 #include "UpgradeInfo.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "UpgradeJournal.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "CommonUiWiring.h"
 
-#include "MessageService.h"
-#include "TDMSysUpgrade.h"
-#include "TDMSysWeb.h"
-#include "Tdm_Common.h"
-#include "TfrmWaiting.h"
+#include "core/gui/MessageService.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/TfrmWaiting.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "TBackupWaitDlg.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>

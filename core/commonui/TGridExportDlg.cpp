@@ -1,7 +1,7 @@
 #include "TGridExportDlg.h"
 
-#include "GridExport.h"
-#include "MessageService.h"
+#include "core/common/GridExport.h"
+#include "core/gui/MessageService.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

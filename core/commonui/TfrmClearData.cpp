@@ -1,10 +1,10 @@
 #include "TfrmClearData.h"
 
-#include "DbConnection.h"
-#include "DbLock.h"
-#include "Exceptions.h"
-#include "MessageService.h"
-#include "TDataClearing.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "core/gui/MessageService.h"
+#include "core/common/TDataClearing.h"
 #include "UBackupDatabase.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "UBackupDatabase.h"
 
-#include "DatabaseBackup.h"
-#include "Exceptions.h"
+#include "core/common/DatabaseBackup.h"
+#include "core/tools/Exceptions.h"
 #include "TBackupWaitDlg.h"
 
 #include <QFileInfo>

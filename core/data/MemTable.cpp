@@ -1,6 +1,6 @@
 #include "MemTable.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 #include "NumberText.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "MemTableModel.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 namespace quellix {
 

@@ -1,8 +1,8 @@
 #include "RecordSetCells.h"
 
-#include "EConvertError.h"
+#include "core/tools/EConvertError.h"
 #include "NumberText.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <charconv>
 #include <cmath>

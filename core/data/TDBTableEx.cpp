@@ -1,6 +1,6 @@
 #include "TDBTableEx.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

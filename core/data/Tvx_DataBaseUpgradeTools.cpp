@@ -1,10 +1,10 @@
 #include "Tvx_DataBaseUpgradeTools.h"
 
-#include "EConvertError.h"
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "Tvx_DateTimeTools.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/Tvx_DateTimeTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QIODevice>
 #include <QSqlDatabase>

@@ -1,9 +1,9 @@
 #include "Tvx_DataSetTools.h"
 
-#include "Exceptions.h"
-#include "GbkCodec.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
 #include "Tvx_DataTools.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "Tvx_DataTools.h"
 
-#include "GbkCodec.h"
+#include "core/tools/GbkCodec.h"
 
 namespace quellix {
 

@@ -1,8 +1,8 @@
 #include "Tvx_XMLTools.h"
 
-#include "EConvertError.h"
-#include "Exceptions.h"
-#include "GbkCodec.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
 #include "RecordSetCells.h"
 
 #include <QBuffer>

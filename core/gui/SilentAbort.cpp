@@ -1,6 +1,6 @@
 #include "SilentAbort.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 #include "MessageService.h"
 
 namespace quellix {

@@ -1,9 +1,9 @@
 #include "TDMSysGui.h"
 
 #include "PickListDelegate.h"
-#include "ProgramHome.h"
+#include "core/tools/ProgramHome.h"
 #include "TfrmWaiting.h"
-#include "Tvx_DataSetTools.h"
+#include "core/data/Tvx_DataSetTools.h"
 #include "UPublicKWGui.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "Tvx_CtlTools.h"
 
-#include "Exceptions.h"
-#include "MemTableModel.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTableModel.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QHeaderView>
 #include <QListWidget>

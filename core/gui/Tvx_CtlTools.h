@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MemTable.h"
+#include "core/data/MemTable.h"
 
 #include <QString>
 

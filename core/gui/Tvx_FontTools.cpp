@@ -1,6 +1,6 @@
 #include "Tvx_FontTools.h"
 
-#include "EConvertError.h"
+#include "core/tools/EConvertError.h"
 
 #include <QGuiApplication>
 #include <QPalette>

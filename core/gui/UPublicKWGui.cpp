@@ -1,9 +1,9 @@
 #include "UPublicKWGui.h"
 
-#include "Exceptions.h"
-#include "MemTableModel.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTableModel.h"
 #include "MessageService.h"
-#include "Tvx_DataSetTools.h"
+#include "core/data/Tvx_DataSetTools.h"
 
 #include <QComboBox>
 #include <QHeaderView>

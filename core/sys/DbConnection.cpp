@@ -1,8 +1,8 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
-#include "FailureLog.h"
-#include "TDateTime.h"
+#include "core/tools/FailureLog.h"
+#include "core/tools/TDateTime.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DbSettings.h"
-#include "FailureLog.h"
+#include "core/tools/FailureLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
-#include "Exceptions.h"
-#include "GbkCodec.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "MachineSettings.h"
 
-#include "TDateTime.h"
-#include "TSystemEx.h"
-#include "Exceptions.h"
-#include "FailureLog.h"
+#include "core/tools/TDateTime.h"
+#include "core/tools/TSystemEx.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 #include "TDBHelper.h"
 #include "TDM_Model_BasicData_SystemProfile.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QDir>
 

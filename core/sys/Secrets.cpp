@@ -1,6 +1,6 @@
 #include "Secrets.h"
 
-#include "ProgramHome.h"
+#include "core/tools/ProgramHome.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "TAccessDB.h"
 
 #include "DbConnection.h"
-#include "Exceptions.h"
-#include "FailureLog.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/FailureLog.h"
 
 namespace quellix {
 

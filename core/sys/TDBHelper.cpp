@@ -1,9 +1,9 @@
 #include "TDBHelper.h"
 
 #include "DbConnection.h"
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 #include "IniFile.h"
-#include "ProgramHome.h"
+#include "core/tools/ProgramHome.h"
 #include "Secrets.h"
 
 #include <QDir>

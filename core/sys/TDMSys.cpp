@@ -2,16 +2,16 @@
 
 #include "DbError.h"
 #include "ECodeOverflow.h"
-#include "EConvertError.h"
-#include "FailureLog.h"
-#include "GbkCodec.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/FailureLog.h"
+#include "core/tools/GbkCodec.h"
 #include "ProfileSetting.h"
-#include "ProgramHome.h"
+#include "core/tools/ProgramHome.h"
 #include "TDBHelper.h"
-#include "TDateTime.h"
-#include "TLog.h"
-#include "Tvx_DataBaseUpgradeTools.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/TDateTime.h"
+#include "core/tools/TLog.h"
+#include "core/data/Tvx_DataBaseUpgradeTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
-#include "StandInServer.h"
+#include "server/StandInServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "DaoFixture.h"
 
-#include "EConvertError.h"
-#include "Exceptions.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Exceptions.h"
 
 using namespace quellix;
 using namespace quellix::test;

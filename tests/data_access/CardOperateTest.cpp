@@ -1,7 +1,7 @@
 #include "CommissionFixture.h"
 
-#include "Exceptions.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tdm_DAO.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "data_access/Tdm_DAO.h"
 #include "RecordingUploadQueue.h"
-#include "UpgradedDatabase.h"
+#include "tests/testmain/UpgradedDatabase.h"
 
 #include <QFile>
 #include <QHash>

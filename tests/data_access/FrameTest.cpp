@@ -1,7 +1,7 @@
 #include "DaoFixture.h"
 
-#include "DbError.h"
-#include "Exceptions.h"
+#include "core/sys/DbError.h"
+#include "core/tools/Exceptions.h"
 
 using namespace quellix;
 using namespace quellix::test;

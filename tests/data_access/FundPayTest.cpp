@@ -1,6 +1,6 @@
 #include "DaoFixture.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "CommissionFixture.h"
 
-#include "Exceptions.h"
-#include "GainRulePrecedence.h"
+#include "core/tools/Exceptions.h"
+#include "data_access/GainRulePrecedence.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "DaoFixture.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 
 using namespace quellix;
 using namespace quellix::test;

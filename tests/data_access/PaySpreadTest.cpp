@@ -1,6 +1,6 @@
 #include "DaoFixture.h"
 
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 using namespace quellix;
 using namespace quellix::test;

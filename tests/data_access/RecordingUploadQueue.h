@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IUploadQueue.h"
+#include "data_access/IUploadQueue.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "CommissionFixture.h"
 
-#include "Tvx_StrTools.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // whatever a writer stores must read back.
 // fuzz-links: quellix_core_tools
 
-#include "GbkCodec.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <cstddef>
 #include <cstdint>

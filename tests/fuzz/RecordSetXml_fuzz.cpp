@@ -3,9 +3,9 @@
 // half filled in the table.
 // fuzz-links: quellix_core_data quellix_core_tools
 
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // GB2312: a reply may be refused with an error, never crash the reader.
 // fuzz-links: quellix_core_data quellix_core_tools
 
-#include "Exceptions.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // be refused (a header that is not a date), never crash the parser.
 // fuzz-links: quellix_core_data quellix_core_tools
 
-#include "Exceptions.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/Tvx_DataBaseUpgradeTools.h"
 
 #include <QBuffer>
 

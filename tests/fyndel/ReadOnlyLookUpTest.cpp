@@ -1,4 +1,4 @@
-#include "TestHome.h"
+#include "tests/testmain/TestHome.h"
 #include "core/tools/Exceptions.h"
 #include "fyndel/ListLoader.h"
 #include "fyndel/LookUpTable.h"

@@ -9,7 +9,7 @@
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
 #include "tests/data_access/RecordingUploadQueue.h"
-#include "UpgradedDatabase.h"
+#include "tests/testmain/UpgradedDatabase.h"
 #include "items/BaseDataStore.h"
 #include "items/TDM_BaseData.h"
 

@@ -1,5 +1,5 @@
 #include "MemberFixture.h"
-#include "RaisedText.h"
+#include "tests/remote/RaisedText.h"
 
 #include "core/tools/EConvertError.h"
 #include "core/data/Tvx_XMLTools.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CallFixture.h"
+#include "tests/remote/CallFixture.h"
 
 #include "members/TDM_Member.h"
 

@@ -1,6 +1,6 @@
-#include "FakeLocalReduCall.h"
+#include "tests/remote/FakeLocalReduCall.h"
 #include "MemberFixture.h"
-#include "RaisedText.h"
+#include "tests/remote/RaisedText.h"
 
 #include "core/tools/EConvertError.h"
 #include "core/tools/Tvx_StrTools.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ModuleLog.h"
-#include "ShopSession.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
-#include "Tdm_RemoteSvr.h"
+#include "server/ShopSession.h"
+#include "remote/SoapTransport.h"
+#include "server/StandInServer.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ClientAccessStore.h"
-#include "DbConnection.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
+#include "server/ClientAccessStore.h"
+#include "core/sys/DbConnection.h"
+#include "remote/SoapTransport.h"
+#include "server/StandInServer.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

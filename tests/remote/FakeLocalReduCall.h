@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ILocalReduCall.h"
+#include "remote/ILocalReduCall.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "ModuleLog.h"
 #include "ServerPair.h"
-#include "SoapTransport.h"
-#include "TRemoteSvrException.h"
-#include "Tdm_RemoteSvr.h"
-#include "Tvx_StrTools.h"
+#include "remote/SoapTransport.h"
+#include "remote/TRemoteSvrException.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QElapsedTimer>
 #include <QTest>

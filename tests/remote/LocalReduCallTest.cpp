@@ -1,5 +1,5 @@
 #include "FakeLocalReduCall.h"
-#include "Tdm_RemoteSvr.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <gtest/gtest.h>
 

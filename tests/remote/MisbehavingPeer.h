@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ServerEnvelope.h"
-#include "SoapClient.h"
+#include "server/ServerEnvelope.h"
+#include "remote/SoapClient.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tdm_RemoteSvr.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QStringList>
 

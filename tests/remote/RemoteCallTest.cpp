@@ -1,10 +1,10 @@
 #include "CallFixture.h"
 #include "FakeLocalReduCall.h"
 #include "RaisedText.h"
-#include "SoapFault.h"
-#include "TCardNoNotFoundException.h"
-#include "TRemoteSvrException.h"
-#include "Tvx_XMLTools.h"
+#include "remote/SoapFault.h"
+#include "remote/TCardNoNotFoundException.h"
+#include "remote/TRemoteSvrException.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -2,12 +2,12 @@
 // stores, the heartbeat's messages and card-operation results, and the
 // workstation notifications offered to the subscribers and confirmed.
 #include "CallFixture.h"
-#include "EConvertError.h"
+#include "core/tools/EConvertError.h"
 #include "RaisedText.h"
-#include "RemoteSvrPush.h"
-#include "ShopPushData.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
+#include "remote/RemoteSvrPush.h"
+#include "server/ShopPushData.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "ServerPair.h"
-#include "TRemoteSvrException.h"
-#include "Tdm_RemoteSvr.h"
+#include "remote/TRemoteSvrException.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SoapTransport.h"
-#include "StandInServer.h"
+#include "remote/SoapTransport.h"
+#include "server/StandInServer.h"
 
 #include <QTemporaryDir>
 

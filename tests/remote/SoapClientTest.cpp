@@ -1,9 +1,9 @@
 #include "ServerPair.h"
-#include "SoapClient.h"
-#include "SoapEnvelope.h"
-#include "SoapFault.h"
-#include "SoapTransport.h"
-#include "SoapTransportError.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapFault.h"
+#include "remote/SoapTransport.h"
+#include "remote/SoapTransportError.h"
 
 #include <QElapsedTimer>
 

@@ -1,9 +1,9 @@
-#include "DbConnection.h"
-#include "EConvertError.h"
-#include "IniFile.h"
-#include "TDM_Basic.h"
-#include "TestHome.h"
-#include "Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/EConvertError.h"
+#include "core/sys/IniFile.h"
+#include "remote/TDM_Basic.h"
+#include "tests/testmain/TestHome.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "ClientAccessFixture.h"
-#include "TDM_ClientAccess.h"
-#include "Tvx_StrTools.h"
+#include "remote/TDM_ClientAccess.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "ClientAccessFixture.h"
-#include "CloudTransfer.h"
-#include "Exceptions.h"
-#include "Tdm_OnlineBuy.h"
+#include "remote/CloudTransfer.h"
+#include "core/tools/Exceptions.h"
+#include "remote/Tdm_OnlineBuy.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "CallFixture.h"
 #include "FakeLocalReduCall.h"
 #include "RaisedText.h"
-#include "TCardNoNotFoundException.h"
-#include "Tvx_StrTools.h"
-#include "Tvx_XMLTools.h"
-#include "EConvertError.h"
-#include "TRemoteSvrException.h"
+#include "remote/TCardNoNotFoundException.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/EConvertError.h"
+#include "remote/TRemoteSvrException.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

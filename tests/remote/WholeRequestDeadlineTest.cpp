@@ -3,9 +3,9 @@
 // accepts and never answers, and one that sends the headers of a reply only.
 #include "MisbehavingPeer.h"
 #include "ModuleLog.h"
-#include "SoapTransport.h"
-#include "SoapTransportError.h"
-#include "Tdm_RemoteSvr.h"
+#include "remote/SoapTransport.h"
+#include "remote/SoapTransportError.h"
+#include "remote/Tdm_RemoteSvr.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,12 +1,12 @@
 // The mismatch dialog of the card operations the server booked: the texts of
 // each kind of booking, moving through the records, and the answers sent to
 // the stand-in server with what each outcome does to the records.
-#include "CallFixture.h"
-#include "MemTable.h"
-#include "MessageService.h"
-#include "Tfm_CardOperateResultAffirmDisposeDlg.h"
-#include "Tfm_RemoteCallWaitDlg.h"
-#include "Tvx_StrTools.h"
+#include "tests/remote/CallFixture.h"
+#include "core/data/MemTable.h"
+#include "core/gui/MessageService.h"
+#include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitDlg.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Pictures of the dialogs as a cashier sees them, written when
 // QUELLIX_SHOT_DIR names a folder (run under Xvfb to look at them).
-#include "Tfm_DisposeWaitDlg.h"
-#include "Tfm_RemoteCallWaitDlg.h"
-#include "Tfm_RemoteCallWaitResult.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitResult.h"
 
 #include <QDir>
 #include <QGuiApplication>

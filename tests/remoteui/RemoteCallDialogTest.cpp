@@ -1,10 +1,10 @@
-#include "CallFixture.h"
-#include "Exceptions.h"
-#include "MessageService.h"
-#include "RaisedText.h"
-#include "Tfm_RemoteCallWaitDlg.h"
-#include "Tfm_RemoteCallWaitResult.h"
-#include "Tvx_XMLTools.h"
+#include "tests/remote/CallFixture.h"
+#include "core/tools/Exceptions.h"
+#include "core/gui/MessageService.h"
+#include "tests/remote/RaisedText.h"
+#include "remoteui/Tfm_RemoteCallWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitResult.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "SemiOfflineControlPending.h"
-#include "Tdm_RemoteSvr.h"
-#include "Tfm_DisposeWaitDlg.h"
-#include "Tfm_SvrAccessStatus.h"
+#include "remoteui/SemiOfflineControlPending.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "remoteui/Tfm_SvrAccessStatus.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 

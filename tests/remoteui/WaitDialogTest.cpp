@@ -1,9 +1,9 @@
-#include "Exceptions.h"
-#include "MessageService.h"
-#include "RaisedText.h"
-#include "Tfm_DisposeWaitDlg.h"
-#include "Tfm_RemoteCallWaitDlg.h"
-#include "Tfm_RemoteCallWaitResult.h"
+#include "core/tools/Exceptions.h"
+#include "core/gui/MessageService.h"
+#include "tests/remote/RaisedText.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitResult.h"
 
 #include <QPushButton>
 #include <QTest>

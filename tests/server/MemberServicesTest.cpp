@@ -1,8 +1,8 @@
-#include "SoapClient.h"
-#include "SoapFault.h"
-#include "SoapOperationRegistry.h"
-#include "SoapTransport.h"
-#include "StandInServer.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapFault.h"
+#include "server/SoapOperationRegistry.h"
+#include "remote/SoapTransport.h"
+#include "server/StandInServer.h"
 
 #include <QTemporaryDir>
 

@@ -1,12 +1,12 @@
-#include "ServerEnvelope.h"
-#include "SoapEnvelope.h"
-#include "SoapClient.h"
-#include "SoapFault.h"
-#include "SoapOperationRegistry.h"
-#include "SoapTransport.h"
-#include "SoapTransportError.h"
-#include "StandInServer.h"
-#include "Tvx_StrTools.h"
+#include "server/ServerEnvelope.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapFault.h"
+#include "server/SoapOperationRegistry.h"
+#include "remote/SoapTransport.h"
+#include "remote/SoapTransportError.h"
+#include "server/StandInServer.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QDir>
 #include <QFile>

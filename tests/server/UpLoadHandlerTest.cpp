@@ -1,4 +1,4 @@
-#include "StandInServer.h"
+#include "server/StandInServer.h"
 
 #include <QTemporaryDir>
 

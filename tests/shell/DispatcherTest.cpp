@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "TfrmSysUser.h"
+#include "shell/TfrmSysUser.h"
 
 #include <QMenu>
 #include <QPushButton>

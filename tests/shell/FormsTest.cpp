@@ -1,14 +1,14 @@
 #include "ShellFixture.h"
 
-#include "TDMSysUpgrade.h"
-#include "TPasswordDlg.h"
-#include "TfrmClose.h"
-#include "TfrmInputPSW.h"
-#include "TfrmMDIMain.h"
-#include "TfrmSysUserEdit.h"
-#include "TDBHelper.h"
-#include "UUserEdit.h"
-#include "WindowPlacement.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "shell/TPasswordDlg.h"
+#include "shell/TfrmClose.h"
+#include "shell/TfrmInputPSW.h"
+#include "shell/TfrmMDIMain.h"
+#include "shell/TfrmSysUserEdit.h"
+#include "core/sys/TDBHelper.h"
+#include "shell/UUserEdit.h"
+#include "core/gui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QLayout>

@@ -1,12 +1,12 @@
 #include "ShellFixture.h"
 
-#include "GbkCodec.h"
-#include "LoginThrottle.h"
-#include "ShellRegistry.h"
-#include "TfrmPswPrompt.h"
-#include "TfrmSetPassword.h"
-#include "Tloginfrm.h"
-#include "Ulogin.h"
+#include "core/tools/GbkCodec.h"
+#include "shell/LoginThrottle.h"
+#include "shell/ShellRegistry.h"
+#include "shell/TfrmPswPrompt.h"
+#include "shell/TfrmSetPassword.h"
+#include "shell/Tloginfrm.h"
+#include "shell/Ulogin.h"
 
 #include <QComboBox>
 #include <QFile>

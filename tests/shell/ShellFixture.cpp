@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "ProgramFunctions.h"
+#include "app/ProgramFunctions.h"
 
 namespace quellix::test {
 namespace {

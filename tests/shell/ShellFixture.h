@@ -1,20 +1,20 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "FingerprintReader.h"
-#include "ProgramHome.h"
-#include "CommonWiring.h"
-#include "MessageService.h"
-#include "ShellFunctions.h"
+#include "core/sys/DbConnection.h"
+#include "platform/FingerprintReader.h"
+#include "core/tools/ProgramHome.h"
+#include "core/common/CommonWiring.h"
+#include "core/gui/MessageService.h"
+#include "shell/ShellFunctions.h"
 #include "core/tools/GbkCodec.h"
-#include "ShellServices.h"
+#include "shell/ShellServices.h"
 #include "core/commonui/CommonUiFunctions.h"
-#include "TDMBasicDataPurview.h"
+#include "shell/TDMBasicDataPurview.h"
 #include "TDMSys.h"
-#include "TDM_Model_SysUser.h"
-#include "TLog.h"
-#include "Tdm_Common.h"
-#include "TdmSystemWin.h"
+#include "shell/TDM_Model_SysUser.h"
+#include "core/tools/TLog.h"
+#include "core/common/Tdm_Common.h"
+#include "shell/TdmSystemWin.h"
 
 #include <QApplication>
 #include <QDir>

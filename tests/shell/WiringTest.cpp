@@ -3,11 +3,11 @@
 // its right and the compaction.
 #include "ShellFixture.h"
 
-#include "AutoBackupLog.h"
-#include "Exceptions.h"
-#include "TDBHelper.h"
-#include "TfrmClearData.h"
-#include "UBackupDatabase.h"
+#include "core/common/AutoBackupLog.h"
+#include "core/tools/Exceptions.h"
+#include "core/sys/TDBHelper.h"
+#include "core/commonui/TfrmClearData.h"
+#include "core/commonui/UBackupDatabase.h"
 
 #include <QDialog>
 #include <QFileInfo>

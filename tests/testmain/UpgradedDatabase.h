@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/data/Tvx_DataBaseUpgradeTools.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 
 #include "UploadQueueFixture.h"
 
-#include "StandInServer.h"
+#include "server/StandInServer.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/TXMLFormat.h"
 #include "upload/UpLoadData.h"

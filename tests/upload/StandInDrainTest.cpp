@@ -1,10 +1,10 @@
 #include "UploadQueueFixture.h"
 #include "UploadRemote.h"
 
-#include "CallFixture.h"
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tvx_XMLTools.h"
+#include "tests/remote/CallFixture.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "UploadQueueFixture.h"
 
-#include "Exceptions.h"
+#include "core/tools/Exceptions.h"
 #include "upload/TDM_Model_TableUpdateRecord.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "SaleUploadFixture.h"
 
-#include "MessageService.h"
+#include "core/gui/MessageService.h"
 #include "upload/TDM_Model_TableUpdateRecord.h"
 #include "upload/ui/TfrmManualUpLoad.h"
 #include "upload/ui/TfrmTableUpDateRecord_Upload.h"

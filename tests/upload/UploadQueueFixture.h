@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "DbLock.h"
-#include "Tdm_UploadRecords.h"
-#include "Tvx_XMLTools.h"
-#include "UpgradedDatabase.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "tests/testmain/UpgradedDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "UploadQueueFixture.h"
 
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QSqlQuery>
 #include <QTest>

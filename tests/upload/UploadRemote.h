@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tdm_RemoteSvr.h"
-#include "Tdm_UploadRecords.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "data_access/Tdm_UploadRecords.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "CommonFixture.h"
 
-#include "AutoBackupLog.h"
-#include "DatabaseBackup.h"
-#include "Exceptions.h"
-#include "ProgramHome.h"
+#include "core/common/AutoBackupLog.h"
+#include "core/common/DatabaseBackup.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
-#include "BlockingHttpGet.h"
-#include "Exceptions.h"
-#include "OnlineUpgrader.h"
-#include "TDMSysWeb.h"
+#include "core/common/BlockingHttpGet.h"
+#include "core/tools/Exceptions.h"
+#include "core/common/OnlineUpgrader.h"
+#include "core/common/TDMSysWeb.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 #include "CommonFixture.h"
 
-#include "DbLock.h"
-#include "Exceptions.h"
-#include "TDataClearing.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "core/common/TDataClearing.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbConnection.h"
+#include "core/sys/DbConnection.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "OnlineUpgrader.h"
-#include "UpgradeJournal.h"
+#include "core/common/OnlineUpgrader.h"
+#include "core/common/UpgradeJournal.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 #include "CommonFixture.h"
 
-#include "EConvertError.h"
-#include "Exceptions.h"
-#include "Tdm_Common.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Exceptions.h"
+#include "core/common/Tdm_Common.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -517,9 +517,9 @@ TEST_F(CommonFixture, FilteredMembersUseMobileElsePhoneAndPendingRemoteRaises)
 
 // ---------------------------------------------------------------- config.ini
 
-#include "IniFile.h"
-#include "TDBHelper.h"
-#include "TDMSysWeb.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/TDBHelper.h"
+#include "core/common/TDMSysWeb.h"
 
 TEST(CommonConfig, UploadQueueSwitchAndProtectionPasswordFromConfigIni)
 {

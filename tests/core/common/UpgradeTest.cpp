@@ -1,9 +1,9 @@
-#include "Exceptions.h"
-#include "HttpRouteRegistry.h"
-#include "OnlineUpgrader.h"
-#include "ProgramVersion.h"
-#include "TDMSysUpgrade.h"
-#include "UpgradeInfo.h"
+#include "core/tools/Exceptions.h"
+#include "server/HttpRouteRegistry.h"
+#include "core/common/OnlineUpgrader.h"
+#include "core/common/ProgramVersion.h"
+#include "core/common/TDMSysUpgrade.h"
+#include "core/common/UpgradeInfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>

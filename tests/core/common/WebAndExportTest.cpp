@@ -1,8 +1,8 @@
-#include "Exceptions.h"
-#include "GridExport.h"
-#include "MemTable.h"
-#include "TDMSysWeb.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/common/GridExport.h"
+#include "core/data/MemTable.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QFile>
 #include <QStandardItemModel>

@@ -1,9 +1,9 @@
-#include "CommonWiring.h"
-#include "DatabaseBackup.h"
-#include "GbkCodec.h"
-#include "ProgramHome.h"
+#include "core/common/CommonWiring.h"
+#include "core/common/DatabaseBackup.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/ProgramHome.h"
 #include "TDMSys.h"
-#include "Tdm_Common.h"
+#include "core/common/Tdm_Common.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "Exceptions.h"
-#include "MemTable.h"
-#include "TDBTableEx.h"
-#include "Tvx_ADOTools.h"
-#include "Tvx_DataSetTools.h"
-#include "Tvx_DataTools.h"
-#include "Tvx_WebTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/data/TDBTableEx.h"
+#include "core/data/Tvx_ADOTools.h"
+#include "core/data/Tvx_DataSetTools.h"
+#include "core/data/Tvx_DataTools.h"
+#include "core/data/Tvx_WebTools.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

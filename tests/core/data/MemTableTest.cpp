@@ -1,5 +1,5 @@
-#include "MemTable.h"
-#include "Exceptions.h"
+#include "core/data/MemTable.h"
+#include "core/tools/Exceptions.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "core/data/NumberText.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "EConvertError.h"
-#include "GbkCodec.h"
-#include "MemTable.h"
-#include "RecordSetCells.h"
-#include "Tvx_XMLTools.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/GbkCodec.h"
+#include "core/data/MemTable.h"
+#include "core/data/RecordSetCells.h"
+#include "core/data/Tvx_XMLTools.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "Tvx_DataBaseUpgradeTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/data/Tvx_DataBaseUpgradeTools.h"
 
 #include <QBuffer>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 // The answers of real message boxes, pressed the way a person presses them:
 // what the scripted answers of other tests stand for must hold for the box.
-#include "MessageService.h"
-#include "WindowPlacement.h"
+#include "core/gui/MessageService.h"
+#include "core/gui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>

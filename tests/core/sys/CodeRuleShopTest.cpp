@@ -1,9 +1,9 @@
 #include "SysFixture.h"
 
-#include "ECodeOverflow.h"
-#include "EConvertError.h"
-#include "Secrets.h"
-#include "TDM_Model_UseCompany.h"
+#include "core/sys/ECodeOverflow.h"
+#include "core/tools/EConvertError.h"
+#include "core/sys/Secrets.h"
+#include "remote/TDM_Model_UseCompany.h"
 
 #include <QSqlQuery>
 

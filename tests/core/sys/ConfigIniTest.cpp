@@ -1,8 +1,8 @@
 #include "SysFixture.h"
 
-#include "IniFile.h"
-#include "Secrets.h"
-#include "Tvx_StrTools.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/Secrets.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
 #include "SysFixture.h"
 
-#include "DbError.h"
-#include "TAccessDB.h"
-#include "TDBHelper.h"
+#include "core/sys/DbError.h"
+#include "core/sys/TAccessDB.h"
+#include "core/sys/TDBHelper.h"
 
 #include <QSqlQuery>
 #include <QThread>

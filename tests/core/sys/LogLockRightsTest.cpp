@@ -1,8 +1,8 @@
 #include "SysFixture.h"
 
-#include "DbError.h"
-#include "DbLock.h"
-#include "IniFile.h"
+#include "core/sys/DbError.h"
+#include "core/sys/DbLock.h"
+#include "core/sys/IniFile.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "SysFixture.h"
 
-#include "BusinessDayRule.h"
-#include "IniFile.h"
-#include "TRunDateTime.h"
+#include "core/sys/BusinessDayRule.h"
+#include "core/sys/IniFile.h"
+#include "core/sys/TRunDateTime.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "ProgramHome.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/ProgramHome.h"
 #include "TDMSys.h"
-#include "TLog.h"
+#include "core/tools/TLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "GbkCodec.h"
-#include "Money.h"
-#include "TDateTime.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/Money.h"
+#include "core/tools/TDateTime.h"
 
 #include <gtest/gtest.h>
 

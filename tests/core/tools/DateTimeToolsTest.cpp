@@ -1,5 +1,5 @@
-#include "EConvertError.h"
-#include "Tvx_DateTimeTools.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/Tvx_DateTimeTools.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
-#include "DelphiFormat.h"
-#include "EConvertError.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/EConvertError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "EConvertError.h"
-#include "ProgramHome.h"
-#include "TStrTools.h"
-#include "Tvx_FileTools.h"
-#include "Tvx_Tools.h"
-#include "UPublicKW.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TStrTools.h"
+#include "core/tools/Tvx_FileTools.h"
+#include "core/tools/Tvx_Tools.h"
+#include "core/tools/UPublicKW.h"
 
 #include <QDir>
 #include <QFile>

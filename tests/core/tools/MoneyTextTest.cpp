@@ -1,5 +1,5 @@
-#include "EConvertError.h"
-#include "MoneyText.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/MoneyText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
-#include "Tvx_StrTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PYIndexUnit.h"
+#include "core/tools/PYIndexUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "EConvertError.h"
-#include "GbkCodec.h"
-#include "Tvx_CalcTools.h"
-#include "Tvx_StrTools.h"
-#include "USecuryity.h"
+#include "core/tools/EConvertError.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/Tvx_CalcTools.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/tools/USecuryity.h"
 
 #include <gtest/gtest.h>
 

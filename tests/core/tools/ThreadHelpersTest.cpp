@@ -1,10 +1,10 @@
-#include "Exceptions.h"
-#include "GbkCodec.h"
-#include "ProgramHome.h"
-#include "TBMDThreadGroupEx.h"
-#include "TLog.h"
-#include "TMainThreadSynchronize.h"
-#include "TSingleThreadTask.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/GbkCodec.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TBMDThreadGroupEx.h"
+#include "core/tools/TLog.h"
+#include "core/tools/TMainThreadSynchronize.h"
+#include "core/tools/TSingleThreadTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "UPublicKW.h"
+#include "core/tools/UPublicKW.h"
 
 #include <gtest/gtest.h>
 

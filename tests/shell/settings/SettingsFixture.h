@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpgradedDatabase.h"
+#include "tests/testmain/UpgradedDatabase.h"
 #include "core/common/CommonWiring.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/MessageService.h"

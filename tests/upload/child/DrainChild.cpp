@@ -2,8 +2,8 @@
 // given number of rows the server took, stops dead before marking the last
 // one: the parent kills it there.
 // Use: upload_drain_child <database file> <server url> <rows>
-#include "DbLock.h"
-#include "UploadRemote.h"
+#include "core/sys/DbLock.h"
+#include "tests/upload/UploadRemote.h"
 
 #include <QCoreApplication>
 

@@ -7,8 +7,8 @@
 //   upgrade_install_helper recover <installDir> <killAfter>
 //
 // killAfter 0: never.
-#include "Exceptions.h"
-#include "OnlineUpgrader.h"
+#include "core/tools/Exceptions.h"
+#include "core/common/OnlineUpgrader.h"
 
 #include <QString>
 
