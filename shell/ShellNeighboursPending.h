@@ -6,8 +6,7 @@ struct ShellServices;
 
 // Stand-ins for the neighbours of the shell that are not built yet: the
 // recalculation queue, the service-charge prompt, the card-result right,
-// notifications, the client-access exchange, the semi-offline mirror, the
-// manual upload form and the operation wizard. Each later module replaces
+// notifications and the semi-offline mirror. Each later module replaces
 // its slot at start-up.
 class ShellNeighboursPending
 {

@@ -262,8 +262,8 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
         try {
             if (g.ShowManualUpload)
                 g.ShowManualUpload(form);
-        } catch (const NotYetProvided &e) {
-            // Upload is not built yet: say so and go on closing.
+        } catch (const Exception &e) {
+            // A failed upload is said; closing goes on, the rows stay queued.
             MessageService::information(e.message(), QStringLiteral("提示"), form);
         }
     }

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "core/common/TDMSysUpgrade.h"
+#include "core/tools/Exceptions.h"
 #include "shell/TPasswordDlg.h"
 #include "shell/TfrmClose.h"
 #include "shell/TfrmInputPSW.h"
@@ -58,7 +59,9 @@ TEST_F(ShellHome, ClosingDirectlyRunsTheQueueOnce)
 TEST_F(ShellHome, UploadAndBackupCloseEvenWhileNotBuilt)
 {
     logInAs(11);
-    // The backup declared without its opener, as a folder not built yet.
+    // The upload that answers as a module not built yet, and the backup
+    // declared without its opener.
+    services.ShowManualUpload = [](QWidget *) { throw NotYetProvided(); };
     systemWin->Declare(FunctionEntry(706, QStringLiteral("数据备份"), 700, 40, true));
     systemWin->CloseChoice = [](QWidget *) { return 4; };
     EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
