@@ -55,6 +55,9 @@
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
+#include "devices/CardMachines.h"
+#include "devices/Tdm_CardDevice.h"
+#include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
 #include <QTimer>
 #include <QUrl>
@@ -276,8 +279,27 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             MessageService::information(message, QStringLiteral("提示"), parent);
     };
 
-    // 14-15. Visual card and card device.
+    // 14. Visual card.
     StartUpPending::OpenDevices(*sys);
+    // 15. The card device: the configured reader under the system card key;
+    // a failure is told and the run goes on without a card device.
+    cardMachines = std::make_unique<CardMachines>();
+    cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
+    cardDevice = std::make_unique<Tdm_CardDevice>();
+    cardDevice->Fingerprint = fingerprint.get();
+    cardDevice->Log = [s](const QString &text) { s->WriteLog(text); };
+    Tdm_CardDevice::SetInstance(cardDevice.get());
+    Tfm_CardPwdInputCancel::Install();
+    try {
+        cardMachines->OpenCardDevice(*sys, *cardDevice);
+    } catch (const Exception &e) {
+        MessageService::error(e.message());
+    }
+    // A made card in the reader stands for the member's password only where
+    // the shop says so.
+    member->CardInReader = [d = cardDevice.get()]() -> std::optional<QString> {
+        return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
+    };
 }
 
 void ProgramModules::CreateUploadModules()
@@ -495,6 +517,12 @@ void ProgramModules::Shutdown()
         uploadQueue->Stop();
     // Their threads log through the common services into the system module;
     // the push side's threads use the remote module.
+    if (member)
+        member->CardInReader = nullptr;
+    if (Tdm_CardDevice::Instance() == cardDevice.get())
+        Tdm_CardDevice::SetInstance(nullptr);
+    cardDevice.reset();
+    cardMachines.reset();
     member.reset();
     remotePush.reset();
     remote.reset();

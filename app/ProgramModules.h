@@ -38,6 +38,8 @@ class UpLoadData;
 class TDM_ClientAccess;
 class Tdm_OnlineBuy;
 class CloudTransferWaitAdapter;
+class CardMachines;
+class Tdm_CardDevice;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -125,6 +127,9 @@ public:
     std::unique_ptr<TDM_ClientAccess> clientAccess;
     std::unique_ptr<CloudTransferWaitAdapter> cloudWait;
     std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
+    // The card reader modules and the card device facade over the configured one.
+    std::unique_ptr<CardMachines> cardMachines;
+    std::unique_ptr<Tdm_CardDevice> cardDevice;
 
 private:
     void CreateUploadModules();

@@ -1,0 +1,104 @@
+#include "CardMachines.h"
+
+#include "CardMachinesPending.h"
+#include "Tdm_CardDevice.h"
+
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/HexDigit.h"
+
+#include <QRandomGenerator>
+
+namespace quellix {
+
+namespace {
+
+
+int visualCardInt(TDMSys &sys, const char *key, int defaultValue)
+{
+    bool ok = false;
+    const int v = TDMSys::ReadIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"), QLatin1String(key),
+                                       QString::number(defaultValue))
+                      .trimmed()
+                      .toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+} // namespace
+
+CardMachines::CardMachines(const QString &fieldFolder, bool runPollingThreads)
+    : m_field(fieldFolder.isEmpty() ? MifareCardSimulator().folder() : fieldFolder),
+      m_wsr(m_field),
+      m_rcpv11(m_field),
+      m_mwrf(m_field),
+      m_mifareOne(m_wsr, runPollingThreads),
+      m_rcp1009(m_rcpv11, runPollingThreads),
+      m_yp300u(m_mwrf, runPollingThreads)
+{
+}
+
+QByteArray CardMachines::KeyFromHex(const QString &text, int length)
+{
+    QByteArray key;
+    for (int i = 0; i < length; ++i) {
+        const int hi = 2 * i < text.size() ? hexDigitValue(text.at(2 * i).unicode()) : -1;
+        const int lo = 2 * i + 1 < text.size() ? hexDigitValue(text.at(2 * i + 1).unicode()) : -1;
+        if (hi < 0 || lo < 0)
+            throw Exception(QStringLiteral("IC卡读写密码不正确，应为%1位十六进制数字").arg(2 * length));
+        key.append(char(hi * 16 + lo));
+    }
+    return key;
+}
+
+QByteArray CardMachines::SystemCardKey(TDMSys &sys, int length)
+{
+    return SystemCardKey(sys.DecodeICCardWritePwd(), sys.GetSecrets(), length);
+}
+
+QByteArray CardMachines::SystemCardKey(const QString &plainWriteKey, Secrets &secrets, int length)
+{
+    QString plain = plainWriteKey;
+    if (plain.isEmpty()) {
+        // No key is built into the program: a workstation without a card key
+        // of the shop's keeps one of its own, made once and never shown.
+        plain = secrets.value(QLatin1String(Secrets::DefaultCardKey), QString());
+        if (plain.isEmpty()) {
+            QByteArray bytes(6, '\0');
+            for (char &b : bytes)
+                b = char(QRandomGenerator::system()->bounded(256));
+            plain = QString::fromLatin1(bytes.toHex().toUpper());
+            secrets.setValue(QLatin1String(Secrets::DefaultCardKey), plain);
+        }
+    }
+    return KeyFromHex(plain, length);
+}
+
+void CardMachines::OpenCardDevice(TDMSys &sys, Tdm_CardDevice &device, bool visualCardRfid, int visualCardHandle)
+{
+    const int type = visualCardRfid ? 5 : sys.GetCardDeviceType();
+    if (type == 0)
+        return;
+    const QByteArray key = SystemCardKey(sys, type == 1 || type == 3 ? 3 : 6);
+    TCardMachine *module = nullptr;
+    switch (type) {
+    case 4:
+        m_mifareOne.Open(key, 1, 15, sys.GetComPortIndex(), sys.GetComBaudRate(), 8, 1);
+        module = &m_mifareOne;
+        break;
+    case 5:
+        m_rcp1009.Open(visualCardHandle, key, 1, 15, visualCardInt(sys, "ComIndex", 1),
+                       visualCardInt(sys, "BaudRate", 9600), 8, 1);
+        module = &m_rcp1009;
+        break;
+    case 6:
+        m_yp300u.Open(key, 1, 15, sys.GetComPortIndex(), sys.GetComBaudRate(), 8, 1);
+        module = &m_yp300u;
+        break;
+    default:
+        CardMachinesPending::Open(type);
+        return;
+    }
+    device.Init(type, sys.GetCardPwdProtect(), QString(), module);
+}
+
+} // namespace quellix

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Tdm_ICCardMachine_MifareOne.h"
+#include "Tdm_ICCardMachine_RCP1009.h"
+#include "Tdm_ICCardMachine_YP300U.h"
+
+#include "platform/MifareCardSimulator.h"
+#include "platform/SimulatedCardLibraries.h"
+
+#include <QByteArray>
+
+namespace quellix {
+
+class Secrets;
+class TDMSys;
+class Tdm_CardDevice;
+
+// The reader modules of one run with the libraries they call, and the
+// start-up step that opens the configured one under the system card key and
+// hands it to the card device facade. The libraries answer from the
+// simulated card field under the home.
+class CardMachines
+{
+public:
+    // The field's folder; the home's CardSim when empty.
+    explicit CardMachines(const QString &fieldFolder = {}, bool runPollingThreads = true);
+    CardMachines(const CardMachines &) = delete;
+    CardMachines &operator=(const CardMachines &) = delete;
+
+    // The card-device step of start-up: the device type of config.ini (or
+    // the visual-card printer's RF module when `visualCardRfid` and its open
+    // connection `visualCardHandle` say so), the system card key, the
+    // module's Open and the facade's Init. Raises what went wrong; the facade
+    // then stays uninitialised.
+    void OpenCardDevice(TDMSys &sys, Tdm_CardDevice &device, bool visualCardRfid = false, int visualCardHandle = 0);
+
+    // The key that opens the cards this shop makes: the card key set in the
+    // settings when there is one, else the workstation's own key kept in
+    // secrets.ini (made at random the first time). `length` bytes (3 for the
+    // memory-card devices).
+    static QByteArray SystemCardKey(TDMSys &sys, int length);
+    // The same from the settings' plain card key and the secrets.
+    static QByteArray SystemCardKey(const QString &plainWriteKey, Secrets &secrets, int length);
+    // Bytes from hexadecimal pairs; raises when the text is not `length` of them.
+    static QByteArray KeyFromHex(const QString &text, int length);
+
+    MifareCardSimulator &Field() { return m_field; }
+    SimulatedWsrLibrary &Wsr() { return m_wsr; }
+    SimulatedRcpv11Library &Rcpv11() { return m_rcpv11; }
+    SimulatedMwrfLibrary &Mwrf() { return m_mwrf; }
+    Tdm_ICCardMachine_MifareOne &MifareOne() { return m_mifareOne; }
+    Tdm_ICCardMachine_RCP1009 &RCP1009() { return m_rcp1009; }
+    Tdm_ICCardMachine_YP300U &YP300U() { return m_yp300u; }
+
+private:
+    MifareCardSimulator m_field;
+    SimulatedWsrLibrary m_wsr;
+    SimulatedRcpv11Library m_rcpv11;
+    SimulatedMwrfLibrary m_mwrf;
+    Tdm_ICCardMachine_MifareOne m_mifareOne;
+    Tdm_ICCardMachine_RCP1009 m_rcp1009;
+    Tdm_ICCardMachine_YP300U m_yp300u;
+};
+
+} // namespace quellix

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quellix {
+
+class FingerprintReader;
+class TCardMachine;
+
+// The one way of the program to the member-card reader of this workstation:
+// it reads and checks the system's record on a card that comes in, keeps the
+// card's number and sign for the form that owns the card events, makes and
+// restores cards and asks the holder for the card password. Everything here
+// runs on the GUI thread.
+class Tdm_CardDevice
+{
+public:
+    // Prompt kinds of ReadCardPassword.
+    enum PromptKind { FirstEntry = 1, EntryAgain = 2, AgainAfterWrong = 3 };
+    // Wrong passwords in a row on one card before the card must be taken out.
+    static constexpr int MaxWrongPasswords = 3;
+
+    Tdm_CardDevice() = default;
+    Tdm_CardDevice(const Tdm_CardDevice &) = delete;
+    Tdm_CardDevice &operator=(const Tdm_CardDevice &) = delete;
+
+    // The instance start-up publishes (none in a run without one).
+    static Tdm_CardDevice *Instance();
+    static void SetInstance(Tdm_CardDevice *device);
+
+    // Once, after the module of the type was opened.
+    void Init(int deviceType, bool cardPwdProtect, const QString &cardTag, TCardMachine *module);
+
+    bool CardPresent() const { return Initialized && m_cardPresent; }
+    bool CardValid() const { return Initialized && m_cardValid; }
+    bool IsICCardDevice() const;
+    bool CanMakeICCard() const { return IsICCardDevice(); }
+
+    // Writes a new record to the blank card in the reader; `sign` receives
+    // the record's new sign. Raises on any failure.
+    void MakeCard(const QString &tag, const QString &cardNo, QString &sign);
+    // Restores the card in the reader to blank, opened with the key given or
+    // with the system card key.
+    void ResumeBlankCard(const QByteArray &oldKey);
+    void ResumeBlankCardBySysKey();
+    // Asks the holder for the password; true when one was entered or a
+    // fingerprint matched (`fingerOK` tells which). After MaxWrongPasswords
+    // wrong ones on the same card the next retry is refused.
+    bool ReadCardPassword(QString &password, bool &fingerOK, bool allowFinger, int promptKind, int ownerId);
+    // The fingerprint service's verdict during ReadCardPassword.
+    void FingerVerified(bool verified);
+
+    // The modules' card event.
+    void CardStatusChanged();
+
+    // The card number when a valid card is in the reader (nothing when not).
+    std::optional<QString> ValidCardNO() const;
+
+    int DeviceType = 0;
+    bool Initialized = false;
+    bool CardPwdProtect = false;
+    QString CardTag;
+    QString CardNO;
+    QString CardSign;
+    bool FingerOK = false;
+    bool FingerPromptShown = false;
+
+    // The handler of the form that owns the card events (see CardEventOwner).
+    std::function<void()> OnCardStatusChanged;
+    // The fingerprint service that may stand in for the password (none: no fingerprints).
+    FingerprintReader *Fingerprint = nullptr;
+    // Where the refused and wrong password tries are told (the program's log).
+    std::function<void(const QString &)> Log;
+    // A new card sign (start-up leaves the program's GUID-based one).
+    std::function<QString()> NewCardSign;
+
+private:
+    bool mifareType() const { return DeviceType >= 4 && DeviceType <= 6; }
+
+    TCardMachine *m_module = nullptr;
+    bool m_cardPresent = false;
+    bool m_cardValid = false;
+    int m_wrongPasswords = 0;
+};
+
+// A form's hold on the card events for its lifetime: it installs the form's
+// handler and gives the events back to the previous owner when it goes, on
+// every way out. Owners open and close as a stack.
+class CardEventOwner
+{
+public:
+    CardEventOwner(Tdm_CardDevice &device, std::function<void()> handler);
+    ~CardEventOwner();
+    CardEventOwner(const CardEventOwner &) = delete;
+    CardEventOwner &operator=(const CardEventOwner &) = delete;
+
+private:
+    Tdm_CardDevice &m_device;
+    std::function<void()> m_previous;
+};
+
+} // namespace quellix

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TMifareCardMachine.h"
+
+namespace quellix {
+
+class Rcpv11Library;
+
+// The RF card module inside the rewritable visual-card printer (card device
+// type 5). It works on the printer's open connection when given one, and
+// takes the connection's lock so its calls never cross the printer's.
+class Tdm_ICCardMachine_RCP1009 : public TMifareCardMachine
+{
+public:
+    explicit Tdm_ICCardMachine_RCP1009(Rcpv11Library &library, bool runPollingThread = true);
+    ~Tdm_ICCardMachine_RCP1009() override;
+
+    void Open(int handle, const QByteArray &key, int firstSector, int sectorCount, int comPort, int baud,
+              int dataBits, int stopBits);
+    void ChangeKey(const QByteArray &oldKey, const QByteArray &newKey) override;
+    void Beep() override;
+    void EjectCard() override;
+    bool OwnHandle() const { return m_ownHandle; }
+
+    // The workstation's own beep (start-up points it at the desktop's).
+    std::function<void()> OnWorkstationBeep;
+
+protected:
+    QRecursiveMutex &lock() override;
+    bool pollCard(quint32 &serial) override;
+    bool testCard() override;
+    void closeDevice() override;
+    QByteArray readAreaBlock(int n) override;
+    int writeCardBlock(int block, const QByteArray &data, const QByteArray &key) override;
+    int writeSingleBlock(int block, const QByteArray &data, const QByteArray &key) override;
+    bool writeFailed(int result) const override { return result != 0; }
+
+private:
+    Rcpv11Library &m_lib;
+    bool m_ownHandle = false;
+};
+
+} // namespace quellix

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "devices/CardMachines.h"
+#include "devices/CardPwdPromptHooks.h"
+#include "devices/Tdm_CardDevice.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quellix::test {
+
+inline const QByteArray kShopKey = QByteArray::fromHex("A1B2C3D4E5F6");
+
+// A card device of one of the RF types over a simulated field in a
+// temporary folder. Polling runs when the test calls poll(), so every card
+// event is the test's own; the events still reach the facade through the
+// module's timer on the GUI thread.
+class CardDeviceFixture : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        machines = std::make_unique<CardMachines>(m_dir.path(), false);
+        device = std::make_unique<Tdm_CardDevice>();
+        device->NewCardSign = [this] { return QStringLiteral("00000000000000%1").arg(++m_signs, 2, 10, QLatin1Char('0')); };
+        device->Log = [this](const QString &text) { log << text; };
+        owner = std::make_unique<CardEventOwner>(*device, [this] { ++events; });
+    }
+
+    void TearDown() override
+    {
+        CardPwdPromptHooks::Ask = nullptr;
+        CardPwdPromptHooks::CloseByDevice = nullptr;
+        owner.reset();
+        device.reset();
+        machines.reset();
+    }
+
+    void open(int type, bool pwdProtect = false)
+    {
+        switch (type) {
+        case 4:
+            machines->MifareOne().Open(kShopKey, 1, 15, 1, 19200, 8, 1);
+            module = &machines->MifareOne();
+            break;
+        case 5:
+            machines->RCP1009().Open(0, kShopKey, 1, 15, 1, 9600, 8, 1);
+            module = &machines->RCP1009();
+            break;
+        default:
+            machines->YP300U().Open(kShopKey, 1, 15, 1, 19200, 8, 1);
+            module = &machines->YP300U();
+            break;
+        }
+        device->Init(type, pwdProtect, QString(), module);
+    }
+
+    MifareCardSimulator &field() { return machines->Field(); }
+
+    // One polling cycle and, when it saw a change, the card event it raised.
+    bool poll(bool expectEvent = true)
+    {
+        const int before = events;
+        module->PollOnce();
+        if (!expectEvent) {
+            QTest::qWait(50);
+            return events == before;
+        }
+        return QTest::qWaitFor([&] { return events > before; }, 10000);
+    }
+
+    void present(const QString &name)
+    {
+        field().Present(name);
+        ASSERT_TRUE(poll());
+    }
+
+    void takeOut()
+    {
+        field().Remove();
+        ASSERT_TRUE(poll());
+    }
+
+    // Out of the field (when the module still saw it there) and in again.
+    void reinsert(const QString &name)
+    {
+        field().Remove();
+        if (module->CardIn())
+            ASSERT_TRUE(poll());
+        present(name);
+    }
+
+    QByteArray block(const QString &card, int n) { return field().CardImage(card).mid(n * 16, 16); }
+    QByteArray keyA(const QString &card, int sector) { return block(card, sector * 4 + 3).left(6); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CardMachines> machines;
+    std::unique_ptr<Tdm_CardDevice> device;
+    std::unique_ptr<CardEventOwner> owner;
+    TMifareCardMachine *module = nullptr;
+    int events = 0;
+    int m_signs = 0;
+    QStringList log;
+};
+
+} // namespace quellix::test
