@@ -28,6 +28,8 @@
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "devices/CardMachines.h"
+#include "devices/Tdm_CardDevice.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -394,6 +396,38 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
     // The shared card password is a run parameter and needs no server.
     modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), QStringLiteral("8888"));
     EXPECT_TRUE(modules.member->CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
+}
+
+TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStandsForThePassword)
+{
+    const QString config = m_home + QStringLiteral("config.ini");
+    TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("4"));
+    TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardPwdProtect"), QStringLiteral("1"));
+    createModules();
+    ASSERT_NE(modules.cardDevice, nullptr);
+    Tdm_CardDevice &device = *modules.cardDevice;
+    EXPECT_EQ(Tdm_CardDevice::Instance(), &device);
+    EXPECT_TRUE(device.Initialized);
+    EXPECT_EQ(device.DeviceType, 4);
+    EXPECT_TRUE(device.CardPwdProtect);
+    // Without a card key of the shop the workstation made its own.
+    EXPECT_FALSE(modules.sys->GetSecrets().value(QLatin1String(Secrets::DefaultCardKey), QString()).isEmpty());
+    EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
+
+    MifareCardSimulator &field = modules.cardMachines->Field();
+    field.CreateBlankCard(QStringLiteral("c"), 1);
+    field.Present(QStringLiteral("c"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
+    QString sign;
+    device.MakeCard(QString(), QStringLiteral("8001"), sign);
+    field.Remove();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.CardPresent(); }, 20000));
+    field.Present(QStringLiteral("c"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardValid(); }, 20000));
+    EXPECT_FALSE(modules.member->CardNeedsPassword(QStringLiteral("8001")));
+    EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8002")));
+    modules.Shutdown();
+    EXPECT_EQ(Tdm_CardDevice::Instance(), nullptr);
 }
 
 TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsFormsAreReached)
