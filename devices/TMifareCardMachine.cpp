@@ -131,38 +131,43 @@ QByteArray TMifareCardMachine::ReadData(int offset, int length)
     return offset >= end ? QByteArray() : area.mid(offset, end - offset);
 }
 
-void TMifareCardMachine::WriteData(int offset, const QByteArray &bytes, const QByteArray &key)
+void TMifareCardMachine::forEachAreaBlock(int offset, const QByteArray &bytes,
+                                          const std::function<void(int n, const QByteArray &block)> &write)
 {
-    const QByteArray useKey = key.isEmpty() ? m_systemKey : key;
+    // One block buffer for the whole range: a partly covered block keeps
+    // what the buffer held before.
     const int end = offset + int(bytes.size());
-    QMutexLocker guard(&lock());
-    prepareWrite(key);
     QByteArray block(BlockSize, '\0');
     for (int n = offset / BlockSize; n * BlockSize < end; ++n) {
         const int from = std::max(offset, n * BlockSize);
         const int to = std::min(end, (n + 1) * BlockSize);
         block.replace(from - n * BlockSize, to - from, bytes.mid(from - offset, to - from));
+        write(n, block);
+    }
+}
+
+void TMifareCardMachine::WriteData(int offset, const QByteArray &bytes, const QByteArray &key)
+{
+    const QByteArray useKey = key.isEmpty() ? m_systemKey : key;
+    QMutexLocker guard(&lock());
+    prepareWrite(key);
+    forEachAreaBlock(offset, bytes, [&](int n, const QByteArray &block) {
         const int primary = writeCardBlock(PrimaryBlock(n), block, useKey);
         const int copy = writeCardBlock(CopyBlock(n), block, useKey);
         if (writeFailed(primary) && writeFailed(copy))
             throw Exception(QStringLiteral("写卡失败 错误号: ") + QString::number(primary));
-    }
+    });
 }
 
 void TMifareCardMachine::WriteSingle(int offset, const QByteArray &bytes, const QByteArray &key)
 {
-    const int end = offset + int(bytes.size());
     QMutexLocker guard(&lock());
     prepareWriteSingle(key);
-    QByteArray block(BlockSize, '\0');
-    for (int n = offset / BlockSize; n * BlockSize < end; ++n) {
-        const int from = std::max(offset, n * BlockSize);
-        const int to = std::min(end, (n + 1) * BlockSize);
-        block.replace(from - n * BlockSize, to - from, bytes.mid(from - offset, to - from));
+    forEachAreaBlock(offset, bytes, [&](int n, const QByteArray &block) {
         const int r = writeSingleBlock(SingleBlock(n), block, key);
         if (writeFailed(r))
             throw Exception(QStringLiteral("写卡失败 错误号: ") + QString::number(r));
-    }
+    });
 }
 
 void TMifareCardMachine::ResumeBlankCard(const QByteArray &oldKey)

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace quellix {
@@ -91,6 +92,8 @@ protected:
 
 private:
     void onCardTimer();
+    static void forEachAreaBlock(int offset, const QByteArray &bytes,
+                                 const std::function<void(int n, const QByteArray &block)> &write);
 
     const int m_pollIntervalMs;
     const bool m_runPollingThread;

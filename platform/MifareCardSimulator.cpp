@@ -123,8 +123,7 @@ MifareCardSimulator::Result MifareCardSimulator::ReadBlock(int block, const QByt
     QMutexLocker lock(&m_mutex);
     QString name;
     QByteArray image;
-    const Result r = open(block, key, name, image);
-    if (r != Ok)
+    if (const Result r = open(block, key, name, image); r != Ok)
         return r;
     data = image.mid(block * BlockSize, BlockSize);
     // Key A never reads back.
