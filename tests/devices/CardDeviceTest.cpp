@@ -142,37 +142,29 @@ TEST_P(CardDeviceFixture, AChangeWhilePollingIsPausedRaisesNothing)
     EXPECT_TRUE(device->CardPresent());
 }
 
-TEST(CardDevice, TheYP300UWaitsForAStableCardBeforeMakingOne)
+TEST_F(CardDeviceFixture, TheYP300UWaitsForAStableCardBeforeMakingOne)
 {
-    QTemporaryDir dir;
-    CardMachines machines(dir.path(), false);
-    Tdm_CardDevice device;
-    machines.YP300U().Open(kShopKey, 1, 15, 1, 19200, 8, 1);
-    device.Init(6, false, QString(), &machines.YP300U());
+    open(6);
     QString sign = QStringLiteral("kept");
     try {
-        device.MakeCard(QString(), QStringLiteral("1"), sign);
+        device->MakeCard(QString(), QStringLiteral("1"), sign);
         FAIL() << "made a card with none in the field";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("卡状态不稳定不能进行后续操作"));
     }
     EXPECT_EQ(sign, QStringLiteral("kept"));
-    EXPECT_FALSE(machines.YP300U().Paused());
+    EXPECT_FALSE(module->Paused());
 }
 
-TEST(CardDevice, AMadeCardIsNotMadeAgainOnTheYP300U)
+TEST_F(CardDeviceFixture, AMadeCardIsNotMadeAgainOnTheYP300U)
 {
-    QTemporaryDir dir;
-    CardMachines machines(dir.path(), false);
-    Tdm_CardDevice device;
-    machines.YP300U().Open(kShopKey, 1, 15, 1, 19200, 8, 1);
-    device.Init(6, false, QString(), &machines.YP300U());
-    machines.Field().CreateBlankCard(QStringLiteral("c"), 5);
-    machines.Field().Present(QStringLiteral("c"));
+    open(6);
+    field().CreateBlankCard(QStringLiteral("c"), 5);
+    field().Present(QStringLiteral("c"));
     QString sign;
-    device.MakeCard(QString(), QStringLiteral("1"), sign);
+    device->MakeCard(QString(), QStringLiteral("1"), sign);
     try {
-        device.MakeCard(QString(), QStringLiteral("2"), sign);
+        device->MakeCard(QString(), QStringLiteral("2"), sign);
         FAIL() << "made a card twice";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("修改卡读写密码失败, 该卡可能不是白卡"));
