@@ -1,11 +1,5 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# Precompiled Qt headers pay off only over many sources: a large header set or
-# a header per small target costs more to load than it saves, so the set is
-# lean and only libraries of ten sources or more take it.
-set(QUELLIX_PCH_CORE <QString> <QByteArray> <QList> <QVariant> <QDateTime> <QObject>)
-set(QUELLIX_PCH_WIDGETS ${QUELLIX_PCH_CORE} <QWidget>)
-
 # quellix_library(<target> [WIDGETS] [SHARED] LIBS ...)
 # Compiles every .cpp of the folder (not of its subfolders),
 # so adding a file never means editing this.
@@ -32,14 +26,6 @@ function(quellix_library target)
   # repository's root: #include "core/sys/TDMSys.h".
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  list(LENGTH sources count)
-  if(count GREATER_EQUAL 10)
-    if(ARG_WIDGETS)
-      target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_WIDGETS})
-    else()
-      target_precompile_headers(${target} PRIVATE ${QUELLIX_PCH_CORE})
-    endif()
-  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 

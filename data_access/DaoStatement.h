@@ -14,6 +14,10 @@ namespace quellix {
 
 class DbConnection;
 
+// A key or amount column that holds null rather than zero or less.
+inline QVariant positiveOrNull(int value) { return value > 0 ? QVariant(value) : QVariant(); }
+inline QVariant positiveOrNull(double value) { return value > 0 ? QVariant(value) : QVariant(); }
+
 // One statement of the data modules with named parameters, prepared once and
 // run many times with new values. Fixed statements name their parameters
 // "@name" and are set as "@name"; statements built at run time write

@@ -17,11 +17,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QString kLiveClass = QStringLiteral("intClassCategoryID in (select intID from Attendance_ClassCategory)");
 const QString kLiveEmployee = QStringLiteral("intEmployeeID in (select intID from Employee)");
 
@@ -109,12 +104,12 @@ void Tdm_DAO::GetAttendanceClassList(PickList &list)
 
 void Tdm_DAO::GetAttendanceNatureList(PickList &list)
 {
-    list.append(text("正常"), 1);
-    list.append(text("迟到"), 2);
-    list.append(text("早退"), 3);
-    list.append(text("旷工"), 4);
-    list.append(text("事假"), 5);
-    list.append(text("病假"), 6);
+    list.append(QString::fromUtf8("正常"), 1);
+    list.append(QString::fromUtf8("迟到"), 2);
+    list.append(QString::fromUtf8("早退"), 3);
+    list.append(QString::fromUtf8("旷工"), 4);
+    list.append(QString::fromUtf8("事假"), 5);
+    list.append(QString::fromUtf8("病假"), 6);
 }
 
 void Tdm_DAO::monthsFromNow(QStringList &list, const QString &sql)
@@ -363,11 +358,11 @@ void Tdm_DAO::RecordAttendancePunch(int employeeId, int classId, const QDateTime
     // A punch on a class that is gone would be kept where no screen ever
     // shows it.
     if (!classTimes(classId, startText, endText))
-        throw Exception(text("[班次]信息不存在！"));
+        throw Exception(QString::fromUtf8("[班次]信息不存在！"));
     const PunchWindow w = punchWindow(startText, endText, time, beforeMin, afterMin);
     day = w.day;
     if (w.state == OutsideWindow)
-        throw Exception(text("未在考勤时间段内"));
+        throw Exception(QString::fromUtf8("未在考勤时间段内"));
 
     int onDutyRow = 0;
     int offDutyRow = 0;
@@ -395,20 +390,20 @@ void Tdm_DAO::RecordAttendancePunch(int employeeId, int classId, const QDateTime
     int result = 0;
     if (offDuty && w.state == InOffDutyWindow) {
         result = 1;
-        msg = text("正常下班");
+        msg = QString::fromUtf8("正常下班");
         abnormal = false;
     } else if (offDuty) {
         // Measured to the class's own end: for a class over midnight the end
         // lies on the next day, not on the punch's date.
         result = 3;
-        msg = Format(text("早退 %s"), {Tvx_DateTimeTools::ElapsedText(time, w.end)});
+        msg = Format(QString::fromUtf8("早退 %s"), {Tvx_DateTimeTools::ElapsedText(time, w.end)});
     } else if (w.state == InOnDutyWindow) {
         result = 1;
-        msg = text("正常上班");
+        msg = QString::fromUtf8("正常上班");
         abnormal = false;
     } else {
         result = 2;
-        msg = Format(text("迟到 %s"), {Tvx_DateTimeTools::ElapsedText(w.start, time)});
+        msg = Format(QString::fromUtf8("迟到 %s"), {Tvx_DateTimeTools::ElapsedText(w.start, time)});
     }
 
     const int row = offDuty ? offDutyRow : onDutyRow;

@@ -5,11 +5,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // "code.name" with both trimmed; the name alone when the row has no code.
 QString codeDotName(DaoCursor &c, const QString &namePrefix = {})
 {
@@ -41,7 +36,7 @@ void Tdm_DAO::GetServiceCategoryList(PickList &list)
              {}, [](DaoCursor &c) {
                  // Categories that came from the head shop are marked "(公)".
                  const bool headShop = !c.value(QStringLiteral("vhrGlobalCode")).toString().isEmpty();
-                 return codeDotName(c, headShop ? text("(公)") : QString());
+                 return codeDotName(c, headShop ? QString::fromUtf8("(公)") : QString());
              });
 }
 
@@ -114,17 +109,17 @@ void Tdm_DAO::GetItemList(PickList &list, int mode, int category, int saleKind, 
     fillList(list, sql, {key}, [](DaoCursor &c) {
         QString name;
         if (c.value(QStringLiteral("bitIsStop")).toInt() != 0) {
-            name = text("[项目不可用]");
+            name = QString::fromUtf8("[项目不可用]");
         } else {
             const bool headShop = !c.value(QStringLiteral("vhrGlobalCode")).toString().isEmpty();
             const bool package = !c.isNull(QStringLiteral("intParentItemID"));
             name = c.value(QStringLiteral("vhrName")).toString();
             if (headShop && package)
-                name = text("(公套)") + name;
+                name = QString::fromUtf8("(公套)") + name;
             else if (headShop)
-                name = text("(公)") + name;
+                name = QString::fromUtf8("(公)") + name;
             else if (package)
-                name = text("(套)") + name;
+                name = QString::fromUtf8("(套)") + name;
         }
         return c.value(QStringLiteral("vhrCode")).toString() + QLatin1Char('.') + name;
     });

@@ -10,16 +10,6 @@ namespace quellix {
 
 namespace {
 
-QVariant positiveOrNull(int value)
-{
-    return value > 0 ? QVariant(value) : QVariant();
-}
-
-QVariant positiveOrNull(double value)
-{
-    return value > 0 ? QVariant(value) : QVariant();
-}
-
 QString roleLine(int itemId, int operateId, int operateId2, const QString &code, const QString &name,
                  const QString &rate, const QString &beforeCostGain)
 {

@@ -15,11 +15,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QString kFundPayTag = QStringLiteral("savemoneybill_paydetails");
 const QString kFundBillTag = QStringLiteral("savemoneybill");
 const QString kRepayBillTag = QStringLiteral("member_creditaccountbackmoneyrecords");
@@ -78,7 +73,7 @@ std::vector<PayEntry> readMixedPayModes(const QString &payModes, const QList<int
             break;
         }
         if (!found)
-            throw Exception(text("混合支付中有无法识别的支付方式(%1)").arg(entry));
+            throw Exception(QString::fromUtf8("混合支付中有无法识别的支付方式(%1)").arg(entry));
     }
     return entries;
 }
@@ -205,7 +200,7 @@ void Tdm_DAO::RevokeDepositBill(int billId, const CancelDetailsHandler &onCancel
         DaoCursor c = openWith(QStringLiteral("select intSaleType, uGUID from SaveMoneyBill where intID=:intBillID"),
                                {{QStringLiteral("intBillID"), billId}});
         if (!c.next())
-            throw Exception(text("操作的存款单不存在"));
+            throw Exception(QString::fromUtf8("操作的存款单不存在"));
         saleType = c.value(0).toInt();
         guid = c.value(1).toString();
     }
@@ -232,7 +227,7 @@ void Tdm_DAO::RevokeDepositBill(int billId, const CancelDetailsHandler &onCancel
                 details << c.value(0).toInt();
         c.close();
         if (details.isEmpty())
-            throw Exception(text("该存款单可能是由较旧版本产生的不能被作废"));
+            throw Exception(QString::fromUtf8("该存款单可能是由较旧版本产生的不能被作废"));
     }
     // The server first: when it refuses, nothing here has changed.
     onCancelDetails(details);

@@ -30,11 +30,6 @@ struct DetailRow
     std::pair<int, int> bill; // (type, bill): a change counts one customer
 };
 
-QVariant positiveOrNull(double value)
-{
-    return value > 0 ? QVariant(value) : QVariant();
-}
-
 } // namespace
 
 QString Tdm_DAO::TurnoverGainDetailsTable()

@@ -9,11 +9,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 int Tdm_DAO::FindRotateCard(const QString &cardNo, QString &code)
@@ -50,7 +45,7 @@ bool Tdm_DAO::IsCardNoMade(const QString &cardNo)
 void Tdm_DAO::AddMadeCard(const QString &cardNo, const QString &cardSign)
 {
     if (IsCardNoMade(cardNo))
-        throw Exception(text("该卡号已被制作过了"));
+        throw Exception(QString::fromUtf8("该卡号已被制作过了"));
     execWith(QStringLiteral("insert into Card_MakeCardRecords (vhrCardNo, vhrCardSign, dtmCreateTime) "
                             "values (:vhrCardNo, :vhrCardSign, :dtmCreateTime)"),
              {{QStringLiteral("vhrCardNo"), cardNo},
@@ -89,7 +84,7 @@ QDate Tdm_DAO::GetNextServiceChargeDate(int cardTypeId)
                                               "where intID=:intCardTypeID limit 1"),
                                {{QStringLiteral("intCardTypeID"), cardTypeId}});
         if (!c.next())
-            throw Exception(text("未找到指定的卡类型"));
+            throw Exception(QString::fromUtf8("未找到指定的卡类型"));
         mode = c.value(0).toInt();
         cycle = c.value(1).toInt();
     }
@@ -117,20 +112,20 @@ QDate Tdm_DAO::GetNextServiceChargeDate(int cardTypeId)
 
 void Tdm_DAO::GetGuestKindList(PickList &list)
 {
-    list.append(text("散客女"), 1);
-    list.append(text("散客男"), 2);
-    list.append(text("会员卡"), 3);
-    list.append(text("无卡顾客"), 4);
+    list.append(QString::fromUtf8("散客女"), 1);
+    list.append(QString::fromUtf8("散客男"), 2);
+    list.append(QString::fromUtf8("会员卡"), 3);
+    list.append(QString::fromUtf8("无卡顾客"), 4);
 }
 
 void Tdm_DAO::GetExtraFieldTypeList(PickList &list)
 {
-    list.append(text("短文字"), 1);
-    list.append(text("数字"), 2);
-    list.append(text("日期"), 3);
-    list.append(text("长文字"), 4);
-    list.append(text("复选项"), 6);
-    list.append(text("图片"), 7);
+    list.append(QString::fromUtf8("短文字"), 1);
+    list.append(QString::fromUtf8("数字"), 2);
+    list.append(QString::fromUtf8("日期"), 3);
+    list.append(QString::fromUtf8("长文字"), 4);
+    list.append(QString::fromUtf8("复选项"), 6);
+    list.append(QString::fromUtf8("图片"), 7);
 }
 
 void Tdm_DAO::GetActiveUserList(PickList &list)

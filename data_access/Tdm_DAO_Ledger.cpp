@@ -16,11 +16,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QString kDash = QStringLiteral("-");
 
 // The money and paid-money sums of an account, from its opening values and
@@ -216,7 +211,7 @@ int Tdm_DAO::AccountDeposit(int accountId, int times, double money, double fundM
                      "values (:intAccountID, 1, :vhrOPType, :vhrOPKey, 1, :decAccountMoney, :decSurplus, "
                      ":intAccountTime, :intTimeSurplus, :decFundMoney, :dtmOPDateTime, :vhrOPMan)"),
                  {{QStringLiteral("intAccountID"), accountId},
-                  {QStringLiteral("vhrOPType"), text("账户充值")},
+                  {QStringLiteral("vhrOPType"), QString::fromUtf8("账户充值")},
                   {QStringLiteral("vhrOPKey"), opKey},
                   {QStringLiteral("decAccountMoney"), isMoney ? QVariant(money) : QVariant()},
                   {QStringLiteral("decSurplus"), isMoney ? QVariant(money) : QVariant()},
@@ -292,7 +287,7 @@ void Tdm_DAO::ReallocateAccountPayments(int accountId)
             // A count share can only be paid by a deposit of counts; an account
             // mixing the two is not made by this system.
             if (!isMoney && d.accountTime <= 0)
-                throw Exception(text("计次消费不能由金额充值支付"));
+                throw Exception(QString::fromUtf8("计次消费不能由金额充值支付"));
             const double rest = s.rest();
             const double remaining = isMoney ? d.surplus : double(d.timeSurplus);
             if (remaining > rest) {
@@ -445,7 +440,7 @@ void Tdm_DAO::ForceCancelAccountDetail(int detailId, bool checkOnly)
             if (!c.next())
                 return;
             if (c.value(13).toInt() > 0)
-                throw Exception(text("该明细不能被取消"));
+                throw Exception(QString::fromUtf8("该明细不能被取消"));
             accountId = c.value(0).toInt();
             accountType = c.value(1).toInt();
             dataType = c.value(2).toInt();
@@ -469,17 +464,17 @@ void Tdm_DAO::ForceCancelAccountDetail(int detailId, bool checkOnly)
             } else if (dataType == 1 && accountType != 6) {
                 if (CompareMoney(accountMoney, surplus) != 1) {
                     if (moneyBalance >= surplus)
-                        throw Exception(text("暂不支持取消已消费的充值明细"));
-                    throw Exception(text("账户余额不足，不能取消该明细"));
+                        throw Exception(QString::fromUtf8("暂不支持取消已消费的充值明细"));
+                    throw Exception(QString::fromUtf8("账户余额不足，不能取消该明细"));
                 }
             } else if (dataType == 1) {
                 if (CompareMoney(accountTime, timeSurplus) != 1) {
                     if (timeBalance >= timeSurplus)
-                        throw Exception(text("暂不支持取消已消费的充值明细"));
-                    throw Exception(text("账户余次不足，不能取消该明细"));
+                        throw Exception(QString::fromUtf8("暂不支持取消已消费的充值明细"));
+                    throw Exception(QString::fromUtf8("账户余次不足，不能取消该明细"));
                 }
             } else {
-                throw Exception(text("未知账户明细种类"));
+                throw Exception(QString::fromUtf8("未知账户明细种类"));
             }
         } else if (dataType == 1) {
             double money = 0;
@@ -499,7 +494,7 @@ void Tdm_DAO::ForceCancelAccountDetail(int detailId, bool checkOnly)
                 }
             }
             if ((saleType != 2 && accountMoney > money) || double(wholeTime) > times)
-                throw Exception(text("当前余额(或余次)小于要取消的充值(或充次)，无法取消"));
+                throw Exception(QString::fromUtf8("当前余额(或余次)小于要取消的充值(或充次)，无法取消"));
         }
         if (checkOnly)
             return;
@@ -535,7 +530,7 @@ void Tdm_DAO::CancelTimeConsume(int detailId)
                                "(not exists (select * from Member_AccountDetail where intRefID=:intADID2))"),
                 {{QStringLiteral("intADID"), detailId}, {QStringLiteral("intADID2"), detailId}});
             if (!c.next())
-                throw Exception(text("消费明细不存在或已取消"));
+                throw Exception(QString::fromUtf8("消费明细不存在或已取消"));
             accountId = c.value(0).toInt();
             money = c.value(1);
             wholeTime = c.value(2);
@@ -548,7 +543,7 @@ void Tdm_DAO::CancelTimeConsume(int detailId)
                                 "values (:intAccountID, 4, :vhrOPType, 1, :decAccountMoney, :intAccountTime, :decAccountTime, "
                                 ":dtmOPDateTime, :decFundMoney, :intRefID, :vhrOPMan)"),
                  {{QStringLiteral("intAccountID"), accountId},
-                  {QStringLiteral("vhrOPType"), text("消费取消")},
+                  {QStringLiteral("vhrOPType"), QString::fromUtf8("消费取消")},
                   {QStringLiteral("decAccountMoney"), money},
                   {QStringLiteral("intAccountTime"), wholeTime},
                   {QStringLiteral("decAccountTime"), decTime},

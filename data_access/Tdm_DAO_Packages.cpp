@@ -12,11 +12,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 constexpr int kItemTable = 46;
 
 // Adds one field to a record-list line, keeping the name as written: the
@@ -28,7 +23,7 @@ void addField(QString &line, const QString &name, const QString &value)
     line += name + QLatin1Char('=') + Tvx_StrTools::UrlEncode(value);
 }
 
-QString number(double value)
+QString decimalText(double value)
 {
     return QString::number(value, 'g', 15);
 }
@@ -51,7 +46,7 @@ void Tdm_DAO::GetBillPackageItems(int billId, int &cardId, QStringList &list, QS
                                               "(intBackOut=0) and (intID=:intBillID)"),
                                {{QStringLiteral("intBillID"), billId}});
         if (!c.next())
-            throw Exception(text("处理的账单不存在"));
+            throw Exception(QString::fromUtf8("处理的账单不存在"));
         cardId = c.value(0).toInt();
         billCode = c.value(1).toString();
     }
@@ -87,14 +82,14 @@ void Tdm_DAO::GetBillPackageItems(int billId, int &cardId, QStringList &list, QS
         if (in.type == 1) {
             const int itemKey = GlobalKeyOfLocal(kItemTable, in.itemId);
             if (itemKey <= 0)
-                throw Exception(text("套餐计次项目在服务端不存在或与本地项目未建立正常的对应关系"));
+                throw Exception(QString::fromUtf8("套餐计次项目在服务端不存在或与本地项目未建立正常的对应关系"));
             const int packageKey = GlobalKeyOfLocal(kItemTable, in.packageItemId);
             if (packageKey <= 0)
-                throw Exception(text("套餐项目在服务端不存在或与本地项目未建立正常的对应关系"));
+                throw Exception(QString::fromUtf8("套餐项目在服务端不存在或与本地项目未建立正常的对应关系"));
             addField(line, QStringLiteral("ItemID"), QString::number(itemKey));
-            addField(line, QStringLiteral("FundTime"), number(in.amount));
-            addField(line, QStringLiteral("Money"), number(in.money));
-            addField(line, QStringLiteral("FundMoney"), number(in.fundMoney));
+            addField(line, QStringLiteral("FundTime"), decimalText(in.amount));
+            addField(line, QStringLiteral("Money"), decimalText(in.money));
+            addField(line, QStringLiteral("FundMoney"), decimalText(in.fundMoney));
             addField(line, QStringLiteral("PackageItemID"), QString::number(packageKey));
             if (in.packageLifeLimit.isValid())
                 addField(line, QStringLiteral("PackageLifeLimitDate"), in.packageLifeLimit.toString(QStringLiteral("yyyy-MM-dd")));
@@ -104,8 +99,8 @@ void Tdm_DAO::GetBillPackageItems(int billId, int &cardId, QStringList &list, QS
             if (in.type == 3)
                 addField(line, QStringLiteral("ACateID"), QString::number(in.itemId));
             addField(line, QStringLiteral("FundTime"), QStringLiteral("0"));
-            addField(line, QStringLiteral("Money"), number(in.money));
-            addField(line, QStringLiteral("FundMoney"), number(in.fundMoney));
+            addField(line, QStringLiteral("Money"), decimalText(in.money));
+            addField(line, QStringLiteral("FundMoney"), decimalText(in.fundMoney));
         }
         if (in.lifeLimit.isValid()) {
             QString date = in.lifeLimit.toString(QStringLiteral("yyyy-MM-dd"));

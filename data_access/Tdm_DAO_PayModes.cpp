@@ -24,11 +24,6 @@ enum : int {
     pmMixed = 10000,
 };
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 bool flagOn(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -60,7 +55,7 @@ void Tdm_DAO::appendExtraPayModes(PickList &list, const QString &purposeField, b
         QString name = modes.valueAt(row, fName).toString();
         // "(全单)": the whole bill is paid in real time through the server.
         if ((mode == pmAlipay && alipayWhole) || (mode == pmWeChatPay && weChatWhole))
-            name += text("(全单)");
+            name += QString::fromUtf8("(全单)");
         list.append(name, mode);
     }
 }
@@ -68,47 +63,47 @@ void Tdm_DAO::appendExtraPayModes(PickList &list, const QString &purposeField, b
 void Tdm_DAO::GetSalePayModeList(PickList &list, bool withCountSettle, bool newStyle, bool alipayWhole,
                                  bool weChatWhole)
 {
-    list.append(text("现金"), pmCash);
-    list.append(text("会员储值卡"), pmStoredValueCard);
+    list.append(QString::fromUtf8("现金"), pmCash);
+    list.append(QString::fromUtf8("会员储值卡"), pmStoredValueCard);
     if (withCountSettle)
-        list.append(newStyle ? text("卡内指定") : text("计次结算"), pmCountSettle);
-    list.append(text("积分冲减"), pmPointsDeduction);
-    list.append(text("次卡"), pmCountedCard);
-    list.append(text("优惠券"), pmCoupon);
-    list.append(text("银行卡"), pmBankCard);
-    list.append(text("免单"), pmFree);
-    list.append(text("会员挂帐"), pmMemberCredit);
+        list.append(newStyle ? QString::fromUtf8("卡内指定") : QString::fromUtf8("计次结算"), pmCountSettle);
+    list.append(QString::fromUtf8("积分冲减"), pmPointsDeduction);
+    list.append(QString::fromUtf8("次卡"), pmCountedCard);
+    list.append(QString::fromUtf8("优惠券"), pmCoupon);
+    list.append(QString::fromUtf8("银行卡"), pmBankCard);
+    list.append(QString::fromUtf8("免单"), pmFree);
+    list.append(QString::fromUtf8("会员挂帐"), pmMemberCredit);
     if (newStyle)
-        list.append(text("卡内赠送"), pmCardPresent);
+        list.append(QString::fromUtf8("卡内赠送"), pmCardPresent);
     appendExtraPayModes(list, QStringLiteral("bitCanSale"), alipayWhole, weChatWhole);
 }
 
 void Tdm_DAO::GetFundPayModeList(int purpose, PickList &list, bool alipayWhole, bool weChatWhole)
 {
-    list.append(text("现金"), pmCash);
-    list.append(text("银行卡"), pmBankCard);
-    list.append(text("会员挂帐"), pmMemberCredit);
-    list.append(text("免单"), pmFree);
-    list.append(text("优惠券"), pmCoupon);
+    list.append(QString::fromUtf8("现金"), pmCash);
+    list.append(QString::fromUtf8("银行卡"), pmBankCard);
+    list.append(QString::fromUtf8("会员挂帐"), pmMemberCredit);
+    list.append(QString::fromUtf8("免单"), pmFree);
+    list.append(QString::fromUtf8("优惠券"), pmCoupon);
     appendExtraPayModes(list, QStringLiteral("bitCanFund"), alipayWhole, weChatWhole);
     if (purpose != 2)
-        list.append(text("[混合方式]"), pmMixed);
+        list.append(QString::fromUtf8("[混合方式]"), pmMixed);
 }
 
 void Tdm_DAO::GetRepayPayModeList(PickList &list, bool alipayWhole, bool weChatWhole)
 {
-    list.append(text("现金"), pmCash);
-    list.append(text("银行卡"), pmBankCard);
-    list.append(text("免单"), pmFree);
+    list.append(QString::fromUtf8("现金"), pmCash);
+    list.append(QString::fromUtf8("银行卡"), pmBankCard);
+    list.append(QString::fromUtf8("免单"), pmFree);
     appendExtraPayModes(list, QStringLiteral("bitCanBack"), alipayWhole, weChatWhole);
-    list.append(text("[混合结算]"), pmMixed);
+    list.append(QString::fromUtf8("[混合结算]"), pmMixed);
 }
 
 void Tdm_DAO::GetCardKindList(PickList &list)
 {
-    list.append(text("金额卡"), 1);
-    list.append(text("次卡"), 2);
-    list.append(text("套餐卡"), 3);
+    list.append(QString::fromUtf8("金额卡"), 1);
+    list.append(QString::fromUtf8("次卡"), 2);
+    list.append(QString::fromUtf8("套餐卡"), 3);
 }
 
 } // namespace quellix

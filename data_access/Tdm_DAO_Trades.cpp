@@ -9,11 +9,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 constexpr int kAlipay = 1;
 constexpr int kWeChatPay = 2;
 constexpr int kAlipayPayMode = 22;
@@ -45,7 +40,7 @@ void Tdm_DAO::MarkTradeRefunded(int tradeId, int operatorId)
                                   {QStringLiteral("intNHID2"), operatorId},
                                   {QStringLiteral("intID"), tradeId}});
     if (changed <= 0)
-        throw Exception(text("指定的交易未找到"));
+        throw Exception(QString::fromUtf8("指定的交易未找到"));
 }
 
 void Tdm_DAO::BindTradeToBill(int tradeId, int billCate, int billId)
@@ -62,14 +57,14 @@ void Tdm_DAO::BindTradeToBill(int tradeId, int billCate, int billId)
         billSql = QStringLiteral("select b.vhrBillCode from Member_CreditAccountBackMoneyRecords b where b.intID=:intBillID");
         break;
     default:
-        throw Exception(text("不支持的账单种类"));
+        throw Exception(QString::fromUtf8("不支持的账单种类"));
     }
     int payKind = 0;
     {
         DaoCursor c = openWith(QStringLiteral("select intPayKind from Alipay_TradeDetails where intID=:intID"),
                                {{QStringLiteral("intID"), tradeId}});
         if (!c.next())
-            throw Exception(text("指定的交易未找到"));
+            throw Exception(QString::fromUtf8("指定的交易未找到"));
         payKind = c.value(0).toInt();
     }
     // The line of the trade's own pay mode: a bill paid partly in cash
@@ -87,7 +82,7 @@ void Tdm_DAO::BindTradeToBill(int tradeId, int billCate, int billId)
              {QStringLiteral("intPayMode"), payMode},
              {QStringLiteral("intTradeID"), tradeId}});
         if (!c.next())
-            throw Exception(text("指定结算明细未找到"));
+            throw Exception(QString::fromUtf8("指定结算明细未找到"));
         lineId = c.value(0).toInt();
     }
     const QString billCode = scalarWith(billSql, {{QStringLiteral("intBillID"), billId}}).toString();
@@ -104,7 +99,7 @@ void Tdm_DAO::GetTrade(int tradeId, QString &tradeNo, double &money, QDateTime &
     DaoCursor c = openWith(QStringLiteral("select vhrTradeNo, decMoney, dtmTradeTime from Alipay_TradeDetails where intID=:intID"),
                            {{QStringLiteral("intID"), tradeId}});
     if (!c.next())
-        throw Exception(text("未找到指定交易记录"));
+        throw Exception(QString::fromUtf8("未找到指定交易记录"));
     tradeNo = c.value(0).toString();
     money = c.value(1).toDouble();
     tradeTime = QDateTime::fromString(c.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -56,8 +56,6 @@ QList<MemField> memberHead()
             text("CreateMan"),    dateTime("CreateTime"), text("EditMan"), dateTime("EditTime")};
 }
 
-int strictInt(const QString &value) { return MemberReplyValues::toInt(value); }
-double strictFloat(const QString &value) { return MemberReplyValues::toFloat(value); }
 
 QDomElement requiredChild(const QDomElement &parent, const QString &name)
 {
@@ -431,8 +429,8 @@ void TDM_Member::XmlToMember(MemTable &dataset, const QString &memberXml)
     const QDomElement rows = requiredChild(doc.documentElement(), QStringLiteral("Rows"));
     for (QDomElement row = rows.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
         appendRow(dataset, [&] {
-            dataset.setValue(QStringLiteral("ID"), strictInt(valueOf(row, "ID")));
-            dataset.setValue(QStringLiteral("ShopID"), strictInt(valueOf(row, "ShopID")));
+            dataset.setValue(QStringLiteral("ID"), MemberReplyValues::toInt(valueOf(row, "ID")));
+            dataset.setValue(QStringLiteral("ShopID"), MemberReplyValues::toInt(valueOf(row, "ShopID")));
             for (const char *name : {"Code", "Name", "Sex", "CardID", "Address", "PostCode", "Tel", "MobilePhone",
                                      "Introducer", "Remark", "CreateMan", "EditMan"})
                 dataset.setValue(QString::fromLatin1(name), valueOf(row, name));
@@ -460,7 +458,7 @@ void TDM_Member::XmlToMemberEnroll(MemTable &dataset, const QString &memberXml)
         appendRow(dataset, [&] {
             for (const char *name : {"ID", "MemberID", "EnrollID", "EnrollNO"})
                 dataset.setValue(QString::fromLatin1(name),
-                                 strictInt(requiredChild(row, QString::fromLatin1(name)).text()));
+                                 MemberReplyValues::toInt(requiredChild(row, QString::fromLatin1(name)).text()));
         });
     }
 }
@@ -491,19 +489,19 @@ void TDM_Member::XmlToCardType(MemTable &dataset, const QString &cardTypeXml)
     for (QDomElement row = rows.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
         appendRow(dataset, [&] {
             for (const char *name : {"ID", "ShopID", "SaleType", "ShowNO", "IsStop"})
-                dataset.setValue(QString::fromLatin1(name), strictInt(valueOf(row, name)));
+                dataset.setValue(QString::fromLatin1(name), MemberReplyValues::toInt(valueOf(row, name)));
             for (const char *name : {"TimeMoney", "TimeRate", "Discount", "JFRate"})
-                dataset.setValue(QString::fromLatin1(name), strictFloat(valueOf(row, name)));
+                dataset.setValue(QString::fromLatin1(name), MemberReplyValues::toFloat(valueOf(row, name)));
             for (const char *name : {"Code", "Name", "Remark"})
                 dataset.setValue(QString::fromLatin1(name), valueOf(row, name));
             const auto set = [&](const char *name, const QVariant &v) { dataset.setValue(QString::fromLatin1(name), v); };
             if (auto v = optional(row, "BaseValue"))
-                set("BaseValue", strictFloat(*v));
+                set("BaseValue", MemberReplyValues::toFloat(*v));
             else
                 set("BaseValue", QVariant());
             for (const char *name : {"IsGlobal", "LifeDays"}) {
                 const auto v = optional(row, name);
-                set(name, v ? strictInt(*v) : 0);
+                set(name, v ? MemberReplyValues::toInt(*v) : 0);
             }
             for (const char *name : {"GainMoneyRote", "AccountMinimumMoney", "ServiceChargePrice"}) {
                 const auto v = optional(row, name);

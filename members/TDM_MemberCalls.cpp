@@ -22,8 +22,6 @@ using W = TDM_Member::WaitTexts;
 
 const QString kCaption = QStringLiteral("提示");
 
-int strictInt(const QString &value) { return MemberReplyValues::toInt(value); }
-double strictFloat(const QString &value) { return MemberReplyValues::toFloat(value); }
 
 // A number as plain decimal text: no exponent, no trailing zeros.
 QString plainNumber(double value)
@@ -64,7 +62,7 @@ bool truthValue(const QString &value)
         return true;
     if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    return strictFloat(v) != 0.0;
+    return MemberReplyValues::toFloat(v) != 0.0;
 }
 
 } // namespace
@@ -120,7 +118,7 @@ int TDM_Member::InsertMember(MemTable &member, MemTable *enroll)
 {
     QString xml;
     MemberToXml(member, enroll, xml);
-    return strictInt(m_remote.InsertMemberR(xml));
+    return MemberReplyValues::toInt(m_remote.InsertMemberR(xml));
 }
 
 bool TDM_Member::UpdateMember(MemTable &member, MemTable *enroll)
@@ -223,7 +221,7 @@ int TDM_Member::insertLogReply(const QString &reply)
 {
     const QDomDocument doc = parseReply(reply);
     const QDomElement result = doc.documentElement().firstChildElement();
-    return strictInt(result.firstChildElement(QStringLiteral("ID")).text());
+    return MemberReplyValues::toInt(result.firstChildElement(QStringLiteral("ID")).text());
 }
 
 int TDM_Member::InsertMemberLog()
@@ -466,7 +464,7 @@ int TDM_Member::InsertCardType()
     wait.text(W::StartSubmit());
     const QString reply = m_remote.InsertMemberCardTypeR(xml);
     wait.text(W::StartParse());
-    const int id = strictInt(reply);
+    const int id = MemberReplyValues::toInt(reply);
     wait.text(W::Parsed());
     wait.text(W::Submitted());
     return id;
@@ -692,7 +690,7 @@ int TDM_Member::InsertMemberCard(MemTable &card, double accountMoney, double pai
     return submit(*this, wait, [&] {
         QString xml;
         MemberCardToXml(card, xml);
-        return strictInt(m_remote.InsertMemberCardR(xml, accountMoney, paidMoney));
+        return MemberReplyValues::toInt(m_remote.InsertMemberCardR(xml, accountMoney, paidMoney));
     });
 }
 
@@ -750,7 +748,7 @@ void TDM_Member::SetParentCard(int cardId, int &parentCardId, const QString &par
     Tvx_StrTools::SetParamValue(args, QStringLiteral("ParentCardID"), QString::number(parentCardId));
     Tvx_StrTools::SetParamValue(args, QStringLiteral("ParentCardNo"), parentCardNo);
     const QDomDocument doc = m_remote.CommonRemoteCall(QStringLiteral("card_setparentcard"), args);
-    parentCardId = strictInt(doc.documentElement().attribute(QStringLiteral("ParentCardID")));
+    parentCardId = MemberReplyValues::toInt(doc.documentElement().attribute(QStringLiteral("ParentCardID")));
 }
 
 void TDM_Member::ClearParentCard(int cardId)
@@ -767,7 +765,7 @@ void TDM_Member::CheckParentCard(int cardTypeId, int &parentCardId, const QStrin
     Tvx_StrTools::SetParamValue(args, QStringLiteral("ParentCardID"), QString::number(parentCardId));
     Tvx_StrTools::SetParamValue(args, QStringLiteral("ParentCardNo"), parentCardNo);
     const QDomDocument doc = m_remote.CommonRemoteCall(QStringLiteral("card_checkparentcard"), args);
-    parentCardId = strictInt(doc.documentElement().attribute(QStringLiteral("ParentCardID")));
+    parentCardId = MemberReplyValues::toInt(doc.documentElement().attribute(QStringLiteral("ParentCardID")));
 }
 
 // ---- card accounts ---------------------------------------------------------------
@@ -776,7 +774,7 @@ namespace {
 int detailIdOf(const QDomDocument &doc)
 {
     int id = 0;
-    readPresent(doc, "ADID", id, strictInt);
+    readPresent(doc, "ADID", id, MemberReplyValues::toInt);
     return id;
 }
 } // namespace
@@ -794,9 +792,9 @@ int TDM_Member::AccountSufficient(int cardId, const QString &billCode, double ac
     wait.text(W::ParseReturned());
     const QDomDocument doc = parseReply(reply);
     const int id = detailIdOf(doc);
-    readPresent(doc, "AccountSurplus", moneyBalance, strictFloat);
-    readPresent(doc, "TimeSurplus", timesLeft, strictInt);
-    readPresent(doc, "FundSurplus", paidBalance, strictFloat);
+    readPresent(doc, "AccountSurplus", moneyBalance, MemberReplyValues::toFloat);
+    readPresent(doc, "TimeSurplus", timesLeft, MemberReplyValues::toInt);
+    readPresent(doc, "FundSurplus", paidBalance, MemberReplyValues::toFloat);
     readPresent(doc, "Cause", cause, identity);
     return id;
 }
@@ -827,7 +825,7 @@ int TDM_Member::AccountConsume(int cardId, int times, double money, const QStrin
     wait.text(W::ParseReturned());
     const QDomDocument doc = parseReply(reply);
     const int id = detailIdOf(doc);
-    readPresent(doc, "SubFund", paidPart, strictFloat);
+    readPresent(doc, "SubFund", paidPart, MemberReplyValues::toFloat);
     readPresent(doc, "Cause", cause, identity);
     return id;
 }

@@ -19,7 +19,6 @@
 namespace quellix {
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
 
 } // namespace
 
@@ -68,7 +67,7 @@ Tfm_DownloadBackupFromCloud::Tfm_DownloadBackupFromCloud(CloudBackupServices ser
         try {
             DownloadClicked();
         } catch (const Exception &e) {
-            MessageService::information(e.message(), kCaption, this);
+            MessageService::information(e.message(), MessageService::hintCaption(), this);
         }
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -95,7 +94,7 @@ void Tfm_DownloadBackupFromCloud::GetData()
         const QDomDocument doc = m_services.onlineBuy->GetUploadedFileInfoSet();
         QString cause;
         if (!Tvx_XMLTools::CheckResult(doc, cause)) {
-            MessageService::information(cause, kCaption, this);
+            MessageService::information(cause, MessageService::hintCaption(), this);
             reject();
             return;
         }
@@ -108,7 +107,7 @@ void Tfm_DownloadBackupFromCloud::GetData()
         const QString last = m_services.getRunParam(QStringLiteral("BKUploadToCloudLastTime"), QString()).trimmed();
         Label_LastUploadTime->setText(last.isEmpty() ? QStringLiteral("末次上传备份时间：无") : QStringLiteral("末次上传备份时间：") + last);
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kCaption, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -147,7 +146,7 @@ void Tfm_DownloadBackupFromCloud::DownloadClicked()
     if (!target || target->isEmpty())
         return;
     m_services.onlineBuy->DownloadFileFromCloud(dmd_FileInfoSet.asLargeInt(QStringLiteral("intUploadID")), *target);
-    MessageService::information(QStringLiteral("从‘云端’下载指定文件完成"), kCaption, this);
+    MessageService::information(QStringLiteral("从‘云端’下载指定文件完成"), MessageService::hintCaption(), this);
     m_services.log(Format(QStringLiteral("从云端下载备份文件完成，被下载文件：%s"), {name}), 2);
 }
 

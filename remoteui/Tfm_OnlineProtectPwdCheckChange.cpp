@@ -14,7 +14,6 @@
 namespace quellix {
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
 
 QLineEdit *passwordEdit(QWidget *parent)
 {
@@ -33,7 +32,7 @@ void showing(QWidget *parent, F &&step)
     try {
         step();
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kCaption, parent);
+        MessageService::information(e.message(), MessageService::hintCaption(), parent);
     }
 }
 
@@ -107,17 +106,17 @@ void Tfm_OnlineProtectPwdCheckChange::CheckClicked()
         m_onlineBuy.CheckOnlineProtectPassword(password);
         if (m_stored.set)
             m_stored.set(password);
-        MessageService::information(QStringLiteral("在线保护密码正确"), kCaption, this);
+        MessageService::information(QStringLiteral("在线保护密码正确"), MessageService::hintCaption(), this);
     });
 }
 
 void Tfm_OnlineProtectPwdCheckChange::UpdateClicked()
 {
     if (Edit_NewPassword->text() != Edit_NewPassword2->text()) {
-        MessageService::information(QStringLiteral("两次输入的密码不一样"), kCaption, this);
+        MessageService::information(QStringLiteral("两次输入的密码不一样"), MessageService::hintCaption(), this);
         return;
     }
-    if (MessageService::question(QStringLiteral("确定更新在线保护信息 ?"), kCaption, MessageService::Buttons::YesNo, this)
+    if (MessageService::question(QStringLiteral("确定更新在线保护信息 ?"), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
     showing(this, [this] {
@@ -126,7 +125,7 @@ void Tfm_OnlineProtectPwdCheckChange::UpdateClicked()
         if (m_stored.set)
             m_stored.set(Edit_NewPassword->text());
         Edit_OldPassword->clear();
-        MessageService::information(QStringLiteral("更改在线保护信息成功"), kCaption, this);
+        MessageService::information(QStringLiteral("更改在线保护信息成功"), MessageService::hintCaption(), this);
     });
 }
 
@@ -134,7 +133,7 @@ void Tfm_OnlineProtectPwdCheckChange::SendToPhoneClicked()
 {
     showing(this, [this] {
         m_onlineBuy.SendProtectPwdToMobilePhone();
-        MessageService::information(QStringLiteral("发送在线保护密码到绑定手机完成"), kCaption, this);
+        MessageService::information(QStringLiteral("发送在线保护密码到绑定手机完成"), MessageService::hintCaption(), this);
     });
 }
 
@@ -142,7 +141,7 @@ void Tfm_OnlineProtectPwdCheckChange::SendToEmailClicked()
 {
     showing(this, [this] {
         m_onlineBuy.SendProtectPwdToEmail();
-        MessageService::information(QStringLiteral("发送在线保护密码到绑定邮箱完成"), kCaption, this);
+        MessageService::information(QStringLiteral("发送在线保护密码到绑定邮箱完成"), MessageService::hintCaption(), this);
     });
 }
 

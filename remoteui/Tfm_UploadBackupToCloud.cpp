@@ -16,7 +16,6 @@ namespace quellix {
 namespace {
 
 const QString kParam = QStringLiteral("BKUploadToCloudParam");
-const QString kCaption = QStringLiteral("提示");
 
 } // namespace
 
@@ -99,11 +98,11 @@ void Tfm_UploadBackupToCloud::UploadNowClicked()
     bool ok = false;
     const int days = Edit_UpdateIntevalDays->text().trimmed().toInt(&ok);
     if (!ok) {
-        MessageService::information(QStringLiteral("备份上传云间隔天数数值有误"), kCaption, this);
+        MessageService::information(QStringLiteral("备份上传云间隔天数数值有误"), MessageService::hintCaption(), this);
         return;
     }
     if (days < 1) {
-        MessageService::information(QStringLiteral("备份上传云端间隔天数不能小于 1"), kCaption, this);
+        MessageService::information(QStringLiteral("备份上传云端间隔天数不能小于 1"), MessageService::hintCaption(), this);
         return;
     }
     const QString param = QStringLiteral("%1,%2").arg(mode).arg(days);
@@ -116,7 +115,7 @@ void Tfm_UploadBackupToCloud::UploadNowClicked()
 void Tfm_UploadBackupToCloud::UploadLaterClicked()
 {
     MessageService::information(
-        QStringLiteral("备份数据将择机上传至‘云端’，根据网络与软件的状况，上传时间不确定，上传有失败可能并得不到通知"), kCaption, this);
+        QStringLiteral("备份数据将择机上传至‘云端’，根据网络与软件的状况，上传时间不确定，上传有失败可能并得不到通知"), MessageService::hintCaption(), this);
     m_choice = ChoiceLater;
     accept();
 }
@@ -138,7 +137,7 @@ void Tfm_UploadBackupToCloud::OfferCloudUpload(const CloudBackupServices &servic
         else if (prompt.chosen() == ChoiceLater)
             services.onlineBuy->UploadFileToCloud(backupFile, true, false, true);
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kCaption, parent);
+        MessageService::information(e.message(), MessageService::hintCaption(), parent);
     }
 }
 

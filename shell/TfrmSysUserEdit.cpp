@@ -22,7 +22,7 @@ namespace quellix {
 namespace {
 const QString kAllowed = QStringLiteral("√");
 const QString kRefused = QStringLiteral("×");
-constexpr int kColGroup = 0, kColName = 1, kColAllowed = 2, kColId = 3;
+constexpr int kRightColGroup = 0, kRightColName = 1, kRightColAllowed = 2, kRightColId = 3;
 constexpr int kNewUserRole = 3;
 } // namespace
 
@@ -59,13 +59,13 @@ TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, TDM_
     grdPurview = new QTableWidget(0, 4, this);
     grdPurview->setHorizontalHeaderLabels(
         {QStringLiteral("模块类别"), QStringLiteral("模块名称"), QStringLiteral("允许使用"), QStringLiteral("ID")});
-    grdPurview->setColumnHidden(kColId, true);
+    grdPurview->setColumnHidden(kRightColId, true);
     grdPurview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPurview->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPurview->verticalHeader()->setVisible(false);
-    grdPurview->horizontalHeader()->setSectionResizeMode(kColName, QHeaderView::Stretch);
-    grdPurview->setColumnWidth(kColGroup, 110);
-    grdPurview->setColumnWidth(kColAllowed, 70);
+    grdPurview->horizontalHeader()->setSectionResizeMode(kRightColName, QHeaderView::Stretch);
+    grdPurview->setColumnWidth(kRightColGroup, 110);
+    grdPurview->setColumnWidth(kRightColAllowed, 70);
     grdPurview->setMinimumHeight(260);
     chkShowCost = new QCheckBox(QStringLiteral("是否管理成本价"), this);
     chkStoped = new QCheckBox(QStringLiteral("帐户禁用"), this);
@@ -92,7 +92,7 @@ TfrmSysUserEdit::TfrmSysUserEdit(TDMSys &sys, TDMBasicDataPurview &purview, TDM_
     for (QLineEdit *e : {edtCode, edtName, edtFullName, edtDescribe, edtPassword, edtConfirm, edtQuestion, edtAnswer})
         e->installEventFilter(this);
     connect(grdPurview, &QTableWidget::cellPressed, this, [this](int row, int column) {
-        if (column == kColAllowed)
+        if (column == kRightColAllowed)
             ToggleRight(row);
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(&m_sys, [this] { btnOKClick(); }); });
@@ -201,12 +201,12 @@ void TfrmSysUserEdit::LoadPurviewGrid(int userId)
         const bool held = line.held;
         const int row = grdPurview->rowCount();
         grdPurview->insertRow(row);
-        grdPurview->setItem(row, kColGroup, new QTableWidgetItem(first || group != lastGroup ? group : QString()));
-        grdPurview->setItem(row, kColName, new QTableWidgetItem(line.name));
+        grdPurview->setItem(row, kRightColGroup, new QTableWidgetItem(first || group != lastGroup ? group : QString()));
+        grdPurview->setItem(row, kRightColName, new QTableWidgetItem(line.name));
         auto *mark = new QTableWidgetItem(held ? kAllowed : kRefused);
         mark->setTextAlignment(Qt::AlignCenter);
-        grdPurview->setItem(row, kColAllowed, mark);
-        grdPurview->setItem(row, kColId, new QTableWidgetItem(QString::number(id)));
+        grdPurview->setItem(row, kRightColAllowed, mark);
+        grdPurview->setItem(row, kRightColId, new QTableWidgetItem(QString::number(id)));
         m_loadedMarks.insert(id, mark->text());
         lastGroup = group;
         first = false;
@@ -217,7 +217,7 @@ void TfrmSysUserEdit::ToggleRight(int row)
 {
     if (m_readOnly || row < 0 || row >= grdPurview->rowCount())
         return;
-    QTableWidgetItem *mark = grdPurview->item(row, kColAllowed);
+    QTableWidgetItem *mark = grdPurview->item(row, kRightColAllowed);
     mark->setText(mark->text() == kAllowed ? kRefused : kAllowed);
 }
 
@@ -290,8 +290,8 @@ QList<TDM_Model_SysUser::RightMark> TfrmSysUserEdit::collectRights(bool changedO
 {
     QList<TDM_Model_SysUser::RightMark> marks;
     for (int row = 0; row < grdPurview->rowCount(); ++row) {
-        const int id = grdPurview->item(row, kColId)->text().toInt();
-        const QString mark = grdPurview->item(row, kColAllowed)->text();
+        const int id = grdPurview->item(row, kRightColId)->text().toInt();
+        const QString mark = grdPurview->item(row, kRightColAllowed)->text();
         // Only lines the user changed are written: an untouched read-only
         // right keeps its level.
         if (changedOnly && m_loadedMarks.value(id) == mark)

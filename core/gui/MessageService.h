@@ -29,6 +29,9 @@ public:
 
     MessageService() = delete;
 
+    // The caption most of the system's messages carry.
+    static QString hintCaption() { return QStringLiteral("提示"); }
+
     // An empty caption shows the application's name.
     static void information(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);
     static void warning(const QString &text, const QString &caption = QString(), QWidget *parent = nullptr);

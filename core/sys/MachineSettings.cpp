@@ -31,11 +31,6 @@ const QString kDefaultEdition = QStringLiteral("标准版");
 
 const QDateTime kNoLastSysteTime(QDate(100, 1, 1), QTime(0, 0));
 
-bool parseStrictInt(const QString &text, int *value)
-{
-    return TDM_Model_BasicData_SystemProfile::ParseInt(text, value);
-}
-
 } // namespace
 
 MachineSettings::MachineSettings(const QString &configFile, Secrets &secrets, LogLine logLine)
@@ -137,7 +132,7 @@ int MachineSettings::iniInt(const QString &section, const QString &key, int defa
         return defaultValue;
     }
     int value = defaultValue;
-    if (!parseStrictInt(v.trimmed(), &value)) {
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(v.trimmed(), &value)) {
         logMalformed(QStringLiteral("[%1] %2").arg(section, key), v, QString::number(defaultValue));
         return defaultValue;
     }
@@ -194,7 +189,7 @@ int MachineSettings::GetWaitRemoteCallResultMaxSec()
         iniWrite(kOnline, key, QStringLiteral("20"));
         return 20;
     }
-    if (!parseStrictInt(v, &seconds) || seconds <= 0) {
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(v, &seconds) || seconds <= 0) {
         logMalformed(QStringLiteral("[Online] %1").arg(key), v, QStringLiteral("20"));
         return 20;
     }

@@ -30,7 +30,7 @@ namespace quellix {
 
 namespace {
 
-const QString kSystem = QStringLiteral("System");
+const QString kSystemGroup = QStringLiteral("System");
 
 void ensureSodium()
 {
@@ -39,11 +39,6 @@ void ensureSodium()
         if (sodium_init() < 0)
             throw Exception(QStringLiteral("密码组件初始化失败"));
     });
-}
-
-bool parseStrictInt(const QString &text, int *value)
-{
-    return TDM_Model_BasicData_SystemProfile::ParseInt(text, value);
 }
 
 } // namespace
@@ -400,7 +395,7 @@ QString TDMSys::profileRow(int id)
 
 void TDMSys::writeProfileRow(int id, const QString &key, const QString &value)
 {
-    m_profile->SetValue(id, kSystem, key, value);
+    m_profile->SetValue(id, kSystemGroup, key, value);
 }
 
 int TDMSys::profileIntOr(int id, int defaultValue, const QString &key)
@@ -409,7 +404,7 @@ int TDMSys::profileIntOr(int id, int defaultValue, const QString &key)
     if (v.isEmpty())
         return defaultValue;
     int value = defaultValue;
-    if (!parseStrictInt(v, &value)) {
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(v, &value)) {
         logMalformed(QStringLiteral("BasicData_SystemProfile %1 %2").arg(id).arg(key), v, QString::number(defaultValue));
         return defaultValue;
     }
@@ -417,13 +412,13 @@ int TDMSys::profileIntOr(int id, int defaultValue, const QString &key)
 }
 
 bool TDMSys::GetHasDefaultSetting() { return m_profile->GetBool(905, false); }
-void TDMSys::SetHasDefaultSetting(bool on) { m_profile->SetBool(905, kSystem, QStringLiteral("HasDefaultSetting"), on); }
+void TDMSys::SetHasDefaultSetting(bool on) { m_profile->SetBool(905, kSystemGroup, QStringLiteral("HasDefaultSetting"), on); }
 bool TDMSys::GetDistMember() { return m_profile->GetBool(906, false); }
-void TDMSys::SetDistMember(bool on) { m_profile->SetBool(906, kSystem, QStringLiteral("DistMember"), on); }
+void TDMSys::SetDistMember(bool on) { m_profile->SetBool(906, kSystemGroup, QStringLiteral("DistMember"), on); }
 bool TDMSys::GetBeforeCostGainInCost() { return m_profile->GetBool(907, false); }
-void TDMSys::SetBeforeCostGainInCost(bool on) { m_profile->SetBool(907, kSystem, QStringLiteral("BeforeCostGainInCost"), on); }
+void TDMSys::SetBeforeCostGainInCost(bool on) { m_profile->SetBool(907, kSystemGroup, QStringLiteral("BeforeCostGainInCost"), on); }
 bool TDMSys::GetUseItemOperateOrgRate() { return m_profile->GetBool(908, false); }
-void TDMSys::SetUseItemOperateOrgRate(bool on) { m_profile->SetBool(908, kSystem, QStringLiteral("UseItemOperateOrgRate"), on); }
+void TDMSys::SetUseItemOperateOrgRate(bool on) { m_profile->SetBool(908, kSystemGroup, QStringLiteral("UseItemOperateOrgRate"), on); }
 namespace {
 
 QString scrambleCardKey(const Secrets &secrets, const QString &typed)
@@ -448,12 +443,12 @@ QString TDMSys::DecodeICCardWritePwd() { return unscrambleCardKey(m_secrets, Get
 QString TDMSys::DecodeICCardOldPwd() { return unscrambleCardKey(m_secrets, GetICCardOldPwd()); }
 
 QString TDMSys::GetBossMobilePhone() { return m_profile->GetValue(910); }
-void TDMSys::SetBossMobilePhone(const QString &phone) { m_profile->SetValue(910, kSystem, QStringLiteral("BossMobilePhone"), phone); }
-void TDMSys::SetRemindMinBalance(double value) { m_profile->SetFloat(911, kSystem, QStringLiteral("RemindMinBalance"), value); }
+void TDMSys::SetBossMobilePhone(const QString &phone) { m_profile->SetValue(910, kSystemGroup, QStringLiteral("BossMobilePhone"), phone); }
+void TDMSys::SetRemindMinBalance(double value) { m_profile->SetFloat(911, kSystemGroup, QStringLiteral("RemindMinBalance"), value); }
 int TDMSys::GetRemindMinTime() { return m_profile->GetInt(912, -1); }
-void TDMSys::SetRemindMinTime(int value) { m_profile->SetInt(912, kSystem, QStringLiteral("RemindMinTime"), value); }
+void TDMSys::SetRemindMinTime(int value) { m_profile->SetInt(912, kSystemGroup, QStringLiteral("RemindMinTime"), value); }
 int TDMSys::GetRemindNoSaleMinDay() { return m_profile->GetInt(913, -1); }
-void TDMSys::SetRemindNoSaleMinDay(int value) { m_profile->SetInt(913, kSystem, QStringLiteral("RemindNoSaleMinDay"), value); }
+void TDMSys::SetRemindNoSaleMinDay(int value) { m_profile->SetInt(913, kSystemGroup, QStringLiteral("RemindNoSaleMinDay"), value); }
 
 bool TDMSys::ReadIsToDBCOfReadCard()
 {
@@ -462,7 +457,7 @@ bool TDMSys::ReadIsToDBCOfReadCard()
 }
 void TDMSys::SetIsToDBCOfReadCard(bool on)
 {
-    m_profile->SetBool(914, kSystem, QStringLiteral("IsToDBCOfReadCard"), on);
+    m_profile->SetBool(914, kSystemGroup, QStringLiteral("IsToDBCOfReadCard"), on);
     m_cached.IsToDBCOfReadCard = on;
 }
 int TDMSys::ReadMemberSaveMoneyPrintMode()
@@ -472,7 +467,7 @@ int TDMSys::ReadMemberSaveMoneyPrintMode()
 }
 void TDMSys::SetMemberSaveMoneyPrintMode(int value)
 {
-    m_profile->SetInt(915, kSystem, QStringLiteral("MemberSaveMoneyPrintMode"), value);
+    m_profile->SetInt(915, kSystemGroup, QStringLiteral("MemberSaveMoneyPrintMode"), value);
     m_cached.MemberSaveMoneyPrintMode = value;
 }
 
@@ -538,7 +533,7 @@ bool TDMSys::ReadDistCostMember()
 }
 void TDMSys::SetDistCostMember(bool on)
 {
-    m_profile->SetBool(920, kSystem, QStringLiteral("DistCostMember"), on);
+    m_profile->SetBool(920, kSystemGroup, QStringLiteral("DistCostMember"), on);
     m_cached.DistCostMember = on;
 }
 bool TDMSys::ReadDistProfile921()
@@ -553,7 +548,7 @@ int TDMSys::ReadCardWithdrawalPrintMode()
 }
 void TDMSys::SetCardWithdrawalPrintMode(int value)
 {
-    m_profile->SetInt(923, kSystem, QStringLiteral("Card_WithdrawalPrintMode"), value);
+    m_profile->SetInt(923, kSystemGroup, QStringLiteral("Card_WithdrawalPrintMode"), value);
     m_cached.CardWithdrawalPrintMode = value;
 }
 bool TDMSys::GetDistCardType()
@@ -563,7 +558,7 @@ bool TDMSys::GetDistCardType()
 }
 void TDMSys::SetDistCardType(bool on)
 {
-    m_profile->SetBool(924, kSystem, QStringLiteral("DistCardType"), on);
+    m_profile->SetBool(924, kSystemGroup, QStringLiteral("DistCardType"), on);
     m_cached.DistCardType = on;
 }
 bool TDMSys::GetUseServiceTime()
@@ -574,7 +569,7 @@ bool TDMSys::GetUseServiceTime()
 }
 void TDMSys::SetUseServiceTime(bool on)
 {
-    m_profile->SetBool(925, kSystem, QStringLiteral("UseServiceTime"), on);
+    m_profile->SetBool(925, kSystemGroup, QStringLiteral("UseServiceTime"), on);
     m_cached.UseServiceTime = on;
     m_useServiceTime = on;
 }
@@ -585,7 +580,7 @@ bool TDMSys::GetIsOnlyBackOutTodayBill()
 }
 void TDMSys::SetIsOnlyBackOutTodayBill(bool on)
 {
-    m_profile->SetBool(926, kSystem, QStringLiteral("IsOnlyBackOutTodayBill"), on);
+    m_profile->SetBool(926, kSystemGroup, QStringLiteral("IsOnlyBackOutTodayBill"), on);
     m_cached.IsOnlyBackOutTodayBill = on;
 }
 int TDMSys::GetExtraRecordDefaultCate()
@@ -595,21 +590,21 @@ int TDMSys::GetExtraRecordDefaultCate()
 }
 void TDMSys::SetExtraRecordDefaultCate(int value)
 {
-    m_profile->SetInt(927, kSystem, QStringLiteral("ExtraRecordDefaultCate"), value);
+    m_profile->SetInt(927, kSystemGroup, QStringLiteral("ExtraRecordDefaultCate"), value);
     m_cached.ExtraRecordDefaultCate = value;
 }
 QString TDMSys::GetSMSTogetherSign() { return m_profile->GetValue(928); }
 void TDMSys::SetSMSTogetherSign(const QString &sign)
 {
     const QString trimmed = sign.trimmed();
-    m_profile->SetValue(928, kSystem, QStringLiteral("SMSTogetherSign"), trimmed);
+    m_profile->SetValue(928, kSystemGroup, QStringLiteral("SMSTogetherSign"), trimmed);
     if (OnSMSSignChanged)
         OnSMSSignChanged(trimmed);
 }
 bool TDMSys::GetSaleBillFindBillByRotateCardsEnabled() { return m_profile->GetBool(929, false); }
 void TDMSys::SetSaleBillFindBillByRotateCardsEnabled(bool on)
 {
-    m_profile->SetBool(929, kSystem, QStringLiteral("SaleBill_FindBillByRotateCardsEnabled"), on);
+    m_profile->SetBool(929, kSystemGroup, QStringLiteral("SaleBill_FindBillByRotateCardsEnabled"), on);
 }
 
 int TDMSys::GetWagePeriodStartDay()
@@ -617,7 +612,7 @@ int TDMSys::GetWagePeriodStartDay()
     try {
         const QString v = m_db->scalar(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=103")).toString();
         int day = 1;
-        if (!parseStrictInt(v, &day))
+        if (!TDM_Model_BasicData_SystemProfile::ParseInt(v, &day))
             return 1;
         return day;
     } catch (const Exception &e) {
@@ -691,7 +686,7 @@ void TDMSys::OnServerTime(const QDateTime &serverTime)
     }
     const QString check = GetRunParameter(QStringLiteral("AutoCheckLocalTimeDiff"), QStringLiteral("1"));
     int on = 1;
-    if (!parseStrictInt(check.trimmed(), &on))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(check.trimmed(), &on))
         on = 1;
     if (on == 0)
         return;
@@ -786,13 +781,13 @@ TPurviewLevel TDMSys::CheckPurview(const QString &functionId, const QString &use
     if (function.isEmpty() || user.isEmpty())
         return plRefuse;
     int functionNumber = 0;
-    if (!parseStrictInt(function, &functionNumber))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(function, &functionNumber))
         functionNumber = 0;
     if (IsFreeFunction(functionNumber))
         return plFull;
     int userNumber = 0;
     // Texts that are not numbers name no right and no user.
-    if (!parseStrictInt(function, &functionNumber) || !parseStrictInt(user, &userNumber))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(function, &functionNumber) || !TDM_Model_BasicData_SystemProfile::ParseInt(user, &userNumber))
         return plRefuse;
     QSqlQuery q = m_db->query(QStringLiteral("select bitRefuse, bitWrite from BasicData_UserPurview where intPurviewID=? and intUserID=?"),
                               {functionNumber, userNumber});
@@ -837,7 +832,7 @@ QString TDMSys::MakePasswordHash(const QString &password)
 bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
 {
     int id = 0;
-    if (!parseStrictInt(userId.trimmed(), &id))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(userId.trimmed(), &id))
         return false;
     // A database failure raises: it must never read as a wrong password.
     QSqlQuery q = m_db->query(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"), {id});
@@ -889,7 +884,7 @@ void TDMSys::SetUserLoggedOff()
     if (!m_user.IsLoggedOn())
         return;
     int id = 0;
-    if (!parseStrictInt(m_user.ID().trimmed(), &id))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(m_user.ID().trimmed(), &id))
         return;
     m_db->exec(QStringLiteral("update BasicData_SysUser set vhrUserState=? where intID=?"), {QStringLiteral("未登陆"), id});
 }
@@ -898,7 +893,7 @@ bool TDMSys::GetUserShowCost()
 {
     try {
         int id = 0;
-        if (!parseStrictInt(m_user.ID().trimmed(), &id))
+        if (!TDM_Model_BasicData_SystemProfile::ParseInt(m_user.ID().trimmed(), &id))
             return false;
         return m_db->scalar(QStringLiteral("select bitShowCost from BasicData_SysUser where intID=?"), {id}, 0).toInt() != 0;
     } catch (const Exception &e) {
@@ -916,7 +911,7 @@ QList<int> TDMSys::ParseSegmentWidths(const QString &text, int levelCount)
     QList<int> widths;
     for (const QString &part : parts) {
         int width = 0;
-        if (!parseStrictInt(part.trimmed(), &width))
+        if (!TDM_Model_BasicData_SystemProfile::ParseInt(part.trimmed(), &width))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(part));
         widths.append(width);
     }
@@ -932,7 +927,7 @@ int TDMSys::GetCodeLength(const QString &kind)
     if (v.isEmpty())
         return 1;
     int width = 0;
-    if (!parseStrictInt(v, &width))
+    if (!TDM_Model_BasicData_SystemProfile::ParseInt(v, &width))
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v));
     return width;
 }
@@ -985,7 +980,7 @@ QString TDMSys::MakeNewCode(const QString &maxCodeSql, const QString &kind)
         if (levels.isEmpty())
             return QStringLiteral("-1");
         int levelCount = 0;
-        if (!parseStrictInt(levels.trimmed(), &levelCount))
+        if (!TDM_Model_BasicData_SystemProfile::ParseInt(levels.trimmed(), &levelCount))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(levels));
         const QList<int> widths = ParseSegmentWidths(explanation, levelCount);
         const QString serial = NextSerialText(maxCodeSql, widths.value(0));

@@ -6,7 +6,7 @@ namespace quellix {
 namespace {
 
 const QDate kEpoch(1899, 12, 30);
-constexpr double kMsPerDay = 86400000.0;
+constexpr double kMillisecondsPerDay = 86400000.0;
 
 const char16_t *const kMonthNames[12] = {u"一月", u"二月", u"三月", u"四月", u"五月", u"六月",
                                         u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
@@ -32,7 +32,7 @@ TDateTime TDateTime::encodeDate(int year, int month, int day)
 
 TDateTime TDateTime::encodeTime(int hour, int minute, int second, int msec)
 {
-    return TDateTime((((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMsPerDay);
+    return TDateTime((((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMillisecondsPerDay);
 }
 
 TDateTime TDateTime::fromQDateTime(const QDateTime &dt)
@@ -40,7 +40,7 @@ TDateTime TDateTime::fromQDateTime(const QDateTime &dt)
     if (!dt.isValid())
         return TDateTime(0.0);
     const double days = double(kEpoch.daysTo(dt.date()));
-    const double frac = dt.time().msecsSinceStartOfDay() / kMsPerDay;
+    const double frac = dt.time().msecsSinceStartOfDay() / kMillisecondsPerDay;
     // Delphi keeps the time of day positive even before the epoch: -1.25 is
     // 1899-12-29 06:00.
     return TDateTime(days >= 0 ? days + frac : days - frac);
@@ -63,9 +63,9 @@ QDate TDateTime::date() const
 
 QTime TDateTime::time() const
 {
-    qint64 ms = qint64(std::llround(timePart().value() * kMsPerDay));
-    if (ms >= qint64(kMsPerDay))
-        ms = qint64(kMsPerDay) - 1;
+    qint64 ms = qint64(std::llround(timePart().value() * kMillisecondsPerDay));
+    if (ms >= qint64(kMillisecondsPerDay))
+        ms = qint64(kMillisecondsPerDay) - 1;
     return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
@@ -74,10 +74,10 @@ QDateTime TDateTime::toQDateTime() const
     // Round to the millisecond first so 0.99999999 does not become 23:59:59.999
     // of the wrong day.
     const double whole = std::trunc(m_value);
-    qint64 ms = qint64(std::llround(std::fabs(m_value - whole) * kMsPerDay));
+    qint64 ms = qint64(std::llround(std::fabs(m_value - whole) * kMillisecondsPerDay));
     qint64 days = qint64(whole);
-    if (ms >= qint64(kMsPerDay)) {
-        ms -= qint64(kMsPerDay);
+    if (ms >= qint64(kMillisecondsPerDay)) {
+        ms -= qint64(kMillisecondsPerDay);
         days += m_value >= 0 ? 1 : -1;
     }
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));

@@ -21,7 +21,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 void fillBox(QComboBox *box, const PickList &list)
 {
@@ -184,7 +183,7 @@ void Tfm_ItemGainCalcModeSetting::guarded(const std::function<void()> &command)
         command();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kHint, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -283,7 +282,7 @@ void Tfm_ItemGainCalcModeSetting::DeleteModeClick()
     const int id = SelectedModeId();
     if (id <= 0)
         return;
-    if (MessageService::question(QStringLiteral("确定删除当前计算模式 ?"), kHint) != MessageService::Answer::Yes)
+    if (MessageService::question(QStringLiteral("确定删除当前计算模式 ?"), MessageService::hintCaption()) != MessageService::Answer::Yes)
         return;
     m_store.DeleteMode(id, m_readOnly);
     edtNewCode->setText(m_store.NextModeCode());
@@ -303,16 +302,16 @@ void Tfm_ItemGainCalcModeSetting::CancelParamsClick() { showParams(); }
 void Tfm_ItemGainCalcModeSetting::InitialiseDefaultsClick()
 {
     if (m_readOnly) {
-        MessageService::information(QStringLiteral("不能进行该操作，可能是没有操作权限"), kHint, this);
+        MessageService::information(QStringLiteral("不能进行该操作，可能是没有操作权限"), MessageService::hintCaption(), this);
         return;
     }
-    if (MessageService::question(QStringLiteral("确定初始化项目(或项目种类)项目提成(或业绩)计算模式设置 ?"), kHint)
+    if (MessageService::question(QStringLiteral("确定初始化项目(或项目种类)项目提成(或业绩)计算模式设置 ?"), MessageService::hintCaption())
         != MessageService::Answer::Yes)
         return;
     guarded([this] {
         m_store.InitialiseDefaults(m_readOnly);
         LoadForm();
-        MessageService::information(QStringLiteral("项目(或项目种类)项目提成(或业绩)计算模式设置已初始化"), kHint, this);
+        MessageService::information(QStringLiteral("项目(或项目种类)项目提成(或业绩)计算模式设置已初始化"), MessageService::hintCaption(), this);
     });
 }
 

@@ -23,7 +23,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 QString rateText(const std::optional<double> &rate)
 {
@@ -162,7 +161,7 @@ void Tfm_ItemOperateKindSetting::guarded(const std::function<void()> &command)
         command();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kHint, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -268,7 +267,7 @@ void Tfm_ItemOperateKindSetting::Btn_DeleteCurrOperateKindClick()
     const int id = SelectedKindId();
     if (id <= 0)
         return;
-    if (MessageService::question(QStringLiteral("确定删除当前操作类别 ?"), kHint) != MessageService::Answer::Yes)
+    if (MessageService::question(QStringLiteral("确定删除当前操作类别 ?"), MessageService::hintCaption()) != MessageService::Answer::Yes)
         return;
     m_store.DeleteKind(id, m_readOnly);
     fillKinds(-1);
@@ -327,7 +326,7 @@ void Tfm_ItemOperateKindSetting::Btn_Operate_DeleteClick()
     const int row = DBGridEh_Operate->currentRow();
     if (row < 0 || row >= m_operations.size())
         return;
-    if (MessageService::question(QStringLiteral("确定删除当前操作项目 ?"), kHint) != MessageService::Answer::Yes)
+    if (MessageService::question(QStringLiteral("确定删除当前操作项目 ?"), MessageService::hintCaption()) != MessageService::Answer::Yes)
         return;
     m_store.DeleteOperation(m_operations[row].id, m_readOnly);
     showOperations();
@@ -336,16 +335,16 @@ void Tfm_ItemOperateKindSetting::Btn_Operate_DeleteClick()
 void Tfm_ItemOperateKindSetting::InitialiseDefaultsClick()
 {
     if (m_readOnly) {
-        MessageService::information(QStringLiteral("不能进行该操作，可能是没有操作权限"), kHint, this);
+        MessageService::information(QStringLiteral("不能进行该操作，可能是没有操作权限"), MessageService::hintCaption(), this);
         return;
     }
-    if (MessageService::question(QStringLiteral("确定初始化项目(或项目种类)缺省操作种类设置 ?"), kHint)
+    if (MessageService::question(QStringLiteral("确定初始化项目(或项目种类)缺省操作种类设置 ?"), MessageService::hintCaption())
         != MessageService::Answer::Yes)
         return;
     guarded([this] {
         m_store.InitialiseDefaults(m_readOnly);
         LoadForm();
-        MessageService::information(QStringLiteral("项目(或项目种类)缺省操作种类设置已初始化"), kHint, this);
+        MessageService::information(QStringLiteral("项目(或项目种类)缺省操作种类设置已初始化"), MessageService::hintCaption(), this);
     });
 }
 

@@ -26,7 +26,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 QString nodeText(const QString &code, const QString &name)
 {
@@ -208,9 +207,9 @@ void TfrmBaseData::guarded(const std::function<void()> &command)
         command();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kHint, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
     } catch (const std::exception &e) {
-        MessageService::information(QString::fromUtf8(e.what()), kHint, this);
+        MessageService::information(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }
 }
 
@@ -226,7 +225,7 @@ void TfrmBaseData::RefreshAll()
 void TfrmBaseData::LoadTree()
 {
     if (m_kind.isEmpty()) {
-        MessageService::question(QStringLiteral("未传入参数！"), kHint, MessageService::Buttons::OkCancel, this);
+        MessageService::question(QStringLiteral("未传入参数！"), MessageService::hintCaption(), MessageService::Buttons::OkCancel, this);
         return;
     }
     BaseDataStore::Entry top;
@@ -237,7 +236,7 @@ void TfrmBaseData::LoadTree()
     topNode->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
     UPublicKWGui::SetTreeNodeData(topNode, TTreeNodeData{top.id, top.code, m_kind, top.type});
     if (top.id <= 0) {
-        MessageService::information(QStringLiteral("未找到上级ID！"), kHint, this);
+        MessageService::information(QStringLiteral("未找到上级ID！"), MessageService::hintCaption(), this);
         return;
     }
     for (const BaseDataStore::Entry &e : m_store.Entries(top.id, m_showStopped)) {
@@ -336,11 +335,11 @@ void TfrmBaseData::TreePropertiesClick()
 {
     QTreeWidgetItem *node = tvTree->currentItem();
     if (!node) {
-        MessageService::information(QStringLiteral("请选择项目节点！"), kHint, this);
+        MessageService::information(QStringLiteral("请选择项目节点！"), MessageService::hintCaption(), this);
         return;
     }
     if (UPublicKWGui::GetTreeNodeKind(node) == 1) {
-        MessageService::information(TTreeNodeData::SystemNodeText(), kHint, this);
+        MessageService::information(TTreeNodeData::SystemNodeText(), MessageService::hintCaption(), this);
         return;
     }
     const int id = UPublicKWGui::GetTreeNodeID(node);
@@ -366,7 +365,7 @@ void TfrmBaseData::ListPropertiesClick()
 {
     const int id = SelectedListId();
     if (id <= 0) {
-        MessageService::information(QStringLiteral("请选择项目！"), kHint, this);
+        MessageService::information(QStringLiteral("请选择项目！"), MessageService::hintCaption(), this);
         return;
     }
     QTreeWidgetItem *top = TopNode();
@@ -380,7 +379,7 @@ void TfrmBaseData::StopClick()
         return;
     const int id = SelectedListId();
     if (id <= 0) {
-        MessageService::information(QStringLiteral("请选择项目！"), kHint, this);
+        MessageService::information(QStringLiteral("请选择项目！"), MessageService::hintCaption(), this);
         return;
     }
     // With the disabled entries shown the same command enables them again.

@@ -18,7 +18,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 QLabel *redLabel(const QString &text, QWidget *parent)
 {
@@ -129,7 +128,7 @@ bool TfrmBaseDataEdit::LoadExisting(int rowId, const QString &parentCode)
     m_parentCode = parentCode;
     edtParentCode->setText(parentCode);
     if (!m_store.LoadRow(rowId, m_row)) {
-        MessageService::information(QStringLiteral("未找到对应的项目！"), kHint, this);
+        MessageService::information(QStringLiteral("未找到对应的项目！"), MessageService::hintCaption(), this);
         return false;
     }
     edtCode->setText(m_row.code);
@@ -143,7 +142,7 @@ bool TfrmBaseDataEdit::LoadExisting(int rowId, const QString &parentCode)
 
 bool TfrmBaseDataEdit::refuse(const QString &text, QWidget *focus)
 {
-    MessageService::information(text, kHint, this);
+    MessageService::information(text, MessageService::hintCaption(), this);
     if (focus)
         focus->setFocus();
     return false;

@@ -18,7 +18,6 @@
 namespace quellix {
 
 namespace {
-const QString kCaption = QStringLiteral("提示");
 }
 
 TfrmInitDataBase::TfrmInitDataBase(TDMSys &sys, Tdm_Common &common, QWidget *parent)
@@ -106,7 +105,7 @@ void TfrmInitDataBase::backupStep()
 {
     panel->hide();
     m_progressBox->show();
-    if (MessageService::question(QStringLiteral("是否备份数据库?"), kCaption, MessageService::Buttons::YesNo, this)
+    if (MessageService::question(QStringLiteral("是否备份数据库?"), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
         == MessageService::Answer::Yes) {
         progress->setRange(0, 2);
         progress->setValue(1);
@@ -119,7 +118,7 @@ void TfrmInitDataBase::backupStep()
         } catch (const Exception &e) {
             // Nothing is deleted without the backup that was asked for: the
             // wizard stays on this step, so "下一步" asks again.
-            MessageService::information(e.message(), kCaption, this);
+            MessageService::information(e.message(), MessageService::hintCaption(), this);
             return;
         }
         progress->setValue(2);
@@ -156,11 +155,11 @@ void TfrmInitDataBase::runStep()
     } catch (const Exception &e) {
         // Nothing was changed: the run can be started again.
         progress->setValue(0);
-        MessageService::information(e.message(), kCaption, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
         return;
     }
     result->setText(QStringLiteral("数据初始化成功!"));
-    MessageService::information(QStringLiteral("数据初始化成功!"), kCaption, this);
+    MessageService::information(QStringLiteral("数据初始化成功!"), MessageService::hintCaption(), this);
     m_step = 3;
     accept();
 }

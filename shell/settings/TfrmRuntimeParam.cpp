@@ -28,7 +28,6 @@ namespace quellix {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
 
 // A write-only field: shows "已设置" while a value is stored, takes a new one
 // when typed, and offers to clear it; the stored value never comes back.
@@ -364,7 +363,7 @@ void TfrmRuntimeParam::guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const Exception &e) {
-        MessageService::information(e.message(), kCaption, this);
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -382,7 +381,7 @@ bool TfrmRuntimeParam::BtnApplyClick()
         const bool restart = m_model.Save();
         saved = true;
         if (restart)
-            MessageService::information(TRuntimeParamModel::RestartMessage(), kCaption, this);
+            MessageService::information(TRuntimeParamModel::RestartMessage(), MessageService::hintCaption(), this);
     });
     return saved;
 }
@@ -407,13 +406,13 @@ void TfrmRuntimeParam::buttonClick(const QString &name)
             showValues();
         } else if (name == QLatin1String("Btn_WeiXinMsgRemark")) {
             m_model.SaveWeiXinMsgRemark();
-            MessageService::information(QStringLiteral("发送给会员微信信息的附言已更新"), kCaption, this);
+            MessageService::information(QStringLiteral("发送给会员微信信息的附言已更新"), MessageService::hintCaption(), this);
         } else if (name == QLatin1String("btnVisualCard_PrintFmt_Set")) {
             m_services.ShowVisualCardPrintFormats(this, 1);
         } else if (name == QLatin1String("btnVCOption")) {
             const int device = m_model.Value(QStringLiteral("C_VisualCardDevice")).toInt();
             if (device != 1 && device != 2)
-                MessageService::information(QStringLiteral("无设备"), kCaption, this);
+                MessageService::information(QStringLiteral("无设备"), MessageService::hintCaption(), this);
             else
                 m_services.ShowVisualCardOptions(this, device);
         } else if (name == QLatin1String("Btn_ExtraPayModeSetting")) {

@@ -8,15 +8,6 @@
 using namespace quellix;
 using namespace quellix::test;
 
-namespace {
-
-QString field(const QString &line, const char *name)
-{
-    return Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
-}
-
-} // namespace
-
 TEST_F(CommissionTest, CardOperateRecordCarriesTheClockTheOperatorAndTheStation)
 {
     m_common.now = QDateTime(QDate(2026, 3, 2), QTime(1, 30));
@@ -57,25 +48,25 @@ TEST_F(CommissionTest, MappedItemRolesComeFromItsStepsItsOperationKindOrTheDefau
     QStringList roles{QStringLiteral("kept")};
     EXPECT_EQ(m_dao->GetCardOptMappedItem(1, 0, 1, roles), withSteps);
     ASSERT_EQ(roles.size(), 3);
-    EXPECT_EQ(field(roles[1], "OperateID").isEmpty(), false);
-    EXPECT_EQ(field(roles[1], "OperateID2"), QString());
-    EXPECT_EQ(field(roles[1], "Name"), QStringLiteral("洗"));
-    EXPECT_EQ(field(roles[1], "Rate"), QStringLiteral("30"));
-    EXPECT_EQ(field(roles[1], "BeforeCostGain"), QStringLiteral("true"));
+    EXPECT_EQ(test::paramField(roles[1], "OperateID").isEmpty(), false);
+    EXPECT_EQ(test::paramField(roles[1], "OperateID2"), QString());
+    EXPECT_EQ(test::paramField(roles[1], "Name"), QStringLiteral("洗"));
+    EXPECT_EQ(test::paramField(roles[1], "Rate"), QStringLiteral("30"));
+    EXPECT_EQ(test::paramField(roles[1], "BeforeCostGain"), QStringLiteral("true"));
 
     roles.clear();
     EXPECT_EQ(m_dao->GetCardOptMappedItem(1, 0, 2, roles), withKind); // the deposit item
     ASSERT_EQ(roles.size(), 3);
-    EXPECT_EQ(field(roles[0], "OperateID"), QString());
-    EXPECT_EQ(field(roles[2], "OperateID2"), QStringLiteral("23"));
+    EXPECT_EQ(test::paramField(roles[0], "OperateID"), QString());
+    EXPECT_EQ(test::paramField(roles[2], "OperateID2"), QStringLiteral("23"));
 
     roles.clear();
     EXPECT_EQ(m_dao->GetCardOptMappedItem(2, 0, 1, roles), plain);
     EXPECT_EQ(roles.size(), 3);
-    EXPECT_EQ(field(roles[0], "Name"), QStringLiteral("第①提成"));
-    EXPECT_EQ(field(roles[2], "Code"), QStringLiteral("03"));
-    EXPECT_EQ(field(roles[2], "Rate"), QStringLiteral("100"));
-    EXPECT_EQ(field(roles[2], "BeforeCostGain"), QStringLiteral("false"));
+    EXPECT_EQ(test::paramField(roles[0], "Name"), QStringLiteral("第①提成"));
+    EXPECT_EQ(test::paramField(roles[2], "Code"), QStringLiteral("03"));
+    EXPECT_EQ(test::paramField(roles[2], "Rate"), QStringLiteral("100"));
+    EXPECT_EQ(test::paramField(roles[2], "BeforeCostGain"), QStringLiteral("false"));
 
     roles.clear();
     EXPECT_EQ(m_dao->GetCardOptMappedItem(9, 0, 1, roles), 0);

@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
 #include "RecordingUploadQueue.h"
@@ -133,5 +134,11 @@ protected:
     test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
+
+// One field of a "name=value" line the data module hands back.
+inline QString paramField(const QString &line, const char *name)
+{
+    return Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
+}
 
 } // namespace quellix::test

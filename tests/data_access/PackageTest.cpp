@@ -10,11 +10,6 @@ using namespace quellix::test;
 
 namespace {
 
-QString field(const QString &line, const char *name)
-{
-    return Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
-}
-
 } // namespace
 
 class PackageTest : public DaoTest
@@ -83,19 +78,19 @@ TEST_F(PackageTest, PackageLinesCarryTheServerKeysAndAmounts)
     EXPECT_EQ(list[0], QStringLiteral("ID=%1;ItemID=1011;FundTime=3;Money=300;FundMoney=270;PackageItemID=1010;"
                                       "PackageLifeLimitDate=2026%2D12%2D31;LifeLimitDate=2026%2D06%2D30")
                            .arg(counted));
-    EXPECT_EQ(field(list[1], "ID").toInt(), money);
-    EXPECT_EQ(field(list[1], "ItemID"), QStringLiteral("-1"));
-    EXPECT_EQ(field(list[1], "AccountCate"), QStringLiteral("1"));
-    EXPECT_EQ(field(list[1], "FundTime"), QStringLiteral("0"));
-    EXPECT_EQ(field(list[1], "Money"), QStringLiteral("500"));
-    EXPECT_EQ(field(list[1], "FundMoney"), QStringLiteral("450"));
-    EXPECT_EQ(field(list[1], "LifeLimitDate"), QStringLiteral("2026-06-30 18:30:00"));
-    EXPECT_TRUE(field(list[1], "PackageItemID").isEmpty());
-    EXPECT_EQ(field(list[2], "ID").toInt(), extra);
-    EXPECT_EQ(field(list[2], "AccountCate"), QStringLiteral("4"));
-    EXPECT_EQ(field(list[2], "ACateID"), QStringLiteral("4"));
-    EXPECT_EQ(field(list[2], "Money"), QStringLiteral("80.5"));
-    EXPECT_TRUE(field(list[2], "LifeLimitDate").isEmpty());
+    EXPECT_EQ(test::paramField(list[1], "ID").toInt(), money);
+    EXPECT_EQ(test::paramField(list[1], "ItemID"), QStringLiteral("-1"));
+    EXPECT_EQ(test::paramField(list[1], "AccountCate"), QStringLiteral("1"));
+    EXPECT_EQ(test::paramField(list[1], "FundTime"), QStringLiteral("0"));
+    EXPECT_EQ(test::paramField(list[1], "Money"), QStringLiteral("500"));
+    EXPECT_EQ(test::paramField(list[1], "FundMoney"), QStringLiteral("450"));
+    EXPECT_EQ(test::paramField(list[1], "LifeLimitDate"), QStringLiteral("2026-06-30 18:30:00"));
+    EXPECT_TRUE(test::paramField(list[1], "PackageItemID").isEmpty());
+    EXPECT_EQ(test::paramField(list[2], "ID").toInt(), extra);
+    EXPECT_EQ(test::paramField(list[2], "AccountCate"), QStringLiteral("4"));
+    EXPECT_EQ(test::paramField(list[2], "ACateID"), QStringLiteral("4"));
+    EXPECT_EQ(test::paramField(list[2], "Money"), QStringLiteral("80.5"));
+    EXPECT_TRUE(test::paramField(list[2], "LifeLimitDate").isEmpty());
 }
 
 TEST_F(PackageTest, ACountedItemWithoutServerKeyIsRefused)

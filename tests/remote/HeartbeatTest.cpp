@@ -4,6 +4,7 @@
 #include "remote/TRemoteSvrException.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -50,10 +51,7 @@ struct Heartbeats : test::ModuleLog
     void startBoth() { start(QString(), mainServer.url(), QString(), backupServer.url(), QString()); }
 };
 
-bool waitFor(const std::function<bool()> &condition, int msec = 15000)
-{
-    return QTest::qWaitFor(condition, msec);
-}
+using test::waitFor;
 
 } // namespace
 

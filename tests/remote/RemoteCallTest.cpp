@@ -5,6 +5,7 @@
 #include "remote/TCardNoNotFoundException.h"
 #include "remote/TRemoteSvrException.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -22,10 +23,7 @@ const QString kEcho = QStringLiteral("shop_echo");
 
 using test::raisedText;
 
-bool waitFor(const std::function<bool()> &condition, int msec = 15000)
-{
-    return QTest::qWaitFor(condition, msec);
-}
+using test::waitFor;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "server/ShopPushData.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <QTest>
 
@@ -19,10 +20,7 @@ using test::raisedText;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int msec = 15000)
-{
-    return QTest::qWaitFor(condition, msec);
-}
+using test::waitFor;
 
 // A remote module that never reaches a server (its URLs refuse at once) and
 // its push side, with the slots recording what they were handed.

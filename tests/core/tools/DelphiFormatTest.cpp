@@ -1,5 +1,6 @@
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/EConvertError.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 using namespace quellix;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
+using test::u;
 } // namespace
 
 TEST(DelphiFormat, IntegersAndTexts)

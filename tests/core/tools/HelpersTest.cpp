@@ -4,6 +4,7 @@
 #include "core/tools/Tvx_FileTools.h"
 #include "core/tools/Tvx_Tools.h"
 #include "core/tools/UPublicKW.h"
+#include "tests/testmain/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 using namespace quellix;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
+using test::u;
 } // namespace
 
 TEST(DelimitedList, AddAndGetValues)

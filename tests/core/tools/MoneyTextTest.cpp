@@ -1,12 +1,13 @@
 #include "core/tools/EConvertError.h"
 #include "core/tools/MoneyText.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellix;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
+using test::u;
 } // namespace
 
 TEST(MoneyText, ChineseUpperCutsToCents)

@@ -1,12 +1,13 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellix;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
+using test::u;
 } // namespace
 
 TEST(ParamString, LastMatchWins)

@@ -3,13 +3,14 @@
 #include "core/tools/Tvx_CalcTools.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/USecuryity.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
 using namespace quellix;
 
 namespace {
-QString u(const char *s) { return QString::fromUtf8(s); }
+using test::u;
 
 const char *const kTexts[] = {"", "a", "abc", "123456", "会员卡密码", "mixed 中文 and ASCII; =%", "\x7f~!@#$"};
 const char *const kKeys[] = {"k", "key", "长一点的钥匙", "0123456789abcdef0123456789"};
