@@ -143,7 +143,11 @@ void Tfm_ItemPriceSetting::Build()
     for (const CardType &c : m_cardTypes)
         headers << QStringLiteral("项目价格|会员卡类型价|") + c.name;
     grdPrices->setColumnCount(int(headers.size()));
-    grdPrices->setHorizontalHeaderLabels(headers);
+    // The titles' levels stand one above the other.
+    QStringList shown;
+    for (const QString &h : headers)
+        shown << QString(h).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    grdPrices->setHorizontalHeaderLabels(shown);
     grdPrices->setColumnWidth(colNo, 40);
     grdPrices->setColumnWidth(colName, 200);
     for (int c = colPrice; c < headers.size(); ++c)

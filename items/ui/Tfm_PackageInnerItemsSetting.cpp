@@ -70,7 +70,11 @@ Tfm_PackageInnerItemsSetting::Tfm_PackageInnerItemsSetting(const ItemsServices &
                                          QStringLiteral("套内项目|账户金额"), QStringLiteral("实收金额|比率%"),
                                          QStringLiteral("实收金额|金额"), QStringLiteral("有效时限|天数"),
                                          QStringLiteral("有效时限|到期日期")});
+    // The titles' levels stand one above the other.
+    for (int c = 0; c < colCount; ++c)
+        grdItems->horizontalHeaderItem(c)->setText(grdItems->horizontalHeaderItem(c)->text().replace(QLatin1Char('|'), QLatin1Char('\n')));
     grdItems->verticalHeader()->hide();
+    grdItems->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdItems->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     grdItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdItems->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,6 @@
 // The item list and pickers, the item editor, the package dialog and the
 // price editor, driven offscreen over a temporary database.
+#include "FormHelpers.h"
 #include "ItemsFixture.h"
 
 #include "core/data/MemTable.h"
@@ -35,30 +36,6 @@ using namespace quellix;
 using namespace quellix::test;
 
 namespace {
-
-void shot(QWidget &form, const char *name)
-{
-    const QString dir = qEnvironmentVariable("QUELLIX_SHOTS");
-    if (dir.isEmpty())
-        return;
-    form.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// Runs `work` on the next modal dialog of type T once it is shown.
-template <typename T>
-void onNextModal(std::function<void(T *)> work)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, work] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            work(dialog);
-        }
-    });
-    timer->start();
-}
 
 QStringList column(QTableView *view, const QString &field)
 {
@@ -356,7 +333,7 @@ TEST_F(ItemFormsTest, PriceGridRoundTripWithACardTypeColumnPerType)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_EQ(form.grdPrices->columnCount(), Tfm_ItemPriceSetting::colFirstCardType + 3);
-        EXPECT_EQ(form.grdPrices->horizontalHeaderItem(6)->text(), text("项目价格|会员卡类型价|金卡"));
+        EXPECT_EQ(form.grdPrices->horizontalHeaderItem(6)->text(), text("项目价格\n会员卡类型价\n金卡"));
         EXPECT_EQ(form.ComboBox_PriceCate->count(), 10);
         ASSERT_EQ(form.grdPrices->rowCount(), 1);
         EXPECT_EQ(form.grdPrices->item(0, Tfm_ItemPriceSetting::colName)->text(), text("0001:剪发"));
