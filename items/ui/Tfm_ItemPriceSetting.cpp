@@ -151,7 +151,7 @@ void Tfm_ItemPriceSetting::Build()
     grdPrices->setColumnWidth(colNo, 40);
     grdPrices->setColumnWidth(colName, 200);
     for (int c = colPrice; c < headers.size(); ++c)
-        grdPrices->setColumnWidth(c, 90);
+        grdPrices->setColumnWidth(c, c >= colFirstCardType ? 110 : 90);
     m_store->OpenCategory(1);
     SelectDataType(0);
 }
