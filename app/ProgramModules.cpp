@@ -165,6 +165,22 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     items.setRunParam = [c = common.get()](const QString &name, const QString &value) {
         c->SetRunParam(name, QStringLiteral("0"), value);
     };
+    items.queueItem = [q = uploadQueue.get()](int itemId) { q->QueueItem(itemId); };
+    items.needPurview = [s](int functionId) {
+        if (s->GetPurview(functionId) != plFull)
+            throw Exception(QStringLiteral("没有操作权限"));
+    };
+    items.mayRun = [s](int functionId) { return s->GetPurview(functionId) != plRefuse; };
+    items.userShowCost = [s] { return s->GetUserShowCost(); };
+    items.newItemGlobalCode = [r] {
+        QString code;
+        r->GetNewItemGlobalCode(code);
+        return code;
+    };
+    items.remoteCall = [this](const QString &verb, const QString &params) {
+        return remoteCall->CommonRemoteCall(verb, params, QString());
+    };
+    items.cardTypeList = [r] { return r->GetCardTypeParamList(0); };
     ItemsForms::Register(*systemWin, items);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits

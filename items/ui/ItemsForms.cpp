@@ -9,6 +9,8 @@
 #include "items/ui/TfrmBaseData.h"
 #include "items/ui/Tfm_ItemGainCalcModeSetting.h"
 #include "items/ui/Tfm_ItemOperateKindSetting.h"
+#include "items/ui/Tfm_ItemPriceSetting.h"
+#include "items/ui/TfrmProductItemList.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -49,6 +51,25 @@ void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services
                                                 call.readOnly, follow, call.parent);
         if (follow != before)
             services.baseData->SetDefaultCateUpdateItem(follow);
+        return true;
+    });
+    for (const auto &[functionId, mode] : {std::pair{104, 0}, std::pair{402, 1}}) {
+        systemWin.RegisterFunction(functionId, [services, mode](FunctionCall &call) {
+            TfrmProductItemList::ShowItemList(services, mode, call.parent);
+            return true;
+        });
+    }
+    systemWin.RegisterFunction(107, [services](FunctionCall &call) {
+        bool autoUpload = services.baseData->GetPriceChangeAutoUpload();
+        bool memberPriceSame = services.baseData->GetCMPSCardTypePrice();
+        const bool autoBefore = autoUpload;
+        const bool sameBefore = memberPriceSame;
+        const bool maySync = services.mayRun ? services.mayRun(717) : false;
+        Tfm_ItemPriceSetting::ShowSetting(services, maySync, autoUpload, memberPriceSame, call.parent);
+        if (autoUpload != autoBefore)
+            services.baseData->SetPriceChangeAutoUpload(autoUpload);
+        if (memberPriceSame != sameBefore)
+            services.baseData->SetCMPSCardTypePrice(memberPriceSame);
         return true;
     });
     systemWin.RegisterFunction(108, [services](FunctionCall &call) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace quellix {
 
 class DbConnection;
+class IProductStock;
 class IUploadQueue;
 class TDM_BaseData;
 class Tdm_DAO;
@@ -21,13 +24,30 @@ struct ItemsServices
     IUploadQueue *uploads = nullptr;
     std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
     std::function<void(const QString &name, const QString &value)> setRunParam;
+    // The upload of one item, its category first when the server lacks it.
+    std::function<void(int itemId)> queueItem;
+    // The stock module; null until it is built (its stand-in then answers).
+    IProductStock *stock = nullptr;
+    // Raises "没有操作权限" unless the logged-in user has the full right
+    // on the function: the item list's write commands need it.
+    std::function<void(int functionId)> needPurview;
+    // False when the function is refused to the logged-in user.
+    std::function<bool(int functionId)> mayRun;
+    std::function<bool()> userShowCost;
+    // A new chain-wide item code from the server; raises the failure.
+    std::function<QString()> newItemGlobalCode;
+    // The generic remote call: the reply document; raises the failure.
+    std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
+    // The own shop's card types as parameter strings (intID, vhrName, ...).
+    std::function<QStringList()> cardTypeList;
 };
 
 // The function numbers of the service items, registered with the
 // dispatcher at start-up: the code-tree editor for departments (102), jobs
 // (103), service item categories (105) and product categories (423), the
 // operation kinds (106) and the calculation modes (108). A read-only right
-// opens each of them read-only.
+// opens each of them read-only. The item lists of services (104) and
+// products (402) and the item prices (107) open here too.
 class ItemsForms
 {
 public:

@@ -1,0 +1,563 @@
+#include "items/ui/TfrmProductItemList.h"
+
+#include "core/data/MemTable.h"
+#include "core/data/MemTableModel.h"
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "items/BaseDataStore.h"
+#include "items/ProductStockPending.h"
+#include "items/ui/TFram_ProductTypeTree.h"
+#include "items/ui/TfrmProductItemEdit.h"
+#include "shell/query/TfQueryListFind.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+
+// Field, title and when it is shown: 0 always, 1 products only, 2 only
+// with the right to see costs, 3 never.
+struct Column
+{
+    const char *field;
+    const char *title;
+    FieldType type;
+    int shown;
+};
+
+const Column kColumns[] = {
+    {"vhrCode", "编码", FieldType::WideString, 0},
+    {"vhrName", "名称", FieldType::WideString, 0},
+    {"vhrShortCode", "简码", FieldType::WideString, 0},
+    {"vhrType", "分类", FieldType::WideString, 0},
+    {"vhrUnit", "单位", FieldType::WideString, 0},
+    {"decCost", "成本价", FieldType::Float, 2},
+    {"decOutPrice", "零售价", FieldType::Float, 0},
+    {"vhrGainType", "提成方式", FieldType::WideString, 3},
+    {"decGainValue", "提成参数", FieldType::Float, 3},
+    {"decTotalAmount", "库存量", FieldType::Float, 1},
+    {"vhrSpec", "规格", FieldType::WideString, 1},
+    {"vhrModel", "型号", FieldType::WideString, 1},
+    {"decLowerLimit", "下限", FieldType::Float, 1},
+    {"decUpperLimit", "上限", FieldType::Float, 1},
+    {"vhrProducer", "生产商", FieldType::WideString, 1},
+    {"vhrProvider", "供应商", FieldType::WideString, 1},
+    {"vhrProducingArea", "产地", FieldType::WideString, 1},
+    {"vhrNotSell", "外卖", FieldType::WideString, 1},
+    {"bitIsStop", "是否停用", FieldType::Integer, 0},
+    {"vhrRemark", "说明", FieldType::WideString, 0},
+    {"intID", "intID", FieldType::Integer, 3},
+};
+
+} // namespace
+
+void TfrmProductItemList::ShowItemList(const ItemsServices &services, int mode, QWidget *parent)
+{
+    TfrmProductItemList form(services, parent);
+    form.Prepare(mode, pkList);
+    form.exec();
+}
+
+bool TfrmProductItemList::PickItem(const ItemsServices &services, int mode, int &itemId, QWidget *parent)
+{
+    TfrmProductItemList form(services, parent);
+    form.Prepare(mode, pkSingle);
+    const bool picked = form.exec() == QDialog::Accepted && form.Picked();
+    itemId = picked ? form.CurrentItemId() : 0;
+    return picked;
+}
+
+void TfrmProductItemList::PickItems(const ItemsServices &services, int mode, PickCallback callback, QWidget *parent)
+{
+    TfrmProductItemList form(services, parent);
+    form.Prepare(mode, pkMulti, std::move(callback));
+    form.exec();
+}
+
+TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget *parent)
+    : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
+{
+    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
+    IProductStock &stock = services.stock ? *services.stock : ProductStockPending::instance();
+    m_store = std::make_unique<ProductItemListStore>(*services.db, *services.baseData, services.queueItem, stock);
+    m_multiSelect = m_store->GetMultiSelect();
+    resize(1000, 620);
+
+    for (const Column &c : kColumns) {
+        MemField f;
+        f.name = QString::fromLatin1(c.field);
+        f.type = c.type;
+        f.displayLabel = QString::fromUtf8(c.title);
+        f.readOnly = true;
+        m_list->addField(f);
+    }
+    m_list->open();
+
+    auto *menuBar = new QMenuBar(this);
+    QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
+    actNew = menu->addAction(QStringLiteral("新增(&N)..."));
+    actEdit = menu->addAction(QStringLiteral("修改(&E)..."));
+    actStop = menu->addAction(QStringLiteral("停用"));
+    menu->addSeparator();
+    actShowStopped = menu->addAction(QStringLiteral("显示禁用项目"));
+    actShowStopped->setCheckable(true);
+    actFind = menu->addAction(QStringLiteral("快速查找(&F8)"));
+    actFind->setShortcut(Qt::Key_F8);
+    actFilter = menu->addAction(QStringLiteral("过滤(&F)"));
+    menu->addSeparator();
+    actRenumber = menu->addAction(QStringLiteral("重新计算编码"));
+    actShortCodes = menu->addAction(QStringLiteral("重新计算简码"));
+    actStockCurrent = menu->addAction(QStringLiteral("重新计算当前产品入出库"));
+    actStockAll = menu->addAction(QStringLiteral("重新计算所有产品入出库"));
+    menu->addSeparator();
+    QAction *actExit = menu->addAction(QStringLiteral("退出(&X)"));
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *tbNew = toolBar->addAction(QStringLiteral("新增"));
+    QAction *tbEdit = toolBar->addAction(QStringLiteral("修改"));
+    QAction *tbStop = toolBar->addAction(QStringLiteral("停用"));
+    QAction *tbFind = toolBar->addAction(QStringLiteral("查找"));
+    QAction *tbFilter = toolBar->addAction(QStringLiteral("过滤"));
+    QAction *tbExit = toolBar->addAction(QStringLiteral("退出"));
+    m_stopToolAction = tbStop;
+    m_writeTools = {tbNew, tbEdit, tbStop};
+
+    frmTree = new TFram_ProductTypeTree(*m_treeStore, this);
+    frmTree->OnClick = [this](QObject *) { ApplyCategoryFilter(); };
+
+    pnlFind = new QWidget(this);
+    edtKey = new QComboBox(pnlFind);
+    edtKey->setEditable(true);
+    edtKey->setMaxVisibleItems(20);
+    edtKey->setInsertPolicy(QComboBox::InsertAtTop);
+    edtKey->setMinimumWidth(220);
+    btnQuery = new QPushButton(QStringLiteral("查询(&Q)"), pnlFind);
+    auto *hint = new QLabel(QStringLiteral("    输入拼音简码或汉字,回车(即确认键)后,光标自动进入表格,使用光标键(即向上或向下键)上下移动,"
+                                           "回车(即确认键)直接选择相应项目"),
+                            pnlFind);
+    hint->setWordWrap(true);
+    auto *findRow = new QHBoxLayout(pnlFind);
+    findRow->setContentsMargins(0, 0, 0, 0);
+    findRow->addWidget(new QLabel(QStringLiteral("关键词"), pnlFind));
+    findRow->addWidget(edtKey);
+    findRow->addWidget(btnQuery);
+    findRow->addWidget(hint, 1);
+    pnlFind->hide();
+
+    grdItems = new QTableView(this);
+    m_model = new MemTableModel(m_list.get(), this);
+    grdItems->setModel(m_model);
+    grdItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A title click sorts by that column; the list itself comes by code.
+    grdItems->horizontalHeader()->setSortIndicatorShown(true);
+    grdItems->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(grdItems->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        QHeaderView *header = grdItems->horizontalHeader();
+        const Qt::SortOrder order = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+        header->setSortIndicator(section, order);
+        m_model->sort(section, order);
+    });
+    grdItems->verticalHeader()->setDefaultSectionSize(22);
+    grdItems->installEventFilter(this);
+
+    btnConfirm = new QPushButton(QStringLiteral("确定返回(&C)"), this);
+    btnSelectAll = new QPushButton(QStringLiteral("全选"), this);
+    chkMultiSelect = new QCheckBox(QStringLiteral("多选"), this);
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(chkMultiSelect);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSelectAll);
+    buttons->addWidget(btnConfirm);
+    buttons->addWidget(btnExit);
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(frmTree);
+    auto *right = new QWidget(splitter);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(pnlFind);
+    rightLayout->addWidget(grdItems, 1);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 800});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(actNew, &QAction::triggered, this, [this] { guarded([this] { NewItem(); }); });
+    connect(tbNew, &QAction::triggered, actNew, &QAction::trigger);
+    connect(actEdit, &QAction::triggered, this, [this] { guarded([this] { EditItem(); }); });
+    connect(tbEdit, &QAction::triggered, actEdit, &QAction::trigger);
+    connect(actStop, &QAction::triggered, this, [this] { guarded([this] { StopOrEnable(); }); });
+    connect(tbStop, &QAction::triggered, actStop, &QAction::trigger);
+    connect(actShowStopped, &QAction::triggered, this, [this] { guarded([this] { reload(); }); });
+    auto toggleFind = [this] {
+        guarded([this] {
+            pnlFind->setVisible(!pnlFind->isVisible());
+            if (pnlFind->isVisible())
+                edtKey->setFocus();
+        });
+    };
+    connect(actFind, &QAction::triggered, this, toggleFind);
+    connect(tbFind, &QAction::triggered, this, toggleFind);
+    connect(actFilter, &QAction::triggered, this, [this] { guarded([this] { FilterDialog(); }); });
+    connect(tbFilter, &QAction::triggered, actFilter, &QAction::trigger);
+    // The recomputations stop where they fail; what they did stays done.
+    connect(actRenumber, &QAction::triggered, this, [this] { guarded([this] { RenumberCodes(); }); });
+    connect(actShortCodes, &QAction::triggered, this, [this] { guarded([this] { RebuildShortCodes(); }); });
+    connect(actStockCurrent, &QAction::triggered, this, [this] { guarded([this] { RebuildStock(false); }); });
+    connect(actStockAll, &QAction::triggered, this, [this] { guarded([this] { RebuildStock(true); }); });
+    connect(actExit, &QAction::triggered, this, &QDialog::reject);
+    connect(tbExit, &QAction::triggered, this, &QDialog::reject);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { QuickFind(); }); });
+    connect(btnConfirm, &QPushButton::clicked, this, [this] { guarded([this] { ConfirmReturn(); }); });
+    connect(btnSelectAll, &QPushButton::clicked, this, [this] { guarded([this] { SelectAll(); }); });
+    connect(chkMultiSelect, &QCheckBox::clicked, this, [this](bool on) {
+        guarded([this, on] {
+            m_multiSelect = on;
+            m_store->SetMultiSelect(on);
+        });
+    });
+    connect(grdItems, &QTableView::doubleClicked, this, [this] { guarded([this] { ChooseRow(); }); });
+    connect(grdItems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_list->moveTo(current.row());
+                updateStopCaption();
+            });
+    edtKey->lineEdit()->installEventFilter(this);
+}
+
+TfrmProductItemList::~TfrmProductItemList() = default;
+
+void TfrmProductItemList::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MessageService::warning(e.message(), kHint, this);
+    }
+}
+
+void TfrmProductItemList::Prepare(int mode, PickerKind kind, PickCallback callback)
+{
+    m_mode = mode;
+    m_kind = kind;
+    m_callback = std::move(callback);
+    setWindowTitle(mode == 1 ? QStringLiteral("产品项目") : QStringLiteral("服务项目"));
+    const bool products = mode == 1;
+    actStockCurrent->setVisible(products);
+    actStockAll->setVisible(products);
+    // A picker only picks: the maintenance commands stay with the list.
+    const bool picker = kind != pkList;
+    for (QAction *a : {actNew, actEdit, actStop, actRenumber, actShortCodes, actStockCurrent, actStockAll})
+        if (picker)
+            a->setVisible(false);
+    for (QAction *a : m_writeTools)
+        if (picker)
+            a->setVisible(false);
+    btnSelectAll->setVisible(kind == pkMulti);
+    chkMultiSelect->setVisible(kind == pkMulti);
+    if (kind == pkMulti)
+        chkMultiSelect->setChecked(m_multiSelect);
+    else
+        m_multiSelect = false;
+    pnlFind->hide();
+    frmTree->Init(mode);
+    frmTree->SelectFirst();
+    if (picker) {
+        reload();
+        pnlFind->show();
+        edtKey->setFocus();
+    }
+}
+
+void TfrmProductItemList::setupColumns()
+{
+    const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        const Column &c = kColumns[i];
+        bool shown = c.shown == 0 || (c.shown == 1 && m_mode == 1) || (c.shown == 2 && showCost);
+        grdItems->setColumnHidden(i, !shown);
+    }
+}
+
+void TfrmProductItemList::load()
+{
+    m_store->Load(*m_list, m_mode, actShowStopped->isChecked(), m_filter);
+    setupColumns();
+    if (!m_list->isEmpty())
+        grdItems->selectRow(0);
+    updateStopCaption();
+}
+
+void TfrmProductItemList::reload(int keepItemId)
+{
+    load();
+    if (keepItemId > 0) {
+        const int row = m_list->findRow(m_list->fieldIndex(QStringLiteral("intID")), keepItemId);
+        if (row >= 0) {
+            m_list->moveTo(row);
+            grdItems->selectRow(row);
+        }
+    }
+}
+
+int TfrmProductItemList::CurrentItemId() const
+{
+    if (m_list->isEmpty() || m_list->currentRow() < 0)
+        return 0;
+    return m_list->asInteger(QStringLiteral("intID"));
+}
+
+void TfrmProductItemList::updateStopCaption()
+{
+    const bool stopped = !m_list->isEmpty() && m_list->currentRow() >= 0
+        && m_list->asInteger(QStringLiteral("bitIsStop")) != 0;
+    const QString caption = stopped ? QStringLiteral("启用") : QStringLiteral("停用");
+    actStop->setText(caption);
+    if (m_stopToolAction)
+        m_stopToolAction->setText(caption);
+}
+
+void TfrmProductItemList::ApplyCategoryFilter()
+{
+    const QString filterText = frmTree->FilterText();
+    m_filter = ProductItemListStore::CategoryFilter(filterText.section(QLatin1Char('='), 1));
+    load();
+    grdItems->setFocus();
+}
+
+void TfrmProductItemList::QuickFind()
+{
+    const QString key = edtKey->currentText();
+    m_filter = ProductItemListStore::QuickFindFilter(key);
+    if (!key.trimmed().isEmpty() && edtKey->findText(key) < 0) {
+        edtKey->blockSignals(true);
+        edtKey->insertItem(0, key);
+        while (edtKey->count() > 20)
+            edtKey->removeItem(edtKey->count() - 1);
+        edtKey->setCurrentIndex(0);
+        edtKey->blockSignals(false);
+    }
+    load();
+}
+
+void TfrmProductItemList::FilterDialog()
+{
+    m_filter = {};
+    if (m_list->isEmpty())
+        load();
+    TQueryCondition condition;
+    QString readable;
+    if (!TfQueryListFind::Execute(*m_services.db, grdItems, condition, m_findRows, readable, this))
+        return;
+    const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
+    if (!showCost && readable.contains(QStringLiteral("成本价"))) {
+        MessageService::information(QStringLiteral("你没有权力查询成本价"), kHint, this);
+        return;
+    }
+    if (!condition.isEmpty())
+        m_filter = {QStringLiteral(" and ") + condition.sql, condition.params};
+    load();
+}
+
+void TfrmProductItemList::openEditor(bool isNew, int itemId, int defaultCategory)
+{
+    if (OpenEditor) {
+        OpenEditor(m_mode, isNew, itemId, defaultCategory);
+        return;
+    }
+    TfrmProductItemEdit editor(m_services, this);
+    editor.setWindowTitle(windowTitle());
+    editor.Prepare(m_mode, isNew ? TfrmProductItemEdit::stNew : TfrmProductItemEdit::stEdit, itemId, defaultCategory);
+    editor.exec();
+}
+
+void TfrmProductItemList::NewItem()
+{
+    if (m_services.needPurview)
+        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    if (m_list->isEmpty())
+        load();
+    openEditor(true, 0, frmTree->SelectedCategoryId());
+    load();
+    if (!m_list->isEmpty()) {
+        m_list->last();
+        grdItems->selectRow(m_list->currentRow());
+    }
+}
+
+void TfrmProductItemList::EditItem()
+{
+    if (m_services.needPurview)
+        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    if (m_list->isEmpty())
+        return;
+    const int id = CurrentItemId();
+    openEditor(false, id, 0);
+    reload(id);
+}
+
+void TfrmProductItemList::StopOrEnable()
+{
+    if (m_services.needPurview)
+        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    if (m_list->isEmpty())
+        return;
+    const int id = CurrentItemId();
+    const QString question = m_store->IsStopped(id) ? QStringLiteral("确定启用该项目吗?") : QStringLiteral("确定停用该项目吗?");
+    if (MessageService::question(question, kHint, MessageService::Buttons::OkCancel, this) != MessageService::Answer::Ok)
+        return;
+    m_store->ToggleStop(id);
+    reload(id);
+}
+
+void TfrmProductItemList::RenumberCodes()
+{
+    if (m_services.needPurview)
+        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_store->RenumberCodes(m_mode);
+    load();
+    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+}
+
+void TfrmProductItemList::RebuildShortCodes()
+{
+    if (m_services.needPurview)
+        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_store->RebuildShortCodes(m_mode);
+    load();
+    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+}
+
+void TfrmProductItemList::RebuildStock(bool all)
+{
+    if (m_list->isEmpty())
+        return;
+    QList<int> ids;
+    if (all) {
+        const int field = m_list->fieldIndex(QStringLiteral("intID"));
+        for (int r = 0; r < m_list->rowCount(); ++r)
+            ids << m_list->valueAt(r, field).toInt();
+    } else {
+        ids << CurrentItemId();
+    }
+    m_store->RebuildStock(ids);
+    load();
+    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+}
+
+void TfrmProductItemList::ChooseRow()
+{
+    switch (m_kind) {
+    case pkList:
+        EditItem();
+        return;
+    case pkSingle:
+        ConfirmReturn();
+        return;
+    case pkMulti:
+        break;
+    }
+    const int id = CurrentItemId();
+    if (m_callback && id > 0) {
+        try {
+            if (!m_callback(id))
+                MessageService::information(QStringLiteral("选择失败."), kHint, this);
+            else if (m_multiSelect)
+                MessageService::information(QStringLiteral("选择成功."), kHint, this);
+        } catch (const Exception &e) {
+            MessageService::warning(e.message(), kHint, this);
+        }
+    }
+    if (!m_multiSelect)
+        accept();
+}
+
+void TfrmProductItemList::ConfirmReturn()
+{
+    if (m_kind == pkList) {
+        pnlFind->hide();
+        return;
+    }
+    if (m_list->isEmpty())
+        return;
+    if (m_list->asInteger(QStringLiteral("bitIsStop")) != 0) {
+        MessageService::error(QStringLiteral("该项目已经停用!"), QString(), this);
+        return;
+    }
+    m_picked = true;
+    accept();
+}
+
+void TfrmProductItemList::SelectAll()
+{
+    if (m_callback) {
+        const int field = m_list->fieldIndex(QStringLiteral("intID"));
+        for (int r = 0; r < m_list->rowCount(); ++r)
+            m_callback(m_list->valueAt(r, field).toInt());
+    }
+    accept();
+}
+
+bool TfrmProductItemList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == grdItems && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            guarded([this] { ChooseRow(); });
+            return true;
+        }
+        if (watched == edtKey->lineEdit()) {
+            QLineEdit *line = edtKey->lineEdit();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                grdItems->setFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Left && line->cursorPosition() == 0 && !line->hasSelectedText()) {
+                focusNextPrevChild(false);
+                return true;
+            }
+            if (key->key() == Qt::Key_Right && line->cursorPosition() == line->text().size() && !line->hasSelectedText()) {
+                focusNextPrevChild(true);
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && watched == edtKey->lineEdit()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            guarded([this] { QuickFind(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace quellix
