@@ -87,7 +87,7 @@ struct DepositModule : MemberModule
         s.Now = [this] { return clock; };
         s.BusinessDate = [this] { return common.GetBusinessDate(clock); };
         s.RunParam = [this](const QString &name, const QString &defaultValue) { return runParams.value(name, defaultValue); };
-        s.ShopName = [] { return QStringLiteral("丽人坊"); };
+        s.ShopName = [this] { return shopName; };
         s.SendSMS = [this](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
                            double &charged) {
             sentSMS << mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content + QLatin1Char('|')
@@ -170,7 +170,7 @@ struct DepositModule : MemberModule
     {
         MemTable &t = dm->dxMD_Member;
         t.append();
-        setFields(t, {{"Code", "0001"}, {"Name", name}, {"Sex", "女"}, {"MobilePhone", mobile}, {"ShortCode", "ZS"},
+        setFields(t, {{"Code", QStringLiteral("%1").arg(++m_members, 4, 10, QLatin1Char('0'))}, {"Name", name}, {"Sex", "女"}, {"MobilePhone", mobile}, {"ShortCode", "ZS"},
                       {"Birth", "1990-03-05"}});
         t.post();
         return dm->InsertMember(t, nullptr);
@@ -211,6 +211,10 @@ struct DepositModule : MemberModule
     }
 
     QHash<QString, QString> runParams;
+    QString shopName = QStringLiteral("丽人坊");
+
+private:
+    int m_members = 0;
 };
 
 } // namespace quellix::test
