@@ -27,6 +27,13 @@ bool blankOrOne(const QString &v) { return v.trimmed().isEmpty() || v.trimmed() 
 bool exactlyOne(const QString &v) { return v == QLatin1String("1"); }
 bool notExactlyZero(const QString &v) { return v != QLatin1String("0"); }
 
+// Flags are written "1" / "0"; the cache follows the row.
+void writeFlag(TDM_Model_BasicData_SystemProfile &store, const ProfileSetting &setting, bool value, bool &cached)
+{
+    ProfileSettings::WriteBool(store, setting, value);
+    cached = value;
+}
+
 QString money(const QVariant &v)
 {
     return FormatFloat(QStringLiteral("#,##0.00"), v.toDouble());
@@ -130,20 +137,34 @@ void TDM_Member::SetDefaultCardPassword(const QString &value)
     m_settings.DefaultCardPassword = value.trimmed();
 }
 
-#define QUELLIX_MEMBER_FLAG_SETTER(Name, Setting, Field)              \
-    void TDM_Member::Name(bool value)                                 \
-    {                                                                 \
-        ProfileSettings::WriteBool(settingsStore(), M::Setting, value); \
-        m_settings.Field = value;                                     \
-    }
-QUELLIX_MEMBER_FLAG_SETTER(SetAutoMakeCardNO, IsAutoMakeCardNOOfMemberEnroll, AutoMakeCardNO)
-QUELLIX_MEMBER_FLAG_SETTER(SetNeedCardPwdOfEnroll, NeedVerifyCardPwdOfMemberEnroll, NeedCardPwdOfEnroll)
-QUELLIX_MEMBER_FLAG_SETTER(SetCanGiveJFForSaveMoney, CanGiveJFForMemberCardSaveMoney, CanGiveJFForSaveMoney)
-QUELLIX_MEMBER_FLAG_SETTER(SetNeedVerifyMemberCredit, NeedVerifyMemberCredit, NeedVerifyMemberCredit)
-QUELLIX_MEMBER_FLAG_SETTER(SetNeedCardPSWSafe, NeedCardPSWSafe, NeedCardPSWSafe)
-QUELLIX_MEMBER_FLAG_SETTER(SetNeedCardPwdOfSaveMoney, NeedVerifyCardPwdOfSaveMoney, NeedCardPwdOfSaveMoney)
-QUELLIX_MEMBER_FLAG_SETTER(SetNeedCardPwdOfAccount, NeedVerifyCardPwdOfAccount, NeedCardPwdOfAccount)
-#undef QUELLIX_MEMBER_FLAG_SETTER
+void TDM_Member::SetAutoMakeCardNO(bool value)
+{
+    writeFlag(settingsStore(), M::IsAutoMakeCardNOOfMemberEnroll, value, m_settings.AutoMakeCardNO);
+}
+void TDM_Member::SetNeedCardPwdOfEnroll(bool value)
+{
+    writeFlag(settingsStore(), M::NeedVerifyCardPwdOfMemberEnroll, value, m_settings.NeedCardPwdOfEnroll);
+}
+void TDM_Member::SetCanGiveJFForSaveMoney(bool value)
+{
+    writeFlag(settingsStore(), M::CanGiveJFForMemberCardSaveMoney, value, m_settings.CanGiveJFForSaveMoney);
+}
+void TDM_Member::SetNeedVerifyMemberCredit(bool value)
+{
+    writeFlag(settingsStore(), M::NeedVerifyMemberCredit, value, m_settings.NeedVerifyMemberCredit);
+}
+void TDM_Member::SetNeedCardPSWSafe(bool value)
+{
+    writeFlag(settingsStore(), M::NeedCardPSWSafe, value, m_settings.NeedCardPSWSafe);
+}
+void TDM_Member::SetNeedCardPwdOfSaveMoney(bool value)
+{
+    writeFlag(settingsStore(), M::NeedVerifyCardPwdOfSaveMoney, value, m_settings.NeedCardPwdOfSaveMoney);
+}
+void TDM_Member::SetNeedCardPwdOfAccount(bool value)
+{
+    writeFlag(settingsStore(), M::NeedVerifyCardPwdOfAccount, value, m_settings.NeedCardPwdOfAccount);
+}
 
 void TDM_Member::SetLastMemberFindItem(const QString &value)
 {

@@ -431,59 +431,52 @@ QString listWhere(const QString &cardColumn, const QString &createdColumn, const
 
 } // namespace
 
-QStringList TDM_Model_Member::GetSaveMoneyDaySummary(const QString &args)
+QStringList TDM_Model_Member::listRows(const QString &args, bool deposits, const QString &select, const QString &tail)
 {
     const Filter f = filterOf(args);
     QVariantList values;
-    const QString where = listWhere(QStringLiteral("vhrMemberCardNO"), QStringLiteral("a.dtmCreateTime"), f.cardNo, f.begin,
-                                    f.end, f.empId, values);
-    return rowTexts(QStringLiteral("select date(dtmCreateTime) as 日期, sum(现金收入) as 现金收入, sum(优惠券) as 优惠券, "
-                                   "sum(银行卡) as 银行卡, sum(会员挂账) as 会员挂账, sum(免单) as 免单, sum(充值金额) as 充值金额, "
-                                   "sum(实收金额) as 实收金额, sum(赠送金额) as 赠送金额, sum(赠送积分) as 赠送积分 from (")
-                        + QString(saveMoneyBase()).replace(QStringLiteral("[sLookUp]"), where)
-                        + QStringLiteral(") group by date(dtmCreateTime) order by 日期"),
+    const QString where = deposits ? listWhere(QStringLiteral("vhrMemberCardNO"), QStringLiteral("a.dtmCreateTime"), f.cardNo,
+                                               f.begin, f.end, f.empId, values)
+                                   : listWhere(QStringLiteral("vhrCardNO"), QStringLiteral("a.dtmTime"), f.cardNo, f.begin,
+                                               f.end, f.empId, values);
+    const QString base = deposits ? saveMoneyBase() : withdrawalBase();
+    return rowTexts(select + QStringLiteral(" from (") + QString(base).replace(QStringLiteral("[sLookUp]"), where)
+                        + QStringLiteral(") ") + tail,
                     values);
+}
+
+QStringList TDM_Model_Member::GetSaveMoneyDaySummary(const QString &args)
+{
+    return listRows(args, true,
+                    QStringLiteral("select date(dtmCreateTime) as 日期, sum(现金收入) as 现金收入, sum(优惠券) as 优惠券, "
+                                   "sum(银行卡) as 银行卡, sum(会员挂账) as 会员挂账, sum(免单) as 免单, sum(充值金额) as 充值金额, "
+                                   "sum(实收金额) as 实收金额, sum(赠送金额) as 赠送金额, sum(赠送积分) as 赠送积分"),
+                    QStringLiteral("group by date(dtmCreateTime) order by 日期"));
 }
 
 QStringList TDM_Model_Member::GetSaveMoneyBillList(const QString &args)
 {
-    const Filter f = filterOf(args);
-    QVariantList values;
-    const QString where = listWhere(QStringLiteral("vhrMemberCardNO"), QStringLiteral("a.dtmCreateTime"), f.cardNo, f.begin,
-                                    f.end, f.empId, values);
-    return rowTexts(QStringLiteral("select intID, uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
+    return listRows(args, true,
+                    QStringLiteral("select intID, uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
                                    "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
                                    "decAccountSurplus, intTimeSurplus, intCreateManID, vhrCreateMan, dtmCreateTime, 现金收入, "
-                                   "优惠券, 银行卡, 会员挂账, 免单, 充值金额, 实收金额 from (")
-                        + QString(saveMoneyBase()).replace(QStringLiteral("[sLookUp]"), where)
-                        + QStringLiteral(") order by intID"),
-                    values);
+                                   "优惠券, 银行卡, 会员挂账, 免单, 充值金额, 实收金额"),
+                    QStringLiteral("order by intID"));
 }
 
 QStringList TDM_Model_Member::GetWithdrawalDaySummary(const QString &args)
 {
-    const Filter f = filterOf(args);
-    QVariantList values;
-    const QString where =
-        listWhere(QStringLiteral("vhrCardNO"), QStringLiteral("a.dtmTime"), f.cardNo, f.begin, f.end, f.empId, values);
-    return rowTexts(QStringLiteral("select date(dtmTime) as 日期, sum(decMoney) as 取款金额 from (")
-                        + QString(withdrawalBase()).replace(QStringLiteral("[sLookUp]"), where)
-                        + QStringLiteral(") group by date(dtmTime) order by 日期"),
-                    values);
+    return listRows(args, false, QStringLiteral("select date(dtmTime) as 日期, sum(decMoney) as 取款金额"),
+                    QStringLiteral("group by date(dtmTime) order by 日期"));
 }
 
 QStringList TDM_Model_Member::GetWithdrawalList(const QString &args)
 {
-    const Filter f = filterOf(args);
-    QVariantList values;
-    const QString where =
-        listWhere(QStringLiteral("vhrCardNO"), QStringLiteral("a.dtmTime"), f.cardNo, f.begin, f.end, f.empId, values);
-    return rowTexts(QStringLiteral("select intID, vhrBillCode, decMoney, dtmTime, uGUID, vhrCardNO, vhrCardType, "
+    return listRows(args, false,
+                    QStringLiteral("select intID, vhrBillCode, decMoney, dtmTime, uGUID, vhrCardNO, vhrCardType, "
                                    "vhrMemberName, intSaleType, decFundSurplus, decAccountSurplus, intTimeSurplus, "
-                                   "intCreateManID, vhrCreateMan from (")
-                        + QString(withdrawalBase()).replace(QStringLiteral("[sLookUp]"), where)
-                        + QStringLiteral(") order by intID"),
-                    values);
+                                   "intCreateManID, vhrCreateMan"),
+                    QStringLiteral("order by intID"));
 }
 
 } // namespace quellix

@@ -123,6 +123,8 @@ private:
     struct Filter;
     Filter filterOf(const QString &args) const;
     QStringList rowTexts(const QString &sql, const QVariantList &values);
+    // The deposit or withdrawal rows of a list text's filter.
+    QStringList listRows(const QString &args, bool deposits, const QString &select, const QString &tail);
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_settings;
