@@ -216,6 +216,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
+    CreateMemberModules();
     CreateUploadModules();
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.

@@ -96,6 +96,13 @@ public:
     // The member data layer over the member services, for the member,
     // card and cashier forms.
     std::unique_ptr<TDM_Member> member;
+    // The member settings and money queries, the member facade and the card
+    // bookings the deposits make; built by CreateMemberModules (a file of
+    // its own), held shared so this header needs none of their types.
+    std::shared_ptr<class IMemberCardBooking> memberBooking;
+    std::shared_ptr<class TDM_Model_Member> memberModel;
+    std::shared_ptr<class TMemberController> memberController;
+    void CreateMemberModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -51,3 +51,67 @@ create table if not exists SaveMoneyBill_Backout (
   intDeposePersID integer
 )
 go
+// The columns a deposit bill is written and printed with: the card and its
+// owner as they were at the deposit, the money booked and paid, the balances
+// the server answered after the booking and what was presented with it.
+{UpgradeDate=2026-12-14 17:30:01;DataBaseTypes=1}
+alter table SaveMoneyBill add column intMemberCardID integer;
+alter table SaveMoneyBill add column vhrMemberCardNO text collate nocase;
+alter table SaveMoneyBill add column vhrMemberCardType text;
+alter table SaveMoneyBill add column vhrMemberName text;
+alter table SaveMoneyBill add column decAccountMoney real;
+alter table SaveMoneyBill add column decFundSurplus real;
+alter table SaveMoneyBill add column decAccountSurplus real;
+alter table SaveMoneyBill add column intTimeSurplus integer;
+alter table SaveMoneyBill add column decPresentMoney real;
+alter table SaveMoneyBill add column decPresentCent real;
+alter table SaveMoneyBill add column vhrCreateMan text;
+alter table SaveMoneyBill_Backout add column intMemberCardID integer;
+alter table SaveMoneyBill_Backout add column vhrMemberCardNO text collate nocase;
+alter table SaveMoneyBill_Backout add column vhrMemberCardType text;
+alter table SaveMoneyBill_Backout add column vhrMemberName text;
+alter table SaveMoneyBill_Backout add column decAccountMoney real;
+alter table SaveMoneyBill_Backout add column decFundSurplus real;
+alter table SaveMoneyBill_Backout add column decAccountSurplus real;
+alter table SaveMoneyBill_Backout add column intTimeSurplus integer;
+alter table SaveMoneyBill_Backout add column decPresentMoney real;
+alter table SaveMoneyBill_Backout add column decPresentCent real;
+alter table SaveMoneyBill_Backout add column vhrCreateMan text;
+go
+// Two bills never share a number: the number is taken inside the write.
+{UpgradeDate=2026-12-14 17:30:02;DataBaseTypes=1}
+create unique index if not exists ux_SaveMoneyBill_Code on SaveMoneyBill (vhrCode)
+go
+// One row per deposit settlement that has not come to its end: the steps
+// on the server it has taken (card booking, member credit) and why it
+// stopped. A settlement that ends cleanly leaves no row; a row that stays
+// says exactly which money is booked on the server without a local bill,
+// for the shop to repair. Its bill number is held here until the bill is
+// written, so no other bill takes it meanwhile.
+{UpgradeDate=2026-12-14 17:30:03;DataBaseTypes=1}
+create table if not exists SaveMoneySettleJournal (
+  intID integer primary key autoincrement,
+  uGUID text collate nocase,
+  vhrBillCode text collate nocase,
+  intCardID integer,
+  vhrCardNO text collate nocase,
+  intMemberID integer,
+  vhrMemberName text,
+  intSaleType integer,
+  decAccountMoney real,
+  decFundMoney real,
+  intTime integer,
+  intPayMode integer,
+  decCreditMoney real,
+  intCardDetailID integer,
+  intCreditDetailID integer,
+  intState integer,
+  vhrNote text,
+  vhrCreateMan text,
+  dtmCreateTime text,
+  dtmUpdateTime text
+)
+go
+{UpgradeDate=2026-12-14 17:30:04;DataBaseTypes=1}
+create unique index if not exists ux_SaveMoneySettleJournal_Code on SaveMoneySettleJournal (vhrBillCode)
+go

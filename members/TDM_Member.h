@@ -7,12 +7,18 @@
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
 
 namespace quellix {
 
+class DbConnection;
+class IMemberCardBooking;
+class IUploadQueue;
+class TDM_Model_BasicData_SystemProfile;
+class Tdm_DAO;
 class Tdm_RemoteSvr;
 
 // The one way the program reaches members, their logs and reminders, member
@@ -33,6 +39,35 @@ public:
         std::function<QDateTime()> Now;                   // the business clock
         std::function<int(const QString &kind)> CodeLength; // of a numbering rule
         std::function<QString(const QString &name)> RunParam;
+    };
+
+    // The local side of deposits, withdrawals and the member settings: the
+    // main connection, the data access object, the upload queue, the card
+    // bookings beyond the plain deposit, and the neighbours the settlement
+    // tells. Start-up hands it in after the modules exist; an operation that
+    // needs it before raises "功能尚未提供".
+    struct LocalData
+    {
+        DbConnection *db = nullptr;
+        Tdm_DAO *dao = nullptr;
+        IUploadQueue *uploads = nullptr;
+        IMemberCardBooking *booking = nullptr;
+        TDM_Model_BasicData_SystemProfile *settings = nullptr;
+        std::function<int()> UserID;                   // the logged-in user's intID
+        std::function<int()> StationID;                // this workstation
+        std::function<QDate(const QDateTime &)> BusinessDate;
+        // The day's business figures of one group to be recalculated.
+        std::function<void(int group, const QDate &date)> QueueBackCalc;
+        // A task of the recalculation queue: type, data, start and end.
+        std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+        // Points given on a card (the member facade's points operation).
+        std::function<int(int kind, int cardId, const QString &cardNo, const QString &memberName,
+                          const QString &cardTypeName, double amount, double pointsAfter)>
+            CentOperate;
+        // The shop's name, telephone and address for the printed bills.
+        std::function<QString()> ShopName, ShopTel, ShopAddress;
+        // The name of a pay mode (10000: "混合结算").
+        std::function<QString(int payMode)> PayModeName;
     };
 
     TDM_Member(Tdm_RemoteSvr &remote, Context context);
@@ -207,6 +242,112 @@ public:
     void InitializeShopCent();
     int LocalCardConsume(int cardId, const QString &billKey, int times, double amount, double &outAmount);
 
+    // ---- deposit bills and withdrawal records --------------------------------
+    void SetLocalData(LocalData local) { m_local = std::move(local); }
+    const LocalData &Local() const { return m_local; }
+
+    // The card record a deposit is made for.
+    struct DepositCard
+    {
+        int ID = 0;
+        int MemberID = 0;
+        QString CardNO;
+        QString CardTypeName;
+        QString MemberName;
+        int SaleType = 0;
+        double JF = 0;          // points balance
+    };
+    // Reads ID, MemberID, CardNO, CardTypeName, MemberName, SaleType and JF
+    // of the current row.
+    static DepositCard DepositCardOf(const MemTable &card);
+
+    static constexpr int kBillCodeWidth = 6;
+    void GetMaxSaveMoneyBillCode(QString &code);
+    // The next numbers; raise ECodeOverflow after 999999 and a conversion
+    // error when the highest stored number is not a number.
+    void NewSaveMoneyBillCode(QString &code);
+    void NewWithdrawalBillCode(QString &code);
+    int AppendSaveMoneyBill(const QString &guid, const QDateTime &createTime, const QString &creatorName,
+                            int creatorId, double presentPoints, double presentMoney, int timesLeft,
+                            double moneyBalance, double paidBalance, int times, double accountMoney, double paidMoney,
+                            int saleType, const QString &memberName, const QString &cardTypeName,
+                            const QString &cardNo, int cardId, const QString &billCode);
+    // The whole deposit. `packageLines` null: none passed. False with the
+    // message when the server refused or the local bill could not be
+    // written; see TDM_MemberDeposits.cpp for the order of the steps.
+    bool SaveMoneySettle(const DepositCard &card, int times, double accountMoney, double paidMoney, int payMode,
+                         double presentPoints, double presentMoney, QStringList *packageLines,
+                         const QString &payModeText, int &billId, QString &message);
+    bool AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
+                            const QDateTime &billTime, int accountDetailId, double accountMoney, double paidMoney,
+                            double moneyBalance, double paidBalance, int times, int timesLeft, int payMode,
+                            double presentPoints, int &billId, QString &message);
+    int AppendWithdrawalRecord(const QString &params);
+    // The settlements that stopped with money booked on the server and no
+    // local bill, oldest first: one parameter string each (intID, uGUID,
+    // vhrBillCode, intCardID, vhrCardNO, intState, vhrNote ...).
+    QStringList OpenSettleJournal();
+
+    // The journal states of a settlement.
+    enum SettleState {
+        ssStarted = 0,        // nothing booked yet, or the card booking's outcome unknown
+        ssCardBooked = 1,     // the card booking is on the server
+        ssCreditBooked = 2,   // the card booking and the member credit are on the server
+        ssCardCancelFailed = 3, // the credit was refused and taking the card booking back failed
+        ssLocalFailed = 4,    // both on the server, the local bill could not be written
+    };
+
+    // ---- print fields ------------------------------------------------------
+    // Open the print source of one bill by its intID; true when it holds it.
+    bool OpenSaveMoneyBillPrint(int billId);
+    bool OpenWithdrawalPrint(int billId);
+    void FillSaveMoneyBillPrintField(const QString &name, QVariant &value);
+    void FillWithdrawalPrintField(const QString &name, QVariant &value);
+    void CloseSaveMoneyBillPrint();
+    void CloseWithdrawalPrint();
+
+    // ---- member settings 601-611 -------------------------------------------
+    void LoadSettings();
+    QString GetDefaultCardPassword();
+    bool GetAutoMakeCardNO();
+    bool GetNeedCardPwdOfEnroll();
+    bool GetCanGiveJFForSaveMoney();
+    bool GetNeedVerifyMemberCredit();
+    QString GetLastMemberFindItem();
+    QString GetLastMemberCardFindItem();
+    bool GetNeedCardPSWSafe();
+    bool GetNeedCardPwdOfSaveMoney();
+    bool GetNeedCardPwdOfAccount();
+    void SetDefaultCardPassword(const QString &value);
+    void SetAutoMakeCardNO(bool value);
+    void SetNeedCardPwdOfEnroll(bool value);
+    void SetCanGiveJFForSaveMoney(bool value);
+    void SetNeedVerifyMemberCredit(bool value);
+    void SetLastMemberFindItem(const QString &value);
+    void SetLastMemberCardFindItem(const QString &value);
+    void SetNeedCardPSWSafe(bool value);
+    void SetNeedCardPwdOfSaveMoney(bool value);
+    void SetNeedCardPwdOfAccount(bool value);
+    // The cached values LoadSettings and the getters filled.
+    struct SettingsCache
+    {
+        QString DefaultCardPassword;
+        bool AutoMakeCardNO = false;
+        bool NeedCardPwdOfEnroll = true;
+        bool CanGiveJFForSaveMoney = false;
+        bool NeedVerifyMemberCredit = false;
+        QString LastMemberFindItem;
+        QString LastMemberCardFindItem;
+        bool NeedCardPSWSafe = false;
+        bool NeedCardPwdOfSaveMoney = true;
+        bool NeedCardPwdOfAccount = true;
+    };
+    const SettingsCache &Settings() const { return m_settings; }
+
+    // A free card number made of the business time ("yymmddhhnnss"); a
+    // taken number moves on a second at a time until one is free.
+    void MakeAutoCardNO(QString &cardNo);
+
     // The wait texts of the families the operations show.
     struct WaitTexts
     {
@@ -268,8 +409,27 @@ private:
     bool callShownVerb(const QString &verb, const QString &args, const QString &firstText,
                        const std::function<void(const QDomDocument &)> &read, const QString &doneText = QString());
 
+    // The local side, raising "功能尚未提供" while it is not handed in.
+    DbConnection &localDb() const;
+    TDM_Model_BasicData_SystemProfile &settingsStore() const;
+    QString nextCode(const QString &maxSql, const QString &extraMaxSql = QString());
+    int localUserId() const;
+    // The settlement's journal row, written at once (outside any transaction).
+    void journalState(int journalId, int state, const QString &note);
+    bool bookDepositOnCard(const DepositCard &card, const QString &billCode, const QString &guid, double accountMoney,
+                           double paidMoney, QStringList *packageLines, QList<int> &cardDetails,
+                           int &accountDetailId, double &moneyBalance, int &timesLeft, double &paidBalance,
+                           QString &message);
+    void cancelCardBooking(const DepositCard &card, const QString &billCode, const QString &guid,
+                           const QList<int> &cardDetails, bool package);
+
     Tdm_RemoteSvr &m_remote;
     Context m_ctx;
+    LocalData m_local;
+    SettingsCache m_settings;
+    // The rows the print sources hold; empty when closed.
+    QVariantMap m_saveMoneyPrint;
+    QVariantMap m_withdrawalPrint;
 };
 
 } // namespace quellix

@@ -475,17 +475,14 @@ void TRuntimeParamModel::addMemberPages()
     add(m.rowCheck(QStringLiteral("C_NeedVerifyCardPwdOfAccount"), QStringLiteral("会员卡结算时,是否需要验证会员卡密码"), M::NeedVerifyCardPwdOfAccount));
     add(m.rowCheck(QStringLiteral("C_NeedAdminPSWForModifyCardType"), QStringLiteral("会员卡类型修改后,是否需要管理员密码验证"),
                    M::NeedAdminPSWForModifyCardType));
-    const QList<QPair<QString, int>> timeShow{{QStringLiteral("不显示"), 0}, {QStringLiteral("仅显示本次消费项目"), 1}};
+    const QList<QPair<QString, int>> timeShow{{QStringLiteral("不显示"), 0}, {QStringLiteral("仅显示本次消费项目"), 1},
+                                             {QStringLiteral("全部显示"), 2}};
     for (const auto &[name, caption, setting] :
          {std::tuple{QStringLiteral("C_PublicCardSurplusTimeShowModeForSalePrint"), QStringLiteral("剩余次数的显示方式(\n套餐卡的小票打印)："),
                      M::PCardTimeShowModeAfterSale},
           std::tuple{QStringLiteral("C_PublicCardSurplusTimeShowModeForSaleSMS"), QStringLiteral("剩余次数的显示方式(\n套餐卡消费发送短信)："),
                      M::PCardTimeShowModeForSaleSMS}}) {
-        SettingField f = m.rowChoice(name, caption, setting, timeShow, 0);
-        const ProfileSetting s = setting;
-        // The third mode of older versions is no longer offered: it shows as the second.
-        f.read = [y, s] { return P::ReadInt(y->SystemProfile(), s) == 2 ? 1 : P::ReadInt(y->SystemProfile(), s); };
-        add(f);
+        add(m.rowChoice(name, caption, setting, timeShow, 0));
     }
     const QStringList printModes{QStringLiteral("不打印"), QStringLiteral("打印前提示"), QStringLiteral("打印预览"), QStringLiteral("直接打印")};
     add(m.custom(QStringLiteral("C_Card_WithdrawalPrintMode"), QStringLiteral("会员卡取款,打印小票方式："), SettingKind::Choice,

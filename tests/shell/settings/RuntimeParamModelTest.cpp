@@ -142,15 +142,25 @@ TEST_F(RuntimeParamModelTest, SavingUnchangedWritesEverySettingAndNeedsNoRestart
 
 TEST_F(RuntimeParamModelTest, StoredValuesOutsideTheListsAreSavedAsTheirFallback)
 {
-    setRow(613, QStringLiteral("2"));
+    setRow(613, QStringLiteral("3"));
     setRow(253, QStringLiteral("50"));
     setRow(116, QStringLiteral("x"));
-    EXPECT_EQ(value("C_PublicCardSurplusTimeShowModeForSalePrint").toInt(), 1);
     EXPECT_EQ(value("C_TurnoverCalcMode").toInt(), 1);
     model().Save();
-    EXPECT_EQ(row(613).toString(), QStringLiteral("1"));
+    EXPECT_EQ(row(613).toString(), QStringLiteral("0"));
     EXPECT_EQ(row(253).toString(), QStringLiteral("0"));
     EXPECT_EQ(row(116).toString(), QStringLiteral("1"));
+}
+
+TEST_F(RuntimeParamModelTest, AllRemainingTimesIsOfferedAndKept)
+{
+    setRow(613, QStringLiteral("2"));
+    setRow(614, QStringLiteral("2"));
+    EXPECT_EQ(value("C_PublicCardSurplusTimeShowModeForSalePrint").toInt(), 2);
+    EXPECT_EQ(value("C_PublicCardSurplusTimeShowModeForSaleSMS").toInt(), 2);
+    model().Save();
+    EXPECT_EQ(row(613).toString(), QStringLiteral("2"));
+    EXPECT_EQ(row(614).toString(), QStringLiteral("2"));
 }
 
 TEST_F(RuntimeParamModelTest, CashDrawerCommandEmptiedReadsBackAsTheDefault)

@@ -1,0 +1,79 @@
+// The member area's local side at start-up: the deposits' database, data
+// access object, upload queue and card bookings handed to the member data
+// layer, the member settings and money-query module, and the member facade.
+#include "ProgramModules.h"
+
+#include "DaoCommonAdapter.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_DAO.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "members/MemberCardBookingPending.h"
+#include "members/TDM_Member.h"
+#include "members/TDM_Model_Member.h"
+#include "members/TMemberController.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "shell/desk/TDM_Thread.h"
+
+namespace quellix {
+
+void ProgramModules::CreateMemberModules()
+{
+    TDMSys *s = sys.get();
+    TDM_Thread *t = thread.get();
+    DaoCommonAdapter *dc = daoCommon.get();
+    Tdm_RemoteSvr *r = remote.get();
+    TDMSysWeb *w = web.get();
+
+    memberBooking = std::make_shared<MemberCardBookingPending>(*r);
+
+    TDM_Model_Member::Rights rights;
+    rights.purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+    rights.userPurview = [s](int functionId, int userId) {
+        return int(s->CheckPurview(QString::number(functionId), QString::number(userId)));
+    };
+    memberModel = std::make_shared<TDM_Model_Member>(s->ADOConnSQL(), s->SystemProfile(), rights);
+
+    const auto queueBackCalc = [t](int group, const QDate &date) { t->QueueBackCalc(group, date); };
+    TMemberController::Services services;
+    services.Now = [s] { return s->GetNow(); };
+    services.BusinessDate = [s] { return s->GetBusinessDate(); };
+    services.RunParam = [s](const QString &name, const QString &defaultValue) {
+        return s->GetRunParameter(name, defaultValue);
+    };
+    services.ShopName = [s] { return s->GetShopName(); };
+    services.SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
+                           double &charged) { return w->SendSMS(mobiles, content, charged, outcome, interactive); };
+    services.AddNotifySMSCount = [d = dao.get()](int cardId, int amount) { d->AddNotifySMSCount(cardId, amount); };
+    services.PostWeixinMessage = [r](int kind, int id, const QString &content) { r->PostWeixinMessage(kind, id, content, false); };
+    services.QueueBackCalc = queueBackCalc;
+    memberController = std::make_shared<TMemberController>(*member, *memberModel, *memberBooking, services);
+
+    TDM_Member::LocalData local;
+    local.db = &s->ADOConnSQL();
+    local.dao = dao.get();
+    local.uploads = uploadQueue.get();
+    local.booking = memberBooking.get();
+    local.settings = &s->SystemProfile();
+    local.UserID = [s] { return s->User().ID().toInt(); };
+    local.StationID = [dc] { return dc->GetCurrentStationID(); };
+    local.BusinessDate = [dc](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
+    local.QueueBackCalc = queueBackCalc;
+    local.AddBackCalcTask = [t](int type, int data, const QDateTime &start, const QDateTime &end) {
+        if (t->AddBackCalcTask)
+            t->AddBackCalcTask(type, data, start, end);
+    };
+    TMemberController *c = memberController.get();
+    local.CentOperate = [c](int kind, int cardId, const QString &cardNo, const QString &memberName,
+                            const QString &cardTypeName, double amount, double pointsAfter) {
+        return c->CentOperate(kind, cardId, cardNo, memberName, cardTypeName, amount, pointsAfter);
+    };
+    local.ShopName = [s] { return s->GetShopName(); };
+    local.ShopTel = [s] { return s->GetShopLinkTel(); };
+    local.ShopAddress = [s] { return s->GetShopAddress(); };
+    local.PayModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
+    member->SetLocalData(std::move(local));
+    member->LoadSettings();
+}
+
+} // namespace quellix

@@ -1,0 +1,27 @@
+// One row per withdrawal from a card, with the balances after it; the bill
+// number is six digits and unique.
+{UpgradeDate=2026-12-14 17:30:05;DataBaseTypes=1}
+create table if not exists Card_WithdrawalRecords (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  intCardID integer,
+  decMoney real,
+  dtmTime text,
+  uGUID text collate nocase,
+  vhrCardNO text collate nocase,
+  vhrCardType text,
+  vhrMemberName text,
+  intSaleType integer,
+  decFundSurplus real,
+  decAccountSurplus real,
+  intTimeSurplus integer,
+  intCreateManID integer,
+  vhrCreateMan text,
+  dtmBillDate text,
+  intStationID integer,
+  intInStati integer default 1
+)
+go
+{UpgradeDate=2026-12-14 17:30:06;DataBaseTypes=1}
+create unique index if not exists ux_Card_WithdrawalRecords_Code on Card_WithdrawalRecords (vhrBillCode)
+go

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quellix {
+
+// The bookings a deposit and a points operation make on the chain's card
+// accounts beyond the plain card deposit: the member-credit part of a
+// payment, the package-card lines and money account, and points. The account
+// manager answers them; until it is built a stand-in does.
+class IMemberCardBooking
+{
+public:
+    virtual ~IMemberCardBooking() = default;
+
+    // The money put on the member's credit account; the detail id, below 1
+    // when the server refused.
+    virtual int MemberCreditConsume(int memberId, const QString &billCode, double money) = 0;
+    // Takes a credit booking back (a deposit that could not be finished).
+    virtual void MemberCreditConsumeCancel(int detailId) = 0;
+    // Books a package card's lines; `lines` is replaced by the reply items,
+    // each with its AccountDetailID.
+    virtual void AccountsFund(int cardId, const QString &billCode, QStringList &lines) = 0;
+    // Books a package card's money account; the detail id.
+    virtual int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney) = 0;
+    // Takes package-card bookings back by their detail ids.
+    virtual void CancelPackageFund(int cardId, const QList<int> &detailIds) = 0;
+    // Points added (amount above 0 and a card) or 0 when nothing was sent.
+    virtual int AddCentDetail(int cardId, const QString &kindName, double amount, const QString &billCode) = 0;
+    // Points deducted; the detail id.
+    virtual int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode) = 0;
+};
+
+} // namespace quellix

@@ -1,0 +1,547 @@
+// Deposit bills, withdrawal records and their numbers.
+//
+// A deposit is booked on two sides: the card accounts on the server and the
+// bill with its payment lines here. No order of two systems can make that
+// atomic, so every settlement first writes a journal row (which also holds
+// its bill number), moves the row on after each server step, and removes it
+// in the same transaction that writes the bill. A row that stays names the
+// money on the server that has no local bill, and the user is told so.
+#include "TDM_Member.h"
+
+#include "IMemberCardBooking.h"
+#include "MemberReplyValues.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/ECodeOverflow.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/tools/UPublicKW.h"
+#include "data_access/IUploadQueue.h"
+#include "data_access/Tdm_DAO.h"
+#include "remote/Tdm_RemoteSvr.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+#include <vector>
+
+namespace quellix {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QString kBillTag = QStringLiteral("savemoneybill");
+const QString kWithdrawalTag = QStringLiteral("card_withdrawalrecords");
+
+constexpr int kMixedPayMode = 10000;
+constexpr int kCreditPayMode = 10;
+constexpr int kPackageCard = 3;
+
+// Holds the data access object's uploads while the caller's transaction is
+// open: the queue writes on a connection of its own and must only see rows
+// that are committed. Hands them on after the commit; drops them otherwise.
+class DeferredUploads : public IUploadQueue
+{
+public:
+    DeferredUploads(Tdm_DAO &dao, IUploadQueue &real) : m_dao(dao), m_real(real) { m_dao.SetUploadQueue(*this); }
+    ~DeferredUploads() override { m_dao.SetUploadQueue(m_real); }
+    DeferredUploads(const DeferredUploads &) = delete;
+    DeferredUploads &operator=(const DeferredUploads &) = delete;
+
+    void Enqueue(const QString &tag, const QString &guid, int keyId, int action, bool updateKeyMap) override
+    {
+        m_entries.push_back({tag, guid, keyId, action, updateKeyMap});
+    }
+    void flush()
+    {
+        m_dao.SetUploadQueue(m_real);
+        for (const Entry &e : m_entries)
+            m_real.Enqueue(e.tag, e.guid, e.keyId, e.action, e.updateKeyMap);
+        m_entries.clear();
+    }
+
+private:
+    struct Entry
+    {
+        QString tag, guid;
+        int keyId, action;
+        bool updateKeyMap;
+    };
+    Tdm_DAO &m_dao;
+    IUploadQueue &m_real;
+    std::vector<Entry> m_entries;
+};
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TDM_Member::DepositCard TDM_Member::DepositCardOf(const MemTable &card)
+{
+    DepositCard c;
+    c.ID = card.value(QStringLiteral("ID")).toInt();
+    c.MemberID = card.value(QStringLiteral("MemberID")).toInt();
+    c.CardNO = card.value(QStringLiteral("CardNO")).toString();
+    c.CardTypeName = card.value(QStringLiteral("CardTypeName")).toString();
+    c.MemberName = card.value(QStringLiteral("MemberName")).toString();
+    c.SaleType = card.value(QStringLiteral("SaleType")).toInt();
+    c.JF = card.value(QStringLiteral("JF")).toDouble();
+    return c;
+}
+
+DbConnection &TDM_Member::localDb() const
+{
+    if (!m_local.db)
+        throw NotYetProvided();
+    return *m_local.db;
+}
+
+int TDM_Member::localUserId() const
+{
+    return m_local.UserID ? m_local.UserID() : 0;
+}
+
+// ---- numbers ---------------------------------------------------------------
+
+QString TDM_Member::nextCode(const QString &maxSql, const QString &extraMaxSql)
+{
+    DbConnection &db = localDb();
+    QString last = db.scalar(maxSql).toString().trimmed();
+    if (!extraMaxSql.isEmpty()) {
+        // Text order, as the codes are zero-padded.
+        const QString other = db.scalar(extraMaxSql).toString().trimmed();
+        if (other > last)
+            last = other;
+    }
+    const qint64 next = last.isEmpty() ? 1 : qint64(MemberReplyValues::toInt(last)) + 1;
+    // An empty code would be taken for the first one again.
+    if (next > 999999)
+        throw ECodeOverflow(kBillCodeWidth);
+    return Tvx_StrTools::IntToZeroPadStr(next, kBillCodeWidth);
+}
+
+void TDM_Member::GetMaxSaveMoneyBillCode(QString &code)
+{
+    code = localDb().scalar(QStringLiteral("select max(vhrCode) from SaveMoneyBill ")).toString().trimmed();
+}
+
+void TDM_Member::NewSaveMoneyBillCode(QString &code)
+{
+    // A number held by an unfinished settlement is taken too.
+    code = nextCode(QStringLiteral("select max(vhrCode) from SaveMoneyBill"),
+                    QStringLiteral("select max(vhrBillCode) from SaveMoneySettleJournal"));
+}
+
+void TDM_Member::NewWithdrawalBillCode(QString &code)
+{
+    code = nextCode(QStringLiteral("select max(vhrBillCode) from Card_WithdrawalRecords"));
+}
+
+// ---- deposit bills -----------------------------------------------------------
+
+namespace {
+
+int insertSaveMoneyBill(DbConnection &db, const TDM_Member::LocalData &local, const QString &guid,
+                        const QDateTime &createTime, const QString &creatorName, int creatorId, double presentPoints,
+                        double presentMoney, int timesLeft, double moneyBalance, double paidBalance, int times,
+                        double accountMoney, double paidMoney, int saleType, const QString &memberName,
+                        const QString &cardTypeName, const QString &cardNo, int cardId, const QString &billCode)
+{
+    const QDate billDate = local.BusinessDate ? local.BusinessDate(createTime) : createTime.date();
+    db.exec(QStringLiteral("insert into SaveMoneyBill (uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
+                           "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
+                           "decAccountSurplus, intTimeSurplus, decPresentMoney, decPresentCent, intCreateManID, "
+                           "vhrCreateMan, dtmCreateTime, dtmBillDate, intStationID, intInStati) values "
+                           "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
+            {guid, billCode, cardId, cardNo, cardTypeName, memberName, saleType, paidMoney, accountMoney, times,
+             paidBalance, moneyBalance, timesLeft, presentMoney, presentPoints, creatorId, creatorName, createTime,
+             billDate, local.StationID ? local.StationID() : 0});
+    return int(db.lastInsertId());
+}
+
+} // namespace
+
+int TDM_Member::AppendSaveMoneyBill(const QString &guid, const QDateTime &createTime, const QString &creatorName,
+                                    int creatorId, double presentPoints, double presentMoney, int timesLeft,
+                                    double moneyBalance, double paidBalance, int times, double accountMoney,
+                                    double paidMoney, int saleType, const QString &memberName,
+                                    const QString &cardTypeName, const QString &cardNo, int cardId,
+                                    const QString &billCode)
+{
+    DbConnection &db = localDb();
+    int id = 0;
+    {
+        DbTransaction tx(db);
+        id = insertSaveMoneyBill(db, m_local, guid, createTime, creatorName, creatorId, presentPoints, presentMoney,
+                                 timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney, saleType,
+                                 memberName, cardTypeName, cardNo, cardId, billCode);
+        tx.commit();
+    }
+    if (m_local.uploads)
+        m_local.uploads->Enqueue(kBillTag, QString(), id, 1, false);
+    return id;
+}
+
+void TDM_Member::journalState(int journalId, int state, const QString &note)
+{
+    localDb().exec(QStringLiteral("update SaveMoneySettleJournal set intState=?, vhrNote=?, dtmUpdateTime=? where intID=?"),
+                   {state, note, now(), journalId});
+}
+
+QStringList TDM_Member::OpenSettleJournal()
+{
+    QStringList rows;
+    QSqlQuery q = localDb().query(QStringLiteral("select * from SaveMoneySettleJournal order by intID"));
+    while (q.next()) {
+        QString row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            Tvx_StrTools::SetParamValue(row, r.fieldName(i), r.value(i).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billCode, const QString &guid,
+                                   double accountMoney, double paidMoney, QStringList *packageLines,
+                                   QList<int> &cardDetails, int &accountDetailId, double &moneyBalance, int &timesLeft,
+                                   double &paidBalance, QString &message)
+{
+    if (card.SaleType == kPackageCard) {
+        if (!m_local.booking)
+            throw NotYetProvided();
+        if (packageLines && !packageLines->isEmpty()) {
+            m_local.booking->AccountsFund(card.ID, billCode, *packageLines);
+            for (const QString &line : *packageLines) {
+                const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
+                if (detail > 0)
+                    cardDetails << detail;
+            }
+        } else {
+            accountDetailId = m_local.booking->MoneyAccountFund(card.ID, billCode, accountMoney, paidMoney);
+            if (accountDetailId > 0)
+                cardDetails << accountDetailId;
+        }
+        return true;
+    }
+    QString cause;
+    accountDetailId = CardAccountSaveMoney(card.ID, billCode, accountMoney, paidMoney, guid, moneyBalance, timesLeft,
+                                           paidBalance, cause);
+    if (accountDetailId == 0) {
+        message = cause;
+        return false;
+    }
+    cardDetails << accountDetailId;
+    return true;
+}
+
+void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billCode, const QString &guid,
+                                   const QList<int> &cardDetails, bool package)
+{
+    if (cardDetails.isEmpty())
+        return;
+    if (package) {
+        m_local.booking->CancelPackageFund(card.ID, cardDetails);
+        return;
+    }
+    for (int detail : cardDetails) {
+        // The server keeps a deposit's detail with its signs turned, so the
+        // cancel of a consumption takes the deposit back out. It answers the
+        // cancel's own detail or a result document.
+        const QString reply =
+            m_remote.Member_AccountConsumeCancelRaw(shopId(), card.ID, detail, billCode, userName(), guid).trimmed();
+        bool number = false;
+        const int id = reply.toInt(&number);
+        if (number && id > 0)
+            continue;
+        QString cause;
+        if (!number && reply.startsWith(QLatin1Char('<'))
+            && Tvx_XMLTools::CheckResult(Tvx_XMLTools::ParseXml(reply), cause))
+            continue;
+        throw Exception(text("撤销卡账户充值明细(%1)失败 %2").arg(detail).arg(cause));
+    }
+}
+
+bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double accountMoney, double paidMoney,
+                                 int payMode, double presentPoints, double presentMoney, QStringList *packageLines,
+                                 const QString &payModeText, int &billId, QString &message)
+{
+    billId = 0;
+    message.clear();
+    if (payMode < 1)
+        payMode = 1;
+    DbConnection &db = localDb();
+    if (!m_local.dao || !m_local.uploads)
+        throw NotYetProvided();
+
+    double creditPart = 0;
+    if (payMode == kMixedPayMode) {
+        const QString value = Tvx_StrTools::GetParamValue(payModeText, QStringLiteral("PayMode_10")).trimmed();
+        creditPart = value.isEmpty() ? 0 : MemberReplyValues::toFloat(value);
+    } else if (payMode == kCreditPayMode) {
+        creditPart = paidMoney;
+    }
+    const bool package = card.SaleType == kPackageCard;
+
+    // The number is taken and held by the journal row in one write, so no
+    // other bill can take it while the server books.
+    const QString guid = UPublicKW::NewGuidStr();
+    QString billCode;
+    int journalId = 0;
+    {
+        DbTransaction tx(db);
+        NewSaveMoneyBillCode(billCode);
+        db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
+                               "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
+                               "decCreditMoney, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime) values "
+                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {guid, billCode, card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType, accountMoney,
+                 paidMoney, times, payMode, creditPart, int(ssStarted), text("正在向服务器提交卡账户充值"), userName(),
+                 now(), now()});
+        journalId = int(db.lastInsertId());
+        tx.commit();
+    }
+    auto dropJournal = [&] { db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId}); };
+
+    // 1. The card. A refusal books nothing; an exception leaves the outcome
+    //    unknown, and the journal row says so.
+    QList<int> cardDetails;
+    int accountDetailId = 0;
+    double moneyBalance = 0, paidBalance = 0;
+    int timesLeft = 0;
+    try {
+        if (!bookDepositOnCard(card, billCode, guid, accountMoney, paidMoney, packageLines, cardDetails,
+                               accountDetailId, moneyBalance, timesLeft, paidBalance, message)) {
+            dropJournal();
+            return false;
+        }
+    } catch (const std::exception &e) {
+        journalState(journalId, ssStarted, text("卡账户充值的结果未知: ") + errorText(e));
+        throw;
+    }
+    if (package) {
+        moneyBalance = 0;
+        paidBalance = 0;
+        timesLeft = 0;
+    }
+    {
+        QStringList ids;
+        for (int d : cardDetails)
+            ids << QString::number(d);
+        db.exec(QStringLiteral("update SaveMoneySettleJournal set intCardDetailID=? where intID=?"),
+                {cardDetails.isEmpty() ? 0 : cardDetails.first(), journalId});
+        journalState(journalId, ssCardBooked, text("卡账户已充值(明细 %1)").arg(ids.join(QLatin1Char(','))));
+    }
+
+    // 2. The member credit, only once the card holds the deposit; when it is
+    //    refused the card booking is taken back.
+    int creditDetailId = 0;
+    if (creditPart > 0) {
+        QString failure;
+        bool raised = false;
+        try {
+            if (!m_local.booking)
+                throw NotYetProvided();
+            creditDetailId = m_local.booking->MemberCreditConsume(card.MemberID, billCode, creditPart);
+            if (creditDetailId < 1)
+                failure = text("会员挂账失败");
+        } catch (const std::exception &e) {
+            failure = errorText(e);
+            raised = true;
+        }
+        if (!failure.isEmpty()) {
+            try {
+                cancelCardBooking(card, billCode, guid, cardDetails, package);
+            } catch (const std::exception &e) {
+                const QString note = text("会员挂账失败，卡账户充值未能撤销: ") + errorText(e);
+                journalState(journalId, ssCardCancelFailed, note);
+                message = text("会员挂账失败。卡上已充值的金额未能撤销(单据号 %1)，已记入待处理的充值记录，请勿重复充值，"
+                               "并联系管理员处理。")
+                              .arg(billCode);
+                return false;
+            }
+            dropJournal();
+            if (raised)
+                throw Exception(failure);
+            message = failure;
+            return false;
+        }
+        db.exec(QStringLiteral("update SaveMoneySettleJournal set intCreditDetailID=? where intID=?"),
+                {creditDetailId, journalId});
+        journalState(journalId, ssCreditBooked, text("卡账户已充值，会员挂账已记账(明细 %1)").arg(creditDetailId));
+    }
+
+    // 3. The bill, its payment lines and the links of the package lines in
+    //    one transaction that also ends the journal row.
+    const QDateTime createTime = now();
+    QString stage = text("充值账单生成失败");
+    QList<int> uploadedBills;
+    try {
+        DeferredUploads deferred(*m_local.dao, *m_local.uploads);
+        DbTransaction tx(db);
+        billId = insertSaveMoneyBill(db, m_local, guid, createTime, userName(), localUserId(), presentPoints,
+                                     presentMoney, timesLeft, moneyBalance, paidBalance, times, accountMoney,
+                                     paidMoney, card.SaleType, card.MemberName, card.CardTypeName, card.CardNO,
+                                     card.ID, billCode);
+        if (billId <= 0)
+            throw Exception(stage);
+        stage = text("充值结算失败");
+        if (paidMoney > 0) {
+            if (m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, creditDetailId, payModeText, 0) <= 0)
+                throw Exception(stage);
+        }
+        if (packageLines) {
+            for (const QString &line : *packageLines) {
+                const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
+                if (detail > 0)
+                    m_local.dao->AddAccountOperateResult(billId, 1, detail);
+            }
+        }
+        db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId});
+        tx.commit();
+        deferred.flush();
+    } catch (const std::exception &e) {
+        billId = 0;
+        const QString why = errorText(e);
+        journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
+        message = text("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
+                       "请勿重复充值，并联系管理员处理。")
+                      .arg(stage, why, billCode);
+        return false;
+    }
+    m_local.uploads->Enqueue(kBillTag, QString(), billId, 1, false);
+
+    // 4. Points presented with the deposit; the deposit itself is done, so a
+    //    failure here is told, not raised.
+    if (presentPoints > 0 && !(package && packageLines) && m_local.CentOperate) {
+        try {
+            m_local.CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
+        } catch (const std::exception &e) {
+            message = text("充值已完成，但赠送积分失败: ") + errorText(e);
+        }
+    }
+    if (m_local.QueueBackCalc)
+        m_local.QueueBackCalc(2, m_local.BusinessDate ? m_local.BusinessDate(createTime) : createTime.date());
+    return true;
+}
+
+bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid, const QString &billCode,
+                                    const QDateTime &billTime, int accountDetailId, double accountMoney,
+                                    double paidMoney, double moneyBalance, double paidBalance, int times,
+                                    int timesLeft, int payMode, double presentPoints, int &billId, QString &message)
+{
+    billId = 0;
+    DbConnection &db = localDb();
+    if (!m_local.dao || !m_local.uploads)
+        throw NotYetProvided();
+    QString stage = text("充值账单生成失败");
+    try {
+        DeferredUploads deferred(*m_local.dao, *m_local.uploads);
+        DbTransaction tx(db);
+        billId = insertSaveMoneyBill(db, m_local, guid, billTime, userName(), localUserId(), presentPoints, 0,
+                                     timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney,
+                                     card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
+        if (billId <= 0)
+            throw Exception(stage);
+        stage = text("充值结算失败");
+        if (paidMoney > 0 && m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, 0, QString(), 0) < 1)
+            throw Exception(stage);
+        tx.commit();
+        deferred.flush();
+    } catch (const std::exception &e) {
+        billId = 0;
+        // The booking was made on the server before: keep a row that says so.
+        db.exec(QStringLiteral("insert into SaveMoneySettleJournal (uGUID, vhrBillCode, intCardID, vhrCardNO, intMemberID, "
+                               "vhrMemberName, intSaleType, decAccountMoney, decFundMoney, intTime, intPayMode, "
+                               "intCardDetailID, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime) values "
+                               "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {guid, QVariant(), card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType,
+                 accountMoney, paidMoney, times, payMode, accountDetailId, int(ssLocalFailed),
+                 stage + QStringLiteral(": ") + errorText(e) + text(" (单据号 ") + billCode + QLatin1Char(')'),
+                 userName(), now(), now()});
+        message = text("%1: %2\n该笔充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存，已记入待处理的充值记录。")
+                      .arg(stage, errorText(e), billCode);
+        return false;
+    }
+    m_local.uploads->Enqueue(kBillTag, QString(), billId, 1, false);
+    if (m_local.QueueBackCalc)
+        m_local.QueueBackCalc(2, billTime.date());
+    return true;
+}
+
+// ---- withdrawals ---------------------------------------------------------------
+
+int TDM_Member::AppendWithdrawalRecord(const QString &params)
+{
+    DbConnection &db = localDb();
+    auto param = [&](const char *name) { return Tvx_StrTools::GetParamValue(params, QLatin1String(name)); };
+    auto integer = [&](const char *name) {
+        bool ok = false;
+        const int n = param(name).trimmed().toInt(&ok);
+        return ok ? n : 0;
+    };
+    auto real = [&](const char *name) {
+        bool ok = false;
+        const double n = param(name).trimmed().toDouble(&ok);
+        return ok ? n : 0.0;
+    };
+    const int givenId = integer("intID");
+    QDateTime time = QDateTime::fromString(param("dtmTime").trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        time = QDateTime::fromString(param("dtmTime").trimmed(), Qt::ISODate);
+    if (!time.isValid())
+        time = now();
+    const int cardId = integer("intMemberCardID");
+    const QDate billDate = m_local.BusinessDate ? m_local.BusinessDate(time) : time.date();
+    const QString guid = param("uGUID");
+    QString billCode = param("vhrBillCode").trimmed();
+
+    int id = 0;
+    {
+        DbTransaction tx(db);
+        const bool exists =
+            givenId > 0
+            && db.scalar(QStringLiteral("select count(*) from Card_WithdrawalRecords where intID=?"), {givenId}).toInt() > 0;
+        // A withdrawal without a number gets the next one inside this write.
+        if (billCode.isEmpty())
+            NewWithdrawalBillCode(billCode);
+        const QVariantList values{billCode, cardId, real("decMoney"), time, guid, param("vhrCardNO"),
+                                  param("vhrCardType"), param("vhrMemberName"), integer("intSaleType"),
+                                  real("decFundSurplus"), real("decAccountSurplus"), integer("intTimeSurplus"),
+                                  billDate, m_local.StationID ? m_local.StationID() : 0};
+        if (exists) {
+            QVariantList v = values;
+            v << givenId;
+            db.exec(QStringLiteral("update Card_WithdrawalRecords set vhrBillCode=?, intCardID=?, decMoney=?, dtmTime=?, "
+                                   "uGUID=?, vhrCardNO=?, vhrCardType=?, vhrMemberName=?, intSaleType=?, decFundSurplus=?, "
+                                   "decAccountSurplus=?, intTimeSurplus=?, dtmBillDate=?, intStationID=?, intInStati=1 "
+                                   "where intID=?"),
+                    v);
+            id = givenId;
+        } else {
+            QVariantList v = values;
+            v << localUserId() << userName();
+            db.exec(QStringLiteral("insert into Card_WithdrawalRecords (vhrBillCode, intCardID, decMoney, dtmTime, uGUID, "
+                                   "vhrCardNO, vhrCardType, vhrMemberName, intSaleType, decFundSurplus, decAccountSurplus, "
+                                   "intTimeSurplus, dtmBillDate, intStationID, intCreateManID, vhrCreateMan, intInStati) "
+                                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
+                    v);
+            id = int(db.lastInsertId());
+        }
+        tx.commit();
+    }
+    if (m_local.AddBackCalcTask)
+        m_local.AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
+    if (id > 0 && m_local.uploads)
+        m_local.uploads->Enqueue(kWithdrawalTag, guid, id, 1, false);
+    return id;
+}
+
+} // namespace quellix

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "MemberFixture.h"
+#include "tests/data_access/RecordingUploadQueue.h"
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "data_access/IDaoCommon.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/MemberCardBookingPending.h"
+#include "members/TDM_Model_Member.h"
+#include "members/TMemberController.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quellix::test {
+
+// The common services as the data access object sees them.
+class DepositCommon : public IDaoCommon
+{
+public:
+    explicit DepositCommon(QDateTime &clock) : now(clock) {}
+    QDateTime GetNow() override { return now; }
+    // The day switches at 6 in the morning.
+    QDate GetBusinessDate(const QDateTime &moment) override
+    {
+        return moment.time().hour() < 6 ? moment.date().addDays(-1) : moment.date();
+    }
+    int GetCurrentOptPersID() override { return 7; }
+    int GetCurrentStationID() override { return 3; }
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    const MemTable &PayModeExtra() override { return m_payModes; }
+    void LogText(const QString &) override {}
+
+    QDateTime &now;
+
+private:
+    MemTable m_payModes;
+};
+
+// The member data layer of MemberModule with its local side: a database made
+// by the upgrade script (plus the gift tables of the card screens), the data
+// access object, a recording upload queue, the card bookings on the stand-in,
+// the settings modules and the facade; the recalculations asked are kept.
+struct DepositModule : MemberModule
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> db;
+    DepositCommon common{clock};
+    std::unique_ptr<Tdm_DAO> dao;
+    RecordingUploadQueue uploads;
+    std::unique_ptr<MemberCardBookingPending> booking;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    std::unique_ptr<TDM_Model_Member> model;
+    std::unique_ptr<TMemberController> controller;
+    QStringList backCalcs;
+    QStringList sentSMS;
+    QStringList weixin;
+    QStringList rights;
+
+    DepositModule()
+    {
+        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
+        DbConnection::createDatabaseFile(file);
+        db = std::make_unique<DbConnection>(DbSettings{file, 200}, QStringLiteral("deposits"));
+        db->open();
+        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        db->exec(QStringLiteral("create table if not exists Gift (intID integer primary key autoincrement, vhrName text, "
+                                "decCentPrice real, decTotalAmount real, intStatus integer)"));
+        db->exec(QStringLiteral("create table if not exists CentConvertGift (intID integer primary key autoincrement, "
+                                "intGiftID integer)"));
+        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao->SetUploadQueue(uploads);
+        booking = std::make_unique<MemberCardBookingPending>(*svr);
+        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
+        TDM_Model_Member::Rights r;
+        r.purview = [this](int f) { return rights.contains(QString::number(f)) ? 1 : 0; };
+        r.userPurview = [this](int f, int user) { return rights.contains(QStringLiteral("%1/%2").arg(f).arg(user)) ? 1 : 0; };
+        model = std::make_unique<TDM_Model_Member>(*db, *profile, r);
+
+        TMemberController::Services s;
+        s.Now = [this] { return clock; };
+        s.BusinessDate = [this] { return common.GetBusinessDate(clock); };
+        s.RunParam = [this](const QString &name, const QString &defaultValue) { return runParams.value(name, defaultValue); };
+        s.ShopName = [this] { return shopName; };
+        s.SendSMS = [this](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
+                           double &charged) {
+            sentSMS << mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content + QLatin1Char('|')
+                           + (interactive ? QStringLiteral("1") : QStringLiteral("0"));
+            outcome = QStringLiteral("短信发送完成 !");
+            charged = 2;
+            return true;
+        };
+        s.AddNotifySMSCount = [this](int card, int amount) { dao->AddNotifySMSCount(card, amount); };
+        s.PostWeixinMessage = [this](int kind, int id, const QString &content) {
+            weixin << QStringLiteral("%1|%2|").arg(kind).arg(id) + content;
+        };
+        s.QueueBackCalc = [this](int group, const QDate &date) {
+            backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
+        };
+        controller = std::make_unique<TMemberController>(*dm, *model, *booking, s);
+
+        TDM_Member::LocalData l;
+        l.db = db.get();
+        l.dao = dao.get();
+        l.uploads = &uploads;
+        l.booking = booking.get();
+        l.settings = profile.get();
+        l.UserID = [] { return 7; };
+        l.StationID = [] { return 3; };
+        l.BusinessDate = [this](const QDateTime &t) { return common.GetBusinessDate(t); };
+        l.QueueBackCalc = s.QueueBackCalc;
+        l.AddBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &end) {
+            backCalcs << QStringLiteral("task %1 %2 %3 %4")
+                             .arg(type)
+                             .arg(data)
+                             .arg(start.toString(QStringLiteral("yyyy-MM-dd HH:mm")), end.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        };
+        TMemberController *c = controller.get();
+        l.CentOperate = [c](int kind, int card, const QString &no, const QString &name, const QString &type, double amount,
+                            double after) { return c->CentOperate(kind, card, no, name, type, amount, after); };
+        l.ShopName = [] { return QStringLiteral("丽人坊"); };
+        l.ShopTel = [] { return QStringLiteral("0571-1234567"); };
+        l.ShopAddress = [] { return QStringLiteral("长街1号"); };
+        l.PayModeName = [](int mode) {
+            return mode == 10000 ? QStringLiteral("混合结算") : mode == 1 ? QStringLiteral("现金") : QStringLiteral("其他");
+        };
+        dm->SetLocalData(l);
+    }
+    ~DepositModule()
+    {
+        controller.reset();
+        model.reset();
+        dao.reset();
+        db.reset();
+    }
+
+    QVariant local(const QString &sql, const QVariantList &values = {}) { return db->scalar(sql, values); }
+    int count(const QString &table, const QString &where = QStringLiteral("1=1"))
+    {
+        return db->scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + where).toInt();
+    }
+    // A value of the stand-in's own database.
+    QVariant server(const QString &sql, const QVariantList &values = {})
+    {
+        return main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            return q.exec() && q.next() ? q.value(0) : QVariant();
+        });
+    }
+    // The operations the stand-in received, in order, of those named.
+    QStringList receivedOf(const QStringList &operations) const
+    {
+        QStringList out;
+        for (const auto &r : main->received())
+            if (operations.contains(r.operation))
+                out << r.operation;
+        return out;
+    }
+
+    int addMember(const QString &name, const QString &mobile)
+    {
+        MemTable &t = dm->dxMD_Member;
+        t.append();
+        setFields(t, {{"Code", QStringLiteral("%1").arg(++m_members, 4, 10, QLatin1Char('0'))}, {"Name", name}, {"Sex", "女"}, {"MobilePhone", mobile}, {"ShortCode", "ZS"},
+                      {"Birth", "1990-03-05"}});
+        t.post();
+        return dm->InsertMember(t, nullptr);
+    }
+    int addCard(const QString &cardNo, int memberId, double money = 100, double paid = 80)
+    {
+        MemTable card;
+        card.setFields(TDM_Member::CardFields(true));
+        card.open();
+        card.append();
+        setFields(card, {{"CardNO", cardNo}, {"MemberID", memberId}, {"CardTypeID", 0}, {"Password", "111"}});
+        card.post();
+        return dm->InsertMemberCard(card, money, paid);
+    }
+    void creditAccount(int memberId, double limit)
+    {
+        const bool added = main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("INSERT INTO SvrCreditAccounts (MemberID, MemberCode, MemberName, AccountSurplus,"
+                                     " CreditLimitMoney) VALUES (?,?,?,0,?)"));
+            for (const QVariant &v : QVariantList{memberId, QStringLiteral("0001"), QStringLiteral("张三"), limit})
+                q.addBindValue(v);
+            return q.exec();
+        });
+        ASSERT_TRUE(added);
+    }
+    TDM_Member::DepositCard depositCard(int cardId, int memberId, int saleType = 1, double points = 0)
+    {
+        TDM_Member::DepositCard c;
+        c.ID = cardId;
+        c.MemberID = memberId;
+        c.CardNO = QStringLiteral("8001");
+        c.CardTypeName = QStringLiteral("金卡");
+        c.MemberName = QStringLiteral("张三");
+        c.SaleType = saleType;
+        c.JF = points;
+        return c;
+    }
+
+    QHash<QString, QString> runParams;
+    QString shopName = QStringLiteral("丽人坊");
+
+private:
+    int m_members = 0;
+};
+
+} // namespace quellix::test
