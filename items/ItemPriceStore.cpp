@@ -9,7 +9,7 @@ namespace quellix {
 
 namespace {
 
-const QString kTag = QStringLiteral("item_priceset");
+const QString kPriceUploadTag = QStringLiteral("item_priceset");
 
 QString paramName(int category) { return QStringLiteral("ItemPriceCateName_%1").arg(category); }
 
@@ -168,7 +168,7 @@ void ItemPriceStore::StorePrice(int itemId, int type, int cardTypeId, const QVar
     }
     if (m_autoUpload)
         for (const auto &[keyId, action] : uploads)
-            m_uploads.Enqueue(kTag, QString(), keyId, action, false);
+            m_uploads.Enqueue(kPriceUploadTag, QString(), keyId, action, false);
     if (type == iptMemberPrice && memberPriceSame)
         OpenCategory(m_category);
 }

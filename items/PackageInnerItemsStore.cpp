@@ -15,7 +15,7 @@ namespace quellix {
 namespace {
 
 constexpr int kItemTableId = 46;
-const QString kTag = QStringLiteral("item_packageinneritems");
+const QString kInnerItemsUploadTag = QStringLiteral("item_packageinneritems");
 
 QVariant nullIfEmpty(const QVariant &v) { return v.isValid() && !v.isNull() ? v : QVariant(); }
 
@@ -410,9 +410,9 @@ void PackageInnerItemsStore::Save()
         m_queueItem(m_packageId);
     for (const auto &[id, uploadId] : m_snapshot)
         if (!kept.contains(id))
-            m_uploads.Enqueue(kTag, QString(), uploadId, 2, false);
+            m_uploads.Enqueue(kInnerItemsUploadTag, QString(), uploadId, 2, false);
     for (int id : queued)
-        m_uploads.Enqueue(kTag, QString(), id, 1, true);
+        m_uploads.Enqueue(kInnerItemsUploadTag, QString(), id, 1, true);
     m_snapshot.clear();
     for (Row &r : m_rows) {
         r.changed = false;

@@ -29,11 +29,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 const QString kBillTag = QStringLiteral("savemoneybill");
 const QString kWithdrawalTag = QStringLiteral("card_withdrawalrecords");
 
@@ -265,7 +260,7 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
         if (!number && reply.startsWith(QLatin1Char('<'))
             && Tvx_XMLTools::CheckResult(Tvx_XMLTools::ParseXml(reply), cause))
             continue;
-        throw Exception(text("撤销卡账户充值明细(%1)失败 %2").arg(detail).arg(cause));
+        throw Exception(QString::fromUtf8("撤销卡账户充值明细(%1)失败 %2").arg(detail).arg(cause));
     }
 }
 
@@ -303,7 +298,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                                "decCreditMoney, intState, vhrNote, vhrCreateMan, dtmCreateTime, dtmUpdateTime) values "
                                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {guid, billCode, card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType, accountMoney,
-                 paidMoney, times, payMode, creditPart, int(ssStarted), text("正在向服务器提交卡账户充值"), userName(),
+                 paidMoney, times, payMode, creditPart, int(ssStarted), QString::fromUtf8("正在向服务器提交卡账户充值"), userName(),
                  now(), now()});
         journalId = int(db.lastInsertId());
         tx.commit();
@@ -323,7 +318,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             return false;
         }
     } catch (const std::exception &e) {
-        journalState(journalId, ssStarted, text("卡账户充值的结果未知: ") + errorText(e));
+        journalState(journalId, ssStarted, QString::fromUtf8("卡账户充值的结果未知: ") + errorText(e));
         throw;
     }
     if (package) {
@@ -337,7 +332,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             ids << QString::number(d);
         db.exec(QStringLiteral("update SaveMoneySettleJournal set intCardDetailID=? where intID=?"),
                 {cardDetails.isEmpty() ? 0 : cardDetails.first(), journalId});
-        journalState(journalId, ssCardBooked, text("卡账户已充值(明细 %1)").arg(ids.join(QLatin1Char(','))));
+        journalState(journalId, ssCardBooked, QString::fromUtf8("卡账户已充值(明细 %1)").arg(ids.join(QLatin1Char(','))));
     }
 
     // 2. The member credit, only once the card holds the deposit; when it is
@@ -351,7 +346,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                 throw NotYetProvided();
             creditDetailId = m_local.booking->MemberCreditConsume(card.MemberID, billCode, creditPart);
             if (creditDetailId < 1)
-                failure = text("会员挂账失败");
+                failure = QString::fromUtf8("会员挂账失败");
         } catch (const std::exception &e) {
             failure = errorText(e);
             raised = true;
@@ -360,9 +355,9 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             try {
                 cancelCardBooking(card, billCode, guid, cardDetails, package);
             } catch (const std::exception &e) {
-                const QString note = text("会员挂账失败，卡账户充值未能撤销: ") + errorText(e);
+                const QString note = QString::fromUtf8("会员挂账失败，卡账户充值未能撤销: ") + errorText(e);
                 journalState(journalId, ssCardCancelFailed, note);
-                message = text("会员挂账失败。卡上已充值的金额未能撤销(单据号 %1)，已记入待处理的充值记录，请勿重复充值，"
+                message = QString::fromUtf8("会员挂账失败。卡上已充值的金额未能撤销(单据号 %1)，已记入待处理的充值记录，请勿重复充值，"
                                "并联系管理员处理。")
                               .arg(billCode);
                 return false;
@@ -375,13 +370,13 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         }
         db.exec(QStringLiteral("update SaveMoneySettleJournal set intCreditDetailID=? where intID=?"),
                 {creditDetailId, journalId});
-        journalState(journalId, ssCreditBooked, text("卡账户已充值，会员挂账已记账(明细 %1)").arg(creditDetailId));
+        journalState(journalId, ssCreditBooked, QString::fromUtf8("卡账户已充值，会员挂账已记账(明细 %1)").arg(creditDetailId));
     }
 
     // 3. The bill, its payment lines and the links of the package lines in
     //    one transaction that also ends the journal row.
     const QDateTime createTime = now();
-    QString stage = text("充值账单生成失败");
+    QString stage = QString::fromUtf8("充值账单生成失败");
     QList<int> uploadedBills;
     try {
         DeferredUploads deferred(*m_local.dao, *m_local.uploads);
@@ -392,7 +387,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                                      card.ID, billCode);
         if (billId <= 0)
             throw Exception(stage);
-        stage = text("充值结算失败");
+        stage = QString::fromUtf8("充值结算失败");
         if (paidMoney > 0) {
             if (m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, creditDetailId, payModeText, 0) <= 0)
                 throw Exception(stage);
@@ -411,7 +406,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         billId = 0;
         const QString why = errorText(e);
         journalState(journalId, ssLocalFailed, stage + QStringLiteral(": ") + why);
-        message = text("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
+        message = QString::fromUtf8("%1: %2\n充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存。该笔充值已记入待处理的充值记录，"
                        "请勿重复充值，并联系管理员处理。")
                       .arg(stage, why, billCode);
         return false;
@@ -424,7 +419,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         try {
             m_local.CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
         } catch (const std::exception &e) {
-            message = text("充值已完成，但赠送积分失败: ") + errorText(e);
+            message = QString::fromUtf8("充值已完成，但赠送积分失败: ") + errorText(e);
         }
     }
     if (m_local.QueueBackCalc)
@@ -441,7 +436,7 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
     DbConnection &db = localDb();
     if (!m_local.dao || !m_local.uploads)
         throw NotYetProvided();
-    QString stage = text("充值账单生成失败");
+    QString stage = QString::fromUtf8("充值账单生成失败");
     try {
         DeferredUploads deferred(*m_local.dao, *m_local.uploads);
         DbTransaction tx(db);
@@ -450,7 +445,7 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                      card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
         if (billId <= 0)
             throw Exception(stage);
-        stage = text("充值结算失败");
+        stage = QString::fromUtf8("充值结算失败");
         if (paidMoney > 0 && m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, 0, QString(), 0) < 1)
             throw Exception(stage);
         tx.commit();
@@ -464,9 +459,9 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {guid, QVariant(), card.ID, card.CardNO, card.MemberID, card.MemberName, card.SaleType,
                  accountMoney, paidMoney, times, payMode, accountDetailId, int(ssLocalFailed),
-                 stage + QStringLiteral(": ") + errorText(e) + text(" (单据号 ") + billCode + QLatin1Char(')'),
+                 stage + QStringLiteral(": ") + errorText(e) + QString::fromUtf8(" (单据号 ") + billCode + QLatin1Char(')'),
                  userName(), now(), now()});
-        message = text("%1: %2\n该笔充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存，已记入待处理的充值记录。")
+        message = QString::fromUtf8("%1: %2\n该笔充值已在服务器上记账(单据号 %3)，但本机的充值账单未能保存，已记入待处理的充值记录。")
                       .arg(stage, errorText(e), billCode);
         return false;
     }

@@ -14,11 +14,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 namespace M = MemberSettings;
 
 // The readings of the rows, each as its owner has always read it.
@@ -191,7 +186,7 @@ void TDM_Member::MakeAutoCardNO(QString &cardNo)
             return;
         }
     }
-    throw Exception(text("无法生成未被使用的会员卡号"));
+    throw Exception(QString::fromUtf8("无法生成未被使用的会员卡号"));
 }
 
 // ---- print fields ------------------------------------------------------------
@@ -233,35 +228,35 @@ void TDM_Member::FillSaveMoneyBillPrintField(const QString &name, QVariant &valu
     auto f = [&r](const char *column) { return r.value(QString::fromLatin1(column).toLower()); };
     const int saleType = f("intSaleType").toInt();
     const int payMode = f("intPayMode").toInt();
-    if (name == text("单位名称"))
+    if (name == QString::fromUtf8("单位名称"))
         value = m_local.ShopName ? m_local.ShopName() : QString();
-    else if (name == text("单据号"))
-        value = text("单据号:") + f("vhrCode").toString();
-    else if (name == text("充值时间"))
-        value = text("充值时间:") + printTime(f("dtmCreateTime"));
-    else if (name == text("会员卡号"))
-        value = text("会员卡号:") + f("vhrMemberCardNO").toString();
-    else if (name == text("顾客姓名"))
-        value = text("姓名:") + f("vhrMemberName").toString();
-    else if (name == text("卡类型"))
-        value = text("卡类型:") + f("vhrMemberCardType").toString();
-    else if (name == text("充值金额"))
-        value = saleType == 1 ? text("充值金额:") + money(f("decAccountMoney"))
-                              : text("充值次数:") + QString::number(f("intTime").toInt());
-    else if (name == text("实收金额"))
-        value = (payMode == 1 ? text("实收金额:") : text("结算金额:")) + money(f("decFUNDMoney"));
-    else if (name == text("结算方式"))
-        value = text("结算方式:") + (m_local.PayModeName ? m_local.PayModeName(payMode) : QString());
-    else if (name == text("挂账金额"))
-        value = payMode == 10000 && f("decCreditMoney").toDouble() > 0 ? text("本次挂账:") + money(f("decCreditMoney"))
+    else if (name == QString::fromUtf8("单据号"))
+        value = QString::fromUtf8("单据号:") + f("vhrCode").toString();
+    else if (name == QString::fromUtf8("充值时间"))
+        value = QString::fromUtf8("充值时间:") + printTime(f("dtmCreateTime"));
+    else if (name == QString::fromUtf8("会员卡号"))
+        value = QString::fromUtf8("会员卡号:") + f("vhrMemberCardNO").toString();
+    else if (name == QString::fromUtf8("顾客姓名"))
+        value = QString::fromUtf8("姓名:") + f("vhrMemberName").toString();
+    else if (name == QString::fromUtf8("卡类型"))
+        value = QString::fromUtf8("卡类型:") + f("vhrMemberCardType").toString();
+    else if (name == QString::fromUtf8("充值金额"))
+        value = saleType == 1 ? QString::fromUtf8("充值金额:") + money(f("decAccountMoney"))
+                              : QString::fromUtf8("充值次数:") + QString::number(f("intTime").toInt());
+    else if (name == QString::fromUtf8("实收金额"))
+        value = (payMode == 1 ? QString::fromUtf8("实收金额:") : QString::fromUtf8("结算金额:")) + money(f("decFUNDMoney"));
+    else if (name == QString::fromUtf8("结算方式"))
+        value = QString::fromUtf8("结算方式:") + (m_local.PayModeName ? m_local.PayModeName(payMode) : QString());
+    else if (name == QString::fromUtf8("挂账金额"))
+        value = payMode == 10000 && f("decCreditMoney").toDouble() > 0 ? QString::fromUtf8("本次挂账:") + money(f("decCreditMoney"))
                                                                        : QString();
-    else if (name == text("卡余额"))
-        value = saleType == 1 ? text("余额:") + money(f("decAccountSurplus"))
-                              : text("剩余次数:") + QString::number(f("intTimeSurplus").toInt());
-    else if (name == text("联系电话"))
-        value = text("电话:") + (m_local.ShopTel ? m_local.ShopTel() : QString());
-    else if (name == text("联系地址"))
-        value = text("地址:") + (m_local.ShopAddress ? m_local.ShopAddress() : QString());
+    else if (name == QString::fromUtf8("卡余额"))
+        value = saleType == 1 ? QString::fromUtf8("余额:") + money(f("decAccountSurplus"))
+                              : QString::fromUtf8("剩余次数:") + QString::number(f("intTimeSurplus").toInt());
+    else if (name == QString::fromUtf8("联系电话"))
+        value = QString::fromUtf8("电话:") + (m_local.ShopTel ? m_local.ShopTel() : QString());
+    else if (name == QString::fromUtf8("联系地址"))
+        value = QString::fromUtf8("地址:") + (m_local.ShopAddress ? m_local.ShopAddress() : QString());
 }
 
 void TDM_Member::FillWithdrawalPrintField(const QString &name, QVariant &value)
@@ -270,27 +265,27 @@ void TDM_Member::FillWithdrawalPrintField(const QString &name, QVariant &value)
     if (r.isEmpty())
         return;
     auto f = [&r](const char *column) { return r.value(QString::fromLatin1(column).toLower()); };
-    if (name == text("单位名称"))
+    if (name == QString::fromUtf8("单位名称"))
         value = m_local.ShopName ? m_local.ShopName() : QString();
-    else if (name == text("单据号"))
-        value = text("单据号:") + f("vhrBillCode").toString();
-    else if (name == text("取款时间"))
-        value = text("取款时间:") + printTime(f("dtmTime"));
-    else if (name == text("会员卡号"))
-        value = text("会员卡号:") + f("vhrCardNO").toString();
-    else if (name == text("顾客姓名"))
-        value = text("姓名:") + f("vhrMemberName").toString();
-    else if (name == text("卡类型"))
-        value = text("卡类型:") + f("vhrCardType").toString();
-    else if (name == text("取款金额"))
-        value = text("取款金额:") + money(f("decMoney"));
-    else if (name == text("卡余额"))
-        value = f("intSaleType").toInt() == 2 ? text("剩余次数:") + QString::number(f("intTimeSurplus").toInt())
-                                              : text("余额:") + money(f("decAccountSurplus"));
-    else if (name == text("联系电话"))
-        value = text("电话:") + (m_local.ShopTel ? m_local.ShopTel() : QString());
-    else if (name == text("联系地址"))
-        value = text("地址:") + (m_local.ShopAddress ? m_local.ShopAddress() : QString());
+    else if (name == QString::fromUtf8("单据号"))
+        value = QString::fromUtf8("单据号:") + f("vhrBillCode").toString();
+    else if (name == QString::fromUtf8("取款时间"))
+        value = QString::fromUtf8("取款时间:") + printTime(f("dtmTime"));
+    else if (name == QString::fromUtf8("会员卡号"))
+        value = QString::fromUtf8("会员卡号:") + f("vhrCardNO").toString();
+    else if (name == QString::fromUtf8("顾客姓名"))
+        value = QString::fromUtf8("姓名:") + f("vhrMemberName").toString();
+    else if (name == QString::fromUtf8("卡类型"))
+        value = QString::fromUtf8("卡类型:") + f("vhrCardType").toString();
+    else if (name == QString::fromUtf8("取款金额"))
+        value = QString::fromUtf8("取款金额:") + money(f("decMoney"));
+    else if (name == QString::fromUtf8("卡余额"))
+        value = f("intSaleType").toInt() == 2 ? QString::fromUtf8("剩余次数:") + QString::number(f("intTimeSurplus").toInt())
+                                              : QString::fromUtf8("余额:") + money(f("decAccountSurplus"));
+    else if (name == QString::fromUtf8("联系电话"))
+        value = QString::fromUtf8("电话:") + (m_local.ShopTel ? m_local.ShopTel() : QString());
+    else if (name == QString::fromUtf8("联系地址"))
+        value = QString::fromUtf8("地址:") + (m_local.ShopAddress ? m_local.ShopAddress() : QString());
 }
 
 } // namespace quellix

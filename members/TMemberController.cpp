@@ -16,11 +16,6 @@ namespace quellix {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 TMemberController::TMemberController(TDM_Member &member, TDM_Model_Member &model, IMemberCardBooking &booking,
@@ -203,7 +198,7 @@ int TMemberController::CentOperate(int kind, int cardId, const QString &, const 
 {
     const QString kindName = MoneyText::GetCentChangeKindName(kind);
     if (kindName.isEmpty())
-        throw Exception(text("积分操作方式未定义"));
+        throw Exception(QString::fromUtf8("积分操作方式未定义"));
     if (MoneyText::GetCentChangeSign(kind) != -1 && amount >= 0)
         return m_booking.AddCentDetail(cardId, kindName, amount, QString());
     return m_booking.DescCentDetail(cardId, std::fabs(amount), kindName, QString());
@@ -214,12 +209,12 @@ int TMemberController::CentOperate(int kind, int cardId, const QString &, const 
 QString TMemberController::SaveMoneyNoticeText(double accountMoney, const QDateTime &createTime, double moneyBalance,
                                                int timesLeft) const
 {
-    QString content = Format(text("尊敬的客户,本次成功充值%0:n元, "), {accountMoney})
-                      + FormatDateTime(text("本次充值时间是:YY-M-D H:N,"), createTime);
+    QString content = Format(QString::fromUtf8("尊敬的客户,本次成功充值%0:n元, "), {accountMoney})
+                      + FormatDateTime(QString::fromUtf8("本次充值时间是:YY-M-D H:N,"), createTime);
     if (moneyBalance > 0)
-        content += Format(text("截止本次充值时间,你的余额为%0:n元."), {moneyBalance});
+        content += Format(QString::fromUtf8("截止本次充值时间,你的余额为%0:n元."), {moneyBalance});
     else if (timesLeft > 0)
-        content += Format(text("截止本次充值时间,你的剩余次数为%0:d次."), {timesLeft});
+        content += Format(QString::fromUtf8("截止本次充值时间,你的剩余次数为%0:d次."), {timesLeft});
     return content;
 }
 

@@ -24,7 +24,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 const QColor kGrey(0xAA, 0xAA, 0xAA);
 
 } // namespace
@@ -92,7 +91,7 @@ Tfm_ItemPriceSetting::Tfm_ItemPriceSetting(const ItemsServices &services, bool m
             work();
         } catch (const EAbort &) {
         } catch (const Exception &e) {
-            MessageService::warning(e.message(), kHint, this);
+            MessageService::warning(e.message(), MessageService::hintCaption(), this);
         }
     };
     connect(actInitCate, &QAction::triggered, this, [this, guarded] { guarded([this] { InitCategory(); }); });
@@ -280,23 +279,23 @@ void Tfm_ItemPriceSetting::RenameCategory()
 void Tfm_ItemPriceSetting::InitCategory()
 {
     const QString name = ComboBox_PriceCate->currentText();
-    if (MessageService::question(QStringLiteral("确定初始化“") + name + QStringLiteral("”价格分类的价格吗 ?"), kHint,
+    if (MessageService::question(QStringLiteral("确定初始化“") + name + QStringLiteral("”价格分类的价格吗 ?"), MessageService::hintCaption(),
                                  MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
     m_store->InitCategory();
     SelectCategory(m_store->Category());
-    MessageService::information(QStringLiteral("“") + name + QStringLiteral("”价格分类初始化完成"), kHint, this);
+    MessageService::information(QStringLiteral("“") + name + QStringLiteral("”价格分类初始化完成"), MessageService::hintCaption(), this);
 }
 
 void Tfm_ItemPriceSetting::InitAll()
 {
-    if (MessageService::question(QStringLiteral("确定初始化全部项目单价 ?"), kHint, MessageService::Buttons::YesNo, this)
+    if (MessageService::question(QStringLiteral("确定初始化全部项目单价 ?"), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
     m_store->InitAll();
     SelectCategory(m_store->Category());
-    MessageService::information(QStringLiteral("全部项目单价初始化完成"), kHint, this);
+    MessageService::information(QStringLiteral("全部项目单价初始化完成"), MessageService::hintCaption(), this);
 }
 
 void Tfm_ItemPriceSetting::Synchronise()

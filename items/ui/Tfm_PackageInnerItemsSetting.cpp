@@ -19,7 +19,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 const QString kNone = QStringLiteral("---");
 
 QString number(double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
@@ -225,7 +224,7 @@ void Tfm_PackageInnerItemsSetting::DeleteCurrent()
     const int row = grdItems->currentRow();
     if (row < 0 || row >= m_store->Rows().size())
         return;
-    if (MessageService::question(QStringLiteral("确定要删除列表中当前套内项目 ?"), kHint, MessageService::Buttons::YesNo, this)
+    if (MessageService::question(QStringLiteral("确定要删除列表中当前套内项目 ?"), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
     m_store->RemoveRow(row);
@@ -290,7 +289,7 @@ void Tfm_PackageInnerItemsSetting::done(int result)
     if (edtPackageDate->hasFocus())
         EditPackageDate(edtPackageDate->text());
     if (m_store->Modified()) {
-        if (MessageService::question(QStringLiteral("保存所做的修改吗 ?"), kHint, MessageService::Buttons::YesNo, this)
+        if (MessageService::question(QStringLiteral("保存所做的修改吗 ?"), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
             == MessageService::Answer::Yes) {
             try {
                 m_store->Save();

@@ -32,7 +32,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 QLineEdit *numberEdit(QWidget *parent)
 {
@@ -356,7 +355,7 @@ void TfrmProductItemEdit::Prepare(int mode, State state, int itemId, int default
         else
             loadItem();
     } catch (const Exception &e) {
-        MessageService::warning(e.message(), kHint, this);
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -380,7 +379,7 @@ void TfrmProductItemEdit::startNew()
 void TfrmProductItemEdit::loadItem()
 {
     if (m_itemId == 0 || !m_store->OpenItem(*m_row, m_itemId)) {
-        MessageService::information(QStringLiteral("编辑时，未找到相应的数据对象！"), kHint, this);
+        MessageService::information(QStringLiteral("编辑时，未找到相应的数据对象！"), MessageService::hintCaption(), this);
         return;
     }
     if (m_mode == 0)
@@ -502,7 +501,7 @@ bool TfrmProductItemEdit::Save()
     try {
         return saveRow();
     } catch (const Exception &e) {
-        MessageService::warning(e.message(), kHint, this);
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
         return false;
     }
 }
@@ -515,7 +514,7 @@ void TfrmProductItemEdit::Apply()
         if (m_openedAs == stNew)
             startNew();
     } catch (const Exception &e) {
-        MessageService::warning(e.message(), kHint, this);
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -537,7 +536,7 @@ void TfrmProductItemEdit::PackageItems()
         if (!runParamOn(flag))
             throw Exception(QStringLiteral("要使用该功能需要在“系统运行参数-会员”中设置启用套餐卡新特性参数"));
         if (m_itemId <= 0) {
-            if (MessageService::question(QStringLiteral("新增项目需要保存之后才能设置套内项目，保存项目吗 ?"), kHint,
+            if (MessageService::question(QStringLiteral("新增项目需要保存之后才能设置套内项目，保存项目吗 ?"), MessageService::hintCaption(),
                                          MessageService::Buttons::YesNo, this)
                 != MessageService::Answer::Yes)
                 return;

@@ -29,7 +29,6 @@ namespace quellix {
 
 namespace {
 
-const QString kHint = QStringLiteral("提示");
 
 // Field, title and when it is shown: 0 always, 1 products only, 2 only
 // with the right to see costs, 3 never.
@@ -262,7 +261,7 @@ void TfrmProductItemList::guarded(const std::function<void()> &work)
         work();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MessageService::warning(e.message(), kHint, this);
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
     }
 }
 
@@ -381,7 +380,7 @@ void TfrmProductItemList::FilterDialog()
         return;
     const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
     if (!showCost && readable.contains(QStringLiteral("成本价"))) {
-        MessageService::information(QStringLiteral("你没有权力查询成本价"), kHint, this);
+        MessageService::information(QStringLiteral("你没有权力查询成本价"), MessageService::hintCaption(), this);
         return;
     }
     if (!condition.isEmpty())
@@ -434,7 +433,7 @@ void TfrmProductItemList::StopOrEnable()
         return;
     const int id = CurrentItemId();
     const QString question = m_store->IsStopped(id) ? QStringLiteral("确定启用该项目吗?") : QStringLiteral("确定停用该项目吗?");
-    if (MessageService::question(question, kHint, MessageService::Buttons::OkCancel, this) != MessageService::Answer::Ok)
+    if (MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::OkCancel, this) != MessageService::Answer::Ok)
         return;
     m_store->ToggleStop(id);
     reload(id);
@@ -446,7 +445,7 @@ void TfrmProductItemList::RenumberCodes()
         m_services.needPurview(m_mode == 1 ? 402 : 104);
     m_store->RenumberCodes(m_mode);
     load();
-    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+    MessageService::information(QStringLiteral("操作成功"), MessageService::hintCaption(), this);
 }
 
 void TfrmProductItemList::RebuildShortCodes()
@@ -455,7 +454,7 @@ void TfrmProductItemList::RebuildShortCodes()
         m_services.needPurview(m_mode == 1 ? 402 : 104);
     m_store->RebuildShortCodes(m_mode);
     load();
-    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+    MessageService::information(QStringLiteral("操作成功"), MessageService::hintCaption(), this);
 }
 
 void TfrmProductItemList::RebuildStock(bool all)
@@ -472,7 +471,7 @@ void TfrmProductItemList::RebuildStock(bool all)
     }
     m_store->RebuildStock(ids);
     load();
-    MessageService::information(QStringLiteral("操作成功"), kHint, this);
+    MessageService::information(QStringLiteral("操作成功"), MessageService::hintCaption(), this);
 }
 
 void TfrmProductItemList::ChooseRow()
@@ -491,11 +490,11 @@ void TfrmProductItemList::ChooseRow()
     if (m_callback && id > 0) {
         try {
             if (!m_callback(id))
-                MessageService::information(QStringLiteral("选择失败."), kHint, this);
+                MessageService::information(QStringLiteral("选择失败."), MessageService::hintCaption(), this);
             else if (m_multiSelect)
-                MessageService::information(QStringLiteral("选择成功."), kHint, this);
+                MessageService::information(QStringLiteral("选择成功."), MessageService::hintCaption(), this);
         } catch (const Exception &e) {
-            MessageService::warning(e.message(), kHint, this);
+            MessageService::warning(e.message(), MessageService::hintCaption(), this);
         }
     }
     if (!m_multiSelect)

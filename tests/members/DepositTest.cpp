@@ -5,6 +5,7 @@
 #include "core/tools/EConvertError.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "server/ScriptedAnswer.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ using test::raisedText;
 
 namespace {
 
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 struct Settled
 {

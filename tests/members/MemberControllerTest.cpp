@@ -3,6 +3,7 @@
 
 #include "core/tools/TStrTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ using test::raisedText;
 
 namespace {
 
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using test::u;
 
 // A deposit bill of a card as the notice reads it.
 int depositBill(DepositModule &m, int cardId, double account, double balance, int timesLeft)
