@@ -1,6 +1,7 @@
 // The generic remote call of Tdm_RemoteSvr with its local answers while the
 // shop works semi-offline, the record upload and the key-map check verbs.
 #include "Tdm_RemoteSvr.h"
+#include "TServerRefusalException.h"
 
 #include "RemoteSvrText.h"
 
@@ -74,7 +75,7 @@ QDomDocument Tdm_RemoteSvr::LoadReply(const QString &reply, bool raiseOnFailure)
     }
     QString cause;
     if (raiseOnFailure && !Tvx_XMLTools::CheckResult(doc, cause))
-        throw Exception(cause);
+        throw TServerRefusalException(cause);
     return doc;
 }
 

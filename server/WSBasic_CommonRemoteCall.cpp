@@ -1,7 +1,9 @@
 // CommonRemoteCall: the generic verb call of a logged-in shop. The stand-in
 // answers each verb with the reply stored under "CommonRemoteCall.<verb>"
 // (verb lower-cased) in its values, so tests and demos decide what a verb
-// gives back; a verb with no stored reply is refused in a result document.
+// gives back; without one, a verb some file registered runs its own logic;
+// any other verb is refused in a result document.
+#include "CommonVerbRegistry.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -14,9 +16,11 @@ SoapResult commonRemoteCall(const SoapCall &call)
     ShopSession::requireLogin(call);
     const QString verb = call.arg(QStringLiteral("sCallName"));
     const QString stored = call.server->store().value(QStringLiteral("CommonRemoteCall.") + verb.toLower());
-    if (stored.isEmpty())
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Unknown call: ") + verb));
-    return SoapResult::text(stored);
+    if (!stored.isEmpty())
+        return SoapResult::text(stored);
+    if (const CommonVerbRegistry::Handler handler = CommonVerbRegistry::instance().find(verb))
+        return SoapResult::text(handler(call, call.arg(QStringLiteral("sArgs"))));
+    return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Unknown call: ") + verb));
 }
 
 const SoapOperationRegistry::Registration registration("WSBasic", "CommonRemoteCall", commonRemoteCall);

@@ -2,9 +2,11 @@
 // withdrawal, and points. A balance never goes below
 // zero and a cancelled detail cannot be cancelled again; a test booking only
 // checks.
+#include "CardLedger.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
+#include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 
 #include <QSqlDatabase>
@@ -122,12 +124,13 @@ SoapResult memberAccountSufficient(const SoapCall &call)
             return refused(QStringLiteral("会员卡已挂失或已退卡"));
         if (money < 0 || fund < 0 || fund > money + 1e-9)
             return refused(QStringLiteral("存款金额有误"));
-        QSqlQuery t = D::exec(db, QStringLiteral("SELECT t.SaleType, t.TimeMoney, t.TimeRate FROM SvrCards k"
-                                                 " JOIN SvrCardTypes t ON t.ID=k.CardTypeID WHERE k.ID=?"),
-                              {cardId});
+        QSqlQuery t = D::exec(db, QStringLiteral("SELECT CardTypeID FROM SvrCards WHERE ID=?"), {cardId});
         int times = 0;
-        if (t.next() && t.value(0).toInt() == 2 && t.value(1).toDouble() > 0)
-            times = int(money / t.value(1).toDouble() * t.value(2).toDouble() + 0.5);
+        try {
+            times = t.next() ? CardLedger::countCardTimes(db, t.value(0).toLongLong(), money) : 0;
+        } catch (const SoapFaultError &e) {
+            return refused(e.cause());
+        }
         D::Transaction tx(db);
         D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus+?, FundSurplus=FundSurplus+?,"
                                    " TimeSurplus=TimeSurplus+? WHERE ID=?"),

@@ -1,6 +1,7 @@
 // The card records of WSMemberCard: reading, adding, changing and the card's
 // life cycle (loss, activation, change of number, return). A card number is
 // unique across the chain.
+#include "CardLedger.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -121,6 +122,8 @@ SoapResult insertMemberCardR(const SoapCall &call)
         QSqlQuery same = D::exec(db, QStringLiteral("SELECT 1 FROM SvrCards WHERE CardNO=?"), {cardNo});
         if (same.next())
             return 0;
+        // A first deposit on a count card buys its uses as any deposit does.
+        const int times = CardLedger::countCardTimes(db, card.value(QStringLiteral("CardTypeID")).toInt(), money);
         QSqlQuery q = D::exec(db,
                               QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password,"
                                              " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
@@ -134,7 +137,10 @@ SoapResult insertMemberCardR(const SoapCall &call)
                                card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
                                card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
                                flag("intCanSendNotifySMS")});
-        return q.lastInsertId().toLongLong();
+        const qint64 newId = q.lastInsertId().toLongLong();
+        if (times > 0)
+            D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=? WHERE ID=?"), {times, newId});
+        return newId;
     });
     if (id == 0)
         throw SoapFaultError(QStringLiteral("卡号已经存在: ") + cardNo);

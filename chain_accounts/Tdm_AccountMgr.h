@@ -1,0 +1,164 @@
+#pragma once
+
+#include "IMirrorTableDownload.h"
+#include "core/data/MemTable.h"
+
+#include <QDate>
+#include <QDomDocument>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace quellix {
+
+class Tdm_DAO;
+class Tdm_RemoteSvr;
+
+// The client of the card accounts the chain's server keeps (money, time
+// items, packages, extra money, points, present money, member credit). It
+// binds the one card the cashier works with and answers later questions about
+// it from memory, caches money-account and member-credit summaries for the
+// life of a bill, and sends every booking as a server verb. Money crosses two
+// databases here, so every booking whose shop-side record fails is voided on
+// the server, or kept in Card_AccountRepairRecords when that cannot be done.
+class Tdm_AccountMgr
+{
+public:
+    // Categories of a card account.
+    enum TCardAccountCate { Money = 1, Cate2 = 2, TimeItem = 3, Extra = 4, Points = 5, Present = 6 };
+
+    // Old-style time items of the bound card: one parameter string per item,
+    // with the local item id of each line beside it.
+    struct TimeItemList
+    {
+        QStringList lines;
+        QList<int> itemIds;
+    };
+
+    Tdm_AccountMgr(Tdm_RemoteSvr &remote, Tdm_DAO &dao, IMirrorTableDownload &mirror);
+    ~Tdm_AccountMgr();
+    Tdm_AccountMgr(const Tdm_AccountMgr &) = delete;
+    Tdm_AccountMgr &operator=(const Tdm_AccountMgr &) = delete;
+
+    // Settings row 618 CanCardOperateClientAffirm, copied at start-up.
+    void SetClientAffirm(bool on) { m_clientAffirm = on; }
+    bool ClientAffirm() const { return m_clientAffirm; }
+    // The run parameter EnableACNewStyle, read at each use.
+    bool NewStyle() const;
+    // How long GetExtraAccountCateSet waits for the mirror's download.
+    void SetCateDownloadWaitMSec(int msec) { m_cateWaitMSec = msec; }
+
+    // ---- the bound card ----------------------------------------------------
+    void BindCard(int cardId);
+    void ReleaseBoundCard(int cardId);
+    void ClearCache();
+    int BoundCardID() const { return m_boundCardId; }
+    QDomDocument GetPackageTimeItemsXML(int cardId, int packageId);
+    QDomDocument GetBoundCardPackageSet(int cardId);
+    QDomDocument GetBoundCardExtraAccounts(int cardId);
+    bool IsBoundTimeItem(int itemId) const;
+    std::optional<TimeItemList> CopyBoundTimeItems() const;
+    MemTable &CurrCardAccountInfoSet() { return m_currCardAccounts; }
+
+    // ---- queries -------------------------------------------------------------
+    QString GetMoneyAccountInfo(int cardId);
+    bool CanFund(int cardId, QString &cause);
+    bool CanWithdrawal(int cardId, QString &cause);
+    bool CanBackCard(int cardId);
+    int GetCardTypeIDByCardID(int cardId);
+    QDomDocument GetAccountCateInfoSet(int cardId);
+    // Replaces the content of the document that owns `node` with the reply.
+    void GetAccountDetails(int accountId, QDomNode node);
+    void MoneyCardToAvailableCard(int cardId, int newCardTypeId, bool canPresentMoneyAlone, bool copyCardTypeAttr);
+    QDomDocument GetExtraAccountCateSet();
+
+    // ---- deposit modes of a card type -----------------------------------------
+    // Lines "vhrCode:vhrName" with the mode ids beside them (appended).
+    void GetCardTypeFundModes(QStringList &modes, QList<int> &modeIds, int cardTypeId);
+    void GetFundModeDetails(int fundModeId, QStringList &fundLines, double &fundTotal, double &accountTotal);
+    void GetDefaultFundModeDetails(int cardTypeId, QStringList &fundLines, double &presentCent, double &presentMoney,
+                                   double &fundTotal, double &accountTotal);
+
+    // ---- forwarders to the typed services ---------------------------------------
+    int CardAccountConsume(int cardId, int times, double money, const QString &billCode, bool doTest, double &fundPart);
+    void CardAccountConsumeCancel(int detailId);
+    int AddCentDetail(int cardId, double amount, const QString &billCode, bool doTest);
+    int DescCentDetail(int cardId, bool doTest, double amount, const QString &billCode);
+    void AddCentCancel(int detailId);
+    void DescCentCancel(int detailId);
+    QString GetMemberCreditInfo(int memberId);
+    int MemberCreditConsume(int memberId, const QString &billCode, double money, bool doTest, double &fundMoney);
+    void MemberCreditConsumeCancel(int detailId);
+    void LocalPayItemTimeCancel(int payDetailId);
+
+    // ---- batch card pay ------------------------------------------------------
+    void BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
+                  double addCentRate, QStringList &payItems);
+    void BatchPayCancel(const QStringList &cancelItems);
+    // The cashier's check before a real batch (run parameter
+    // CanCheckPABalanceGreaterMC): the member's credit balance must not
+    // exceed the card's money balance after the last stored-value payment.
+    void CheckCreditAgainstCardBalance(bool doTest, int memberId, const QStringList &payItems);
+
+    // ---- deposits, withdrawals and package accounts ------------------------------
+    void AccountsFund(int cardId, const QString &billCode, QStringList &fundLines);
+    int MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney);
+    int MoneyAccountWithdrawal(int cardId, const QString &billCode, double money);
+    void TimeItemsTimeChange(int cardId, const QStringList &changeLines);
+    void WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money, double &fundBalance,
+                                 double &moneyBalance, int &withdrawalId);
+    void BlankOutBillPackages(int saleBillId);
+    int MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText, int posOperateId,
+                              int payMode, double money, const QDate &billDate);
+    void ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money, int oldCardDetailId,
+                              int memberId, const QString &billCode);
+    void FundBillPackages(int saleBillId);
+    // Voids deposit details on the server (a deposit whose shop-side bill
+    // could not be written); raises when the server refuses.
+    void VoidFundDetails(const QList<int> &detailIds);
+
+    // A booking that stands on the server without the shop's record, kept for
+    // whoever settles it by hand.
+    void AddRepairRecord(const QString &operation, const QString &billCode, const QString &guid, int cardId,
+                         int memberId, double money, const QString &serverData, const QString &cause);
+
+private:
+    QDomDocument Call(const QString &verb, const QString &params);
+    // A verb that books: a refusal is raised as it is; any other failure
+    // leaves the booking's outcome on the server unknown, so a repair row is
+    // kept (real bookings only) and the text says so.
+    QDomDocument CallBooking(const QString &verb, const QString &params, bool real, const QString &billCode,
+                             const QString &guid, int cardId, int memberId, double money);
+    // AddRepairRecord that never raises: false (and a log line) when even
+    // the repair row could not be written.
+    bool KeepRepair(const QString &operation, const QString &billCode, const QString &guid, int cardId, int memberId,
+                    double money, const QString &serverData, const QString &cause) noexcept;
+    // Sends card_billpackageblankout for the details and packages; raises
+    // when the server refuses or cannot be reached.
+    void BlankOut(const QList<int> &detailIds, const QList<int> &packageIds);
+    void RebindAfterBooking(int cardId);
+    void LoadOldStyleTimeItems(int cardId);
+    static QString Number(double value);
+
+    Tdm_RemoteSvr &m_remote;
+    Tdm_DAO &m_dao;
+    IMirrorTableDownload &m_mirror;
+    bool m_clientAffirm = false;
+    int m_cateWaitMSec = 2000;
+
+    int m_boundCardId = 0;
+    QDomDocument m_synthesis;
+    std::optional<TimeItemList> m_timeItems;
+    MemTable m_currCardAccounts;
+    MemTable m_cardTimeItemAccounts;
+    MemTable m_cardPackageTimeItems;
+    MemTable m_fundModeFundDetails;
+    QHash<int, QString> m_moneyAccountCache;
+    QHash<int, QString> m_memberCreditCache;
+};
+
+} // namespace quellix

@@ -1,0 +1,389 @@
+// Batch card pay of a bill and its cancel. The batch is all or none on the
+// server; what the shop cannot take in of a reply is voided there again.
+#include "AccountMgrTexts.h"
+#include "AccountXmlWriter.h"
+#include "Tdm_AccountMgr.h"
+
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
+#include "remote/TServerRefusalException.h"
+#include "remote/Tdm_RemoteSvr.h"
+
+#include <cmath>
+
+namespace quellix {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString get(const QString &params, const char *name)
+{
+    return Tvx_StrTools::GetParamValue(params, QString::fromLatin1(name));
+}
+
+void set(QString &params, const char *name, const QString &value)
+{
+    Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
+}
+
+int intOf(const QString &value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return n;
+}
+
+double floatOf(const QString &value)
+{
+    bool ok = false;
+    const double n = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(value));
+    return n;
+}
+
+// The lines of a multi-line text inside a pay line.
+QStringList linesOf(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString joinLines(const QStringList &lines)
+{
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+bool isCardPayMode(int payMode)
+{
+    return payMode == 2 || payMode == 3 || payMode == 10 || payMode == 11;
+}
+
+} // namespace
+
+QDomDocument Tdm_AccountMgr::CallBooking(const QString &verb, const QString &params, bool real, const QString &billCode,
+                                         const QString &guid, int cardId, int memberId, double money)
+{
+    try {
+        return Call(verb, params);
+    } catch (const TServerRefusalException &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!real)
+            throw;
+        const QString cause = messageOf(e);
+        KeepRepair(verb, billCode, guid, cardId, memberId, money, QString(), cause);
+        throw Exception(cause + AccountMgrTexts::unknownOutcome());
+    }
+}
+
+bool Tdm_AccountMgr::KeepRepair(const QString &operation, const QString &billCode, const QString &guid, int cardId,
+                                int memberId, double money, const QString &serverData, const QString &cause) noexcept
+{
+    try {
+        AddRepairRecord(operation, billCode, guid, cardId, memberId, money, serverData, cause);
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            m_dao.Common().LogText(text("卡账户待处理记录写入失败：") + operation + QLatin1Char(' ') + serverData
+                                   + QLatin1Char(' ') + cause + QLatin1Char(' ') + messageOf(e));
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
+                              double addCentRate, QStringList &payItems)
+{
+    const QString prefix = text("本次结算请求失败：");
+    QString params;
+    int firstCardId = 0;
+    double total = 0;
+    try {
+        AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+        data.start(QStringLiteral("PayItems"));
+        for (int i = 0; i < payItems.size(); ++i) {
+            const QString &line = payItems.at(i);
+            const int mode = intOf(get(line, "Mode"));
+            if (mode == 3) {
+                data.start(QStringLiteral("PayItem"));
+                data.attr(QStringLiteral("Index"), QString::number(i));
+                data.attr(QStringLiteral("Mode"), QStringLiteral("3"));
+                data.attr(QStringLiteral("ID"), get(line, "ID"));
+                data.attr(QStringLiteral("InfoCate"), get(line, "InfoCate"));
+                data.attr(QStringLiteral("CardID"), get(line, "CardID"));
+                data.end();
+            } else if (mode == 1) {
+                const int payMode = intOf(get(line, "PayMode"));
+                data.start(QStringLiteral("PayItem"));
+                data.attr(QStringLiteral("Index"), QString::number(i));
+                data.attr(QStringLiteral("Mode"), QStringLiteral("1"));
+                data.attr(QStringLiteral("ID"), get(line, "ID"));
+                data.attr(QStringLiteral("PayMode"), QString::number(payMode));
+                if (payMode == 2 || payMode == 3 || payMode == 11) {
+                    data.attr(QStringLiteral("CardID"), get(line, "CardID"));
+                    data.attr(QStringLiteral("PayMoney"), get(line, "PayMoney"));
+                    if (payMode == 3)
+                        data.attr(QStringLiteral("CentDesc"), get(line, "CentDesc"));
+                } else if (payMode == 7) {
+                    data.attr(QStringLiteral("CardID"), get(line, "CardID"));
+                    data.start(QStringLiteral("TimeItems"));
+                    const QStringList times = linesOf(get(line, "PayTimeSet"));
+                    for (int j = 0; j < times.size(); ++j) {
+                        data.start(QStringLiteral("TimeItem"));
+                        data.attr(QStringLiteral("Index"), QString::number(j));
+                        data.attr(QStringLiteral("AccountID"), get(times.at(j), "AccountID"));
+                        data.attr(QStringLiteral("Time"), get(times.at(j), "Time"));
+                        data.attr(QStringLiteral("Money"), get(times.at(j), "Money"));
+                        data.end();
+                    }
+                    data.end();
+                } else if (payMode == 10) {
+                    data.attr(QStringLiteral("MemberID"), get(line, "MemberID"));
+                    data.attr(QStringLiteral("PayMoney"), get(line, "PayMoney"));
+                }
+                data.end();
+                if (firstCardId == 0)
+                    firstCardId = get(line, "CardID").toInt();
+                total += get(line, "PayMoney").toDouble();
+            } else if (mode == 2) {
+                const int payMode = intOf(get(line, "PayMode"));
+                const double payMoney = floatOf(get(line, "PayMoney"));
+                if (payMode == 3 || !(payMoney > 0))
+                    continue;
+                data.start(QStringLiteral("PayItem"));
+                data.attr(QStringLiteral("Index"), QString::number(i));
+                data.attr(QStringLiteral("Mode"), QStringLiteral("2"));
+                data.attr(QStringLiteral("CardID"), get(line, "CardID"));
+                data.attr(QStringLiteral("PayMoney"), Number(payMoney * addCentRate));
+                data.attr(QStringLiteral("ID"), get(line, "ID"));
+                data.end();
+            }
+        }
+        set(params, "DoTest", doTest ? QStringLiteral("1") : QStringLiteral("0"));
+        set(params, "BillCode", billCode);
+        set(params, "GUID", guid);
+        set(params, "AddCentByRealMoney", addCentByRealMoney ? QStringLiteral("1") : QStringLiteral("0"));
+        set(params, "AddCentRate", Number(addCentRate));
+        set(params, "CheckDoublePay", m_clientAffirm ? QStringLiteral("false") : QStringLiteral("true"));
+        set(params, "Data", data.finish());
+    } catch (const std::exception &e) {
+        throw Exception(prefix + messageOf(e));
+    }
+
+    QDomDocument reply;
+    try {
+        reply = CallBooking(QStringLiteral("Card_BatchPay"), params, !doTest, billCode, guid, firstCardId, 0, total);
+    } catch (const std::exception &e) {
+        throw Exception(prefix + messageOf(e));
+    }
+
+    // The whole reply is checked before a key is written, so that a reply
+    // the shop cannot take in leaves the list as it was and its bookings can
+    // be voided as one.
+    const QDomElement items = reply.documentElement().firstChildElement(QStringLiteral("PayItems"));
+    QString fault;
+    for (QDomElement e = items.firstChildElement(); !e.isNull() && fault.isEmpty(); e = e.nextSiblingElement()) {
+        bool ok = false;
+        const int index = e.attribute(QStringLiteral("Index")).toInt(&ok);
+        if (!ok || index < 0 || index >= payItems.size()) {
+            fault = text("服务端返回的结算项目序号有误");
+            break;
+        }
+        const QString &line = payItems.at(index);
+        if (e.attribute(QStringLiteral("Mode")).trimmed() == QLatin1String("1") && get(line, "PayMode").trimmed() == QLatin1String("7")) {
+            const QDomElement times = e.firstChildElement(QStringLiteral("TimeItems"));
+            if (times.isNull()) {
+                fault = text("服务端返回的计次结算数据有误");
+                break;
+            }
+            const int count = int(linesOf(get(line, "PayTimeSet")).size());
+            for (QDomElement t = times.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
+                 t = t.nextSiblingElement(QStringLiteral("TimeItem"))) {
+                const int j = t.attribute(QStringLiteral("Index")).toInt(&ok);
+                if (!ok || j < 0 || j >= count)
+                    fault = text("服务端返回的计次结算数据有误");
+            }
+        }
+    }
+    if (!fault.isEmpty()) {
+        if (!doTest) {
+            // Void every booking the reply names, keyed by the pay mode the
+            // request gave its line; what cannot be matched is kept for repair.
+            AccountXmlWriter cancel(QStringLiteral("Data"), QStringLiteral("GB2312"));
+            cancel.start(QStringLiteral("PayItems"));
+            QStringList unmatched;
+            for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                bool ok = false;
+                const int index = e.attribute(QStringLiteral("Index")).toInt(&ok);
+                const QString mode = e.attribute(QStringLiteral("Mode")).trimmed();
+                const bool known = ok && index >= 0 && index < payItems.size();
+                const QString payMode = known ? get(payItems.at(index), "PayMode").trimmed() : QString();
+                if (mode == QLatin1String("2") && known) {
+                    cancel.start(QStringLiteral("PayItem"));
+                    cancel.attr(QStringLiteral("Mode"), QStringLiteral("2"));
+                    cancel.attr(QStringLiteral("PayMode"), payMode);
+                    cancel.attr(QStringLiteral("DetailID"), e.attribute(QStringLiteral("AddCentDetailID")));
+                    cancel.end();
+                } else if (mode == QLatin1String("1") && known && isCardPayMode(payMode.toInt())) {
+                    cancel.start(QStringLiteral("PayItem"));
+                    cancel.attr(QStringLiteral("Mode"), QStringLiteral("1"));
+                    cancel.attr(QStringLiteral("PayMode"), payMode);
+                    cancel.attr(QStringLiteral("DetailID"), e.attribute(QStringLiteral("DetailID")));
+                    cancel.end();
+                } else if (mode == QLatin1String("1") && known && payMode == QLatin1String("7")) {
+                    cancel.start(QStringLiteral("PayItem"));
+                    cancel.attr(QStringLiteral("Mode"), QStringLiteral("1"));
+                    cancel.attr(QStringLiteral("PayMode"), QStringLiteral("7"));
+                    cancel.start(QStringLiteral("TimeItems"));
+                    const QDomElement times = e.firstChildElement(QStringLiteral("TimeItems"));
+                    for (QDomElement t = times.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
+                         t = t.nextSiblingElement(QStringLiteral("TimeItem"))) {
+                        cancel.start(QStringLiteral("TimeItem"));
+                        cancel.attr(QStringLiteral("DetailID"), t.attribute(QStringLiteral("DetailID")));
+                        cancel.end();
+                    }
+                    cancel.end();
+                    cancel.end();
+                } else if (e.hasAttribute(QStringLiteral("DetailID")) || e.hasAttribute(QStringLiteral("AddCentDetailID"))) {
+                    QDomDocument one;
+                    one.appendChild(one.importNode(e, true));
+                    unmatched << one.toString(-1);
+                }
+            }
+            QString cancelParams;
+            set(cancelParams, "Data", cancel.finish());
+            QString voidFailure;
+            try {
+                Call(QStringLiteral("Card_BatchPayCancel"), cancelParams);
+            } catch (const std::exception &e) {
+                voidFailure = messageOf(e);
+            }
+            if (!voidFailure.isEmpty() || !unmatched.isEmpty()) {
+                KeepRepair(QStringLiteral("Card_BatchPay"), billCode, guid, firstCardId, 0, total,
+                           reply.toString(-1), fault + QLatin1Char(' ') + voidFailure);
+                throw Exception(prefix + fault + text("；服务端的扣款未能撤销，已记录待处理"));
+            }
+            throw Exception(prefix + fault + text("；服务端的扣款已撤销"));
+        }
+        throw Exception(prefix + fault);
+    }
+
+    for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const int index = e.attribute(QStringLiteral("Index")).toInt();
+        QString line = payItems.at(index);
+        const QString mode = e.attribute(QStringLiteral("Mode")).trimmed();
+        if (mode == QLatin1String("1")) {
+            const int payMode = get(line, "PayMode").trimmed().toInt();
+            if (payMode == 7) {
+                QStringList times = linesOf(get(line, "PayTimeSet"));
+                const QDomElement timeItems = e.firstChildElement(QStringLiteral("TimeItems"));
+                for (QDomElement t = timeItems.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
+                     t = t.nextSiblingElement(QStringLiteral("TimeItem"))) {
+                    QString &timeLine = times[t.attribute(QStringLiteral("Index")).toInt()];
+                    set(timeLine, "DetailID", t.attribute(QStringLiteral("DetailID")));
+                    set(timeLine, "FundMoney", t.attribute(QStringLiteral("RealMoney")));
+                    set(timeLine, "AccountMoney", t.attribute(QStringLiteral("AccountMoney")));
+                    set(timeLine, "MoneySurplus", t.attribute(QStringLiteral("MoneySurplus")));
+                    set(timeLine, "TimeSurplus", t.attribute(QStringLiteral("TimeSurplus")));
+                    set(timeLine, "InBalance", t.hasAttribute(QStringLiteral("InBalance")) ? t.attribute(QStringLiteral("InBalance"))
+                                                                                             : QStringLiteral("0"));
+                    set(timeLine, "AccountCate", t.attribute(QStringLiteral("AccountCate")));
+                }
+                set(line, "PayTimeSet", joinLines(times));
+            } else if (isCardPayMode(payMode)) {
+                set(line, "DetailID", e.attribute(QStringLiteral("DetailID")));
+                set(line, "RealMoney", e.attribute(QStringLiteral("RealMoney")));
+                set(line, "AccountMoney", e.attribute(QStringLiteral("AccountMoney")));
+                if (e.hasAttribute(QStringLiteral("MoneySurplus")))
+                    set(line, "MoneySurplus", e.attribute(QStringLiteral("MoneySurplus")));
+            }
+        } else if (mode == QLatin1String("2")) {
+            set(line, "AddCent", e.attribute(QStringLiteral("AddCent")));
+            set(line, "AddCentDetailID", e.attribute(QStringLiteral("AddCentDetailID")));
+        } else if (mode == QLatin1String("3")) {
+            set(line, "Value", e.hasAttribute(QStringLiteral("Value")) ? e.attribute(QStringLiteral("Value")) : QStringLiteral("0"));
+        }
+        payItems[index] = line;
+    }
+}
+
+void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
+{
+    try {
+        AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+        data.start(QStringLiteral("PayItems"));
+        for (const QString &line : cancelItems) {
+            const int mode = intOf(get(line, "Mode"));
+            const int payMode = intOf(get(line, "PayMode"));
+            data.start(QStringLiteral("PayItem"));
+            data.attr(QStringLiteral("Mode"), QString::number(mode));
+            data.attr(QStringLiteral("PayMode"), QString::number(payMode));
+            if (mode == 1 && isCardPayMode(payMode)) {
+                data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
+            } else if (mode == 1 && payMode == 7) {
+                data.start(QStringLiteral("TimeItems"));
+                for (const QString &detail : m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))) {
+                    data.start(QStringLiteral("TimeItem"));
+                    data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
+                    data.end();
+                }
+                data.end();
+            } else if (mode == 2) {
+                data.attr(QStringLiteral("DetailID"), get(line, "AddCentDetailID"));
+            }
+            data.end();
+        }
+        QString params;
+        set(params, "Data", data.finish());
+        Call(QStringLiteral("Card_BatchPayCancel"), params);
+    } catch (const std::exception &e) {
+        throw Exception(text("在服务端取消结算失败: ") + messageOf(e));
+    }
+}
+
+void Tdm_AccountMgr::CheckCreditAgainstCardBalance(bool doTest, int memberId, const QStringList &payItems)
+{
+    if (doTest)
+        return;
+    const QString check = m_dao.Common().GetRunParam(QStringLiteral("CanCheckPABalanceGreaterMC"), QStringLiteral("false"));
+    if (check.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 && check.trimmed() != QLatin1String("1"))
+        return;
+    if (memberId <= 0)
+        return;
+    // The member's credit balance is what the member owes on account.
+    const double owed = -get(GetMemberCreditInfo(memberId), "AccountSurplus").toDouble();
+    if (!(owed > 0.004))
+        return;
+    for (int i = int(payItems.size()) - 1; i >= 0; --i) {
+        const QString &line = payItems.at(i);
+        if (get(line, "Mode").trimmed() != QLatin1String("1") || get(line, "PayMode").trimmed() != QLatin1String("2"))
+            continue;
+        const double balance = get(GetMoneyAccountInfo(get(line, "CardID").toInt()), "fValidSurplusMoney").toDouble();
+        if (owed > balance - get(line, "PayMoney").toDouble() + 0.004)
+            throw Exception(text("结算之后的卡金余额不能小于会员挂账余额"));
+        return;
+    }
+}
+
+} // namespace quellix

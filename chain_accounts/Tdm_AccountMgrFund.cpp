@@ -1,0 +1,353 @@
+// Deposits, withdrawals, time-item moves, member-credit repayments and the
+// package accounts of sale bills. Each booking the server made is followed by
+// the shop's own record; when that record fails the booking is voided on the
+// server, or, where the server offers no void, kept as a repair row and the
+// user is told so.
+#include "AccountXmlWriter.h"
+#include "Tdm_AccountMgr.h"
+
+#include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
+#include "remote/Tdm_RemoteSvr.h"
+
+#include <QSet>
+
+namespace quellix {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString messageOf(const std::exception &e)
+{
+    if (const auto *x = dynamic_cast<const Exception *>(&e))
+        return x->message();
+    return QString::fromUtf8(e.what());
+}
+
+template <class F>
+auto withPrefix(const char *prefix, F &&work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const std::exception &e) {
+        throw Exception(text(prefix) + messageOf(e));
+    }
+}
+
+QString get(const QString &params, const char *name)
+{
+    return Tvx_StrTools::GetParamValue(params, QString::fromLatin1(name));
+}
+
+void set(QString &params, const char *name, const QString &value)
+{
+    Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
+}
+
+QString attr(const QDomElement &e, const char *name)
+{
+    return e.attribute(QString::fromLatin1(name));
+}
+
+constexpr int kMemberCredit = 10;
+
+} // namespace
+
+void Tdm_AccountMgr::RebindAfterBooking(int cardId)
+{
+    // Only the old style keeps balances in the bound data.
+    if (cardId != 0 && cardId == m_boundCardId && m_timeItems) {
+        ReleaseBoundCard(cardId);
+        BindCard(cardId);
+    }
+}
+
+void Tdm_AccountMgr::AccountsFund(int cardId, const QString &billCode, QStringList &fundLines)
+{
+    for (int i = int(fundLines.size()) - 1; i >= 0; --i)
+        if (fundLines.at(i).startsWith(QLatin1Char('#')))
+            fundLines.removeAt(i);
+    withPrefix("服务端卡账户充值操作失败：", [&] {
+        AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+        data.start(QStringLiteral("FundItems"));
+        double total = 0;
+        for (const QString &line : std::as_const(fundLines)) {
+            data.start(QStringLiteral("FundItem"));
+            data.attr(QStringLiteral("ID"), get(line, "ID"));
+            if (!get(line, "AccountCate").isEmpty())
+                data.attr(QStringLiteral("AccountCate"), get(line, "AccountCate"));
+            data.attr(QStringLiteral("ItemID"), get(line, "ItemID"));
+            data.attr(QStringLiteral("FundTime"), get(line, "FundTime"));
+            data.attr(QStringLiteral("FundMoney"), get(line, "FundMoney"));
+            data.attr(QStringLiteral("Money"), get(line, "Money"));
+            for (const char *optional : {"ACateID", "PackageItemID", "LifeLimitDate", "PackageLifeLimitDate"})
+                if (!get(line, optional).isEmpty())
+                    data.attr(QString::fromLatin1(optional), get(line, optional));
+            data.end();
+            total += get(line, "FundMoney").toDouble();
+        }
+        QString params;
+        set(params, "CardID", QString::number(cardId));
+        set(params, "BillCode", billCode);
+        set(params, "Data", data.finish());
+        const QDomDocument reply = CallBooking(QStringLiteral("Card_AccountsFund_2"), params, true, billCode, QString(),
+                                               cardId, 0, total);
+        QStringList lines;
+        const QDomElement items = reply.documentElement().firstChildElement(QStringLiteral("FundItems"));
+        for (QDomElement e = items.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            QString line;
+            set(line, "ID", attr(e, "ID"));
+            set(line, "ItemID", attr(e, "ItemID"));
+            set(line, "FundTime", attr(e, "FundTime"));
+            set(line, "FundMoney", attr(e, "FundMoney"));
+            set(line, "Money", attr(e, "Money"));
+            set(line, "AccountDetailID", attr(e, "DetailID"));
+            if (e.hasAttribute(QStringLiteral("AccountID")))
+                set(line, "AccountID", attr(e, "AccountID"));
+            if (e.hasAttribute(QStringLiteral("PackageID")))
+                set(line, "PackageID", attr(e, "PackageID"));
+            lines << line;
+        }
+        fundLines = lines;
+    });
+}
+
+int Tdm_AccountMgr::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double fundMoney)
+{
+    const int detailId = withPrefix("会员卡储值账户存款失败：", [&] {
+        QString params;
+        set(params, "CardID", QString::number(cardId));
+        set(params, "BillCode", billCode);
+        set(params, "AccountMoney", Number(accountMoney));
+        set(params, "FundMoney", Number(fundMoney));
+        const QDomDocument reply = CallBooking(QStringLiteral("Card_MoneyAccountFund"), params, true, billCode, QString(),
+                                               cardId, 0, fundMoney);
+        return attr(reply.documentElement(), "DetailID").toInt();
+    });
+    RebindAfterBooking(cardId);
+    return detailId;
+}
+
+int Tdm_AccountMgr::MoneyAccountWithdrawal(int cardId, const QString &billCode, double money)
+{
+    const int detailId = withPrefix("服务器请求失败：", [&] {
+        QString params;
+        set(params, "CardID", QString::number(cardId));
+        set(params, "BillCode", billCode);
+        set(params, "Money", Number(money));
+        const QDomDocument reply = CallBooking(QStringLiteral("Card_MoneyAccountWithdrawal"), params, true, billCode,
+                                               QString(), cardId, 0, money);
+        return attr(reply.documentElement(), "DetailID").toInt();
+    });
+    RebindAfterBooking(cardId);
+    return detailId;
+}
+
+void Tdm_AccountMgr::TimeItemsTimeChange(int cardId, const QStringList &changeLines)
+{
+    withPrefix("在服务端执行请求失败: ", [&] {
+        AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
+        data.start(QStringLiteral("ChangeItems"));
+        for (const QString &line : changeLines) {
+            data.start(QStringLiteral("ChangeItem"));
+            const QString package = get(line, "PackageID");
+            data.attr(QStringLiteral("PackageID"), package.isEmpty() ? QStringLiteral("0") : package);
+            data.attr(QStringLiteral("ItemID"), get(line, "ItemID"));
+            data.attr(QStringLiteral("ItemGUID"), get(line, "ItemGUID"));
+            data.attr(QStringLiteral("Time"), get(line, "Time"));
+            data.attr(QStringLiteral("AccountMoney"), get(line, "AccountMoney"));
+            data.end();
+        }
+        QString params;
+        set(params, "CardID", QString::number(cardId));
+        set(params, "Data", data.finish());
+        CallBooking(QStringLiteral("Card_TimeItemsTimeChange_2"), params, true, QString(), QString(), cardId, 0, 0);
+    });
+    RebindAfterBooking(cardId);
+}
+
+void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdrawalBillCode, double money,
+                                             double &fundBalance, double &moneyBalance, int &withdrawalId)
+{
+    QString backCode;
+    m_dao.GetNewCreditRepayBillCode(backCode);
+    const QDate billDate = m_dao.Common().GetBusinessDate(m_dao.Common().GetNow());
+    QString params;
+    set(params, "CardID", QString::number(cardId));
+    set(params, "Money", Number(money));
+    set(params, "WithdrawalBillCode", withdrawalBillCode);
+    set(params, "BackCreditBillCode", backCode);
+    const QDomDocument reply = CallBooking(QStringLiteral("membercredit_withdrawalandcreditback"), params, true,
+                                           withdrawalBillCode, QString(), cardId, 0, money);
+    const QDomElement root = reply.documentElement();
+    withdrawalId = attr(root, "WithdrawalID").toInt();
+    moneyBalance = attr(root, "MoneyBalance").toDouble();
+    fundBalance = attr(root, "FundBalance").toDouble();
+    const int memberId = attr(root, "MemberID").toInt();
+    try {
+        m_dao.AddCreditRepayBill(memberId, backCode, QDateTime(billDate, QTime(0, 0)), money, 1,
+                                 attr(root, "BackCreditID").toInt(), 0, QString());
+    } catch (const std::exception &e) {
+        // The server offers no void of this pair: the shop keeps a repair
+        // row and the user learns that the money did move.
+        QString serverData;
+        set(serverData, "WithdrawalID", attr(root, "WithdrawalID"));
+        set(serverData, "BackCreditID", attr(root, "BackCreditID"));
+        set(serverData, "BackCreditBillCode", backCode);
+        KeepRepair(QStringLiteral("membercredit_withdrawalandcreditback"), withdrawalBillCode, QString(), cardId, memberId,
+                   money, serverData, messageOf(e));
+        throw Exception(text("会员卡取款还挂账已在服务端完成，但本地还款单保存失败，已记录待处理：") + messageOf(e));
+    }
+    RebindAfterBooking(cardId);
+}
+
+void Tdm_AccountMgr::BlankOut(const QList<int> &detailIds, const QList<int> &packageIds)
+{
+    AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("utf-8"));
+    data.attr(QStringLiteral("Has"), QStringLiteral("1"));
+    data.start(QStringLiteral("AccountDetails"));
+    for (int id : detailIds)
+        data.textElement(QStringLiteral("DetailID"), QString::number(id));
+    data.end();
+    data.start(QStringLiteral("InvalidPackageSet"));
+    for (int id : packageIds)
+        data.textElement(QStringLiteral("PackageID"), QString::number(id));
+    data.end();
+    QString params;
+    set(params, "Data", data.finish());
+    Call(QStringLiteral("card_billpackageblankout"), params);
+}
+
+void Tdm_AccountMgr::VoidFundDetails(const QList<int> &detailIds)
+{
+    if (!detailIds.isEmpty())
+        BlankOut(detailIds, {});
+}
+
+void Tdm_AccountMgr::BlankOutBillPackages(int saleBillId)
+{
+    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Data"), QStringLiteral("utf-8"));
+    m_dao.GetBillInvalidItems(saleBillId, doc.documentElement());
+    if (attr(doc.documentElement(), "Has").trimmed() != QLatin1String("1"))
+        return;
+    QString params;
+    set(params, "Data", doc.toString(-1));
+    Call(QStringLiteral("card_billpackageblankout"), params);
+}
+
+int Tdm_AccountMgr::MemberCreditBackMoney(int memberId, const QString &billCode, const QString &payText,
+                                          int posOperateId, int payMode, double money, const QDate &billDate)
+{
+    const int detailId = m_remote.MemberCredit_AccountBackMoney(memberId, money, billCode);
+    try {
+        return m_dao.AddCreditRepayBill(memberId, billCode, QDateTime(billDate, QTime(0, 0)), money, payMode, detailId,
+                                        posOperateId, payText);
+    } catch (const std::exception &e) {
+        QString serverData;
+        set(serverData, "BackCreditID", QString::number(detailId));
+        KeepRepair(QStringLiteral("MemberCredit_AccountBackMoney"), billCode, QString(), 0, memberId, money, serverData,
+                   messageOf(e));
+        throw Exception(text("挂账还款已在服务端完成，但本地还款单保存失败，已记录待处理：") + messageOf(e));
+    }
+}
+
+void Tdm_AccountMgr::ChangeDepositPayMode(int payLineId, int oldPayMode, int newPayMode, double money,
+                                          int oldCardDetailId, int memberId, const QString &billCode)
+{
+    // The same mode again changes nothing: cancelling the credit and storing
+    // no detail would leave the deposit paid by credit that no longer exists.
+    if (oldPayMode == newPayMode)
+        return;
+    DbConnection &db = m_dao.Connection();
+    if (oldPayMode == kMemberCredit) {
+        // The shop's row changes first, inside a transaction that is kept
+        // only when the server cancelled the credit.
+        DbTransaction tx(db);
+        m_dao.SetDepositPayMode(payLineId, newPayMode, 0);
+        MemberCreditConsumeCancel(oldCardDetailId);
+        try {
+            tx.commit();
+        } catch (const std::exception &e) {
+            QString serverData;
+            set(serverData, "CancelledCreditDetailID", QString::number(oldCardDetailId));
+            KeepRepair(QStringLiteral("MemberCredit_ConsumeCancel"), billCode, QString(), 0, memberId, money, serverData,
+                       messageOf(e));
+            throw Exception(text("会员挂账已在服务端撤销，但本地付款方式未能保存，已记录待处理：") + messageOf(e));
+        }
+        return;
+    }
+    if (newPayMode == kMemberCredit) {
+        double fund = 0;
+        const int detailId = MemberCreditConsume(memberId, billCode, money, false, fund);
+        try {
+            m_dao.SetDepositPayMode(payLineId, newPayMode, detailId);
+        } catch (const std::exception &e) {
+            try {
+                MemberCreditConsumeCancel(detailId);
+            } catch (const std::exception &voidError) {
+                QString serverData;
+                set(serverData, "CreditDetailID", QString::number(detailId));
+                KeepRepair(QStringLiteral("MemberCredit_GenerateConsumeDetail"), billCode, QString(), 0, memberId, money,
+                           serverData, messageOf(e) + QLatin1Char(' ') + messageOf(voidError));
+                throw Exception(text("会员挂账已在服务端记账，但本地付款方式未能保存，撤销也未成功，已记录待处理：")
+                                + messageOf(e));
+            }
+            throw Exception(messageOf(e));
+        }
+        return;
+    }
+    m_dao.SetDepositPayMode(payLineId, newPayMode, 0);
+}
+
+void Tdm_AccountMgr::FundBillPackages(int saleBillId)
+{
+    int cardId = 0;
+    QString billCode;
+    QStringList lines;
+    m_dao.GetBillPackageItems(saleBillId, cardId, lines, billCode);
+    if (cardId <= 0 || lines.isEmpty())
+        return;
+    AccountsFund(cardId, billCode, lines);
+    try {
+        m_dao.SetPackageItemAccounts(saleBillId, lines);
+    } catch (const std::exception &e) {
+        // The accounts stand on the server while the bill does not know
+        // them: void them there, details and packages, before raising. The
+        // accounts themselves are not named: a time item without a package
+        // goes to an account the card may have had before.
+        QList<int> details, packages;
+        QSet<int> seen;
+        for (const QString &line : std::as_const(lines)) {
+            if (const int d = get(line, "AccountDetailID").toInt(); d > 0)
+                details << d;
+            if (const int p = get(line, "PackageID").toInt(); p > 0 && !seen.contains(p)) {
+                seen.insert(p);
+                packages << p;
+            }
+        }
+        for (int p : std::as_const(packages)) {
+            try {
+                m_dao.InvalidateCardPackage(p);
+            } catch (const std::exception &) {
+                // Only the local copy of a package; the server's is voided below.
+            }
+        }
+        try {
+            BlankOut(details, packages);
+        } catch (const std::exception &voidError) {
+            KeepRepair(QStringLiteral("Card_AccountsFund_2"), billCode, QString(), cardId, 0, 0, lines.join(QLatin1Char('\n')),
+                       messageOf(e) + QLatin1Char(' ') + messageOf(voidError));
+            throw Exception(messageOf(e) + text("；服务端的套餐账户未能撤销，已记录待处理"));
+        }
+        throw Exception(messageOf(e));
+    }
+}
+
+} // namespace quellix

@@ -1,0 +1,394 @@
+#include "CardLedger.h"
+
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cmath>
+
+namespace quellix {
+
+namespace {
+
+using D = MemberServiceData;
+
+// Balances are money at cents and uses at four places: a sum that drifts
+// below that never counts as below zero.
+constexpr double kMoneyEps = 0.004;
+constexpr double kTimeEps = 0.00004;
+
+double cents(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+void ensureTables(const QSqlDatabase &db)
+{
+    for (const char *sql : {
+             "CREATE TABLE IF NOT EXISTS SvrCardAccounts (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+             " AccountCate INTEGER, ItemID INTEGER DEFAULT 0, PackageID INTEGER DEFAULT 0, ACateID INTEGER DEFAULT 0,"
+             " GUID TEXT, Status INTEGER DEFAULT 0, MoneySurplus REAL DEFAULT 0, FundSurplus REAL DEFAULT 0,"
+             " TimeSurplus REAL DEFAULT 0, CreateTime TEXT, LifeLimitDate TEXT DEFAULT '')",
+             "CREATE TABLE IF NOT EXISTS SvrCardPackages (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+             " PackageItemID INTEGER, Status INTEGER DEFAULT 0, BillCode TEXT, CreateTime TEXT,"
+             " LifeLimitDate TEXT DEFAULT '')",
+             "CREATE TABLE IF NOT EXISTS SvrAccountDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID INTEGER,"
+             " AccountID INTEGER DEFAULT 0, AccountCate INTEGER, Kind INTEGER, Money REAL DEFAULT 0,"
+             " Fund REAL DEFAULT 0, Times REAL DEFAULT 0, BillCode TEXT, GUID TEXT DEFAULT '',"
+             " Cancelled INTEGER DEFAULT 0, CreateTime TEXT)",
+             // The batches a bill's GUID paid: a second batch of a GUID whose
+             // bookings still stand is a double payment.
+             "CREATE TABLE IF NOT EXISTS SvrBatchPayDetails (GUID TEXT COLLATE NOCASE, Kind INTEGER, DetailID INTEGER)",
+             "CREATE TABLE IF NOT EXISTS SvrExtraAccountCates (ID INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT,"
+             " Name TEXT)",
+             "CREATE TABLE IF NOT EXISTS SvrFundModes (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardTypeID INTEGER,"
+             " Code TEXT, Name TEXT, IsDefault INTEGER DEFAULT 0, TotalFundMoney REAL DEFAULT 0,"
+             " OpenCardPresentMoney REAL DEFAULT 0, AlonePresent INTEGER)",
+             "CREATE TABLE IF NOT EXISTS SvrFundModeDetails (ID INTEGER PRIMARY KEY AUTOINCREMENT, FundModeID INTEGER,"
+             " AccountCate INTEGER, ItemID INTEGER DEFAULT 0, ACateID INTEGER DEFAULT 0, FundTime REAL DEFAULT 0,"
+             " AccountMoney REAL DEFAULT 0, FundMoney REAL DEFAULT 0, AlonePresent INTEGER DEFAULT 0)"})
+        D::exec(db, QString::fromLatin1(sql));
+}
+
+QString refusedDocument(const QString &cause)
+{
+    return ShopSession::resultDocument(false, cause);
+}
+
+[[noreturn]] void refuse(const char *cause)
+{
+    throw CardLedger::Refusal{QString::fromUtf8(cause)};
+}
+
+} // namespace
+
+QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &, bool &)> &work)
+{
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        D::Transaction tx(db);
+        bool commit = true;
+        try {
+            QString reply = work(db, commit);
+            if (commit)
+                tx.commit();
+            return reply;
+        } catch (const Refusal &r) {
+            return refusedDocument(r.cause);
+        }
+    });
+}
+
+QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &)> &work)
+{
+    return run(call, [&](const QSqlDatabase &db, bool &) { return work(db); });
+}
+
+QString CardLedger::param(const QString &args, const char *name)
+{
+    return Tvx_StrTools::GetParamValue(args, QString::fromLatin1(name));
+}
+
+qint64 CardLedger::paramInt(const QString &args, const char *name)
+{
+    bool ok = false;
+    const qint64 v = param(args, name).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    return v;
+}
+
+double CardLedger::paramNumber(const QString &args, const char *name)
+{
+    bool ok = false;
+    const double v = param(args, name).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    return v;
+}
+
+QDomDocument CardLedger::dataDocument(const QString &args)
+{
+    QDomDocument doc;
+    if (!doc.setContent(param(args, "Data")))
+        refuse("数据格式有误");
+    return doc;
+}
+
+qint64 CardLedger::attrInt(const QDomElement &e, const char *name)
+{
+    bool ok = false;
+    const qint64 v = e.attribute(QString::fromLatin1(name)).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    return v;
+}
+
+double CardLedger::attrNumber(const QDomElement &e, const char *name)
+{
+    bool ok = false;
+    const double v = e.attribute(QString::fromLatin1(name)).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    return v;
+}
+
+double CardLedger::fundPart(double balance, double fund, double money)
+{
+    return cents(std::max(0.0, std::min(fund, money - (balance - fund))));
+}
+
+QDomDocument CardLedger::okDocument()
+{
+    QDomDocument doc;
+    doc.setContent(ShopSession::resultDocument(true, QString()));
+    return doc;
+}
+
+QString CardLedger::number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString CardLedger::now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+CardLedger::Card CardLedger::card(const QSqlDatabase &db, qint64 cardId, bool usable)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, State, MemberID, CardTypeID, CardNO, AccountSurplus, FundSurplus,"
+                                             " Cent FROM SvrCards WHERE ID=?"),
+                          {cardId});
+    if (!q.next())
+        refuse("会员卡账户不存在");
+    Card c{q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toLongLong(), q.value(3).toLongLong(),
+           q.value(4).toString(),   q.value(5).toDouble(), q.value(6).toDouble(),   q.value(7).toDouble()};
+    if (usable && c.state != 0)
+        refuse("会员卡已挂失或已退卡");
+    return c;
+}
+
+CardLedger::Account CardLedger::account(const QSqlDatabase &db, qint64 accountId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, CardID, AccountCate, ItemID, PackageID, ACateID, GUID, Status,"
+                                             " MoneySurplus, FundSurplus, TimeSurplus FROM SvrCardAccounts WHERE ID=?"),
+                          {accountId});
+    if (!q.next())
+        refuse("会员卡账户不存在");
+    return Account{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(),    q.value(3).toLongLong(),
+                   q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toString(), q.value(7).toInt(),
+                   q.value(8).toDouble(),   q.value(9).toDouble(),   q.value(10).toDouble()};
+}
+
+qint64 CardLedger::accountFor(const QSqlDatabase &db, qint64 cardId, int cate, qint64 itemId, qint64 packageId,
+                              qint64 aCateId, const QString &lifeLimit)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID FROM SvrCardAccounts WHERE CardID=? AND AccountCate=? AND ItemID=?"
+                                             " AND PackageID=? AND ACateID=? AND Status=0 ORDER BY ID LIMIT 1"),
+                          {cardId, cate, itemId, packageId, aCateId});
+    if (q.next())
+        return q.value(0).toLongLong();
+    // The account's own key travels as a 16-character GUID text.
+    const QString guid = QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper();
+    return D::exec(db, QStringLiteral("INSERT INTO SvrCardAccounts (CardID, AccountCate, ItemID, PackageID, ACateID, GUID,"
+                                      " CreateTime, LifeLimitDate) VALUES (?,?,?,?,?,?,?,?)"),
+                   {cardId, cate, itemId, packageId, aCateId, guid, now(), lifeLimit})
+        .lastInsertId()
+        .toLongLong();
+}
+
+qint64 CardLedger::book(const QSqlDatabase &db, const Booking &b)
+{
+    if (!std::isfinite(b.money) || !std::isfinite(b.fund) || !std::isfinite(b.times))
+        refuse("金额有误");
+    if (b.cate == Money) {
+        const Card c = card(db, b.cardId);
+        const double money = cents(c.money + b.money), fund = cents(c.fund + b.fund);
+        if (money < -kMoneyEps)
+            refuse("卡内余额不足");
+        if (fund < -kMoneyEps || fund > money + kMoneyEps)
+            refuse("卡内储值金额有误");
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=?, FundSurplus=? WHERE ID=?"),
+                {money, fund, b.cardId});
+    } else if (b.cate == Points) {
+        const Card c = card(db, b.cardId);
+        const double cent = cents(c.cent + b.money);
+        if (cent < -kMoneyEps)
+            refuse("卡内积分不足");
+        D::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=? WHERE ID=?"), {cent, b.cardId});
+    } else {
+        const Account a = account(db, b.accountId);
+        if (a.cardId != b.cardId)
+            refuse("会员卡账户不存在");
+        const double money = cents(a.money + b.money), fund = cents(a.fund + b.fund), times = a.times + b.times;
+        if (money < -kMoneyEps)
+            refuse(a.cate == Present ? "卡赠送账户余额不足" : "卡账户余额不足");
+        if (times < -kTimeEps)
+            refuse("卡内剩余次数不足");
+        if (fund < -kMoneyEps)
+            refuse("卡内储值金额有误");
+        D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET MoneySurplus=?, FundSurplus=?, TimeSurplus=? WHERE ID=?"),
+                {money, std::min(fund, std::max(money, 0.0)), times, b.accountId});
+    }
+    return D::exec(db, QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountID, AccountCate, Kind, Money, Fund,"
+                                      " Times, BillCode, GUID, CreateTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, now()})
+        .lastInsertId()
+        .toLongLong();
+}
+
+CardLedger::Booking CardLedger::detail(const QSqlDatabase &db, qint64 detailId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT CardID, AccountCate, AccountID, Money, Fund, Times, Kind, BillCode,"
+                                             " GUID, Cancelled FROM SvrAccountDetails WHERE ID=?"),
+                          {detailId});
+    if (!q.next())
+        refuse("账户明细不存在");
+    if (q.value(9).toInt() != 0)
+        refuse("该账户明细已经撤销");
+    return Booking{q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toLongLong(),
+                   q.value(3).toDouble(),   q.value(4).toDouble(), q.value(5).toDouble(),
+                   q.value(6).toInt(),      q.value(7).toString(), q.value(8).toString()};
+}
+
+void CardLedger::cancel(const QSqlDatabase &db, qint64 detailId)
+{
+    Booking back = detail(db, detailId);
+    back.money = -back.money;
+    back.fund = -back.fund;
+    back.times = -back.times;
+    // The reversal changes the balances under the same checks; its own
+    // detail row is dropped, the cancelled mark is the record.
+    const qint64 reversal = book(db, back);
+    D::exec(db, QStringLiteral("DELETE FROM SvrAccountDetails WHERE ID=?"), {reversal});
+    D::exec(db, QStringLiteral("UPDATE SvrAccountDetails SET Cancelled=1 WHERE ID=?"), {detailId});
+}
+
+void CardLedger::appendAccountInfoSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId)
+{
+    const QString avail = QStringLiteral("(a.Status=0 AND (a.LifeLimitDate='' OR a.LifeLimitDate>=date('now','localtime')))");
+    QSqlQuery q = D::exec(
+        db,
+        QStringLiteral("SELECT -1 AS intItemID, AccountSurplus AS decMoneySurplus, 0.0 AS decTimeSurplus,"
+                       " FundSurplus AS decFundSurplus, iif(State=0, AccountSurplus, 0.0) AS decMoneySurplus2,"
+                       " 0.0 AS decTimeSurplus2, iif(State=0, FundSurplus, 0.0) AS decFundSurplus2, '' AS uGUID,"
+                       " 0 AS intAccountID, 1 AS intAccountCate, '' AS vhrAccountCateCode, ? AS vhrAccountCateName,"
+                       " State AS intStatus, 0 AS intACateID, CreateTime AS dtmCreateTime, '' AS dtmLifeLimitDate,"
+                       " 0 AS intPackageID FROM SvrCards WHERE ID=?"
+                       " UNION ALL SELECT 0, Cent, 0.0, 0.0, iif(State=0, Cent, 0.0), 0.0, 0.0, '', 0, 5, '01', ?, State, -1,"
+                       " CreateTime, '', 0 FROM SvrCards WHERE ID=?"
+                       " UNION ALL SELECT a.ItemID, a.MoneySurplus, a.TimeSurplus, a.FundSurplus,"
+                       " iif(%1, a.MoneySurplus, 0.0), iif(%1, a.TimeSurplus, 0.0), iif(%1, a.FundSurplus, 0.0), a.GUID,"
+                       " a.ID, a.AccountCate, iif(a.AccountCate=6, '02', ifnull(x.Code, '')),"
+                       " iif(a.AccountCate=6, ?, ifnull(x.Name, '')), a.Status, a.ACateID, a.CreateTime, a.LifeLimitDate,"
+                       " a.PackageID FROM SvrCardAccounts a LEFT JOIN SvrExtraAccountCates x ON a.AccountCate=4 AND"
+                       " x.ID=a.ACateID WHERE a.CardID=?")
+            .arg(avail),
+        {QStringLiteral("卡金账户"), cardId, QStringLiteral("[卡积分账户]"), cardId, QStringLiteral("[卡赠送账户]"), cardId});
+    D::appendRecordSet(parent, q);
+}
+
+void CardLedger::appendPackageSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intPackageID, PackageItemID AS intPackageItemID, Status AS intStatus,"
+                                             " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime,"
+                                             " LifeLimitDate AS dtmLifeLimitDate FROM SvrCardPackages WHERE CardID=?"
+                                             " ORDER BY ID"),
+                          {cardId});
+    D::appendRecordSet(parent, q);
+}
+
+QDomElement CardLedger::fundDetails(const QSqlDatabase &db, QDomDocument &doc, qint64 fundModeId)
+{
+    QDomElement e = doc.createElement(QStringLiteral("FundDetails"));
+    QSqlQuery m = D::exec(db, QStringLiteral("SELECT TotalFundMoney, OpenCardPresentMoney, AlonePresent FROM SvrFundModes"
+                                             " WHERE ID=?"),
+                          {fundModeId});
+    const bool found = m.next();
+    e.setAttribute(QStringLiteral("TotalFundMoney"), number(found ? m.value(0).toDouble() : 0));
+    e.setAttribute(QStringLiteral("OpenCardPresentMoney"), number(found ? m.value(1).toDouble() : 0));
+    if (found && !m.value(2).isNull())
+        e.setAttribute(QStringLiteral("AlonePresent"), QString::number(m.value(2).toInt()));
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, ItemID AS intItemID, FundTime AS decFundTime,"
+                                             " AccountMoney AS decAccountMoney, FundMoney AS decFundMoney,"
+                                             " AccountCate AS intAccountCate, ACateID AS intACateID,"
+                                             " AlonePresent AS intAlonePresent FROM SvrFundModeDetails WHERE FundModeID=?"
+                                             " ORDER BY ID"),
+                          {fundModeId});
+    D::appendRecordSet(e, q);
+    return e;
+}
+
+int CardLedger::countCardTimes(const QSqlDatabase &db, qint64 cardTypeId, double money)
+{
+    QSqlQuery t = D::exec(db, QStringLiteral("SELECT SaleType, TimeMoney, TimeRate FROM SvrCardTypes WHERE ID=?"), {cardTypeId});
+    if (!t.next() || t.value(0).toInt() != 2 || !(money > 0))
+        return 0;
+    const double timeMoney = t.value(1).toDouble();
+    if (!(timeMoney > 0))
+        throw SoapFaultError(QStringLiteral("计次卡每次金额必须大于0"));
+    // Whole uses only: the part of a use the money does not pay is not given.
+    return int(std::floor(money / timeMoney * t.value(2).toDouble() + 1e-9));
+}
+
+qint64 CardLedger::creditConsume(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode,
+                                 double &prepaid)
+{
+    QSqlQuery a = D::exec(db, QStringLiteral("SELECT AccountSurplus, CreditLimitMoney FROM SvrCreditAccounts WHERE MemberID=?"),
+                          {memberId});
+    if (!a.next())
+        refuse("会员挂账账户不存在");
+    if (!(money > 0))
+        refuse("金额有误");
+    const double surplus = a.value(0).toDouble();
+    if (cents(surplus - money) < -a.value(1).toDouble() - kMoneyEps)
+        refuse("超出会员挂账额度");
+    D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=? WHERE MemberID=?"),
+            {cents(surplus - money), memberId});
+    prepaid = std::max(0.0, std::min(surplus, money));
+    return D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime)"
+                                      " VALUES (?,?,?,1,?)"),
+                   {memberId, -money, billCode, now()})
+        .lastInsertId()
+        .toLongLong();
+}
+
+qint64 CardLedger::creditBack(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode)
+{
+    QSqlQuery a = D::exec(db, QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {memberId});
+    if (!a.next())
+        refuse("会员挂账账户不存在");
+    if (!(money > 0))
+        refuse("金额有误");
+    D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=? WHERE MemberID=?"),
+            {cents(a.value(0).toDouble() + money), memberId});
+    return D::exec(db, QStringLiteral("INSERT INTO SvrCreditDetails (MemberID, Money, BillCode, OptKind, OptTime)"
+                                      " VALUES (?,?,?,2,?)"),
+                   {memberId, money, billCode, now()})
+        .lastInsertId()
+        .toLongLong();
+}
+
+void CardLedger::creditCancel(const QSqlDatabase &db, qint64 detailId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT MemberID, Money, Cancelled FROM SvrCreditDetails WHERE ID=? AND OptKind=1"),
+                          {detailId});
+    if (!q.next())
+        refuse("挂账明细不存在");
+    if (q.value(2).toInt() != 0)
+        refuse("该挂账明细已经撤销");
+    D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=AccountSurplus-? WHERE MemberID=?"),
+            {q.value(1), q.value(0)});
+    D::exec(db, QStringLiteral("UPDATE SvrCreditDetails SET Cancelled=1 WHERE ID=?"), {detailId});
+}
+
+} // namespace quellix

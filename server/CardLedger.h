@@ -1,0 +1,140 @@
+#pragma once
+
+#include "SoapCall.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace quellix {
+
+// The card ledger the card-account verbs keep in the stand-in's SQLite file:
+// per card its money account (the card row's balance and deposited part), its
+// points, and account rows for time items, extra money and present money;
+// every booking is a detail row with its id. The rules a real ledger keeps
+// live here: no balance goes below zero, a detail is cancelled at most once,
+// and a verb's bookings are one transaction, so a refused item leaves none.
+class CardLedger
+{
+public:
+    CardLedger() = delete;
+
+    // Account categories as the shop program numbers them.
+    enum Cate { Money = 1, TimeItem = 3, Extra = 4, Points = 5, Present = 6 };
+    // Kinds of a detail row.
+    enum Kind { Fund = 1, Pay = 2, Withdrawal = 3, Change = 4 };
+
+    // A refusal with the text the shop shows; the verb's transaction is
+    // rolled back and the reply says Succeed="False".
+    struct Refusal
+    {
+        QString cause;
+    };
+
+    // Opens the store for a logged-in shop, makes sure the tables exist and
+    // runs `work` under the store's lock inside one transaction, committed
+    // only when work returns; a Refusal rolls back and becomes the refused
+    // reply. `commit` false rolls back even a good run (a trial booking).
+    static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db, bool &commit)> &work);
+    static QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work);
+
+    // The decoded value of a parameter ('' when absent).
+    static QString param(const QString &args, const char *name);
+    static qint64 paramInt(const QString &args, const char *name);
+    static double paramNumber(const QString &args, const char *name);
+    // The XML document in the parameter Data; refuses a malformed one.
+    static QDomDocument dataDocument(const QString &args);
+
+    // An attribute read as a number; a missing or malformed one refuses.
+    static qint64 attrInt(const QDomElement &e, const char *name);
+    static double attrNumber(const QDomElement &e, const char *name);
+    // The part of `money` taken out of an account that counts as deposited
+    // money: what the rest of the balance does not cover comes out of the
+    // deposit, so present money is used first.
+    static double fundPart(double balance, double fund, double money);
+
+    // A reply document whose root says Succeed="True".
+    static QDomDocument okDocument();
+    static QString text(const QDomDocument &doc) { return doc.toString(-1); }
+    static QString number(double value);
+    static QString now();
+
+    struct Card
+    {
+        qint64 id = 0;
+        int state = 0;
+        qint64 memberId = 0;
+        qint64 cardTypeId = 0;
+        QString cardNo;
+        double money = 0, fund = 0, cent = 0;
+    };
+    // Refuses "会员卡账户不存在" for a card it does not keep; with `usable`
+    // also "会员卡已挂失或已退卡" for a card that is not in use.
+    static Card card(const QSqlDatabase &db, qint64 cardId, bool usable = true);
+
+    struct Account
+    {
+        qint64 id = 0;
+        qint64 cardId = 0;
+        int cate = 0;
+        qint64 itemId = 0, packageId = 0, aCateId = 0;
+        QString guid;
+        int status = 0;
+        double money = 0, fund = 0, times = 0;
+    };
+    // Refuses "会员卡账户不存在" for an account the ledger does not keep.
+    static Account account(const QSqlDatabase &db, qint64 accountId);
+    // The card's account of that kind, made (empty) when it has none yet.
+    static qint64 accountFor(const QSqlDatabase &db, qint64 cardId, int cate, qint64 itemId, qint64 packageId,
+                             qint64 aCateId, const QString &lifeLimit);
+
+    // One change of one account (money account and points: accountId 0),
+    // recorded as a detail row; refuses when a balance would go below zero.
+    struct Booking
+    {
+        qint64 cardId = 0;
+        int cate = Money;
+        qint64 accountId = 0;
+        double money = 0, fund = 0, times = 0;
+        int kind = Pay;
+        QString billCode;
+        QString guid;
+    };
+    static qint64 book(const QSqlDatabase &db, const Booking &booking);
+    // Takes a detail's change back out; refuses an unknown detail and one
+    // cancelled before.
+    static void cancel(const QSqlDatabase &db, qint64 detailId);
+    // The booking a detail recorded.
+    static Booking detail(const QSqlDatabase &db, qint64 detailId);
+
+    // The card's accounts as a record set under parent: its money account
+    // (category 1, item -1), its points (5) and every account row, with the
+    // totals and the parts available today (none of a stopped or expired
+    // account).
+    static void appendAccountInfoSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId);
+    // The card's bought packages as a record set under parent.
+    static void appendPackageSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId);
+
+    // The element FundDetails of a deposit mode: its totals as attributes
+    // (AlonePresent only when the mode sets it) and its lines as a record set.
+    // An empty element for mode 0.
+    static QDomElement fundDetails(const QSqlDatabase &db, QDomDocument &doc, qint64 fundModeId);
+
+    // The uses a deposit of `money` buys on a card of that type: on a count
+    // card (sale kind 2) money / TimeMoney * TimeRate, cut to whole uses;
+    // 0 on any other card. Raises the fault "计次卡每次金额必须大于0" for a
+    // count card whose time money is 0 or less, when money is deposited.
+    static int countCardTimes(const QSqlDatabase &db, qint64 cardTypeId, double money);
+
+    // Member credit: a consumption put on the member's credit account (its
+    // prepaid part back in prepaid), and its cancel.
+    static qint64 creditConsume(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode,
+                                double &prepaid);
+    static qint64 creditBack(const QSqlDatabase &db, qint64 memberId, double money, const QString &billCode);
+    static void creditCancel(const QSqlDatabase &db, qint64 detailId);
+};
+
+} // namespace quellix

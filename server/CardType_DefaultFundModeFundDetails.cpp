@@ -1,0 +1,30 @@
+// CardType_DefaultFundModeFundDetails: the lines and totals of a card type's
+// default deposit mode; a type without one answers empty totals.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+QString defaultFundModeFundDetails(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        QSqlQuery m = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrFundModes WHERE CardTypeID=?"
+                                                                 " ORDER BY IsDefault DESC, ID LIMIT 1"),
+                                              {L::paramInt(args, "CardTypeID")});
+        const qint64 id = m.next() ? m.value(0).toLongLong() : 0;
+        QDomDocument doc = L::okDocument();
+        doc.documentElement().appendChild(L::fundDetails(db, doc, id));
+        return L::text(doc);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("CardType_DefaultFundModeFundDetails", defaultFundModeFundDetails);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,22 @@
+// CardType_GetIDByCardID: the card type of a card.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "ShopSession.h"
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+QString getIdByCardId(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
+        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("CardTypeID"), QString::number(c.cardTypeId)}});
+    });
+}
+
+const CommonVerbRegistry::Registration registration("CardType_GetIDByCardID", getIdByCardId);
+
+} // namespace
+} // namespace quellix

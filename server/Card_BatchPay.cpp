@@ -1,0 +1,164 @@
+// Card_BatchPay: every card-side payment of a bill and the points it earns,
+// booked in one go: all of them or, at the first refusal, none. A trial run
+// (DoTest) works every figure out and books nothing. A batch of a bill whose
+// earlier batch still stands is refused as a double payment unless the shop
+// turned that check off.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+using D = MemberServiceData;
+
+enum DetailSource { AccountDetail = 1, CreditDetail = 2 };
+
+bool batchStands(const QSqlDatabase &db, const QString &guid)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT 1 FROM SvrBatchPayDetails b"
+                                             " LEFT JOIN SvrAccountDetails a ON b.Kind=1 AND a.ID=b.DetailID"
+                                             " LEFT JOIN SvrCreditDetails c ON b.Kind=2 AND c.ID=b.DetailID"
+                                             " WHERE b.GUID=? AND ifnull(a.Cancelled, ifnull(c.Cancelled, 1))=0 LIMIT 1"),
+                          {guid});
+    return q.next();
+}
+
+QString batchPay(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db, bool &commit) {
+        const bool test = L::param(args, "DoTest") == QLatin1String("1");
+        commit = !test;
+        const QString billCode = L::param(args, "BillCode");
+        const QString guid = L::param(args, "GUID");
+        const bool checkDouble = L::param(args, "CheckDoublePay").compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        if (!test && checkDouble && !guid.isEmpty() && batchStands(db, guid))
+            throw L::Refusal{QStringLiteral("该账单已经结算过，不能重复结算")};
+        const QDomDocument data = L::dataDocument(args);
+
+        QDomDocument reply = L::okDocument();
+        QDomElement out = reply.createElement(QStringLiteral("PayItems"));
+        reply.documentElement().appendChild(out);
+        QList<QPair<int, qint64>> booked;
+        auto detailText = [&](qint64 id, int source) {
+            booked << qMakePair(source, id);
+            return test ? QStringLiteral("0") : QString::number(id);
+        };
+        QList<QDomElement> infos;
+
+        const QDomElement items = data.documentElement().firstChildElement(QStringLiteral("PayItems"));
+        for (QDomElement in = items.firstChildElement(QStringLiteral("PayItem")); !in.isNull();
+             in = in.nextSiblingElement(QStringLiteral("PayItem"))) {
+            const int mode = int(L::attrInt(in, "Mode"));
+            if (mode == 3) {
+                infos << in;
+                continue;
+            }
+            QDomElement o = reply.createElement(QStringLiteral("PayItem"));
+            o.setAttribute(QStringLiteral("Index"), in.attribute(QStringLiteral("Index")));
+            o.setAttribute(QStringLiteral("Mode"), QString::number(mode));
+            out.appendChild(o);
+            if (mode == 2) {
+                const double cent = L::attrNumber(in, "PayMoney");
+                if (cent < 0)
+                    throw L::Refusal{QStringLiteral("积分数有误")};
+                const qint64 id = L::book(db, {L::attrInt(in, "CardID"), L::Points, 0, cent, 0, 0, L::Fund, billCode, guid});
+                o.setAttribute(QStringLiteral("AddCent"), L::number(cent));
+                o.setAttribute(QStringLiteral("AddCentDetailID"), detailText(id, AccountDetail));
+                continue;
+            }
+            if (mode != 1)
+                throw L::Refusal{QStringLiteral("支付项目类型有误")};
+            const int payMode = int(L::attrInt(in, "PayMode"));
+            if (payMode == 2 || payMode == 3 || payMode == 11) {
+                const double money = L::attrNumber(in, "PayMoney");
+                if (money < 0)
+                    throw L::Refusal{QStringLiteral("扣款金额有误")};
+                const L::Card c = L::card(db, L::attrInt(in, "CardID"));
+                double real = 0, surplus = 0;
+                qint64 id = 0;
+                if (payMode == 2) {
+                    real = L::fundPart(c.money, c.fund, money);
+                    id = L::book(db, {c.id, L::Money, 0, -money, -real, 0, L::Pay, billCode, guid});
+                    surplus = L::card(db, c.id).money;
+                } else if (payMode == 3) {
+                    const double cent = L::attrNumber(in, "CentDesc");
+                    if (cent < 0)
+                        throw L::Refusal{QStringLiteral("积分数有误")};
+                    id = L::book(db, {c.id, L::Points, 0, -cent, 0, 0, L::Pay, billCode, guid});
+                } else {
+                    QSqlQuery a = D::exec(db, QStringLiteral("SELECT ID FROM SvrCardAccounts WHERE CardID=? AND AccountCate=6"
+                                                             " AND Status=0 ORDER BY ID LIMIT 1"),
+                                          {c.id});
+                    if (!a.next())
+                        throw L::Refusal{QStringLiteral("卡赠送账户余额不足")};
+                    id = L::book(db, {c.id, L::Present, a.value(0).toLongLong(), -money, 0, 0, L::Pay, billCode, guid});
+                    surplus = L::account(db, a.value(0).toLongLong()).money;
+                }
+                o.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail));
+                o.setAttribute(QStringLiteral("RealMoney"), L::number(real));
+                o.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
+                if (payMode != 3)
+                    o.setAttribute(QStringLiteral("MoneySurplus"), L::number(surplus));
+            } else if (payMode == 10) {
+                const double money = L::attrNumber(in, "PayMoney");
+                double prepaid = 0;
+                const qint64 id = L::creditConsume(db, L::attrInt(in, "MemberID"), money, billCode, prepaid);
+                o.setAttribute(QStringLiteral("DetailID"), detailText(id, CreditDetail));
+                o.setAttribute(QStringLiteral("RealMoney"), L::number(prepaid));
+                o.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
+            } else if (payMode == 7) {
+                const L::Card c = L::card(db, L::attrInt(in, "CardID"));
+                QDomElement times = reply.createElement(QStringLiteral("TimeItems"));
+                o.appendChild(times);
+                const QDomElement tin = in.firstChildElement(QStringLiteral("TimeItems"));
+                for (QDomElement t = tin.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
+                     t = t.nextSiblingElement(QStringLiteral("TimeItem"))) {
+                    const L::Account a = L::account(db, L::attrInt(t, "AccountID"));
+                    if (a.cardId != c.id || a.cate != L::TimeItem)
+                        throw L::Refusal{QStringLiteral("会员卡账户不存在")};
+                    if (a.status != 0)
+                        throw L::Refusal{QStringLiteral("该计次账户已失效")};
+                    const double used = L::attrNumber(t, "Time");
+                    const double money = L::attrNumber(t, "Money");
+                    if (used < 0 || money < 0)
+                        throw L::Refusal{QStringLiteral("扣款金额有误")};
+                    const double real = L::fundPart(a.money, a.fund, money);
+                    const qint64 id = L::book(db, {c.id, L::TimeItem, a.id, -money, -real, -used, L::Pay, billCode, guid});
+                    const L::Account after = L::account(db, a.id);
+                    QDomElement r = reply.createElement(QStringLiteral("TimeItem"));
+                    r.setAttribute(QStringLiteral("Index"), t.attribute(QStringLiteral("Index")));
+                    r.setAttribute(QStringLiteral("DetailID"), detailText(id, AccountDetail));
+                    r.setAttribute(QStringLiteral("RealMoney"), L::number(real));
+                    r.setAttribute(QStringLiteral("AccountMoney"), L::number(money));
+                    r.setAttribute(QStringLiteral("MoneySurplus"), L::number(after.money));
+                    r.setAttribute(QStringLiteral("TimeSurplus"), L::number(after.times));
+                    r.setAttribute(QStringLiteral("AccountCate"), QString::number(L::TimeItem));
+                    times.appendChild(r);
+                }
+            }
+        }
+        // Information asked for is the state after the whole batch.
+        for (const QDomElement &in : infos) {
+            QDomElement o = reply.createElement(QStringLiteral("PayItem"));
+            o.setAttribute(QStringLiteral("Index"), in.attribute(QStringLiteral("Index")));
+            o.setAttribute(QStringLiteral("Mode"), QStringLiteral("3"));
+            if (in.attribute(QStringLiteral("InfoCate")).compare(QLatin1String("centbalance"), Qt::CaseInsensitive) == 0)
+                o.setAttribute(QStringLiteral("Value"), L::number(L::card(db, L::attrInt(in, "CardID"), false).cent));
+            out.appendChild(o);
+        }
+        if (!test && !guid.isEmpty())
+            for (const auto &[source, id] : booked)
+                D::exec(db, QStringLiteral("INSERT INTO SvrBatchPayDetails (GUID, Kind, DetailID) VALUES (?,?,?)"),
+                        {guid, source, id});
+        return L::text(reply);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("Card_BatchPay", batchPay);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,53 @@
+// Card_BatchPayCancel: takes back the bookings of a bill's batch payment, all
+// of them or, when one cannot be (unknown, cancelled before, or points
+// already spent), none.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+// Only payments and earned points are cancelled here; a deposit is not
+// undone through a bill.
+void cancelPayDetail(const QSqlDatabase &db, qint64 id, int kind)
+{
+    if (id == 0)
+        return;
+    if (L::detail(db, id).kind != kind)
+        throw L::Refusal{QStringLiteral("账户明细不存在")};
+    L::cancel(db, id);
+}
+
+QString batchPayCancel(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        const QDomDocument data = L::dataDocument(args);
+        const QDomElement items = data.documentElement().firstChildElement(QStringLiteral("PayItems"));
+        for (QDomElement in = items.firstChildElement(QStringLiteral("PayItem")); !in.isNull();
+             in = in.nextSiblingElement(QStringLiteral("PayItem"))) {
+            const int mode = int(L::attrInt(in, "Mode"));
+            const int payMode = int(L::attrInt(in, "PayMode"));
+            if (mode == 2) {
+                cancelPayDetail(db, L::attrInt(in, "DetailID"), L::Fund);
+            } else if (mode == 1 && (payMode == 2 || payMode == 3 || payMode == 11)) {
+                cancelPayDetail(db, L::attrInt(in, "DetailID"), L::Pay);
+            } else if (mode == 1 && payMode == 10) {
+                if (const qint64 id = L::attrInt(in, "DetailID"); id != 0)
+                    L::creditCancel(db, id);
+            } else if (mode == 1 && payMode == 7) {
+                const QDomElement times = in.firstChildElement(QStringLiteral("TimeItems"));
+                for (QDomElement t = times.firstChildElement(QStringLiteral("TimeItem")); !t.isNull();
+                     t = t.nextSiblingElement(QStringLiteral("TimeItem")))
+                    cancelPayDetail(db, L::attrInt(t, "DetailID"), L::Pay);
+            }
+        }
+        return L::text(L::okDocument());
+    });
+}
+
+const CommonVerbRegistry::Registration registration("Card_BatchPayCancel", batchPayCancel);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,23 @@
+// Card_CanBackCard: 1 when the card is in use and can be taken back.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "ShopSession.h"
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+QString canBackCard(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
+        return ShopSession::resultDocument(true, QString(),
+                                           {{QStringLiteral("CanBackCard"), c.state == 0 ? QStringLiteral("1") : QStringLiteral("0")}});
+    });
+}
+
+const CommonVerbRegistry::Registration registration("Card_CanBackCard", canBackCard);
+
+} // namespace
+} // namespace quellix
