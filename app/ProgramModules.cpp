@@ -38,6 +38,10 @@
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "members/TDM_Member.h"
+#include "chain_accounts/SvrReduDataPending.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/sys/ProfileSetting.h"
+#include "members/MemberSettings.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -217,6 +221,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
     CreateMemberModules();
+    // The card-account client; settings row 618 decides whether the server
+    // checks a bill's batch card pay for a double payment.
+    accountMirror = std::make_unique<SvrReduDataPending>();
+    accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *accountMirror);
+    accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
     CreateUploadModules();
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.

@@ -103,6 +103,10 @@ public:
     std::shared_ptr<class TDM_Model_Member> memberModel;
     std::shared_ptr<class TMemberController> memberController;
     void CreateMemberModules();
+    // The card-account client of the chain's server, and the mirror's table
+    // download it asks for (a stand-in until the mirror is built).
+    std::unique_ptr<class IMirrorTableDownload> accountMirror;
+    std::unique_ptr<class Tdm_AccountMgr> accountMgr;
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -1,5 +1,6 @@
 // The bound card, the queries, the deposit-mode queries and the forwarders
 // of the card-account client.
+#include "AccountMgrTexts.h"
 #include "Tdm_AccountMgr.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -17,30 +18,9 @@
 
 namespace quellix {
 
+using namespace AccountMgrTexts;
+
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
-
-// Runs `work`; any failure is raised again as prefix + its own text.
-template <class F>
-auto withPrefix(const char *prefix, F &&work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (const std::exception &e) {
-        throw Exception(text(prefix) + messageOf(e));
-    }
-}
 
 constexpr int kItemTable = 46;
 
@@ -56,21 +36,6 @@ void define(MemTable &table, std::initializer_list<FieldDef> fields)
     for (const FieldDef &f : fields)
         table.addField(f.name, f.type, f.size);
     table.open();
-}
-
-void set(QString &params, const char *name, const QString &value)
-{
-    Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
-}
-
-QString get(const QString &params, const char *name)
-{
-    return Tvx_StrTools::GetParamValue(params, QString::fromLatin1(name));
-}
-
-QString attr(const QDomElement &e, const char *name)
-{
-    return e.attribute(QString::fromLatin1(name));
 }
 
 // A boolean reply attribute: "true" in any case or a number other than 0.
@@ -453,19 +418,24 @@ QDomDocument Tdm_AccountMgr::GetExtraAccountCateSet()
         bool released = false;
     };
     auto event = std::make_shared<Event>();
+    m_cateWorkers.remove_if([](const CateWorker &w) { return w.done->load(); });
+    auto done = std::make_shared<std::atomic<bool>>(false);
     IMirrorTableDownload *mirror = &m_mirror;
-    std::thread([event, mirror] {
-        try {
-            mirror->DownloadTableSet(69);
-        } catch (...) {
-            // The categories already mirrored still answer.
-        }
-        std::lock_guard lock(event->mutex);
-        if (!event->released) {
-            event->signalled = true;
-            event->cv.notify_all();
-        }
-    }).detach();
+    m_cateWorkers.push_back({done, std::jthread([event, mirror, done] {
+                                 try {
+                                     mirror->DownloadTableSet(69);
+                                 } catch (...) {
+                                     // The categories already mirrored still answer.
+                                 }
+                                 {
+                                     std::lock_guard lock(event->mutex);
+                                     if (!event->released) {
+                                         event->signalled = true;
+                                         event->cv.notify_all();
+                                     }
+                                 }
+                                 done->store(true);
+                             })});
     {
         std::unique_lock lock(event->mutex);
         event->cv.wait_for(lock, std::chrono::milliseconds(m_cateWaitMSec), [&] { return event->signalled; });

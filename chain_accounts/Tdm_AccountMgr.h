@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <list>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quellix {
 
@@ -99,6 +102,10 @@ public:
     void BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                   double addCentRate, QStringList &payItems);
     void BatchPayCancel(const QStringList &cancelItems);
+    // The parameter string of Card_BatchPay for a pay-item list; raises on a
+    // line whose Mode or PayMode is not a number.
+    static QString BatchPayRequest(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
+                                   double addCentRate, bool clientAffirm, const QStringList &payItems);
     // The cashier's check before a real batch (run parameter
     // CanCheckPABalanceGreaterMC): the member's credit balance must not
     // exceed the card's money balance after the last stored-value payment.
@@ -159,6 +166,14 @@ private:
     MemTable m_fundModeFundDetails;
     QHash<int, QString> m_moneyAccountCache;
     QHash<int, QString> m_memberCreditCache;
+    // Downloads of the categories that outlived their wait: joined when done
+    // or at the latest when the module goes, so none outlives the mirror.
+    struct CateWorker
+    {
+        std::shared_ptr<std::atomic<bool>> done;
+        std::jthread thread;
+    };
+    std::list<CateWorker> m_cateWorkers;
 };
 
 } // namespace quellix

@@ -15,29 +15,9 @@
 
 namespace quellix {
 
+using namespace AccountMgrTexts;
+
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
-
-QString get(const QString &params, const char *name)
-{
-    return Tvx_StrTools::GetParamValue(params, QString::fromLatin1(name));
-}
-
-void set(QString &params, const char *name, const QString &value)
-{
-    Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
-}
 
 int intOf(const QString &value)
 {
@@ -112,14 +92,11 @@ bool Tdm_AccountMgr::KeepRepair(const QString &operation, const QString &billCod
     }
 }
 
-void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
-                              double addCentRate, QStringList &payItems)
+QString Tdm_AccountMgr::BatchPayRequest(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
+                                        double addCentRate, bool clientAffirm, const QStringList &payItems)
 {
-    const QString prefix = text("本次结算请求失败：");
     QString params;
-    int firstCardId = 0;
-    double total = 0;
-    try {
+    {
         AccountXmlWriter data(QStringLiteral("Data"), QStringLiteral("GB2312"));
         data.start(QStringLiteral("PayItems"));
         for (int i = 0; i < payItems.size(); ++i) {
@@ -163,9 +140,6 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
                     data.attr(QStringLiteral("PayMoney"), get(line, "PayMoney"));
                 }
                 data.end();
-                if (firstCardId == 0)
-                    firstCardId = get(line, "CardID").toInt();
-                total += get(line, "PayMoney").toDouble();
             } else if (mode == 2) {
                 const int payMode = intOf(get(line, "PayMode"));
                 const double payMoney = floatOf(get(line, "PayMoney"));
@@ -185,10 +159,31 @@ void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QStrin
         set(params, "GUID", guid);
         set(params, "AddCentByRealMoney", addCentByRealMoney ? QStringLiteral("1") : QStringLiteral("0"));
         set(params, "AddCentRate", Number(addCentRate));
-        set(params, "CheckDoublePay", m_clientAffirm ? QStringLiteral("false") : QStringLiteral("true"));
+        set(params, "CheckDoublePay", clientAffirm ? QStringLiteral("false") : QStringLiteral("true"));
         set(params, "Data", data.finish());
+    }
+    return params;
+}
+
+void Tdm_AccountMgr::BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
+                              double addCentRate, QStringList &payItems)
+{
+    const QString prefix = text("本次结算请求失败：");
+    QString params;
+    try {
+        params = BatchPayRequest(doTest, billCode, guid, addCentByRealMoney, addCentRate, m_clientAffirm, payItems);
     } catch (const std::exception &e) {
         throw Exception(prefix + messageOf(e));
+    }
+    // What a repair row names: the card and the money of the payments.
+    int firstCardId = 0;
+    double total = 0;
+    for (const QString &line : std::as_const(payItems)) {
+        if (get(line, "Mode").trimmed() != QLatin1String("1"))
+            continue;
+        if (firstCardId == 0)
+            firstCardId = get(line, "CardID").toInt();
+        total += get(line, "PayMoney").toDouble();
     }
 
     QDomDocument reply;

@@ -4,6 +4,7 @@
 // server, or, where the server offers no void, kept as a repair row and the
 // user is told so.
 #include "AccountXmlWriter.h"
+#include "AccountMgrTexts.h"
 #include "Tdm_AccountMgr.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -17,44 +18,9 @@
 
 namespace quellix {
 
+using namespace AccountMgrTexts;
+
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString messageOf(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
-
-template <class F>
-auto withPrefix(const char *prefix, F &&work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (const std::exception &e) {
-        throw Exception(text(prefix) + messageOf(e));
-    }
-}
-
-QString get(const QString &params, const char *name)
-{
-    return Tvx_StrTools::GetParamValue(params, QString::fromLatin1(name));
-}
-
-void set(QString &params, const char *name, const QString &value)
-{
-    Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
-}
-
-QString attr(const QDomElement &e, const char *name)
-{
-    return e.attribute(QString::fromLatin1(name));
-}
 
 constexpr int kMemberCredit = 10;
 

@@ -181,3 +181,31 @@ TEST_F(AccountTest, ExtraAccountCategoriesWaitForTheMirrorAtMostAWhile)
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Data"));
     EXPECT_TRUE(doc.toString().contains(text("护理金")));
 }
+
+TEST_F(AccountTest, TypedForwardersBookAndCancelOnTheCard)
+{
+    const qint64 c = card(cardType(1), 0, 100, 60, 30);
+    double fundPart = -1;
+    const int consumed = mgr->CardAccountConsume(int(c), 0, 50, QStringLiteral("S1"), false, fundPart);
+    EXPECT_GT(consumed, 0);
+    EXPECT_EQ(fundPart, 10);
+    EXPECT_EQ(cardMoney(c), 50);
+    mgr->CardAccountConsumeCancel(consumed);
+    mgr->CardAccountConsumeCancel(0); // nothing was booked: nothing is sent
+    EXPECT_EQ(cardMoney(c), 100);
+
+    const int taken = mgr->DescCentDetail(int(c), false, 12, QStringLiteral("S1"));
+    EXPECT_EQ(cardCent(c), 18);
+    mgr->DescCentCancel(taken);
+    EXPECT_EQ(cardCent(c), 30);
+
+    // A deposit whose shop-side bill failed is voided on the server.
+    const int deposit = mgr->MoneyAccountFund(int(c), QStringLiteral("D1"), 40, 40);
+    EXPECT_EQ(cardMoney(c), 140);
+    mgr->VoidFundDetails({deposit});
+    EXPECT_EQ(cardMoney(c), 100);
+    EXPECT_EQ(raised([&] { mgr->VoidFundDetails({deposit}); }), text("该账户明细已经撤销"));
+
+    // Without time-item rows of the pay line there is nothing to cancel here.
+    mgr->LocalPayItemTimeCancel(99);
+}
