@@ -146,6 +146,14 @@ double CardLedger::fundPart(double balance, double fund, double money)
     return cents(std::max(0.0, std::min(fund, money - (balance - fund))));
 }
 
+QString CardLedger::canReply(const QString &whyNot)
+{
+    if (whyNot.isEmpty())
+        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("True")}});
+    return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("False")},
+                                                         {QStringLiteral("Cause2"), whyNot}});
+}
+
 QDomDocument CardLedger::okDocument()
 {
     QDomDocument doc;

@@ -56,6 +56,10 @@ public:
     // deposit, so present money is used first.
     static double fundPart(double balance, double fund, double money);
 
+    // The answer of a "can the card ..." question: Can="True", or Can="False"
+    // with the reason in Cause2.
+    static QString canReply(const QString &whyNot);
+
     // A reply document whose root says Succeed="True".
     static QDomDocument okDocument();
     static QString text(const QDomDocument &doc) { return doc.toString(-1); }

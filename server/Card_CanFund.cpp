@@ -3,7 +3,6 @@
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
-#include "ShopSession.h"
 
 #include <QSqlQuery>
 
@@ -23,10 +22,7 @@ QString canFund(const SoapCall &call, const QString &args)
             why = QStringLiteral("会员卡已挂失或已退卡");
         else if (t.next() && t.value(0).toInt() <= 0)
             why = QStringLiteral("该卡已被设置为不能续卡充值");
-        if (why.isEmpty())
-            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("True")}});
-        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("False")},
-                                                             {QStringLiteral("Cause2"), why}});
+        return L::canReply(why);
     });
 }
 

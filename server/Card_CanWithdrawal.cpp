@@ -2,7 +2,6 @@
 // in use with deposited money left.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
-#include "ShopSession.h"
 
 namespace quellix {
 namespace {
@@ -18,10 +17,7 @@ QString canWithdrawal(const SoapCall &call, const QString &args)
             why = QStringLiteral("会员卡已挂失或已退卡");
         else if (c.money <= 0)
             why = QStringLiteral("卡内余额不足");
-        if (why.isEmpty())
-            return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("True")}});
-        return ShopSession::resultDocument(true, QString(), {{QStringLiteral("Can"), QStringLiteral("False")},
-                                                             {QStringLiteral("Cause2"), why}});
+        return L::canReply(why);
     });
 }
 

@@ -104,26 +104,26 @@ protected:
 
     StandInServer &server() { return *m_remote->main.server; }
 
-    // One statement on the server's file; its last insert id.
+    // One statement on the server's file: its last insert id, or the first
+    // value of its first row.
+    QSqlQuery svrQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << sql.toStdString();
+        return q;
+    }
     qint64 svrExec(const QString &sql, const QVariantList &values = {})
     {
-        return server().store().withDatabase([&](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return q.lastInsertId().toLongLong();
-        });
+        return server().store().withDatabase(
+            [&](const QSqlDatabase &db) { return svrQuery(db, sql, values).lastInsertId().toLongLong(); });
     }
     QVariant svrScalar(const QString &sql, const QVariantList &values = {})
     {
         return server().store().withDatabase([&](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
+            QSqlQuery q = svrQuery(db, sql, values);
             return q.next() ? q.value(0) : QVariant();
         });
     }
