@@ -71,29 +71,16 @@ void Tdm_CSSMS::SetTailSign(const QString &sign)
     m_tailSign = sign;
 }
 
-QString Tdm_CSSMS::TailSign() const
+QString Tdm_CSSMS::lockedCopy(const QString &text) const
 {
     std::lock_guard lock(m_mutex);
-    return m_tailSign;
+    return text;
 }
 
-QString Tdm_CSSMS::SvrNotify() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_svrNotify;
-}
-
-QString Tdm_CSSMS::SvrWarning() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_svrWarning;
-}
-
-QString Tdm_CSSMS::LastFailureFile() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastFailureFile;
-}
+QString Tdm_CSSMS::TailSign() const { return lockedCopy(m_tailSign); }
+QString Tdm_CSSMS::SvrNotify() const { return lockedCopy(m_svrNotify); }
+QString Tdm_CSSMS::SvrWarning() const { return lockedCopy(m_svrWarning); }
+QString Tdm_CSSMS::LastFailureFile() const { return lockedCopy(m_lastFailureFile); }
 
 SoapClient Tdm_CSSMS::GetSMSOperateIntf() const
 {

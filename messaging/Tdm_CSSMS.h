@@ -112,6 +112,8 @@ private:
     void SendBatches(SendJob &job);
     QString WriteFailureFile(const QStringList &numbers, int from);
     void ReportLoginMessage(const QString &text);
+    // A copy of one of the texts a send's worker may write meanwhile.
+    QString lockedCopy(const QString &text) const;
     void FireAccountStatusChanged();
     template <class Call>
     auto WithOneRelogin(Call &&call);

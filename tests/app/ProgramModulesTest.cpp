@@ -479,6 +479,9 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
 // main window's activation and the settings' checkout SMS template.
 TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
 {
+    // The client-access exchange at that address finds the pinned clock far
+    // from the server's and says so: the script takes that warning.
+    MessageService::Script script;
     TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"),
                           QStringLiteral("ClientAccessBaseUrl"), server->baseUrl() + QStringLiteral("/Halvorine"));
     startWithAccount();

@@ -1,4 +1,5 @@
 #include "SMSFixture.h"
+#include "tests/remote/RaisedText.h"
 
 #include "core/sys/Secrets.h"
 #include "core/tools/Exceptions.h"
@@ -10,20 +11,6 @@
 #include <QThread>
 
 namespace quellix::test {
-
-namespace {
-
-QString raised(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
-
-} // namespace
 
 TEST_F(SMSClientTest, FirstStatusRequestLogsInWithTheKeyedAnswer)
 {
@@ -54,7 +41,7 @@ TEST_F(SMSClientTest, FirstStatusRequestLogsInWithTheKeyedAnswer)
 TEST_F(SMSClientTest, LoginKeyComesFromSecretsAndAWrongOneIsRefused)
 {
     Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
-    EXPECT_EQ(raised([&] { sms->Login(); }), QStringLiteral("因为某种原因登录服务端失败"));
+    EXPECT_EQ(raisedText([&] { sms->Login(); }), QStringLiteral("因为某种原因登录服务端失败"));
     EXPECT_FALSE(sms->GetLogined());
     Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), Tdm_CSSMS::DefaultLoginKey());
     sms->Login();
@@ -64,7 +51,7 @@ TEST_F(SMSClientTest, LoginKeyComesFromSecretsAndAWrongOneIsRefused)
 TEST_F(SMSClientTest, UnreachableServiceSaysAccessFailed)
 {
     server->stop();
-    EXPECT_TRUE(raised([&] { sms->Login(); }).startsWith(QStringLiteral("访问服务端失败:")));
+    EXPECT_TRUE(raisedText([&] { sms->Login(); }).startsWith(QStringLiteral("访问服务端失败:")));
 }
 
 TEST_F(SMSClientTest, TwoHundredFiftyNumbersGoInCallsOfHundredHundredFifty)
@@ -174,7 +161,7 @@ TEST_F(SMSClientTest, DroppedSessionLogsInOnceAndALaterFailureKeepsTheRestInAFil
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::fault(QStringLiteral("短信网关繁忙")));
     QStringList list = numbers(250);
     int sent = 0, points = 0;
-    const QString text = raised([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); });
+    const QString text = raisedText([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); });
 
     EXPECT_EQ(server->receivedCount(QStringLiteral("OperateLogin")), 2);   // the first and the one re-login
     EXPECT_EQ(server->receivedCount(QStringLiteral("SendSMS_2")), 3);
@@ -202,7 +189,7 @@ TEST_F(SMSClientTest, FailuresInTheSameSecondKeepBothFiles)
     for (int round = 0; round < 2; ++round) {
         QStringList list{QStringLiteral("13900000001"), QStringLiteral("13900000002")};
         int sent = 0, points = 0;
-        EXPECT_TRUE(raised([&] { sms->SendSMS(QStringLiteral("MsgCate=2"), list, QStringLiteral("hi"), sent, points); })
+        EXPECT_TRUE(raisedText([&] { sms->SendSMS(QStringLiteral("MsgCate=2"), list, QStringLiteral("hi"), sent, points); })
                         .contains(QStringLiteral("---> 断开 注意")));
     }
     EXPECT_EQ(failureFiles(), (QStringList{QStringLiteral("群发未发送成功的号码集-260314093015-2.txt"),
@@ -215,7 +202,7 @@ TEST_F(SMSClientTest, RefusedSendRaisesTheCauseAndWritesNoFile)
     setStore(SMSServiceStore::accountStatusKey(), QStringLiteral("2"));
     QStringList list = numbers(3);
     int sent = 0, points = 0;
-    EXPECT_EQ(raised([&] { sms->SendSMS(QStringLiteral("MsgCate=2"), list, QStringLiteral("hi"), sent, points); }),
+    EXPECT_EQ(raisedText([&] { sms->SendSMS(QStringLiteral("MsgCate=2"), list, QStringLiteral("hi"), sent, points); }),
               QStringLiteral("短信账户不可用"));
     EXPECT_TRUE(failureFiles().isEmpty());
 }
@@ -226,7 +213,7 @@ TEST_F(SMSClientTest, WorkerFailureReachesTheCaller)
     setStore(SMSServiceStore::surplusKey(), QStringLiteral("5"));
     QStringList list = numbers(12);
     int sent = 0, points = 0;
-    EXPECT_EQ(raised([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); }),
+    EXPECT_EQ(raisedText([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); }),
               QStringLiteral("短信余额不足"));
     EXPECT_EQ(wait.shown, 1);
 }
@@ -237,7 +224,7 @@ TEST_F(SMSClientTest, EndingTheWaitSaysInterruptedByHand)
     wait.endByUser = true;
     QStringList list = numbers(20);
     int sent = 0, points = 0;
-    EXPECT_EQ(raised([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); }),
+    EXPECT_EQ(raisedText([&] { sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points); }),
               QStringLiteral("调用被手工中断"));
     sms->WaitForWorker();
 }
