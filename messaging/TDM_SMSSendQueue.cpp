@@ -19,7 +19,7 @@ const QString kSentToday = QStringLiteral("select * from SMS_SendQueue where dtm
                                           " and date(dtmSendTime) = ?");
 
 template <class F>
-const F &need(const F &slot)
+const F &needSource(const F &slot)
 {
     if (!slot)
         throw NotYetProvided();
@@ -85,7 +85,7 @@ void TDM_SMSSendQueue::GetAutoCategoryNames(QStringList &list)
 
 QString TDM_SMSSendQueue::today()
 {
-    return need(m_sources.Now)().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return needSource(m_sources.Now)().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 int TDM_SMSSendQueue::CountSentToday(int category)
@@ -166,12 +166,12 @@ void TDM_SMSSendQueue::BuildCategoryList(int category, MemTable &table)
 
 namespace {
 
-bool sentTo(MemTable &sent, const QString &number)
+bool sentToday(MemTable &sent, const QString &number)
 {
     return sent.findRow(sent.fieldIndex(QStringLiteral("vhrSMSTel")), number) >= 0;
 }
 
-void addRow(MemTable &table, int category, const QString &number, const QString &content)
+void addQueueRow(MemTable &table, int category, const QString &number, const QString &content)
 {
     table.append();
     table.setValue(QStringLiteral("intCategory"), category);
@@ -185,23 +185,23 @@ void addRow(MemTable &table, int category, const QString &number, const QString 
 void TDM_SMSSendQueue::buildBirthday(MemTable &table)
 {
     LoadSentToday(Birthday, dxMD_SMSSendQueue);
-    const QString text = Format(TSMSContentTemplate().BirthdayFormat, {need(m_sources.ShopName)()});
-    const QStringList numbers = need(m_sources.BirthdayMobiles)(need(m_sources.BirthRemindDate)());
+    const QString text = Format(TSMSContentTemplate().BirthdayFormat, {needSource(m_sources.ShopName)()});
+    const QStringList numbers = needSource(m_sources.BirthdayMobiles)(needSource(m_sources.BirthRemindDate)());
     for (const QString &number : numbers)
-        if (!sentTo(dxMD_SMSSendQueue, number))
-            addRow(table, Birthday, number, text);
+        if (!sentToday(dxMD_SMSSendQueue, number))
+            addQueueRow(table, Birthday, number, text);
 }
 
 void TDM_SMSSendQueue::buildCustomerRemind(MemTable &table)
 {
     LoadSentToday(CustomerRemind, dxMD_SMSSendQueue);
-    const QString shop = need(m_sources.ShopName)();
+    const QString shop = needSource(m_sources.ShopName)();
     MemTable reminders;
-    need(m_sources.LoadMemberRemind)(reminders, need(m_sources.Now)().date());
+    needSource(m_sources.LoadMemberRemind)(reminders, needSource(m_sources.Now)().date());
     for (reminders.first(); !reminders.eof(); reminders.next()) {
-        const QString number = need(m_sources.MemberMobile)(reminders.asInteger(QStringLiteral("intMemberID")));
-        if (!sentTo(dxMD_SMSSendQueue, number))
-            addRow(table, CustomerRemind, number,
+        const QString number = needSource(m_sources.MemberMobile)(reminders.asInteger(QStringLiteral("intMemberID")));
+        if (!sentToday(dxMD_SMSSendQueue, number))
+            addQueueRow(table, CustomerRemind, number,
                    reminders.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + shop);
     }
 }
@@ -212,10 +212,10 @@ void TDM_SMSSendQueue::buildStockAlarm(MemTable &table)
     if (tel.isEmpty())
         return;
     LoadSentToday(StockAlarm, dxMD_SMSSendQueue);
-    const QString shop = need(m_sources.ShopName)();
+    const QString shop = needSource(m_sources.ShopName)();
     const QString format = TSMSContentTemplate().StockAlarmFormat;
     MemTable products;
-    need(m_sources.LowStockProducts)(products);
+    needSource(m_sources.LowStockProducts)(products);
     const int telField = dxMD_SMSSendQueue.fieldIndex(QStringLiteral("vhrSMSTel"));
     const int textField = dxMD_SMSSendQueue.fieldIndex(QStringLiteral("vhrContent"));
     for (products.first(); !products.eof(); products.next()) {
@@ -231,25 +231,25 @@ void TDM_SMSSendQueue::buildStockAlarm(MemTable &table)
                    dxMD_SMSSendQueue.value(textField).toString() == text;
         }
         if (!sent)
-            addRow(table, StockAlarm, tel, text);
+            addQueueRow(table, StockAlarm, tel, text);
     }
 }
 
 void TDM_SMSSendQueue::buildMemberCredit(MemTable &table)
 {
     LoadSentToday(MemberCredit, dxMD_SMSSendQueue);
-    const QString shop = need(m_sources.ShopName)();
-    const double begin = need(m_sources.CreditBegin)();
-    const double end = need(m_sources.CreditEnd)();
-    const int count = need(m_sources.CreditMemberCount)(begin, end);
+    const QString shop = needSource(m_sources.ShopName)();
+    const double begin = needSource(m_sources.CreditBegin)();
+    const double end = needSource(m_sources.CreditEnd)();
+    const int count = needSource(m_sources.CreditMemberCount)(begin, end);
     MemTable members;
     if (count > 0)
-        need(m_sources.CreditMembers)(0, count, members, begin, end);
+        needSource(m_sources.CreditMembers)(0, count, members, begin, end);
     const QString format = TSMSContentTemplate().MemberCreditFormat;
     for (members.first(); members.isActive() && !members.eof(); members.next()) {
         const QString number = members.asString(QStringLiteral("MobilePhone"));
-        if (!sentTo(dxMD_SMSSendQueue, number))
-            addRow(table, MemberCredit, number,
+        if (!sentToday(dxMD_SMSSendQueue, number))
+            addQueueRow(table, MemberCredit, number,
                    Format(format, {members.asString(QStringLiteral("Name")),
                                    members.asFloat(QStringLiteral("MoneySurplus")), shop}));
     }

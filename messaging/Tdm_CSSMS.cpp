@@ -22,7 +22,7 @@ namespace {
 
 const QString kUnsentFilePrefix = QStringLiteral("群发未发送成功的号码集-");
 
-int requiredInt(const QDomElement &e, const QString &name)
+int requiredStatusInt(const QDomElement &e, const QString &name)
 {
     bool ok = false;
     const QString text = e.attribute(name);
@@ -163,9 +163,9 @@ void Tdm_CSSMS::RefreshAccountStatus()
 
 void Tdm_CSSMS::ReadAccountStatus(const QDomElement &status)
 {
-    const int surplus = requiredInt(status, QStringLiteral("nSurplus"));
-    const int maxWords = requiredInt(status, QStringLiteral("nMaxWords"));
-    const int state = requiredInt(status, QStringLiteral("nAccountStatus"));
+    const int surplus = requiredStatusInt(status, QStringLiteral("nSurplus"));
+    const int maxWords = requiredStatusInt(status, QStringLiteral("nMaxWords"));
+    const int state = requiredStatusInt(status, QStringLiteral("nAccountStatus"));
     bool ok = false;
     int maxWordsOrg = status.attribute(QStringLiteral("nMaxWords_Org")).trimmed().toInt(&ok);
     if (!ok)

@@ -13,23 +13,18 @@
 namespace quellix {
 namespace {
 
-void requireLogin(ServerStore &store)
-{
-    if (!SMSServiceStore::loggedIn(store))
-        throw SoapFaultError(QStringLiteral("短信服务未登录或登录已失效"));
-}
 
-SoapResult getAccountStatus(const SoapCall &call)
+SoapResult smsGetAccountStatus(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    requireLogin(store);
+    SMSServiceStore::requireLogin(store);
     return SoapResult::text(SMSServiceStore::result(true, QString(), SMSServiceStore::accountStatusElement(store)));
 }
 
-SoapResult getAccountDayChangeDetails(const SoapCall &call)
+SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    requireLogin(store);
+    SMSServiceStore::requireLogin(store);
     return SoapResult::text(store.withDatabase([](const QSqlDatabase &db) {
         SMSServiceStore::ensureTables(db);
         QSqlQuery q(db);
@@ -47,8 +42,8 @@ SoapResult getAccountDayChangeDetails(const SoapCall &call)
 }
 
 using R = SoapOperationRegistry::Registration;
-const R status(SMSServiceStore::Service, "GetAccountStatus", getAccountStatus);
-const R details(SMSServiceStore::Service, "GetAccountDayChangeDetails", getAccountDayChangeDetails);
+const R smsStatus(SMSServiceStore::Service, "GetAccountStatus", smsGetAccountStatus);
+const R smsDetails(SMSServiceStore::Service, "GetAccountDayChangeDetails", smsGetAccountDayChangeDetails);
 
 } // namespace
 } // namespace quellix

@@ -13,17 +13,17 @@
 namespace quellix {
 namespace {
 
-SoapResult getOperateToken(const SoapCall &call)
+SoapResult smsGetOperateToken(const SoapCall &call)
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
     call.server->store().setValue(SMSServiceStore::lastTokenKey(), token);
     return SoapResult::text(token);
 }
 
-SoapResult isLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call.server->store())); }
+SoapResult smsIsLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call.server->store())); }
 
 // The token is used once, so a replayed answer does not log in.
-SoapResult operateLogin(const SoapCall &call)
+SoapResult smsOperateLogin(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     const QString token = store.value(SMSServiceStore::lastTokenKey());
@@ -41,9 +41,9 @@ SoapResult operateLogin(const SoapCall &call)
 }
 
 using R = SoapOperationRegistry::Registration;
-const R token(SMSServiceStore::Service, "GetOperateToken", getOperateToken);
-const R logined(SMSServiceStore::Service, "IsLogined", isLogined);
-const R login(SMSServiceStore::Service, "OperateLogin", operateLogin);
+const R smsToken(SMSServiceStore::Service, "GetOperateToken", smsGetOperateToken);
+const R smsLogined(SMSServiceStore::Service, "IsLogined", smsIsLogined);
+const R smsLogin(SMSServiceStore::Service, "OperateLogin", smsOperateLogin);
 
 } // namespace
 } // namespace quellix

@@ -16,15 +16,10 @@
 namespace quellix {
 namespace {
 
-constexpr int kMaxNumbers = 100;
+constexpr int kMaxSMSNumbers = 100;
 
-void requireLogin(ServerStore &store)
-{
-    if (!SMSServiceStore::loggedIn(store))
-        throw SoapFaultError(QStringLiteral("短信服务未登录或登录已失效"));
-}
 
-int piecesOf(ServerStore &store, const QString &content, const QString &sign)
+int smsPiecesOf(ServerStore &store, const QString &content, const QString &sign)
 {
     int limit = store.value(SMSServiceStore::maxWordsKey(), QStringLiteral("70")).toInt();
     const int org = store.value(SMSServiceStore::maxWordsOrgKey()).toInt();
@@ -36,21 +31,21 @@ int piecesOf(ServerStore &store, const QString &content, const QString &sign)
     return std::max<int>(1, int((length + limit - 1) / limit));
 }
 
-SoapResult sendTo(const SoapCall &call, const QString &context)
+SoapResult smsSendTo(const SoapCall &call, const QString &context)
 {
     ServerStore &store = call.server->store();
-    requireLogin(store);
+    SMSServiceStore::requireLogin(store);
     QStringList numbers;
     for (const QString &n : call.arg(QStringLiteral("sDestSet")).split(QLatin1Char(',')))
         if (!n.trimmed().isEmpty())
             numbers.append(n.trimmed());
-    if (numbers.size() > kMaxNumbers)
+    if (numbers.size() > kMaxSMSNumbers)
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("一次提交的号码不能超过100个")));
     if (store.value(SMSServiceStore::accountStatusKey(), QStringLiteral("1")) != QStringLiteral("1"))
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("短信账户不可用")));
     const QString content = call.arg(QStringLiteral("sContent"));
     const QString sign = Tvx_StrTools::GetParamValue(context, QStringLiteral("SMSTailSign"));
-    const int points = piecesOf(store, content, sign) * int(numbers.size());
+    const int points = smsPiecesOf(store, content, sign) * int(numbers.size());
     const int surplus = store.value(SMSServiceStore::surplusKey(), QStringLiteral("1000")).toInt();
     if (points > surplus)
         return SoapResult::text(SMSServiceStore::result(false, QStringLiteral("短信余额不足")));
@@ -83,14 +78,14 @@ SoapResult sendTo(const SoapCall &call, const QString &context)
     return SoapResult::text(SMSServiceStore::result(true, QString(), inner));
 }
 
-SoapResult sendSMS2(const SoapCall &call) { return sendTo(call, call.arg(QStringLiteral("sContext"))); }
+SoapResult smsSendSMS2(const SoapCall &call) { return smsSendTo(call, call.arg(QStringLiteral("sContext"))); }
 
 // The older form without a context; its reply is not read by the shop.
-SoapResult sendSMS(const SoapCall &call) { return sendTo(call, QString()); }
+SoapResult smsSendSMS(const SoapCall &call) { return smsSendTo(call, QString()); }
 
 using R = SoapOperationRegistry::Registration;
-const R send2(SMSServiceStore::Service, "SendSMS_2", sendSMS2);
-const R send(SMSServiceStore::Service, "SendSMS", sendSMS);
+const R smsSend2(SMSServiceStore::Service, "SendSMS_2", smsSendSMS2);
+const R smsSend(SMSServiceStore::Service, "SendSMS", smsSendSMS);
 
 } // namespace
 } // namespace quellix

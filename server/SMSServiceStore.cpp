@@ -1,6 +1,7 @@
 #include "SMSServiceStore.h"
 
 #include "ServerStore.h"
+#include "SoapFaultError.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,6 +16,12 @@ void SMSServiceStore::ensureTables(const QSqlDatabase &db)
 }
 
 bool SMSServiceStore::loggedIn(ServerStore &store) { return store.value(loggedInKey()) == QStringLiteral("1"); }
+
+void SMSServiceStore::requireLogin(ServerStore &store)
+{
+    if (!loggedIn(store))
+        throw SoapFaultError(QStringLiteral("短信服务未登录或登录已失效"));
+}
 
 QString SMSServiceStore::accountStatusElement(ServerStore &store)
 {

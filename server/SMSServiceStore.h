@@ -36,6 +36,8 @@ public:
 
     static void ensureTables(const QSqlDatabase &db);
     static bool loggedIn(ServerStore &store);
+    // Raises the service's fault when the shop is not logged in.
+    static void requireLogin(ServerStore &store);
     // The "<AccountStatus .../>" element of the replies.
     static QString accountStatusElement(ServerStore &store);
     // "<Result Succeed=.. Cause=..>" + inner elements + "</Result>".

@@ -17,8 +17,8 @@ namespace quellix {
 
 namespace {
 
-constexpr int CategoryRole = Qt::UserRole + 1;
-constexpr int NameRole = Qt::UserRole + 2;
+constexpr int SMSCategoryRole = Qt::UserRole + 1;
+constexpr int SMSCategoryNameRole = Qt::UserRole + 2;
 
 // Numbers the rows in the vertical header ("序号").
 class RowNumberProxy : public QIdentityProxyModel
@@ -91,15 +91,15 @@ void TFram_SMSSendQueue::Init()
     for (const QString &c : std::as_const(categories)) {
         const QString name = TDM_SMSSendQueue::GetCategoryName(c.toInt());
         auto *node = new QTreeWidgetItem(m_tree, QStringList{name});
-        node->setData(0, CategoryRole, c.toInt());
-        node->setData(0, NameRole, name);
+        node->setData(0, SMSCategoryRole, c.toInt());
+        node->setData(0, SMSCategoryNameRole, name);
         pick->add(name, c);
     }
     m_grid->setItemDelegateForColumn(m_model->columnOfField(QStringLiteral("intCategory")), pick);
     RefreshNodeTexts();
     int first = 0;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        if (m_counts[std::size_t(m_tree->topLevelItem(i)->data(0, CategoryRole).toInt())] > 0) {
+        if (m_counts[std::size_t(m_tree->topLevelItem(i)->data(0, SMSCategoryRole).toInt())] > 0) {
             first = i;
             break;
         }
@@ -116,8 +116,8 @@ void TFram_SMSSendQueue::RefreshNodeTexts()
     }
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *node = m_tree->topLevelItem(i);
-        const int count = m_counts[std::size_t(node->data(0, CategoryRole).toInt())];
-        const QString name = node->data(0, NameRole).toString();
+        const int count = m_counts[std::size_t(node->data(0, SMSCategoryRole).toInt())];
+        const QString name = node->data(0, SMSCategoryNameRole).toString();
         node->setText(0, count > 0 ? QStringLiteral("%1(%2)").arg(name).arg(count) : name);
     }
 }
@@ -125,7 +125,7 @@ void TFram_SMSSendQueue::RefreshNodeTexts()
 int TFram_SMSSendQueue::SelectedCategory() const
 {
     const QTreeWidgetItem *node = m_tree->currentItem();
-    return node ? node->data(0, CategoryRole).toInt() : 0;
+    return node ? node->data(0, SMSCategoryRole).toInt() : 0;
 }
 
 void TFram_SMSSendQueue::SelectNode(int index)

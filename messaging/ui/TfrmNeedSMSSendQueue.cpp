@@ -18,9 +18,9 @@ namespace quellix {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示");
+const QString kSendListCaption = QStringLiteral("提示");
 
-QToolButton *toolButton(QToolBar *bar, const QString &text)
+QToolButton *sendListButton(QToolBar *bar, const QString &text)
 {
     auto *b = new QToolButton(bar);
     b->setText(text);
@@ -38,12 +38,12 @@ TfrmNeedSMSSendQueue::TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, Services ser
     resize(760, 460);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    m_send = toolButton(bar, QStringLiteral("发送短信"));
-    m_sendCategory = toolButton(bar, QStringLiteral("分类发送"));
-    m_sendAll = toolButton(bar, QStringLiteral("全部发送"));
+    m_send = sendListButton(bar, QStringLiteral("发送短信"));
+    m_sendCategory = sendListButton(bar, QStringLiteral("分类发送"));
+    m_sendAll = sendListButton(bar, QStringLiteral("全部发送"));
     bar->addSeparator();
-    m_refresh = toolButton(bar, QStringLiteral("刷新"));
-    m_close = toolButton(bar, QStringLiteral("关闭"));
+    m_refresh = sendListButton(bar, QStringLiteral("刷新"));
+    m_close = sendListButton(bar, QStringLiteral("关闭"));
     layout->addWidget(bar);
     m_autoShow = new QCheckBox(QStringLiteral("当有短信(提醒)需要发送时,自动弹出."), this);
     layout->addWidget(m_autoShow);
@@ -61,7 +61,7 @@ TfrmNeedSMSSendQueue::TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, Services ser
         try {
             m_queue.SetAutoShow(on);
         } catch (const Exception &e) {
-            MessageService::information(e.message(), kCaption, this);
+            MessageService::information(e.message(), kSendListCaption, this);
         }
     });
 
@@ -124,7 +124,7 @@ bool TfrmNeedSMSSendQueue::sendListedRows()
         QStringList numbers{t.asString(QStringLiteral("vhrSMSTel"))};
         QString result;
         if (!m_services.Send || !m_services.Send(numbers, content, result, false)) {
-            MessageService::information(m_services.Send ? result : NotYetProvided().message(), kCaption, this);
+            MessageService::information(m_services.Send ? result : NotYetProvided().message(), kSendListCaption, this);
             return false;
         }
         m_queue.LogSentSMS(0, category, numbers.isEmpty() ? number : numbers.first(), content, m_services.Now());
@@ -134,7 +134,7 @@ bool TfrmNeedSMSSendQueue::sendListedRows()
 
 void TfrmNeedSMSSendQueue::SendCategory()
 {
-    if (MessageService::question(QStringLiteral("确定发送已选分类的短信吗?"), kCaption, MessageService::Buttons::OkCancel,
+    if (MessageService::question(QStringLiteral("确定发送已选分类的短信吗?"), kSendListCaption, MessageService::Buttons::OkCancel,
                                  this) != MessageService::Answer::Ok)
         return;
     sendListedRows();
@@ -143,7 +143,7 @@ void TfrmNeedSMSSendQueue::SendCategory()
 
 void TfrmNeedSMSSendQueue::SendAll()
 {
-    if (MessageService::question(QStringLiteral("确定发送所有短信吗?"), kCaption, MessageService::Buttons::OkCancel,
+    if (MessageService::question(QStringLiteral("确定发送所有短信吗?"), kSendListCaption, MessageService::Buttons::OkCancel,
                                  this) != MessageService::Answer::Ok)
         return;
     for (int i = 0; i < m_frame->NodeCount(); ++i) {

@@ -14,11 +14,11 @@ namespace quellix {
 
 namespace {
 
-const char *const kCaptions[7] = {"[1]=单据结算日期", "[2]=消费金额    ", "[3]=消费后余额  ", "[4]=顾客姓名    ",
+const char *const kPlaceholderCaptions[7] = {"[1]=单据结算日期", "[2]=消费金额    ", "[3]=消费后余额  ", "[4]=顾客姓名    ",
                                   "[5]=会员卡号    ", "[6]=店铺名称    ", "[7]=本次积分    "};
 
-QString placeholder(int n) { return QStringLiteral("[%1]").arg(n); }
-QString argument(int n) { return QStringLiteral("%%1:s").arg(n - 1); }
+QString saleSMSPlaceholder(int n) { return QStringLiteral("[%1]").arg(n); }
+QString saleSMSArgument(int n) { return QStringLiteral("%%1:s").arg(n - 1); }
 
 } // namespace
 
@@ -31,7 +31,7 @@ QString TfrmSaleSMSContentEdit::ToStoredForm(const QString &text)
 {
     QString s = text;
     for (int n = 1; n <= 7; ++n)
-        s.replace(placeholder(n), argument(n), Qt::CaseInsensitive);
+        s.replace(saleSMSPlaceholder(n), saleSMSArgument(n), Qt::CaseInsensitive);
     return s;
 }
 
@@ -39,7 +39,7 @@ QString TfrmSaleSMSContentEdit::ToEditForm(const QString &text)
 {
     QString s = text;
     for (int n = 1; n <= 7; ++n)
-        s.replace(argument(n), placeholder(n), Qt::CaseInsensitive);
+        s.replace(saleSMSArgument(n), saleSMSPlaceholder(n), Qt::CaseInsensitive);
     return s;
 }
 
@@ -55,7 +55,7 @@ TfrmSaleSMSContentEdit::TfrmSaleSMSContentEdit(Store store, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("收银参数"), this);
     auto *grid = new QGridLayout(group);
     for (int n = 1; n <= 7; ++n) {
-        auto *button = new QPushButton(QString::fromUtf8(kCaptions[n - 1]), group);
+        auto *button = new QPushButton(QString::fromUtf8(kPlaceholderCaptions[n - 1]), group);
         button->setAutoDefault(false);
         m_placeholders[n - 1] = button;
         grid->addWidget(button, (n - 1) / 2, (n - 1) % 2);
@@ -89,7 +89,7 @@ TfrmSaleSMSContentEdit::TfrmSaleSMSContentEdit(Store store, QWidget *parent)
 
 void TfrmSaleSMSContentEdit::insertPlaceholder(int n)
 {
-    m_memo->textCursor().insertText(placeholder(n));
+    m_memo->textCursor().insertText(saleSMSPlaceholder(n));
     m_memo->setFocus();
 }
 
