@@ -2,6 +2,7 @@
 
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
+#include "MessagingModules.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
@@ -435,6 +436,10 @@ void ProgramModules::WireAndStart()
     StartUpPending::WirePushSlots(*push, *c);
     // The shop's notices are shown in the modal window of server messages.
     push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
+    // The messaging modules take their slots (server messages, the SMS
+    // client of the sending wrapper, the desk's SMS queue) and read their options.
+    messaging = std::make_unique<MessagingModules>(*this);
+    messaging->Init();
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
@@ -523,6 +528,7 @@ void ProgramModules::Shutdown()
     if (sys)
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
+    messaging.reset();
     // A background sale-data pass ends before the modules it uses.
     saleUploader.reset();
     saleUpLoadData.reset();

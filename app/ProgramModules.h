@@ -141,6 +141,8 @@ public:
     // The card reader modules and the card device facade over the configured one.
     std::unique_ptr<CardMachines> cardMachines;
     std::unique_ptr<Tdm_CardDevice> cardDevice;
+    // The SMS client, the reminder SMS queue and the messages inbox.
+    std::unique_ptr<class MessagingModules> messaging;
 
 private:
     void CreateUploadModules();

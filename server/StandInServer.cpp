@@ -24,6 +24,9 @@ QString serviceName(const QString &pathStem)
     for (const QString &s : services)
         if (s.compare(pathStem, Qt::CaseInsensitive) == 0)
             return s;
+    // Any other service is served once one of its operations registered itself.
+    if (!SoapOperationRegistry::instance().operations(pathStem).isEmpty())
+        return pathStem;
     return QString();
 }
 

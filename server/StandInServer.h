@@ -23,7 +23,8 @@ namespace quellix {
 
 // The stand-in for the makers' web services: SOAP 1.1 services at
 // /WSBasic.asmx, /WSMember.asmx, /WSMemberCard.asmx and /WSMemberCardType.asmx,
-// and the client-access service at /Halvorine/WebService_ClientAccess.asmx,
+// the client-access and SMS services at /Halvorine/WebService_ClientAccess.asmx
+// and /Halvorine/WebService_SMSOperate.asmx,
 // answering the registered operations over its own SQLite file. Tests run it
 // in-process on a free loopback port, script delays, faults, HTTP errors and
 // broken replies per operation, and read back what it received; stopping it

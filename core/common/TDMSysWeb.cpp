@@ -3,7 +3,6 @@
 #include "BlockingHttpGet.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
-#include "SMSClientPending.h"
 #include "core/sys/Secrets.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/USecuryity.h"
@@ -102,7 +101,7 @@ void TDMSysWeb::show(const QString &text) const
 }
 
 bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoints, QString &resultText,
-                        bool interactive, const QString &helpText)
+                        bool interactive, const QString &helpText, QStringList *numbersSent)
 {
     resultText.clear();
     try {
@@ -129,8 +128,12 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
             if (!OnAskQuestion || !OnAskQuestion(QStringLiteral("没有短信内容，是否继续发送？")))
                 return false;
         }
+        if (numbersSent)
+            *numbersSent = numbers;
         const QString category = MakeMsgCateParam(numbers.size() == 1 ? 2 : 3);
-        ISMSClient &client = SMSClient ? *SMSClient : static_cast<ISMSClient &>(SMSClientPending::instance());
+        if (!SMSClient)
+            throw NotYetProvided();
+        ISMSClient &client = *SMSClient;
         try {
             if (!client.LoggedIn())
                 client.RefreshAccountStatus();

@@ -58,7 +58,7 @@ public:
     const QByteArray &WeChatQRCodeStream() const { return m_weChatQRCode; }
 
     // --- SMS ---------------------------------------------------------------------
-    ISMSClient *SMSClient = nullptr;   // the pending stand-in until start-up wires it
+    ISMSClient *SMSClient = nullptr;   // start-up wires the SMS client; without one a send raises
     // The SMS content dialog over the numbers and the content with the help
     // text; false when the user did not confirm.
     std::function<bool(QStringList &mobiles, QString &content, const QString &help)> ShowSMSContentDialog;
@@ -66,9 +66,10 @@ public:
     // A yes/no question with the caption "提示"; true for yes.
     std::function<bool(const QString &text)> OnAskQuestion;
 
-    // Never raises; resultText says what happened.
+    // Never raises; resultText says what happened. `numbersSent`, when
+    // given, receives the numbers sent to, as the user left them in the dialog.
     bool SendSMS(QStringList mobiles, QString content, double &chargedPoints, QString &resultText, bool interactive,
-                 const QString &helpText = QString());
+                 const QString &helpText = QString(), QStringList *numbersSent = nullptr);
 
 private:
     void show(const QString &text) const;

@@ -12,6 +12,12 @@ namespace quellix {
 class TDM_Remind
 {
 public:
+    // Every figure back to 0, as before the first run of the worker.
+    void Init()
+    {
+        for (auto &count : m_counts)
+            count.store(0);
+    }
     int Count(int category) const
     {
         return category >= 1 && category <= 7 ? m_counts[std::size_t(category)].load() : 0;

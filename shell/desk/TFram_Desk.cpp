@@ -305,7 +305,8 @@ void TFram_Desk::ItemClick(int deskCode)
         m_services.ShowMemberByCredit(parent);
         break;
     case dcTodaySMS:
-        m_services.ShowNeedSMSSendQueue(parent);
+        if (m_services.ShowNeedSMSSendQueue)
+            m_services.ShowNeedSMSSendQueue(parent);
         break;
     default:
         break;

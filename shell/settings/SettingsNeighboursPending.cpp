@@ -12,7 +12,6 @@ void SettingsNeighboursPending::Install(RuntimeParamServices &g)
     // The back-calculation reads row 119 itself when it starts; until it
     // exists there is no flag in memory to set.
     g.SetBackCalcUploadItemTurnover = [](bool) {};
-    g.ShowSaleSMSContentEditor = [](QWidget *) { throw NotYetProvided(); };
     g.ShowProtectPassword = [](QWidget *) { throw NotYetProvided(); };
     g.ShowVisualCardPrintFormats = [](QWidget *, int) { throw NotYetProvided(); };
     g.ShowVisualCardOptions = [](QWidget *, int) { throw NotYetProvided(); };

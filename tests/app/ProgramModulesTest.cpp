@@ -8,6 +8,10 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
+#include "app/MessagingModules.h"
+#include "core/common/TDMSysWeb.h"
+#include "messaging/TDM_Notify.h"
+#include "messaging/Tdm_CSSMS.h"
 #include "members/TDM_Member.h"
 #include "shell/desk/DeskServices.h"
 #include "data_access/PickList.h"
@@ -338,7 +342,6 @@ TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
     EXPECT_THROW(push.OnEnrollIntegrationFeature(0, 0), NotYetProvided);
-    EXPECT_THROW(push.OnMsgFromSvrArrived(0), NotYetProvided);
     EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.OnAlipayCorrData);
@@ -468,6 +471,36 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_EQ(modules.desk->ClientMessageCount(), 0);
     EXPECT_NO_THROW(modules.desk->HideNotices());
     ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
+    modules.Shutdown();
+}
+
+// The messaging modules take the slots that waited for them: the sending
+// wrapper's SMS client, the server's messages, the desk's SMS queue, the
+// main window's activation and the settings' checkout SMS template.
+TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
+{
+    // The client-access exchange at that address finds the pinned clock far
+    // from the server's and says so: the script takes that warning.
+    MessageService::Script script;
+    TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"),
+                          QStringLiteral("ClientAccessBaseUrl"), server->baseUrl() + QStringLiteral("/Halvorine"));
+    startWithAccount();
+    ASSERT_NE(modules.messaging, nullptr);
+    EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
+    EXPECT_NO_THROW(modules.remotePush->OnMsgFromSvrArrived(0));
+    EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
+    EXPECT_EQ(modules.desk->UnsentSMSCount(), 0);
+    EXPECT_TRUE(bool(modules.settingsServices.ShowSaleSMSContentEditor));
+    EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
+
+    double points = 0;
+    QString result;
+    EXPECT_TRUE(modules.web->SendSMS({QStringLiteral("13900000001")}, QStringLiteral("您好"), points, result, false))
+        << result.toStdString();
+    EXPECT_EQ(result, QStringLiteral("短信发送完成 !"));
+    const auto sent = server->received(QStringLiteral("SendSMS_2"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].arg(QStringLiteral("sContext")), QStringLiteral("MsgCate=2"));
     modules.Shutdown();
 }
 

@@ -168,6 +168,17 @@ TEST_F(SmsFixture, InteractiveShowsTheDialogAndTheResult)
     EXPECT_EQ(shown.size(), 1);
 }
 
+TEST_F(SmsFixture, NumbersSentAreTheOnesLeftInTheDialog)
+{
+    web.ShowSMSContentDialog = [](QStringList &mobiles, QString &, const QString &) {
+        mobiles = {QStringLiteral(" 139 "), QString()};
+        return true;
+    };
+    QStringList sentTo;
+    EXPECT_TRUE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, true, QString(), &sentTo));
+    EXPECT_EQ(sentTo, QStringList{QStringLiteral("139")});
+}
+
 TEST_F(SmsFixture, FailuresNeverRaise)
 {
     sms.fail = true;

@@ -138,6 +138,16 @@ TEST_F(SettingsForm, ButtonsOfModulesNotThereSayHowItStands)
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("无设备"), QStringLiteral("功能尚未提供")}));
 }
 
+TEST_F(SettingsForm, TemplateButtonOpensTheEditorStartUpHandsIn)
+{
+    QWidget *openedOver = nullptr;
+    services.ShowSaleSMSContentEditor = [&](QWidget *parent) { openedOver = parent; };
+    auto form = open();
+    QTest::mouseClick(qobject_cast<QPushButton *>(form->Control(QStringLiteral("btnSaleSMSContentEdit"))), Qt::LeftButton);
+    EXPECT_EQ(openedOver, form.get());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(SettingsForm, SecretBoxesShowOnlyThatAValueIsSet)
 {
     sys->StoreTypedICCardWritePwd(QStringLiteral("FFFFFFFFFFFF"));

@@ -1,0 +1,180 @@
+#include "MessagingModules.h"
+
+#include "ProgramModules.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/ProfileSetting.h"
+#include "members/MemberSettings.h"
+#include "members/TDM_Member.h"
+#include "messaging/LowStockProductsPending.h"
+#include "messaging/TDM_Notify.h"
+#include "messaging/TDM_SMSSendQueue.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "messaging/ui/TfrmNeedSMSSendQueue.h"
+#include "messaging/ui/TfrmNotifyMsg.h"
+#include "messaging/ui/TfrmSaleSMSContentEdit.h"
+#include "remote/RemoteSvrPush.h"
+#include "remote/Tdm_OnlineBuy.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "remoteui/CloudTransferWaitAdapter.h"
+#include "shell/desk/DeskServices.h"
+#include "shell/desk/TDM_Thread.h"
+#include "shell/TfrmMDIMain.h"
+#include "stock/MaterialSettings.h"
+
+namespace quellix {
+
+namespace {
+
+// The checkout SMS template (row 207); the cashier reads the same row.
+constexpr ProfileSetting kAfterAccountSMSContent{207, "Sale", "AfterAccountSMS_SendContent", ProfileCoding::Text, ""};
+
+} // namespace
+
+MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
+{
+    TDMSys *s = modules.sys.get();
+    Tdm_Common *c = modules.common.get();
+    TDM_Member *member = modules.member.get();
+    TDM_Thread *thread = modules.thread.get();
+
+    // The reminder queue over the desk's figures and the member and stock sources.
+    TDM_SMSSendQueue::Sources sources;
+    sources.RemindFigure = [thread](int category) { return thread->Remind().Count(category); };
+    sources.Now = [s] { return s->GetNow(); };
+    sources.ShopName = [s] { return s->GetShopName(); };
+    sources.BirthRemindDate = [s] {
+        return s->GetBusinessDate().addDays(ProfileSettings::ReadInt(s->SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
+    };
+    sources.BirthdayMobiles = [member](const QDate &date) {
+        QStringList list;
+        member->GetBirthdayMobilePhones(list, date);
+        return list;
+    };
+    sources.LoadMemberRemind = [member](MemTable &table, const QDate &date) { member->LoadMemberRemind(0, table, date); };
+    sources.MemberMobile = [member](int id) { return member->GetMemberMobilePhone(id); };
+    sources.CreditBegin = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditBegin); };
+    sources.CreditEnd = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditEnd); };
+    sources.CreditMemberCount = [member](double begin, double end) { return member->GetCreditMemberCount(begin, end); };
+    sources.CreditMembers = [member](int first, int size, MemTable &table, double begin, double end) {
+        member->GetCreditMembers(first, size, table, begin, end);
+    };
+    sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };
+    sources.LowStockProducts = [](MemTable &products) { LowStockProductsPending::Load(products); };
+    m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), std::move(sources));
+    m_notify = std::make_unique<TDM_Notify>();
+
+    // The SMS client at the client-access service's address.
+    Tdm_CSSMS::Context context;
+    context.BaseUrl = [c] { return c->ClientAccessBaseUrl; };
+    context.SerialNumber = [serial = s->GetClientSerialNumber()] { return serial; };
+    context.ProtectPassword = [c] { return c->OnlineProtectPwd; };
+    context.Now = [s] { return s->GetNow(); };
+    context.FailureFolder = c->DBFolder;
+    context.Wait = modules.cloudWait.get();
+    m_sms = std::make_unique<Tdm_CSSMS>(std::move(context));
+    Tdm_CSSMS *sms = m_sms.get();
+    sms->ProxyAddress = s->GetHPRIOProxy();
+    sms->ProxyUserName = s->GetHPRIOUserName();
+    sms->ProxyPassword = s->GetHPRIOPassword();
+    sms->UseProxy = s->GetAllowUseProxy();
+    sms->SetTailSign(s->GetSMSTogetherSign());
+    s->OnSMSSignChanged = [sms](const QString &sign) { sms->SetTailSign(sign); };
+    TDMSysWeb *web = modules.web.get();
+    web->SMSClient = sms;
+
+    // The send list, from the desk and by itself.
+    TDM_SMSSendQueue *queue = m_queue.get();
+    TfrmNeedSMSSendQueue::Services list;
+    list.Send = [web](QStringList &numbers, const QString &content, QString &result, bool interactive) {
+        double points = 0;
+        QStringList sent;
+        const bool ok = web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
+        numbers = sent;
+        return ok;
+    };
+    list.Now = [s] { return s->GetNow(); };
+    DeskServices *desk = modules.desk.get();
+    desk->ShowNeedSMSSendQueue = [queue, list](QWidget *parent) {
+        TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*queue, list, parent);
+    };
+    desk->UnsentSMSCount = [queue] { return queue->GetTotalUnsentCount(); };
+    desk->ArmSMSAutoShow = [queue] { queue->ArmAutoShow(); };
+    queue->OnAutoShow = [queue, list, &modules] {
+        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, list, modules.mainWindow.get());
+    };
+
+    // The inbox: server messages, the main window's activation, its viewer,
+    // and the access settings the remote module reports changed.
+    TDM_Notify *notify = m_notify.get();
+    RemoteSvrPush *push = modules.remotePush.get();
+    notify->PopMessageFromSvr = [push](TDM_Notify::ServerMessage &m) {
+        return push->PopMessageFromSvr(m.text, m.time, m.from, m.category);
+    };
+    push->OnMsgFromSvrArrived = [notify](int) { notify->FetchServerMessages(); };
+    notify->OnShow = [&modules](TDM_Notify &inbox) { TfrmNotifyMsg::ShowNotifyMsg(inbox, modules.mainWindow.get()); };
+    modules.shellServices.SetMainFormActive = [notify](bool active) { notify->SetMainFormActive(active); };
+    Tdm_RemoteSvr *remote = modules.remote.get();
+    notify->CurrentAccessSettings = [remote] {
+        return TDM_Notify::AccessSettings{remote->MainSvrEnabled(), remote->ReduSvrEnabled(), remote->UseProxy(),
+                                          remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()};
+    };
+    notify->WriteAccessSettings = [s](const TDM_Notify::AccessSettings &a) {
+        s->SetAllowAccessMainSvr(a.allowMainSvr);
+        s->SetAllowAccessReduSvr(a.allowReduSvr);
+        s->SetAllowUseProxy(a.useProxy);
+        s->SetHPRIOProxy(a.proxy);
+        s->SetHPRIOUserName(a.proxyUserName);
+        s->SetHPRIOPassword(a.proxyPassword);
+    };
+    Tdm_OnlineBuy *buy = modules.onlineBuy.get();
+    notify->SetProxySwitch = [sms, buy, remote](bool on) {
+        sms->UseProxy = on;
+        if (buy)
+            buy->SetProxy(SoapProxy{on, remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()});
+    };
+    remote->OnRemoteParamChanged = [notify](Tdm_RemoteSvr &) { notify->SaveAccessSettings(); };
+
+    // The settings form's checkout SMS template, kept in row 207.
+    modules.settingsServices.ShowSaleSMSContentEditor = [s](QWidget *parent) {
+        TfrmSaleSMSContentEdit::Store store;
+        store.Load = [s] {
+            const QString text = ProfileSettings::ReadText(s->SystemProfile(), kAfterAccountSMSContent);
+            return text.isEmpty() ? TfrmSaleSMSContentEdit::DefaultContent() : text;
+        };
+        store.Save = [s](const QString &text) { ProfileSettings::WriteText(s->SystemProfile(), kAfterAccountSMSContent, text); };
+        TfrmSaleSMSContentEdit::ShowSaleSMSContentEdit(store, parent);
+    };
+}
+
+MessagingModules::~MessagingModules()
+{
+    // The slots of the modules that outlive these point here no longer.
+    ProgramModules &m = m_modules;
+    if (m.web && m.web->SMSClient == m_sms.get())
+        m.web->SMSClient = nullptr;
+    if (m.sys)
+        m.sys->OnSMSSignChanged = nullptr;
+    if (m.remotePush)
+        m.remotePush->OnMsgFromSvrArrived = nullptr;
+    if (m.remote)
+        m.remote->OnRemoteParamChanged = nullptr;
+    if (m.desk) {
+        m.desk->ShowNeedSMSSendQueue = nullptr;
+        m.desk->UnsentSMSCount = nullptr;
+        m.desk->ArmSMSAutoShow = nullptr;
+    }
+    m.shellServices.SetMainFormActive = nullptr;
+    m.settingsServices.ShowSaleSMSContentEditor = nullptr;
+    m_sms.reset();
+    m_notify.reset();
+    m_queue.reset();
+}
+
+void MessagingModules::Init()
+{
+    m_queue->Init();
+    m_modules.thread->Remind().Init();
+}
+
+} // namespace quellix

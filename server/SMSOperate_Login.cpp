@@ -1,0 +1,49 @@
+// The SMS service's log-in: a one-time token, the shop's answer scrambled
+// under the shared key from its serial number, the token and its online
+// protection password, and whether the shop is logged in.
+#include "ClientAccessStore.h"
+#include "SMSServiceStore.h"
+#include "ServerStore.h"
+#include "SoapOperationRegistry.h"
+#include "StandInServer.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QRandomGenerator>
+
+namespace quellix {
+namespace {
+
+SoapResult smsGetOperateToken(const SoapCall &call)
+{
+    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    call.server->store().setValue(SMSServiceStore::lastTokenKey(), token);
+    return SoapResult::text(token);
+}
+
+SoapResult smsIsLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call.server->store())); }
+
+// The token is used once, so a replayed answer does not log in.
+SoapResult smsOperateLogin(const SoapCall &call)
+{
+    ServerStore &store = call.server->store();
+    const QString token = store.value(SMSServiceStore::lastTokenKey());
+    store.setValue(SMSServiceStore::lastTokenKey(), QString());
+    const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    QString clientSerial = serial;
+    if (clientSerial.startsWith(QStringLiteral("2;")))
+        clientSerial.remove(0, 2);
+    const QString password = store.value(ClientAccessStore::protectKey(clientSerial, "Password"));
+    const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
+    const bool ok = !token.isEmpty() &&
+                    Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key) == serial + token + password;
+    store.setValue(SMSServiceStore::loggedInKey(), ok ? QStringLiteral("1") : QStringLiteral("0"));
+    return SoapResult::boolean(ok);
+}
+
+using R = SoapOperationRegistry::Registration;
+const R smsToken(SMSServiceStore::Service, "GetOperateToken", smsGetOperateToken);
+const R smsLogined(SMSServiceStore::Service, "IsLogined", smsIsLogined);
+const R smsLogin(SMSServiceStore::Service, "OperateLogin", smsOperateLogin);
+
+} // namespace
+} // namespace quellix

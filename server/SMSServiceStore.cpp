@@ -1,0 +1,66 @@
+#include "SMSServiceStore.h"
+
+#include "ServerStore.h"
+#include "SoapFaultError.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace quellix {
+
+void SMSServiceStore::ensureTables(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("create table if not exists SMS_Sent (intID integer primary key autoincrement,"
+                          " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer, dtmSendTime text)"));
+}
+
+bool SMSServiceStore::loggedIn(ServerStore &store) { return store.value(loggedInKey()) == QStringLiteral("1"); }
+
+void SMSServiceStore::requireLogin(ServerStore &store)
+{
+    if (!loggedIn(store))
+        throw SoapFaultError(QStringLiteral("短信服务未登录或登录已失效"));
+}
+
+QString SMSServiceStore::accountStatusElement(ServerStore &store)
+{
+    const auto attr = [](const QString &name, const QString &value) {
+        return QStringLiteral(" %1=\"%2\"").arg(name, value.toHtmlEscaped());
+    };
+    QString e = QStringLiteral("<AccountStatus");
+    e += attr(QStringLiteral("nSurplus"), store.value(surplusKey(), QStringLiteral("1000")));
+    e += attr(QStringLiteral("nMaxWords"), store.value(maxWordsKey(), QStringLiteral("70")));
+    e += attr(QStringLiteral("nAccountStatus"), store.value(accountStatusKey(), QStringLiteral("1")));
+    const QString org = store.value(maxWordsOrgKey());
+    if (!org.isEmpty())
+        e += attr(QStringLiteral("nMaxWords_Org"), org);
+    const QString notify = store.value(notifyKey());
+    if (!notify.isEmpty())
+        e += attr(QStringLiteral("sSvrNotify"), notify);
+    const QString warning = store.value(warningKey());
+    if (!warning.isEmpty())
+        e += attr(QStringLiteral("sSvrWarning"), warning);
+    return e + QStringLiteral("/>");
+}
+
+QString SMSServiceStore::result(bool succeed, const QString &cause, const QString &inner)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"%1\" Cause=\"%2\">%3</Result>")
+        .arg(succeed ? QStringLiteral("true") : QStringLiteral("false"), cause.toHtmlEscaped(), inner);
+}
+
+QList<SMSServiceStore::Sent> SMSServiceStore::sent(ServerStore &store)
+{
+    return store.withDatabase([](const QSqlDatabase &db) {
+        ensureTables(db);
+        QList<Sent> rows;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("select vhrNumber, vhrContent, vhrContext, intPoints from SMS_Sent order by intID"));
+        while (q.next())
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+        return rows;
+    });
+}
+
+} // namespace quellix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace quellix {
+
+class ServerStore;
+
+// The SMS service's own state in the stand-in's SQLite file: whether the
+// shop is logged in, the last log-in token, the account (messages left, word
+// limits, state, notices) and every number a text was sent to, with the
+// account's day-by-day changes counted from those sends. Tests fill and read
+// it through the same names.
+class SMSServiceStore
+{
+public:
+    SMSServiceStore() = delete;
+
+    static constexpr const char *Service = "WebService_SMSOperate";
+    // The key the shop's log-in answer is scrambled with (the client's
+    // secrets.ini holds the same one).
+    static QString loginKeyKey() { return QStringLiteral("SMS.LoginKey"); }
+    static QString defaultLoginKey() { return QStringLiteral("{6D3C9A1E-4B27-4F0D-9C85-2E71A4B0F3D6}"); }
+    static QString loggedInKey() { return QStringLiteral("SMS.LoggedIn"); }
+    static QString lastTokenKey() { return QStringLiteral("SMS.LastToken"); }
+    // Account values; an empty nMaxWords_Org leaves the attribute out.
+    static QString surplusKey() { return QStringLiteral("SMS.Surplus"); }           // default 1000
+    static QString maxWordsKey() { return QStringLiteral("SMS.MaxWords"); }         // default 70
+    static QString maxWordsOrgKey() { return QStringLiteral("SMS.MaxWordsOrg"); }   // default none
+    static QString accountStatusKey() { return QStringLiteral("SMS.AccountStatus"); } // default 1
+    static QString notifyKey() { return QStringLiteral("SMS.SvrNotify"); }
+    static QString warningKey() { return QStringLiteral("SMS.SvrWarning"); }
+
+    static void ensureTables(const QSqlDatabase &db);
+    static bool loggedIn(ServerStore &store);
+    // Raises the service's fault when the shop is not logged in.
+    static void requireLogin(ServerStore &store);
+    // The "<AccountStatus .../>" element of the replies.
+    static QString accountStatusElement(ServerStore &store);
+    // "<Result Succeed=.. Cause=..>" + inner elements + "</Result>".
+    static QString result(bool succeed, const QString &cause, const QString &inner = QString());
+
+    // What was sent: one row per number, oldest first.
+    struct Sent
+    {
+        QString number;
+        QString content;
+        QString context;
+        int points = 0;
+    };
+    static QList<Sent> sent(ServerStore &store);
+};
+
+} // namespace quellix
