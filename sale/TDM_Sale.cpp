@@ -277,6 +277,11 @@ void TDM_Sale::SaveItemInputOptions(const ItemInputOptions &o)
 
 // ---- the bill on screen -------------------------------------------------------
 
+QStringList TDM_Sale::BuyerTypeCaptions()
+{
+    return {QStringLiteral("1-散客女"), QStringLiteral("2-散客男"), QStringLiteral("3-会员"), QStringLiteral("4-无卡顾客")};
+}
+
 bool TDM_Sale::NewBill()
 {
     m_bill.close();
@@ -752,6 +757,12 @@ bool TDM_Sale::IsAddCodeFree(int billId, const QString &code)
         == 0;
 }
 
+void TDM_Sale::ValidateAddCode(int billId, const QString &code)
+{
+    if (GetFlag(S::IsValidateAddCodeExist) && !IsAddCodeFree(billId, code))
+        throw Exception(QStringLiteral("附加号无效,附加号重复了!"));
+}
+
 bool TDM_Sale::CheckBillDate(QString &message, const QDate &date)
 {
     message.clear();
@@ -879,16 +890,34 @@ bool TDM_Sale::GetGainParams(int modeId, SaleLineGains::Params &p)
         p.beforeCostGainInCost = mode.BeforeCostGainInCost;
         return true;
     }
-    const QString kind = m_profile.GetValue(E::CalcItemGainType.id).trimmed();
+    // The five rows in one statement: the hook runs for every line entered.
+    QHash<int, QString> rows;
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrValue from BasicData_SystemProfile where intID in (?, ?, ?, ?, ?)"),
+                             {E::CalcItemGainType.id, E::CostBaseMoneyMode.id, E::GainBaseMoneyMode.id,
+                              kBeforeCostGainInCost, kUseItemOperateOrgRate});
+    while (q.next())
+        rows.insert(q.value(0).toInt(), q.value(1).toString());
+    q = QSqlQuery();
+    auto number = [&rows](const ProfileSetting &s) {
+        int value = 0;
+        if (!TDM_Model_BasicData_SystemProfile::ParseInt(rows.value(s.id), &value))
+            TDM_Model_BasicData_SystemProfile::ParseInt(QString::fromLatin1(s.defaultText), &value);
+        return value;
+    };
+    auto flag = [&rows](int id) {
+        const QString v = rows.value(id);
+        return v == QLatin1String("1") || v == QLatin1String("T") || v == QLatin1String("True");
+    };
+    const QString kind = rows.value(E::CalcItemGainType.id).trimmed();
     const QString kindText = kind.isEmpty() ? QStringLiteral("0") : kind;
     p.kind = kindText == QLatin1String("0") ? 1 : kindText == QLatin1String("1") ? 2 : 0;
     p.factorMode = GetFlag(S::BeforeCostCalcGainFactor) ? 2 : 1;
-    p.costBase = ProfileSettings::ReadInt(m_profile, E::CostBaseMoneyMode);
-    p.gainBase = ProfileSettings::ReadInt(m_profile, E::GainBaseMoneyMode);
+    p.costBase = number(E::CostBaseMoneyMode);
+    p.gainBase = number(E::GainBaseMoneyMode);
     p.fixNotMultiAmount = false;
     p.fixBeforeCost = GetFlag(S::FixGainInBeforeCost);
-    p.useOperateRate = m_profile.GetBool(kUseItemOperateOrgRate, false);
-    p.beforeCostGainInCost = m_profile.GetBool(kBeforeCostGainInCost, false);
+    p.useOperateRate = flag(kUseItemOperateOrgRate);
+    p.beforeCostGainInCost = flag(kBeforeCostGainInCost);
     return true;
 }
 

@@ -110,6 +110,8 @@ public:
     void SaveItemInputOptions(const ItemInputOptions &options);
 
     bool NewStyle = true;
+    // The guest kinds as the bill's pick list shows them, kind 1 first.
+    static QStringList BuyerTypeCaptions();
 
     // ---- the bill on screen -------------------------------------------------
     MemTable &ADOQ_Bill() { return m_bill; }
@@ -176,6 +178,9 @@ public:
     // receives the operator's notice when the numbering restarts.
     QString NextAddCode(const QDate &billDate, QString *firstOfDay = nullptr);
     bool IsAddCodeFree(int billId, const QString &code);
+    // With duplicate numbers refused (row 221), raises "附加号无效,附加号重复了!"
+    // for a number another valid bill carries.
+    void ValidateAddCode(int billId, const QString &code);
     bool CheckBillDate(QString &message, const QDate &date);
     // Gives the open bills new numbers after the highest kept one; settled,
     // voided and uploaded bills keep theirs. Only the built-in user 1.

@@ -257,7 +257,9 @@ void Tfm_UnionBillOperate::done(int result)
 void Tfm_UnionBillOperate::refreshState()
 {
     m_mergedCount->setText(QStringLiteral("加入的帐单数: ") + QString::number(m_merged->rowCount()));
-    m_candidateCount->setText(QStringLiteral("可加入帐单数: ") + QString::number(m_readOnly ? 0 : m_candidates->rowCount()));
+    // Read-only, the candidates are never loaded.
+    m_candidateCount->setText(m_readOnly ? QStringLiteral("可加入帐单数: 0")
+                                         : QStringLiteral("可加入帐单数: ") + QString::number(m_candidates->rowCount()));
     m_add->setEnabled(!m_readOnly);
     m_remove->setEnabled(!m_readOnly && m_merged->rowCount() > 0);
 }

@@ -169,6 +169,8 @@ TEST_F(SaleTest, VoidHistoryListsSaleAndDepositBills)
     const int early = bill(QStringLiteral("OLDVOID"), QStringLiteral("1"), QStringLiteral("2026-01-01 09:00:00"), 1, 1);
     db().exec(QStringLiteral("update Sale_Bill set vhrBackOutMan='老张' where intID=?"), {early});
     const int recent = bill(QStringLiteral("NEWVOID"), QStringLiteral("2"), QStringLiteral("2026-01-31 09:00:00"), 1);
+    // The history's system user names the voiding person, not the name kept on the bill.
+    m_userName = QStringLiteral("某人");
     ASSERT_TRUE(m_sale->BackOutBill(recent, 2));
     bill(QStringLiteral("VALID"), QStringLiteral("3"));
     db().exec(QStringLiteral("insert into SaveMoneyBill_Backout (intID, vhrCode, vhrCardNo, dtmDeposeTime, intDeposePersID) "
@@ -179,6 +181,7 @@ TEST_F(SaleTest, VoidHistoryListsSaleAndDepositBills)
     EXPECT_EQ(column(sale, QStringLiteral("账单号")), (QStringList{QStringLiteral("NEWVOID"), QStringLiteral("OLDVOID")}));
     EXPECT_EQ(column(sale, QStringLiteral("作废时间")), (QStringList{QStringLiteral("2026-01-31 10:00:00"), QString()}));
     const QString admin = cell(QStringLiteral("select vhrName from BasicData_SysUser where intID=1")).toString();
+    ASSERT_FALSE(admin.isEmpty());
     EXPECT_EQ(column(sale, QStringLiteral("作废操作员")), (QStringList{admin, QStringLiteral("老张")}));
     MemTable deposits;
     history.LoadDepositBills(deposits);

@@ -158,6 +158,12 @@ TEST_F(SaleTest, DuplicateAdditionalNumbersCountOnlyValidBills)
     EXPECT_FALSE(m_sale->IsAddCodeFree(0, QStringLiteral("77")));
     EXPECT_TRUE(m_sale->IsAddCodeFree(a, QStringLiteral("77")));
     EXPECT_TRUE(m_sale->IsAddCodeFree(0, QStringLiteral("88")));
+    // Refused only with the setting on.
+    m_sale->ValidateAddCode(0, QStringLiteral("77"));
+    m_sale->SetFlag(SaleSettings::IsValidateAddCodeExist, true);
+    expectRaises([&] { m_sale->ValidateAddCode(0, QStringLiteral("77")); }, QStringLiteral("附加号无效,附加号重复了!"));
+    m_sale->ValidateAddCode(a, QStringLiteral("77"));
+    EXPECT_EQ(TDM_Sale::BuyerTypeCaptions().first(), QStringLiteral("1-散客女"));
 }
 
 TEST_F(SaleTest, BillDateCheckOnlyWithTheSetting)
