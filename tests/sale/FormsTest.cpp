@@ -1,6 +1,7 @@
 // The bill list frame, the go-to dialog, the merge dialog and the void
 // history, driven offscreen over a temporary database.
 #include "SaleFixture.h"
+#include "tests/testmain/FormDriving.h"
 
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
@@ -28,36 +29,6 @@
 
 using namespace quellix;
 using namespace quellix::test;
-
-namespace {
-
-// Saves a picture of the form when QUELLIX_SHOTS names a folder, so a person
-// can look at it.
-void shot(QWidget &form, const char *name)
-{
-    const QString dir = qEnvironmentVariable("QUELLIX_SHOTS");
-    if (dir.isEmpty())
-        return;
-    form.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// Runs `work` on the next modal dialog of type T once it is shown.
-template <typename T>
-void onNextModal(std::function<void(T *)> work)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, work] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            work(dialog);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 TEST(SaleGoto, TheOperatorTypesANumber)
 {
