@@ -7,7 +7,7 @@
 #include "members/ui/MembersFunctions.h"
 #include "remoteui/RemoteUiFunctions.h"
 #include "reports/ReportsFunctions.h"
-#include "sale/SaleFunctions.h"
+#include "sale/ui/SaleFunctions.h"
 #include "shell/ShellFunctions.h"
 #include "shell/settings/SettingsFunctions.h"
 #include "staff/StaffFunctions.h"

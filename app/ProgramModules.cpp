@@ -43,6 +43,9 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
+#include "sale/SaleStockPending.h"
+#include "sale/TDM_Sale.h"
+#include "sale/ui/SaleForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -228,6 +231,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *accountMirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
     CreateUploadModules();
+    CreateSaleModules();
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.
     Tdm_DAO *d = dao.get();
@@ -345,11 +349,6 @@ void ProgramModules::CreateUploadModules()
     upload.log = [c](const QString &text) { c->LogText(text); };
     saleUploader = std::make_unique<SaleDataUploader>(upload);
     saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
-    try {
-        saleUpLoadData->PurgeUploaded();
-    } catch (const Exception &e) {
-        c->LogText(QStringLiteral("UpLoadData PurgeUploaded Error: ") + e.message());
-    }
     UploadServices forms;
     forms.uploader = saleUploader.get();
     forms.listing = saleUpLoadData.get();
@@ -384,6 +383,37 @@ void ProgramModules::CreateUploadModules()
     };
     status.log = [c](const QString &text, int level) { c->Log(text, level); };
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
+}
+
+void ProgramModules::CreateSaleModules()
+{
+    // The cashier's data module over the main connection: the business clock,
+    // the operator, the code rules and the recalculation queue of the shell's
+    // workers; stock stays a stand-in until the stock module exists. Its
+    // settings load here, which also purges old uploaded rows.
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    saleStock = std::make_unique<SaleStockPending>();
+    TDM_Sale::Context context;
+    context.Now = [s] { return s->GetNow(); };
+    context.UserID = [s] { return s->User().ID().toInt(); };
+    context.UserName = [s] { return s->User().Name(); };
+    context.ShopID = [s] { return s->ShopID(); };
+    context.StationID = [c] { return c->GetCurrentStationID(); };
+    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
+    context.SetBusinessDayRule = [s](const BusinessDayRule &rule) { s->SetBusinessDayRule(rule); };
+    context.AddBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
+        if (t->AddBackCalcTask)
+            t->AddBackCalcTask(type, data, start, end);
+    };
+    context.Log = [c](const QString &text) { c->LogText(text); };
+    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *saleStock,
+                                      *saleUpLoadData, std::move(context));
+    sale->LoadSettings();
+    commonFunctions->SaleClearing = sale.get();
+    SaleServices forms;
+    forms.db = &sys->ADOConnSQL();
+    SaleForms::Register(*systemWin, forms);
 }
 
 void ProgramModules::CreateMainWindow()
@@ -529,6 +559,11 @@ void ProgramModules::Shutdown()
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
     messaging.reset();
+    // The cashier's module uses the upload listing and the workers' queue.
+    if (commonFunctions)
+        commonFunctions->SaleClearing = nullptr;
+    sale.reset();
+    saleStock.reset();
     // A background sale-data pass ends before the modules it uses.
     saleUploader.reset();
     saleUpLoadData.reset();

@@ -40,6 +40,8 @@ class Tdm_OnlineBuy;
 class CloudTransferWaitAdapter;
 class CardMachines;
 class Tdm_CardDevice;
+class TDM_Sale;
+class SaleStockPending;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -143,9 +145,13 @@ public:
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
+    // The cashier's data module and its stand-in for stock.
+    std::unique_ptr<SaleStockPending> saleStock;
+    std::unique_ptr<TDM_Sale> sale;
 
 private:
     void CreateUploadModules();
+    void CreateSaleModules();
 
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;

@@ -16,6 +16,8 @@ inline constexpr ProfileSetting ManDiscount{204, "Sale", "ManDiscount", C::Real,
 // 4: the cursor starts on the card swipe; 2: the default place.
 inline constexpr ProfileSetting SaleBillFirstFocus{205, "Sale", "SaleBillFirstFocus", C::Int, "2"};
 inline constexpr ProfileSetting AfterAccountSMS_SendMode{206, "Sale", "AfterAccountSMS_SendMode", C::Int, "0"};
+// The settlement SMS templates: vhrValue the cash one, vhrValue1 the card one.
+inline constexpr ProfileSetting AfterAccountSMS_SendContent{207, "Sale", "AfterAccountSMS_SendContent", C::Text, ""};
 inline constexpr ProfileSetting AfterAccountPrint{208, "Sale", "AfterAccountPrint", C::Int, "0"};
 // Read where row 248 is missing or 0; nothing writes it.
 inline constexpr ProfileSetting CentExchangeRate{209, "Sale", "CentExchangeRate", C::Real, "1"};
@@ -39,22 +41,36 @@ inline constexpr ProfileSetting IsItemCostCalcTurnover{227, "Sale", "IsItemCostC
 inline constexpr ProfileSetting CurPriceCate{228, "Sale", "CurPriceCate", C::Int, "1"};
 inline constexpr ProfileSetting SalePrintCopies{229, "Sale", "SalePrintCopies", C::Int, "1"};
 inline constexpr ProfileSetting CanShowGainParam{230, "Sale", "CanShowGainParam", C::Bool10, "1"};
+// The options of the item input dialog, written together by that dialog.
+inline constexpr ProfileSetting IsAutoAppendItem{231, "Sale", "IsAutoAppendItem", C::Bool10, "0"};
+inline constexpr ProfileSetting IsItemAmountAtTimeChange{232, "Sale", "IsItemAmountAtTimeChange", C::Bool10, "1"};
+inline constexpr ProfileSetting IsItemGainEmployeeAtTimeSet{233, "Sale", "IsItemGainEmployeeAtTimeSet", C::Bool10, "1"};
+inline constexpr ProfileSetting DefaultItemInputMode{234, "Sale", "DefaultItemInputMode", C::Int, "1"};
 inline constexpr ProfileSetting AutoShowConsumeItemInput{235, "Sale", "AutoShowConsumeItemInput", C::Bool10, "0"};
+inline constexpr ProfileSetting DefaultNewItemSameLastItem{236, "Sale", "DefaultNewItemSameLastItem", C::Bool10, "0"};
 inline constexpr ProfileSetting WorkdayBeginTime{237, "Sale", "WorkdayBeginTime", C::Time, "00:00:00"};
 inline constexpr ProfileSetting PCardItemSalePrintMoney{238, "Sale", "PCardItemSalePrintMoney", C::Bool10, "1"};
 inline constexpr ProfileSetting BuyerTelReadOnly{239, "Sale", "BuyerTelReadOnly", C::Bool10, "0"};
 inline constexpr ProfileSetting AutoIntGreaterThanRound{240, "Sale", "AutoIntGreaterThanRound", C::Bool10, "1"};
+inline constexpr ProfileSetting IsItemPriceAtTimeChange{241, "Sale", "IsItemPriceAtTimeChange", C::Bool10, "0"};
+inline constexpr ProfileSetting ItemDiscountAtTimeChange{242, "Sale", "ItemDiscountAtTimeChange", C::Bool10, "0"};
+inline constexpr ProfileSetting ItemAfterDiscountMoneyAtTimeChange{243, "Sale", "ItemAfterDiscountMoneyAtTimeChange", C::Bool10, "0"};
+inline constexpr ProfileSetting IsItemNoteAtTimeChange{244, "Sale", "IsItemNoteAtTimeChange", C::Bool10, "0"};
 inline constexpr ProfileSetting AfterAccount_VisualCardPrintMode{245, "Sale", "AfterAccount_VisualCardPrintMode", C::Int, "0"};
 inline constexpr ProfileSetting SaleBillStartItemMode{246, "Sale", "SaleBillStartItemMode", C::Int, "1"};
 inline constexpr ProfileSetting CentExchangeIntegral{247, "Sale", "CentExchangeIntegral", C::Real, "1"};
 inline constexpr ProfileSetting CentExchangeMoney{248, "Sale", "CentExchangeMoney", C::Real, "0"};
+inline constexpr ProfileSetting OpenCIIAfterSwipeCard{249, "Sale", "OpenCIIAfterSwipeCard", C::Bool10, "0"};
 inline constexpr ProfileSetting AfterAccountAutoLoad{250, "Sale", "AfterAccountAutoLoad", C::Bool10, "0"};
 inline constexpr ProfileSetting AfterAccountAutoNew{251, "Sale", "AfterAccountAutoNew", C::Bool10, "0"};
 inline constexpr ProfileSetting SaleBillCardNONewPOS{252, "Sale", "SaleBillCardNONewPOS", C::Bool10, "0"};
 inline constexpr ProfileSetting ConsumeItemInputKV{253, "Sale", "ConsumeItemInputKV", C::Int, "109"};
+// Written by the item input dialog's options only; reads as off until then.
+inline constexpr ProfileSetting IsBarCodeEnterTail{255, "Sale", "IsBarCodeEnterTail", C::Bool10, "0"};
 inline constexpr ProfileSetting SaleEntryShowOrgPrice{256, "Sale", "SaleEntryShowOrgPrice", C::Bool10, "0"};
 inline constexpr ProfileSetting MemberPriceCanDiscount{257, "Sale", "MemberPriceCanDiscount", C::Bool10, "0"};
 inline constexpr ProfileSetting MemberCardGainCanChangeTurnover{258, "Sale", "MemberCardGainCanChangeTurnover", C::Bool10, "0"};
+inline constexpr ProfileSetting CardOptMappingItemDefaultItemCate{259, "Sale", "CardOptMappingItemDefaultItemCate", C::Int, "0"};
 inline constexpr ProfileSetting BeforeCostCalcGainFactor{260, "Sale", "BeforeCostCalcGainFactor", C::Bool10, "0"};
 inline constexpr ProfileSetting BillDateCalcMode{261, "Sale", "BillDateCalcMode", C::Int, "1"};
 inline constexpr ProfileSetting AfterSaveBillQueryNowPay{262, "Sale", "AfterSaveBillQueryNowPay", C::Bool10, "1"};

@@ -2,8 +2,8 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
-#include "SaleClearingPending.h"
 #include "StockClearingPending.h"
+#include "core/tools/Exceptions.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,7 +13,7 @@ namespace quellix {
 TDataClearing::TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale, IStockClearing *stock)
     : m_db(db),
       m_lock(lock),
-      m_sale(sale ? *sale : static_cast<ISaleClearing &>(SaleClearingPending::instance())),
+      m_sale(sale),
       m_stock(stock ? *stock : static_cast<IStockClearing &>(StockClearingPending::instance()))
 {
 }
@@ -30,7 +30,7 @@ QString TDataClearing::ProposedBackupPath(const QString &backupFolder, const QDa
 QString TDataClearing::MissingPartsText() const
 {
     QStringList missing;
-    if (!m_sale.IsProvided())
+    if (!m_sale || !m_sale->IsProvided())
         missing << QStringLiteral("前台收银数据");
     if (!m_stock.IsProvided())
         missing << QStringLiteral("进 销 存数据");
@@ -62,6 +62,9 @@ void TDataClearing::CutData(const QDateTime &cut)
     // Deleting bills by halves would leave payments without bills or stock
     // without its opening balance: the whole cut is one transaction, and the
     // lock keeps the upload and other workers out while it runs.
+    // Without the sale module numbering could not go on after the cut.
+    if (!m_sale)
+        throw NotYetProvided();
     DbLockGuard guard(m_lock, QStringLiteral("CutData"));
     DbTransaction tx(m_db);
 
@@ -70,7 +73,7 @@ void TDataClearing::CutData(const QDateTime &cut)
                                                         " order by intID desc limit 1"),
                                          {cut}).toString();
     if (!lastSale.isEmpty())
-        m_sale.SetBillNumberingBase(lastSale, m_sale.GetLastAddCode(), cut);
+        m_sale->SetBillNumberingBase(lastSale, m_sale->GetLastAddCode(), cut);
     saleAt(1);
     status(QStringLiteral("前台收银 生成单据期初数据!"));
 

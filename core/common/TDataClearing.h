@@ -21,6 +21,7 @@ class DbLock;
 class TDataClearing
 {
 public:
+    // Without a sale module (null) a clearing is refused.
     TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale = nullptr, IStockClearing *stock = nullptr);
 
     // Status texts and the two progress bars (position, maximum).
@@ -46,7 +47,7 @@ private:
 
     DbConnection &m_db;
     DbLock &m_lock;
-    ISaleClearing &m_sale;
+    ISaleClearing *m_sale;   // null: the sale module is missing
     IStockClearing &m_stock;
 };
 

@@ -61,6 +61,7 @@ void CommonUiFunctions::Register(FunctionRegistry &registry)
         TfrmClearData::Services services;
         services.db = &m_sys.ADOConnSQL();
         services.lock = &m_sys.DBLock();
+        services.sale = SaleClearing;
         services.now = m_sys.GetNow();
         services.databaseFile = m_sys.ADOConnSQL().settings().databaseFile;
         services.backupFolder = TDBHelper::GetBackupPath();

@@ -10,6 +10,7 @@ class QWidget;
 namespace quellix {
 
 class FunctionRegistry;
+class ISaleClearing;
 class TDMSys;
 class TDMSysUpgrade;
 class Tdm_Common;
@@ -42,6 +43,10 @@ public:
                                          const QString &proposedName, const QString &filter,
                                          const QString &suffix)>
         ChooseBackupFile;
+
+    // The sale module's numbering the data clearing continues from; start-up
+    // sets it once the module exists (a clearing is refused without it).
+    ISaleClearing *SaleClearing = nullptr;
 
 private:
     bool zippedBackups() const;

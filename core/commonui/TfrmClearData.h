@@ -34,7 +34,7 @@ public:
     {
         DbConnection *db = nullptr;              // the main connection
         DbLock *lock = nullptr;                  // the database lock
-        ISaleClearing *sale = nullptr;           // pending stand-in when null
+        ISaleClearing *sale = nullptr;           // the sale module; missing when null
         IStockClearing *stock = nullptr;         // pending stand-in when null
         QDateTime now;                           // the business time
         QString databaseFile;                    // what is backed up

@@ -13,6 +13,8 @@
 #include "messaging/TDM_Notify.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "members/TDM_Member.h"
+#include "sale/TDM_Sale.h"
+#include "core/commonui/CommonUiFunctions.h"
 #include "shell/desk/DeskServices.h"
 #include "data_access/PickList.h"
 #include "server/ShopSession.h"
@@ -431,6 +433,28 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8002")));
     modules.Shutdown();
     EXPECT_EQ(Tdm_CardDevice::Instance(), nullptr);
+}
+
+TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAndTheVoidHistory)
+{
+    createModules();
+    ASSERT_NE(modules.sale, nullptr);
+    EXPECT_TRUE(modules.systemWin->IsRegistered(616));
+    EXPECT_EQ(modules.commonFunctions->SaleClearing, modules.sale.get());
+    modules.sale->NewBill();
+    ASSERT_TRUE(modules.sale->SaveBill({}));
+    EXPECT_EQ(modules.sale->ADOQ_Bill().asString(QStringLiteral("vhrBillCode")), QStringLiteral("000001"));
+    // The day start of the cashier's settings is the system's business-day rule.
+    modules.sale->SetWorkdayBeginTime(QTime(6, 0));
+    EXPECT_EQ(modules.sys->GetBusinessDayRule().daySwitchTime, QTime(6, 0));
+    // Voiding needs the stock module, which is not built yet.
+    try {
+        modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2);
+        ADD_FAILURE() << "a void without stock";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
+    }
+    EXPECT_FALSE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
 }
 
 TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsFormsAreReached)

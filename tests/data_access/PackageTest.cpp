@@ -17,7 +17,9 @@ class PackageTest : public DaoTest
 protected:
     int bill(int cardId, int settled = 1, int voided = 0)
     {
-        return insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, intCardID, intIsAccount, intBackOut) values ('S0009', ?, ?, ?)"),
+        // Bill numbers are unique: the first bill is S0009, the next S0010...
+        return insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, intCardID, intIsAccount, intBackOut) values "
+                                     "('S' || printf('%04d', 9 + (select count(*) from Sale_Bill)), ?, ?, ?)"),
                       {cardId, settled, voided});
     }
     int entry(int billId, int itemId, const QVariant &lifeLimit = QVariant())

@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/data/Tvx_DataBaseUpgradeTools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,6 +53,21 @@ private:
     QTemporaryDir m_dir;
     QString m_failure;
 };
+
+// Makes `home` a program home over a fresh copy of the template: the
+// database in Data/ and the joined upgrade script beside it, as a first run
+// leaves them. Answers what went wrong, empty when nothing did.
+inline QString prepareProgramHome(const TemplateDatabase &database, const QString &home)
+{
+    if (!database.failure().isEmpty())
+        return database.failure();
+    QDir().mkpath(home + QStringLiteral("/Data"));
+    if (!database.copyTo(home + QStringLiteral("/Data/QuellixDB.db")))
+        return QStringLiteral("cannot copy the template database into ") + home;
+    if (!QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("/UpgradeDataBase.bas")))
+        return QStringLiteral("cannot copy the upgrade script into ") + home;
+    return QString();
+}
 #endif
 
 } // namespace quellix::test

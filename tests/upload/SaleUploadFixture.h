@@ -51,10 +51,11 @@ protected:
 
     // A settled bill with one line, one serving employee and two payment
     // lines: one of the bill (intType given) and one of a deposit bill.
+    // Bill numbers are unique: the first bill is B1, the next B2...
     int addBill(const QVariant &payType = 1)
     {
         db().exec(QStringLiteral("insert into Sale_Bill(vhrBillCode,uGUID,dtmFillDate,dtmAccountTime,intIsAccount,intBackOut,"
-                                 "bitIsAssigner,decSaleTotal) values('B1','GUIDBILL00000001','2026-12-14 09:00:00',"
+                                 "bitIsAssigner,decSaleTotal) values('B' || (select count(*)+1 from Sale_Bill),'GUIDBILL00000001','2026-12-14 09:00:00',"
                                  "'2026-12-14 09:10:00',1,0,1,30.0)"));
         const int bill = int(db().lastInsertId());
         db().exec(QStringLiteral("insert into Sale_BillEntry(intBillID,vhrItemName,decPrice,decAmount,vhrNote) values(?,'剪发',12.5,1,'x')"),

@@ -1,4 +1,4 @@
-#include "SaleFunctions.h"
+#include "sale/ui/SaleFunctions.h"
 
 #include "core/gui/FunctionRegistry.h"
 #include "core/sys/TDMSys.h"

@@ -1,0 +1,227 @@
+// What the cashier's data module costs: the commission of 10,000 bill lines
+// through TDM_Sale::CalcLineGains (the calculation mode looked up per line)
+// against a bare loop doing the same arithmetic inline, and saving a bill of
+// ten lines through TDM_Sale::SaveBill (numbering, header, lines in one
+// transaction) against a bare transaction writing the same rows with
+// prepared statements. Target for the save: 3x the bare transaction or better.
+#include "BenchDatabase.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "data_access/IUploadQueue.h"
+#include "data_access/Tdm_DAO.h"
+#include "sale/ISaleStock.h"
+#include "sale/TDM_Sale.h"
+#include "upload/UpLoadData.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace quellix;
+
+namespace {
+
+constexpr int kLines = 10000;
+constexpr int kBillLines = 10;
+
+struct NoStock : ISaleStock
+{
+    bool BookSaleBill(int, const QString &) override { return true; }
+    bool HasEnoughStock(int, int, double) override { return true; }
+    bool RevokeBillsByOPKey(const QString &) override { return true; }
+};
+
+struct NoQueue : IUploadQueue
+{
+    void Enqueue(const QString &, const QString &, int, int, bool) override {}
+};
+
+// Three serving employees per line, a mode of each kind.
+struct GainLine
+{
+    int modeId;
+    SaleLineGains::Line line;
+    std::vector<SaleLineGains::Employee> employees;
+};
+
+struct SaleDatabase
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> db;
+    bench::BenchCommon common;
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    DbLock lock;
+    NoStock stock;
+    NoQueue queue;
+    std::unique_ptr<UpLoadData> upload;
+    std::unique_ptr<TDM_Sale> sale;
+    std::vector<GainLine> lines;
+    bool ok = false;
+
+    SaleDatabase()
+    {
+        db = bench::OpenBenchDatabase(dir.path());
+        if (!db)
+            return;
+        dao = std::make_unique<Tdm_DAO>(*db, common);
+        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
+        upload = std::make_unique<UpLoadData>(db->settings(), queue);
+        TDM_Sale::Context c;
+        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
+        c.UserID = [] { return 1; };
+        c.UserName = [] { return QStringLiteral("管理员"); };
+        c.ShopID = [] { return 10001; };
+        c.StationID = [] { return 1; };
+        DbConnection *d = db.get();
+        // The code rule's arithmetic: the highest number plus one, six digits.
+        c.MakeNewCode = [d](const QString &sql, const QString &) {
+            return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 6, 10, QLatin1Char('0'));
+        };
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, std::move(c));
+        sale->LoadSettings();
+        const int perEmployee = insertMode(1);
+        const int poolMode = insertMode(2);
+        lines.reserve(kLines);
+        for (int i = 0; i < kLines; ++i) {
+            GainLine g;
+            g.modeId = i % 3 == 0 ? 0 : (i % 3 == 1 ? perEmployee : poolMode);
+            g.line.total = 100 + i % 50;
+            g.line.discount = i % 7;
+            g.line.amount = 1 + i % 3;
+            g.line.coefficient = 0.8;
+            for (int e = 0; e < 3; ++e) {
+                SaleLineGains::Employee emp;
+                emp.operateRate = 100.0 / 3;
+                emp.gainRate = 10 + e * 10;
+                emp.costRate = e == 1 ? 5 : 0;
+                emp.gainValue = e == 2 && i % 5 == 0 ? 3 : 0;
+                g.employees.push_back(emp);
+            }
+            lines.push_back(std::move(g));
+        }
+        ok = true;
+    }
+
+    int insertMode(int kind)
+    {
+        db->exec(QStringLiteral("insert into Empl_ItemGainCalcMode (vhrName, intCalcGainCate, intGainFactorMode, "
+                                "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values ('m', ?, 1, 1, 1, 1)"),
+                 {kind});
+        return int(db->lastInsertId());
+    }
+};
+
+SaleDatabase *g_db = nullptr;
+
+void BM_LineGains_Bare(benchmark::State &state)
+{
+    SaleLineGains::Params perEmployee;
+    perEmployee.kind = 1;
+    SaleLineGains::Params pool;
+    pool.kind = 2;
+    for (auto _ : state) {
+        double sum = 0;
+        for (const GainLine &g : g_db->lines) {
+            const auto out = SaleLineGains::Calc(g.modeId % 2 == 0 ? pool : perEmployee, g.line, g.employees);
+            for (const auto &o : out)
+                sum += o.money;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_LineGains_Sale(benchmark::State &state)
+{
+    for (auto _ : state) {
+        double sum = 0;
+        for (const GainLine &g : g_db->lines) {
+            const auto out = g_db->sale->CalcLineGains(g.modeId, g.line, g.employees);
+            for (const auto &o : out)
+                sum += o.money;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The ten lines the entry frame writes with the header.
+void writeLines(QSqlQuery &insertLine, int billId)
+{
+    for (int i = 0; i < kBillLines; ++i) {
+        insertLine.bindValue(0, billId);
+        insertLine.bindValue(1, i + 1);
+        insertLine.bindValue(2, QStringLiteral("项目"));
+        insertLine.bindValue(3, 1.0);
+        insertLine.bindValue(4, 88.0);
+        insertLine.bindValue(5, 88.0);
+        insertLine.exec();
+    }
+}
+
+const char *kInsertLine = "insert into Sale_BillEntry (intBillID, intItemID, vhrItemName, decAmount, decPrice, "
+                          "decDiscountTotal) values (?, ?, ?, ?, ?, ?)";
+
+void BM_SaveBill_Bare(benchmark::State &state)
+{
+    DbConnection &db = *g_db->db;
+    QSqlQuery insertBill = bench::PreparedQuery(
+        db, "insert into Sale_Bill (vhrBillCode, uGUID, intStationID, dtmCreateTime, intFillManID, vhrFillMan, "
+            "decGainMoneyRote, intIsAccount, intBackOut, intInStati) values (?, ?, 1, '2026-01-01 10:00:00', 1, '管理员', 1, 0, 0, 1)");
+    QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
+    int n = 500000;
+    for (auto _ : state) {
+        db.begin();
+        insertBill.bindValue(0, QString::number(++n));
+        insertBill.bindValue(1, QUuid::createUuid().toString());
+        insertBill.exec();
+        writeLines(insertLine, insertBill.lastInsertId().toInt());
+        db.commit();
+    }
+}
+
+void BM_SaveBill_Sale(benchmark::State &state)
+{
+    QSqlQuery insertLine = bench::PreparedQuery(*g_db->db, kInsertLine);
+    TDM_Sale::SaveInput input;
+    input.saleTotal = 880;
+    input.discountTotal = 880;
+    input.saveEntries = [&insertLine](int billId) { writeLines(insertLine, billId); };
+    for (auto _ : state) {
+        g_db->sale->NewBill();
+        g_db->sale->SaveBill(input);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LineGains_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineGains_Sale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBill_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveBill_Sale)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        SaleDatabase database;
+        if (!database.ok)
+            return 1;
+        g_db = &database;
+        bench::RatioReporter reporter(
+            {{"BM_LineGains_Sale", "BM_LineGains_Bare"}, {"BM_SaveBill_Sale", "BM_SaveBill_Bare"}});
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        g_db = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

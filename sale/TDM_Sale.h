@@ -1,0 +1,241 @@
+#pragma once
+
+#include "core/common/ISaleClearing.h"
+#include "core/data/MemTable.h"
+#include "core/data/TDBTableEx.h"
+#include "core/sys/BusinessDayRule.h"
+#include "core/sys/ProfileSetting.h"
+#include "sale/SaleLineGains.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace quellix {
+
+class DbConnection;
+class DbLock;
+class ISaleStock;
+class TDM_Model_BasicData_SystemProfile;
+class Tdm_DAO;
+class UpLoadData;
+
+// The cashier's data layer: the bill on screen, the cashier's cached
+// settings, the bill operations (new, save, delete, settle, void, merge,
+// upload queueing), bill and additional numbering, navigation and the line
+// commission arithmetic. One instance lives for the whole run; it shows
+// nothing itself, its failures are exceptions the cashier's forms show.
+class TDM_Sale : public ISaleClearing
+{
+public:
+    // What the module takes from the rest of the program.
+    struct Context
+    {
+        std::function<QDateTime()> Now;          // the business clock
+        std::function<int()> UserID;
+        std::function<QString()> UserName;
+        std::function<int()> ShopID;
+        std::function<int()> StationID;
+        // The code rule: the next code of `kind` after what `maxCodeSql` answers.
+        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
+        // The business-date rule of the common services takes the day start
+        // and the day-switch mode from here.
+        std::function<void(const BusinessDayRule &rule)> SetBusinessDayRule;
+        // The recalculation queue: task type, data, start and end.
+        std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+        std::function<void(const QString &text)> Log;
+    };
+
+    // The cashier's edit state of the bill on screen.
+    enum EditState { Idle = 0, Opened = 1, Edited = 2, Saved = 3 };
+
+    TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
+             ISaleStock &stock, UpLoadData &upload, Context context);
+    ~TDM_Sale() override;
+    TDM_Sale(const TDM_Sale &) = delete;
+    TDM_Sale &operator=(const TDM_Sale &) = delete;
+
+    // ---- settings ---------------------------------------------------------
+    // Loads every cached row, hands the business-day rule on and purges old
+    // uploaded rows.
+    void LoadSettings();
+    bool GetFlag(const ProfileSetting &s) const;
+    int GetNumber(const ProfileSetting &s) const;
+    double GetReal(const ProfileSetting &s) const;
+    QString GetText(const ProfileSetting &s) const;
+    void SetFlag(const ProfileSetting &s, bool on);
+    void SetNumber(const ProfileSetting &s, int value);
+    void SetReal(const ProfileSetting &s, double value);
+    void SetText(const ProfileSetting &s, const QString &text);
+    // Discounts outside (0, 1] read and store as 1.
+    double GetWomanDiscount() const;
+    double GetManDiscount() const;
+    void SetWomanDiscount(double value);
+    void SetManDiscount(double value);
+    // The points rate: N points are M yuan; a side not above 0 stores as 1.
+    double GetCentExchangeIntegral() const;
+    double GetCentExchangeMoney() const;
+    void SetCentExchangeIntegral(double value);
+    void SetCentExchangeMoney(double value);
+    QTime GetWorkdayBeginTime() const;
+    void SetWorkdayBeginTime(const QTime &time);
+    int GetBillDateCalcMode() const;
+    void SetBillDateCalcMode(int mode);
+    BusinessDayRule GetBusinessDayRule() const;
+    // Rows read at each use.
+    bool GetIsAutoCalcAddCode() const;
+    int GetSaleBillFirstFocus() const;
+    QString GetCashSMSContent() const;
+    QString GetCardSMSContent() const;
+    // The card template lives in the second value of row 207.
+    void SaveSMSContent(const QString &text);
+    struct ItemInputOptions
+    {
+        bool autoAppendItem = false;
+        bool amountAtTimeChange = true;
+        bool gainEmployeeAtTimeSet = true;
+        int defaultInputMode = 1;
+        bool newItemSameLastItem = false;
+        bool priceAtTimeChange = false;
+        bool discountAtTimeChange = false;
+        bool afterDiscountMoneyAtTimeChange = false;
+        bool noteAtTimeChange = false;
+        bool barCodeEnterTail = false;
+    };
+    void SaveItemInputOptions(const ItemInputOptions &options);
+
+    bool NewStyle = true;
+    // The guest kinds as the bill's pick list shows them, kind 1 first.
+    static QStringList BuyerTypeCaptions();
+
+    // ---- the bill on screen -------------------------------------------------
+    MemTable &ADOQ_Bill() { return m_bill; }
+    int GetEditState() const { return m_editState; }
+    void SetEditState(int state) { m_editState = state; }
+    // Reopens the bill empty with one new row (a new GUID, this station).
+    bool NewBill();
+    // Loads a saved bill; false when there is none with that id.
+    bool LoadBill(int billId);
+    int CurrentBillID() const;
+
+    // What the cashier hands in when it saves: the bound card and, in the
+    // new style, the entry frame's totals; the entry frame writes its lines
+    // through `saveEntries` inside the same transaction.
+    struct SaveInput
+    {
+        int cardId = 0;
+        int cardTypeId = 0;
+        int cardBandCate = 0;
+        double saleTotal = 0;
+        double discountTotal = 0;
+        std::function<void(int billId)> saveEntries;
+    };
+    // Writes the header (and the lines through the input's writer) in one
+    // transaction; a new bill takes its number there. Raises on failure.
+    bool SaveBill(const SaveInput &input);
+    // Deletes the open bill on screen with its lines, their employees and
+    // package contents, and releases its merged children.
+    bool DeleteBill();
+    void ReleaseUnionChildren(int billId);
+    bool ClearEntryEmployees(int lineId);
+
+    // ---- state checks --------------------------------------------------------
+    bool IsBillAccounted(int billId);
+    bool IsBillBackOut(int billId);
+    bool IsBillAudited(int billId);
+    int GetParentBill(int billId, QString &parentCode);
+    QString GetBillGUID(int billId);
+    int FindBillByCode(const QString &billCode);
+
+    // ---- settle, upload, void -------------------------------------------------
+    // Marks the bill and its merged children settled in one transaction;
+    // false, with nothing marked, when any of them cannot be.
+    bool AccountBill(int billId);
+    void QueueBillUpload(int billId, int uploadMode, const QDate &fillDate);
+    bool AccountUnionBills(int billId);
+    // Raises "产品作废失败！" when its stock bills cannot be voided.
+    bool BackOutBill(int billId, int uploadMode);
+    void BackOutUnionChildren(int billId);
+    // The bill's recalculations: item turnover always, employee turnover with
+    // serving employees (or mode 3), card history when paid by card.
+    void QueueBillRecalc(int billId, int mode);
+
+    // ---- card password stamp ----------------------------------------------------
+    bool IsCardPwdChecked(int cardId);
+    void StampCardPwdCheck(int cardId);
+    void ClearCardPwdCheck();
+
+    // ---- numbering -----------------------------------------------------------------
+    QString GetMaxBillCodeSQL();
+    // The next bill number (raises when the rule's digits run out).
+    QString NextBillCode();
+    // The next additional number for a bill of `billDate`; `firstOfDay`
+    // receives the operator's notice when the numbering restarts.
+    QString NextAddCode(const QDate &billDate, QString *firstOfDay = nullptr);
+    bool IsAddCodeFree(int billId, const QString &code);
+    // With duplicate numbers refused (row 221), raises "附加号无效,附加号重复了!"
+    // for a number another valid bill carries.
+    void ValidateAddCode(int billId, const QString &code);
+    bool CheckBillDate(QString &message, const QDate &date);
+    // Gives the open bills new numbers after the highest kept one; settled,
+    // voided and uploaded bills keep theirs. Only the built-in user 1.
+    void RenumberBills();
+    void SetBillNumberingBase(const QString &billCode, const QString &addCode, const QDateTime &time) override;
+    bool GetBillNumberingBase(QString &billCode, QString &addCode, QDateTime &time);
+    QString GetLastAddCode() override;
+
+    // ---- helpers ---------------------------------------------------------------------
+    void GetBusinessDayRange(QDateTime &start, QDateTime &end, const QDate &date) const;
+    bool GetEntriesDiscountTotal(bool withChildren, int billId, double &total);
+    int GetBillCardID(int billId);
+    int FirstBill();
+    int PriorBill(int billId);
+    int NextBill(int billId);
+    int LastBill();
+
+    // ---- line commission -------------------------------------------------------------
+    // The calculation values of mode `modeId`, or of the settings when it is
+    // 0 or less; false when the mode's row is missing.
+    bool GetGainParams(int modeId, SaleLineGains::Params &params);
+    // Commission and base of every employee of one line; all 0 when nothing
+    // is to be computed.
+    std::vector<SaleLineGains::Gain> CalcLineGains(int modeId, const SaleLineGains::Line &line,
+                                                   const std::vector<SaleLineGains::Employee> &employees);
+    std::vector<double> CalcTurnoverShares(int modeId, const SaleLineGains::Line &line,
+                                           const std::vector<SaleLineGains::TurnoverEmployee> &employees);
+
+    // ---- the old-style cashier's line employees --------------------------------------
+    // Makes the line's employee rows match the codes typed in its employee
+    // text ("." or ";" between codes); codes of no employee change nothing.
+    void SyncEntryEmployees(int billId, int lineId, const QString &codes);
+    int InsertEntryEmployee(int billId, int lineId, int employeeId, const QString &code, const QString &name);
+    // Computes and stores the commission of every employee row of the line
+    // by the employee rules and answers their names joined with ";".
+    QString CalcEntryGainOld(int lineId);
+
+private:
+    QVariant cached(const ProfileSetting &s) const;
+    void queueDayRecalc(const QDate &date);
+    void defineBillFields();
+    void writeBill(bool isNew);
+    bool markSettled(int billId);
+
+    DbConnection &m_db;
+    TDM_Model_BasicData_SystemProfile &m_profile;
+    DbLock &m_lock;
+    Tdm_DAO &m_dao;
+    ISaleStock &m_stock;
+    UpLoadData &m_upload;
+    Context m_ctx;
+    MemTable m_bill;
+    TDBTableEx m_navigator;
+    QHash<int, QVariant> m_settings;
+    int m_editState = Idle;
+};
+
+} // namespace quellix

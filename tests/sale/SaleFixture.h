@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/data/MemTable.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TLog.h"
+#include "data_access/IDaoCommon.h"
+#include "data_access/Tdm_DAO.h"
+#include "sale/ISaleStock.h"
+#include "sale/TDM_Sale.h"
+#include "tests/data_access/RecordingUploadQueue.h"
+#include "tests/testmain/UpgradedDatabase.h"
+#include "upload/UpLoadData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quellix::test {
+
+// The business clock and the operator the data access object sees, pinned.
+class SaleCommon : public IDaoCommon
+{
+public:
+    explicit SaleCommon(QDateTime *now) : m_now(now) {}
+    QDateTime GetNow() override { return *m_now; }
+    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    const MemTable &PayModeExtra() override { return m_payModes; }
+    int GetCurrentOptPersID() override { return 1; }
+    int GetCurrentStationID() override { return 3; }
+    void LogText(const QString &) override {}
+
+private:
+    QDateTime *m_now;
+    MemTable m_payModes;
+};
+
+// Stock that records what it was asked and answers as told.
+class FakeStock : public ISaleStock
+{
+public:
+    bool BookSaleBill(int, const QString &) override { return true; }
+    bool HasEnoughStock(int, int, double) override { return true; }
+    bool RevokeBillsByOPKey(const QString &billCode) override
+    {
+        revoked.append(billCode);
+        return revokeAnswer;
+    }
+    QStringList revoked;
+    bool revokeAnswer = true;
+};
+
+// A fresh home per test with the database made by the joined upgrade script,
+// the system module over it for the code rules, and the sale data module.
+class SaleTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString failure = prepareProgramHome(*s_template, m_dir.path());
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ProgramHome::setOverride(m_dir.path());
+        TDMSysOptions options;
+        options.localNow = [this] { return m_now; };
+        m_sys = std::make_unique<TDMSys>(options);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+        m_dao->SetUploadQueue(m_uploads);
+        m_upload = std::make_unique<UpLoadData>(db().settings(), m_uploads);
+        m_sale = makeSale();
+        m_sale->LoadSettings();
+    }
+    void TearDown() override
+    {
+        m_sale.reset();
+        m_upload.reset();
+        m_dao.reset();
+        const QString file = m_sys->ADOConnSQL().settings().databaseFile;
+        m_sys.reset();
+        DbConnection::dropForCurrentThread(file);
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    std::unique_ptr<TDM_Sale> makeSale()
+    {
+        TDM_Sale::Context c;
+        c.Now = [this] { return m_now; };
+        c.UserID = [this] { return m_userId; };
+        c.UserName = [this] { return m_userName; };
+        c.ShopID = [] { return 10001; };
+        c.StationID = [] { return 3; };
+        TDMSys *sys = m_sys.get();
+        c.MakeNewCode = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
+        c.SetBusinessDayRule = [this](const BusinessDayRule &rule) { m_rule = rule; };
+        c.AddBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &) {
+            m_recalcs.append(QStringLiteral("%1/%2/%3").arg(type).arg(data).arg(start.toString(QStringLiteral("yyyy-MM-dd"))));
+        };
+        return std::make_unique<TDM_Sale>(db(), m_sys->SystemProfile(), m_sys->DBLock(), *m_dao, m_stock, *m_upload,
+                                          std::move(c));
+    }
+
+    DbConnection &db() { return m_sys->ADOConnSQL(); }
+    int insert(const QString &sql, const QVariantList &values)
+    {
+        db().exec(sql, values);
+        return int(db().lastInsertId());
+    }
+    QVariant cell(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    int count(const QString &table, const QString &where = QString(), const QVariantList &values = {})
+    {
+        return db().scalar(QStringLiteral("select count(*) from ") + table
+                               + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+                           values)
+            .toInt();
+    }
+    // A bill row as the cashier saves it.
+    int bill(const QString &code, const QString &addCode = QString(), const QString &created = QStringLiteral("2026-01-31 09:00:00"),
+             int settled = 0, int voided = 0, int parent = 0)
+    {
+        return insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, vhrAddCode, dtmCreateTime, dtmFillDate, "
+                                     "intIsAccount, intBackOut, intParentBillID, dtmAccountTime, uGUID) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {code, addCode.isNull() ? QVariant() : QVariant(addCode), created, created.left(10) + QStringLiteral(" 00:00:00"),
+                       settled, voided, parent ? QVariant(parent) : QVariant(),
+                       settled ? QVariant(created) : QVariant(), QStringLiteral("{G-") + code + QLatin1Char('}')});
+    }
+    void setProfile(int id, const QString &category, const QString &key, const QString &value)
+    {
+        m_sys->SystemProfile().SetValue(id, category, key, value);
+    }
+    static void expectRaises(const std::function<void()> &work, const QString &message)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no exception, expected " << message.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+
+    static inline TemplateDatabase *s_template = nullptr;
+    QTemporaryDir m_dir;
+    QDateTime m_now{QDate(2026, 1, 31), QTime(10, 0)};
+    int m_userId = 2;
+    QString m_userName = QStringLiteral("收银员");
+    BusinessDayRule m_rule;
+    QStringList m_recalcs;
+    SaleCommon m_common{&m_now};
+    RecordingUploadQueue m_uploads;
+    FakeStock m_stock;
+    std::unique_ptr<TDMSys> m_sys;
+    std::unique_ptr<Tdm_DAO> m_dao;
+    std::unique_ptr<UpLoadData> m_upload;
+    std::unique_ptr<TDM_Sale> m_sale;
+};
+
+} // namespace quellix::test

@@ -1,0 +1,191 @@
+// The merge set, the bill list's searches and the void history over a
+// temporary database.
+#include "SaleFixture.h"
+
+#include "sale/BillRevokeHistory.h"
+#include "sale/SaleBillList.h"
+#include "sale/SaleUnionBills.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+QStringList codes(const QList<SaleUnionBills::Bill> &bills)
+{
+    QStringList list;
+    for (const SaleUnionBills::Bill &b : bills)
+        list << b.billCode;
+    return list;
+}
+
+QStringList column(const MemTable &rows, const QString &field)
+{
+    QStringList list;
+    const int f = rows.fieldIndex(field);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        list << rows.valueAt(r, f).toString();
+    return list;
+}
+
+} // namespace
+
+class UnionTest : public SaleTest
+{
+protected:
+    void SetUp() override
+    {
+        SaleTest::SetUp();
+        m_union = std::make_unique<SaleUnionBills>(db(), [this] { return m_now; },
+                                                   [this](const QDateTime &t) { return m_rule.GetBusinessDate(t); });
+    }
+    void TearDown() override
+    {
+        m_union.reset();
+        SaleTest::TearDown();
+    }
+    std::unique_ptr<SaleUnionBills> m_union;
+};
+
+TEST_F(UnionTest, CandidatesAreOpenUnmergedBillsWithoutChildren)
+{
+    const int parent = bill(QStringLiteral("P"), QString(), QStringLiteral("2026-01-31 08:00:00"));
+    bill(QStringLiteral("OLD"), QString(), QStringLiteral("2026-01-30 08:59:00"));
+    bill(QStringLiteral("NEW"), QString(), QStringLiteral("2026-01-31 09:30:00"));
+    bill(QStringLiteral("SETTLED"), QString(), QStringLiteral("2026-01-31 09:00:00"), 1);
+    bill(QStringLiteral("VOIDED"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 1);
+    bill(QStringLiteral("CHILD"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, parent);
+    const int other = bill(QStringLiteral("OTHERPARENT"), QString(), QStringLiteral("2026-01-31 09:00:00"));
+    bill(QStringLiteral("ITSCHILD"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, other);
+    EXPECT_EQ(codes(m_union->Candidates(parent, false)), (QStringList{QStringLiteral("NEW"), QStringLiteral("OLD")}));
+    // Opened 25 hours ago: not within the last day.
+    EXPECT_EQ(codes(m_union->Candidates(parent, true)), QStringList{QStringLiteral("NEW")});
+    EXPECT_EQ(codes(m_union->Children(parent)), QStringList{QStringLiteral("CHILD")});
+}
+
+TEST_F(UnionTest, SavingTheMergeSet)
+{
+    const int parent = bill(QStringLiteral("P"));
+    const int a = bill(QStringLiteral("A"));
+    const int b = bill(QStringLiteral("B"));
+    const int c = bill(QStringLiteral("C"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, parent);
+    // B became a parent in another window meanwhile.
+    bill(QStringLiteral("BCHILD"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 0, b);
+    EXPECT_TRUE(m_union->SaveUnionSet(parent, {c}, {a, b}));
+    EXPECT_EQ(codes(m_union->Children(parent)), QStringList{QStringLiteral("A")});
+    // Removing every child and saving releases them; settling then settles only the parent.
+    EXPECT_TRUE(m_union->SaveUnionSet(parent, {a}, {}));
+    EXPECT_TRUE(m_union->Children(parent).isEmpty());
+    EXPECT_FALSE(m_union->SaveUnionSet(parent, {}, {}));
+    ASSERT_TRUE(m_sale->AccountBill(parent));
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill"), QStringLiteral("intIsAccount=1")), 1);
+}
+
+TEST_F(UnionTest, EmptyBillsBelongToTheBusinessDay)
+{
+    m_rule = {QTime(6, 0), 1};
+    m_now = QDateTime(QDate(2026, 2, 1), QTime(2, 0));
+    bill(QStringLiteral("000001"));
+    int asked = 0;
+    const SaleUnionBills::Bill made = m_union->CreateEmptyBill(
+        2, QStringLiteral("000001"), QStringLiteral("88"), QStringLiteral("收银员"), 2, [&](QString &code, QString &add) {
+            ++asked;
+            code = m_sale->NextBillCode();
+            add = QStringLiteral("99");
+        });
+    // The proposed number was taken: the provider was asked again.
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(made.billCode, QStringLiteral("000002"));
+    QSqlQuery q = db().query(QStringLiteral("select dtmFillDate, intBuyerType, intBuyerSex, vhrBuyerName, vhrBuyerCode, "
+                                            "intBuyerID, vhrFillMan, vhrAddCode from Sale_Bill where intID=?"),
+                             {made.id});
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("2026-01-31")));
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("散客男"));
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("2"));
+    EXPECT_EQ(q.value(5).toInt(), 0);
+    EXPECT_EQ(q.value(6).toString(), QStringLiteral("收银员"));
+    EXPECT_EQ(q.value(7).toString(), QStringLiteral("88"));
+    m_union->DeleteBills({made.id});
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 1);
+}
+
+TEST_F(SaleTest, BillListSearches)
+{
+    const int open = bill(QStringLiteral("1"), QStringLiteral("A12"), QStringLiteral("2026-01-31 09:00:00"));
+    bill(QStringLiteral("2"), QStringLiteral("B12"), QStringLiteral("2026-01-31 09:00:00"), 1);
+    bill(QStringLiteral("3"), QStringLiteral("C12"), QStringLiteral("2026-01-20 09:00:00"), 1, 1);
+    bill(QStringLiteral("4"), QStringLiteral("D99"), QStringLiteral("2026-01-10 09:00:00"));
+    db().exec(QStringLiteral("update Sale_Bill set vhrRotateCardsCode='T5' where intID=?"), {open});
+    SaleBillList list(db());
+    MemTable rows;
+    using F = SaleBillList::Filter;
+    auto dateState = [](QDate from, QDate to, bool byState, SaleBillList::State state, bool voided) {
+        F f;
+        f.from = from;
+        f.to = to;
+        f.byState = byState;
+        f.state = state;
+        f.voided = voided;
+        return f;
+    };
+    auto text = [](F::Kind kind, const QString &t) {
+        F f;
+        f.kind = kind;
+        f.text = t;
+        return f;
+    };
+    const QDate day(2026, 1, 31);
+    struct Case
+    {
+        const char *name;
+        F filter;
+        QStringList bills;
+    };
+    const QList<Case> cases{
+        {"OpenOfTheDay", dateState(day, day, true, SaleBillList::Open, false), {QStringLiteral("1")}},
+        {"SettledOfTheDay", dateState(day, day, true, SaleBillList::Settled, false), {QStringLiteral("2")}},
+        {"AllOfTheDay", dateState(day, day, true, SaleBillList::All, false), {QStringLiteral("1"), QStringLiteral("2")}},
+        {"VoidedOfAMonth", dateState(QDate(2026, 1, 1), day, false, SaleBillList::Open, true), {QStringLiteral("3")}},
+        {"InvalidDateDropsOnlyTheDate", dateState(QDate(), day, true, SaleBillList::Open, false),
+         {QStringLiteral("1"), QStringLiteral("4")}},
+        {"AddCodeWhateverDateAndState", text(F::AddCode, QStringLiteral("12")),
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {"HandTag", text(F::RotateCard, QStringLiteral("T5")), {QStringLiteral("1")}},
+        {"TypedQuotesAreOnlyText", text(F::AddCode, QStringLiteral("' or '1'='1")), {}},
+        {"TypedQuotesInAHandTag", text(F::RotateCard, QStringLiteral("x') or (1=1")), {}},
+    };
+    for (const Case &c : cases) {
+        list.Load(c.filter, rows);
+        EXPECT_EQ(column(rows, QStringLiteral("vhrBillCode")), c.bills) << c.name;
+        EXPECT_EQ(list.Count(c.filter), c.bills.size()) << c.name;
+    }
+}
+
+TEST_F(SaleTest, VoidHistoryListsSaleAndDepositBills)
+{
+    const int early = bill(QStringLiteral("OLDVOID"), QStringLiteral("1"), QStringLiteral("2026-01-01 09:00:00"), 1, 1);
+    db().exec(QStringLiteral("update Sale_Bill set vhrBackOutMan='老张' where intID=?"), {early});
+    const int recent = bill(QStringLiteral("NEWVOID"), QStringLiteral("2"), QStringLiteral("2026-01-31 09:00:00"), 1);
+    // The history's system user names the voiding person, not the name kept on the bill.
+    m_userName = QStringLiteral("某人");
+    ASSERT_TRUE(m_sale->BackOutBill(recent, 2));
+    bill(QStringLiteral("VALID"), QStringLiteral("3"));
+    db().exec(QStringLiteral("insert into SaveMoneyBill_Backout (intID, vhrCode, vhrCardNo, dtmDeposeTime, intDeposePersID) "
+                             "values (5, 'D5', 'K1', '2026-01-02 10:00:00', 1)"));
+    BillRevokeHistory history(db());
+    MemTable sale;
+    history.LoadSaleBills(sale);
+    EXPECT_EQ(column(sale, QStringLiteral("账单号")), (QStringList{QStringLiteral("NEWVOID"), QStringLiteral("OLDVOID")}));
+    EXPECT_EQ(column(sale, QStringLiteral("作废时间")), (QStringList{QStringLiteral("2026-01-31 10:00:00"), QString()}));
+    const QString admin = cell(QStringLiteral("select vhrName from BasicData_SysUser where intID=1")).toString();
+    ASSERT_FALSE(admin.isEmpty());
+    EXPECT_EQ(column(sale, QStringLiteral("作废操作员")), (QStringList{admin, QStringLiteral("老张")}));
+    MemTable deposits;
+    history.LoadDepositBills(deposits);
+    EXPECT_EQ(column(deposits, QStringLiteral("单号")), QStringList{QStringLiteral("D5")});
+    EXPECT_EQ(column(deposits, QStringLiteral("作废时间")), QStringList{QStringLiteral("2026-01-02 10:00:00")});
+    EXPECT_EQ(column(deposits, QStringLiteral("作废操作员")), QStringList{admin});
+}
