@@ -102,6 +102,8 @@ public:
     std::shared_ptr<class IMemberCardBooking> memberBooking;
     std::shared_ptr<class TDM_Model_Member> memberModel;
     std::shared_ptr<class TMemberController> memberController;
+    // The member area's picture store and its upload worker.
+    std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     void CreateMemberModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).

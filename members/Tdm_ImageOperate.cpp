@@ -8,6 +8,7 @@
 #include "core/tools/Tvx_FileTools.h"
 #include "core/tools/Tvx_StrTools.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QEventLoop>
 #include <QFile>
@@ -111,6 +112,9 @@ void Tdm_ImageOperate::Init(const QString &localFolder, const QString &commandUr
     m_thumbHeight = thumbHeight;
     m_pictureWidth = pictureWidth;
     m_pictureHeight = pictureHeight;
+    // A shop that never kept pictures has no folder yet.
+    if (!m_localFolder.isEmpty())
+        QDir().mkpath(m_localFolder);
     if (HasServer())
         m_worker = std::jthread([this](std::stop_token stop) { workerLoop(stop); });
 }
