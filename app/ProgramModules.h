@@ -104,6 +104,8 @@ public:
     std::shared_ptr<class TMemberController> memberController;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
+    // The fingerprint enrolment the member editor's finger frame uses.
+    std::shared_ptr<class FingerprintEnroll> memberEnroll;
     void CreateMemberModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
