@@ -3,6 +3,7 @@
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/Tvx_ImageTools.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/ProfileSetting.h"
 #include "core/tools/EConvertError.h"
 #include "core/tools/ThreadPriority.h"
 #include "core/tools/Tvx_FileTools.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace quellix {
 namespace {
@@ -59,19 +61,14 @@ bool imageReplyIsOutage(QNetworkReply::NetworkError error)
     }
 }
 
-// "True"/"False" in any case, or a number where 0 is false.
+// "True"/"False" in any case, or a number where 0 is false; other text is
+// no answer at all.
 bool imageReplyBool(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (!ok)
+    const std::optional<bool> value = ProfileSettings::ParseGeneralBool(text);
+    if (!value)
         throw EConvertError(QStringLiteral("'%1' 不是有效的布尔值").arg(text));
-    return n != 0;
+    return *value;
 }
 
 // Raises the Cause of a reply whose Succeed is false; gives the root.
