@@ -104,6 +104,10 @@ public:
     std::shared_ptr<class IMemberCardBooking> memberBooking;
     std::shared_ptr<class TDM_Model_Member> memberModel;
     std::shared_ptr<class TMemberController> memberController;
+    // The member area's picture store and its upload worker.
+    std::shared_ptr<class Tdm_ImageOperate> imageOperate;
+    // The fingerprint enrolment the member editor's finger frame uses.
+    std::shared_ptr<class FingerprintEnroll> memberEnroll;
     void CreateMemberModules();
     // The card-account client of the chain's server, and the mirror's table
     // download it asks for (a stand-in until the mirror is built).

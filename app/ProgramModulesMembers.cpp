@@ -5,6 +5,7 @@
 
 #include "DaoCommonAdapter.h"
 #include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -12,6 +13,8 @@
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
+#include "members/Tdm_ImageOperate.h"
+#include "platform/FingerprintEnrollPending.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/desk/TDM_Thread.h"
 
@@ -74,6 +77,11 @@ void ProgramModules::CreateMemberModules()
     local.PayModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
     member->SetLocalData(std::move(local));
     member->LoadSettings();
+
+    Tdm_Common *common = this->common.get();
+    imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), [common](const QString &text) { common->LogText(text); });
+    imageOperate->Init(s->GetLocalImagePath(), s->CommandUrl(), 150, 200, 300, 400);
+    memberEnroll = std::make_shared<FingerprintEnrollPending>();
 }
 
 } // namespace quellix

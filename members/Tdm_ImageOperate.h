@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/sys/DbSettings.h"
+#include "core/tools/Exceptions.h"
+
+#include <QImage>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace quellix {
+
+class DbConnection;
+
+// A failure of the picture store, in the words the picture frames show or log.
+class TImageOperateException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The member area's pictures: JPEG files with random names in a local folder
+// that serves as a cache of the image server. Saving writes the file and
+// queues it; an idle worker on a connection of its own sends the queue off,
+// so saving a record never waits for the network. Fetching and deleting run
+// on the caller's thread.
+class Tdm_ImageOperate
+{
+public:
+    // `db` is the caller's connection (queue inserts); the worker opens its
+    // own connection over the same file. `log` receives what the worker
+    // cannot tell anybody else.
+    explicit Tdm_ImageOperate(DbConnection &db, std::function<void(const QString &)> log = {});
+    // Stops the worker and waits for it.
+    ~Tdm_ImageOperate();
+    Tdm_ImageOperate(const Tdm_ImageOperate &) = delete;
+    Tdm_ImageOperate &operator=(const Tdm_ImageOperate &) = delete;
+
+    static constexpr int FailLimit = 100;
+    // A download larger than this is no picture of ours.
+    static constexpr qint64 MaxPictureBytes = 16 * 1024 * 1024;
+
+    // Starts the worker when a command URL is set.
+    void Init(const QString &localFolder, const QString &commandUrl, int thumbWidth, int thumbHeight, int pictureWidth,
+              int pictureHeight);
+    bool HasServer() const { return !m_commandUrl.isEmpty(); }
+    const QString &LocalFolder() const { return m_localFolder; }
+
+    // .bmp, .jpg or .png, resized to width x height; else "加载图片失败".
+    QString SaveImageFile(const QString &fileName, int width, int height);
+    QString SavePng(QImage png);
+    // (thumbnail name, main name).
+    std::pair<QString, QString> SaveImageWithThumb(QImage png);
+    void ResizePicture(QImage &png) const;
+
+    // The local file of a picture, downloaded first when it is missing.
+    QString GetImageFile(const QString &name);
+    // Empty when the server lacks the picture.
+    QString GetDownloadUrl(const QString &name);
+    // Server failures are ignored: the local file is gone already.
+    void DeleteImage(const QString &name);
+    void UploadFile(const QString &name, const QString &path);
+    void QueueUpload(const QString &name, const QString &path);
+
+    // Sixteen hexadecimal digits and ".jpg": the only names used in a path or URL.
+    static bool IsPictureName(const QString &name);
+
+    // Waits of the worker: after an upload, after a failure or with nothing
+    // to do, and the longest wait between tries while the server cannot be
+    // reached (doubling from the failure wait). Tests shorten them.
+    void SetWorkerWaits(int afterUploadMSec, int idleMSec, int outageMaxMSec);
+    // No request waits longer than this for the server.
+    void SetRequestTimeout(int msec) { m_timeoutMSec = msec; }
+
+private:
+    QString localPath(const QString &name) const;
+    QString checkedName(const QString &name) const;
+    QString storeJpeg(const QImage &png, const QString &name);
+    QString newName() const;
+    QString commandUrl(const QString &command, const QString &name) const;
+    QByteArray request(const QByteArray &method, const QString &url, const QByteArray &body, qint64 maxBytes);
+    void workerLoop(std::stop_token stop);
+    bool sleepFor(std::stop_token &stop, int msec);
+
+    DbConnection &m_db;
+    DbSettings m_dbSettings;
+    std::function<void(const QString &)> m_log;
+    QString m_localFolder;
+    QString m_commandUrl;
+    int m_thumbWidth = 150;
+    int m_thumbHeight = 200;
+    int m_pictureWidth = 300;
+    int m_pictureHeight = 400;
+    int m_timeoutMSec = 30000;
+    int m_afterUploadMSec = 1000;
+    int m_idleMSec = 10000;
+    int m_outageMaxMSec = 5 * 60 * 1000;
+
+    std::mutex m_httpMutex;
+    std::mutex m_queueMutex;
+    std::mutex m_sleepMutex;
+    std::condition_variable_any m_sleepWake;
+    std::jthread m_worker;
+};
+
+} // namespace quellix

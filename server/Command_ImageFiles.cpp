@@ -1,0 +1,108 @@
+// /Command.ashx: the image server of a shop. UploadFile takes the posted
+// JPEG, GetFileDownloadUrl says where a picture can be fetched, DeleteFile
+// removes it; /CommandImages/<name> serves the file. Tests read the counts
+// of each command ("Command.Count.<command>") and make the next n calls of a
+// command answer HTTP 500 ("Command.Fail.<command>" = n); a set
+// "Command.DownloadUrl" is answered instead of our own address.
+#include "HttpRouteRegistry.h"
+#include "ServerStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <httplib.h>
+
+#include <mutex>
+
+namespace quellix {
+namespace {
+
+std::mutex commandImagesMutex;
+
+bool commandImageName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{16}\\.jpg$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString commandImagePath(const HttpRouteRegistry::Context &context, const QString &name)
+{
+    QDir dir(context.dataDir);
+    dir.mkpath(QStringLiteral("CommandImages"));
+    return dir.absoluteFilePath(QStringLiteral("CommandImages/") + name);
+}
+
+void commandReply(httplib::Response &res, bool succeed, const QString &cause, const QString &inner = {})
+{
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"%1\" Cause=\"%2\">%3</Result>")
+                            .arg(succeed ? QStringLiteral("True") : QStringLiteral("False"), cause.toHtmlEscaped(), inner);
+    res.set_content(xml.toUtf8().toStdString(), "text/xml; charset=utf-8");
+}
+
+void runCommand(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
+{
+    ServerStore &store = *context.store;
+    const QString command = QString::fromStdString(req.get_param_value("Command"));
+    const QString name = QString::fromStdString(req.get_param_value("Image"));
+    std::lock_guard lock(commandImagesMutex);
+    const QString countKey = QStringLiteral("Command.Count.") + command;
+    store.setValue(countKey, QString::number(store.value(countKey, QStringLiteral("0")).toInt() + 1));
+    const QString failKey = QStringLiteral("Command.Fail.") + command;
+    const int fails = store.value(failKey, QStringLiteral("0")).toInt();
+    if (fails > 0) {
+        store.setValue(failKey, QString::number(fails - 1));
+        res.status = 500;
+        res.set_content("Server Error", "text/plain");
+        return;
+    }
+    if (!commandImageName(name)) {
+        if (command == QLatin1String("UploadFile"))
+            res.status = 400;
+        commandReply(res, false, QStringLiteral("文件名无效"));
+        return;
+    }
+    const QString path = commandImagePath(context, name);
+    if (command == QLatin1String("UploadFile") && req.method == "POST") {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(req.body.data(), qint64(req.body.size())) < 0) {
+            res.status = 500;
+            return;
+        }
+        res.set_content("OK", "text/plain");
+    } else if (command == QLatin1String("GetFileDownloadUrl")) {
+        QString url = store.value(QStringLiteral("Command.DownloadUrl"));
+        if (url.isEmpty())
+            url = QStringLiteral("http://") + QString::fromStdString(req.get_header_value("Host")) + QStringLiteral("/CommandImages/")
+                  + name;
+        const bool exists = QFile::exists(path);
+        commandReply(res, true, {},
+                     QStringLiteral("<File IsExists=\"%1\" DownloadUrl=\"%2\"/>")
+                         .arg(exists ? QStringLiteral("True") : QStringLiteral("False"), exists ? url.toHtmlEscaped() : QString()));
+    } else if (command == QLatin1String("DeleteFile")) {
+        QFile::remove(path);
+        commandReply(res, true, {});
+    } else {
+        commandReply(res, false, QStringLiteral("未知命令"));
+    }
+}
+
+void serveCommandImage(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
+{
+    const QString name = QString::fromStdString(req.matches[1]);
+    std::lock_guard lock(commandImagesMutex);
+    QFile file(commandImagePath(context, name));
+    if (!commandImageName(name) || !file.open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    res.set_content(bytes.toStdString(), "image/jpeg");
+}
+
+const HttpRouteRegistry::Registration commandGet("GET", R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)", runCommand);
+const HttpRouteRegistry::Registration commandPost("POST", R"(/[Cc][Oo][Mm][Mm][Aa][Nn][Dd]\.ashx)", runCommand);
+const HttpRouteRegistry::Registration commandImage("GET", R"(/CommandImages/([0-9A-Fa-f]{16}\.jpg))", serveCommandImage);
+
+} // namespace
+} // namespace quellix

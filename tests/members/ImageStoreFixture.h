@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include "core/sys/DbConnection.h"
+#include "members/Tdm_ImageOperate.h"
+#include "server/StandInServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quellix::test {
+
+// A picture store over a database made by the upgrade script, its local
+// folder and a stand-in image server; the worker's waits are cut short.
+class ImageStore : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> db;
+    std::unique_ptr<StandInServer> server;
+    std::unique_ptr<Tdm_ImageOperate> images;
+    QString local;
+    QStringList logged;
+
+    void SetUp() override
+    {
+        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
+        DbConnection::createDatabaseFile(file);
+        db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("images"));
+        db->open();
+        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        local = dir.path() + QStringLiteral("/LocalImages");
+        QDir().mkpath(local);
+        StandInServer::Options o;
+        o.dataDir = dir.path() + QStringLiteral("/server");
+        o.keepAliveTimeoutSec = 1;
+        server = std::make_unique<StandInServer>(o);
+        ASSERT_TRUE(server->start());
+        images = std::make_unique<Tdm_ImageOperate>(*db, [this](const QString &t) { logged << t; });
+        images->SetWorkerWaits(20, 50, 200);
+        images->SetRequestTimeout(5000);
+    }
+    void TearDown() override
+    {
+        images.reset();
+        server.reset();
+    }
+
+    QString commandUrl() const { return server->baseUrl() + QStringLiteral("/Command.ashx"); }
+    void initWithServer() { images->Init(local, commandUrl(), 150, 200, 300, 400); }
+    void initLocalOnly() { images->Init(local, QString(), 150, 200, 300, 400); }
+
+    static QImage portrait()
+    {
+        QImage png(300, 400, QImage::Format_ARGB32);
+        png.fill(QColor(200, 40, 40));
+        return png;
+    }
+    QString serverFile(const QString &name) const
+    {
+        return dir.path() + QStringLiteral("/server/CommandImages/") + name;
+    }
+    int count(const QString &command) const
+    {
+        return server->store().value(QStringLiteral("Command.Count.") + command, QStringLiteral("0")).toInt();
+    }
+    int queued() { return db->scalar(QStringLiteral("select count(*) from Img_UploadQueue")).toInt(); }
+    bool waitQueueEmpty() { return QTest::qWaitFor([this] { return queued() == 0; }, 20000); }
+};
+
+} // namespace quellix::test
