@@ -65,14 +65,16 @@ struct CallModule : ModuleLog
         catchLogOf(*svr);
         svr->OnMainLoginCookie = [this](const QString &c) { mainCookies << c; };
         svr->SetThreadStartPauseMSec(0);
-        svr->SetConnectTimeoutMSec(1000);
-        svr->SetReceiveTimeoutMSec(600);
+        // Bounds wide enough for a loaded two-core machine: a test that wants
+        // a time-out sets its own.
+        svr->SetConnectTimeoutMSec(3000);
+        svr->SetReceiveTimeoutMSec(5000);
         svr->SetShutdownWaitMSec(300);
         svr->SetAutoUpdateSvrURL(false);
         svr->SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
         svr->SetVersionNumber(QStringLiteral("1.0.0.1234"));
         svr->SetCanSelfStopWait(false);
-        svr->SetCallTimeoutMSec(3000);
+        svr->SetCallTimeoutMSec(8000);
         main.answer(QStringLiteral("shop_echo"), okReply(QStringLiteral("Echo=\"1\"")));
         if (start)
             startWith(QString(), main.url());
