@@ -115,6 +115,17 @@ int ItemSyncStore::FindOrAddUnit(const QString &name, QString &lastCode, Counts 
     return int(m_db.lastInsertId());
 }
 
+void ItemSyncStore::shareStored(const Options &options, const QString &tag, int keyTable, int localId, int serverId,
+                                const QString &guid)
+{
+    // A head shop's row becomes this shop's own on the server, which answers
+    // its key; an own row already has the server's key, which is only noted.
+    if (options.headShop)
+        m_uploads.Enqueue(tag, QString(), localId, 1, true);
+    else if (m_addGlobalKeyCorr)
+        m_addGlobalKeyCorr(keyTable, serverId, guid);
+}
+
 ItemSyncStore::Counts ItemSyncStore::DownloadItems(const QDomDocument &reply, const Options &options)
 {
     try {
@@ -177,10 +188,8 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                 local = int(m_db.lastInsertId());
                 ++counts.categoriesAdded;
             }
-            if (options.headShop)
-                m_uploads.Enqueue(QStringLiteral("item_category"), QString(), local, 1, true);
-            else if (m_addGlobalKeyCorr)
-                m_addGlobalKeyCorr(kSyncCategoryKeyTable, syncInt(categories, "intID"), rowGuid);
+            shareStored(options, QStringLiteral("item_category"), kSyncCategoryKeyTable, local,
+                        syncInt(categories, "intID"), rowGuid);
         }
         categoryOf.insert(syncInt(categories, "intID"), local);
     }
@@ -260,10 +269,7 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                 local = int(m_db.lastInsertId());
                 ++counts.itemsAdded;
             }
-            if (options.headShop)
-                m_uploads.Enqueue(QStringLiteral("productitem"), QString(), local, 1, true);
-            else if (m_addGlobalKeyCorr)
-                m_addGlobalKeyCorr(kSyncItemKeyTable, syncInt(items, "intID"), rowGuid);
+            shareStored(options, QStringLiteral("productitem"), kSyncItemKeyTable, local, syncInt(items, "intID"), rowGuid);
         }
         itemOf.insert(syncInt(items, "intID"), local);
     }

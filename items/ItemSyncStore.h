@@ -64,6 +64,8 @@ public:
 
 private:
     Counts download(const QDomDocument &reply, const Options &options);
+    void shareStored(const Options &options, const QString &tag, int keyTable, int localId, int serverId,
+                     const QString &guid);
 
     DbConnection &m_db;
     IUploadQueue &m_uploads;

@@ -21,11 +21,9 @@ namespace quellix {
 
 namespace {
 
-const QString kPriceSyncHint = QStringLiteral("提示");
-
 bool confirmed(const QString &question, QWidget *parent)
 {
-    return MessageService::question(question, kPriceSyncHint, MessageService::Buttons::YesNo, parent)
+    return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, parent)
         == MessageService::Answer::Yes;
 }
 
@@ -96,7 +94,7 @@ Tfm_PriceCategorySyncServer::Tfm_PriceCategorySyncServer(const ItemsServices &se
             work();
         } catch (const EAbort &) {
         } catch (const Exception &e) {
-            MessageService::warning(e.message(), kPriceSyncHint, this);
+            MessageService::warning(e.message(), MessageService::hintCaption(), this);
         }
     };
     connect(Button_Upload, &QPushButton::clicked, this, [this, guarded] { guarded([this] { QueueAllPrices(); }); });
@@ -119,7 +117,7 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
         throw Exception(QStringLiteral("操作失败：") + e.message());
     }
     MessageService::information(QStringLiteral("操作完成，已将需上传的数据压入上传队列，数据将异步上传到服务端"),
-                                kPriceSyncHint, this);
+                                MessageService::hintCaption(), this);
 }
 
 void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
@@ -152,7 +150,7 @@ void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("下载数据出错：") + e.message());
     }
-    MessageService::information(QStringLiteral("从服务端下载项目价格数据完成：") + summary.Text(), kPriceSyncHint, this);
+    MessageService::information(QStringLiteral("从服务端下载项目价格数据完成：") + summary.Text(), MessageService::hintCaption(), this);
 }
 
 void Tfm_PriceCategorySyncServer::DeleteServerPrices()
@@ -162,7 +160,7 @@ void Tfm_PriceCategorySyncServer::DeleteServerPrices()
     if (!m_services.remoteCall)
         throw NotYetProvided();
     m_services.remoteCall(QStringLiteral("shop_deleteallitempricedata"), PriceSyncStore::DeleteParams());
-    MessageService::information(QStringLiteral("删除项目价格操作完成"), kPriceSyncHint, this);
+    MessageService::information(QStringLiteral("删除项目价格操作完成"), MessageService::hintCaption(), this);
 }
 
 } // namespace quellix
