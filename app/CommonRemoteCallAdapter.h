@@ -19,6 +19,11 @@ public:
     CommonRemoteCallAdapter(Tdm_RemoteSvr &remote, Tfm_DisposeWaitDlg *wait) : m_remote(remote), m_wait(wait) {}
 
     QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &waitText) override;
+    // The same call with a result callback behind the dialog, answering the
+    // wait's outcome instead of raising: 1 done (reply filled), 2 failed
+    // (errorText filled), 3 ended by the user.
+    int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                    QString &errorText);
 
 private:
     Tdm_RemoteSvr &m_remote;

@@ -189,6 +189,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         return remoteCall->CommonRemoteCall(verb, params, QString());
     };
     items.cardTypeList = [r] { return r->GetCardTypeParamList(0); };
+    items.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
+                                     QDomDocument &reply, QString &errorText) {
+        return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
+    };
     ItemsForms::Register(*systemWin, items);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits

@@ -2,6 +2,7 @@
 // The record is what the request carried (kept with every received request);
 // it is taken when it is an XML document. The second form answers the id the
 // server gave the upload.
+#include "ShopDataHooks.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
@@ -29,7 +30,11 @@ bool takeRecord(const SoapCall &call)
 
 SoapResult tableRecordsUpload(const SoapCall &call)
 {
-    return SoapResult::boolean(takeRecord(call));
+    const bool taken = takeRecord(call);
+    if (taken)
+        ShopDataHooks::takeUpload(call, call.arg(QStringLiteral("sTableName")),
+                                  int(call.argInt(QStringLiteral("nAction"))), call.arg(QStringLiteral("sRecordContent")), 0);
+    return SoapResult::boolean(taken);
 }
 
 SoapResult tableRecordsUpload2(const SoapCall &call)
@@ -57,6 +62,9 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
     store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
     if (uploadRecord)
         store.setValue(seenKey, QString::number(id));
+    // The kinds of data the stand-in keeps for the shops take their rows.
+    ShopDataHooks::takeUpload(call, call.arg(QStringLiteral("sTableName")), int(call.argInt(QStringLiteral("nAction"))),
+                              call.arg(QStringLiteral("sRecordContent")), id);
     return SoapResult::integer(id);
 }
 

@@ -10,6 +10,7 @@
 #include "items/ui/Tfm_ItemGainCalcModeSetting.h"
 #include "items/ui/Tfm_ItemOperateKindSetting.h"
 #include "items/ui/Tfm_ItemPriceSetting.h"
+#include "items/ui/Tfm_PriceCategorySyncServer.h"
 #include "items/ui/TfrmProductItemList.h"
 #include "shell/TdmSystemWin.h"
 
@@ -70,6 +71,14 @@ void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services
             services.baseData->SetPriceChangeAutoUpload(autoUpload);
         if (memberPriceSame != sameBefore)
             services.baseData->SetCMPSCardTypePrice(memberPriceSame);
+        return true;
+    });
+    systemWin.RegisterFunction(717, [services](FunctionCall &call) {
+        bool autoUpload = services.baseData->GetPriceChangeAutoUpload();
+        const bool before = autoUpload;
+        Tfm_PriceCategorySyncServer::ShowSync(services, autoUpload, call.parent);
+        if (autoUpload != before)
+            services.baseData->SetPriceChangeAutoUpload(autoUpload);
         return true;
     });
     systemWin.RegisterFunction(108, [services](FunctionCall &call) {

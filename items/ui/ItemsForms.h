@@ -38,6 +38,12 @@ struct ItemsServices
     std::function<QString()> newItemGlobalCode;
     // The generic remote call: the reply document; raises the failure.
     std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
+    // The generic remote call with a result callback while the user waits
+    // behind the processing wait dialog showing waitText: 1 done (reply
+    // filled), 2 failed (errorText filled), 3 ended by the user.
+    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                      QString &errorText)>
+        remoteCallWaiting;
     // The own shop's card types as parameter strings (intID, vhrName, ...).
     std::function<QStringList()> cardTypeList;
 };
@@ -47,7 +53,8 @@ struct ItemsServices
 // (103), service item categories (105) and product categories (423), the
 // operation kinds (106) and the calculation modes (108). A read-only right
 // opens each of them read-only. The item lists of services (104) and
-// products (402) and the item prices (107) open here too.
+// products (402), the item prices (107) and their exchange with the server
+// (717) open here too.
 class ItemsForms
 {
 public:

@@ -6,7 +6,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "items/ItemPriceStore.h"
-#include "items/ui/PriceSyncPending.h"
+#include "items/ui/Tfm_PriceCategorySyncServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,7 +303,7 @@ void Tfm_ItemPriceSetting::Synchronise()
     if (!m_maySynchronise)
         throw Exception(QStringLiteral("当前操作者没有获得该操作的权限"));
     bool autoUpload = m_store->AutoUpload();
-    PriceSyncPending::Show(m_services, autoUpload, this);
+    Tfm_PriceCategorySyncServer::ShowSync(m_services, autoUpload, this);
     m_store->SetAutoUpload(autoUpload);
     SelectCategory(m_store->Category());
 }

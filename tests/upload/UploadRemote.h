@@ -9,9 +9,10 @@
 
 namespace quellix::test {
 
-// A remote module logged in to one stand-in server, its heartbeats paused
-// once the server answered, handed to a queue as its upload handler.
-inline std::unique_ptr<Tdm_RemoteSvr> startRemote(const QString &url)
+// A remote module logged in to one stand-in server (as shop1 unless told),
+// its heartbeats paused once the server answered, handed to a queue as its
+// upload handler.
+inline std::unique_ptr<Tdm_RemoteSvr> startRemote(const QString &url, const QString &account = QStringLiteral("shop1"))
 {
     auto svr = std::make_unique<Tdm_RemoteSvr>();
     svr->SetThreadStartPauseMSec(0);
@@ -19,7 +20,7 @@ inline std::unique_ptr<Tdm_RemoteSvr> startRemote(const QString &url)
     svr->SetReceiveTimeoutMSec(2000);
     svr->SetShutdownWaitMSec(300);
     svr->SetAutoUpdateSvrURL(false);
-    svr->SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    svr->SetWebAccount(account, QStringLiteral("密码pw"));
     svr->SetVersionNumber(QStringLiteral("1.0.0.1234"));
     svr->SetCanSelfStopWait(false);
     svr->SetCallTimeoutMSec(3000);
