@@ -222,6 +222,7 @@ TEST(DirectCall, FaultWithoutArrowShowsItsWholeText)
 TEST(DirectCall, TransportFailuresGiveTheTextBeforeTheDash)
 {
     CallModule m;
+    m.svr->SetReceiveTimeoutMSec(600);
     m.svr->Login(Tdm_RemoteSvr::MainServer);
     struct Case
     {
