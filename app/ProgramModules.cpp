@@ -228,12 +228,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
-    CreateMemberModules();
-    // The card-account client; settings row 618 decides whether the server
-    // checks a bill's batch card pay for a double payment.
+    // The card-account client, before the member modules that book on it;
+    // settings row 618 decides whether the server checks a bill's batch card
+    // pay for a double payment.
     accountMirror = std::make_unique<SvrReduDataPending>();
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *accountMirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
+    CreateMemberModules();
     CreateUploadModules();
     CreateSaleModules();
     // The settings form's neighbours: price categories, the remote client's

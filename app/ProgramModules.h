@@ -95,6 +95,11 @@ public:
     // results and workstation notifications (freed before the remote module).
     std::unique_ptr<RemoteSvrPush> remotePush;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // The card-account client of the chain's server, and the mirror's table
+    // download it asks for (a stand-in until the mirror is built); before
+    // the member modules, whose card bookings go through it.
+    std::unique_ptr<class IMirrorTableDownload> accountMirror;
+    std::unique_ptr<class Tdm_AccountMgr> accountMgr;
     // The member data layer over the member services, for the member,
     // card and cashier forms.
     std::unique_ptr<TDM_Member> member;
@@ -109,10 +114,6 @@ public:
     // The fingerprint enrolment the member editor's finger frame uses.
     std::shared_ptr<class FingerprintEnroll> memberEnroll;
     void CreateMemberModules();
-    // The card-account client of the chain's server, and the mirror's table
-    // download it asks for (a stand-in until the mirror is built).
-    std::unique_ptr<class IMirrorTableDownload> accountMirror;
-    std::unique_ptr<class Tdm_AccountMgr> accountMgr;
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -4,12 +4,12 @@
 #include "ProgramModules.h"
 
 #include "DaoCommonAdapter.h"
+#include "chain_accounts/AccountMgrCardBooking.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
-#include "members/MemberCardBookingPending.h"
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
@@ -28,7 +28,7 @@ void ProgramModules::CreateMemberModules()
     Tdm_RemoteSvr *r = remote.get();
     TDMSysWeb *w = web.get();
 
-    memberBooking = std::make_shared<MemberCardBookingPending>(*r);
+    memberBooking = std::make_shared<AccountMgrCardBooking>(*accountMgr);
 
     TDM_Model_Member::Rights rights;
     rights.purview = [s](int functionId) { return int(s->GetPurview(functionId)); };

@@ -7,8 +7,8 @@ namespace quellix {
 
 // The bookings a deposit and a points operation make on the chain's card
 // accounts beyond the plain card deposit: the member-credit part of a
-// payment, the package-card lines and money account, and points. The account
-// manager answers them; until it is built a stand-in does.
+// payment, the package-card lines and money account, and points. The chain's
+// card-account client answers them.
 class IMemberCardBooking
 {
 public:

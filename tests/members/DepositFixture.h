@@ -4,11 +4,13 @@
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
+#include "chain_accounts/AccountMgrCardBooking.h"
+#include "chain_accounts/IMirrorTableDownload.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
-#include "members/MemberCardBookingPending.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
 
@@ -42,10 +44,18 @@ private:
     MemTable m_payModes;
 };
 
+// The deposits ask the mirror for nothing.
+class IdleMirror : public IMirrorTableDownload
+{
+public:
+    void DownloadTableSet(int) override {}
+};
+
 // The member data layer of MemberModule with its local side: a database made
 // by the upgrade script (plus the gift tables of the card screens), the data
-// access object, a recording upload queue, the card bookings on the stand-in,
-// the settings modules and the facade; the recalculations asked are kept.
+// access object, a recording upload queue, the card bookings through the
+// card-account client, the settings modules and the facade; the
+// recalculations asked are kept.
 struct DepositModule : MemberModule
 {
     QTemporaryDir dir;
@@ -53,7 +63,9 @@ struct DepositModule : MemberModule
     DepositCommon common{clock};
     std::unique_ptr<Tdm_DAO> dao;
     RecordingUploadQueue uploads;
-    std::unique_ptr<MemberCardBookingPending> booking;
+    IdleMirror mirror;
+    std::unique_ptr<Tdm_AccountMgr> accounts;
+    std::unique_ptr<AccountMgrCardBooking> booking;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     std::unique_ptr<TDM_Model_Member> model;
     std::unique_ptr<TMemberController> controller;
@@ -76,7 +88,8 @@ struct DepositModule : MemberModule
                                 "intGiftID integer)"));
         dao = std::make_unique<Tdm_DAO>(*db, common);
         dao->SetUploadQueue(uploads);
-        booking = std::make_unique<MemberCardBookingPending>(*svr);
+        accounts = std::make_unique<Tdm_AccountMgr>(*svr, *dao, mirror);
+        booking = std::make_unique<AccountMgrCardBooking>(*accounts);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         TDM_Model_Member::Rights r;
         r.purview = [this](int f) { return rights.contains(QString::number(f)) ? 1 : 0; };
@@ -136,6 +149,8 @@ struct DepositModule : MemberModule
     {
         controller.reset();
         model.reset();
+        booking.reset();
+        accounts.reset();
         dao.reset();
         db.reset();
     }

@@ -315,15 +315,120 @@ TEST(DepositSettle, ALocalWriteThatFailsAfterTheServerBookedTellsSoAndKeepsAJour
     }
 }
 
-TEST(DepositSettle, APackageCardWaitsForTheAccountManager)
+// ---- package cards ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kPackageCard = 3;
+
+// A deposit line of a package card: `times` uses of item 31 for `money`.
+QStringList packageLines(double times, double money)
+{
+    QString line;
+    Tvx_StrTools::SetParamValue(line, QStringLiteral("ID"), QStringLiteral("1"));
+    Tvx_StrTools::SetParamValue(line, QStringLiteral("ItemID"), QStringLiteral("31"));
+    Tvx_StrTools::SetParamValue(line, QStringLiteral("FundTime"), QString::number(times));
+    Tvx_StrTools::SetParamValue(line, QStringLiteral("FundMoney"), QString::number(money));
+    Tvx_StrTools::SetParamValue(line, QStringLiteral("Money"), QString::number(money));
+    return {line};
+}
+
+int liveDetails(DepositModule &m, int card)
+{
+    return m.server(QStringLiteral("select count(*) from SvrAccountDetails where CardID=? and Cancelled=0"), {card}).toInt();
+}
+
+int cancelledDetails(DepositModule &m, int card)
+{
+    return m.server(QStringLiteral("select count(*) from SvrAccountDetails where CardID=? and Cancelled=1"), {card}).toInt();
+}
+
+} // namespace
+
+TEST(DepositSettle, APackageCardsTimeItemDepositBooksOnTheLedgerAndLinksItsDetailToTheBill)
 {
     DepositModule m;
     const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    const int card = m.addCard(QStringLiteral("8001"), member);
-    QStringList lines{QStringLiteral("ItemID=3;Times=2")};
-    const QString raised = raisedText([&] { settle(m, m.depositCard(card, member, 3), 100, 100, 1, QString(), 0, 0, &lines); });
-    EXPECT_EQ(raised, u("功能尚未提供"));
-    EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal"), QStringLiteral("intState=0")), 1);
+    const int card = m.addCard(QStringLiteral("8001"), member, 0, 0);
+    QStringList lines = packageLines(5, 300);
+    const Settled s = settle(m, m.depositCard(card, member, kPackageCard), 300, 300, 1, QString(), 0, 0, &lines);
+    ASSERT_TRUE(s.ok) << s.message.toStdString();
+    EXPECT_GT(s.billId, 0);
+
+    EXPECT_EQ(liveDetails(m, card), 1);
+    EXPECT_DOUBLE_EQ(m.server(QStringLiteral("select TimeSurplus from SvrCardAccounts where CardID=? and ItemID=31"), {card})
+                         .toDouble(),
+                     5);
+    // The lines come back with the server's detail, which the bill keeps.
+    ASSERT_EQ(lines.size(), 1);
+    const int detail = Tvx_StrTools::GetParamValue(lines.first(), QStringLiteral("AccountDetailID")).toInt();
+    EXPECT_GT(detail, 0);
+    EXPECT_EQ(m.count(QStringLiteral("Card_AccountOperateResultDetails"),
+                      QStringLiteral("intBillID=%1 and intType=1 and intDetailID=%2").arg(s.billId).arg(detail)),
+              1);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill"), QStringLiteral("intSaleType=3 and intMemberCardID=%1").arg(card)), 1);
+    EXPECT_EQ(m.count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=%1 and decPayMoney=300").arg(s.billId)),
+              1);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+}
+
+TEST(DepositSettle, APackageCardsMoneyDepositBooksItsMoneyAccount)
+{
+    DepositModule m;
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+    const Settled s = settle(m, m.depositCard(card, member, kPackageCard), 120, 100, 1);
+    ASSERT_TRUE(s.ok) << s.message.toStdString();
+    EXPECT_GT(s.billId, 0);
+    EXPECT_DOUBLE_EQ(cardBalance(m, card), 220);
+    EXPECT_EQ(m.receivedOf({QStringLiteral("Member_AccountSufficient")}).size(), 0);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill"), QStringLiteral("intID=%1 and decAccountMoney=120").arg(s.billId)), 1);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+}
+
+TEST(DepositSettle, ARefusedCreditVoidsThePackageBookingOnTheServer)
+{
+    const struct
+    {
+        const char *name;
+        bool withLines;
+    } cases[] = {{"time items", true}, {"money account", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DepositModule m;
+        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        m.creditAccount(member, 50); // the limit is below the credit part
+        QStringList lines = packageLines(5, 100);
+        const QString raised = raisedText([&] {
+            settle(m, m.depositCard(card, member, kPackageCard), 100, 100, 10, QString(), 0, 0,
+                   c.withLines ? &lines : nullptr);
+        });
+        EXPECT_TRUE(raised.contains(u("超出会员挂账额度"))) << raised.toStdString();
+        EXPECT_EQ(liveDetails(m, card), 0);
+        EXPECT_EQ(cancelledDetails(m, card), 1);
+        EXPECT_DOUBLE_EQ(cardBalance(m, card), 100);
+        EXPECT_DOUBLE_EQ(creditBalance(m, member), 0);
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal")), 0);
+    }
+}
+
+TEST(DepositSettle, APackageBillThatCannotBeWrittenKeepsTheBookingAndAJournalRow)
+{
+    DepositModule m;
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    const int card = m.addCard(QStringLiteral("8001"), member, 0, 0);
+    m.db->exec(QStringLiteral("create trigger refuse before insert on SaveMoneyBill begin select raise(abort, 'disk is full'); end"));
+    QStringList lines = packageLines(5, 300);
+    const Settled s = settle(m, m.depositCard(card, member, kPackageCard), 300, 300, 1, QString(), 0, 0, &lines);
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.message.contains(u("服务器上记账"))) << s.message.toStdString();
+    EXPECT_EQ(liveDetails(m, card), 1);
+    EXPECT_EQ(m.count(QStringLiteral("Card_AccountOperateResultDetails")), 0);
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneySettleJournal"),
+                      QStringLiteral("intState=4 and intCardDetailID>0 and vhrBillCode='000001'")),
+              1);
 }
 
 TEST(DepositSettle, ABillForAnEarlierBookingIsWrittenOrJournalled)

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "IMemberCardBooking.h"
+#include "members/IMemberCardBooking.h"
 
 namespace quellix {
 
-class Tdm_RemoteSvr;
+class Tdm_AccountMgr;
 
-// Stands in for the account manager until it is built: member credit and
-// points go straight to the remote client's typed operations; the package
-// -card bookings answer "功能尚未提供".
-class MemberCardBookingPending : public IMemberCardBooking
+// The member area's card bookings made by the card-account client: member
+// credit, package-card lines and money account, their void, and points.
+class AccountMgrCardBooking : public IMemberCardBooking
 {
 public:
-    explicit MemberCardBookingPending(Tdm_RemoteSvr &remote) : m_remote(remote) {}
+    explicit AccountMgrCardBooking(Tdm_AccountMgr &accounts) : m_accounts(accounts) {}
 
     int MemberCreditConsume(int memberId, const QString &billCode, double money) override;
     void MemberCreditConsumeCancel(int detailId) override;
@@ -23,7 +22,7 @@ public:
     int DescCentDetail(int cardId, double amount, const QString &kindName, const QString &billCode) override;
 
 private:
-    Tdm_RemoteSvr &m_remote;
+    Tdm_AccountMgr &m_accounts;
 };
 
 } // namespace quellix

@@ -1,0 +1,44 @@
+#include "AccountMgrCardBooking.h"
+
+#include "Tdm_AccountMgr.h"
+
+namespace quellix {
+
+int AccountMgrCardBooking::MemberCreditConsume(int memberId, const QString &billCode, double money)
+{
+    double fundMoney = 0;
+    return m_accounts.MemberCreditConsume(memberId, billCode, money, false, fundMoney);
+}
+
+void AccountMgrCardBooking::MemberCreditConsumeCancel(int detailId)
+{
+    m_accounts.MemberCreditConsumeCancel(detailId);
+}
+
+void AccountMgrCardBooking::AccountsFund(int cardId, const QString &billCode, QStringList &lines)
+{
+    m_accounts.AccountsFund(cardId, billCode, lines);
+}
+
+int AccountMgrCardBooking::MoneyAccountFund(int cardId, const QString &billCode, double accountMoney, double paidMoney)
+{
+    return m_accounts.MoneyAccountFund(cardId, billCode, accountMoney, paidMoney);
+}
+
+void AccountMgrCardBooking::CancelPackageFund(int, const QList<int> &detailIds)
+{
+    // A package deposit is taken back by voiding the details it booked.
+    m_accounts.VoidFundDetails(detailIds);
+}
+
+int AccountMgrCardBooking::AddCentDetail(int cardId, const QString &, double amount, const QString &billCode)
+{
+    return m_accounts.AddCentDetail(cardId, amount, billCode, false);
+}
+
+int AccountMgrCardBooking::DescCentDetail(int cardId, double amount, const QString &, const QString &billCode)
+{
+    return m_accounts.DescCentDetail(cardId, false, amount, billCode);
+}
+
+} // namespace quellix
