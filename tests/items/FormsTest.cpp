@@ -1,6 +1,6 @@
 // The code-tree editor, its row editor and frames, and the operation-kind
 // and calculation-mode editors, driven offscreen over a temporary database.
-#include "FormHelpers.h"
+#include "tests/testmain/FormDriving.h"
 #include "ItemsFixture.h"
 
 #include "core/gui/MessageService.h"

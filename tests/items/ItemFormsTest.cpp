@@ -1,6 +1,6 @@
 // The item list and pickers, the item editor, the package dialog and the
 // price editor, driven offscreen over a temporary database.
-#include "FormHelpers.h"
+#include "tests/testmain/FormDriving.h"
 #include "ItemsFixture.h"
 
 #include "core/data/MemTable.h"

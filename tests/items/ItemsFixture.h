@@ -57,13 +57,10 @@ public:
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         ASSERT_TRUE(m_dir.isValid());
-        const QString home = m_dir.path() + QLatin1Char('/');
+        const QString failure = prepareProgramHome(*s_template, m_dir.path());
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         ProgramHome::setOverride(m_dir.path());
-        QDir().mkpath(home + QStringLiteral("Data"));
-        ASSERT_TRUE(s_template->copyTo(home + QStringLiteral("Data/QuellixDB.db")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), home + QStringLiteral("UpgradeDataBase.bas")));
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 1, 31), QTime(10, 0)); };
         m_sys = std::make_unique<TDMSys>(options);

@@ -1,6 +1,6 @@
 // The price exchange with the server: the data module over a temporary
 // database, and the dialog driven offscreen with the remote calls scripted.
-#include "tests/items/FormHelpers.h"
+#include "tests/testmain/FormDriving.h"
 #include "tests/items/ItemsFixture.h"
 
 #include "core/data/Tvx_XMLTools.h"
