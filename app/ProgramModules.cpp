@@ -336,6 +336,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     member->CardInReader = [d = cardDevice.get()]() -> std::optional<QString> {
         return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
     };
+    CreateStaffModules();
 }
 
 void ProgramModules::CreateUploadModules()

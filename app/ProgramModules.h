@@ -153,8 +153,11 @@ public:
     // The cashier's data module and its stand-in for stock.
     std::unique_ptr<SaleStockPending> saleStock;
     std::unique_ptr<TDM_Sale> sale;
+    // The employee settings and look-ups; the employee and wage-item forms.
+    std::unique_ptr<class TDM_Employee> employee;
 
 private:
+    void CreateStaffModules();
     void CreateUploadModules();
     void CreateSaleModules();
 

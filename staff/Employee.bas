@@ -53,3 +53,16 @@ go
 {UpgradeDate=2026-12-14 00:04:02;DataBaseTypes=1}
 create index if not exists ix_Employee_JobActive on Employee (intJobID, bitIsDel, vhrCode)
 go
+// The fingers of an employee: intEnrollID names the template among the
+// employee templates of EnrollData, intEnrollNO the finger (2, 5 or 7).
+{UpgradeDate=2026-12-14 20:30:01;DataBaseTypes=1}
+create table if not exists EmployeeEnroll (
+  intID integer primary key autoincrement,
+  intEmployeeID integer,
+  intEnrollID integer,
+  intEnrollNO integer
+)
+go
+{UpgradeDate=2026-12-14 20:30:02;DataBaseTypes=1}
+create index if not exists ix_EmployeeEnroll_Employee on EmployeeEnroll (intEmployeeID)
+go

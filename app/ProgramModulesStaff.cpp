@@ -1,0 +1,46 @@
+// The employee area at start-up: the employee data module with its settings
+// read, and the employee and wage-item forms under their function numbers.
+#include "ProgramModules.h"
+
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "devices/Tdm_CardDevice.h"
+#include "platform/FingerprintEnroll.h"
+#include "shell/TdmSystemWin.h"
+#include "staff/TDM_Employee.h"
+#include "staff/ui/StaffForms.h"
+
+namespace quellix {
+
+void ProgramModules::CreateStaffModules()
+{
+    TDMSys *s = sys.get();
+    TDM_Employee::Context context;
+    context.configFile = s->GetConfigFileName();
+    context.DistProfile921 = [s] { return s->SettingFields().DistProfile921; };
+    // The back-calculation is not built yet: nothing takes setting 119.
+    employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
+    employee->LoadSettings();
+    // The settings form writes the employee rows itself; what this module
+    // keeps is read again whenever the form saves.
+    TDM_Employee *e = employee.get();
+    settingsServices.SetBackCalcUploadItemTurnover = [previous = settingsServices.SetBackCalcUploadItemTurnover,
+                                                      e](bool on) {
+        if (previous)
+            previous(on);
+        e->LoadSettings();
+    };
+
+    StaffServices forms;
+    forms.db = &s->ADOConnSQL();
+    forms.uploads = uploadQueue.get();
+    forms.makeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
+    forms.queueEmployee = [q = uploadQueue.get()](int employeeId) { q->QueueEmployee(employeeId); };
+    forms.enroll = memberEnroll.get();
+    forms.enrollEnabled = [s] { return s->GetEnrollEnabled(); };
+    forms.canUseEnroll = [s] { return s->CanUseEnroll(); };
+    forms.cardDevice = cardDevice.get();
+    StaffForms::Register(*systemWin, forms);
+}
+
+} // namespace quellix

@@ -1,0 +1,303 @@
+#include "TfrmEmployeeList.h"
+
+#include "TFram_EmployeeEnroll.h"
+#include "TfrmEmployeeEdit.h"
+#include "core/data/MemTable.h"
+#include "core/data/MemTableModel.h"
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "items/BaseDataStore.h"
+#include "items/ui/TFram_BaseDataTree.h"
+#include "shell/HandlerGuard.h"
+#include "shell/query/TfQueryListFind.h"
+#include "staff/EmployeeEnrollStore.h"
+#include "staff/EmployeeStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+namespace {
+
+constexpr int kJobsRoot = 2;
+
+struct ListColumn
+{
+    const char *field;
+    const char *title;
+    FieldType type;
+};
+
+const ListColumn kEmployeeColumns[] = {
+    {"vhrCode", "编码", FieldType::WideString},       {"vhrEmpCardCode", "卡号", FieldType::WideString},
+    {"vhrName", "姓名", FieldType::WideString},       {"vhrSex", "性别", FieldType::WideString},
+    {"dtmBirthday", "出生日期", FieldType::Date},      {"vhrCardNO", "身份证号", FieldType::WideString},
+    {"decBasePay", "基本工资", FieldType::Float},      {"vhrStatus", "状态", FieldType::WideString},
+    {"vhrJobName", "职务", FieldType::WideString},     {"vhrDeptName", "所属部门", FieldType::WideString},
+    {"dtmWork", "入职日期", FieldType::Date},          {"vhrDiploma", "学历", FieldType::WideString},
+    {"vhrAddress", "家庭住址", FieldType::WideString}, {"vrhNativePlace", "籍贯", FieldType::WideString},
+    {"vhrPostNO", "邮编", FieldType::WideString},      {"vhrLinkTel", "联系电话", FieldType::WideString},
+    {"vhrMobile", "移动电话", FieldType::WideString},  {"vhrEMail", "E_Mail", FieldType::WideString},
+    {"vhrQQ", "QQ", FieldType::WideString},
+};
+
+const char *const kStatusWords[] = {"试用", "转正", "离职"};
+
+} // namespace
+
+TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *parent)
+    : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
+{
+    setWindowTitle(QStringLiteral("员工信息"));
+    resize(1000, 600);
+    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
+    m_store = std::make_unique<EmployeeStore>(*services.db, services.makeNewCode, services.queueEmployee);
+    m_enrollStore = std::make_unique<EmployeeEnrollStore>(*services.db);
+
+    for (const ListColumn &c : kEmployeeColumns) {
+        MemField f;
+        f.name = QString::fromLatin1(c.field);
+        f.type = c.type;
+        f.displayLabel = QString::fromUtf8(c.title);
+        f.readOnly = true;
+        m_list->addField(f);
+    }
+    for (const char *hidden : {"intID", "intJobID", "intStatus"}) {
+        MemField f;
+        f.name = QString::fromLatin1(hidden);
+        f.type = FieldType::Integer;
+        f.visible = false;
+        f.readOnly = true;
+        m_list->addField(f);
+    }
+    m_list->open();
+
+    auto *menuBar = new QMenuBar(this);
+    QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
+    actNew = menu->addAction(QStringLiteral("新增(&N)"));
+    actEdit = menu->addAction(QStringLiteral("修改(&E)"));
+    actDelete = menu->addAction(QStringLiteral("删除(&D)"));
+    menu->addSeparator();
+    actFind = menu->addAction(QStringLiteral("查找(&F)"));
+    menu->addSeparator();
+    actTryUse = menu->addAction(QStringLiteral("试用(&T)"));
+    actTurnNormal = menu->addAction(QStringLiteral("转正(&Z)"));
+    actDimission = menu->addAction(QStringLiteral("离职(&L)"));
+    menu->addSeparator();
+    QAction *actExit = menu->addAction(QStringLiteral("退出(&X)"));
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *tbNew = toolBar->addAction(QStringLiteral("新增"));
+    QAction *tbEdit = toolBar->addAction(QStringLiteral("修改"));
+    QAction *tbDelete = toolBar->addAction(QStringLiteral("删除"));
+    QAction *tbFind = toolBar->addAction(QStringLiteral("查找"));
+    QAction *tbTurnNormal = toolBar->addAction(QStringLiteral("转正"));
+    QAction *tbDimission = toolBar->addAction(QStringLiteral("离职"));
+    QAction *tbExit = toolBar->addAction(QStringLiteral("退出"));
+    m_writeActions = {actNew, actDelete, actTryUse, actTurnNormal, actDimission, tbNew, tbDelete, tbTurnNormal, tbDimission};
+
+    frmJobs = new TFram_BaseDataTree(*m_treeStore, this);
+    frmJobs->OnChange = [this](QObject *, QTreeWidgetItem *) { HandlerGuard::Run(nullptr, [this] { JobChanged(); }); };
+
+    grdEmployees = new QTableView(this);
+    m_model = new MemTableModel(m_list.get(), this);
+    grdEmployees->setModel(m_model);
+    grdEmployees->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdEmployees->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdEmployees->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdEmployees->verticalHeader()->setDefaultSectionSize(22);
+    for (int c = 0; c < m_list->fieldCount(); ++c)
+        grdEmployees->setColumnHidden(c, !m_list->field(c).visible);
+    grdEmployees->horizontalHeader()->setSortIndicatorShown(true);
+    grdEmployees->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(grdEmployees->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        QHeaderView *header = grdEmployees->horizontalHeader();
+        const Qt::SortOrder order = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+        header->setSortIndicator(section, order);
+        m_model->sort(section, order);
+    });
+    connect(grdEmployees, &QTableView::doubleClicked, this, [this] { actEdit->trigger(); });
+    connect(grdEmployees->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_list->moveTo(current.row());
+            });
+
+    chkTwoDigitCodes = new QCheckBox(QStringLiteral("自动产生的员工编号为 2 位（缺省情况下为 4 位）"), this);
+    connect(chkTwoDigitCodes, &QCheckBox::clicked, this, [this](bool on) { HandlerGuard::Run(nullptr, [this, on] { AutoGenerateCodeClick(on); }); });
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(frmJobs);
+    splitter->addWidget(grdEmployees);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 820});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(chkTwoDigitCodes);
+
+    connect(actNew, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuNewClick(); }); });
+    connect(tbNew, &QAction::triggered, actNew, &QAction::trigger);
+    connect(actEdit, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuEditClick(); }); });
+    connect(tbEdit, &QAction::triggered, actEdit, &QAction::trigger);
+    connect(actDelete, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuDelClick(); }); });
+    connect(tbDelete, &QAction::triggered, actDelete, &QAction::trigger);
+    connect(actFind, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuFindClick(); }); });
+    connect(tbFind, &QAction::triggered, actFind, &QAction::trigger);
+    connect(actTryUse, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(0); }); });
+    connect(actTurnNormal, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(1); }); });
+    connect(tbTurnNormal, &QAction::triggered, actTurnNormal, &QAction::trigger);
+    connect(actDimission, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(2); }); });
+    connect(tbDimission, &QAction::triggered, actDimission, &QAction::trigger);
+    connect(actExit, &QAction::triggered, this, &QDialog::reject);
+    connect(tbExit, &QAction::triggered, this, &QDialog::reject);
+}
+
+TfrmEmployeeList::~TfrmEmployeeList() = default;
+
+void TfrmEmployeeList::Prepare()
+{
+    HandlerGuard::Run(nullptr, [this] {
+        chkTwoDigitCodes->setChecked(m_store->TwoDigitCodes());
+        frmJobs->LoadTree(kJobsRoot);
+        reload();
+    });
+}
+
+void TfrmEmployeeList::SetReadOnly(bool readOnly)
+{
+    for (QAction *a : m_writeActions)
+        a->setVisible(!readOnly);
+    actEdit->setEnabled(!readOnly);
+    chkTwoDigitCodes->setEnabled(!readOnly);
+}
+
+void TfrmEmployeeList::reload(int keepEmployeeId)
+{
+    m_store->LoadList(*m_list, m_jobId, m_condition, m_conditionParams);
+    for (int c = 0; c < m_list->fieldCount(); ++c)
+        grdEmployees->setColumnHidden(c, !m_list->field(c).visible);
+    if (keepEmployeeId > 0)
+        SelectEmployee(keepEmployeeId);
+    else if (!m_list->isEmpty())
+        grdEmployees->selectRow(0);
+}
+
+void TfrmEmployeeList::SelectEmployee(int employeeId)
+{
+    const int row = m_list->findRow(m_list->fieldIndex(QStringLiteral("intID")), employeeId);
+    if (row < 0)
+        return;
+    m_list->moveTo(row);
+    grdEmployees->selectRow(row);
+}
+
+int TfrmEmployeeList::CurrentEmployeeId() const
+{
+    if (m_list->isEmpty() || m_list->currentRow() < 0)
+        return 0;
+    return m_list->asInteger(QStringLiteral("intID"));
+}
+
+void TfrmEmployeeList::JobChanged()
+{
+    QTreeWidgetItem *node = frmJobs->tvTree->currentItem();
+    // The root shows every job.
+    m_jobId = node && node->parent() ? frmJobs->SelectedNodeData() : 0;
+    m_condition.clear();
+    m_conditionParams.clear();
+    reload();
+}
+
+void TfrmEmployeeList::openEditor(int mode, int employeeId, int presetJob)
+{
+    if (OpenEditor) {
+        OpenEditor(mode, employeeId, presetJob);
+        return;
+    }
+    TfrmEmployeeEdit editor(m_services, mode, employeeId, presetJob, this);
+    if (editor.Prepare())
+        editor.exec();
+}
+
+void TfrmEmployeeList::mnuNewClick()
+{
+    openEditor(TfrmEmployeeEdit::ModeNew, 0, m_jobId);
+    reload();
+    if (!m_list->isEmpty()) {
+        m_list->last();
+        grdEmployees->selectRow(m_list->currentRow());
+    }
+}
+
+void TfrmEmployeeList::mnuEditClick()
+{
+    const int id = CurrentEmployeeId();
+    if (id <= 0)
+        return;
+    openEditor(TfrmEmployeeEdit::ModeEdit, id, 0);
+    reload(id);
+}
+
+void TfrmEmployeeList::mnuDelClick()
+{
+    const int id = CurrentEmployeeId();
+    if (id <= 0)
+        return;
+    const QString text = QStringLiteral("是否确定要删除员工：") + m_list->asString(QStringLiteral("vhrName"))
+        + QLatin1Char(' ') + m_list->asString(QStringLiteral("vhrCode"));
+    if (MessageService::question(text, MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+        != MessageService::Answer::Yes)
+        return;
+    // Nothing to take back from the fingerprint module when no fingerprint
+    // of his is known here.
+    if (m_enrollStore->HasAny(id))
+        TFram_EmployeeEnroll::DeleteEmployeeEnroll(*m_services.enroll, *m_enrollStore, id);
+    m_store->MarkDeleted(id);
+    reload();
+    MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), this);
+}
+
+void TfrmEmployeeList::mnuFindClick()
+{
+    TQueryCondition condition;
+    QString readable;
+    if (!TfQueryListFind::Execute(*m_services.db, grdEmployees, condition, m_findRows, readable, this))
+        return;
+    m_jobId = 0;
+    m_condition = condition.sql;
+    m_conditionParams = condition.params;
+    reload();
+}
+
+void TfrmEmployeeList::ChangeStatus(int status)
+{
+    const int id = CurrentEmployeeId();
+    if (id <= 0)
+        return;
+    m_store->SetStatus(id, status);
+    reload(id);
+    MessageService::information(QString::fromUtf8(kStatusWords[status]) + QStringLiteral(" 办理成功！"),
+                                MessageService::hintCaption(), this);
+}
+
+void TfrmEmployeeList::AutoGenerateCodeClick(bool twoDigits)
+{
+    m_store->SetTwoDigitCodes(twoDigits);
+}
+
+} // namespace quellix

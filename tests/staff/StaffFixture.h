@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/data/MemTable.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TLog.h"
+#include "data_access/IDaoCommon.h"
+#include "data_access/Tdm_DAO.h"
+#include "tests/data_access/RecordingUploadQueue.h"
+#include "tests/testmain/TestText.h"
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quellix::test {
+
+// What the data access object asks of the common services, pinned.
+class StaffCommon : public IDaoCommon
+{
+public:
+    QDateTime GetNow() override { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); }
+    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    const MemTable &PayModeExtra() override { return m_payModes; }
+    int GetCurrentOptPersID() override { return 1; }
+    int GetCurrentStationID() override { return 1; }
+    void LogText(const QString &) override {}
+
+private:
+    MemTable m_payModes;
+};
+
+// A fresh home per test over the database of the joined upgrade script (the
+// code rules and the code tree's top rows are there), with the system module
+// for the code rules and the data access object.
+class StaffTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString failure = prepareProgramHome(*s_template, m_dir.path());
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ProgramHome::setOverride(m_dir.path());
+        TDMSysOptions options;
+        options.localNow = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); };
+        m_sys = std::make_unique<TDMSys>(options);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+    }
+    void TearDown() override
+    {
+        m_dao.reset();
+        m_sys.reset();
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    DbConnection &db() { return m_sys->ADOConnSQL(); }
+    QString makeNewCode(const QString &sql, const QString &kind) { return m_sys->MakeNewCode(sql, kind); }
+    int insert(const QString &sql, const QVariantList &values)
+    {
+        db().exec(sql, values);
+        return int(db().lastInsertId());
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    // An employee: status 0 probation, 1 regular, 2 left.
+    int employee(const QString &code, const QString &name, int status = 1, bool deleted = false, int jobId = 0,
+                 const QString &cardCode = QString())
+    {
+        return insert(QStringLiteral("insert into Employee (vhrCode, vhrName, intStatus, bitIsDel, intJobID, "
+                                     "vhrEmpCardCode) values (?, ?, ?, ?, ?, ?)"),
+                      {code, name, status, deleted ? 1 : 0, jobId, cardCode.isNull() ? QVariant() : QVariant(cardCode)});
+    }
+    int wageItem(const QString &code, const QString &name, int isAdd, double money, const QString &key,
+                 bool stopped = false)
+    {
+        return insert(QStringLiteral("insert into WageItem (vhrCode, vhrName, intIsAdd, decMoney, vhrKey, bitIsStop) "
+                                     "values (?, ?, ?, ?, ?, ?)"),
+                      {code, name, isAdd, money, key, stopped ? 1 : 0});
+    }
+    static void expectRaises(const std::function<void()> &work, const QString &message)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no exception, expected " << message.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+
+    static inline TemplateDatabase *s_template = nullptr;
+    QTemporaryDir m_dir;
+    StaffCommon m_common;
+    std::unique_ptr<TDMSys> m_sys;
+    std::unique_ptr<Tdm_DAO> m_dao;
+};
+
+} // namespace quellix::test
