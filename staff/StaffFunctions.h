@@ -6,8 +6,8 @@ class FunctionRegistry;
 
 // The function numbers of units, departments, jobs, employees, wages and
 // attendance, declared with the dispatcher at start-up.
-// Their forms are not built yet: the menu shows them and each answers
-// "功能尚未提供" until its form is registered here.
+// The employee list (201) and the wage items (204) are opened by
+// StaffForms; the others answer "功能尚未提供" until their forms exist.
 class StaffFunctions
 {
 public:

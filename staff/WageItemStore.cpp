@@ -55,12 +55,28 @@ WageItemStore::Item WageItemStore::Load(int itemId)
     return item;
 }
 
-bool WageItemStore::IsReservedName(const QString &name)
+namespace {
+
+// The wage sheet's own column titles, each with its refusal.
+const std::pair<const char *, const char *> kReservedNames[] = {
+    {"基本工资", "用户不能定义【基本工资】，请重新输入名称！"},
+    {"项目提成", "用户不能定义【项目提成】，请重新输入名称！"},
+    {"营业额提成", "用户不能定义【营业额提成】，请重新输入名称！"},
+    {"合计", "用户不能定义【合计】，请重新输入名称！"},
+};
+
+QString reservedRefusal(const QString &name)
 {
-    static const QStringList reserved = {QStringLiteral("基本工资"), QStringLiteral("项目提成"),
-                                         QStringLiteral("营业额提成"), QStringLiteral("合计")};
-    return reserved.contains(name.trimmed());
+    const QString trimmed = name.trimmed();
+    for (const auto &[reserved, refusal] : kReservedNames)
+        if (trimmed == QString::fromUtf8(reserved))
+            return QString::fromUtf8(refusal);
+    return QString();
 }
+
+} // namespace
+
+bool WageItemStore::IsReservedName(const QString &name) { return !reservedRefusal(name).isEmpty(); }
 
 QString WageItemStore::Check(const Item &item, QString *field)
 {
@@ -73,8 +89,8 @@ QString WageItemStore::Check(const Item &item, QString *field)
         return refuse("vhrCode", QStringLiteral("工资项目编码不能为空！"));
     if (item.name.trimmed().isEmpty())
         return refuse("vhrName", QStringLiteral("工资项目名称不能为空！"));
-    if (IsReservedName(item.name))
-        return refuse("vhrName", QStringLiteral("用户不能定义【%1】，请重新输入名称！").arg(item.name.trimmed()));
+    if (const QString refusal = reservedRefusal(item.name); !refusal.isEmpty())
+        return refuse("vhrName", refusal);
     if (item.isAdd != 1 && item.isAdd != -1)
         return refuse("intIsAdd", QStringLiteral("性质不能为空！"));
     // Stopped items keep their code and name: they may come back.

@@ -50,7 +50,7 @@ const ListColumn kEmployeeColumns[] = {
     {"vhrQQ", "QQ", FieldType::WideString},
 };
 
-const char *const kStatusWords[] = {"试用", "转正", "离职"};
+const char *const kStatusDone[] = {"试用 办理成功！", "转正 办理成功！", "离职 办理成功！"};
 
 } // namespace
 
@@ -291,8 +291,7 @@ void TfrmEmployeeList::ChangeStatus(int status)
         return;
     m_store->SetStatus(id, status);
     reload(id);
-    MessageService::information(QString::fromUtf8(kStatusWords[status]) + QStringLiteral(" 办理成功！"),
-                                MessageService::hintCaption(), this);
+    MessageService::information(QString::fromUtf8(kStatusDone[status]), MessageService::hintCaption(), this);
 }
 
 void TfrmEmployeeList::AutoGenerateCodeClick(bool twoDigits)

@@ -14,6 +14,7 @@
 #include "messaging/Tdm_CSSMS.h"
 #include "members/TDM_Member.h"
 #include "sale/TDM_Sale.h"
+#include "staff/TDM_Employee.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "shell/desk/DeskServices.h"
 #include "data_access/PickList.h"
@@ -525,6 +526,23 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     const auto sent = server->received(QStringLiteral("SendSMS_2"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].arg(QStringLiteral("sContext")), QStringLiteral("MsgCate=2"));
+    modules.Shutdown();
+}
+
+// The employee module reads its settings at start and follows what the
+// settings form saves; its forms answer under their numbers.
+TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegistered)
+{
+    createModules();
+    ASSERT_NE(modules.employee, nullptr);
+    EXPECT_TRUE(modules.systemWin->IsRegistered(201));
+    EXPECT_TRUE(modules.systemWin->IsRegistered(204));
+    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 1);
+    modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
+                                          QStringLiteral("3"));
+    ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
+    modules.settingsServices.SetBackCalcUploadItemTurnover(false);
+    EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
     modules.Shutdown();
 }
 
