@@ -1,6 +1,7 @@
 #include "EmployeeStore.h"
 
 #include "TDM_Employee.h"
+#include "ListRefill.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -65,12 +66,7 @@ void EmployeeStore::LoadList(MemTable &list, int jobId, const QString &condition
             + TDM_Employee::EmployeeSql() + QStringLiteral(") b) a where intID>0") + filter
             + QStringLiteral(" order by vhrCode"),
         values);
-    list.disableControls();
-    list.open();
-    list.emptyTable();
-    list.fillFromQuery(q, list.fieldCount() == 0);
-    list.enableControls();
-    list.first();
+    RefillList(list, q);
 }
 
 QString EmployeeStore::NextCode()

@@ -1,5 +1,6 @@
 #include "WageItemStore.h"
 
+#include "ListRefill.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -19,12 +20,7 @@ void WageItemStore::LoadList(MemTable &list, bool stopped)
                                             "as vhrIsAdd from WageItem where ")
                              + (stopped ? QStringLiteral("bitIsStop<>0") : QStringLiteral("(bitIsStop is null or bitIsStop=0)"))
                              + QStringLiteral(" order by intShowNO, vhrCode"));
-    list.disableControls();
-    list.open();
-    list.emptyTable();
-    list.fillFromQuery(q, list.fieldCount() == 0);
-    list.enableControls();
-    list.first();
+    RefillList(list, q);
 }
 
 WageItemStore::Item WageItemStore::NewItem()

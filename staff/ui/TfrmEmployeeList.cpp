@@ -1,5 +1,6 @@
 #include "TfrmEmployeeList.h"
 
+#include "ListGrid.h"
 #include "TFram_EmployeeEnroll.h"
 #include "TfrmEmployeeEdit.h"
 #include "core/data/MemTable.h"
@@ -30,14 +31,7 @@ namespace {
 
 constexpr int kJobsRoot = 2;
 
-struct ListColumn
-{
-    const char *field;
-    const char *title;
-    FieldType type;
-};
-
-const ListColumn kEmployeeColumns[] = {
+const ListGrid::Column kEmployeeColumns[] = {
     {"vhrCode", "编码", FieldType::WideString},       {"vhrEmpCardCode", "卡号", FieldType::WideString},
     {"vhrName", "姓名", FieldType::WideString},       {"vhrSex", "性别", FieldType::WideString},
     {"dtmBirthday", "出生日期", FieldType::Date},      {"vhrCardNO", "身份证号", FieldType::WideString},
@@ -48,6 +42,8 @@ const ListColumn kEmployeeColumns[] = {
     {"vhrPostNO", "邮编", FieldType::WideString},      {"vhrLinkTel", "联系电话", FieldType::WideString},
     {"vhrMobile", "移动电话", FieldType::WideString},  {"vhrEMail", "E_Mail", FieldType::WideString},
     {"vhrQQ", "QQ", FieldType::WideString},
+    {"intID", "intID", FieldType::Integer, false},     {"intJobID", "intJobID", FieldType::Integer, false},
+    {"intStatus", "intStatus", FieldType::Integer, false},
 };
 
 const char *const kStatusDone[] = {"试用 办理成功！", "转正 办理成功！", "离职 办理成功！"};
@@ -63,23 +59,7 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
     m_store = std::make_unique<EmployeeStore>(*services.db, services.makeNewCode, services.queueEmployee);
     m_enrollStore = std::make_unique<EmployeeEnrollStore>(*services.db);
 
-    for (const ListColumn &c : kEmployeeColumns) {
-        MemField f;
-        f.name = QString::fromLatin1(c.field);
-        f.type = c.type;
-        f.displayLabel = QString::fromUtf8(c.title);
-        f.readOnly = true;
-        m_list->addField(f);
-    }
-    for (const char *hidden : {"intID", "intJobID", "intStatus"}) {
-        MemField f;
-        f.name = QString::fromLatin1(hidden);
-        f.type = FieldType::Integer;
-        f.visible = false;
-        f.readOnly = true;
-        m_list->addField(f);
-    }
-    m_list->open();
+    ListGrid::DefineColumns(*m_list, kEmployeeColumns);
 
     auto *menuBar = new QMenuBar(this);
     QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
@@ -109,31 +89,8 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
     frmJobs = new TFram_BaseDataTree(*m_treeStore, this);
     frmJobs->OnChange = [this](QObject *, QTreeWidgetItem *) { HandlerGuard::Run(nullptr, [this] { JobChanged(); }); };
 
-    grdEmployees = new QTableView(this);
-    m_model = new MemTableModel(m_list.get(), this);
-    grdEmployees->setModel(m_model);
-    grdEmployees->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdEmployees->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdEmployees->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdEmployees->verticalHeader()->setDefaultSectionSize(22);
-    for (int c = 0; c < m_list->fieldCount(); ++c)
-        grdEmployees->setColumnHidden(c, !m_list->field(c).visible);
-    grdEmployees->horizontalHeader()->setSortIndicatorShown(true);
-    grdEmployees->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(grdEmployees->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        QHeaderView *header = grdEmployees->horizontalHeader();
-        const Qt::SortOrder order = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
-        header->setSortIndicator(section, order);
-        m_model->sort(section, order);
-    });
+    grdEmployees = ListGrid::Make(this, *m_list, m_model, true);
     connect(grdEmployees, &QTableView::doubleClicked, this, [this] { actEdit->trigger(); });
-    connect(grdEmployees->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    m_list->moveTo(current.row());
-            });
 
     chkTwoDigitCodes = new QCheckBox(QStringLiteral("自动产生的员工编号为 2 位（缺省情况下为 4 位）"), this);
     connect(chkTwoDigitCodes, &QCheckBox::clicked, this, [this](bool on) { HandlerGuard::Run(nullptr, [this, on] { AutoGenerateCodeClick(on); }); });
@@ -189,8 +146,7 @@ void TfrmEmployeeList::SetReadOnly(bool readOnly)
 void TfrmEmployeeList::reload(int keepEmployeeId)
 {
     m_store->LoadList(*m_list, m_jobId, m_condition, m_conditionParams);
-    for (int c = 0; c < m_list->fieldCount(); ++c)
-        grdEmployees->setColumnHidden(c, !m_list->field(c).visible);
+    ListGrid::HideHiddenColumns(grdEmployees, *m_list);
     if (keepEmployeeId > 0)
         SelectEmployee(keepEmployeeId);
     else if (!m_list->isEmpty())

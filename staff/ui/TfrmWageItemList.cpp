@@ -1,5 +1,6 @@
 #include "TfrmWageItemList.h"
 
+#include "ListGrid.h"
 #include "TfrmWageItemEdit.h"
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
@@ -18,15 +19,7 @@ namespace quellix {
 
 namespace {
 
-struct WageColumn
-{
-    const char *field;
-    const char *title;
-    FieldType type;
-    bool visible;
-};
-
-const WageColumn kWageColumns[] = {
+const ListGrid::Column kWageColumns[] = {
     {"vhrCode", "编码", FieldType::WideString, true},  {"vhrName", "项目名称", FieldType::WideString, true},
     {"vhrIsAdd", "性质", FieldType::WideString, true}, {"decMoney", "金额", FieldType::Float, true},
     {"intShowNO", "序号", FieldType::Integer, true},   {"bitIsStop", "停用", FieldType::Boolean, true},
@@ -41,16 +34,7 @@ TfrmWageItemList::TfrmWageItemList(const StaffServices &services, QWidget *paren
     setWindowTitle(QStringLiteral("工资项目设置"));
     resize(640, 420);
     m_store = std::make_unique<WageItemStore>(*services.db, services.makeNewCode);
-    for (const WageColumn &c : kWageColumns) {
-        MemField f;
-        f.name = QString::fromLatin1(c.field);
-        f.type = c.type;
-        f.displayLabel = QString::fromUtf8(c.title);
-        f.visible = c.visible;
-        f.readOnly = true;
-        m_list->addField(f);
-    }
-    m_list->open();
+    ListGrid::DefineColumns(*m_list, kWageColumns);
 
     auto *menuBar = new QMenuBar(this);
     QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
@@ -71,21 +55,10 @@ TfrmWageItemList::TfrmWageItemList(const StaffServices &services, QWidget *paren
     QAction *tbExit = toolBar->addAction(QStringLiteral("退出"));
     m_writeActions = {actNew, actStop, tbNew, tbStop};
 
-    grdItems = new QTableView(this);
-    m_model = new MemTableModel(m_list.get(), this);
-    grdItems->setModel(m_model);
-    grdItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdItems->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdItems->verticalHeader()->setDefaultSectionSize(22);
+    grdItems = ListGrid::Make(this, *m_list, m_model, false);
     grdItems->horizontalHeader()->setStretchLastSection(true);
     connect(grdItems, &QTableView::doubleClicked, this, [this] { actEdit->trigger(); });
-    connect(grdItems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    m_list->moveTo(current.row());
-                updateStopCaption();
-            });
+    connect(grdItems->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateStopCaption(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
@@ -121,8 +94,7 @@ void TfrmWageItemList::SetReadOnly(bool readOnly)
 void TfrmWageItemList::reload()
 {
     m_store->LoadList(*m_list, actShowStop->isChecked());
-    for (int c = 0; c < m_list->fieldCount(); ++c)
-        grdItems->setColumnHidden(c, !m_list->field(c).visible);
+    ListGrid::HideHiddenColumns(grdItems, *m_list);
     if (!m_list->isEmpty())
         grdItems->selectRow(0);
     updateStopCaption();
