@@ -6,8 +6,8 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
-#include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
+#include "tests/data_access/DaoFixture.h"
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
@@ -20,22 +20,6 @@
 #include <memory>
 
 namespace quellix::test {
-
-// What the data access object asks of the common services, pinned.
-class StaffCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_payModes; }
-    int GetCurrentOptPersID() override { return 1; }
-    int GetCurrentStationID() override { return 1; }
-    void LogText(const QString &) override {}
-
-private:
-    MemTable m_payModes;
-};
 
 // A fresh home per test over the database of the joined upgrade script (the
 // code rules and the code tree's top rows are there), with the system module
@@ -105,7 +89,7 @@ protected:
 
     static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
-    StaffCommon m_common;
+    FakeCommon m_common;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
