@@ -4,6 +4,9 @@
 #include "tests/testmain/FormDriving.h"
 
 #include "core/gui/MessageService.h"
+#include "devices/CardDataRecord.h"
+#include "devices/TCardMachine.h"
+#include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintEnroll.h"
 #include "staff/EmployeeEnrollStore.h"
 #include "items/ui/TFram_BaseDataTree.h"
@@ -42,6 +45,33 @@ public:
     }
     void DeleteEnroll(int type, int owner) override { calls << QStringLiteral("delete owner %1 %2").arg(type).arg(owner); }
     void DeleteEnrollQuiet(int type, int id) override { calls << QStringLiteral("delete %1 %2").arg(type).arg(id); }
+};
+
+// A reader with one card in it: one of ours carrying `cardNo`, or a
+// stranger's card without the record.
+class OneCardReader : public TCardMachine
+{
+public:
+    bool in = false;
+    QString cardNo;
+    bool CardIn() const override { return in; }
+    bool CardOK() const override { return true; }
+    void PausePolling() override {}
+    void ResumePolling() override {}
+    QByteArray ReadData(int, int length) override
+    {
+        if (cardNo.isEmpty())
+            return QByteArray(length, '\0');
+        CardDataRecord record;
+        record.CardNO = cardNo;
+        return record.ToBytes(true);
+    }
+    void WriteData(int, const QByteArray &, const QByteArray &) override {}
+    void ChangeKeyToSystem(const QByteArray &) override {}
+    void ResumeBlankCard(const QByteArray &) override {}
+    void ResumeBlankCardBySysKey() override {}
+    bool ReadPassword(QString &, int) override { return false; }
+    void Beep() override {}
 };
 
 } // namespace
@@ -324,4 +354,34 @@ TEST_F(StaffFormsTest, TheWageItemListShowsStoppedItemsAloneAndStartsThemAgain)
     EXPECT_EQ(list.List().rowCount(), 0);
     list.actShowStop->trigger();
     EXPECT_EQ(list.List().rowCount(), 2);
+}
+
+TEST_F(StaffFormsTest, ACardOnTheReaderFillsTheCardNumberOrIsRefusedAndTheEventsGoBackAfterwards)
+{
+    OneCardReader reader;
+    Tdm_CardDevice device;
+    device.Init(4, false, QString(), &reader);
+    int before = 0;
+    device.OnCardStatusChanged = [&before] { ++before; };
+    m_services.cardDevice = &device;
+    const int e = employee(QStringLiteral("0001"), u("王芳"));
+    MessageService::Script script;
+    {
+        TfrmEmployeeEdit editor(m_services, TfrmEmployeeEdit::ModeEdit, e, 0);
+        ASSERT_TRUE(editor.Prepare());
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        reader.in = true;
+        reader.cardNo = QStringLiteral("E0099");
+        device.CardStatusChanged();
+        EXPECT_EQ(editor.edtEmpCardCode->text(), QStringLiteral("E0099"));
+        reader.cardNo.clear();
+        device.CardStatusChanged();
+        EXPECT_EQ(script.texts(), QStringList{u("该卡不是本店卡.")});
+        EXPECT_EQ(editor.edtEmpCardCode->text(), QStringLiteral("E0099"));
+        EXPECT_EQ(before, 0);
+    }
+    device.CardStatusChanged();
+    EXPECT_EQ(before, 1);
 }
