@@ -15,6 +15,7 @@
 #include "staff/ui/TfrmEmployeeList.h"
 #include "staff/ui/TfrmWageItemEdit.h"
 #include "staff/ui/TfrmWageItemList.h"
+#include "shell/query/TfQueryListFind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -384,4 +385,28 @@ TEST_F(StaffFormsTest, ACardOnTheReaderFillsTheCardNumberOrIsRefusedAndTheEvents
     }
     device.CardStatusChanged();
     EXPECT_EQ(before, 1);
+}
+
+TEST_F(StaffFormsTest, TheFindDialogsConditionKeepsQuotesAsValues)
+{
+    employee(QStringLiteral("0001"), QStringLiteral("O'Neil"));
+    employee(QStringLiteral("0002"), u("李娜"));
+    TfrmEmployeeList list(m_services);
+    list.Prepare();
+    list.show();
+    ASSERT_EQ(list.List().rowCount(), 2);
+    bool found = false;
+    onNextModal<TfQueryListFind>([&found](TfQueryListFind *dialog) {
+        dialog->ConditionGrid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // The third column of the grid is the name.
+        dialog->SetRowValue(0, TfQueryListFind::colName, QStringLiteral("2"));
+        dialog->NameChanged(0);
+        dialog->SetRowValue(0, TfQueryListFind::colValue, QStringLiteral("O'Ne"));
+        dialog->Confirm();
+        found = true;
+    });
+    list.actFind->trigger();
+    EXPECT_TRUE(found);
+    ASSERT_EQ(list.List().rowCount(), 1);
+    EXPECT_EQ(list.List().asString(QStringLiteral("vhrName")), QStringLiteral("O'Neil"));
 }
