@@ -185,6 +185,7 @@ TEST_F(StaffFormsTest, WithEnrolmentOffTheEditorShowsNoFingerprintPanel)
     editor.show();
     EXPECT_FALSE(editor.pnlEnroll->isVisible());
     EXPECT_FALSE(editor.EnrollFrame()->Active());
+    shot(editor, "employee-edit-no-fingers");
     EXPECT_EQ(editor.edtName->text(), u("王芳"));
 }
 
