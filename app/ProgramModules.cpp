@@ -193,6 +193,41 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                      QDomDocument &reply, QString &errorText) {
         return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
     };
+    // The item synchronisation's master-row uploads, key map and waits.
+    items.uploadAllItems = [q = uploadQueue.get()](bool asynchronous, bool skipStopped) {
+        q->UploadAllItems(asynchronous, skipStopped);
+    };
+    items.addGlobalKeyCorr = [q = uploadQueue.get()](int tableId, int globalKey, const QString &guid) {
+        q->AddGlobalKeyCorr(tableId, globalKey, guid);
+    };
+    items.rebuildKeyCorr = [q = uploadQueue.get(), file = sys->ADOConnSQL().settings().databaseFile] {
+        // The worker's own connection goes with the worker, also on failure.
+        std::exception_ptr failure;
+        try {
+            q->RebuildKeyCorr();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        DbConnection::dropForCurrentThread(file);
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    items.runWaiting = [this](const QString &waitText, const std::function<void()> &work, QString &errorText) {
+        Tfm_DisposeWaitDlg *wait = disposeWaitDlg.get();
+        const int waitNo = wait->BeginWait();
+        // The worker reports only through the dialog, which outlives it; a
+        // wait the user ended lets it finish on its own.
+        std::thread([work, wait, waitNo] {
+            try {
+                work();
+                wait->Finish(true, QString(), waitNo);
+            } catch (const std::exception &e) {
+                wait->Finish(false, QString::fromUtf8(e.what()), waitNo);
+            }
+        }).detach();
+        return wait->ShowWait(waitText, errorText, 0, 2, true);
+    };
+    items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
     ItemsForms::Register(*systemWin, items);
 
     // 13. The three remote wait dialogs: the one a queued typed call waits

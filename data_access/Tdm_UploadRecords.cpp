@@ -385,8 +385,14 @@ bool Tdm_UploadRecords::UploadQueuedRecord(int queueId, const QString &tag, int 
 void Tdm_UploadRecords::FeedBack(const UploadTable &table, int uploadId, int keyId)
 {
     // Table and column come from the catalogue, never from outside.
-    db().exec(QStringLiteral("update %1 set %2=? where intID=?").arg(table.sTableName_Real, table.vhrSGField),
-              {uploadId, keyId});
+    const int written = db().exec(QStringLiteral("update %1 set %2=? where intID=?").arg(table.sTableName_Real, table.vhrSGField),
+                                  {uploadId, keyId});
+    // A price or package line deleted while its upload was on the way had
+    // no server id to queue its delete with; the server keeps the row under
+    // the id that only came back now, so the delete goes out under it.
+    if (written == 0 && (table.sTableName == QLatin1String("item_priceset")
+                         || table.sTableName == QLatin1String("item_packageinneritems")))
+        Enqueue(table.sTableName, QString(), uploadId, uaDelete, false);
 }
 
 void Tdm_UploadRecords::UploadNow(const QString &tag, const QString &guid, int &uploadId, int action, int keyId)

@@ -124,11 +124,16 @@ void ItemPriceStore::StorePrice(int itemId, int type, int cardTypeId, const QVar
     // (key, action) of the rows to send, queued once the change is stored.
     QList<std::pair<int, int>> uploads;
     auto removeRow = [this, &uploads](const Stored &row) {
+        // The server id is read from the row itself: the queue writes it
+        // back while the editor is open, after the row was loaded here.
+        const int sgid = m_db.scalar(QStringLiteral("select ifnull(intSGID, 0) from Item_PriceSet where intID=?"), {row.id})
+                             .toInt();
         m_db.exec(QStringLiteral("delete from Item_PriceSet where intID=?"), {row.id});
-        // A row whose server id has not come back yet is queued under 0,
-        // which the queue never sends; the synchronisation clears the
-        // server's copy.
-        uploads.append({row.sgid, 2});
+        // Without a server id the row's upload has not come back yet: a
+        // pending upload finds no row and sends nothing, and one already
+        // sent queues the delete when its id arrives.
+        if (sgid > 0)
+            uploads.append({sgid, 2});
     };
     {
         DbTransaction tx(m_db);

@@ -16,6 +16,7 @@ struct Hooks
 {
     std::mutex mutex;
     QHash<QString, ShopDataHooks::Sink> sinks;
+    QHash<QString, ShopDataHooks::KnownId> knownIds;
 };
 
 Hooks &hooks()
@@ -30,6 +31,28 @@ ShopDataHooks::SinkRegistration::SinkRegistration(const char *tag, Sink sink)
 {
     std::lock_guard lock(hooks().mutex);
     hooks().sinks.insert(QString::fromLatin1(tag).toLower(), std::move(sink));
+}
+
+ShopDataHooks::KnownIdRegistration::KnownIdRegistration(const char *tag, KnownId knownId)
+{
+    std::lock_guard lock(hooks().mutex);
+    hooks().knownIds.insert(QString::fromLatin1(tag).toLower(), std::move(knownId));
+}
+
+qint64 ShopDataHooks::knownId(const SoapCall &call, const QString &tag, int action, const QString &recordText)
+{
+    if (action != 1)
+        return 0;
+    KnownId known;
+    {
+        std::lock_guard lock(hooks().mutex);
+        known = hooks().knownIds.value(tag.toLower());
+    }
+    QDomDocument doc;
+    if (!known || !doc.setContent(recordText))
+        return 0;
+    const QString shop = shopOf(call);
+    return shop.isEmpty() ? 0 : known(call, shop, doc);
 }
 
 void ShopDataHooks::takeUpload(const SoapCall &call, const QString &tag, int action, const QString &recordText, qint64 id)

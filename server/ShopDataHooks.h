@@ -26,10 +26,20 @@ public:
     {
         SinkRegistration(const char *tag, Sink sink);
     };
+    // The id the server already gave the row an added or changed record
+    // names, 0 for a row it does not keep yet: a row sent again keeps its id.
+    using KnownId = std::function<qint64(const SoapCall &call, const QString &shop, const QDomDocument &record)>;
+
+    struct KnownIdRegistration
+    {
+        KnownIdRegistration(const char *tag, KnownId knownId);
+    };
 
     ShopDataHooks() = delete;
 
     static void takeUpload(const SoapCall &call, const QString &tag, int action, const QString &recordText, qint64 id);
+    // The id a kind of data keeps for the uploaded row; 0 when it has none.
+    static qint64 knownId(const SoapCall &call, const QString &tag, int action, const QString &recordText);
     // The web user of the calling shop's session ('' when none).
     static QString shopOf(const SoapCall &call);
     // The shop a shop of a chain takes its head shop's data from

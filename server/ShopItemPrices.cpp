@@ -1,11 +1,12 @@
 // The shops' item prices: every uploaded "item_priceset" row is kept per shop
 // under its key (server item, category, type, card type), and the generic
 // verbs give a shop its own prices or its head shop's, or delete its own.
-// Server item ids are one numbering for the whole chain here, so a branch
-// shop reads its head shop's prices by the same item ids.
+// A head shop's price reaches a branch under the branch's own item of the
+// same public code; items without one keep the head shop's id.
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ShopDataHooks.h"
+#include "ShopItemTables.h"
 #include "ShopSession.h"
 #include "StandInServer.h"
 
@@ -66,11 +67,18 @@ QString downloadPrices(const SoapCall &call, const QString &args)
     const int cate = Tvx_StrTools::GetParamValue(args, QStringLiteral("PriceCate")).toInt();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ensurePriceTable(db);
+        ShopItemTables::ensure(db);
+        // A head shop's item that this shop keeps under the same public code
+        // is named by this shop's id; any other keeps the head shop's.
         QSqlQuery q = MemberServiceData::exec(db,
-                                              QStringLiteral("SELECT intID, intItemID, intPriceCate, intPriceType, "
-                                                             "intCardTypeID, decPrice FROM ShopItemPrices WHERE vhrShop=? "
-                                                             "AND (?=0 OR intPriceCate=?) ORDER BY intID"),
-                                              {owner, cate, cate});
+                                              QStringLiteral("SELECT p.intID, ifnull((SELECT b.intID FROM ShopItems h JOIN "
+                                                             "ShopItems b ON b.vhrShop=? AND b.vhrGlobalCode=h.vhrGlobalCode "
+                                                             "WHERE h.vhrShop=p.vhrShop AND h.intID=p.intItemID AND "
+                                                             "ifnull(h.vhrGlobalCode, '')<>'' ORDER BY b.intID LIMIT 1), "
+                                                             "p.intItemID) AS intItemID, p.intPriceCate, p.intPriceType, "
+                                                             "p.intCardTypeID, p.decPrice FROM ShopItemPrices p WHERE "
+                                                             "p.vhrShop=? AND (?=0 OR p.intPriceCate=?) ORDER BY p.intID"),
+                                              {shop, owner, cate, cate});
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         QDomElement set = doc.createElement(QStringLiteral("PriceSet"));

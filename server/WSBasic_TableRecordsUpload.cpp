@@ -58,8 +58,14 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
     const QString seen = uploadRecord ? store.value(seenKey) : QString();
     if (!seen.isEmpty())
         return SoapResult::integer(seen.toLongLong());
-    const qint64 id = store.value(QStringLiteral("TableRecordsUpload2.LastID"), QStringLiteral("0")).toLongLong() + 1;
-    store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
+    // A row the server keeps already (an item sent again after a change)
+    // keeps its id; anything else gets the next number.
+    qint64 id = ShopDataHooks::knownId(call, call.arg(QStringLiteral("sTableName")),
+                                       int(call.argInt(QStringLiteral("nAction"))), call.arg(QStringLiteral("sRecordContent")));
+    if (id <= 0) {
+        id = store.value(QStringLiteral("TableRecordsUpload2.LastID"), QStringLiteral("0")).toLongLong() + 1;
+        store.setValue(QStringLiteral("TableRecordsUpload2.LastID"), QString::number(id));
+    }
     if (uploadRecord)
         store.setValue(seenKey, QString::number(id));
     // The kinds of data the stand-in keeps for the shops take their rows.

@@ -9,6 +9,7 @@
 #include "items/ui/TfrmBaseData.h"
 #include "items/ui/Tfm_ItemGainCalcModeSetting.h"
 #include "items/ui/Tfm_ItemOperateKindSetting.h"
+#include "items/ui/Tfm_ItemDataSync.h"
 #include "items/ui/Tfm_ItemPriceSetting.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 #include "items/ui/TfrmProductItemList.h"
@@ -79,6 +80,10 @@ void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services
         Tfm_PriceCategorySyncServer::ShowSync(services, autoUpload, call.parent);
         if (autoUpload != before)
             services.baseData->SetPriceChangeAutoUpload(autoUpload);
+        return true;
+    });
+    systemWin.RegisterFunction(714, [services](FunctionCall &call) {
+        Tfm_ItemDataSync::ShowItemDataSync(services, call.parent);
         return true;
     });
     systemWin.RegisterFunction(108, [services](FunctionCall &call) {

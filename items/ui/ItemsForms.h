@@ -46,6 +46,19 @@ struct ItemsServices
         remoteCallWaiting;
     // The own shop's card types as parameter strings (intID, vhrName, ...).
     std::function<QStringList()> cardTypeList;
+    // The upload queue's master rows: every item with its category and the
+    // active packages' contents, queued or sent at once.
+    std::function<void(bool asynchronous, bool skipStopped)> uploadAllItems;
+    // Notes the server's key of a row found by its uGUID.
+    std::function<void(int tableId, int globalKey, const QString &guid)> addGlobalKeyCorr;
+    // Rebuilds the key map from the server's key set; runs on a worker
+    // thread, raises the failure.
+    std::function<void()> rebuildKeyCorr;
+    // Runs work on a worker thread while the user waits behind the
+    // processing wait dialog (shown at once, at least 2 s, with its end
+    // button): 1 done, 2 failed (errorText filled), 3 ended by the user.
+    std::function<int(const QString &waitText, const std::function<void()> &work, QString &errorText)> runWaiting;
+    std::function<void(const QString &text, int level)> log;
 };
 
 // The function numbers of the service items, registered with the
@@ -53,8 +66,8 @@ struct ItemsServices
 // (103), service item categories (105) and product categories (423), the
 // operation kinds (106) and the calculation modes (108). A read-only right
 // opens each of them read-only. The item lists of services (104) and
-// products (402), the item prices (107) and their exchange with the server
-// (717) open here too.
+// products (402), the item prices (107), their exchange with the server
+// (717) and the items' synchronisation with the server (714) open here too.
 class ItemsForms
 {
 public:

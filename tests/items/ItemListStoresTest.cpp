@@ -472,17 +472,16 @@ TEST_F(PriceTest, RoundTripThroughTheTableAndTheQueue)
     reader.OpenCategory(2);
     EXPECT_FALSE(reader.Price(m_item, 1).has_value());
 
-    // The server id came back for one row: its removal is sent under it;
-    // a row still without one is queued under 0, which is never sent.
+    // The server id came back for one row while the editor stayed open:
+    // its removal is sent under it; a row still without one queues nothing
+    // here (its upload, once answered, queues the delete itself).
     db().exec(QStringLiteral("update Item_PriceSet set intSGID=777 where intID=?"), {id});
-    m_prices->OpenCategory(1);
     m_uploads.clear();
     m_prices->StorePrice(m_item, 1, 0, QVariant(), false);
     m_prices->StorePrice(m_item, 3, -1, QString(), false);
     m_prices->StorePrice(m_item, 2, 0, QVariant(), false);  // nothing there: nothing stored
     EXPECT_EQ(count(QStringLiteral("Item_PriceSet")), 0);
-    const QList<RecordingUploadQueue::Entry> expected{{QStringLiteral("item_priceset"), QString(), 777, 2, false},
-                                                      {QStringLiteral("item_priceset"), QString(), 0, 2, false}};
+    const QList<RecordingUploadQueue::Entry> expected{{QStringLiteral("item_priceset"), QString(), 777, 2, false}};
     EXPECT_EQ(m_uploads.entries(), expected);
 
     m_prices->SetAutoUpload(false);

@@ -1,0 +1,162 @@
+#include "items/ClientSvrItemCompareStore.h"
+
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace quellix {
+
+namespace {
+
+void loadCompareSet(const QDomDocument &reply, const QString &path, MemTable &table)
+{
+    const QDomElement set = Tvx_XMLTools::GetNodeByPath(reply.documentElement(), path, false);
+    if (set.isNull())
+        return;
+    Tvx_XMLTools::DefineFieldsFromXml(set, table);
+    Tvx_XMLTools::LoadDataSetFromXml(set, table);
+}
+
+QString compareText(const MemTable &t, const char *name)
+{
+    const QString field = QString::fromLatin1(name);
+    return t.hasField(field) ? t.asString(field) : QString();
+}
+
+int compareInt(const MemTable &t, const char *name)
+{
+    const QString field = QString::fromLatin1(name);
+    return t.hasField(field) ? t.asInteger(field) : 0;
+}
+
+} // namespace
+
+ClientSvrItemCompareStore::ClientSvrItemCompareStore(DbConnection &db) : m_db(db) {}
+
+QString ClientSvrItemCompareStore::DeleteParams(const QString &itemIds)
+{
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("ItemIDSet"), itemIds);
+    return params;
+}
+
+void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
+{
+    QString cause;
+    if (!Tvx_XMLTools::CheckResult(reply, cause))
+        throw Exception(cause);
+    MemTable categories;
+    MemTable items;
+    loadCompareSet(reply, QStringLiteral("ItemCateSet/RecordSet"), categories);
+    loadCompareSet(reply, QStringLiteral("ItemSet/RecordSet"), items);
+    QHash<int, QString> categoryNames;
+    if (categories.rowCount() > 0)
+        for (categories.first(); !categories.eof(); categories.next())
+            categoryNames.insert(compareInt(categories, "intID"), compareText(categories, "vhrName"));
+
+    // A scratch table: one transaction keeps the last comparison whole when
+    // this one fails, and is much quicker for a large item list.
+    DbTransaction tx(m_db);
+    m_db.exec(QStringLiteral("delete from CltSvrCompare_Item"));
+    m_db.exec(QStringLiteral("insert into CltSvrCompare_Item (intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, "
+                             "intItemCate, vhrCateName, bitIsStop, intDataType, intHasCorr, uGUID, vhrGlobalCode) "
+                             "select a.intID, 0, ifnull((select k.intGlobalKey from Sys_GlobalKeyCorrRecords k where "
+                             "k.intTableID=46 and k.intLocalKey=a.intID order by k.intID limit 1), 0), a.vhrCode, a.vhrName, "
+                             "a.intProItemType, c.vhrName, ifnull(a.bitIsStop, 0), ifnull(a.intDataType, 0), 0, a.uGUID, "
+                             "a.vhrGlobalCode from ProductItem a left join BaseData c on a.intProItemType=c.intID "
+                             "order by a.intID"));
+    if (items.rowCount() > 0) {
+        for (items.first(); !items.eof(); items.next()) {
+            const QString guid = compareText(items, "uGUID").trimmed();
+            int row = 0;
+            int globalId2 = 0;
+            if (!guid.isEmpty()) {
+                QSqlQuery q = m_db.query(QStringLiteral("select intID, intGlobalID2 from CltSvrCompare_Item where uGUID=? "
+                                                        "order by intID limit 1"),
+                                         {guid});
+                if (q.next()) {
+                    row = q.value(0).toInt();
+                    globalId2 = q.value(1).toInt();
+                }
+            }
+            if (!row) {
+                const int serverCategory = compareInt(items, "intProItemType");
+                const QString globalCode = compareText(items, "vhrGlobalCode");
+                m_db.exec(QStringLiteral("insert into CltSvrCompare_Item (intLocalID, intGlobalID2, vhrCode, vhrName, "
+                                         "vhrCateName, bitIsStop, intDataType, vhrGlobalCode, uGUID) "
+                                         "values (0, 0, ?, ?, ?, ?, ?, ?, ?)"),
+                          {compareText(items, "vhrCode"), compareText(items, "vhrName"),
+                           categoryNames.contains(serverCategory) ? QVariant(categoryNames.value(serverCategory)) : QVariant(),
+                           items.hasField(QStringLiteral("bitIsStop")) && items.asBoolean(QStringLiteral("bitIsStop")) ? 1 : 0,
+                           compareInt(items, "intDataType"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode),
+                           guid.isEmpty() ? QVariant() : QVariant(guid)});
+                row = int(m_db.lastInsertId());
+            }
+            const int globalId = compareInt(items, "intID");
+            const int hasCorr = globalId2 < 1 ? 0 : (globalId2 == globalId ? 1 : 2);
+            m_db.exec(QStringLiteral("update CltSvrCompare_Item set intGlobalID=?, intHasCorr=? where intID=?"),
+                      {globalId, hasCorr, row});
+        }
+    }
+    tx.commit();
+}
+
+QString ClientSvrItemCompareStore::FilterText(const Filter &filter)
+{
+    QStringList parts;
+    // Public codes are stored as null when empty, but an empty text counts
+    // as none too.
+    if (filter.publicity == pubOnly)
+        parts << QStringLiteral("ifnull(vhrGlobalCode, '') <> ''");
+    else if (filter.publicity == pubNone)
+        parts << QStringLiteral("ifnull(vhrGlobalCode, '') = ''");
+    static const char *const existence[] = {
+        nullptr,
+        "(intLocalID > 0) and (intGlobalID > 0)",
+        "(intLocalID > 0)",
+        "(intGlobalID > 0)",
+        "(intLocalID > 0) and (intGlobalID = 0)",
+        "(intLocalID = 0) and (intGlobalID > 0)",
+        "(intHasCorr = 2)",
+    };
+    if (filter.existence > exAll && filter.existence <= exBrokenCorr)
+        parts << QString::fromLatin1(existence[filter.existence]);
+    if (filter.category > 0)
+        parts << QStringLiteral("intItemCate=%1").arg(filter.category);
+    else
+        parts << QStringLiteral("intDataType = %1").arg(filter.dataType == 1 ? 1 : 0);
+    return parts.join(QStringLiteral(" and "));
+}
+
+QList<ClientSvrItemCompareStore::Row> ClientSvrItemCompareStore::Rows(const Filter &filter) const
+{
+    // The condition is built only from this class's own pieces and numbers.
+    const QString where = FilterText(filter);
+    QSqlQuery q = m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, vhrCateName, "
+                                            "vhrGlobalCode, bitIsStop, intHasCorr from CltSvrCompare_Item")
+                             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
+                             + QStringLiteral(" order by intID"));
+    QList<Row> rows;
+    while (q.next())
+        rows << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString(),
+                    q.value(5).toString(), q.value(6).toString(), q.value(7).toInt() != 0, q.value(8).toInt()};
+    return rows;
+}
+
+QString ClientSvrItemCompareStore::ServerOnlyIds() const
+{
+    QSqlQuery q = m_db.query(QStringLiteral("select intGlobalID from CltSvrCompare_Item where intGlobalID>0 and intLocalID=0 "
+                                            "order by intID"));
+    QStringList ids;
+    while (q.next())
+        ids << QString::number(q.value(0).toInt());
+    return ids.join(QLatin1Char(','));
+}
+
+} // namespace quellix

@@ -1,0 +1,392 @@
+// The shops' item categories, items and package contents: every uploaded
+// "item_category", "productitem" and "item_packageinneritems" row is kept per
+// shop under the id the server gave it, which stays the row's id when it is
+// sent again (by uGUID, or by package and inner item). The generic verbs give
+// a shop its own copy or its head shop's (all or only the public items), the
+// comparison copy, the key set the shop rebuilds its key map from, delete the
+// shop's unreferenced or named items, and read and change the counted items
+// of the chain's package cards.
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+#include "ShopDataHooks.h"
+#include "ShopItemTables.h"
+#include "ShopSession.h"
+#include "StandInServer.h"
+
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QDomDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+using Row = QHash<QString, QString>;
+
+QVariant textOf(const Row &row, const char *name)
+{
+    const auto it = row.constFind(QString::fromLatin1(name));
+    return it == row.constEnd() ? QVariant() : QVariant(*it);
+}
+
+QVariant numberOf(const Row &row, const char *name)
+{
+    const auto it = row.constFind(QString::fromLatin1(name));
+    if (it == row.constEnd() || it->trimmed().isEmpty())
+        return QVariant();
+    return it->toDouble();
+}
+
+int flagOf(const Row &row, const char *name)
+{
+    const QString v = row.value(QString::fromLatin1(name)).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("-1") || v == QLatin1String("true") ? 1 : 0;
+}
+
+// The row's own uGUID: the upload names it "_intID" and again as uGUID.
+QString guidOf(const Row &row)
+{
+    const QString own = row.value(QStringLiteral("_intID")).trimmed();
+    return own.isEmpty() ? row.value(QStringLiteral("uGUID")).trimmed() : own;
+}
+
+qint64 idByGuid(const QSqlDatabase &db, const char *table, const QString &shop, const QString &guid)
+{
+    if (guid.isEmpty())
+        return 0;
+    // The table name is one of this file's own.
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID FROM %1 WHERE vhrShop=? AND uGUID=? LIMIT 1").arg(QLatin1String(table)),
+                          {shop, guid});
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 withItemTables(const SoapCall &call, const std::function<qint64(const QSqlDatabase &db)> &work)
+{
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        return work(db);
+    });
+}
+
+qint64 knownCategory(const SoapCall &call, const QString &shop, const QDomDocument &record)
+{
+    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
+    return withItemTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopItemCategories", shop, guid); });
+}
+
+qint64 knownItem(const SoapCall &call, const QString &shop, const QDomDocument &record)
+{
+    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
+    return withItemTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopItems", shop, guid); });
+}
+
+qint64 knownInner(const SoapCall &call, const QString &shop, const QDomDocument &record)
+{
+    const Row row = ShopDataHooks::firstRecord(record);
+    return withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID FROM ShopPackageInnerItems WHERE vhrShop=? AND intParentItemID=? "
+                                                 "AND intItemID=? LIMIT 1"),
+                              {shop, row.value(QStringLiteral("intParentItemID")).toLongLong(),
+                               row.value(QStringLiteral("intItemID")).toLongLong()});
+        return q.next() ? q.value(0).toLongLong() : 0;
+    });
+}
+
+void takeCategory(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
+{
+    if (shop.isEmpty())
+        return;
+    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
+        if (action == 2) {
+            const QString guid = record.documentElement().attribute(QStringLiteral("GUID"));
+            if (!guid.isEmpty())
+                D::exec(db, QStringLiteral("DELETE FROM ShopItemCategories WHERE vhrShop=? AND uGUID=?"), {shop, guid});
+            return 0;
+        }
+        const Row row = ShopDataHooks::firstRecord(record);
+        if (id <= 0)
+            return 0;
+        D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopItemCategories (vhrShop, intID, uGUID, vhrCode, vhrName, "
+                                   "vhrShortCode, intShowNo, intParentID, bitIsStoped, vhrGlobalCode) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {shop, id, guidOf(row), textOf(row, "vhrCode"), textOf(row, "vhrName"), textOf(row, "vhrShortCode"),
+                 row.value(QStringLiteral("intShowNO"), row.value(QStringLiteral("intShowNo"))).toInt(),
+                 row.value(QStringLiteral("intParentID")).toInt(), flagOf(row, "bitIsStoped"), textOf(row, "vhrGlobalCode")});
+        return 0;
+    });
+}
+
+void takeItem(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
+{
+    if (shop.isEmpty())
+        return;
+    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
+        if (action == 2) {
+            const QString guid = record.documentElement().attribute(QStringLiteral("GUID"));
+            if (!guid.isEmpty())
+                D::exec(db, QStringLiteral("DELETE FROM ShopItems WHERE vhrShop=? AND uGUID=?"), {shop, guid});
+            return 0;
+        }
+        const Row row = ShopDataHooks::firstRecord(record);
+        if (id <= 0)
+            return 0;
+        D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopItems (vhrShop, intID, uGUID, vhrCateGUID, vhrCode, vhrName, "
+                                   "vhrShortCode, vhrSpec, vhrModel, vhrUnit, vhrUnitUp, decOutPrice, vhrRemark, intDataType, "
+                                   "bitIsStop, decCost, decUnitChangeRate, vhrGlobalCode, vhrBarCode, intPackageLifeLimitDays, "
+                                   "dtmPackageLifeLimitDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {shop, id, guidOf(row), textOf(row, "_intProItemType"), textOf(row, "vhrCode"), textOf(row, "vhrName"),
+                 textOf(row, "vhrShortCode"), textOf(row, "vhrSpec"), textOf(row, "vhrModel"), textOf(row, "vhrUnit"),
+                 textOf(row, "vhrUnitUp"), numberOf(row, "decOutPrice"), textOf(row, "vhrRemark"),
+                 row.value(QStringLiteral("intDataType")).toInt(), flagOf(row, "bitIsStop"), numberOf(row, "decCost"),
+                 numberOf(row, "decUnitChangeRate"), textOf(row, "vhrGlobalCode"), textOf(row, "vhrBarCode"),
+                 numberOf(row, "intPackageLifeLimitDays"), textOf(row, "dtmPackageLifeLimitDate")});
+        return 0;
+    });
+}
+
+void takeInner(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
+{
+    if (shop.isEmpty())
+        return;
+    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
+        if (action == 2) {
+            const qint64 sgid = record.documentElement().attribute(QStringLiteral("SGID")).toLongLong();
+            if (sgid > 0)
+                D::exec(db, QStringLiteral("DELETE FROM ShopPackageInnerItems WHERE vhrShop=? AND intID=?"), {shop, sgid});
+            return 0;
+        }
+        const Row row = ShopDataHooks::firstRecord(record);
+        if (id <= 0)
+            return 0;
+        D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopPackageInnerItems (vhrShop, intID, intParentItemID, intItemID, "
+                                   "intType, decAmount, decMoney, intLifeLimitDays, dtmLifeLimitDate, decFundRate, "
+                                   "intCanExchangeMoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {shop, id, row.value(QStringLiteral("intParentItemID")).toLongLong(),
+                 row.value(QStringLiteral("intItemID")).toLongLong(), row.value(QStringLiteral("intType")).toInt(),
+                 numberOf(row, "decAmount"), numberOf(row, "decMoney"), numberOf(row, "intLifeLimitDays"),
+                 textOf(row, "dtmLifeLimitDate"), numberOf(row, "decFundRate"),
+                 row.value(QStringLiteral("intCanExchangeMoney")).toInt()});
+        return 0;
+    });
+}
+
+void appendSet(QDomDocument &doc, const QString &name, QSqlQuery &q)
+{
+    QDomElement set = doc.createElement(name);
+    doc.documentElement().appendChild(set);
+    D::appendRecordSet(set, q);
+}
+
+// The three sets of a shop's copy; commonOnly keeps the public items and
+// the packages among them.
+QString itemsReply(const SoapCall &call, const QString &owner, bool commonOnly)
+{
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        QSqlQuery cats = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
+                                                    "bitIsStoped, vhrGlobalCode, uGUID, intID AS intID2, vhrGlobalCode AS "
+                                                    "vhrGlobalCode_2 FROM ShopItemCategories WHERE vhrShop=? ORDER BY intID"),
+                                 {owner});
+        appendSet(doc, QStringLiteral("ItemCategorySet"), cats);
+        QSqlQuery items = D::exec(db, QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.vhrShortCode, a.vhrSpec, a.vhrModel, "
+                                                     "ifnull(c.intID, 0) AS intProItemType, a.vhrUnit, a.vhrUnitUp, "
+                                                     "a.decOutPrice, a.vhrRemark, a.intDataType, a.bitIsStop, a.decCost, "
+                                                     "a.decUnitChangeRate, a.uGUID, a.vhrGlobalCode, a.vhrGlobalCode AS "
+                                                     "vhrGlobalCode_2, a.vhrBarCode, a.intPackageLifeLimitDays, "
+                                                     "a.dtmPackageLifeLimitDate FROM ShopItems a LEFT JOIN ShopItemCategories c "
+                                                     "ON c.vhrShop=a.vhrShop AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? AND "
+                                                     "(?=0 OR ifnull(a.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
+                                  {owner, commonOnly ? 1 : 0});
+        appendSet(doc, QStringLiteral("ItemSet"), items);
+        QSqlQuery inner = D::exec(db, QStringLiteral("SELECT a.intID, a.intParentItemID, a.intItemID, a.intType, a.decAmount, "
+                                                     "a.decMoney, a.intLifeLimitDays, a.dtmLifeLimitDate, p.vhrGlobalCode AS "
+                                                     "vhrParentItemGC, i.vhrGlobalCode AS vhrItemGC, a.decFundRate, "
+                                                     "a.intCanExchangeMoney FROM ShopPackageInnerItems a "
+                                                     "JOIN ShopItems p ON p.vhrShop=a.vhrShop AND p.intID=a.intParentItemID "
+                                                     "LEFT JOIN ShopItems i ON i.vhrShop=a.vhrShop AND i.intID=a.intItemID "
+                                                     "AND a.intType=1 WHERE a.vhrShop=? AND "
+                                                     "(?=0 OR ifnull(p.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
+                                  {owner, commonOnly ? 1 : 0});
+        appendSet(doc, QStringLiteral("PackageInnerItems"), inner);
+        return doc.toString(-1);
+    });
+}
+
+QString downloadShopItems(const SoapCall &call, const QString &)
+{
+    return itemsReply(call, ShopDataHooks::shopOf(call), false);
+}
+
+QString downloadHeadShopItems(const SoapCall &call, const QString &args)
+{
+    const QString head = ShopDataHooks::headShopOf(call, ShopDataHooks::shopOf(call));
+    if (head.isEmpty())
+        return ShopSession::resultDocument(false, QStringLiteral("本店没有总店"));
+    return itemsReply(call, head, Tvx_StrTools::GetParamValue(args, QStringLiteral("CommonOnly")) == QStringLiteral("1"));
+}
+
+// The comparison copy: the categories as "ItemCateSet", the items as "ItemSet".
+QString downloadShopItemData(const SoapCall &call, const QString &)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        QSqlQuery cats = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
+                                                    "bitIsStoped, vhrGlobalCode, uGUID FROM ShopItemCategories WHERE vhrShop=? "
+                                                    "ORDER BY intID"),
+                                 {shop});
+        appendSet(doc, QStringLiteral("ItemCateSet"), cats);
+        QSqlQuery items = D::exec(db, QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.bitIsStop, a.intDataType, "
+                                                     "a.vhrGlobalCode, a.uGUID, ifnull(c.intID, 0) AS intProItemType "
+                                                     "FROM ShopItems a LEFT JOIN ShopItemCategories c ON c.vhrShop=a.vhrShop "
+                                                     "AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? ORDER BY a.intID"),
+                                  {shop});
+        appendSet(doc, QStringLiteral("ItemSet"), items);
+        return doc.toString(-1);
+    });
+}
+
+// Drops the inner rows whose package or counted item is gone.
+void dropOrphanInner(const QSqlDatabase &db, const QString &shop)
+{
+    D::exec(db, QStringLiteral("DELETE FROM ShopPackageInnerItems WHERE vhrShop=? AND (intParentItemID NOT IN (SELECT intID "
+                               "FROM ShopItems WHERE vhrShop=?) OR (intType=1 AND intItemID NOT IN (SELECT intID FROM "
+                               "ShopItems WHERE vhrShop=?)))"),
+            {shop, shop, shop});
+}
+
+bool tableExists(const QSqlDatabase &db, const char *name)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"),
+                          {QString::fromLatin1(name)});
+    return q.next();
+}
+
+// An item is referenced while the shop keeps a price of it or a package
+// card still counts it; a category while an item of the shop is in it.
+QString deleteAllNonRefItems(const SoapCall &call, const QString &)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        QStringList refs{QStringLiteral("SELECT 0")};
+        QVariantList values{shop};
+        if (tableExists(db, "ShopItemPrices")) {
+            refs << QStringLiteral("SELECT intItemID FROM ShopItemPrices WHERE vhrShop=?");
+            values << shop;
+        }
+        if (tableExists(db, "SvrCardAccounts"))
+            refs << QStringLiteral("SELECT ItemID FROM SvrCardAccounts WHERE AccountCate=3");
+        D::exec(db, QStringLiteral("DELETE FROM ShopItems WHERE vhrShop=? AND intID NOT IN (") + refs.join(QStringLiteral(" UNION "))
+                        + QStringLiteral(")"),
+                values);
+        dropOrphanInner(db, shop);
+        D::exec(db, QStringLiteral("DELETE FROM ShopItemCategories WHERE vhrShop=? AND uGUID NOT IN (SELECT ifnull(vhrCateGUID, "
+                                   "'') FROM ShopItems WHERE vhrShop=?)"),
+                {shop, shop});
+    });
+    return ShopSession::resultDocument(true, QString());
+}
+
+QString deleteSpecifyItemSet(const SoapCall &call, const QString &args)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    const QStringList ids = Tvx_StrTools::GetParamValue(args, QStringLiteral("ItemIDSet")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        for (const QString &text : ids) {
+            bool ok = false;
+            const qint64 id = text.trimmed().toLongLong(&ok);
+            if (ok)
+                D::exec(db, QStringLiteral("DELETE FROM ShopItems WHERE vhrShop=? AND intID=?"), {shop, id});
+        }
+        dropOrphanInner(db, shop);
+    });
+    return ShopSession::resultDocument(true, QString());
+}
+
+// The pairs the shop rebuilds its key map from: items (46) and item
+// categories (47).
+QString clientSvrDataCorrSet(const SoapCall &call, const QString &)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        QDomElement corr = doc.createElement(QStringLiteral("CorrSet"));
+        doc.documentElement().appendChild(corr);
+        for (const auto &[tableId, table] : {std::pair{46, "ShopItems"}, std::pair{47, "ShopItemCategories"}}) {
+            QDomElement part = doc.createElement(QStringLiteral("Table"));
+            part.setAttribute(QStringLiteral("TableID"), tableId);
+            corr.appendChild(part);
+            QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID, uGUID FROM %1 WHERE vhrShop=? ORDER BY intID")
+                                          .arg(QLatin1String(table)),
+                                  {shop});
+            D::appendRecordSet(part, q);
+        }
+        return doc.toString(-1);
+    });
+}
+
+// The items package cards still count, named from any shop's copy.
+QString cardTimeItems(const SoapCall &call, const QString &)
+{
+    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ShopItemTables::ensure(db);
+        QDomDocument doc;
+        doc.setContent(ShopSession::resultDocument(true, QString()));
+        const QString accounts = tableExists(db, "SvrCardAccounts")
+            ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0")
+            : QStringLiteral("SELECT 0 AS ItemID WHERE 0");
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT a.ItemID AS intItemID, (SELECT vhrGlobalCode FROM ShopItems WHERE "
+                                                 "intID=a.ItemID LIMIT 1) AS vhrGlobalCode, (SELECT vhrName FROM ShopItems "
+                                                 "WHERE intID=a.ItemID LIMIT 1) AS vhrItemName FROM (")
+                                      + accounts + QStringLiteral(") a ORDER BY a.ItemID"));
+        D::appendRecordSet(doc.documentElement(), q);
+        return doc.toString(-1);
+    });
+}
+
+QString changeInvalidItems(const SoapCall &call, const QString &args)
+{
+    const QStringList pairs = Tvx_StrTools::GetParamValue(args, QStringLiteral("CommitResult")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        if (!tableExists(db, "SvrCardAccounts"))
+            return;
+        for (const QString &pair : pairs) {
+            const QStringList ids = pair.split(QLatin1Char(','));
+            bool okOld = false;
+            bool okNew = false;
+            const qint64 from = ids.value(0).trimmed().toLongLong(&okOld);
+            const qint64 to = ids.value(1).trimmed().toLongLong(&okNew);
+            if (okOld && okNew && to > 0)
+                D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET ItemID=? WHERE AccountCate=3 AND ItemID=?"), {to, from});
+        }
+    });
+    return ShopSession::resultDocument(true, QString());
+}
+
+const ShopDataHooks::SinkRegistration categorySink("item_category", takeCategory);
+const ShopDataHooks::SinkRegistration itemSink("productitem", takeItem);
+const ShopDataHooks::SinkRegistration innerSink("item_packageinneritems", takeInner);
+const ShopDataHooks::KnownIdRegistration categoryId("item_category", knownCategory);
+const ShopDataHooks::KnownIdRegistration itemId("productitem", knownItem);
+const ShopDataHooks::KnownIdRegistration innerId("item_packageinneritems", knownInner);
+const CommonVerbRegistry::Registration ownVerb("Shop_DownloadShopItems", downloadShopItems);
+const CommonVerbRegistry::Registration headVerb("Shop_DownloadHeadShopItems", downloadHeadShopItems);
+const CommonVerbRegistry::Registration compareVerb("shop_downloadshopitemdata", downloadShopItemData);
+const CommonVerbRegistry::Registration nonRefVerb("Shop_DeleteAllNonRefItems", deleteAllNonRefItems);
+const CommonVerbRegistry::Registration specifyVerb("shop_deletespecifyitemset", deleteSpecifyItemSet);
+const CommonVerbRegistry::Registration corrSetVerb("shop_getclientsvrdatacorrset", clientSvrDataCorrSet);
+const CommonVerbRegistry::Registration timeItemsVerb("shop_availablecardtimeitemcheck_gettimeitemset", cardTimeItems);
+const CommonVerbRegistry::Registration changeVerb("shop_availablecardtimeitemcheck_changeinvaliditems", changeInvalidItems);
+
+} // namespace
+} // namespace quellix
