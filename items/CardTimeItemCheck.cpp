@@ -5,6 +5,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/ReplySets.h"
 
 namespace quellix {
 
@@ -20,24 +21,19 @@ CardTimeItemCheck CardTimeItemCheck::Check(Tdm_DAO &dao, const QDomDocument &rep
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);
     CardTimeItemCheck result;
-    const QDomElement set = Tvx_XMLTools::GetNodeByPath(reply.documentElement(), QStringLiteral("RecordSet"), false);
-    if (set.isNull())
-        return result;
     MemTable rows;
-    Tvx_XMLTools::DefineFieldsFromXml(set, rows);
-    Tvx_XMLTools::LoadDataSetFromXml(set, rows);
+    ReplySets::Load(reply, QStringLiteral("RecordSet"), rows);
     if (rows.rowCount() == 0)
         return result;
-    const bool hasCode = rows.hasField(QStringLiteral("vhrGlobalCode"));
     QStringList pairs;
     for (rows.first(); !rows.eof(); rows.next()) {
-        const int serverItem = rows.asInteger(QStringLiteral("intItemID"));
+        const int serverItem = ReplySets::Integer(rows, "intItemID");
         if (dao.LocalKeyOfGlobal(kTimeItemKeyTable, serverItem) >= 1) {
             ++result.usable;
             continue;
         }
         ++result.unusable;
-        const QString globalCode = hasCode ? rows.asString(QStringLiteral("vhrGlobalCode")).trimmed() : QString();
+        const QString globalCode = ReplySets::Text(rows, "vhrGlobalCode").trimmed();
         if (globalCode.isEmpty())
             continue;
         const int local = dao.FindItemByGlobalCode(globalCode);

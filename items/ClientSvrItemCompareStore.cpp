@@ -5,37 +5,13 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "items/ReplySets.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace quellix {
-
-namespace {
-
-void loadCompareSet(const QDomDocument &reply, const QString &path, MemTable &table)
-{
-    const QDomElement set = Tvx_XMLTools::GetNodeByPath(reply.documentElement(), path, false);
-    if (set.isNull())
-        return;
-    Tvx_XMLTools::DefineFieldsFromXml(set, table);
-    Tvx_XMLTools::LoadDataSetFromXml(set, table);
-}
-
-QString compareText(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) ? t.asString(field) : QString();
-}
-
-int compareInt(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) ? t.asInteger(field) : 0;
-}
-
-} // namespace
 
 ClientSvrItemCompareStore::ClientSvrItemCompareStore(DbConnection &db) : m_db(db) {}
 
@@ -53,12 +29,12 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
         throw Exception(cause);
     MemTable categories;
     MemTable items;
-    loadCompareSet(reply, QStringLiteral("ItemCateSet/RecordSet"), categories);
-    loadCompareSet(reply, QStringLiteral("ItemSet/RecordSet"), items);
+    ReplySets::Load(reply, QStringLiteral("ItemCateSet/RecordSet"), categories);
+    ReplySets::Load(reply, QStringLiteral("ItemSet/RecordSet"), items);
     QHash<int, QString> categoryNames;
     if (categories.rowCount() > 0)
         for (categories.first(); !categories.eof(); categories.next())
-            categoryNames.insert(compareInt(categories, "intID"), compareText(categories, "vhrName"));
+            categoryNames.insert(ReplySets::Integer(categories, "intID"), ReplySets::Text(categories, "vhrName"));
 
     // A scratch table: one transaction keeps the last comparison whole when
     // this one fails, and is much quicker for a large item list.
@@ -73,7 +49,7 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                              "order by a.intID"));
     if (items.rowCount() > 0) {
         for (items.first(); !items.eof(); items.next()) {
-            const QString guid = compareText(items, "uGUID").trimmed();
+            const QString guid = ReplySets::Text(items, "uGUID").trimmed();
             int row = 0;
             int globalId2 = 0;
             if (!guid.isEmpty()) {
@@ -86,19 +62,19 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                 }
             }
             if (!row) {
-                const int serverCategory = compareInt(items, "intProItemType");
-                const QString globalCode = compareText(items, "vhrGlobalCode");
+                const int serverCategory = ReplySets::Integer(items, "intProItemType");
+                const QString globalCode = ReplySets::Text(items, "vhrGlobalCode");
                 m_db.exec(QStringLiteral("insert into CltSvrCompare_Item (intLocalID, intGlobalID2, vhrCode, vhrName, "
                                          "vhrCateName, bitIsStop, intDataType, vhrGlobalCode, uGUID) "
                                          "values (0, 0, ?, ?, ?, ?, ?, ?, ?)"),
-                          {compareText(items, "vhrCode"), compareText(items, "vhrName"),
+                          {ReplySets::Text(items, "vhrCode"), ReplySets::Text(items, "vhrName"),
                            categoryNames.contains(serverCategory) ? QVariant(categoryNames.value(serverCategory)) : QVariant(),
-                           items.hasField(QStringLiteral("bitIsStop")) && items.asBoolean(QStringLiteral("bitIsStop")) ? 1 : 0,
-                           compareInt(items, "intDataType"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode),
+                           ReplySets::Flag(items, "bitIsStop"),
+                           ReplySets::Integer(items, "intDataType"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode),
                            guid.isEmpty() ? QVariant() : QVariant(guid)});
                 row = int(m_db.lastInsertId());
             }
-            const int globalId = compareInt(items, "intID");
+            const int globalId = ReplySets::Integer(items, "intID");
             const int hasCorr = globalId2 < 1 ? 0 : (globalId2 == globalId ? 1 : 2);
             m_db.exec(QStringLiteral("update CltSvrCompare_Item set intGlobalID=?, intHasCorr=? where intID=?"),
                       {globalId, hasCorr, row});

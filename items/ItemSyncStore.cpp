@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/IUploadQueue.h"
+#include "items/ReplySets.h"
 
 #include <QSqlQuery>
 
@@ -17,15 +18,6 @@ constexpr int kSyncItemKeyTable = 46;
 constexpr int kSyncCategoryKeyTable = 47;
 constexpr int kUnitParent = 6;
 
-void loadSyncRecordSet(const QDomDocument &reply, const QString &path, MemTable &table)
-{
-    const QDomElement set = Tvx_XMLTools::GetNodeByPath(reply.documentElement(), path, false);
-    if (set.isNull())
-        return;
-    Tvx_XMLTools::DefineFieldsFromXml(set, table);
-    Tvx_XMLTools::LoadDataSetFromXml(set, table);
-}
-
 // Positions on the first row; false when a set brought none (or was absent).
 bool startSyncRows(MemTable &t)
 {
@@ -33,31 +25,6 @@ bool startSyncRows(MemTable &t)
         return false;
     t.first();
     return true;
-}
-
-QString syncText(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) ? t.asString(field) : QString();
-}
-
-int syncInt(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) ? t.asInteger(field) : 0;
-}
-
-// A value the server sent, null when it sent none.
-QVariant syncValue(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) ? t.value(field) : QVariant();
-}
-
-int syncFlag(const MemTable &t, const char *name)
-{
-    const QString field = QString::fromLatin1(name);
-    return t.hasField(field) && t.asBoolean(field) ? 1 : 0;
 }
 
 // Empty text is stored as null, as the item editor does.
@@ -141,18 +108,18 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
     MemTable categories;
     MemTable items;
     MemTable inner;
-    loadSyncRecordSet(reply, QStringLiteral("ItemCategorySet/RecordSet"), categories);
-    loadSyncRecordSet(reply, QStringLiteral("ItemSet/RecordSet"), items);
-    loadSyncRecordSet(reply, QStringLiteral("PackageInnerItems/RecordSet"), inner);
+    ReplySets::Load(reply, QStringLiteral("ItemCategorySet/RecordSet"), categories);
+    ReplySets::Load(reply, QStringLiteral("ItemSet/RecordSet"), items);
+    ReplySets::Load(reply, QStringLiteral("PackageInnerItems/RecordSet"), inner);
 
     // Server id -> local id, for this download only.
     QHash<int, int> categoryOf;
     QHash<int, int> itemOf;
 
     for (bool rows = startSyncRows(categories); rows && !categories.eof(); categories.next()) {
-        const QString guid = syncText(categories, "uGUID").trimmed();
-        const QString globalCode = syncText(categories, "vhrGlobalCode");
-        const int parent = syncInt(categories, "intParentID");
+        const QString guid = ReplySets::Text(categories, "uGUID").trimmed();
+        const QString globalCode = ReplySets::Text(categories, "vhrGlobalCode");
+        const int parent = ReplySets::Integer(categories, "intParentID");
         // Active categories come before stopped ones: the first match wins.
         const QString order = QStringLiteral(" order by (bitIsStoped<>0), intID limit 1");
         int local = 0;
@@ -166,12 +133,12 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
         else
             local = firstId(m_db, QStringLiteral("select intID from BaseData where intParentID in (3, 4) and vhrName=? and "
                                                  "intParentID=? and bitIsStoped=0") + order,
-                            {syncText(categories, "vhrName"), parent});
+                            {ReplySets::Text(categories, "vhrName"), parent});
         if (!local || !options.insertOnly) {
-            const QVariantList values{syncText(categories, "vhrCode"), syncText(categories, "vhrName"),
-                                      textOrNull(syncText(categories, "vhrShortCode")), syncInt(categories, "intShowNo"),
-                                      parent, syncFlag(categories, "bitIsStoped"),
-                                      textOrNull(syncText(categories, "vhrGlobalCode_2"))};
+            const QVariantList values{ReplySets::Text(categories, "vhrCode"), ReplySets::Text(categories, "vhrName"),
+                                      textOrNull(ReplySets::Text(categories, "vhrShortCode")), ReplySets::Integer(categories, "intShowNo"),
+                                      parent, ReplySets::Flag(categories, "bitIsStoped"),
+                                      textOrNull(ReplySets::Text(categories, "vhrGlobalCode_2"))};
             QString rowGuid = guid;
             if (local) {
                 m_db.exec(QStringLiteral("update BaseData set vhrCode=?, vhrName=?, vhrShortCode=?, intShowNO=?, intParentID=?, "
@@ -189,9 +156,9 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                 ++counts.categoriesAdded;
             }
             shareStored(options, QStringLiteral("item_category"), kSyncCategoryKeyTable, local,
-                        syncInt(categories, "intID"), rowGuid);
+                        ReplySets::Integer(categories, "intID"), rowGuid);
         }
-        categoryOf.insert(syncInt(categories, "intID"), local);
+        categoryOf.insert(ReplySets::Integer(categories, "intID"), local);
     }
 
     QString lastUnitCode = m_db.scalar(QStringLiteral("select vhrCode from BaseData where intParentID=? order by vhrCode desc "
@@ -199,8 +166,8 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                                        {kUnitParent})
                                .toString();
     for (bool rows = startSyncRows(items); rows && !items.eof(); items.next()) {
-        const QString guid = syncText(items, "uGUID").trimmed();
-        const QString globalCode = syncText(items, "vhrGlobalCode");
+        const QString guid = ReplySets::Text(items, "uGUID").trimmed();
+        const QString globalCode = ReplySets::Text(items, "vhrGlobalCode");
         int local = 0;
         if (!options.headShop)
             local = guid.isEmpty() ? 0
@@ -211,15 +178,15 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                             {globalCode});
         else if (options.matchByName)
             local = firstId(m_db, QStringLiteral("select intID from ProductItem where vhrName=? order by intID limit 1"),
-                            {syncText(items, "vhrName")});
+                            {ReplySets::Text(items, "vhrName")});
         if (!local || !options.insertOnly) {
             const bool keepLocalPrice = options.headShop && local && !options.overwritePrice;
             const bool keepLocalBarCode = options.headShop && local && !options.overwriteBarCode;
             const bool takeCost = !options.headShop || options.overwriteCost;
-            const int serverCategory = syncInt(items, "intProItemType");
+            const int serverCategory = ReplySets::Integer(items, "intProItemType");
             const int category = serverCategory >= 1 ? categoryOf.value(serverCategory) : 0;
-            const int unit = FindOrAddUnit(syncText(items, "vhrUnit"), lastUnitCode, counts);
-            const int unitUp = FindOrAddUnit(syncText(items, "vhrUnitUp"), lastUnitCode, counts);
+            const int unit = FindOrAddUnit(ReplySets::Text(items, "vhrUnit"), lastUnitCode, counts);
+            const int unitUp = FindOrAddUnit(ReplySets::Text(items, "vhrUnitUp"), lastUnitCode, counts);
 
             QStringList columns{QStringLiteral("vhrCode"), QStringLiteral("vhrName"), QStringLiteral("vhrShortCode"),
                                 QStringLiteral("vhrSpec"), QStringLiteral("vhrModel"), QStringLiteral("intProItemType"),
@@ -227,25 +194,25 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                                 QStringLiteral("intDataType"), QStringLiteral("bitIsStop"), QStringLiteral("decUnitChangeRate"),
                                 QStringLiteral("vhrGlobalCode"), QStringLiteral("intPackageLifeLimitDays"),
                                 QStringLiteral("dtmPackageLifeLimitDate")};
-            QVariantList values{syncText(items, "vhrCode"), syncText(items, "vhrName"),
-                                textOrNull(syncText(items, "vhrShortCode")), textOrNull(syncText(items, "vhrSpec")),
-                                textOrNull(syncText(items, "vhrModel")), category > 0 ? QVariant(category) : QVariant(),
+            QVariantList values{ReplySets::Text(items, "vhrCode"), ReplySets::Text(items, "vhrName"),
+                                textOrNull(ReplySets::Text(items, "vhrShortCode")), textOrNull(ReplySets::Text(items, "vhrSpec")),
+                                textOrNull(ReplySets::Text(items, "vhrModel")), category > 0 ? QVariant(category) : QVariant(),
                                 unit > 0 ? QVariant(unit) : QVariant(), unitUp > 0 ? QVariant(unitUp) : QVariant(),
-                                textOrNull(syncText(items, "vhrRemark")), syncInt(items, "intDataType"),
-                                syncFlag(items, "bitIsStop"), syncValue(items, "decUnitChangeRate"),
-                                textOrNull(syncText(items, "vhrGlobalCode_2")), syncValue(items, "intPackageLifeLimitDays"),
-                                textOrNull(syncText(items, "dtmPackageLifeLimitDate"))};
+                                textOrNull(ReplySets::Text(items, "vhrRemark")), ReplySets::Integer(items, "intDataType"),
+                                ReplySets::Flag(items, "bitIsStop"), ReplySets::Value(items, "decUnitChangeRate"),
+                                textOrNull(ReplySets::Text(items, "vhrGlobalCode_2")), ReplySets::Value(items, "intPackageLifeLimitDays"),
+                                textOrNull(ReplySets::Text(items, "dtmPackageLifeLimitDate"))};
             if (!keepLocalPrice) {
                 columns << QStringLiteral("decOutPrice");
-                values << syncValue(items, "decOutPrice");
+                values << ReplySets::Value(items, "decOutPrice");
             }
             if (takeCost) {
                 columns << QStringLiteral("decCost");
-                values << syncValue(items, "decCost");
+                values << ReplySets::Value(items, "decCost");
             }
             if (!keepLocalBarCode) {
                 columns << QStringLiteral("vhrBarCode");
-                values << textOrNull(syncText(items, "vhrBarCode"));
+                values << textOrNull(ReplySets::Text(items, "vhrBarCode"));
             }
             // Column names come from the list above, never from the reply.
             QString rowGuid = guid;
@@ -269,38 +236,38 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
                 local = int(m_db.lastInsertId());
                 ++counts.itemsAdded;
             }
-            shareStored(options, QStringLiteral("productitem"), kSyncItemKeyTable, local, syncInt(items, "intID"), rowGuid);
+            shareStored(options, QStringLiteral("productitem"), kSyncItemKeyTable, local, ReplySets::Integer(items, "intID"), rowGuid);
         }
-        itemOf.insert(syncInt(items, "intID"), local);
+        itemOf.insert(ReplySets::Integer(items, "intID"), local);
     }
 
     for (bool rows = startSyncRows(inner); rows && !inner.eof(); inner.next()) {
-        const int type = syncInt(inner, "intType");
+        const int type = ReplySets::Integer(inner, "intType");
         int package = 0;
-        int innerItem = syncInt(inner, "intItemID");
+        int innerItem = ReplySets::Integer(inner, "intItemID");
         if (options.headShop) {
-            const QString packageCode = syncText(inner, "vhrParentItemGC");
+            const QString packageCode = ReplySets::Text(inner, "vhrParentItemGC");
             package = packageCode.isEmpty()
                 ? 0
                 : firstId(m_db, QStringLiteral("select intID from ProductItem where vhrGlobalCode=? order by intID limit 1"),
                           {packageCode});
             if (type == 1) {
-                const QString itemCode = syncText(inner, "vhrItemGC");
+                const QString itemCode = ReplySets::Text(inner, "vhrItemGC");
                 innerItem = itemCode.isEmpty()
                     ? 0
                     : firstId(m_db, QStringLiteral("select intID from ProductItem where vhrGlobalCode=? order by intID limit 1"),
                               {itemCode});
             }
         } else {
-            package = itemOf.value(syncInt(inner, "intParentItemID"));
+            package = itemOf.value(ReplySets::Integer(inner, "intParentItemID"));
             if (type == 1)
                 innerItem = itemOf.value(innerItem);
         }
         if (package < 1 || (type == 1 && innerItem < 1))
             continue;
-        const QVariantList values{type, syncValue(inner, "decAmount"), syncValue(inner, "decMoney"),
-                                  syncValue(inner, "intLifeLimitDays"), textOrNull(syncText(inner, "dtmLifeLimitDate")),
-                                  syncValue(inner, "decFundRate")};
+        const QVariantList values{type, ReplySets::Value(inner, "decAmount"), ReplySets::Value(inner, "decMoney"),
+                                  ReplySets::Value(inner, "intLifeLimitDays"), textOrNull(ReplySets::Text(inner, "dtmLifeLimitDate")),
+                                  ReplySets::Value(inner, "decFundRate")};
         int local = firstId(m_db, QStringLiteral("select intID from Item_PackageInnerItems where intParentItemID=? and intItemID=? "
                                                  "order by intID limit 1"),
                             {package, innerItem});
@@ -317,7 +284,7 @@ ItemSyncStore::Counts ItemSyncStore::download(const QDomDocument &reply, const O
         if (options.headShop)
             m_uploads.Enqueue(QStringLiteral("item_packageinneritems"), QString(), local, 1, false);
         else
-            m_db.exec(QStringLiteral("update Item_PackageInnerItems set intUploadID=? where intID=?"), {syncInt(inner, "intID"), local});
+            m_db.exec(QStringLiteral("update Item_PackageInnerItems set intUploadID=? where intID=?"), {ReplySets::Integer(inner, "intID"), local});
         ++counts.innerItemsStored;
     }
     return counts;

@@ -94,44 +94,45 @@ qint64 knownInner(const SoapCall &call, const QString &shop, const QDomDocument 
     });
 }
 
-void takeCategory(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
+// Keeps one uploaded row of a table of this file: a delete names the row by
+// its uGUID (GUID) or by the id this server gave it (SGID); an added or
+// changed row is stored by `store` under the id the upload answered.
+void keepRow(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id, const char *table,
+             bool byServerId, const std::function<void(const QSqlDatabase &db, const Row &row)> &store)
 {
     if (shop.isEmpty())
         return;
     withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
         if (action == 2) {
-            const QString guid = record.documentElement().attribute(QStringLiteral("GUID"));
-            if (!guid.isEmpty())
-                D::exec(db, QStringLiteral("DELETE FROM ShopItemCategories WHERE vhrShop=? AND uGUID=?"), {shop, guid});
+            const QString key = record.documentElement().attribute(byServerId ? QStringLiteral("SGID") : QStringLiteral("GUID"));
+            // The table and column are this file's own.
+            if (!key.trimmed().isEmpty())
+                D::exec(db, QStringLiteral("DELETE FROM %1 WHERE vhrShop=? AND %2=?")
+                                .arg(QLatin1String(table), byServerId ? QStringLiteral("intID") : QStringLiteral("uGUID")),
+                        {shop, byServerId ? QVariant(key.toLongLong()) : QVariant(key)});
             return 0;
         }
-        const Row row = ShopDataHooks::firstRecord(record);
-        if (id <= 0)
-            return 0;
+        if (id > 0)
+            store(db, ShopDataHooks::firstRecord(record));
+        return 0;
+    });
+}
+
+void takeCategory(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
+{
+    keepRow(call, shop, action, record, id, "ShopItemCategories", false, [&](const QSqlDatabase &db, const Row &row) {
         D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopItemCategories (vhrShop, intID, uGUID, vhrCode, vhrName, "
                                    "vhrShortCode, intShowNo, intParentID, bitIsStoped, vhrGlobalCode) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {shop, id, guidOf(row), textOf(row, "vhrCode"), textOf(row, "vhrName"), textOf(row, "vhrShortCode"),
                  row.value(QStringLiteral("intShowNO"), row.value(QStringLiteral("intShowNo"))).toInt(),
                  row.value(QStringLiteral("intParentID")).toInt(), flagOf(row, "bitIsStoped"), textOf(row, "vhrGlobalCode")});
-        return 0;
     });
 }
 
 void takeItem(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
 {
-    if (shop.isEmpty())
-        return;
-    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
-        if (action == 2) {
-            const QString guid = record.documentElement().attribute(QStringLiteral("GUID"));
-            if (!guid.isEmpty())
-                D::exec(db, QStringLiteral("DELETE FROM ShopItems WHERE vhrShop=? AND uGUID=?"), {shop, guid});
-            return 0;
-        }
-        const Row row = ShopDataHooks::firstRecord(record);
-        if (id <= 0)
-            return 0;
+    keepRow(call, shop, action, record, id, "ShopItems", false, [&](const QSqlDatabase &db, const Row &row) {
         D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopItems (vhrShop, intID, uGUID, vhrCateGUID, vhrCode, vhrName, "
                                    "vhrShortCode, vhrSpec, vhrModel, vhrUnit, vhrUnitUp, decOutPrice, vhrRemark, intDataType, "
                                    "bitIsStop, decCost, decUnitChangeRate, vhrGlobalCode, vhrBarCode, intPackageLifeLimitDays, "
@@ -142,24 +143,12 @@ void takeItem(const SoapCall &call, const QString &shop, int action, const QDomD
                  row.value(QStringLiteral("intDataType")).toInt(), flagOf(row, "bitIsStop"), numberOf(row, "decCost"),
                  numberOf(row, "decUnitChangeRate"), textOf(row, "vhrGlobalCode"), textOf(row, "vhrBarCode"),
                  numberOf(row, "intPackageLifeLimitDays"), textOf(row, "dtmPackageLifeLimitDate")});
-        return 0;
     });
 }
 
 void takeInner(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
 {
-    if (shop.isEmpty())
-        return;
-    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
-        if (action == 2) {
-            const qint64 sgid = record.documentElement().attribute(QStringLiteral("SGID")).toLongLong();
-            if (sgid > 0)
-                D::exec(db, QStringLiteral("DELETE FROM ShopPackageInnerItems WHERE vhrShop=? AND intID=?"), {shop, sgid});
-            return 0;
-        }
-        const Row row = ShopDataHooks::firstRecord(record);
-        if (id <= 0)
-            return 0;
+    keepRow(call, shop, action, record, id, "ShopPackageInnerItems", true, [&](const QSqlDatabase &db, const Row &row) {
         D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ShopPackageInnerItems (vhrShop, intID, intParentItemID, intItemID, "
                                    "intType, decAmount, decMoney, intLifeLimitDays, dtmLifeLimitDate, decFundRate, "
                                    "intCanExchangeMoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -168,7 +157,6 @@ void takeInner(const SoapCall &call, const QString &shop, int action, const QDom
                  numberOf(row, "decAmount"), numberOf(row, "decMoney"), numberOf(row, "intLifeLimitDays"),
                  textOf(row, "dtmLifeLimitDate"), numberOf(row, "decFundRate"),
                  row.value(QStringLiteral("intCanExchangeMoney")).toInt()});
-        return 0;
     });
 }
 
@@ -179,41 +167,58 @@ void appendSet(QDomDocument &doc, const QString &name, QSqlQuery &q)
     D::appendRecordSet(set, q);
 }
 
-// The three sets of a shop's copy; commonOnly keeps the public items and
-// the packages among them.
-QString itemsReply(const SoapCall &call, const QString &owner, bool commonOnly)
+// Named record sets under a result document, one query each.
+struct SetQuery
+{
+    QString name;
+    QString sql;
+    QVariantList values;
+};
+
+QString setsReply(const SoapCall &call, const QList<SetQuery> &sets)
 {
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ShopItemTables::ensure(db);
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
-        QSqlQuery cats = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
-                                                    "bitIsStoped, vhrGlobalCode, uGUID, intID AS intID2, vhrGlobalCode AS "
-                                                    "vhrGlobalCode_2 FROM ShopItemCategories WHERE vhrShop=? ORDER BY intID"),
-                                 {owner});
-        appendSet(doc, QStringLiteral("ItemCategorySet"), cats);
-        QSqlQuery items = D::exec(db, QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.vhrShortCode, a.vhrSpec, a.vhrModel, "
-                                                     "ifnull(c.intID, 0) AS intProItemType, a.vhrUnit, a.vhrUnitUp, "
-                                                     "a.decOutPrice, a.vhrRemark, a.intDataType, a.bitIsStop, a.decCost, "
-                                                     "a.decUnitChangeRate, a.uGUID, a.vhrGlobalCode, a.vhrGlobalCode AS "
-                                                     "vhrGlobalCode_2, a.vhrBarCode, a.intPackageLifeLimitDays, "
-                                                     "a.dtmPackageLifeLimitDate FROM ShopItems a LEFT JOIN ShopItemCategories c "
-                                                     "ON c.vhrShop=a.vhrShop AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? AND "
-                                                     "(?=0 OR ifnull(a.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
-                                  {owner, commonOnly ? 1 : 0});
-        appendSet(doc, QStringLiteral("ItemSet"), items);
-        QSqlQuery inner = D::exec(db, QStringLiteral("SELECT a.intID, a.intParentItemID, a.intItemID, a.intType, a.decAmount, "
-                                                     "a.decMoney, a.intLifeLimitDays, a.dtmLifeLimitDate, p.vhrGlobalCode AS "
-                                                     "vhrParentItemGC, i.vhrGlobalCode AS vhrItemGC, a.decFundRate, "
-                                                     "a.intCanExchangeMoney FROM ShopPackageInnerItems a "
-                                                     "JOIN ShopItems p ON p.vhrShop=a.vhrShop AND p.intID=a.intParentItemID "
-                                                     "LEFT JOIN ShopItems i ON i.vhrShop=a.vhrShop AND i.intID=a.intItemID "
-                                                     "AND a.intType=1 WHERE a.vhrShop=? AND "
-                                                     "(?=0 OR ifnull(p.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
-                                  {owner, commonOnly ? 1 : 0});
-        appendSet(doc, QStringLiteral("PackageInnerItems"), inner);
+        for (const SetQuery &set : sets) {
+            QSqlQuery q = D::exec(db, set.sql, set.values);
+            appendSet(doc, set.name, q);
+        }
         return doc.toString(-1);
     });
+}
+
+// The three sets of a shop's copy; commonOnly keeps the public items and
+// the packages among them.
+QString itemsReply(const SoapCall &call, const QString &owner, bool commonOnly)
+{
+    return setsReply(call, {
+        {QStringLiteral("ItemCategorySet"),
+         QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
+                        "bitIsStoped, vhrGlobalCode, uGUID, intID AS intID2, vhrGlobalCode AS "
+                        "vhrGlobalCode_2 FROM ShopItemCategories WHERE vhrShop=? ORDER BY intID"),
+         {owner}},
+        {QStringLiteral("ItemSet"),
+         QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.vhrShortCode, a.vhrSpec, a.vhrModel, "
+                        "ifnull(c.intID, 0) AS intProItemType, a.vhrUnit, a.vhrUnitUp, "
+                        "a.decOutPrice, a.vhrRemark, a.intDataType, a.bitIsStop, a.decCost, "
+                        "a.decUnitChangeRate, a.uGUID, a.vhrGlobalCode, a.vhrGlobalCode AS "
+                        "vhrGlobalCode_2, a.vhrBarCode, a.intPackageLifeLimitDays, "
+                        "a.dtmPackageLifeLimitDate FROM ShopItems a LEFT JOIN ShopItemCategories c "
+                        "ON c.vhrShop=a.vhrShop AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? AND "
+                        "(?=0 OR ifnull(a.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
+         {owner, commonOnly ? 1 : 0}},
+        {QStringLiteral("PackageInnerItems"),
+         QStringLiteral("SELECT a.intID, a.intParentItemID, a.intItemID, a.intType, a.decAmount, "
+                        "a.decMoney, a.intLifeLimitDays, a.dtmLifeLimitDate, p.vhrGlobalCode AS "
+                        "vhrParentItemGC, i.vhrGlobalCode AS vhrItemGC, a.decFundRate, "
+                        "a.intCanExchangeMoney FROM ShopPackageInnerItems a "
+                        "JOIN ShopItems p ON p.vhrShop=a.vhrShop AND p.intID=a.intParentItemID "
+                        "LEFT JOIN ShopItems i ON i.vhrShop=a.vhrShop AND i.intID=a.intItemID "
+                        "AND a.intType=1 WHERE a.vhrShop=? AND "
+                        "(?=0 OR ifnull(p.vhrGlobalCode, '')<>'') ORDER BY a.intID"),
+         {owner, commonOnly ? 1 : 0}}});
 }
 
 QString downloadShopItems(const SoapCall &call, const QString &)
@@ -233,23 +238,18 @@ QString downloadHeadShopItems(const SoapCall &call, const QString &args)
 QString downloadShopItemData(const SoapCall &call, const QString &)
 {
     const QString shop = ShopDataHooks::shopOf(call);
-    return call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        ShopItemTables::ensure(db);
-        QDomDocument doc;
-        doc.setContent(ShopSession::resultDocument(true, QString()));
-        QSqlQuery cats = D::exec(db, QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
-                                                    "bitIsStoped, vhrGlobalCode, uGUID FROM ShopItemCategories WHERE vhrShop=? "
-                                                    "ORDER BY intID"),
-                                 {shop});
-        appendSet(doc, QStringLiteral("ItemCateSet"), cats);
-        QSqlQuery items = D::exec(db, QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.bitIsStop, a.intDataType, "
-                                                     "a.vhrGlobalCode, a.uGUID, ifnull(c.intID, 0) AS intProItemType "
-                                                     "FROM ShopItems a LEFT JOIN ShopItemCategories c ON c.vhrShop=a.vhrShop "
-                                                     "AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? ORDER BY a.intID"),
-                                  {shop});
-        appendSet(doc, QStringLiteral("ItemSet"), items);
-        return doc.toString(-1);
-    });
+    return setsReply(call, {
+        {QStringLiteral("ItemCateSet"),
+         QStringLiteral("SELECT intID, vhrCode, vhrName, vhrShortCode, intShowNo, intParentID, "
+                        "bitIsStoped, vhrGlobalCode, uGUID FROM ShopItemCategories WHERE vhrShop=? "
+                        "ORDER BY intID"),
+         {shop}},
+        {QStringLiteral("ItemSet"),
+         QStringLiteral("SELECT a.intID, a.vhrCode, a.vhrName, a.bitIsStop, a.intDataType, "
+                        "a.vhrGlobalCode, a.uGUID, ifnull(c.intID, 0) AS intProItemType "
+                        "FROM ShopItems a LEFT JOIN ShopItemCategories c ON c.vhrShop=a.vhrShop "
+                        "AND c.uGUID=a.vhrCateGUID WHERE a.vhrShop=? ORDER BY a.intID"),
+         {shop}}});
 }
 
 // Drops the inner rows whose package or counted item is gone.

@@ -5,6 +5,7 @@
 #include "items/CardTimeItemCheck.h"
 #include "items/ItemSyncStore.h"
 #include "items/ui/ItemsForms.h"
+#include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_ClientSvrItemCompare.h"
 
 #include <QCheckBox>
@@ -21,12 +22,6 @@
 namespace quellix {
 
 namespace {
-
-bool syncConfirmed(const QString &question, QWidget *parent)
-{
-    return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, parent)
-        == MessageService::Answer::Yes;
-}
 
 // Keeps a button disabled while its work runs, also when the work raises.
 class ButtonBusy
@@ -135,14 +130,7 @@ Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *paren
                     3, 0, 1, 2);
     CheckBox_MatchByName->setToolTip(CheckBox_MatchByName->text());
 
-    auto guarded = [this](const std::function<void()> &work) {
-        try {
-            work();
-        } catch (const EAbort &) {
-        } catch (const Exception &e) {
-            MessageService::warning(e.message(), MessageService::hintCaption(), this);
-        }
-    };
+    auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(Button_UploadAll, &QPushButton::clicked, this, [this, guarded] { guarded([this] { UploadAllItems(); }); });
     connect(Button_DeleteNonRef, &QPushButton::clicked, this, [this, guarded] { guarded([this] { DeleteNonRefItems(); }); });
     connect(Button_DeleteServerOnly, &QPushButton::clicked, this,
@@ -178,7 +166,7 @@ void Tfm_ItemDataSync::UploadAllItems()
 
 void Tfm_ItemDataSync::DeleteNonRefItems()
 {
-    if (!syncConfirmed(QStringLiteral("确定删除本店在服务端的全部未引用项目吗 ?"), this))
+    if (!ItemsFormCommands::Confirmed(QStringLiteral("确定删除本店在服务端的全部未引用项目吗 ?"), this))
         return;
     if (!m_services.remoteCall)
         throw NotYetProvided();
@@ -198,7 +186,7 @@ void Tfm_ItemDataSync::DeleteNonRefItems()
 
 void Tfm_ItemDataSync::DeleteServerOnlyItems()
 {
-    if (!syncConfirmed(QStringLiteral("确定删除在服务端有在本地找不到对应的服务端项目吗 ?"), this))
+    if (!ItemsFormCommands::Confirmed(QStringLiteral("确定删除在服务端有在本地找不到对应的服务端项目吗 ?"), this))
         return;
     Tfm_ClientSvrItemCompare::ShowCompare(m_services, Tfm_ClientSvrItemCompare::DeleteServerOnly, this);
 }
@@ -225,11 +213,13 @@ void Tfm_ItemDataSync::DownloadItems(bool headShop)
         }
         m_store->DownloadItems(reply, options);
     }
-    QString logText = QStringLiteral("从服务端下载全部项目");
-    if (headShop)
-        logText = commonOnly ? QStringLiteral("从服务端下载总店项目(仅公共)数据") : QStringLiteral("从服务端下载总店项目数据");
-    log(logText, 1);
-    MessageService::information(logText + QStringLiteral("完成"), MessageService::hintCaption(), this);
+    // (log line, message) of the kind of download.
+    const std::pair<QString, QString> said =
+        !headShop   ? std::pair{QStringLiteral("从服务端下载全部项目"), QStringLiteral("从服务端下载全部项目完成")}
+        : commonOnly ? std::pair{QStringLiteral("从服务端下载总店项目(仅公共)数据"), QStringLiteral("从服务端下载总店项目(仅公共)数据完成")}
+                     : std::pair{QStringLiteral("从服务端下载总店项目数据"), QStringLiteral("从服务端下载总店项目数据完成")};
+    log(said.first, 1);
+    MessageService::information(said.second, MessageService::hintCaption(), this);
 }
 
 void Tfm_ItemDataSync::CompareItems()
@@ -262,7 +252,7 @@ void Tfm_ItemDataSync::RepairCardTimeItems()
     }
     const CardTimeItemCheck check = CardTimeItemCheck::Check(*m_services.dao, reply);
     if (check.convertible > 0) {
-        if (!syncConfirmed(check.Question(), this))
+        if (!ItemsFormCommands::Confirmed(check.Question(), this))
             return;
         m_services.remoteCall(CardTimeItemCheck::ChangeVerb(), check.ChangeParams());
         MessageService::information(QStringLiteral("将不可用的项目对等调整为可用项目已完成"), MessageService::hintCaption(), this);

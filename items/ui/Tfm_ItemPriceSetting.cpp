@@ -6,6 +6,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "items/ItemPriceStore.h"
+#include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 
 #include <QCheckBox>
@@ -86,14 +87,7 @@ Tfm_ItemPriceSetting::Tfm_ItemPriceSetting(const ItemsServices &services, bool m
     layout->addWidget(grdPrices, 1);
     layout->addWidget(tabDataType);
 
-    auto guarded = [this](const std::function<void()> &work) {
-        try {
-            work();
-        } catch (const EAbort &) {
-        } catch (const Exception &e) {
-            MessageService::warning(e.message(), MessageService::hintCaption(), this);
-        }
-    };
+    auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(actInitCate, &QAction::triggered, this, [this, guarded] { guarded([this] { InitCategory(); }); });
     connect(actInitAll, &QAction::triggered, this, [this, guarded] { guarded([this] { InitAll(); }); });
     connect(actSync, &QAction::triggered, this, [this, guarded] { guarded([this] { Synchronise(); }); });

@@ -5,6 +5,7 @@
 #include "items/ItemPriceStore.h"
 #include "items/PriceSyncStore.h"
 #include "items/ui/ItemsForms.h"
+#include "items/ui/ItemsFormCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,16 +19,6 @@
 #include <functional>
 
 namespace quellix {
-
-namespace {
-
-bool confirmed(const QString &question, QWidget *parent)
-{
-    return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, parent)
-        == MessageService::Answer::Yes;
-}
-
-} // namespace
 
 void Tfm_PriceCategorySyncServer::ShowSync(const ItemsServices &services, bool &autoUpload, QWidget *parent)
 {
@@ -89,14 +80,7 @@ Tfm_PriceCategorySyncServer::Tfm_PriceCategorySyncServer(const ItemsServices &se
           QStringLiteral("删除本店上传到服务端的全部价格数据，本地价格不受影响。"), nullptr, Button_Delete);
     layout->addWidget(CheckBox_AutoUpload);
 
-    auto guarded = [this](const std::function<void()> &work) {
-        try {
-            work();
-        } catch (const EAbort &) {
-        } catch (const Exception &e) {
-            MessageService::warning(e.message(), MessageService::hintCaption(), this);
-        }
-    };
+    auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(Button_Upload, &QPushButton::clicked, this, [this, guarded] { guarded([this] { QueueAllPrices(); }); });
     connect(Button_DownloadOwn, &QPushButton::clicked, this, [this, guarded] { guarded([this] { DownloadPrices(false); }); });
     connect(Button_DownloadHead, &QPushButton::clicked, this, [this, guarded] { guarded([this] { DownloadPrices(true); }); });
@@ -107,7 +91,7 @@ Tfm_PriceCategorySyncServer::~Tfm_PriceCategorySyncServer() = default;
 
 void Tfm_PriceCategorySyncServer::QueueAllPrices()
 {
-    if (!confirmed(QStringLiteral("确定上传客户端全部价格数据到服务端吗 ?"), this))
+    if (!ItemsFormCommands::Confirmed(QStringLiteral("确定上传客户端全部价格数据到服务端吗 ?"), this))
         return;
     // Queueing is a few local rows per price and shares the upload queue's
     // connection, so it runs here rather than on a thread of its own.
@@ -122,7 +106,7 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
 
 void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
 {
-    if (!confirmed(fromHeadShop ? QStringLiteral("确定从服务端下载总店价格数据吗 ?")
+    if (!ItemsFormCommands::Confirmed(fromHeadShop ? QStringLiteral("确定从服务端下载总店价格数据吗 ?")
                                 : QStringLiteral("确定从服务端下载本店价格数据吗 ?"),
                    this))
         return;
@@ -155,7 +139,7 @@ void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
 
 void Tfm_PriceCategorySyncServer::DeleteServerPrices()
 {
-    if (!confirmed(QStringLiteral("确定从服务端删除本店上传的全部项目价格吗 ?"), this))
+    if (!ItemsFormCommands::Confirmed(QStringLiteral("确定从服务端删除本店上传的全部项目价格吗 ?"), this))
         return;
     if (!m_services.remoteCall)
         throw NotYetProvided();

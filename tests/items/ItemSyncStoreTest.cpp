@@ -3,6 +3,8 @@
 #include "tests/items/ItemsFixture.h"
 
 #include "core/data/Tvx_XMLTools.h"
+#include "items/CardTimeItemCheck.h"
+#include "items/ClientSvrItemCompareStore.h"
 #include "items/ItemSyncStore.h"
 
 #include <QSqlQuery>
@@ -230,6 +232,81 @@ TEST_F(ItemSyncStoreTest, AFailureSaysTheDownloadFailed)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.message().startsWith(text("从服务端下载数据失败："))) << e.message().toStdString();
     }
+}
+
+// The comparison matches by uGUID alone: a side without one stands alone.
+TEST_F(ItemSyncStoreTest, ItemsWithoutGuidAreNeverMatched)
+{
+    const int plain = item(0, QStringLiteral("L1"), text("剪发"));
+    const int guided = item(0, QStringLiteral("L2"), text("烫发"));
+    db().exec(QStringLiteral("update ProductItem set uGUID='I000000000000002' where intID=?"), {guided});
+    db().exec(QStringLiteral("update ProductItem set uGUID=null where intID=?"), {plain});
+    db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, uGUID, intLocalKey, intGlobalKey) values "
+                             "(46, '', ?, 901), (46, 'I000000000000002', ?, 902)"),
+              {plain, guided});
+    QDomDocument reply = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("utf-8"));
+    reply.documentElement().setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
+    addSyncSet(reply, QStringLiteral("ItemCateSet"), {QStringLiteral("intID"), QStringLiteral("vhrName")}, {{71, text("美发")}});
+    addSyncSet(reply, QStringLiteral("ItemSet"),
+               {QStringLiteral("intID"), QStringLiteral("vhrCode"), QStringLiteral("vhrName"), QStringLiteral("intDataType"),
+                QStringLiteral("uGUID"), QStringLiteral("intProItemType")},
+               {{901, QStringLiteral("S1"), text("剪发"), 0, QString(), 71},
+                {902, QStringLiteral("S2"), text("烫发"), 0, QStringLiteral(" I000000000000002 "), 71}});
+    ClientSvrItemCompareStore compare(db());
+    compare.BuildComparison(reply);
+    QStringList rows;
+    for (const auto &r : compare.Rows({}))
+        rows << QStringLiteral("%1:%2:%3:%4:%5:%6").arg(r.code).arg(r.localId > 0).arg(r.globalId).arg(r.globalId2).arg(r.hasCorr).arg(r.cateName);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("L1:1:0:901:0:"), QStringLiteral("L2:1:902:902:1:"),
+                                 QStringLiteral("S1:0:901:0:0:") + text("美发")}));
+    EXPECT_EQ(compare.ServerOnlyIds(), QStringLiteral("901"));
+
+    // A failed reply leaves the last comparison as it was.
+    QDomDocument failed = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("utf-8"));
+    failed.documentElement().setAttribute(QStringLiteral("Succeed"), QStringLiteral("false"));
+    failed.documentElement().setAttribute(QStringLiteral("Cause"), text("本店未登录"));
+    expectRaises([&] { compare.BuildComparison(failed); }, text("本店未登录"));
+    EXPECT_EQ(count(QStringLiteral("CltSvrCompare_Item")), 3);
+}
+
+TEST_F(ItemSyncStoreTest, TheComparisonFilterJoinsItsConditions)
+{
+    using C = ClientSvrItemCompareStore;
+    const struct
+    {
+        C::Filter filter;
+        const char *text;
+    } cases[] = {
+        {{}, "intDataType = 0"},
+        {{C::pubOnly, C::exBoth, 1, 0},
+         "ifnull(vhrGlobalCode, '') <> '' and (intLocalID > 0) and (intGlobalID > 0) and intDataType = 1"},
+        {{C::pubNone, C::exServerOnly, 0, 12}, "ifnull(vhrGlobalCode, '') = '' and (intLocalID = 0) and (intGlobalID > 0) and intItemCate=12"},
+        {{C::pubAll, C::exBrokenCorr, 0, 0}, "(intHasCorr = 2) and intDataType = 0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(C::FilterText(c.filter), QString::fromLatin1(c.text));
+}
+
+TEST_F(ItemSyncStoreTest, ACountedItemWhosePublicItemHasNoServerKeyStopsTheCheck)
+{
+    const int local = item(0, QStringLiteral("L1"), text("剪发"));
+    db().exec(QStringLiteral("update ProductItem set vhrGlobalCode='GC1' where intID=?"), {local});
+    QDomDocument reply = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("utf-8"));
+    reply.documentElement().setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
+    addSyncSet(reply, QStringLiteral("Set"),
+               {QStringLiteral("intItemID"), QStringLiteral("vhrGlobalCode"), QStringLiteral("vhrItemName")},
+               {{501, QStringLiteral("GC1"), text("剪发")}});
+    // The sets helper wraps the record set; the check reads it under the root.
+    reply.documentElement().appendChild(reply.documentElement().firstChildElement().firstChildElement());
+    expectRaises([&] { CardTimeItemCheck::Check(*m_dao, reply); }, text("项目服务端和客户端对应关系不完整"));
+
+    db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, uGUID, intLocalKey, intGlobalKey) "
+                             "values (46, 'X', ?, 601)"),
+              {local});
+    const CardTimeItemCheck check = CardTimeItemCheck::Check(*m_dao, reply);
+    EXPECT_EQ(check.pairs, QStringLiteral("501,601"));
+    EXPECT_EQ(check.LogText(), text("套餐卡在本地不可用的项目对等调整为可用项目完成，调整项目数：1"));
+    EXPECT_EQ(CardTimeItemCheck().Report(), text("当前没有套餐卡计次项目"));
 }
 
 } // namespace quellix::test
