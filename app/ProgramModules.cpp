@@ -200,32 +200,28 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     items.addGlobalKeyCorr = [q = uploadQueue.get()](int tableId, int globalKey, const QString &guid) {
         q->AddGlobalKeyCorr(tableId, globalKey, guid);
     };
-    items.rebuildKeyCorr = [q = uploadQueue.get(), file = sys->ADOConnSQL().settings().databaseFile] {
-        // The worker's own connection goes with the worker, also on failure.
-        std::exception_ptr failure;
-        try {
-            q->RebuildKeyCorr();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        DbConnection::dropForCurrentThread(file);
-        if (failure)
-            std::rethrow_exception(failure);
-    };
-    items.runWaiting = [this](const QString &waitText, const std::function<void()> &work, QString &errorText) {
+    items.rebuildKeyCorr = [q = uploadQueue.get()] { q->RebuildKeyCorr(); };
+    items.runWaiting = [this, file = sys->ADOConnSQL().settings().databaseFile](
+                           const QString &waitText, int delaySec, int minimumSec, const std::function<void()> &work,
+                           QString &errorText) {
         Tfm_DisposeWaitDlg *wait = disposeWaitDlg.get();
         const int waitNo = wait->BeginWait();
         // The worker reports only through the dialog, which outlives it; a
-        // wait the user ended lets it finish on its own.
-        std::thread([work, wait, waitNo] {
+        // wait the user ended lets it finish on its own. Its connection to
+        // the database goes with it.
+        std::thread([work, wait, waitNo, file] {
             try {
                 work();
                 wait->Finish(true, QString(), waitNo);
             } catch (const std::exception &e) {
                 wait->Finish(false, QString::fromUtf8(e.what()), waitNo);
             }
+            DbConnection::dropForCurrentThread(file);
         }).detach();
-        return wait->ShowWait(waitText, errorText, 0, 2, true);
+        return wait->ShowWait(waitText, errorText, delaySec, minimumSec, true);
+    };
+    items.waitProgress = [this](int minimum, int maximum, int position) {
+        disposeWaitDlg->SetProgress(minimum, maximum, position);
     };
     items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
     ItemsForms::Register(*systemWin, items);

@@ -55,9 +55,14 @@ struct ItemsServices
     // thread, raises the failure.
     std::function<void()> rebuildKeyCorr;
     // Runs work on a worker thread while the user waits behind the
-    // processing wait dialog (shown at once, at least 2 s, with its end
-    // button): 1 done, 2 failed (errorText filled), 3 ended by the user.
-    std::function<int(const QString &waitText, const std::function<void()> &work, QString &errorText)> runWaiting;
+    // processing wait dialog (shown after delaySec, at least minimumSec,
+    // with its end button): 1 done, 2 failed (errorText filled), 3 ended by
+    // the user. The worker's own database connection is closed when it ends.
+    std::function<int(const QString &waitText, int delaySec, int minimumSec, const std::function<void()> &work,
+                      QString &errorText)>
+        runWaiting;
+    // The progress bar of that wait; any thread.
+    std::function<void(int minimum, int maximum, int position)> waitProgress;
     std::function<void(const QString &text, int level)> log;
 };
 

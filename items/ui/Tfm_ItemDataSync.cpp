@@ -234,7 +234,7 @@ void Tfm_ItemDataSync::RepairCardTimeItems()
     // The key map first, so items the server knows under another key are
     // found; a wait the user ended goes on to the check all the same.
     QString errorText;
-    if (m_services.runWaiting(QStringLiteral("正在重构服务端与客户端数据对应关系"), m_services.rebuildKeyCorr, errorText) == 2)
+    if (m_services.runWaiting(QStringLiteral("正在重构服务端与客户端数据对应关系"), 0, 2, m_services.rebuildKeyCorr, errorText) == 2)
         throw Exception(errorText);
 
     QDomDocument reply;

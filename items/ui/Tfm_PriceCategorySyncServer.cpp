@@ -1,6 +1,7 @@
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 
 #include "core/gui/MessageService.h"
+#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "items/ItemPriceStore.h"
 #include "items/PriceSyncStore.h"
@@ -93,12 +94,37 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
 {
     if (!ItemsFormCommands::Confirmed(QStringLiteral("确定上传客户端全部价格数据到服务端吗 ?"), this))
         return;
-    // Queueing is a few local rows per price and shares the upload queue's
-    // connection, so it runs here rather than on a thread of its own.
-    try {
-        m_store->QueueAllPrices();
-    } catch (const Exception &e) {
-        throw Exception(QStringLiteral("操作失败：") + e.message());
+    if (!m_services.runWaiting)
+        throw NotYetProvided();
+    // The worker reads the prices through a connection of its own and
+    // queues them; the dialog only waits.
+    const DbSettings settings = m_services.db->settings();
+    Tdm_DAO *dao = m_services.dao;
+    IUploadQueue *uploads = m_services.uploads;
+    const auto queueItem = m_services.queueItem;
+    const auto progress = m_services.waitProgress;
+    QString errorText;
+    const int outcome = m_services.runWaiting(
+        QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
+        [settings, dao, uploads, queueItem, progress] {
+            // Queueing reads only through the store's connection; the
+            // access object is not used by it.
+            PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, queueItem);
+            store.QueueAllPrices([progress](int done, int count) {
+                if (progress)
+                    progress(0, count, done);
+            });
+        },
+        errorText);
+    switch (outcome) {
+    case 1:
+        break;
+    case 2:
+        throw Exception(QStringLiteral("操作失败：") + errorText);
+    case 3:
+        throw Exception(QStringLiteral("操作被人工终止，可能有部分操作已经成功"));
+    default:
+        throw Exception(QStringLiteral("未知错误"));
     }
     MessageService::information(QStringLiteral("操作完成，已将需上传的数据压入上传队列，数据将异步上传到服务端"),
                                 MessageService::hintCaption(), this);

@@ -56,7 +56,7 @@ protected:
         queue.SetKeyCorrHandlers({}, {}, [&svr] { return svr.GetClientSvrDataCorrSet(); });
         s.rebuildKeyCorr = [&queue] { queue.RebuildKeyCorr(); };
         // The worker runs here: the tests look at its end, not its thread.
-        s.runWaiting = [this](const QString &waitText, const std::function<void()> &work, QString &errorText) {
+        s.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work, QString &errorText) {
             m_waitTexts << waitText;
             try {
                 work();

@@ -210,6 +210,18 @@ protected:
                 throw Exception(m_failure);
             return QDomDocument();
         };
+        // The worker runs here; the outcome is the one the test scripts.
+        m_services.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work,
+                                       QString &errorText) {
+            m_waitTexts << waitText;
+            if (m_workOutcome == 1)
+                work();
+            errorText = m_failure;
+            return m_workOutcome;
+        };
+        m_services.waitProgress = [this](int, int maximum, int position) {
+            m_progress << QStringLiteral("%1/%2").arg(position).arg(maximum);
+        };
         m_services.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
                                               QDomDocument &reply, QString &errorText) {
             m_calls << verb + QLatin1Char('|') + params;
@@ -226,6 +238,8 @@ protected:
     QDomDocument m_reply;
     QString m_failure;
     int m_outcome = 1;
+    int m_workOutcome = 1;
+    QStringList m_progress;
 };
 
 TEST_F(PriceSyncFormTest, DownloadingHeadShopPricesOfOneCategory)
@@ -290,6 +304,8 @@ TEST_F(PriceSyncFormTest, QueueingAndDeletingOnTheServer)
                                            text("操作完成，已将需上传的数据压入上传队列，数据将异步上传到服务端")}));
     EXPECT_EQ(m_queuedItems, QList<int>{a});
     EXPECT_EQ(priceUploads(), QList<int>{p});
+    EXPECT_EQ(m_waitTexts, QStringList{text("正在将需上传的数据压入上传队列")});
+    EXPECT_EQ(m_progress, QStringList{QStringLiteral("1/1")});
 
     script.clear();
     script.answer(MessageService::Answer::Yes);
@@ -303,6 +319,27 @@ TEST_F(PriceSyncFormTest, QueueingAndDeletingOnTheServer)
     script.answer(MessageService::Answer::Yes);
     form.Button_Delete->click();
     EXPECT_EQ(script.texts(), (QStringList{text("确定从服务端删除本店上传的全部项目价格吗 ?"), text("没有找到本店")}));
+}
+
+TEST_F(PriceSyncFormTest, AFailedOrStoppedQueueingSaysSo)
+{
+    const struct
+    {
+        int outcome;
+        const char *failure;
+        const char *said;
+    } cases[] = {{2, "磁盘已满", "操作失败：磁盘已满"},
+                 {3, "", "操作被人工终止，可能有部分操作已经成功"},
+                 {0, "", "未知错误"}};
+    for (const auto &c : cases) {
+        m_workOutcome = c.outcome;
+        m_failure = text(c.failure);
+        Tfm_PriceCategorySyncServer form(m_services, nullptr);
+        MessageService::Script script;
+        script.answer(MessageService::Answer::Yes);
+        form.Button_Upload->click();
+        EXPECT_EQ(script.texts(), (QStringList{text("确定上传客户端全部价格数据到服务端吗 ?"), text(c.said)}));
+    }
 }
 
 TEST_F(PriceSyncFormTest, TheAutoUploadSwitchComesBackInTheFlag)
