@@ -129,6 +129,15 @@ Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *paren
                           {Button_RepairTimeItems}),
                     3, 0, 1, 2);
     CheckBox_MatchByName->setToolTip(CheckBox_MatchByName->text());
+    // Moving the controls into their groups reorders the focus chain: the
+    // groups are walked in their numbered order.
+    const QList<QWidget *> order{CheckBox_Asynchronous, CheckBox_SkipStopped, Button_UploadAll, Button_DeleteNonRef,
+                                 Button_DeleteServerOnly, CheckBox_OwnInsertOnly, Button_DownloadOwn, Radio_HeadAll,
+                                 Radio_HeadCommonOnly, CheckBox_HeadInsertOnly, CheckBox_MatchByName, CheckBox_OverwritePrice,
+                                 CheckBox_OverwriteBarCode, CheckBox_OverwriteCost, Button_DownloadHead, Button_Compare,
+                                 Button_RepairTimeItems};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     auto guarded = [this](const std::function<void()> &work) { ItemsFormCommands::RunShowingFailure(this, work); };
     connect(Button_UploadAll, &QPushButton::clicked, this, [this, guarded] { guarded([this] { UploadAllItems(); }); });

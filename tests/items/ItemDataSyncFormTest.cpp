@@ -109,6 +109,9 @@ TEST_F(ItemDataSyncFormTest, UploadingAllAndTakingTheOwnItemsBack)
     EXPECT_TRUE(form.CheckBox_Asynchronous->isChecked());
     EXPECT_TRUE(form.CheckBox_SkipStopped->isChecked());
     EXPECT_TRUE(form.Radio_HeadCommonOnly->isChecked());
+    // The focus walks the groups in their numbered order.
+    EXPECT_EQ(form.Button_DownloadOwn->nextInFocusChain(), form.Radio_HeadAll);
+    EXPECT_EQ(form.Button_DownloadHead->nextInFocusChain(), form.Button_Compare);
     MessageService::Script script;
     click(form.Button_UploadAll, {}, script);
     EXPECT_EQ(script.texts(), QStringList{text("全部项目已提交上传，依据项目数据的多少以及其他的因素，上传完成时间不确定")});
