@@ -1,0 +1,225 @@
+#pragma once
+
+#include "IMirrorTableDownload.h"
+#include "core/sys/DbSettings.h"
+#include "remote/ILocalReduCall.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <thread>
+
+namespace quellix {
+
+class DbConnection;
+class DbLock;
+class IUploadQueue;
+class Tdm_RemoteSvr;
+
+// The shop's mirror of the chain server's card data (the su_ tables): its
+// downloads (full, incremental, by table set) and the loader that applies
+// them, the two age stamps, the local answers the remote module asks while
+// the shop works semi-offline, the record of every booking answered locally
+// and the thread that replays those bookings to the server once it answers
+// again. Every thread works on a connection of its own to the shop file.
+class Tdm_SvrReduData : public QObject, public ILocalReduCall, public IMirrorTableDownload
+{
+    Q_OBJECT
+
+public:
+    // Kinds of a locally answered booking (su_LocalReduCallRecords.intAction).
+    enum TLocalReduAction {
+        lraConsume = 1, lraConsumeCancel = 2, lraSufficient = 3, lraAddCent = 4, lraBatchMoney = 5,
+        lraBatchCent = 6, lraBatchCredit = 7, lraBatchTimeItem = 8, lraBatchAddCent = 9, lraMoneyFund = 10
+    };
+
+    struct Context
+    {
+        DbSettings settings;               // the shop file; each thread opens its own connection
+        DbLock *dbLock = nullptr;
+        Tdm_RemoteSvr *remote = nullptr;
+        IUploadQueue *uploads = nullptr;
+        std::function<QDateTime()> Now;
+        std::function<void(const QString &text, int level)> Log;
+        // Salt of the card-password hashes (secrets.ini); never shown.
+        QByteArray passwordSalt;
+        // Whether the server can be called now; the remote module's own
+        // answer when empty.
+        std::function<bool()> CanRemoteCall;
+    };
+
+    // The waits of the replay thread and the refresh after a refusal.
+    struct ReplayTimings
+    {
+        int startDelayMSec = 20000;
+        int busyPauseMSec = 1000;
+        int idlePauseMSec = 10000;
+        int failedCallPauseMSec = 30000;
+        int errorPauseMSec = 60000;
+        int outageProposeMSec = 60000;
+        int refreshAttempts = 10;
+        int refreshPauseMSec = 10000;
+        int cancelLockWaitMSec = 1000;
+    };
+
+    explicit Tdm_SvrReduData(Context context, QObject *parent = nullptr);
+    ~Tdm_SvrReduData() override;
+    Tdm_SvrReduData(const Tdm_SvrReduData &) = delete;
+    Tdm_SvrReduData &operator=(const Tdm_SvrReduData &) = delete;
+
+    // Hooks the start-up fills (all called on the GUI thread).
+    std::function<void(const QString &)> OnReplayNotice;
+    std::function<bool(const QString &)> OnAskYesNo;
+    std::function<void(const QString &)> OnShowInfo;
+    // Opens the full-sync dialog modally and frees it afterwards.
+    std::function<void()> OnShowFullSyncDialog;
+
+    // Mirror age limits (days).
+    static constexpr int PromptSyncDays = 7;
+    static constexpr int HalfOfflineMaxAgeDays = 3;
+    static constexpr int EnsureCopyMaxAgeDays = 5;
+
+    void SetReplayTimings(const ReplayTimings &timings) { m_timings = timings; }
+    bool HalfOfflineAllowed() const { return m_halfOfflineAllowed; }
+    bool Syncing() const { return m_syncing; }
+    bool FullSyncDoneThisRun() const { return m_fullSyncDoneThisRun; }
+    int PendingCallCount() const { return m_pendingCallCount; }
+    bool Alive() const { return m_alive; }
+
+    // Sets the switch and starts the replay thread when `start`.
+    void StartReplayMonitor(bool allowed, bool start);
+    // The heartbeat's data-update time (any thread): arms the incremental
+    // download when it is newer than both stamps.
+    void OnSvrDataUpdateTimeStamp(const QDateTime &stamp);
+    // The incremental download (GUI thread, armed by the heartbeat).
+    void Timer_DownloadIncrSyncDataTimer();
+    // Starts a full download without waiting; the loader runs on a thread
+    // of its own when the reply arrives.
+    void StartFullDownload();
+    void OnFullDownloadDone(bool ok, const QString &errorText, const QString &reply);
+    // Blocking table-set download and load on the caller's thread; errors
+    // are swallowed.
+    void DownloadTables(const std::set<int> &tables);
+    void DownloadTableSet(int tableSetId) override;
+    // Applies a downloaded reply to the mirror (the module's SyncDocument).
+    void LoadSyncDataToMirror();
+    // Holds a reply for the loader (tests and benchmarks load prepared replies).
+    void SetSyncDocument(QDomDocument doc);
+
+    // Checks and questions that depend on the mirror's age.
+    bool EnsureLocalCopy();
+    void PromptIntegrateSync();
+    bool CanSwitchHalfOffline(bool raiseError);
+    // Mirrored card types as "code:name" with their ids, of one sale kind (0 all).
+    void GetMirrorCardTypeList(QStringList &texts, QList<int> &ids, int saleKind);
+    // A time stamp of SysInfo ("DASTimeStamp" / "DISTimeStamp"), '' for never.
+    QString SysInfo(const QString &name);
+
+    // The business clock.
+    QDateTime Now() const;
+
+    // What the full-sync dialog tells the module (any thread reads them).
+    void SetDialogState(bool open, bool busy);
+    bool CanStop() const { return m_canStop; }
+
+    // ---- local answers ----------------------------------------------------
+    QString GetMemberCardByCardNO(int shopId, const QString &cardNo) override;
+    bool CheckMemberCardPW(int shopId, int cardId, const QString &password) override;
+    QString GetMemberCardTypeListXMLString(int shopId) override;
+    int GetMemberTotalRecordsByLookUp(int shopId, const QString &lookUp) override;
+    QString GetMemberByLookUp(int shopId, const QString &lookUp, int firstRow, int maxRows) override;
+    int GetMemberCardTotalRecordsByLookUp(int shopId, const QString &lookUp) override;
+    QString GetMemberCardByLookUp(int shopId, const QString &lookUp, int firstRow, int maxRows) override;
+    QString GetMemberCardXMLString(int shopId, int cardId) override;
+    QString Member_AccountConsume(int shopId, int cardId, double money, int times, const QString &billCode,
+                                  const QString &operatorName, const QString &signGuid, bool testOnly) override;
+    QString Member_AccountConsumeCancel(int shopId, int cardId, int accountDetailId, const QString &billCode,
+                                        const QString &operatorName, const QString &signGuid) override;
+    QString Member_AccountSufficient(int shopId, int cardId, double money, double fundMoney, const QString &billCode,
+                                     const QString &operatorName, const QString &signGuid) override;
+    int CardCent_GenerateAddCentDetail(int cardId, double amount, const QString &billCode) override;
+    QString MemberCredit_GetInfo(int memberId) override;
+    QDomDocument Card_BatchPay(const QString &args) override;
+    QDomDocument Card_BatchPayCancel(const QString &args) override;
+    QDomDocument Card_GetTimeItemAccountInfoSet(const QString &args) override;
+    QDomDocument Card_CanFund(const QString &args) override;
+    QDomDocument Card_MoneyAccountFund(const QString &args) override;
+
+    // ---- local call records and replay ------------------------------------
+    int RecordLocalCall(int action, int cardId, int accountId, double money, double times, double paidMoney,
+                        const QString &billCode, int batchId, const QVariant &detailId = QVariant());
+    // One pass of the replay: sends the oldest pending batch. False when
+    // nothing was waiting; raises what went wrong.
+    bool ReplayOnce();
+    // The salted hash the mirror keeps of a card's password or safe key.
+    QString SecretHash(qint64 cardId, const QString &secret) const;
+
+signals:
+    // A line for the open full-sync dialog; whether it may be stopped; the
+    // end of a full load. Emitted on any thread, delivered queued.
+    void ProgressLine(const QString &text);
+    void CanStopChanged(bool canStop);
+    void FullSyncFinished();
+
+private:
+    DbConnection &db() const;
+    void ReportProgress(const QString &text);
+    void Log(const QString &text, int level = 1) const;
+    bool RemoteReachable() const;
+    bool TrySetSyncing();
+    void ClearSyncing();
+    void StartLoaderThread();
+    void LoadTables(const QDomElement &root, bool full);
+    void LoadOneTable(const QDomElement &recordSet, const QString &table, bool full);
+    void WriteSysInfo(const QString &name, const QString &value);
+    static QDateTime StampTime(const QString &stamp);
+
+    void ReplayLoop(std::stop_token stop);
+    bool SleepFor(std::stop_token stop, int msec);
+    void CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply);
+    void RefuseBatch(const QList<QVariantMap> &rows);
+    void RefreshAccounts(std::stop_token stop, const QString &accountList);
+    void NotifyReplayFailure(const QString &text);
+    void Timer_ProposeSwitchHalfOfflineTimer();
+
+    QString CardViewReply(const QString &sql, const QVariantList &params, int firstRow, int maxRows);
+    void GiveBackBatchRow(DbConnection &db, int detailId, bool timeItem, const char *missingAccount);
+
+    Context m_ctx;
+    ReplayTimings m_timings;
+    std::atomic<bool> m_halfOfflineAllowed{false};
+    std::atomic<bool> m_syncing{false};
+    std::atomic<bool> m_fullSyncDoneThisRun{false};
+    std::atomic<bool> m_alive{true};
+    std::atomic<int> m_pendingCallCount{0};
+    std::atomic<bool> m_dialogOpen{false};
+    std::atomic<bool> m_dialogBusy{false};
+    std::atomic<bool> m_canStop{true};
+
+    std::mutex m_docMutex;
+    QDomDocument m_syncDocument;
+
+    QTimer Timer_DownloadIncrSyncData;
+    QTimer Timer_LocalReduNotify;
+    QTimer Timer_ProposeSwitchHalfOffline;
+    std::mutex m_noticeMutex;
+    QString m_replayNoticeText;
+
+    std::mutex m_sleepMutex;
+    std::condition_variable_any m_sleepWake;
+    std::mutex m_loaderMutex;
+    std::jthread m_loader;
+    std::jthread m_replay;
+};
+
+} // namespace quellix

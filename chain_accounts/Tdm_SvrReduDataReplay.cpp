@@ -1,0 +1,438 @@
+// The replay of locally answered bookings to the server, the completion of
+// the bills that hold their negative detail ids, the undoing of a bill whose
+// booking the server refused, and the watch over server outages.
+#include "Tdm_SvrReduData.h"
+
+#include "SvrReduDataRows.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "data_access/IUploadQueue.h"
+#include "remote/Tdm_RemoteSvr.h"
+
+#include <QElapsedTimer>
+#include <QSqlRecord>
+
+namespace quellix {
+
+using namespace mirror;
+
+namespace {
+
+QString replayText(const char *text) { return QString::fromUtf8(text); }
+
+// The call of a batch got no answer: the batch waits for the next pass.
+struct ReplayCallFailed
+{
+};
+
+struct QueuedUpload
+{
+    QString tag;
+    QString guid;
+    int keyId;
+    int action;
+};
+
+const char *payLineTag(int billType)
+{
+    switch (billType) {
+    case 2: return "savemoneybill_paydetails";
+    case 3: return "membercreditbackmoney_paydetails";
+    default: return "sale_billpaydetails";
+    }
+}
+
+} // namespace
+
+bool Tdm_SvrReduData::SleepFor(std::stop_token stop, int msec)
+{
+    std::unique_lock lock(m_sleepMutex);
+    return !m_sleepWake.wait_for(lock, stop, std::chrono::milliseconds(msec), [this] { return !m_alive.load(); });
+}
+
+void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
+{
+    if (!SleepFor(stop, m_timings.startDelayMSec))
+        return;
+    Log(replayText("远程调用异步执行监视启动"), 1);
+    try {
+        // A run that ended while a batch was on its way (the program killed)
+        // left its rows locked; nothing else sends them, so free them. The
+        // server books a replayed row once, so sending it again is safe.
+        db().exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null"
+                                 " and ifnull(intLock,0)<>0"));
+        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
+        db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
+                                 " (dtmCompleteTime<?)"),
+                  {Now().addDays(-10)});
+    } catch (const std::exception &) {
+    }
+    QElapsedTimer outage;
+    bool proposalMade = false;
+    while (m_alive && !stop.stop_requested()) {
+        if (!RemoteReachable()) {
+            if (!outage.isValid())
+                outage.start();
+            if (outage.elapsed() > m_timings.outageProposeMSec && !proposalMade
+                && !(m_ctx.remote && m_ctx.remote->LocalReduStatus() == 1) && CanSwitchHalfOffline(false)) {
+                proposalMade = true;
+                QMetaObject::invokeMethod(this, [this] { Timer_ProposeSwitchHalfOffline.start(); }, Qt::QueuedConnection);
+            }
+            if (!SleepFor(stop, m_timings.idlePauseMSec))
+                break;
+            continue;
+        }
+        outage.invalidate();
+        proposalMade = false;
+        int pause = m_timings.busyPauseMSec;
+        try {
+            if (!ReplayOnce())
+                pause = m_timings.idlePauseMSec;
+        } catch (const ReplayCallFailed &) {
+            pause = m_timings.failedCallPauseMSec;
+        } catch (const std::exception &e) {
+            Log(replayText("本地冗余调用回放出错：%1").arg(QString::fromUtf8(e.what())), 1);
+            pause = m_timings.errorPauseMSec;
+        }
+        if (!SleepFor(stop, pause))
+            break;
+    }
+}
+
+bool Tdm_SvrReduData::ReplayOnce()
+{
+    DbConnection &c = db();
+    m_pendingCallCount = c.scalar(QStringLiteral("select count(*) as intCount from su_LocalReduCallRecords"
+                                                 " where dtmCompleteTime is null"),
+                                  {}, 0)
+                             .toInt();
+    // The head of a batch; a row whose batch head is no longer pending (the
+    // server's answer did not name it) is sent on its own.
+    const int head = c.scalar(QStringLiteral("select min(r.intID) as intID from su_LocalReduCallRecords r"
+                                             " where (r.dtmCompleteTime is null) and ifnull(r.intLock,0)=0 and"
+                                             " (r.intBatchID=0 or not exists (select 1 from su_LocalReduCallRecords h"
+                                             " where h.intID=r.intBatchID and h.dtmCompleteTime is null))"),
+                              {}, 0)
+                         .toInt();
+    if (head <= 0)
+        return false;
+    c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=1 where dtmCompleteTime is null and"
+                          " (intID=? or (intBatchID=? and exists (select 1 from su_LocalReduCallRecords h"
+                          " where h.intID=? and h.intBatchID=0)))"),
+           {head, head, head});
+    const char *select = "select intID, intCardID, intAccountID, intAction, decMoney, decTime, decFundMoney, vhrBillCode,"
+                         " intBatchID, intDetailID from su_LocalReduCallRecords where intLock=1 and dtmCompleteTime is null"
+                         " and (intID=? or intBatchID=?) order by intID";
+    QList<QVariantMap> rows;
+    {
+        QSqlQuery q = c.query(QLatin1String(select), {head, head});
+        while (q.next()) {
+            QVariantMap row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.insert(q.record().fieldName(i), q.value(i));
+            rows << row;
+        }
+    }
+    if (rows.isEmpty())
+        return true;
+    QString params;
+    {
+        QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("LocalReduCall"), QStringLiteral("GB2312"));
+        QSqlQuery q = c.query(QStringLiteral("select intID, intCardID, intAccountID, intAction, decMoney, decTime,"
+                                             " decFundMoney, vhrBillCode from su_LocalReduCallRecords where intLock=1"
+                                             " and dtmCompleteTime is null and (intID=? or intBatchID=?) order by intID"),
+                              {head, head});
+        MemTable table;
+        table.fillFromQuery(q, true);
+        RecordSetWriteOptions options;
+        options.nullMarkers = true;
+        Tvx_XMLTools::SaveDataSetToXml(doc.documentElement(), table, options);
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("LocalReduCall"), documentText(doc));
+    }
+    QDomDocument reply;
+    try {
+        reply = m_ctx.remote->CommonRemoteCallSync(QStringLiteral("localredu_remotecall"), params, false);
+    } catch (const std::exception &) {
+        c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where dtmCompleteTime is null and"
+                              " (intID=? or intBatchID=?)"),
+               {head, head});
+        throw ReplayCallFailed{};
+    }
+    QString cause;
+    if (Tvx_XMLTools::CheckResult(reply, cause))
+        CompleteBatch(rows, reply);
+    else
+        RefuseBatch(rows);
+    m_pendingCallCount = c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where dtmCompleteTime is null"),
+                                  {}, 0)
+                             .toInt();
+    return true;
+}
+
+void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply)
+{
+    DbConnection &c = db();
+    QList<QueuedUpload> uploads;
+    {
+        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 冗余指令调用成功后处理"));
+        DbTransaction tx(c);
+        for (QDomElement e = reply.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            const int id = e.attribute(QStringLiteral("ID")).toInt();
+            const QVariantMap *row = nullptr;
+            for (const QVariantMap &r : rows)
+                if (r.value(QStringLiteral("intID")).toInt() == id)
+                    row = &r;
+            if (!row || id <= 0)
+                continue;
+            const int detailId = e.attribute(QStringLiteral("DetailID")).toInt();
+            const double subFund = e.attribute(QStringLiteral("SubFundMoney")).toDouble();
+            const int action = row->value(QStringLiteral("intAction")).toInt();
+            const auto payLine = [&](const char *column) {
+                QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), vhrGUID from Sale_BillPayDetails"
+                                                     " where %1=? order by intID limit 1")
+                                          .arg(QLatin1String(column)),
+                                      {-id});
+                return q.next() ? std::optional<QueuedUpload>(QueuedUpload{
+                                      QLatin1String(payLineTag(q.value(1).toInt())), q.value(2).toString(), q.value(0).toInt(), 1})
+                                : std::nullopt;
+            };
+            const auto missing = [&](const char *text) { Log(replayText(text).arg(id), 1); };
+            if (action == lraConsume || action == lraBatchMoney || action == lraBatchCent || action == lraBatchCredit) {
+                if (auto line = payLine("intCardDetailID")) {
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intCardDetailID=?, decRealMoney=? where intID=?"),
+                           {detailId, subFund, line->keyId});
+                    uploads << *line;
+                } else {
+                    missing("本地冗余调用对应的扣款结算明细没找到，ID=%1");
+                }
+            } else if (action == lraSufficient || action == lraMoneyFund) {
+                if (auto line = payLine("intExtraID")) {
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intExtraID=? where intID=?"), {detailId, line->keyId});
+                    uploads << *line;
+                } else {
+                    missing("本地冗余调用对应的存款结算明细没找到，ID=%1");
+                }
+            } else if (action == lraBatchTimeItem) {
+                QSqlQuery t = c.query(QStringLiteral("select t.intID, t.intPayDetailID, p.vhrGUID, ifnull(p.intType,1)"
+                                                     " from Sale_PayItemTimeDetails t left join Sale_BillPayDetails p"
+                                                     " on p.intID=t.intPayDetailID where t.intAccountDetailID=?"
+                                                     " order by t.intID limit 1"),
+                                      {-id});
+                if (t.next()) {
+                    const int timeRow = t.value(0).toInt();
+                    c.exec(QStringLiteral("update Sale_PayItemTimeDetails set intAccountDetailID=?, decFundMoney=?,"
+                                          " decAccountMoney=? where intID=?"),
+                           {detailId, subFund, e.attribute(QStringLiteral("AccountMoney")).toDouble(), timeRow});
+                    uploads << QueuedUpload{QStringLiteral("sale_payitemtimedetails"), QString(), timeRow, 1};
+                    if (!t.value(1).isNull())
+                        uploads << QueuedUpload{QLatin1String(payLineTag(t.value(3).toInt())), t.value(2).toString(),
+                                                t.value(1).toInt(), 1};
+                } else {
+                    missing("本地冗余调用对应的计次结算明细没找到，ID=%1");
+                }
+            } else if (action == lraAddCent || action == lraBatchAddCent) {
+                if (auto line = payLine("intAddCentDetailID")) {
+                    c.exec(QStringLiteral("update Sale_BillPayDetails set intAddCentDetailID=? where intID=?"),
+                           {detailId, line->keyId});
+                    uploads << *line;
+                } else {
+                    missing("本地冗余调用对应的积分记录结算明细没找到，ID=%1");
+                }
+            }
+            c.exec(QStringLiteral("update su_LocalReduCallRecords set dtmCompleteTime=?, intDetailID=?, decFundMoney=?,"
+                                  " intLock=0 where intID=?"),
+                   {Now(), detailId, subFund, id});
+        }
+        // Rows the answer did not name go back into the queue.
+        for (const QVariantMap &r : rows)
+            c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where intID=? and dtmCompleteTime is null"),
+                   {r.value(QStringLiteral("intID"))});
+        tx.commit();
+    }
+    // The queue writes on its own connection: only after the commit.
+    if (m_ctx.uploads)
+        for (const QueuedUpload &u : uploads)
+            m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
+    // The server splits paid and given money by its own rule: take its
+    // balances of the accounts no other local call still waits on, so both
+    // sides agree (an account with calls pending keeps the local balance
+    // those calls rely on).
+    QStringList settled;
+    for (const QVariantMap &r : rows) {
+        const int account = r.value(QStringLiteral("intAccountID")).toInt();
+        if (account > 0 && !settled.contains(QString::number(account))
+            && c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intAccountID=? and"
+                                       " dtmCompleteTime is null"),
+                        {account}, 0)
+                       .toInt()
+                   == 0)
+            settled << QString::number(account);
+    }
+    if (!settled.isEmpty())
+        RefreshAccounts(m_replay.get_stop_token(), settled.join(QLatin1Char(',')));
+}
+
+void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
+{
+    DbConnection &c = db();
+    QStringList accounts;
+    QList<QueuedUpload> uploads;
+    QStringList notices;
+    {
+        DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 冗余指令调用失败回滚处理"));
+        DbTransaction tx(c);
+        for (const QVariantMap &r : rows)
+            if (r.value(QStringLiteral("intAccountID")).toInt() > 0)
+                accounts << QString::number(r.value(QStringLiteral("intAccountID")).toInt());
+        const auto unsettle = [&](int billId) {
+            QSqlQuery b = c.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
+            if (!b.next())
+                return;
+            c.exec(QStringLiteral("update Sale_Bill set intIsAccount=0, dtmAccountTime=null, intAccountManID=null,"
+                                  " vhrAccountMan=null where intID=?"),
+                   {billId});
+            notices << replayText("单号[%1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算")
+                           .arg(b.value(0).toString());
+            uploads << QueuedUpload{QStringLiteral("sale_bill"), b.value(1).toString(), billId, 1};
+        };
+        const auto revoke = [&](int billId) {
+            QSqlQuery b = c.query(QStringLiteral("select vhrCode, vhrMemberCardNO, uGUID from SaveMoneyBill where intID=?"),
+                                  {billId});
+            if (!b.next())
+                return;
+            uploads << QueuedUpload{QStringLiteral("savemoneybill"), b.value(2).toString(), billId, 2};
+            notices << replayText("单号[%1]的存款，在服务器上进行存款时失败，原存款单已撤销，卡号[%2]，请重新操作存款")
+                           .arg(b.value(0).toString(), b.value(1).toString());
+            c.exec(QStringLiteral("delete from SaveMoneyBill where intID=?"), {billId});
+        };
+        // The pay line holding the detail: deleted (its deletion queued for
+        // the server); its bill id and kind.
+        const auto dropPayLine = [&](const char *column, const QVariant &value, int &billId, int &billType) {
+            QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), intBillID, vhrGUID from Sale_BillPayDetails"
+                                                 " where %1=? order by intID limit 1")
+                                      .arg(QLatin1String(column)),
+                                  {value});
+            if (!q.next())
+                return false;
+            billType = q.value(1).toInt();
+            billId = q.value(2).toInt();
+            uploads << QueuedUpload{QLatin1String(payLineTag(billType)), q.value(3).toString(), q.value(0).toInt(), 2};
+            c.exec(QStringLiteral("delete from Sale_BillPayDetails where intID=?"), {q.value(0)});
+            return true;
+        };
+        const QVariantMap *first = nullptr;
+        for (const QVariantMap &r : rows)
+            if (r.value(QStringLiteral("intBatchID")).toInt() == 0 && !first)
+                first = &r;
+        if (!first && !rows.isEmpty())
+            first = &rows.first();
+        if (first) {
+            const int id = first->value(QStringLiteral("intID")).toInt();
+            int billId = 0, billType = 0;
+            switch (first->value(QStringLiteral("intAction")).toInt()) {
+            case lraConsume:
+            case lraBatchMoney:
+            case lraBatchCent:
+                if (dropPayLine("intCardDetailID", -id, billId, billType))
+                    unsettle(billId);
+                break;
+            case lraConsumeCancel: {
+                QSqlQuery q = c.query(QStringLiteral("select intBillID from Sale_BillPayDetails where intCardDetailID=?"
+                                                     " and ifnull(intType,1)=1 order by intID limit 1"),
+                                      {first->value(QStringLiteral("intDetailID"))});
+                if (q.next()) {
+                    billId = q.value(0).toInt();
+                    QSqlQuery b = c.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
+                    if (b.next()) {
+                        c.exec(QStringLiteral("update Sale_Bill set intBackOut=0, vhrBackOutMan=null where intID=?"), {billId});
+                        notices << replayText("单号[%1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算")
+                                       .arg(b.value(0).toString());
+                        uploads << QueuedUpload{QStringLiteral("sale_bill"), b.value(1).toString(), billId, 1};
+                    }
+                }
+                break;
+            }
+            case lraSufficient:
+            case lraMoneyFund:
+                if (dropPayLine("intExtraID", -id, billId, billType))
+                    revoke(billId);
+                break;
+            case lraBatchCredit:
+                if (dropPayLine("intCardDetailID", -id, billId, billType)) {
+                    if (billType == 1)
+                        unsettle(billId);
+                    else if (billType == 2)
+                        revoke(billId);
+                }
+                break;
+            case lraBatchTimeItem: {
+                QSqlQuery q = c.query(QStringLiteral("select p.intBillID from Sale_PayItemTimeDetails t join"
+                                                     " Sale_BillPayDetails p on p.intID=t.intPayDetailID"
+                                                     " where t.intAccountDetailID=? order by t.intID limit 1"),
+                                      {-id});
+                if (q.next())
+                    unsettle(q.value(0).toInt());
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        for (const QVariantMap &r : rows)
+            c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {r.value(QStringLiteral("intID"))});
+        tx.commit();
+    }
+    if (m_ctx.uploads)
+        for (const QueuedUpload &u : uploads)
+            m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
+    for (const QString &text : notices)
+        NotifyReplayFailure(text);
+    if (!accounts.isEmpty())
+        RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
+}
+
+void Tdm_SvrReduData::RefreshAccounts(std::stop_token stop, const QString &accountList)
+{
+    for (int attempt = 0; attempt < m_timings.refreshAttempts && m_alive; ++attempt) {
+        if (TrySetSyncing()) {
+            try {
+                QString params;
+                Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
+                Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("0"));
+                Tvx_StrTools::SetParamValue(params, QStringLiteral("AccountSet"), accountList);
+                SetSyncDocument(m_ctx.remote->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
+            } catch (const std::exception &) {
+                ClearSyncing();
+                return;
+            }
+            LoadSyncDataToMirror();
+            return;
+        }
+        if (!SleepFor(stop, m_timings.refreshPauseMSec))
+            return;
+    }
+}
+
+void Tdm_SvrReduData::NotifyReplayFailure(const QString &text)
+{
+    {
+        std::lock_guard lock(m_noticeMutex);
+        m_replayNoticeText = text;
+    }
+    QMetaObject::invokeMethod(this, [this] { Timer_LocalReduNotify.start(); }, Qt::QueuedConnection);
+}
+
+void Tdm_SvrReduData::Timer_ProposeSwitchHalfOfflineTimer()
+{
+    Timer_ProposeSwitchHalfOffline.stop();
+    if (!OnAskYesNo || !OnAskYesNo(replayText("现在因为某种原因不能在主服务端执行调用，可以切换到半脱机状态，在这种状态下一些操作"
+                                               "暂时可以在不访问服务器的情况下进行，确定要切换到半脱机状态吗 ?")))
+        return;
+    if (m_ctx.remote)
+        m_ctx.remote->SetLocalReduStatus(1);
+    Log(replayText("切换到半脱机状态"), 1);
+    if (OnShowInfo)
+        OnShowInfo(replayText("已切换到半脱机状态"));
+}
+
+} // namespace quellix

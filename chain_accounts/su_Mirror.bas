@@ -1,0 +1,138 @@
+// The shop's copy of the chain server's card data (members, cards, card
+// types, accounts, account sets, packages), so card calls can be answered
+// while the server is out of reach. Rows keep the server's intID. Card
+// passwords and safe keys are kept only as salted hashes.
+{UpgradeDate=2026-12-14 20:40:01;DataBaseTypes=1}
+create table if not exists su_member_CardType (
+  intID integer primary key,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  intSaleType integer,
+  decTimeMoney real,
+  decTimeRate real,
+  decDiscount real,
+  decJFRate real,
+  intIsStop integer default 0,
+  decBaseValue real,
+  intIsGlobal integer,
+  intLifeDays integer,
+  decAccountMinimumMoney real
+)
+go
+{UpgradeDate=2026-12-14 20:40:02;DataBaseTypes=1}
+create table if not exists su_member_Info (
+  intID integer primary key,
+  vhrCode text collate nocase,
+  vhrName text collate nocase,
+  vhrShortCode text collate nocase,
+  vhrSex text,
+  vhrBirthDay text,
+  intIsCNBirth integer,
+  vhrMobilePhone text,
+  vhrTel text,
+  vhrPostCode text,
+  vhrAddress text,
+  vhrSketchImage text,
+  vhrMainImage text,
+  intMemberCreditAccountID integer,
+  decCreditLimitMoney real,
+  intIsDel integer default 0,
+  dtmCreateTime text
+)
+go
+{UpgradeDate=2026-12-14 20:40:03;DataBaseTypes=1}
+create table if not exists su_member_CardInfo (
+  intID integer primary key,
+  vhrCardNo text collate nocase,
+  intMemberID integer,
+  intCardTypeID integer,
+  intSaleType integer,
+  intStatus integer default 0,
+  vhrStatusReason text,
+  vhrPassword text,
+  vhrSafeKey text,
+  decDiscount real,
+  decCredit real,
+  decTimeMoney real,
+  decTimeRate real,
+  dtmLiftTerminateTime text,
+  intCentAccountID integer,
+  intParentCardID integer,
+  dtmCreateTime text
+)
+go
+{UpgradeDate=2026-12-14 20:40:04;DataBaseTypes=1}
+create index if not exists ix_su_member_CardInfo_CardNo on su_member_CardInfo (vhrCardNo)
+go
+{UpgradeDate=2026-12-14 20:40:05;DataBaseTypes=1}
+create table if not exists su_member_Account (
+  intID integer primary key,
+  intCardID integer,
+  intType integer,
+  decMoneySurplus real,
+  decFundSurplus real,
+  intTimeSurplus integer,
+  decTimeSurplus real
+)
+go
+{UpgradeDate=2026-12-14 20:40:06;DataBaseTypes=1}
+create index if not exists ix_su_member_Account_Card on su_member_Account (intCardID, intType)
+go
+{UpgradeDate=2026-12-14 20:40:07;DataBaseTypes=1}
+create table if not exists su_Card_AccountSet (
+  intID integer primary key,
+  intCardID integer,
+  intAccountID integer,
+  intAccountCate integer,
+  intItemID integer,
+  intPackageID integer
+)
+go
+{UpgradeDate=2026-12-14 20:40:08;DataBaseTypes=1}
+create index if not exists ix_su_Card_AccountSet_Card on su_Card_AccountSet (intCardID)
+go
+{UpgradeDate=2026-12-14 20:40:09;DataBaseTypes=1}
+create table if not exists su_Card_Package (
+  intID integer primary key,
+  intCardID integer,
+  intPackageItemID integer,
+  intStatus integer,
+  vhrBillCode text collate nocase,
+  dtmCreateTime text,
+  dtmLifeLimitDate text
+)
+go
+// One row per card booking answered from the mirror while the server was out
+// of reach; the caller holds minus intID as the detail id until the replay
+// has made the same booking on the server (dtmCompleteTime set, intDetailID
+// the server's id). intLock is 1 while the replay sends the row.
+{UpgradeDate=2026-12-14 20:40:10;DataBaseTypes=1}
+create table if not exists su_LocalReduCallRecords (
+  intID integer primary key autoincrement,
+  dtmRequestTime text,
+  intAction integer,
+  intCardID integer,
+  intAccountID integer,
+  decMoney real,
+  decTime real,
+  decFundMoney real,
+  vhrBillCode text collate nocase,
+  intBatchID integer default 0,
+  intLock integer default 0,
+  intDetailID integer,
+  dtmCompleteTime text
+)
+go
+{UpgradeDate=2026-12-14 20:40:11;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_Pending on su_LocalReduCallRecords (dtmCompleteTime, intBatchID)
+go
+// The parts of a card payment the server confirms later: the uses a count
+// card paid, the paid-money share, the points-earned detail, and per time
+// row the paid and account money the server booked.
+{UpgradeDate=2026-12-14 20:40:12;DataBaseTypes=1}
+alter table Sale_BillPayDetails add column intPayTime integer;
+alter table Sale_BillPayDetails add column intAddCentDetailID integer;
+alter table Sale_BillPayDetails add column decRealMoney real;
+alter table Sale_PayItemTimeDetails add column decFundMoney real;
+alter table Sale_PayItemTimeDetails add column decAccountMoney real;
+go

@@ -1,0 +1,243 @@
+#include "MirrorFixture.h"
+
+#include "core/tools/Exceptions.h"
+#include "remote/TCannotDisposeException.h"
+#include "remote/TCardNoNotFoundException.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+class LocalAnswerTest : public MirrorTest
+{
+protected:
+    void SetUp() override
+    {
+        MirrorTest::SetUp();
+        fullLoad();
+    }
+    // The value of a column of the first row of a Data/Rows reply.
+    static void loadRows(const QDomElement &recordSet, MemTable &t)
+    {
+        Tvx_XMLTools::DefineFieldsFromXml(recordSet, t);
+        Tvx_XMLTools::LoadDataSetFromXmlEx(recordSet, t, {}, QString(), true);
+    }
+    static void loadReply(const QString &reply, MemTable &t)
+    {
+        loadRows(Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(reply), QStringLiteral("/Rows/RecordSet"), false), t);
+    }
+    static QString firstRowValue(const QString &reply, const QString &field)
+    {
+        MemTable t;
+        loadReply(reply, t);
+        t.first();
+        return t.eof() ? QStringLiteral("<no row>") : t.value(field).toString();
+    }
+    static int rowsOf(const QString &reply)
+    {
+        MemTable t;
+        loadReply(reply, t);
+        return t.rowCount();
+    }
+    static QString rowValue(const QString &reply, const char *name)
+    {
+        const QDomDocument doc = Tvx_XMLTools::ParseXml(reply);
+        return Tvx_XMLTools::GetNodeByPath(doc, QStringLiteral("/Rows/") + QLatin1String(name), false)
+            .attribute(QStringLiteral("Value"), QStringLiteral("<none>"));
+    }
+};
+
+TEST_F(LocalAnswerTest, TheCardViewGivesTheMirroredBalances)
+{
+    const QString view = mirror->GetMemberCardByCardNO(12, QStringLiteral("c1"));
+    EXPECT_EQ(firstRowValue(view, QStringLiteral("Balance")).toDouble(), 300);
+    EXPECT_EQ(firstRowValue(view, QStringLiteral("FundSurplus")).toDouble(), 200);
+    EXPECT_EQ(firstRowValue(view, QStringLiteral("JF")).toDouble(), 40);
+    EXPECT_EQ(firstRowValue(view, QStringLiteral("MemberName")), u("张三"));
+    EXPECT_THROW(mirror->GetMemberCardByCardNO(12, QStringLiteral("nope")), TCardNoNotFoundException);
+}
+
+TEST_F(LocalAnswerTest, ACardNotInUseIsFoundByIdButNotByNumber)
+{
+    m_db->exec(QStringLiteral("update su_member_CardInfo set intStatus=1 where intID=?"), {moneyCard});
+    EXPECT_THROW(mirror->GetMemberCardByCardNO(12, QStringLiteral("C1")), TCardNoNotFoundException);
+    EXPECT_EQ(rowsOf(mirror->GetMemberCardXMLString(12, int(moneyCard))), 1);
+    EXPECT_EQ(rowsOf(mirror->GetMemberCardXMLString(12, 987654)), 0);
+}
+
+TEST_F(LocalAnswerTest, LookUpsPageInMemberCodeOrder)
+{
+    for (int i = 0; i < 40; ++i)
+        m_db->exec(QStringLiteral("insert into su_member_Info (intID, vhrCode, vhrName, intIsDel) values (?, ?, ?, 0)"),
+                   {5000 + i, QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i)});
+    const QString lookUp = QStringLiteral("MemberCode=K01;");
+    EXPECT_EQ(mirror->GetMemberTotalRecordsByLookUp(12, lookUp), 41);
+    const QString page = mirror->GetMemberByLookUp(12, lookUp, 15, 15);
+    EXPECT_EQ(rowsOf(page), 15);
+    EXPECT_EQ(firstRowValue(page, QStringLiteral("Code")), QStringLiteral("K15"));
+    EXPECT_EQ(rowsOf(mirror->GetMemberByLookUp(12, lookUp, 0, 0)), 41);
+    EXPECT_EQ(mirror->GetMemberTotalRecordsByLookUp(12, QStringLiteral("MemberName=N1")), 11);
+    // A value that tries to leave its condition is only a value.
+    EXPECT_EQ(mirror->GetMemberTotalRecordsByLookUp(12, QStringLiteral("MemberName=%27) or 1=1 --")), 0);
+    EXPECT_EQ(mirror->GetMemberCardTotalRecordsByLookUp(12, QStringLiteral("CardNo=C")), 2);
+    EXPECT_EQ(mirror->GetMemberCardTotalRecordsByLookUp(12, QStringLiteral("MemberID=%1").arg(m)), 2);
+}
+
+TEST_F(LocalAnswerTest, MemberCreditWithoutLimitSaysMinusOne)
+{
+    m_db->exec(QStringLiteral("update su_member_Info set decCreditLimitMoney=0"));
+    const QString info = mirror->MemberCredit_GetInfo(int(m));
+    EXPECT_EQ(param(info, "LimitMoney"), QStringLiteral("-1"));
+    EXPECT_EQ(param(info, "AccountSurplus"), QStringLiteral("100"));
+    EXPECT_THROW(mirror->MemberCredit_GetInfo(777777), TCannotDisposeException);
+}
+
+TEST_F(LocalAnswerTest, TimeItemAccountsListOnlyItemsInUseHere)
+{
+    const auto listed = [&] {
+        const QDomDocument doc = mirror->Card_GetTimeItemAccountInfoSet(QStringLiteral("CardID=%1").arg(packageCard));
+        MemTable t;
+        loadRows(Tvx_XMLTools::GetNodeByPath(doc, QStringLiteral("/AccountInfoSet/RecordSet"), false), t);
+        return t.rowCount();
+    };
+    EXPECT_EQ(listed(), 1);
+    m_db->exec(QStringLiteral("update ProductItem set bitIsStop=1 where intID=7"));
+    EXPECT_EQ(listed(), 0);
+}
+
+TEST_F(LocalAnswerTest, ATestConsumptionChecksButBooksNothing)
+{
+    const QString reply = mirror->Member_AccountConsume(12, int(moneyCard), 30, 0, QStringLiteral("S1"), QString(), QString(), true);
+    EXPECT_EQ(rowValue(reply, "SubFund").toDouble(), 20);
+    EXPECT_EQ(rowValue(reply, "ADID"), QStringLiteral("<none>"));
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 300);
+    // A balance too small declines, so the server is asked.
+    EXPECT_THROW(mirror->Member_AccountConsume(12, int(moneyCard), 301, 0, QString(), QString(), QString(), false),
+                 TCannotDisposeException);
+}
+
+TEST_F(LocalAnswerTest, ACountCardDepositBuysWholeUses)
+{
+    const qint64 countCard = card(cardType(2), m, 0, 0);
+    svrExec(QStringLiteral("UPDATE SvrCardTypes SET TimeMoney=100, TimeRate=10 WHERE ID=(SELECT CardTypeID FROM SvrCards WHERE ID=?)"),
+            {countCard});
+    fullLoad();
+    const QString reply = mirror->Member_AccountSufficient(12, int(countCard), 100, 100, QStringLiteral("D1"), QString(), QString());
+    EXPECT_EQ(rowValue(reply, "TimeSurplus"), QStringLiteral("10"));
+    EXPECT_EQ(rowValue(reply, "ADID").toInt(), -local(QStringLiteral("select max(intID) from su_LocalReduCallRecords")).toInt());
+}
+
+TEST_F(LocalAnswerTest, ABatchPayIsOneBatchAndAllOrNothing)
+{
+    const QString card = QString::number(moneyCard);
+    semiOffline(true);
+    QStringList pay{line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("1")}, {"PayMode", QStringLiteral("2")},
+                          {"CardID", card}, {"PayMoney", QStringLiteral("100")}}),
+                    line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("2")}, {"PayMode", QStringLiteral("2")},
+                          {"CardID", card}, {"PayMoney", QStringLiteral("150")}})};
+    mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B1}"), false, 0, pay);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 50);
+    const int first = local(QStringLiteral("select min(intID) from su_LocalReduCallRecords")).toInt();
+    EXPECT_EQ(local(QStringLiteral("select intBatchID from su_LocalReduCallRecords where intID=?"), {first}).toInt(), 0);
+    EXPECT_EQ(local(QStringLiteral("select intBatchID from su_LocalReduCallRecords where intID=?"), {first + 1}).toInt(), first);
+    EXPECT_EQ(param(pay[0], "DetailID").toInt(), -first);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300); // the server saw nothing
+
+    // The second item fails: the first stays unbooked too.
+    QStringList tooMuch{line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("1")}, {"PayMode", QStringLiteral("2")},
+                              {"CardID", card}, {"PayMoney", QStringLiteral("10")}}),
+                        line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("2")}, {"PayMode", QStringLiteral("3")},
+                              {"CardID", card}, {"PayMoney", QStringLiteral("1")}, {"CentDesc", QStringLiteral("41")}})};
+    EXPECT_TRUE(raised([&] { mgr->BatchPay(false, QStringLiteral("S2"), QStringLiteral("{B2}"), false, 0, tooMuch); })
+                    .contains(u("积分余额不足")));
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 50);
+    EXPECT_EQ(pending(), 2);
+}
+
+TEST_F(LocalAnswerTest, PresentMoneyIsRefusedWhileOffline)
+{
+    QString data = QStringLiteral("<Data><PayItems><PayItem Mode=\"1\" ID=\"1\" PayMode=\"11\" CardID=\"%1\" PayMoney=\"5\"/>"
+                                  "</PayItems></Data>")
+                       .arg(moneyCard);
+    QString args;
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("DoTest"), QStringLiteral("0"));
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("Data"), data);
+    EXPECT_EQ(raised([&] { mirror->Card_BatchPay(args); }), u("半脱机状态下不能使用卡赠送金额支付，请改用其他支付方式"));
+    EXPECT_EQ(pending(), 0);
+}
+
+struct PointsCase
+{
+    bool byRealMoney;
+    const char *rate;
+    const char *earnedItemMoney; // what the client sends: paid money x rate
+    double booked;
+};
+
+TEST_F(LocalAnswerTest, ThePointsRateIsAppliedOnce)
+{
+    const PointsCase cases[] = {
+        {false, "0.5", "50", 50},   // already at the rate
+        {true, "0.5", "50", 33.333333333333336}, // rate x the paid share of 100 (200/300 paid)
+        {false, "0", "0", 0},
+    };
+    for (const PointsCase &c : cases) {
+        fullLoad();
+        QString data = QStringLiteral("<Data><PayItems><PayItem Mode=\"1\" ID=\"1\" PayMode=\"2\" CardID=\"%1\" PayMoney=\"100\"/>"
+                                      "<PayItem Mode=\"2\" ID=\"1\" CardID=\"%1\" PayMoney=\"%2\"/></PayItems></Data>")
+                           .arg(moneyCard)
+                           .arg(QLatin1String(c.earnedItemMoney));
+        QString args;
+        Tvx_StrTools::SetParamValue(args, QStringLiteral("DoTest"), QStringLiteral("0"));
+        Tvx_StrTools::SetParamValue(args, QStringLiteral("AddCentByRealMoney"), c.byRealMoney ? QStringLiteral("1") : QStringLiteral("0"));
+        Tvx_StrTools::SetParamValue(args, QStringLiteral("AddCentRate"), QLatin1String(c.rate));
+        Tvx_StrTools::SetParamValue(args, QStringLiteral("Data"), data);
+        const QDomDocument reply = mirror->Card_BatchPay(args);
+        const QDomElement earned = reply.documentElement().firstChildElement().firstChildElement().nextSiblingElement();
+        EXPECT_DOUBLE_EQ(earned.attribute(QStringLiteral("AddCent")).toDouble(), c.booked) << c.rate;
+        EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 40 + c.booked);
+        EXPECT_EQ(earned.attribute(QStringLiteral("AddCentDetailID")) == QLatin1String("0"), c.booked == 0);
+    }
+}
+
+TEST_F(LocalAnswerTest, ABatchCancelGivesEveryItemBackAndRemovesItsRecords)
+{
+    semiOffline(true);
+    const QString card = QString::number(moneyCard);
+    QStringList pay{line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("1")}, {"PayMode", QStringLiteral("2")},
+                          {"CardID", card}, {"PayMoney", QStringLiteral("120")}}),
+                    line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("2")}, {"PayMode", QStringLiteral("3")},
+                          {"CardID", card}, {"PayMoney", QStringLiteral("1")}, {"CentDesc", QStringLiteral("15")}})};
+    mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B1}"), false, 0, pay);
+    EXPECT_EQ(pending(), 2);
+    QStringList cancel;
+    for (const QString &paid : pay) {
+        QString c = paid;
+        Tvx_StrTools::SetParamValue(c, QStringLiteral("CardDetailID"), param(paid, "DetailID"));
+        cancel << c;
+    }
+    mgr->BatchPayCancel(cancel);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 300);
+    EXPECT_NEAR(local(QStringLiteral("select decFundSurplus from su_member_Account where intID=?"), {moneyAccountOf(moneyCard)}).toDouble(),
+                200, 1e-9);
+    EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 40);
+    EXPECT_EQ(sentCount(QStringLiteral("Card_BatchPayCancel")), 0);
+}
+
+TEST_F(LocalAnswerTest, ACancelWaitsForARecordTheReplayIsSending)
+{
+    const QString reply = mirror->Member_AccountConsume(12, int(moneyCard), 30, 0, QStringLiteral("S1"), QString(), QString(), false);
+    const int detail = rowValue(reply, "ADID").toInt();
+    m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                              " intCardDetailID, decRealMoney) values (1, 1, 2, 30, ?, ?, 20)"),
+               {moneyCard, detail});
+    m_db->exec(QStringLiteral("update su_LocalReduCallRecords set intLock=1"));
+    EXPECT_EQ(raised([&] { mirror->Member_AccountConsumeCancel(12, int(moneyCard), detail, QStringLiteral("S1"), QString(), QString()); }),
+              u("因为某种原因操作失败，稍后重试"));
+    m_db->exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0"));
+    EXPECT_EQ(mirror->Member_AccountConsumeCancel(12, int(moneyCard), detail, QStringLiteral("S1"), QString(), QString()),
+              QStringLiteral("-1"));
+    EXPECT_EQ(pending(), 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 300);
+}

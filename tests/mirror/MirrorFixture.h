@@ -1,0 +1,127 @@
+#pragma once
+
+#include "AccountFixture.h"
+
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbLock.h"
+#include "tests/testmain/TestText.h"
+
+#include <QMutex>
+
+namespace quellix::test {
+
+// Uploads queued by the mirror, from any thread.
+class RecordingUploadQueue : public IUploadQueue
+{
+public:
+    void Enqueue(const QString &tag, const QString &, int keyId, int action, bool) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_entries << QStringLiteral("%1:%2:%3").arg(tag).arg(keyId).arg(action);
+    }
+    QStringList entries()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_entries;
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_entries;
+};
+
+// The card-account client of shop 12 (AccountTest) with the shop's mirror
+// beside it: the mirror answers when the remote module is switched to
+// semi-offline work, and replays to the same stand-in server.
+class MirrorTest : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        mirror = makeMirror();
+        m_remote->svr->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirror.get(), [](ILocalReduCall *) {}));
+        // A member with a money card, a points account and a credit account,
+        // and a package card with a time-item account on item 501 (local 7).
+        m = member(u("张三"), 100, 500);
+        moneyCard = card(cardType(1, 10), m, 300, 200, 40);
+        packageCard = card(cardType(3), m, 50, 50, 0);
+        timeItem = account(packageCard, 3, 501, 0, 100, 80, 4);
+        svrExec(QStringLiteral("UPDATE SvrCards SET Password='Pw12', SafeKey='K9' WHERE ID=?"), {moneyCard});
+        m_db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, bitIsStop) values (7, 'X7', ?, 0)"),
+                   {u("洗剪吹")});
+        globalKey(7, 501);
+    }
+    void TearDown() override
+    {
+        if (m_remote)
+            m_remote->svr->SetLocalReduCall(nullptr);
+        mirror.reset();
+        AccountTest::TearDown();
+    }
+
+    std::unique_ptr<Tdm_SvrReduData> makeMirror()
+    {
+        Tdm_SvrReduData::Context context;
+        context.settings = DbSettings{m_file, 5000};
+        context.dbLock = &m_lock;
+        context.remote = m_remote->svr.get();
+        context.uploads = &m_uploadsSeen;
+        context.Now = [this] { return m_common.now; };
+        context.Log = [this](const QString &text, int) {
+            QMutexLocker lock(&m_logMutex);
+            m_logged << text;
+        };
+        context.passwordSalt = QByteArrayLiteral("test-salt");
+        context.CanRemoteCall = [this] { return reachable.load(); };
+        auto result = std::make_unique<Tdm_SvrReduData>(std::move(context));
+        Tdm_SvrReduData::ReplayTimings timings;
+        timings.startDelayMSec = 0;
+        timings.busyPauseMSec = 10;
+        timings.idlePauseMSec = 30;
+        timings.failedCallPauseMSec = 30;
+        timings.errorPauseMSec = 30;
+        timings.outageProposeMSec = 300;
+        timings.refreshAttempts = 3;
+        timings.refreshPauseMSec = 30;
+        timings.cancelLockWaitMSec = 20;
+        result->SetReplayTimings(timings);
+        return result;
+    }
+
+    // The whole mirror from the stand-in, loaded on this thread.
+    void fullLoad()
+    {
+        QString params;
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("DownloadAllData"), QStringLiteral("1"));
+        mirror->SetSyncDocument(m_remote->svr->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
+        mirror->LoadSyncDataToMirror();
+    }
+    void semiOffline(bool on) { m_remote->svr->SetLocalReduStatus(on ? 1 : 0); }
+
+    QVariant local(const QString &sql, const QVariantList &params = {}) { return m_db->scalar(sql, params); }
+    static constexpr qint64 moneyAccountOf(qint64 cardId) { return 1000000000 + cardId; }
+    static constexpr qint64 pointsAccountOf(qint64 cardId) { return 1200000000 + cardId; }
+    double mirrorMoney(qint64 accountId)
+    {
+        return local(QStringLiteral("select decMoneySurplus from su_member_Account where intID=?"), {accountId}).toDouble();
+    }
+    int pending() { return count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("dtmCompleteTime is null")); }
+    QStringList logged()
+    {
+        QMutexLocker lock(&m_logMutex);
+        return m_logged;
+    }
+
+    DbLock m_lock;
+    RecordingUploadQueue m_uploadsSeen;
+    QMutex m_logMutex;
+    QStringList m_logged;
+    std::atomic<bool> reachable{true};
+    std::unique_ptr<Tdm_SvrReduData> mirror;
+    qint64 m = 0, moneyCard = 0, packageCard = 0, timeItem = 0;
+};
+
+} // namespace quellix::test

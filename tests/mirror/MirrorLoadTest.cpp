@@ -1,0 +1,198 @@
+#include "MirrorFixture.h"
+
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "remote/TCardNoNotFoundException.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+using MirrorLoadTest = MirrorTest;
+
+TEST_F(MirrorLoadTest, FullDownloadFillsEveryTableAndTheStamp)
+{
+    server().store().setValue(QStringLiteral("MirrorSyncTimeStamp"), QStringLiteral("2026-12-14 09:30:00"));
+    fullLoad();
+
+    EXPECT_EQ(count(QStringLiteral("su_member_Info")), 1);
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+    EXPECT_EQ(count(QStringLiteral("su_member_CardType")), 2);
+    EXPECT_EQ(count(QStringLiteral("su_Card_AccountSet")), 1);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 300);
+    EXPECT_DOUBLE_EQ(mirrorMoney(pointsAccountOf(moneyCard)), 40);
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), QStringLiteral("2026-12-14 09:30:00"));
+    EXPECT_TRUE(mirror->SysInfo(QStringLiteral("DISTimeStamp")).isEmpty());
+    EXPECT_FALSE(mirror->Syncing());
+}
+
+TEST_F(MirrorLoadTest, CardSecretsAreKeptAsSaltedHashesOnly)
+{
+    fullLoad();
+    const QString stored = local(QStringLiteral("select vhrPassword from su_member_CardInfo where intID=?"), {moneyCard}).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("Pw12")));
+    EXPECT_FALSE(local(QStringLiteral("select vhrSafeKey from su_member_CardInfo where intID=?"), {moneyCard})
+                     .toString()
+                     .contains(QStringLiteral("K9")));
+    EXPECT_TRUE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("Pw12")));
+    EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("pw12")));
+    // The card view hands back neither.
+    const QString view = mirror->GetMemberCardByCardNO(12, QStringLiteral("C1"));
+    EXPECT_FALSE(view.contains(QStringLiteral("Pw12")));
+    EXPECT_FALSE(view.contains(QStringLiteral("h1$")));
+}
+
+// A reply shaped by hand: the loader's rules without the server.
+static QString replyWith(const QString &attributes, const QString &tables)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" %1><SyncData>"
+                          "<UpdateTables>%2</UpdateTables></SyncData></Result>")
+        .arg(attributes, tables);
+}
+
+static QString cardTypeSet(const QString &records, const QString &extraField = QString())
+{
+    return QStringLiteral("<Member_CardType><RecordSet Records=\"1\"><Fields><Field Index=\"0\" Name=\"intID\"/>"
+                          "<Field Index=\"1\" Name=\"vhrName\"/>%1</Fields><Records>%2</Records></RecordSet></Member_CardType>")
+        .arg(extraField, records);
+}
+
+TEST_F(MirrorLoadTest, LoaderWritesOnlyTheMirrorTablesOwnColumns)
+{
+    const QString reply = replyWith(QStringLiteral("AllData=\"1\" IncrSyncTimeStamp=\"2026-12-14 08:00:00\""),
+                                    cardTypeSet(QStringLiteral("<Record>0,1,7;1,2,金卡;2,9,drop me;</Record>"),
+                                                QStringLiteral("<Field Index=\"2\" Name=\"vhrName) values(1,1);--\"/>")));
+    mirror->SetSyncDocument(Tvx_XMLTools::ParseXml(reply));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_EQ(local(QStringLiteral("select vhrName from su_member_CardType where intID=7")).toString(), u("金卡"));
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), QStringLiteral("2026-12-14 08:00:00"));
+}
+
+TEST_F(MirrorLoadTest, AFullReloadThatFailsKeepsTheFailedTableAndTheOldStamp)
+{
+    fullLoad();
+    const QString before = mirror->SysInfo(QStringLiteral("DASTimeStamp"));
+    const int members = count(QStringLiteral("su_member_Info"));
+    // Member_Info without its key field cannot be loaded.
+    const QString reply = replyWith(
+        QStringLiteral("AllData=\"1\" IncrSyncTimeStamp=\"2030-01-01 00:00:00\""),
+        QStringLiteral("<Member_Info><RecordSet Records=\"1\"><Fields><Field Index=\"0\" Name=\"vhrName\"/></Fields>"
+                       "<Records><Record>0,1,X;</Record></Records></RecordSet></Member_Info>"));
+    mirror->SetSyncDocument(Tvx_XMLTools::ParseXml(reply));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_EQ(count(QStringLiteral("su_member_Info")), members);
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), before);
+    EXPECT_FALSE(mirror->Syncing());
+}
+
+TEST_F(MirrorLoadTest, TableSetAndIncrementalRepliesKeepTheirStampsApart)
+{
+    fullLoad();
+    const QString full = mirror->SysInfo(QStringLiteral("DASTimeStamp"));
+    mirror->SetSyncDocument(Tvx_XMLTools::ParseXml(
+        replyWith(QStringLiteral("AllData=\"1\" SpecifyTables=\"1\" IncrSyncTimeStamp=\"2031-01-01 00:00:00\""),
+                  cardTypeSet(QStringLiteral("<Record>0,2,99;1,1,T;</Record>")))));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), full);
+    EXPECT_EQ(count(QStringLiteral("su_member_CardType")), 1);
+    // An incremental reply updates by key and keeps the other rows.
+    mirror->SetSyncDocument(Tvx_XMLTools::ParseXml(replyWith(QStringLiteral("AllData=\"0\" IncrSyncTimeStamp=\"2031-02-02 00:00:00\""),
+                                                             cardTypeSet(QStringLiteral("<Record>0,1,5;1,1,N;</Record>")))));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_EQ(count(QStringLiteral("su_member_CardType")), 2);
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DISTimeStamp")), QStringLiteral("2031-02-02 00:00:00"));
+}
+
+TEST_F(MirrorLoadTest, DeleteRowsOfUnknownTablesDeleteNothing)
+{
+    fullLoad();
+    const QString reply = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\" AllData=\"0\"><SyncData>"
+        "<DeleteRecords><RecordSet Records=\"2\"><Fields><Field Index=\"0\" Name=\"intType\"/><Field Index=\"1\""
+        " Name=\"intKeyID\"/></Fields><Records><Record>0,2,13;1,%1,%2;</Record><Record>0,1,9;1,%1,%2;</Record>"
+        "</Records></RecordSet></DeleteRecords></SyncData></Result>")
+                              .arg(QString::number(m).size())
+                              .arg(m);
+    mirror->SetSyncDocument(Tvx_XMLTools::ParseXml(reply));
+    mirror->LoadSyncDataToMirror();
+    EXPECT_EQ(count(QStringLiteral("su_member_Info")), 0);
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+}
+
+TEST_F(MirrorLoadTest, TheCategoriesDownloadOfTheAccountClientLoadsTableSixtyNine)
+{
+    svrExec(QStringLiteral("INSERT INTO SvrExtraAccountCates (Code, Name) VALUES ('01', ?)"), {u("护理金")});
+    mirror->DownloadTableSet(69);
+    EXPECT_EQ(count(QStringLiteral("su_Card_ExtraAccountCate")), 1);
+    EXPECT_EQ(count(QStringLiteral("su_member_Info")), 0);
+    EXPECT_TRUE(mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty());
+}
+
+struct AgeCase
+{
+    const char *full;
+    const char *incremental;
+    bool canSwitch;
+};
+
+TEST_F(MirrorLoadTest, SemiOfflineNeedsAYoungMirror)
+{
+    const AgeCase cases[] = {
+        {"", "", false},
+        {"2026-12-12 10:00:00", "", true},
+        {"2026-12-11 10:00:00", "", false},
+        {"2026-12-10 10:00:00", "2026-12-13 10:00:00", true},
+        {"2026-12-10 10:00:00", "2026-12-11 09:00:00", false},
+    };
+    for (const AgeCase &c : cases) {
+        m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', ?)"), {QString::fromLatin1(c.full)});
+        m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DISTimeStamp', ?)"),
+                   {QString::fromLatin1(c.incremental)});
+        EXPECT_EQ(mirror->CanSwitchHalfOffline(false), c.canSwitch) << c.full << " / " << c.incremental;
+    }
+    m_db->exec(QStringLiteral("update SysInfo set sValue='' where sName in ('DASTimeStamp','DISTimeStamp')"));
+    EXPECT_EQ(raised([&] { mirror->CanSwitchHalfOffline(true); }),
+              u("从未进行过重要数据的完整同步，本地没有可参考的数据，不能开启半脱机功能"));
+}
+
+TEST_F(MirrorLoadTest, TheStartUpQuestionNamesTheLastFullSync)
+{
+    mirror->StartReplayMonitor(true, false);
+    QStringList asked;
+    mirror->OnAskYesNo = [&](const QString &text) {
+        asked << text;
+        return false;
+    };
+    mirror->PromptIntegrateSync();
+    m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-01 08:05:00')"));
+    mirror->PromptIntegrateSync();
+    m_db->exec(QStringLiteral("update SysInfo set sValue='2026-12-10 08:05:00' where sName='DASTimeStamp'"));
+    mirror->PromptIntegrateSync();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], u("您尚未从服务端下载过完整同步数据，建议您进行下载以便保持这部分数据与服务器上的一致性，您要下载吗 ?"));
+    EXPECT_EQ(asked[1], u("您上次从服务端下载过完整同步数据是 2026-12-01 08:05 建议你再次进行下载以便保持这部分数据和服务器上的一致性，您要下载吗 ?"));
+    // EnsureLocalCopy answers true whatever is answered.
+    EXPECT_TRUE(mirror->EnsureLocalCopy());
+}
+
+TEST_F(MirrorLoadTest, AHeartbeatStampArmsTheIncrementalDownloadOnlyWhenNewer)
+{
+    mirror->StartReplayMonitor(true, false);
+    server().store().setValue(QStringLiteral("MirrorSyncTimeStamp"), QStringLiteral("2026-12-14 09:00:00"));
+    m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DISTimeStamp', '2026-12-14 08:00:00')"));
+    m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-14 07:00:00')"));
+    mirror->OnSvrDataUpdateTimeStamp(QDateTime(QDate(2026, 12, 14), QTime(8, 0, 1)));
+    QTest::qWait(200);
+    EXPECT_EQ(sentCount(QStringLiteral("shop_downloadincrsyncdata")), 0);
+    mirror->OnSvrDataUpdateTimeStamp(QDateTime(QDate(2026, 12, 14), QTime(8, 0, 2)));
+    ASSERT_TRUE(waitFor([&] { return mirror->SysInfo(QStringLiteral("DISTimeStamp")) == QLatin1String("2026-12-14 09:00:00"); }));
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+}
+
+TEST_F(MirrorLoadTest, AFullDownloadWhileAnotherRunsIsRefused)
+{
+    mirror->StartFullDownload();
+    EXPECT_EQ(raised([&] { mirror->StartFullDownload(); }), u("当前有数据同步正在处理，稍后再试"));
+    ASSERT_TRUE(waitFor([&] { return !mirror->Syncing(); }));
+    EXPECT_TRUE(mirror->FullSyncDoneThisRun());
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+}

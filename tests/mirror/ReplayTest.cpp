@@ -1,0 +1,259 @@
+#include "MirrorFixture.h"
+
+#include "core/tools/Exceptions.h"
+
+#include <QProcess>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "server/ScriptedAnswer.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+// A day's work on the mirror while the server is out of reach: a sale paid by
+// card money, points and one use of a time item, points earned, and a deposit
+// bill; the bills hold the negative detail ids the mirror answered.
+class ReplayTest : public MirrorTest
+{
+protected:
+    void SetUp() override
+    {
+        MirrorTest::SetUp();
+        m_common.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0));
+        fullLoad();
+        reachable = false;
+        semiOffline(true);
+    }
+
+    void sellOffline()
+    {
+        const QString card = QString::number(moneyCard);
+        const QString times = line({{"ID", QStringLiteral("1")}, {"AccountID", QString::number(timeItem)},
+                                    {"Time", QStringLiteral("1")}, {"Money", QStringLiteral("25")}});
+        pay = QStringList{line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("11")}, {"PayMode", QStringLiteral("2")},
+                                {"CardID", card}, {"PayMoney", QStringLiteral("90")}}),
+                          line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("12")}, {"PayMode", QStringLiteral("3")},
+                                {"CardID", card}, {"PayMoney", QStringLiteral("1")}, {"CentDesc", QStringLiteral("10")}}),
+                          line({{"Mode", QStringLiteral("1")}, {"ID", QStringLiteral("13")}, {"PayMode", QStringLiteral("7")},
+                                {"CardID", QString::number(packageCard)}, {"PayTimeSet", times + QStringLiteral("\r\n")}}),
+                          line({{"Mode", QStringLiteral("2")}, {"ID", QStringLiteral("11")}, {"PayMode", QStringLiteral("2")},
+                                {"CardID", card}, {"PayMoney", QStringLiteral("90")}})};
+        mgr->BatchPay(false, QStringLiteral("S1"), QStringLiteral("{B1}"), false, 0.1, pay);
+        billId = int(m_db->exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, vhrAccountMan,"
+                                               " dtmAccountTime) values ('S1', '{B1}', 1, 'x', '2026-12-14 10:00:00')"))
+                     ? m_db->lastInsertId()
+                     : 0);
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                                  " intCardDetailID, intAddCentDetailID, vhrGUID) values (1, ?, 2, 90, ?, ?, ?, '{P1}')"),
+                   {billId, moneyCard, param(pay[0], "DetailID").toInt(), param(pay[0], "AddCentDetailID").toInt()});
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID,"
+                                  " intCardDetailID) values (1, ?, 3, 1, ?, ?)"),
+                   {billId, moneyCard, param(pay[1], "DetailID").toInt()});
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intCardID)"
+                                  " values (1, ?, 7, 25, ?)"),
+                   {billId, packageCard});
+        const qint64 timeLine = m_db->lastInsertId();
+        const QString timeDetail = param(param(pay[2], "PayTimeSet").split(QStringLiteral("\r\n")).first(), "DetailID");
+        m_db->exec(QStringLiteral("insert into Sale_PayItemTimeDetails (intPayDetailID, intAccountDetailID) values (?, ?)"),
+                   {timeLine, timeDetail.toInt()});
+        // A deposit of 50 (40 paid) on the money card.
+        QString fund;
+        Tvx_StrTools::SetParamValue(fund, QStringLiteral("CardID"), QString::number(moneyCard));
+        Tvx_StrTools::SetParamValue(fund, QStringLiteral("BillCode"), QStringLiteral("D1"));
+        Tvx_StrTools::SetParamValue(fund, QStringLiteral("AccountMoney"), QStringLiteral("50"));
+        Tvx_StrTools::SetParamValue(fund, QStringLiteral("FundMoney"), QStringLiteral("40"));
+        const QDomDocument funded = m_remote->svr->CommonRemoteCall(QStringLiteral("Card_MoneyAccountFund"), fund);
+        m_db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, uGUID, intCardID, vhrMemberCardNO, decMoney)"
+                                  " values ('D1', '{D1}', ?, 'C1', 50)"),
+                   {moneyCard});
+        depositBill = int(m_db->lastInsertId());
+        m_db->exec(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, intExtraID)"
+                                  " values (2, ?, 1, 50, ?)"),
+                   {depositBill, funded.documentElement().attribute(QStringLiteral("DetailID")).toInt()});
+    }
+
+    // Both sides' balances of every account the day touched.
+    QList<double> serverSide()
+    {
+        return {cardMoney(moneyCard), cardFund(moneyCard), cardCent(moneyCard), accountMoney(timeItem), accountTimes(timeItem)};
+    }
+    QList<double> mirrorSide()
+    {
+        const auto value = [&](const char *column, qint64 id) {
+            return local(QStringLiteral("select round(%1, 2) from su_member_Account where intID=?").arg(QLatin1String(column)), {id})
+                .toDouble();
+        };
+        return {value("decMoneySurplus", moneyAccountOf(moneyCard)), value("decFundSurplus", moneyAccountOf(moneyCard)),
+                value("decMoneySurplus", pointsAccountOf(moneyCard)), value("decMoneySurplus", timeItem),
+                value("decTimeSurplus", timeItem)};
+    }
+    int serverReplays()
+    {
+        if (svrScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='SvrLocalReduCalls'")).toInt() == 0)
+            return 0;
+        return svrScalar(QStringLiteral("SELECT count(*) FROM SvrLocalReduCalls")).toInt();
+    }
+
+    QStringList pay;
+    int billId = 0, depositBill = 0;
+};
+
+TEST_F(ReplayTest, TheServerBackBooksEveryLocalCallOnceAndBothSidesAgree)
+{
+    sellOffline();
+    const int calls = pending();
+    ASSERT_EQ(calls, 5);
+    EXPECT_DOUBLE_EQ(cardMoney(moneyCard), 300); // nothing reached the server
+
+    reachable = true;
+    semiOffline(false);
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 60000));
+    // The last batch's accounts are refreshed from the server after it completes.
+    EXPECT_TRUE(waitFor([&] { return serverSide() == mirrorSide(); }));
+    EXPECT_EQ(serverSide(), mirrorSide());
+    EXPECT_EQ(serverSide(), (QList<double>{260, 240, 39, 75, 3}));
+    EXPECT_EQ(serverReplays(), calls);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intCardDetailID<0 or intExtraID<0 or intAddCentDetailID<0")), 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_PayItemTimeDetails"), QStringLiteral("intAccountDetailID<0")), 0);
+    EXPECT_GT(local(QStringLiteral("select intCardDetailID from Sale_BillPayDetails where vhrGUID='{P1}'")).toInt(), 0);
+    EXPECT_TRUE(m_uploadsSeen.entries().contains(QStringLiteral("savemoneybill_paydetails:%1:1")
+                                                     .arg(local(QStringLiteral("select intID from Sale_BillPayDetails where intType=2")).toInt())));
+}
+
+TEST_F(ReplayTest, ABatchSentTwiceIsBookedOnce)
+{
+    sellOffline();
+    reachable = true;
+    ASSERT_TRUE(mirror->ReplayOnce());
+    const QString firstRequest = sentArgs(QStringLiteral("localredu_remotecall"));
+    const QList<double> once = serverSide();
+    // The shop lost the answer and sends the same batch again.
+    const QDomDocument again = m_remote->svr->CommonRemoteCallSync(QStringLiteral("localredu_remotecall"), firstRequest, true);
+    EXPECT_EQ(serverSide(), once);
+    const int firstDetail = local(QStringLiteral("select intCardDetailID from Sale_BillPayDetails where vhrGUID='{P1}'")).toInt();
+    EXPECT_EQ(again.documentElement().firstChildElement().attribute(QStringLiteral("DetailID")).toInt(), firstDetail);
+}
+
+TEST_F(ReplayTest, ARefusedBatchUndoesItsBillAndRefreshesTheAccounts)
+{
+    sellOffline();
+    // Meanwhile another shop spent the card's money on the server.
+    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=20, FundSurplus=10 WHERE ID=?"), {moneyCard});
+    QStringList notices;
+    mirror->OnReplayNotice = [&](const QString &text) { notices << text; };
+    reachable = true;
+    ASSERT_TRUE(mirror->ReplayOnce());
+
+    EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {billId}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("vhrGUID='{P1}'")), 0);
+    EXPECT_EQ(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("vhrBillCode='S1'")), 0);
+    EXPECT_DOUBLE_EQ(mirrorMoney(moneyAccountOf(moneyCard)), 20); // refreshed from the server
+    EXPECT_TRUE(m_uploadsSeen.entries().contains(QStringLiteral("sale_bill:%1:1").arg(billId)));
+    ASSERT_TRUE(waitFor([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices.last(), u("单号[S1]的账单，结算扣款在服务器上执行失败，该账单已被设置为未结，请重新结算"));
+    EXPECT_FALSE(mirror->Syncing());
+}
+
+TEST_F(ReplayTest, ALongOutageProposesSemiOfflineWorkOnce)
+{
+    semiOffline(false);
+    m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-13 10:00:00')"));
+    int asked = 0;
+    mirror->OnAskYesNo = [&](const QString &) {
+        ++asked;
+        return true;
+    };
+    QStringList shown;
+    mirror->OnShowInfo = [&](const QString &text) { shown << text; };
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return asked == 1; }));
+    QTest::qWait(600);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_remote->svr->LocalReduStatus(), 1);
+    EXPECT_EQ(shown, QStringList{u("已切换到半脱机状态")});
+}
+
+// ---- the replay killed while its batch is on the way ------------------------
+
+// Run as a separate process by the test below: replays the shop file it is
+// given against the given server until it is killed.
+TEST(MirrorReplayChild, ReplaysUntilKilled)
+{
+    const QString file = qEnvironmentVariable("QUELLIX_MIRROR_CHILD_DB");
+    const QString url = qEnvironmentVariable("QUELLIX_MIRROR_CHILD_URL");
+    if (file.isEmpty() || url.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the killed-replay test";
+    CallModule remote(false);
+    remote.svr->SetReceiveTimeoutMSec(120000);
+    remote.startWith(QString(), url);
+    DbLock lock;
+    Tdm_SvrReduData::Context context;
+    context.settings = DbSettings{file, 5000};
+    context.dbLock = &lock;
+    context.remote = remote.svr.get();
+    context.Now = [] { return QDateTime::currentDateTime(); };
+    context.CanRemoteCall = [] { return true; };
+    Tdm_SvrReduData mirror(std::move(context));
+    Tdm_SvrReduData::ReplayTimings timings;
+    timings.startDelayMSec = 0;
+    timings.busyPauseMSec = 10;
+    timings.idlePauseMSec = 50;
+    timings.failedCallPauseMSec = 50;
+    mirror.SetReplayTimings(timings);
+    // As a new run of the program: the replay thread starts and sends.
+    mirror.StartReplayMonitor(true, true);
+    QTest::qWait(600000);
+}
+
+struct KillCase
+{
+    const char *name;
+    bool afterBooking; // killed once the server booked (its answer lost), else before
+};
+
+TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
+{
+    sellOffline();
+    const int calls = pending();
+    const KillCase cases[] = {{"after the server booked", true}, {"before the server booked", false}};
+    for (const KillCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.afterBooking)
+            server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QStringLiteral("4000"));
+        else
+            server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(3000));
+        const int sentBefore = sentCount(QStringLiteral("localredu_remotecall"));
+        const int bookedBefore = serverReplays();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
+        ASSERT_TRUE(child.waitForStarted());
+        if (c.afterBooking)
+            ASSERT_TRUE(waitFor([&] { return serverReplays() > bookedBefore; }, 60000));
+        else
+            ASSERT_TRUE(waitFor([&] { return sentCount(QStringLiteral("localredu_remotecall")) > sentBefore; }, 60000));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        server().clearScripts();
+        server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString());
+        EXPECT_GT(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("intLock=1")), 0);
+    }
+
+    // The next run frees the rows the killed one held and sends them again.
+    reachable = true;
+    semiOffline(false);
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 60000));
+    EXPECT_EQ(serverReplays(), calls);
+    EXPECT_TRUE(waitFor([&] { return serverSide() == mirrorSide(); }));
+    EXPECT_EQ(serverSide(), mirrorSide());
+    EXPECT_EQ(serverSide(), (QList<double>{260, 240, 39, 75, 3}));
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intCardDetailID<0 or intExtraID<0")), 0);
+}
