@@ -3,6 +3,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "messaging/TDM_Notify.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
@@ -39,7 +40,10 @@
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "members/TDM_Member.h"
-#include "chain_accounts/SvrReduDataPending.h"
+#include "MirrorSemiOfflineControl.h"
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "chain_accounts/ui/MirrorForms.h"
+#include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
@@ -49,7 +53,6 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
-#include "remoteui/SemiOfflineControlPending.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
@@ -67,6 +70,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 
@@ -262,8 +266,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The card-account client, before the member modules that book on it;
     // settings row 618 decides whether the server checks a bill's batch card
     // pay for a double payment.
-    accountMirror = std::make_unique<SvrReduDataPending>();
-    accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *accountMirror);
+    CreateMirror();
+    accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *mirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
     CreateMemberModules();
     CreateUploadModules();
@@ -370,6 +374,50 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CreateStaffModules();
 }
 
+void ProgramModules::CreateMirror()
+{
+    // The card data mirror on a connection of its own per thread, its card
+    // password hashes salted with the installation's own salt.
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    Tdm_SvrReduData::Context context;
+    context.settings = sys->ADOConnSQL().settings();
+    context.dbLock = &sys->DBLock();
+    context.remote = remote.get();
+    context.uploads = uploadQueue.get();
+    context.Now = [s] { return s->GetNow(); };
+    context.Log = [c](const QString &text, int level) { c->Log(text, level); };
+    context.passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8();
+    mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
+    mirror->OnAskYesNo = [](const QString &text) {
+        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
+    };
+    mirror->OnShowInfo = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    Tdm_SvrReduData *m = mirror.get();
+    mirror->OnShowFullSyncDialog = [m] { Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(*m); };
+    shellServices.PromptIntegrateSync = [m] { m->PromptIntegrateSync(); };
+    MirrorForms::Register(*systemWin, *mirror);
+}
+
+QString ProgramModules::MirrorPasswordSalt(Secrets &secrets)
+{
+    const QString name = QStringLiteral("MirrorPasswordSalt");
+    QString salt = secrets.value(name, QString());
+    if (!salt.isEmpty())
+        return salt;
+    QByteArray bytes(32, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(QRandomGenerator::system()->bounded(256));
+    salt = QString::fromLatin1(bytes.toHex());
+    try {
+        secrets.setValue(name, salt);
+    } catch (const Exception &) {
+        // Unwritable: this run's hashes use it; the next run's full sync
+        // hashes again with the next one.
+    }
+    return salt;
+}
+
 void ProgramModules::CreateUploadModules()
 {
     // The sale-data upload: the listing, the passes, and their screens.
@@ -398,7 +446,7 @@ void ProgramModules::CreateUploadModules()
     UploadForms::Register(*systemWin, shellServices, forms);
 
     // The server status screen (902).
-    semiOffline = std::make_unique<SemiOfflineControlPending>();
+    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror);
     Tfm_SvrAccessStatus::Services status;
     status.remote = remote.get();
     status.semiOffline = semiOffline.get();
@@ -501,12 +549,20 @@ void ProgramModules::WireAndStart()
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
+    // The mirror: the heartbeat's data-update time arms its incremental
+    // download, its local answers stand in for the server while the shop
+    // works semi-offline, and its replay starts when the machine allows it.
+    Tdm_SvrReduData *mirrorModule = mirror.get();
+    remote->OnDataUpdateTimeStamp = [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); };
+    remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
     // The shop's notices are shown in the modal window of server messages.
     push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
     // The messaging modules take their slots (server messages, the SMS
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
+    mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
+    mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
@@ -595,6 +651,17 @@ void ProgramModules::Shutdown()
     if (sys)
         sys->OnAfterConnect = nullptr;
     mainWindow.reset();
+    // The mirror's replay and loaders call the remote module, the upload
+    // queue and the inbox: they end first.
+    if (mirror) {
+        mirror->Stop();
+        mirror->OnReplayNotice = nullptr;
+        if (remote) {
+            remote->SetLocalReduCall(nullptr);
+            remote->OnDataUpdateTimeStamp = nullptr;
+        }
+    }
+    shellServices.PromptIntegrateSync = nullptr;
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

@@ -33,7 +33,8 @@ class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
 class SaleDataUploader;
-class SemiOfflineControlPending;
+class MirrorSemiOfflineControl;
+class Tdm_SvrReduData;
 class UpLoadData;
 class TDM_ClientAccess;
 class Tdm_OnlineBuy;
@@ -95,10 +96,11 @@ public:
     // results and workstation notifications (freed before the remote module).
     std::unique_ptr<RemoteSvrPush> remotePush;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
-    // The card-account client of the chain's server, and the mirror's table
-    // download it asks for (a stand-in until the mirror is built); before
-    // the member modules, whose card bookings go through it.
-    std::unique_ptr<class IMirrorTableDownload> accountMirror;
+    // The card-account client of the chain's server, and the card data
+    // mirror whose table download it asks for and which answers card calls
+    // while the shop works semi-offline; before the member modules, whose
+    // card bookings go through them.
+    std::unique_ptr<Tdm_SvrReduData> mirror;
     std::unique_ptr<class Tdm_AccountMgr> accountMgr;
     // The member data layer over the member services, for the member,
     // card and cashier forms.
@@ -136,10 +138,10 @@ public:
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;
-    // The sale-data upload and the status screen's stand-in for the mirror.
+    // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;
     std::unique_ptr<SaleDataUploader> saleUploader;
-    std::unique_ptr<SemiOfflineControlPending> semiOffline;
+    std::unique_ptr<MirrorSemiOfflineControl> semiOffline;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
     std::unique_ptr<TDM_ClientAccess> clientAccess;
@@ -156,8 +158,12 @@ public:
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
 
+    // A random salt kept in secrets.ini for the mirror's card password hashes.
+    static QString MirrorPasswordSalt(class Secrets &secrets);
+
 private:
     void CreateStaffModules();
+    void CreateMirror();
     void CreateUploadModules();
     void CreateSaleModules();
 

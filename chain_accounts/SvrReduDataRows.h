@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QString>
+#include <QXmlStreamWriter>
 
 namespace quellix::mirror {
 
@@ -84,25 +85,33 @@ inline QString documentText(const QDomDocument &doc)
     return Tvx_XMLTools::DecodeXmlBytes(Tvx_XMLTools::XmlToBytes(doc));
 }
 
-// The rows of a query as Data/Rows/RecordSet of a GB2312 document.
-inline QString rowsReply(QSqlQuery &query, int firstRow, int maxRows, bool fixedStart = false)
+// The rows of a table as Data/Rows/RecordSet of a GB2312 document, written
+// straight into the text (a look-up answers at the cashier's pace).
+inline QString rowsReply(MemTable &table, int firstRow, int maxRows, bool fixedStart = false)
 {
-    QDomDocument doc;
-    if (fixedStart)
-        doc = Tvx_XMLTools::ParseXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?><Data><Rows></Rows></Data>"));
-    else
-        doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Data"), QStringLiteral("GB2312"));
-    QDomElement rows = Tvx_XMLTools::GetNodeByPath(doc, QStringLiteral("/Rows"), true);
-    MemTable table;
-    table.fillFromQuery(query, true);
+    QString text;
+    QXmlStreamWriter writer(&text);
+    text += fixedStart ? QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>")
+                       : QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>");
+    writer.writeStartElement(QStringLiteral("Data"));
+    writer.writeStartElement(QStringLiteral("Rows"));
     RecordSetWriteOptions options;
     options.nullMarkers = true;
     if (maxRows >= 1) {
         options.fromIndex = std::max(0, firstRow);
         options.count = maxRows;
     }
-    Tvx_XMLTools::SaveDataSetToXml(rows, table, options);
-    return documentText(doc);
+    Tvx_XMLTools::WriteRecordSet(writer, table, options);
+    writer.writeEndElement();
+    writer.writeEndElement();
+    return text;
+}
+
+inline QString rowsReply(QSqlQuery &query, int firstRow, int maxRows, bool fixedStart = false)
+{
+    MemTable table;
+    table.fillFromQuery(query, true);
+    return rowsReply(table, firstRow, maxRows, fixedStart);
 }
 
 inline QString argOf(const QString &args, const char *name)

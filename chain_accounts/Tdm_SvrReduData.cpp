@@ -82,13 +82,21 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
 
 Tdm_SvrReduData::~Tdm_SvrReduData()
 {
+    Stop();
+}
+
+void Tdm_SvrReduData::Stop()
+{
     m_alive = false;
     Timer_DownloadIncrSyncData.stop();
+    Timer_LocalReduNotify.stop();
+    Timer_ProposeSwitchHalfOffline.stop();
     m_replay.request_stop();
     m_loader.request_stop();
     m_sleepWake.notify_all();
     if (m_replay.joinable())
         m_replay.join();
+    std::lock_guard lock(m_loaderMutex);
     if (m_loader.joinable())
         m_loader.join();
 }

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QDomDocument>
+#include <QHash>
+#include <QSqlQuery>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -96,6 +98,10 @@ public:
     int PendingCallCount() const { return m_pendingCallCount; }
     bool Alive() const { return m_alive; }
 
+    // Ends the replay and loader threads (waiting for them) before the
+    // modules they call go away; the destructor does it too.
+    void Stop();
+
     // Sets the switch and starts the replay thread when `start`.
     void StartReplayMonitor(bool allowed, bool start);
     // The heartbeat's data-update time (any thread): arms the incremental
@@ -161,6 +167,9 @@ public:
     // One pass of the replay: sends the oldest pending batch. False when
     // nothing was waiting; raises what went wrong.
     bool ReplayOnce();
+    // The statement of the card look-up by number (first value the shop id,
+    // second the card number).
+    static QString CardViewByNumberSql();
     // The salted hash the mirror keeps of a card's password or safe key.
     QString SecretHash(qint64 cardId, const QString &secret) const;
 
@@ -193,6 +202,9 @@ private:
     void Timer_ProposeSwitchHalfOfflineTimer();
 
     QString CardViewReply(const QString &sql, const QVariantList &params, int firstRow, int maxRows);
+    // A statement run with its values; on the module's own thread (where
+    // the cashier's look-ups run) it stays prepared between calls.
+    QSqlQuery RunQuery(const QString &sql, const QVariantList &params);
     void GiveBackBatchRow(DbConnection &db, int detailId, bool timeItem, const char *missingAccount);
 
     Context m_ctx;
@@ -206,6 +218,7 @@ private:
     std::atomic<bool> m_dialogBusy{false};
     std::atomic<bool> m_canStop{true};
 
+    QHash<QString, QSqlQuery> m_ownThreadStatements;
     std::mutex m_docMutex;
     QDomDocument m_syncDocument;
 

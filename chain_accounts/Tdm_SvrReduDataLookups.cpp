@@ -5,6 +5,9 @@
 #include "SvrReduDataRows.h"
 #include "remote/TCardNoNotFoundException.h"
 
+#include <QSqlError>
+#include <QThread>
+
 namespace quellix {
 
 using namespace mirror;
@@ -12,7 +15,8 @@ using namespace mirror;
 namespace {
 
 // The accounts a card view reads: f its money account, g the package money
-// account, d the points account, h the sums over its account set.
+// account, d the points account; the sums over its account set are read per
+// card where they are needed.
 QString cardViewJoins(const char *moneyTypes)
 {
     return QStringLiteral(
@@ -20,10 +24,7 @@ QString cardViewJoins(const char *moneyTypes)
                " where a.intCardID=c.intID and a.intType in (%1))"
                " left join su_member_Account g on g.intID=(select min(a.intID) from su_member_Account a"
                " where a.intCardID=c.intID and a.intType=4)"
-               " left join su_member_Account d on d.intID=c.intCentAccountID"
-               " left join (select s.intCardID, sum(a.decMoneySurplus) as money, sum(a.decFundSurplus) as fund"
-               " from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID group by s.intCardID) h"
-               " on h.intCardID=c.intID")
+               " left join su_member_Account d on d.intID=c.intCentAccountID")
         .arg(QLatin1String(moneyTypes));
 }
 
@@ -40,12 +41,12 @@ const char *kCardViewByNumber =
     " m.vhrSex as Sex, m.vhrSketchImage as SketchImage, m.vhrMainImage as MainImage, null as ShopName,"
     " null as CreateTime, null as CreateMan, null as EditTime, null as EditMan, null as Remark, null as ShortCode,"
     " null as CardID, d.decMoneySurplus as JF,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as Balance,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as Balance2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as TotalAccountMoney,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance2,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as TotalAccountMoney,"
     " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, h.fund) as FundSurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, h.fund) as FundSurplus2,"
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus,"
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus2,"
     " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
     " iif(c.intSaleType in (1,2), f.decFundSurplus, g.decFundSurplus) as ValidSurplusFundMoney"
     " from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
@@ -64,14 +65,14 @@ const char *kCardViewPage =
     " m.vhrMainImage as MainImage, ? as ShopName, c.dtmCreateTime as CreateTime, null as CreateMan,"
     " null as EditTime, null as EditMan, null as Remark, m.vhrShortCode as ShortCode, null as CardID,"
     " 0 as GainMoneyRote, ifnull(d.decMoneySurplus,0) as JF,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as Balance,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as Balance2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, h.money) as TotalAccountMoney,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance2,"
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as TotalAccountMoney,"
     " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, h.fund) as FundSurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, h.fund) as FundSurplus2,"
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus,"
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus2,"
     " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, h.fund) as ValidSurplusFundMoney"
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as ValidSurplusFundMoney"
     " from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
     " join su_member_CardType t on t.intID=c.intCardTypeID";
 
@@ -129,23 +130,50 @@ QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
 
 } // namespace
 
+QSqlQuery Tdm_SvrReduData::RunQuery(const QString &sql, const QVariantList &params)
+{
+    DbConnection &c = db();
+    if (QThread::currentThread() != thread())
+        return c.query(sql, params);
+    auto it = m_ownThreadStatements.find(sql);
+    if (it == m_ownThreadStatements.end()) {
+        QSqlQuery q(c.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            c.raiseFor(q.lastError(), sql);
+        it = m_ownThreadStatements.insert(sql, q);
+    }
+    QSqlQuery &q = it.value();
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, DbConnection::toDbValue(params[i]));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        m_ownThreadStatements.erase(it);
+        c.raiseFor(error, sql);
+    }
+    return q;
+}
+
 QString Tdm_SvrReduData::CardViewReply(const QString &sql, const QVariantList &params, int firstRow, int maxRows)
 {
-    QSqlQuery q = db().query(sql, params);
+    QSqlQuery q = RunQuery(sql, params);
     return rowsReply(q, firstRow, maxRows);
+}
+
+QString Tdm_SvrReduData::CardViewByNumberSql()
+{
+    return QLatin1String(kCardViewByNumber) + cardViewJoins("1") + QStringLiteral(" where c.vhrCardNo=? and c.intStatus=0");
 }
 
 QString Tdm_SvrReduData::GetMemberCardByCardNO(int shopId, const QString &cardNo)
 {
-    const QString sql = QLatin1String(kCardViewByNumber) + cardViewJoins("1")
-                        + QStringLiteral(" where c.vhrCardNo=? and c.intStatus=0");
-    if (!db().query(QStringLiteral("select 1 from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
-                                   " join su_member_CardType t on t.intID=c.intCardTypeID"
-                                   " where c.vhrCardNo=? and c.intStatus=0"),
-                    {cardNo.trimmed()})
-             .next())
+    static const QString sql = CardViewByNumberSql();
+    QSqlQuery q = RunQuery(sql, {shopId, cardNo.trimmed()});
+    MemTable table;
+    table.fillFromQuery(q, true);
+    if (table.rowCount() == 0)
         throw TCardNoNotFoundException(QString());
-    return CardViewReply(sql, {shopId, cardNo.trimmed()}, 0, 0);
+    return rowsReply(table, 0, 0);
 }
 
 bool Tdm_SvrReduData::CheckMemberCardPW(int, int cardId, const QString &password)

@@ -10,7 +10,6 @@ void ShellNeighboursPending::Install(ShellServices &g)
     g.RunQueueNow = [](int) {};
     g.AskServiceChargeDeduct = [] {};
     g.SetCardResultRight = [](bool) {};
-    g.PromptIntegrateSync = [] {};
 }
 
 } // namespace quellix

@@ -5,10 +5,10 @@ namespace quellix {
 struct ShellServices;
 
 // Stand-ins for the neighbours of the shell that are not built yet: the
-// recalculation queue, the service-charge prompt, the card-result right
-// and the semi-offline mirror (start-up hands the main window's activation
-// to the messages inbox). Each later module replaces
-// its slot at start-up.
+// recalculation queue, the service-charge prompt and the card-result right
+// (start-up hands the main window's activation to the messages inbox and
+// the full-sync question to the mirror). Each later module replaces its
+// slot at start-up.
 class ShellNeighboursPending
 {
 public:

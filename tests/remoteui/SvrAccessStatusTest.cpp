@@ -1,4 +1,5 @@
-#include "remoteui/SemiOfflineControlPending.h"
+#include "remoteui/CardResultDisposePending.h"
+#include "remoteui/ISemiOfflineControl.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_SvrAccessStatus.h"
@@ -207,18 +208,26 @@ TEST(SvrAccessStatus, ARebuildReportsItsFailureAndNeverASuccessForTheSameRun)
     }
 }
 
-TEST(SvrAccessStatus, TheStandInsOfUnbuiltModulesSaySo)
+// The mirror is built; the card-result dialog of the back-calculation is not.
+class CardResultStandIn : public ISemiOfflineControl
+{
+public:
+    int WaitCallCount() override { return 0; }
+    void CheckCanSwitchOn() override {}
+    void ShowAllDataSync(QWidget *) override {}
+    void ShowCardResultDisposeDlg(QWidget *parent) override { CardResultDisposePending::Show(parent); }
+};
+
+TEST(SvrAccessStatus, TheStandInOfTheCardResultDialogSaysSo)
 {
     Screen s;
-    SemiOfflineControlPending pending;
+    CardResultStandIn pending;
     Tfm_SvrAccessStatus::Services services = s.services();
     services.semiOffline = &pending;
     Tfm_SvrAccessStatus form(services, true);
     MessageService::Script script;
-    form.Btn_AllDataSync->click();
     form.Btn_ShowCardOperateResultAffirmDisposeDlg->click();
-    form.Btn_HalfOffline->click();
-    EXPECT_EQ(script.texts(), (QStringList(3, QStringLiteral("功能尚未提供"))));
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("功能尚未提供")}));
     EXPECT_EQ(form.Label_WaitCallNumber->text(), QStringLiteral("0"));
 }
 

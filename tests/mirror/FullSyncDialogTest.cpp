@@ -1,0 +1,80 @@
+#include "MirrorFixture.h"
+
+#include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
+#include "core/gui/MessageService.h"
+#include "server/ScriptedAnswer.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace quellix;
+using namespace quellix::test;
+
+class FullSyncDialogTest : public MirrorTest
+{
+protected:
+    void setStamp(const QString &stamp)
+    {
+        m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', ?)"), {stamp});
+    }
+};
+
+TEST_F(FullSyncDialogTest, ARecentSyncIsConfirmedThenTheDialogFollowsTheLoadToItsEnd)
+{
+    setStamp(QStringLiteral("2026-12-12 10:00:00"));
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    EXPECT_EQ(dialog.Label_LastSyncTime->text(), QStringLiteral("2026-12-12 10:00:00"));
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    dialog.Btn_Start->click();
+    EXPECT_FALSE(dialog.Btn_Start->isEnabled());
+    EXPECT_TRUE(dialog.Btn_Stop->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return dialog.isHidden(); }));
+    EXPECT_EQ(script.texts(), (QStringList{u("离上次完整同步的时间尚不到 3 天，过度频繁的重要数据完整同步会给服务器造成不必要的压力，你确定进行同步吗 ?"),
+                                           u("完整同步已完成")}));
+    EXPECT_TRUE(dialog.Memo_Info->toPlainText().contains(u("载入会员卡信息 2 个")));
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+
+    // One full sync a run while the last one is young.
+    Tfm_DownloadIntegrateSyncData again(*mirror);
+    again.PrepareShow();
+    MessageService::Script refused;
+    again.Btn_Start->click();
+    EXPECT_EQ(refused.texts(), QStringList{u("为了避免给服务端造成太大压力，启动软件后只能进行一次重要数据的完整同步操作")});
+}
+
+TEST_F(FullSyncDialogTest, AStoppedDownloadIsNotLoadedWhileTheDialogStaysOpen)
+{
+    setStamp(QStringLiteral("2026-12-01 10:00:00"));
+    server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(1500));
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    MessageService::Script script;
+    dialog.Btn_Start->click();
+    dialog.Btn_Stop->click();
+    EXPECT_TRUE(dialog.Memo_Info->toPlainText().contains(u("下载过程已被终止")));
+    EXPECT_TRUE(dialog.Btn_Start->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !mirror->Syncing(); }));
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 0);
+    EXPECT_EQ(mirror->SysInfo(QStringLiteral("DASTimeStamp")), QStringLiteral("2026-12-01 10:00:00"));
+    EXPECT_TRUE(script.texts().isEmpty());
+}
+
+TEST_F(FullSyncDialogTest, Picture)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    dialog.AddInfoLine(u("从服务端下载重要数据..."));
+    dialog.AddInfoLine(u("载入会员卡信息 2 个"));
+    QTest::qWait(300);
+    dialog.grab().save(QDir(dir).filePath(QStringLiteral("FullSyncDialog.png")));
+}
