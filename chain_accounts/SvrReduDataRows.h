@@ -79,6 +79,16 @@ inline QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A new GB2312 document whose root says Succeed "true" with an empty Cause.
+inline QDomDocument succeededDocument(const QString &rootName)
+{
+    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(rootName, QStringLiteral("GB2312"));
+    QDomElement root = doc.documentElement();
+    root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
+    root.setAttribute(QStringLiteral("Cause"), QString());
+    return doc;
+}
+
 // A reply document as text; a GB2312 declaration stays as it is.
 inline QString documentText(const QDomDocument &doc)
 {

@@ -202,9 +202,9 @@ private:
     void Timer_ProposeSwitchHalfOfflineTimer();
 
     QString CardViewReply(const QString &sql, const QVariantList &params, int firstRow, int maxRows);
-    // A statement run with its values; on the module's own thread (where
-    // the cashier's look-ups run) it stays prepared between calls.
-    QSqlQuery RunQuery(const QString &sql, const QVariantList &params);
+    // The rows of a statement run with its values; on the module's own
+    // thread (where the cashier's look-ups run) it stays prepared between calls.
+    void QueryTable(const QString &sql, const QVariantList &params, class MemTable &rows);
     void GiveBackBatchRow(DbConnection &db, int detailId, bool timeItem, const char *missingAccount);
 
     Context m_ctx;

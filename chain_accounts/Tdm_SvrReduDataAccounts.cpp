@@ -20,10 +20,8 @@ QString accountsText(const char *text) { return QString::fromUtf8(text); }
 
 QDomDocument returnRows(QDomElement &rows)
 {
-    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Return"), QStringLiteral("GB2312"));
+    QDomDocument doc = succeededDocument(QStringLiteral("Return"));
     QDomElement root = doc.documentElement();
-    root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
-    root.setAttribute(QStringLiteral("Cause"), QString());
     rows = doc.createElement(QStringLiteral("Rows"));
     root.appendChild(rows);
     return doc;
@@ -38,10 +36,8 @@ void putValue(QDomElement &rows, const char *name, const QString &value)
 
 QDomDocument batchReply(const QDomDocument &data)
 {
-    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("GB2312"));
+    QDomDocument doc = succeededDocument(QStringLiteral("Result"));
     QDomElement root = doc.documentElement();
-    root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
-    root.setAttribute(QStringLiteral("Cause"), QString());
     const QDomElement items = data.documentElement().firstChildElement(QStringLiteral("PayItems"));
     root.appendChild(doc.importNode(items, true));
     return doc;

@@ -28,6 +28,23 @@ QString cardViewJoins(const char *moneyTypes)
         .arg(QLatin1String(moneyTypes));
 }
 
+// The sums over a card's account set, and the balance columns both card
+// views share (f the money account, g the package money account).
+#define MIRROR_SET_MONEY                                                                                              \
+    "(select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID"  \
+    " where s.intCardID=c.intID)"
+#define MIRROR_SET_FUND                                                                                               \
+    "(select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID"   \
+    " where s.intCardID=c.intID)"
+#define MIRROR_CARD_BALANCES                                                                                          \
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, " MIRROR_SET_MONEY ") as Balance,"                           \
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, " MIRROR_SET_MONEY ") as Balance2,"                          \
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, " MIRROR_SET_MONEY ") as TotalAccountMoney,"                 \
+    " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2," \
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, " MIRROR_SET_FUND ") as FundSurplus,"                         \
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, " MIRROR_SET_FUND ") as FundSurplus2,"                        \
+    " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
+
 // Password and safe key are kept as hashes only: the views hand back none.
 const char *kCardViewByNumber =
     "select c.intID as ID, c.vhrCardNo as CardNO, c.intMemberID as MemberID, c.intSaleType as SaleType,"
@@ -41,13 +58,7 @@ const char *kCardViewByNumber =
     " m.vhrSex as Sex, m.vhrSketchImage as SketchImage, m.vhrMainImage as MainImage, null as ShopName,"
     " null as CreateTime, null as CreateMan, null as EditTime, null as EditMan, null as Remark, null as ShortCode,"
     " null as CardID, d.decMoneySurplus as JF,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as TotalAccountMoney,"
-    " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
+    MIRROR_CARD_BALANCES
     " iif(c.intSaleType in (1,2), f.decFundSurplus, g.decFundSurplus) as ValidSurplusFundMoney"
     " from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
     " join su_member_CardType t on t.intID=c.intCardTypeID";
@@ -65,14 +76,8 @@ const char *kCardViewPage =
     " m.vhrMainImage as MainImage, ? as ShopName, c.dtmCreateTime as CreateTime, null as CreateMan,"
     " null as EditTime, null as EditMan, null as Remark, m.vhrShortCode as ShortCode, null as CardID,"
     " 0 as GainMoneyRote, ifnull(d.decMoneySurplus,0) as JF,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as Balance2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, (select sum(a.decMoneySurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as TotalAccountMoney,"
-    " iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time, iif(c.intSaleType in (1,2), f.intTimeSurplus, 0) as Time2,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as FundSurplus2,"
-    " iif(c.intSaleType in (1,2), f.decMoneySurplus, g.decMoneySurplus) as MoneySurplus,"
-    " iif(c.intSaleType in (1,2), f.decFundSurplus, (select sum(a.decFundSurplus) from su_Card_AccountSet s join su_member_Account a on a.intID=s.intAccountID where s.intCardID=c.intID)) as ValidSurplusFundMoney"
+    MIRROR_CARD_BALANCES
+    " iif(c.intSaleType in (1,2), f.decFundSurplus, " MIRROR_SET_FUND ") as ValidSurplusFundMoney"
     " from su_member_CardInfo c join su_member_Info m on m.intID=c.intMemberID"
     " join su_member_CardType t on t.intID=c.intCardTypeID";
 
@@ -128,20 +133,27 @@ QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
     return where;
 }
 
+#undef MIRROR_CARD_BALANCES
+#undef MIRROR_SET_FUND
+#undef MIRROR_SET_MONEY
+
 } // namespace
 
-QSqlQuery Tdm_SvrReduData::RunQuery(const QString &sql, const QVariantList &params)
+void Tdm_SvrReduData::QueryTable(const QString &sql, const QVariantList &params, MemTable &rows)
 {
     DbConnection &c = db();
-    if (QThread::currentThread() != thread())
-        return c.query(sql, params);
+    if (QThread::currentThread() != thread()) {
+        QSqlQuery q = c.query(sql, params);
+        rows.fillFromQuery(q, true);
+        return;
+    }
     auto it = m_ownThreadStatements.find(sql);
     if (it == m_ownThreadStatements.end()) {
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
         if (!q.prepare(sql))
             c.raiseFor(q.lastError(), sql);
-        it = m_ownThreadStatements.insert(sql, q);
+        it = m_ownThreadStatements.insert(sql, std::move(q));
     }
     QSqlQuery &q = it.value();
     for (int i = 0; i < params.size(); ++i)
@@ -151,13 +163,15 @@ QSqlQuery Tdm_SvrReduData::RunQuery(const QString &sql, const QVariantList &para
         m_ownThreadStatements.erase(it);
         c.raiseFor(error, sql);
     }
-    return q;
+    rows.fillFromQuery(q, true);
+    q.finish();
 }
 
 QString Tdm_SvrReduData::CardViewReply(const QString &sql, const QVariantList &params, int firstRow, int maxRows)
 {
-    QSqlQuery q = RunQuery(sql, params);
-    return rowsReply(q, firstRow, maxRows);
+    MemTable rows;
+    QueryTable(sql, params, rows);
+    return rowsReply(rows, firstRow, maxRows);
 }
 
 QString Tdm_SvrReduData::CardViewByNumberSql()
@@ -168,9 +182,8 @@ QString Tdm_SvrReduData::CardViewByNumberSql()
 QString Tdm_SvrReduData::GetMemberCardByCardNO(int shopId, const QString &cardNo)
 {
     static const QString sql = CardViewByNumberSql();
-    QSqlQuery q = RunQuery(sql, {shopId, cardNo.trimmed()});
     MemTable table;
-    table.fillFromQuery(q, true);
+    QueryTable(sql, {shopId, cardNo.trimmed()}, table);
     if (table.rowCount() == 0)
         throw TCardNoNotFoundException(QString());
     return rowsReply(table, 0, 0);
@@ -309,10 +322,8 @@ QDomDocument Tdm_SvrReduData::Card_GetTimeItemAccountInfoSet(const QString &args
                        " join ProductItem p on p.intID=k.intLocalKey and ifnull(p.bitIsStop,0)=0"
                        " where s.intCardID=? and s.intAccountCate=3 order by s.intID"),
         {argOf(args, "CardID").toLongLong()});
-    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("GB2312"));
+    QDomDocument doc = succeededDocument(QStringLiteral("Result"));
     QDomElement root = doc.documentElement();
-    root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
-    root.setAttribute(QStringLiteral("Cause"), QString());
     QDomElement set = doc.createElement(QStringLiteral("AccountInfoSet"));
     root.appendChild(set);
     MemTable table;
@@ -325,10 +336,8 @@ QDomDocument Tdm_SvrReduData::Card_GetTimeItemAccountInfoSet(const QString &args
 
 QDomDocument Tdm_SvrReduData::Card_CanFund(const QString &)
 {
-    QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("Result"), QStringLiteral("GB2312"));
+    QDomDocument doc = succeededDocument(QStringLiteral("Result"));
     QDomElement root = doc.documentElement();
-    root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("true"));
-    root.setAttribute(QStringLiteral("Cause"), QString());
     root.setAttribute(QStringLiteral("Can"), QStringLiteral("true"));
     return doc;
 }
