@@ -627,6 +627,8 @@ void SaleEntryLines::SetLineNote(int index, const QString &note)
     Line &l = m_lines.at(std::size_t(index));
     l.note = note;
     l.dirty = true;
+    if (m_loaded)
+        m_modified = true;
 }
 
 void SaleEntryLines::SetLineEmployeeText(int index, const QString &text)
@@ -657,6 +659,15 @@ void SaleEntryLines::PostLine(int index)
     if (m_hooks.OnCheckStock)
         m_hooks.OnCheckStock(l.itemId, l.amount);
     afterLinePost(index);
+}
+
+void SaleEntryLines::RestoreLine(int index, const Line &saved)
+{
+    m_lines.at(std::size_t(index)) = saved;
+    if (saved.itemId != 0 && m_totals.find(saved.ref()) != m_totals.end())
+        updateTotals(saved);
+    else
+        removeTotals(saved.ref());
 }
 
 void SaleEntryLines::afterLinePost(int index)

@@ -228,6 +228,8 @@ public:
     void DeleteLine(int index);
     // A line without item is dropped here; the post checks run.
     void PostLine(int index);
+    // Puts a line back as it was before an edit its post refused.
+    void RestoreLine(int index, const Line &saved);
     // Appends a line with that item unless `editing` names a line still
     // without item, which then takes it; the index of the line.
     int AddItem(int itemId, int editing = -1);

@@ -1,0 +1,131 @@
+#include "sale/ui/Tfm_SelectItemTool.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+Tfm_SelectItemTool::Tfm_SelectItemTool(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("选择项目"));
+    resize(560, 420);
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("输入拼音简码 "), this));
+    m_keyLabel = new QLabel(this);
+    m_keyLabel->setObjectName(QStringLiteral("lblKey"));
+    m_keyLabel->setFrameShape(QFrame::Box);
+    m_keyLabel->setMinimumWidth(160);
+    m_keyLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    top->addWidget(m_keyLabel);
+    top->addStretch();
+    layout->addLayout(top);
+    m_grid = new QTableWidget(0, 5, this);
+    m_grid->setObjectName(QStringLiteral("grdItems"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("简码"), QStringLiteral("项目编号"), QStringLiteral("项目名称"),
+                                       QStringLiteral("单位"), QStringLiteral("单价")});
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // The keys belong to the picker, not to the grid.
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_grid);
+    layout->addWidget(new QLabel(QStringLiteral("“↑”“↓”键移动选择项目，“空格”或“回车”选定"), this));
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
+}
+
+void Tfm_SelectItemTool::SetConnection(DbConnection *db)
+{
+    if (db)
+        m_db = db;
+    if (m_db)
+        m_list.Reload(*m_db);
+}
+
+int Tfm_SelectItemTool::Execute(QChar first, int kind, bool headShopOnly)
+{
+    if (!m_list.IsLoaded())
+        SetConnection(nullptr);
+    m_key = QString(first).toUpper();
+    m_kind = kind;
+    m_headShopOnly = headShopOnly;
+    m_answer = 0;
+    refilter();
+    exec();
+    return m_answer;
+}
+
+void Tfm_SelectItemTool::refilter()
+{
+    m_keyLabel->setText(m_key);
+    m_shown = m_list.Filter(m_key, m_kind, m_headShopOnly);
+    m_grid->setUpdatesEnabled(false);
+    m_grid->setRowCount(int(m_shown.size()));
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const SaleItemPickList::Row &r = m_shown[std::size_t(i)];
+        auto *shortCode = new QTableWidgetItem(r.shortCode);
+        shortCode->setForeground(Qt::red);
+        m_grid->setItem(i, 0, shortCode);
+        m_grid->setItem(i, 1, new QTableWidgetItem(r.code));
+        m_grid->setItem(i, 2, new QTableWidgetItem(r.name));
+        m_grid->setItem(i, 3, new QTableWidgetItem(r.unit));
+        auto *price = new QTableWidgetItem(QString::number(r.outPrice, 'f', 2));
+        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(i, 4, price);
+    }
+    m_grid->setUpdatesEnabled(true);
+    if (!m_shown.empty())
+        m_grid->selectRow(0);
+}
+
+void Tfm_SelectItemTool::choose()
+{
+    const int row = m_grid->currentRow();
+    m_answer = row >= 0 && row < int(m_shown.size()) ? m_shown[std::size_t(row)].id : 0;
+    accept();
+}
+
+void Tfm_SelectItemTool::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const QChar c = text.size() == 1 ? text.at(0) : QChar();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        choose();
+        return;
+    case Qt::Key_Backspace:
+        if (!m_key.isEmpty()) {
+            m_key.chop(1);
+            refilter();
+        }
+        return;
+    case Qt::Key_Up:
+        if (m_grid->currentRow() > 0)
+            m_grid->selectRow(m_grid->currentRow() - 1);
+        return;
+    case Qt::Key_Down:
+        if (m_grid->currentRow() + 1 < m_grid->rowCount())
+            m_grid->selectRow(m_grid->currentRow() + 1);
+        return;
+    default:
+        break;
+    }
+    if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) {
+        m_key += c.toUpper();
+        refilter();
+    }
+}
+
+} // namespace quellix
