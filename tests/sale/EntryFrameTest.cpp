@@ -4,7 +4,9 @@
 #include "tests/testmain/TestText.h"
 
 #include "core/gui/MessageService.h"
+#include "core/data/Tvx_XMLTools.h"
 #include "sale/ui/Tfm_BillGainDetails.h"
+#include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "sale/ui/TfrmFastSelItem.h"
@@ -268,4 +270,60 @@ TEST_F(EntryFrameTest, ShortCodePickerKeys)
         QTest::keyClick(p, Qt::Key_Space);
     });
     EXPECT_EQ(picker.Execute(QLatin1Char('a'), 1, true), wash);
+}
+
+TEST_F(EntryFrameTest, InnerItemDialogAnswersKindAndId)
+{
+    MemTable cates;
+    cates.addField(QStringLiteral("intID"), FieldType::Integer);
+    cates.addField(QStringLiteral("vhrName"), FieldType::String, 50);
+    cates.addField(QStringLiteral("intStatus"), FieldType::Integer);
+    cates.open();
+    cates.appendRecord({7, QStringLiteral("美容金"), 0});
+    cates.appendRecord({8, QStringLiteral("停用金"), 1});
+    const QDomDocument document = Tvx_XMLTools::ParseXml(Tvx_XMLTools::SaveToXmlBytes(cates));
+
+    struct Case
+    {
+        int category;
+        int entry;
+        int kind;
+        int id;
+    };
+    const Case cases[] = {{1, 0, 2, 0}, {1, 1, 3, -1}, {1, 2, 3, -2}, {1, 3, 3, 7}};
+    for (const Case &c : cases) {
+        Tfm_PackageItemAppendInnerItem dialog(*m_dao, document);
+        dialog.CategoryBox()->setCurrentIndex(c.category);
+        ASSERT_EQ(dialog.ItemBox()->count(), 4);   // the stopped account is not offered
+        dialog.ItemBox()->setCurrentIndex(c.entry);
+        dialog.Confirm();
+        EXPECT_EQ(dialog.Kind(), c.kind);
+        EXPECT_EQ(dialog.ChosenID(), c.id);
+    }
+
+    // Through the real dialog: a package item can be chosen (the caller
+    // refuses it); nothing chosen is refused.
+    onNextModal<Tfm_PackageItemAppendInnerItem>([this](Tfm_PackageItemAppendInnerItem *dialog) {
+        shot(*dialog, "Tfm_PackageItemAppendInnerItem");
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("套餐项目增加套内项目"));
+        const int at = dialog->ItemBox()->findData(package);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(dialog->ItemBox()->itemText(at), QStringLiteral("201.(套)护理套餐"));
+        dialog->ItemBox()->setCurrentIndex(at);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    });
+    int kind = 0;
+    int id = 0;
+    ASSERT_TRUE(Tfm_PackageItemAppendInnerItem::Execute(*m_dao, QDomDocument(), kind, id));
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(id, package);
+
+    MessageService::Script script;
+    Tfm_PackageItemAppendInnerItem empty(*m_dao, QDomDocument());
+    empty.CategoryBox()->setCurrentIndex(1);
+    EXPECT_EQ(empty.ItemBox()->count(), 3);
+    empty.ItemBox()->setCurrentIndex(-1);
+    empty.Confirm();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("尚未选择项目")});
+    EXPECT_EQ(empty.result(), int(QDialog::Rejected));
 }
