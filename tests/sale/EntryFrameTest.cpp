@@ -7,12 +7,14 @@
 #include "core/data/Tvx_XMLTools.h"
 #include "sale/ui/Tfm_BillGainDetails.h"
 #include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
+#include "sale/ui/TfrmSaleEntryEmployee.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "sale/ui/TfrmFastSelItem.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -326,4 +328,47 @@ TEST_F(EntryFrameTest, InnerItemDialogAnswersKindAndId)
     empty.Confirm();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("尚未选择项目")});
     EXPECT_EQ(empty.result(), int(QDialog::Rejected));
+}
+
+TEST_F(EntryFrameTest, LineEmployeeDialogOfTheOldCashier)
+{
+    const int billId = bill(QStringLiteral("000001"));
+    const int line = insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, "
+                                           "vhrItemName, vhrEmployeeName) values (?, 1, ?, '001', '洗剪吹', 'old')"),
+                            {billId, wash});
+    auto names = [&] { return cell(QStringLiteral("select vhrEmployeeName from Sale_BillEntry where intID=?"), {line}).toString(); };
+    TfrmSaleEntryEmployee dialog(*m_sale, db());
+    dialog.ShowLine(line, QStringLiteral("001"), QStringLiteral("洗剪吹"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("【服务项目】－服务员工"));
+    EXPECT_EQ(dialog.ItemLabel()->text(), QStringLiteral("项目：001-洗剪吹"));
+    EXPECT_EQ(dialog.CountLabel()->text(), QStringLiteral("共：1 人"));
+    // Closing at once writes nothing.
+    dialog.close();
+    EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee")), 0);
+    EXPECT_EQ(names(), QStringLiteral("old"));
+
+    dialog.ShowLine(line, QStringLiteral("001"), QStringLiteral("洗剪吹"));
+    QAbstractItemModel *model = dialog.Grid()->model();
+    const int employeeColumn = dialog.EmployeeColumn();
+    EXPECT_FALSE(dialog.Grid()->isColumnHidden(employeeColumn));
+    EXPECT_EQ(dialog.Grid()->model()->headerData(employeeColumn, Qt::Horizontal).toString(), QStringLiteral("员工"));
+    ASSERT_TRUE(model->setData(model->index(0, employeeColumn), QString::number(zhang)));
+    dialog.AddRow();
+    ASSERT_TRUE(model->setData(model->index(1, employeeColumn), QString::number(li)));
+    dialog.SaveRows();
+    EXPECT_EQ(dialog.State(), TfrmSaleEntryEmployee::Saved);
+    EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intSaleEntryID=? and intSaleBillID=?"), {line, billId}), 2);
+    EXPECT_EQ(cell(QStringLiteral("select vhrEmployeeCode from Sale_EntryEmployee where intEmployeeID=?"), {li}).toString(),
+              QStringLiteral("E02"));
+    EXPECT_EQ(names(), QStringLiteral("张三;李四"));
+    shot(dialog, "TfrmSaleEntryEmployee");
+
+    // Deleting writes at once.
+    dialog.ShowLine(line, QStringLiteral("001"), QStringLiteral("洗剪吹"));
+    EXPECT_EQ(dialog.CountLabel()->text(), QStringLiteral("共：3 人"));
+    m_sale->ADOQ_SaleEmp().moveTo(0);
+    dialog.DeleteRow();
+    EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intSaleEntryID=?"), {line}), 1);
+    EXPECT_EQ(names(), QStringLiteral("李四"));
+    dialog.close();
 }
