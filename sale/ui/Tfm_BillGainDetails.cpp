@@ -57,7 +57,12 @@ Tfm_BillGainDetails::Tfm_BillGainDetails(const std::vector<Detail> &details, boo
         {"员工提成\n提成比率\n提成率 %", [](const Detail &d) { return detailNumber(d.gainRate); }},
         {"员工提成\n提成比率\n固定提成", [](const Detail &d) { return detailNumber(d.gainValue); }},
         {"员工提成\n提成金额", [](const Detail &d) { return detailNumber(d.gainMoney); }},
+        // Carried by the detail rows for other views; not shown here.
+        {"员工业绩|业绩率 %", [](const Detail &d) { return detailNumber(d.turnoverRate); }},
+        {"员工业绩|业绩额", [](const Detail &d) { return detailNumber(d.turnoverMoney); }},
     };
+    constexpr int kTurnoverRateColumn = 20;
+    constexpr int kTurnoverMoneyColumn = 21;
     constexpr int kTotalRateColumn = 8;
     constexpr int kBeforeCostColumn = 16;
     const int columnCount = int(std::size(columns));
@@ -69,7 +74,7 @@ Tfm_BillGainDetails::Tfm_BillGainDetails(const std::vector<Detail> &details, boo
     m_grid->verticalHeader()->hide();
     QStringList titles;
     for (const DetailColumn &c : columns)
-        titles << QString::fromUtf8(c.title);
+        titles << QString::fromUtf8(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
     m_grid->setHorizontalHeaderLabels(titles);
     const QColor odd(192, 220, 192);
     const QColor even(166, 202, 240);
@@ -88,6 +93,8 @@ Tfm_BillGainDetails::Tfm_BillGainDetails(const std::vector<Detail> &details, boo
     }
     m_grid->setColumnHidden(kTotalRateColumn, !showTotalRate);
     m_grid->setColumnHidden(kBeforeCostColumn, !showBeforeCost);
+    m_grid->setColumnHidden(kTurnoverRateColumn, true);
+    m_grid->setColumnHidden(kTurnoverMoneyColumn, true);
     m_grid->resizeColumnsToContents();
     layout->addWidget(m_grid);
     m_footer = new QLabel(QStringLiteral("销售总价 %1    折后金额 %2    提成基数 %3    提成金额 %4")

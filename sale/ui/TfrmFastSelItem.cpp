@@ -12,7 +12,7 @@ namespace quellix {
 TfrmFastSelItem::TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent)
     : QDialog(parent), m_db(db), m_product(product)
 {
-    setWindowTitle(product ? QStringLiteral("商品选择") : QStringLiteral("服务选择"));
+    setWindowTitle(QStringLiteral("项目选择"));
     resize(520, 400);
     auto *layout = new QVBoxLayout(this);
     m_keyLabel = new QLabel(this);
@@ -104,6 +104,7 @@ void TfrmFastSelItem::keyPressEvent(QKeyEvent *event)
 int TfrmFastSelItem::Execute(DbConnection &db, const QString &key, bool product, QWidget *parent)
 {
     TfrmFastSelItem picker(db, product, parent);
+    picker.setWindowTitle(product ? QStringLiteral("商品选择") : QStringLiteral("服务选择"));
     picker.Search(key);
     return picker.exec() == QDialog::Accepted ? picker.ChosenID() : 0;
 }

@@ -198,7 +198,7 @@ void TfrmSaleEntryEmployee::runShown(const std::function<void()> &work)
 
 void TfrmSaleEntryEmployee::updateCount()
 {
-    m_count->setText(QStringLiteral("共：%1 人").arg(m_sale.ADOQ_SaleEmp().rowCount()));
+    m_count->setText(QStringLiteral("共：# 人").replace(QLatin1Char('#'), QString::number(m_sale.ADOQ_SaleEmp().rowCount())));
 }
 
 void TfrmSaleEntryEmployee::closeEvent(QCloseEvent *event)

@@ -39,6 +39,11 @@ QString svrMoneyText(double v)
     return QString::number(v, 'f', 2);
 }
 
+QString twoLevel(QString path)
+{
+    return path.replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
+
 QString svrOptionalText(const SaleEntryLines::Money &m)
 {
     return m ? QString::number(*m) : QString();
@@ -266,12 +271,16 @@ public:
         case ColOperate: return QStringLiteral("项目操作");
         case ColAssigner: return QStringLiteral("指定客");
         case ColSlotEmployee: return QStringLiteral("提成员工");
-        case ColGainRate: return QStringLiteral("提成率\n%");
-        case ColGainValue: return QStringLiteral("提成率\n固定");
-        case ColCostRate: return QStringLiteral("成本率\n%");
-        case ColCostValue: return QStringLiteral("成本率\n固定");
-        case ColTurnoverRate: return QStringLiteral("业绩率\n%");
-        case ColTurnoverValue: return QStringLiteral("业绩率\n金额");
+        default: break;
+        }
+        // Two-level titles: the group above, the column below.
+        switch (section) {
+        case ColGainRate: return twoLevel(QStringLiteral("提成率|%"));
+        case ColGainValue: return twoLevel(QStringLiteral("提成率|固定"));
+        case ColCostRate: return twoLevel(QStringLiteral("成本率|%"));
+        case ColCostValue: return twoLevel(QStringLiteral("成本率|固定"));
+        case ColTurnoverRate: return twoLevel(QStringLiteral("业绩率|%"));
+        case ColTurnoverValue: return twoLevel(QStringLiteral("业绩率|金额"));
         default: return QVariant();
         }
     }

@@ -223,7 +223,7 @@ TEST_F(EntryFrameTest, QuickPickerSearchesCodesNamesAndShortCodes)
 {
     // An empty key lists every sellable service.
     TfrmFastSelItem services(db(), false);
-    EXPECT_EQ(services.windowTitle(), QStringLiteral("服务选择"));
+    EXPECT_EQ(services.windowTitle(), QStringLiteral("项目选择"));
     EXPECT_EQ(services.Search(QString()), 5 - 1);
     EXPECT_EQ(services.Search(QStringLiteral("烫")), 1);
     EXPECT_EQ(services.Search(QStringLiteral("hl")), 1);
@@ -371,4 +371,23 @@ TEST_F(EntryFrameTest, LineEmployeeDialogOfTheOldCashier)
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intSaleEntryID=?"), {line}), 1);
     EXPECT_EQ(names(), QStringLiteral("李四"));
     dialog.close();
+}
+
+TEST(BillGainDetails, HiddenBeforeCostColumnNarrowsTheWindow)
+{
+    SaleEntryLines::GainDetail first;
+    first.index = first.index2 = 1;
+    first.itemName = QStringLiteral("洗剪吹");
+    first.gainMoney = 5.0;
+    SaleEntryLines::GainDetail second = first;
+    second.index = second.index2 = 2;
+    const std::vector<SaleEntryLines::GainDetail> details{first, second};
+    Tfm_BillGainDetails shown(details, true, false);
+    Tfm_BillGainDetails hidden(details, false, false);
+    constexpr int kBeforeCost = 16;
+    EXPECT_TRUE(hidden.Grid()->isColumnHidden(kBeforeCost));
+    EXPECT_EQ(shown.width() - hidden.width(), shown.Grid()->columnWidth(kBeforeCost) + 2);
+    // Neighbouring bill lines take turns of colour.
+    EXPECT_NE(shown.Grid()->item(0, 1)->background(), shown.Grid()->item(1, 1)->background());
+    EXPECT_EQ(shown.Grid()->item(0, 1)->background().color(), QColor(192, 220, 192));
 }
