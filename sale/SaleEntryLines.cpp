@@ -13,8 +13,6 @@ namespace quellix {
 
 namespace {
 
-constexpr int kEntryGainPercent = 19;
-constexpr int kEntryGainFixed = 20;
 // The key of the item table in the map of local to server keys.
 constexpr int kItemKeyTable = 46;
 // Running totals are kept in ten-thousandths so that adding and taking away
@@ -350,10 +348,8 @@ void SaleEntryLines::LoadBill(int billId, const QStringList &slotNames, bool kee
         if (r.tempId < 0 && r.tempId <= m_nextTempRow)
             m_nextTempRow = r.tempId - 1;
         RuleValues rv;
-        if (r.gainType == kEntryGainPercent)
-            rv.gainRate = r.gainValue;
-        else if (r.gainType == kEntryGainFixed)
-            rv.gainValue = r.gainValue;
+        rv.gainRate = r.gainRate();
+        rv.gainValue = r.gainFixed();
         rv.costRate = r.costRate;
         rv.costValue = r.costValue;
         rv.turnoverRate = r.turnoverRate ? r.turnoverRate : Money(100.0);

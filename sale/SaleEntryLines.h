@@ -121,6 +121,10 @@ public:
         int ref() const { return id != 0 ? id : tempId; }
     };
 
+    // intGainType of an employee row: decGainValue is a percent / a fixed amount.
+    static constexpr int GainPercent = 19;
+    static constexpr int GainFixed = 20;
+
     struct EmployeeRow
     {
         int id = 0;
@@ -139,6 +143,9 @@ public:
         Money gainValue, costRate, costValue, turnoverRate, turnoverValue, turnoverMoney, itemGainRate, gainMoney;
         bool dirty = false;
         int ref() const { return id != 0 ? id : tempId; }
+        // The commission as a percent or as a fixed amount; the other empty.
+        Money gainRate() const { return gainType == GainPercent ? gainValue : std::nullopt; }
+        Money gainFixed() const { return gainType == GainFixed ? gainValue : std::nullopt; }
     };
 
     struct InnerItem

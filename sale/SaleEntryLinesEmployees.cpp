@@ -9,13 +9,6 @@
 
 namespace quellix {
 
-namespace {
-
-constexpr int kSlotGainPercent = 19;
-constexpr int kSlotGainFixed = 20;
-
-} // namespace
-
 bool SaleEntryLines::itemHasOperations(int itemId) const
 {
     if (itemId == 0)
@@ -92,10 +85,8 @@ std::vector<SaleEntryLines::Slot> SaleEntryLines::LineSlots(int index) const
             s.employeeId = r->employeeId;
             s.assigner = r->assigner;
             s.persRef = r->ref();
-            if (r->gainType == kSlotGainPercent)
-                s.gainRate = r->gainValue;
-            else if (r->gainType == kSlotGainFixed)
-                s.gainValue = r->gainValue;
+            s.gainRate = r->gainRate();
+            s.gainValue = r->gainFixed();
             s.costRate = r->costRate;
             if (!s.costRate)
                 s.costValue = r->costValue;
@@ -195,10 +186,10 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
     }
 
     if (gainRate) {
-        row->gainType = kSlotGainPercent;
+        row->gainType = GainPercent;
         row->gainValue = gainRate;
     } else if (gainValue) {
-        row->gainType = kSlotGainFixed;
+        row->gainType = GainFixed;
         row->gainValue = gainValue;
     } else {
         row->gainType = 0;

@@ -11,9 +11,6 @@ namespace quellix {
 
 namespace {
 
-constexpr int kSavedGainPercent = 19;
-constexpr int kSavedGainFixed = 20;
-
 QVariant nullable(const SaleEntryLines::Money &m)
 {
     return m ? QVariant(*m) : QVariant();
@@ -47,8 +44,8 @@ QString SaleEntryLines::CalcLineGain(int index)
         } else {
             e.operateRate = 100.0 / double(n);
         }
-        e.gainRate = r->gainType == kSavedGainPercent ? r->gainValue.value_or(0) : 0;
-        e.gainValue = r->gainType == kSavedGainFixed ? r->gainValue.value_or(0) : 0;
+        e.gainRate = r->gainRate().value_or(0);
+        e.gainValue = r->gainFixed().value_or(0);
         e.costRate = r->costRate.value_or(0);
         e.costValue = r->costValue.value_or(0);
         e.turnoverMoney = r->turnoverMoney.value_or(0);
@@ -327,10 +324,8 @@ std::vector<SaleEntryLines::GainDetail> SaleEntryLines::BillGainDetails(bool emp
             d.gainBaseMoney = int(k) + 1 < bases.size() ? Money(bases.at(int(k) + 1).toDouble())
                                                         : Money(LineBase(int(i), 2));
             d.beforeCost = r.beforeCost;
-            if (r.gainType == kSavedGainPercent)
-                d.gainRate = r.gainValue;
-            else if (r.gainType == kSavedGainFixed)
-                d.gainValue = r.gainValue;
+            d.gainRate = r.gainRate();
+            d.gainValue = r.gainFixed();
             d.gainMoney = r.gainMoney;
             d.costRate = r.costRate;
             d.costValue = r.costValue;

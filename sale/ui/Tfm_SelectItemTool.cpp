@@ -1,15 +1,15 @@
 #include "sale/ui/Tfm_SelectItemTool.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace quellix {
 
-Tfm_SelectItemTool::Tfm_SelectItemTool(QWidget *parent) : QDialog(parent)
+Tfm_SelectItemTool::Tfm_SelectItemTool(QWidget *parent)
+    : SaleItemPicker({QStringLiteral("简码"), QStringLiteral("项目编号"), QStringLiteral("项目名称"), QStringLiteral("单位"),
+                      QStringLiteral("单价")},
+                     2, parent)
 {
     setWindowTitle(QStringLiteral("选择项目"));
     resize(560, 420);
@@ -24,20 +24,8 @@ Tfm_SelectItemTool::Tfm_SelectItemTool(QWidget *parent) : QDialog(parent)
     top->addWidget(m_keyLabel);
     top->addStretch();
     layout->addLayout(top);
-    m_grid = new QTableWidget(0, 5, this);
-    m_grid->setObjectName(QStringLiteral("grdItems"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("简码"), QStringLiteral("项目编号"), QStringLiteral("项目名称"),
-                                       QStringLiteral("单位"), QStringLiteral("单价")});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    // The keys belong to the picker, not to the grid.
-    m_grid->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_grid);
     layout->addWidget(new QLabel(QStringLiteral("“↑”“↓”键移动选择项目，“空格”或“回车”选定"), this));
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
 }
 
 void Tfm_SelectItemTool::SetConnection(DbConnection *db)
@@ -75,9 +63,7 @@ void Tfm_SelectItemTool::refilter()
         m_grid->setItem(i, 1, new QTableWidgetItem(r.code));
         m_grid->setItem(i, 2, new QTableWidgetItem(r.name));
         m_grid->setItem(i, 3, new QTableWidgetItem(r.unit));
-        auto *price = new QTableWidgetItem(QString::number(r.outPrice, 'f', 2));
-        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_grid->setItem(i, 4, price);
+        m_grid->SetPrice(i, 4, r.outPrice);
     }
     m_grid->setUpdatesEnabled(true);
     if (!m_shown.empty())
@@ -91,36 +77,17 @@ void Tfm_SelectItemTool::choose()
     accept();
 }
 
-void Tfm_SelectItemTool::keyPressEvent(QKeyEvent *event)
+void Tfm_SelectItemTool::backspace()
 {
-    const QString text = event->text();
-    const QChar c = text.size() == 1 ? text.at(0) : QChar();
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        choose();
-        return;
-    case Qt::Key_Backspace:
-        if (!m_key.isEmpty()) {
-            m_key.chop(1);
-            refilter();
-        }
-        return;
-    case Qt::Key_Up:
-        if (m_grid->currentRow() > 0)
-            m_grid->selectRow(m_grid->currentRow() - 1);
-        return;
-    case Qt::Key_Down:
-        if (m_grid->currentRow() + 1 < m_grid->rowCount())
-            m_grid->selectRow(m_grid->currentRow() + 1);
-        return;
-    default:
-        break;
+    if (!m_key.isEmpty()) {
+        m_key.chop(1);
+        refilter();
     }
+}
+
+void Tfm_SelectItemTool::typed(const QString &text)
+{
+    const QChar c = text.size() == 1 ? text.at(0) : QChar();
     if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')) {
         m_key += c.toUpper();

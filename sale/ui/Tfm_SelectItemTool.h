@@ -1,11 +1,9 @@
 #pragma once
 
 #include "sale/SaleItemPickList.h"
-
-#include <QDialog>
+#include "sale/ui/SaleItemPicker.h"
 
 class QLabel;
-class QTableWidget;
 
 namespace quellix {
 
@@ -14,7 +12,7 @@ class DbConnection;
 // The short-code item picker ("选择项目"): the operator types the pinyin
 // short code of a sellable item and picks it with Enter or Space. One
 // instance serves the run; its list shows the data of its last reopening.
-class Tfm_SelectItemTool : public QDialog
+class Tfm_SelectItemTool : public SaleItemPicker
 {
     Q_OBJECT
 
@@ -27,20 +25,19 @@ public:
     int Execute(QChar first, int kind, bool headShopOnly);
 
     QString Key() const { return m_key; }
-    QTableWidget *Grid() const { return m_grid; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void choose() override;
+    void backspace() override;
+    void typed(const QString &text) override;
 
 private:
     void refilter();
-    void choose();
 
     DbConnection *m_db = nullptr;
     SaleItemPickList m_list;
     std::vector<SaleItemPickList::Row> m_shown;
     QLabel *m_keyLabel = nullptr;
-    QTableWidget *m_grid = nullptr;
     QString m_key;
     int m_kind = 1;
     bool m_headShopOnly = false;

@@ -1,16 +1,16 @@
 #include "sale/ui/TfrmFastSelItem.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace quellix {
 
 TfrmFastSelItem::TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent)
-    : QDialog(parent), m_db(db), m_product(product)
+    : SaleItemPicker({QStringLiteral("选择"), QStringLiteral("名称"), QStringLiteral("简码"), QStringLiteral("编码"),
+                      QStringLiteral("单价")},
+                     1, parent),
+      m_db(db), m_product(product)
 {
     setWindowTitle(QStringLiteral("项目选择"));
     resize(520, 400);
@@ -19,19 +19,8 @@ TfrmFastSelItem::TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent
     m_keyLabel->setObjectName(QStringLiteral("lblKey"));
     m_keyLabel->setFrameShape(QFrame::Box);
     layout->addWidget(m_keyLabel);
-    m_grid = new QTableWidget(0, 5, this);
-    m_grid->setObjectName(QStringLiteral("grdItems"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("名称"), QStringLiteral("简码"),
-                                       QStringLiteral("编码"), QStringLiteral("单价")});
     m_grid->setColumnHidden(0, true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_grid->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_grid);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
 }
 
 QString TfrmFastSelItem::Key() const
@@ -50,9 +39,7 @@ int TfrmFastSelItem::Search(const QString &key)
         m_grid->setItem(i, 1, new QTableWidgetItem(r.name));
         m_grid->setItem(i, 2, new QTableWidgetItem(r.shortCode));
         m_grid->setItem(i, 3, new QTableWidgetItem(r.code));
-        auto *price = new QTableWidgetItem(QString::number(r.outPrice, 'f', 2));
-        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_grid->setItem(i, 4, price);
+        m_grid->SetPrice(i, 4, r.outPrice);
     }
     if (!m_rows.empty())
         m_grid->selectRow(0);
@@ -68,37 +55,19 @@ void TfrmFastSelItem::choose()
     accept();
 }
 
-void TfrmFastSelItem::keyPressEvent(QKeyEvent *event)
+void TfrmFastSelItem::backspace()
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        choose();
-        return;
-    case Qt::Key_Backspace: {
-        QString key = Key();
-        key.chop(1);
-        Search(key);
-        return;
-    }
-    case Qt::Key_Up:
-        if (m_grid->currentRow() > 0)
-            m_grid->selectRow(m_grid->currentRow() - 1);
-        return;
-    case Qt::Key_Down:
-        if (m_grid->currentRow() + 1 < m_grid->rowCount())
-            m_grid->selectRow(m_grid->currentRow() + 1);
-        return;
-    default:
-        break;
-    }
-    const QString typed = event->text().trimmed();
-    if (!typed.isEmpty() && typed.at(0).isPrint())
-        Search(Key().trimmed() + typed);
+    QString key = Key();
+    key.chop(1);
+    Search(key);
+}
+
+void TfrmFastSelItem::typed(const QString &text)
+{
+    // Spaces and control characters add nothing to the key.
+    const QString added = text.trimmed();
+    if (!added.isEmpty() && added.at(0).isPrint())
+        Search(Key().trimmed() + added);
 }
 
 int TfrmFastSelItem::Execute(DbConnection &db, const QString &key, bool product, QWidget *parent)

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "sale/SaleItemPickList.h"
-
-#include <QDialog>
+#include "sale/ui/SaleItemPicker.h"
 
 class QLabel;
-class QTableWidget;
 
 namespace quellix {
 
@@ -13,7 +11,7 @@ class DbConnection;
 
 // The quick item picker ("商品选择" / "服务选择"): searches codes, names and
 // short codes of the sellable items of one kind as the operator types.
-class TfrmFastSelItem : public QDialog
+class TfrmFastSelItem : public SaleItemPicker
 {
     Q_OBJECT
 
@@ -24,22 +22,21 @@ public:
     int Search(const QString &key);
     int ChosenID() const { return m_chosen; }
     QString Key() const;
-    QTableWidget *Grid() const { return m_grid; }
 
     // The id of the item chosen, or 0.
     static int Execute(DbConnection &db, const QString &key, bool product, QWidget *parent = nullptr);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void choose() override;
+    void backspace() override;
+    void typed(const QString &text) override;
 
 private:
-    void choose();
 
     DbConnection &m_db;
     bool m_product;
     std::vector<SaleItemPickList::Row> m_rows;
     QLabel *m_keyLabel = nullptr;
-    QTableWidget *m_grid = nullptr;
     int m_chosen = 0;
 };
 
