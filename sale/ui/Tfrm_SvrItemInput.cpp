@@ -404,6 +404,18 @@ Tfrm_SvrItemInput::Tfrm_SvrItemInput(DbConnection &db, const SaleEntryLines::Opt
     : QWidget(parent), m_lines(db, options), m_db(db)
 {
     m_linesModel = std::make_unique<LinesModel>(*this);
+    m_lines.hooks().OnTotalsChanged = [this] {
+        if (!OnTotalsChanged)
+            return;
+        m_inTotals = true;
+        try {
+            OnTotalsChanged(*this);
+        } catch (...) {
+            m_inTotals = false;
+            throw;
+        }
+        m_inTotals = false;
+    };
     m_slotsModel = std::make_unique<SlotsModel>(*this);
     m_noteShown = options.showItemNote;
     buildLayout();
@@ -624,6 +636,9 @@ void Tfrm_SvrItemInput::LoadBill(int billId, const QStringList &slotNames, bool 
         m_billChooser->addItem(e.text, e.billId);
     m_billChooser->setCurrentIndex(0);
     m_currentRef = 0;
+    // The short-code picker shows the items as they are now.
+    if (m_picker)
+        m_picker->SetConnection(&m_db);
     m_refreshing = false;
     refreshKind();
     applyEditability();
@@ -870,6 +885,15 @@ void Tfrm_SvrItemInput::AddItem(int itemId)
         m_currentRef = 0;
         MessageService::error(e.message(), QString(), this);
     }
+    Refresh();
+}
+
+void Tfrm_SvrItemInput::RefreshLinePayMarks()
+{
+    // The payment side calls this from inside its totals hook too; the
+    // grid is redrawn once that hook is done.
+    if (m_inTotals)
+        return;
     Refresh();
 }
 

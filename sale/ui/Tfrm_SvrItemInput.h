@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -60,7 +61,11 @@ public:
     void DeleteLine();
     void AddItem(int itemId);
     void RefreshItemOperates();
+    // Redraws the lines' paid marks (not while the totals hook runs).
+    void RefreshLinePayMarks();
     void ShowBillGainDetails();
+    // Called with the frame after the bill's totals changed.
+    std::function<void(Tfrm_SvrItemInput &)> OnTotalsChanged;
 
     // Index into Lines().Lines() of the current line, -1 when none.
     int CurrentLine() const;
@@ -137,6 +142,7 @@ private:
     bool m_priceEditable = true;
     bool m_noteShown = false;
     bool m_refreshing = false;
+    bool m_inTotals = false;
 };
 
 } // namespace quellix

@@ -391,3 +391,20 @@ TEST(BillGainDetails, HiddenBeforeCostColumnNarrowsTheWindow)
     EXPECT_NE(shown.Grid()->item(0, 1)->background(), shown.Grid()->item(1, 1)->background());
     EXPECT_EQ(shown.Grid()->item(0, 1)->background().color(), QColor(192, 220, 192));
 }
+
+TEST_F(EntryFrameTest, TotalsHookGetsTheFrame)
+{
+    auto frame = makeFrame();
+    int calls = 0;
+    double seen = 0;
+    frame->OnTotalsChanged = [&](Tfrm_SvrItemInput &f) {
+        ++calls;
+        seen = f.GetSaleTotal();
+        // Asked from inside the hook, the marks wait.
+        f.RefreshLinePayMarks();
+    };
+    frame->AddItem(wash);
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(seen, 50.0);
+    EXPECT_EQ(frame->LineGrid()->model()->rowCount(), 1);
+}
