@@ -493,3 +493,24 @@ TEST_F(EntryLinesTest, ARefusedSaveCanBeTriedAgain)
     EXPECT_EQ(count(QStringLiteral("Sale_BillEntry")), 1);
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intSaleEntryID=?"), {lines->LineAt(0).id}), 1);
 }
+
+TEST_F(EntryLinesTest, LinesWithoutItemOrWithoutAnythingAreNotKept)
+{
+    const int stopped = item(0, QStringLiteral("009"), QStringLiteral("停用项目"), QStringLiteral("TY"), 0, 0, 0);
+    db().exec(QStringLiteral("update ProductItem set bitIsStop=1 where intID=?"), {stopped});
+    auto lines = makeLines();
+    lines->LoadBill(0);
+    const int empty = lines->NewLine();
+    lines->PostLine(empty);
+    EXPECT_TRUE(lines->Lines().empty());
+    lines->AddItem(wash);
+    // An item no longer in use brings neither code, name nor price.
+    lines->AddItem(stopped);
+    ASSERT_EQ(lines->Lines().size(), 2u);
+    lines->NewLine();
+    save(*lines, bill(QStringLiteral("000001")));
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry")), 1);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intItemID=?"), {wash}), 1);
+    EXPECT_EQ(lines->Lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(lines->GetSaleTotal(), 50.0);
+}
