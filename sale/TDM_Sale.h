@@ -217,6 +217,15 @@ public:
     // Computes and stores the commission of every employee row of the line
     // by the employee rules and answers their names joined with ";".
     QString CalcEntryGainOld(int lineId);
+    // The serving employees of one line, edited in memory by the line
+    // employee dialog: choosing an employee fills the row's bill, line, code
+    // and name when it is posted.
+    MemTable &ADOQ_SaleEmp() { return m_saleEmp; }
+    void OpenEntryEmployees(int lineId);
+    // Writes the pending rows (rows without employee are dropped) and puts
+    // the employees' names, joined with ";", into the line. Raises on a
+    // database error, with nothing written.
+    void PostEntryEmployees(int kind);
 
 private:
     QVariant cached(const ProfileSetting &s) const;
@@ -233,6 +242,9 @@ private:
     UpLoadData &m_upload;
     Context m_ctx;
     MemTable m_bill;
+    MemTable m_saleEmp;
+    QList<int> m_saleEmpDeleted;
+    int m_saleEmpLine = 0;
     TDBTableEx m_navigator;
     QHash<int, QVariant> m_settings;
     int m_editState = Idle;

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "sale/SaleEntryLines.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTableView;
+class QTableWidget;
+
+namespace quellix {
+
+class DbConnection;
+class Tfm_SelectItemTool;
+
+// The frame of the new-style cashier that holds the lines of the bill on
+// screen: the line grid with its kind tabs and bill chooser on the left, the
+// serving employees of the current line with their commission parameters on
+// the right. It draws and edits; the rules live in SaleEntryLines.
+class Tfrm_SvrItemInput : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Tfrm_SvrItemInput(DbConnection &db, const SaleEntryLines::Options &options, QWidget *parent = nullptr);
+    ~Tfrm_SvrItemInput() override;
+
+    SaleEntryLines &Lines() { return m_lines; }
+    SaleEntryLines::Hooks &Hooks() { return m_lines.hooks(); }
+    // The short-code picker the run shares; the frame makes its own when none
+    // is given.
+    void SetItemPicker(Tfm_SelectItemTool *picker);
+
+    void LoadBill(int billId, const QStringList &slotNames = {}, bool keepItemData = false);
+    // The caller holds the transaction and rolls back when this raises.
+    void SaveEntries(int billId);
+    void SetBillDiscount(double factor);
+    void SetPriceEditable(bool on);
+    void SetReadOnly(bool on);
+    void SetEmployeesReadOnly(bool on);
+    void SetItemType(int kind);
+    double GetSaleTotal() const { return m_lines.GetSaleTotal(); }
+    double GetDiscountTotal() const { return m_lines.GetDiscountTotal(); }
+    double GetAmountTotal() const { return m_lines.GetAmountTotal(); }
+    int GetTimePayLineCount() const { return m_lines.GetTimePayLineCount(); }
+    bool IsDiscountChanged() const { return m_lines.IsDiscountChanged(); }
+    bool HasEntries() const { return m_lines.HasEntries(); }
+    bool Modified() const { return m_lines.Modified(); }
+
+    void AppendLine();
+    void DeleteLine();
+    void AddItem(int itemId);
+    void RefreshItemOperates();
+    // Redraws the lines' paid marks (not while the totals hook runs).
+    void RefreshLinePayMarks();
+    void ShowBillGainDetails();
+    // Called with the frame after the bill's totals changed.
+    std::function<void(Tfrm_SvrItemInput &)> OnTotalsChanged;
+
+    // Index into Lines().Lines() of the current line, -1 when none.
+    int CurrentLine() const;
+    void SetCurrentLine(int index);
+
+    QTableView *LineGrid() const { return m_lineGrid; }
+    QTableView *SlotGrid() const { return m_slotGrid; }
+    QTabBar *KindTabs() const { return m_kindTabs; }
+    QTabBar *AreaTabs() const { return m_areaTabs; }
+    QComboBox *BillChooser() const { return m_billChooser; }
+    QPushButton *NoteButton() const { return m_noteButton; }
+    QPushButton *AddLink() const { return m_addLink; }
+    QPushButton *DeleteLink() const { return m_deleteLink; }
+    QPushButton *DetailsLink() const { return m_detailsLink; }
+    QPlainTextEdit *NoteEdit() const { return m_note; }
+    QGroupBox *SlotPanel() const { return m_slotPanel; }
+
+    // The grid columns, in order.
+    enum LineColumn { ColUnion, ColPaid, ColItem, ColAmount, ColOrgPrice, ColPrice, ColTotal, ColDiscount,
+                      ColAfterDiscount, ColEmployee, LineColumnCount };
+    enum SlotColumn { ColOperate, ColAssigner, ColSlotEmployee, ColGainRate, ColGainValue, ColCostRate,
+                      ColCostValue, ColTurnoverRate, ColTurnoverValue, SlotColumnCount };
+
+    // Shared by the grids' models.
+    bool IsReadOnly() const { return m_readOnly; }
+    bool IsEmployeesReadOnly() const { return m_employeesReadOnly; }
+    bool IsPriceEditable() const { return m_priceEditable; }
+    QString ItemText(int itemId) const;
+    // Runs a change of a line and posts it; a refusal puts the line back
+    // and is shown. False when refused.
+    bool EditLine(int index, const std::function<void()> &change);
+    bool EditSlot(const std::function<void()> &change);
+    void Refresh();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void applyEditability();
+    void showCurrentLine();
+    void postPending();
+    void toggleNote();
+    void showValuePair(int pair);
+    void refreshKind();
+
+    SaleEntryLines m_lines;
+    DbConnection &m_db;
+    class LinesModel;
+    class SlotsModel;
+    std::unique_ptr<LinesModel> m_linesModel;
+    std::unique_ptr<SlotsModel> m_slotsModel;
+    Tfm_SelectItemTool *m_picker = nullptr;
+    std::unique_ptr<Tfm_SelectItemTool> m_ownPicker;
+
+    QTableView *m_lineGrid = nullptr;
+    QTableView *m_slotGrid = nullptr;
+    QTabBar *m_kindTabs = nullptr;
+    QTabBar *m_areaTabs = nullptr;
+    QComboBox *m_billChooser = nullptr;
+    QPushButton *m_noteButton = nullptr;
+    QPushButton *m_addLink = nullptr;
+    QPushButton *m_deleteLink = nullptr;
+    QPushButton *m_detailsLink = nullptr;
+    QPlainTextEdit *m_note = nullptr;
+    QGroupBox *m_slotPanel = nullptr;
+    QTableWidget *m_innerGrid = nullptr;
+    QButtonGroup *m_valuePairs = nullptr;
+    QWidget *m_pairBar = nullptr;
+
+    int m_currentRef = 0;
+    bool m_readOnly = false;
+    bool m_employeesReadOnly = false;
+    bool m_priceEditable = true;
+    bool m_noteShown = false;
+    bool m_refreshing = false;
+    bool m_inTotals = false;
+};
+
+} // namespace quellix
