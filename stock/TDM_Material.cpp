@@ -4,6 +4,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/DaoStatement.h"
 
 #include <QSqlQuery>
 
@@ -38,7 +39,15 @@ QVariant readMaterialSetting(const TDM_Model_BasicData_SystemProfile &store, con
 } // namespace
 
 TDM_Material::TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Context context)
-    : m_db(db), m_profile(profile), m_ctx(std::move(context))
+    : m_db(db), m_profile(profile), m_ctx(std::move(context)),
+      m_openBatches(std::make_unique<DaoStatement>(
+          db, QStringLiteral("select b.intID, b.decStock from Material_BillEntry b join Material_Bill a on a.intID=b.intBillID"
+                             " where b.intMaterialID=@product and b.decStock>0 and a.intIsAudit=1"
+                             " and (a.intBackOut is null or a.intBackOut=0) order by a.intID, b.intID"))),
+      m_setLineStock(std::make_unique<DaoStatement>(db, QStringLiteral("update Material_BillEntry set decStock=@stock where intID=@line"))),
+      m_appendLink(std::make_unique<DaoStatement>(
+          db, QStringLiteral("insert into Material_ProductOutEntry (intProductID, intBillEntryID, intOutBillEntryID, decOutAmount,"
+                             " dtmOutTime) values (@product, @outLine, @inLine, @amount, @time)")))
 {
     // First-in first-out is the only cost method; old databases are
     // converted to it once, before anything books.

@@ -13,9 +13,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace quellix {
 
+class DaoStatement;
 class DbConnection;
 class MemTable;
 class TDM_Model_BasicData_SystemProfile;
@@ -196,6 +198,10 @@ private:
     Context m_ctx;
     QHash<int, QVariant> m_settings;
     int m_costMode = 0;
+    // The statements of each first-in first-out step, prepared once.
+    std::unique_ptr<DaoStatement> m_openBatches;
+    std::unique_ptr<DaoStatement> m_setLineStock;
+    std::unique_ptr<DaoStatement> m_appendLink;
 };
 
 } // namespace quellix

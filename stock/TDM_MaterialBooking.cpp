@@ -6,6 +6,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Money.h"
+#include "data_access/DaoStatement.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -225,12 +226,8 @@ bool TDM_Material::ConsumeFIFO(int productId, int outLineId, double quantity)
     };
     std::vector<Batch> batches;
     {
-        QSqlQuery q = m_db.query(QStringLiteral("select b.intID, b.decStock from Material_BillEntry b"
-                                                " join Material_Bill a on a.intID=b.intBillID"
-                                                " where b.intMaterialID=? and b.decStock>0 and a.intIsAudit=1"
-                                                " and (a.intBackOut is null or a.intBackOut=0)"
-                                                " order by a.intID, b.intID"),
-                                 {productId});
+        m_openBatches->setParam(QStringLiteral("@product"), productId);
+        DaoCursor q = m_openBatches->open();
         // Only as many batches as the quantity needs are read.
         double covered = 0;
         while (covered < quantity && q.next()) {
@@ -258,15 +255,19 @@ bool TDM_Material::ConsumeLink(int productId, int outLineId, double newStock, do
 {
     if (productId <= 0 || outLineId <= 0 || quantity <= 0)
         return false;
-    const int touched = m_db.exec(QStringLiteral("update Material_BillEntry set decStock=? where intID=?"),
-                                  {newStock, inLineId > 0 ? inLineId : outLineId});
+    m_setLineStock->setParam(QStringLiteral("@stock"), newStock);
+    m_setLineStock->setParam(QStringLiteral("@line"), inLineId > 0 ? inLineId : outLineId);
+    const int touched = m_setLineStock->exec();
     if (inLineId > 0 && touched == 0)
         return false;
     // Every step is a link of its own: two equal steps of one out-line
     // (a shortage split twice) are two quantities, not one.
-    m_db.exec(QStringLiteral("insert into Material_ProductOutEntry (intProductID, intBillEntryID, intOutBillEntryID,"
-                             " decOutAmount, dtmOutTime) values (?, ?, ?, ?, ?)"),
-              {productId, outLineId, inLineId, quantity, now()});
+    m_appendLink->setParam(QStringLiteral("@product"), productId);
+    m_appendLink->setParam(QStringLiteral("@outLine"), outLineId);
+    m_appendLink->setParam(QStringLiteral("@inLine"), inLineId);
+    m_appendLink->setParam(QStringLiteral("@amount"), quantity);
+    m_appendLink->setParam(QStringLiteral("@time"), now());
+    m_appendLink->exec();
     return true;
 }
 
