@@ -44,6 +44,7 @@
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
 #include "stock/TDM_Material.h"
+#include "stock/ui/StockForms.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/SaleForms.h"
 #include "core/gui/TDMSysGui.h"
@@ -477,6 +478,7 @@ void ProgramModules::CreateStockModules()
     material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
+    StockForms::Register(*systemWin, sys->ADOConnSQL());
     // The desk's low-stock figure is counted on the reminder worker's connection.
     thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }

@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "stock/MaterialSettings.h"
+#include "stock/ui/StockForms.h"
 
 using namespace quellix;
 using namespace quellix::test;
@@ -155,4 +156,40 @@ TEST_F(StockTest, ListsShowValidBillsOnly)
             ids << q.value(0).toInt();
         EXPECT_EQ(ids, QList<int>{kept}) << sql.toStdString();
     }
+}
+
+TEST_F(StockTest, ListReportsShowTheirTypeWithTheirCaptions)
+{
+    product(1);
+    audited(TDM_Material::BuyIn, {{1, 3, 10}});
+    audited(TDM_Material::BuyIn, {{1, 2, 16}});
+    audited(TDM_Material::SaleOut, {{1, 4, 20}, {1, 1, 30}});
+    struct Case
+    {
+        int functionId;
+        const char *title;
+        int rows;
+        QString footerAmount;
+        bool costShown;
+        const char *owner;
+    };
+    for (const Case &c : QList<Case>{{411, "采购入库明细表", 2, QStringLiteral("5"), false, "供货商"},
+                                     {418, "销售出库统计表", 1, QStringLiteral("5"), true, "顾客"},
+                                     {427, "领用出库统计表", 0, QStringLiteral("0"), false, "领用人"}}) {
+        SCOPED_TRACE(c.functionId);
+        StockForms::ListReport report;
+        ASSERT_TRUE(StockForms::GetListReport(c.functionId, report));
+        EXPECT_EQ(report.title, u(c.title));
+        TfQueryList list(db());
+        list.Prepare(report.title, report.sql, report.condition, report.fields, false, false);
+        ASSERT_TRUE(list.RunQuery(QStringLiteral(" where ") + report.condition, {}, QString()));
+        EXPECT_EQ(list.Data().rowCount(), c.rows);
+        const int amount = list.Data().fieldIndex(QStringLiteral("decAmount"));
+        const int cost = list.Data().fieldIndex(QStringLiteral("CostMoney"));
+        EXPECT_EQ(cost >= 0 && list.Data().field(cost).visible, c.costShown);
+        EXPECT_EQ(list.Data().field(list.Data().fieldIndex(QStringLiteral("vhrCustomOwnerName"))).label(), u(c.owner));
+        EXPECT_TRUE(list.FooterTexts().value(amount).startsWith(c.footerAmount)) << list.FooterTexts().join(QLatin1Char('|')).toStdString();
+    }
+    StockForms::ListReport none;
+    EXPECT_FALSE(StockForms::GetListReport(423, none));
 }
