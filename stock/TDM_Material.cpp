@@ -77,16 +77,15 @@ void TDM_Material::waitClose()
 
 void TDM_Material::LoadSettings()
 {
-    m_settings.clear();
+    // A store that cannot be read fails the start, not the first booking.
     for (const ProfileSetting *s : kLoadedMaterialSettings)
-        m_settings.insert(s->id, readMaterialSetting(m_profile, *s));
+        readMaterialSetting(m_profile, *s);
 }
 
 QVariant TDM_Material::cached(const ProfileSetting &s) const
 {
-    auto it = m_settings.constFind(s.id);
-    if (it != m_settings.constEnd())
-        return *it;
+    // The settings form writes these rows itself, so a copy kept here would
+    // miss its changes until the next start: the row is read at each use.
     return readMaterialSetting(m_profile, s);
 }
 
@@ -97,19 +96,16 @@ QString TDM_Material::GetText(const ProfileSetting &s) const { return cached(s).
 void TDM_Material::SetFlag(const ProfileSetting &s, bool on)
 {
     ProfileSettings::WriteBool(m_profile, s, on);
-    m_settings.insert(s.id, on);
 }
 
 void TDM_Material::SetNumber(const ProfileSetting &s, int value)
 {
     ProfileSettings::WriteInt(m_profile, s, value);
-    m_settings.insert(s.id, value);
 }
 
 void TDM_Material::SetText(const ProfileSetting &s, const QString &text)
 {
     ProfileSettings::WriteText(m_profile, s, text);
-    m_settings.insert(s.id, text);
 }
 
 bool TDM_Material::GetIsMaterialOutOfZero() const { return GetFlag(M::IsMaterialOutOfZero); }

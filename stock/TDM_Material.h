@@ -73,12 +73,13 @@ public:
     TDM_Material &operator=(const TDM_Material &) = delete;
 
     // ---- settings ------------------------------------------------------------
-    // Reads the cached rows once after the database is open.
+    // Reads the rows after the database is open. Getters read the row at
+    // each use, since the settings form writes the rows directly.
     void LoadSettings();
     bool GetFlag(const ProfileSetting &s) const;
     int GetNumber(const ProfileSetting &s) const;
     QString GetText(const ProfileSetting &s) const;
-    // Write the row (appended when missing) and then the cached value.
+    // Write the row (appended when missing).
     void SetFlag(const ProfileSetting &s, bool on);
     void SetNumber(const ProfileSetting &s, int value);
     void SetText(const ProfileSetting &s, const QString &text);
@@ -196,7 +197,6 @@ private:
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     Context m_ctx;
-    QHash<int, QVariant> m_settings;
     int m_costMode = 0;
     // The statements of each first-in first-out step, prepared once.
     std::unique_ptr<DaoStatement> m_openBatches;

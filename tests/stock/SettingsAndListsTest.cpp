@@ -193,3 +193,10 @@ TEST_F(StockTest, ListReportsShowTheirTypeWithTheirCaptions)
     StockForms::ListReport none;
     EXPECT_FALSE(StockForms::GetListReport(423, none));
 }
+
+TEST_F(StockTest, ASettingWrittenByTheSettingsFormCountsAtOnce)
+{
+    product(1);
+    ProfileSettings::WriteBool(m_sys->SystemProfile(), MaterialSettings::IsMaterialOutOfZero, false);
+    EXPECT_TRUE(m_material->HasEnoughStock(TDM_Material::SaleOut, 1, 5));
+}
