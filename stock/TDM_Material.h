@@ -184,6 +184,7 @@ private:
     void auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
     bool revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
     QList<int> billProducts(int billId);
+    QList<int> billLines(int billId);
     void returnOutEntry(int outLineId);
     void reopenInEntry(int inLineId);
     void raiseOutEntryShortage(int outLineId, double amount);

@@ -337,15 +337,18 @@ void TDM_Material::SettleShortages(int productId, int inLineId, double available
 
 // ---- undoing ---------------------------------------------------------------------------------
 
-void TDM_Material::UnbookOutBill(int billId)
+QList<int> TDM_Material::billLines(int billId)
 {
     QList<int> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID from Material_BillEntry where intBillID=? order by intID"), {billId});
-        while (q.next())
-            lines.append(q.value(0).toInt());
-    }
-    for (int line : std::as_const(lines))
+    QSqlQuery q = m_db.query(QStringLiteral("select intID from Material_BillEntry where intBillID=? order by intID"), {billId});
+    while (q.next())
+        lines.append(q.value(0).toInt());
+    return lines;
+}
+
+void TDM_Material::UnbookOutBill(int billId)
+{
+    for (int line : billLines(billId))
         returnOutEntry(line);
 }
 
@@ -364,13 +367,7 @@ void TDM_Material::returnOutEntry(int outLineId)
 
 void TDM_Material::UnbookInBill(int billId)
 {
-    QList<int> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID from Material_BillEntry where intBillID=? order by intID"), {billId});
-        while (q.next())
-            lines.append(q.value(0).toInt());
-    }
-    for (int line : std::as_const(lines))
+    for (int line : billLines(billId))
         reopenInEntry(line);
 }
 
