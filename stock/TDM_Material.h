@@ -182,7 +182,7 @@ private:
     int userId() const;
     QString userName() const;
     void auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
-    bool revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
+    void revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
     QList<int> billProducts(int billId);
     QList<int> billLines(int billId);
     void returnOutEntry(int outLineId);

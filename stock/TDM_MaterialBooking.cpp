@@ -44,12 +44,14 @@ bool TDM_Material::AuditBill(int billId)
     int billType = 0;
     QDateTime billDate;
     QList<int> products;
+    // Asked before the transaction opens: a refusal inside it would spoil
+    // the caller's own transaction.
+    if (!m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=?"), {billId}).toInt())
+        return false;
     {
         // The audit mark, the links, the batches and the product totals
         // change together or not at all.
         DbTransaction tx(m_db);
-        if (!m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=?"), {billId}).toInt())
-            return false;
         auditBooked(billId, billType, billDate, products);
         tx.commit();
     }
@@ -102,9 +104,13 @@ bool TDM_Material::RevokeBill(int billId)
     QDateTime billDate;
     QList<int> products;
     {
-        DbTransaction tx(m_db);
-        if (!revokeBooked(billId, billType, billDate, products))
+        QSqlQuery bill = m_db.query(QStringLiteral("select intBackOut from Material_Bill where intID=?"), {billId});
+        if (!bill.next() || bill.value(0).toInt() != 0)
             return false;
+    }
+    {
+        DbTransaction tx(m_db);
+        revokeBooked(billId, billType, billDate, products);
         tx.commit();
     }
     if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
@@ -112,13 +118,12 @@ bool TDM_Material::RevokeBill(int billId)
     return true;
 }
 
-bool TDM_Material::revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
+void TDM_Material::revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
 {
-    QSqlQuery bill = m_db.query(QStringLiteral("select intBackOut, intBillType, dtmBillDate from Material_Bill where intID=?"), {billId});
-    if (!bill.next() || bill.value(0).toInt() != 0)
-        return false;
-    billType = bill.value(1).toInt();
-    billDate = QDateTime::fromString(bill.value(2).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QSqlQuery bill = m_db.query(QStringLiteral("select intBillType, dtmBillDate from Material_Bill where intID=?"), {billId});
+    bill.next();
+    billType = bill.value(0).toInt();
+    billDate = QDateTime::fromString(bill.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     bill = QSqlQuery();
     m_db.exec(QStringLiteral("update Material_Bill set intBackOut=1, vhrBackOutMan=? where intID=?"), {userName(), billId});
     if (IsInType(billType))
@@ -127,7 +132,6 @@ bool TDM_Material::revokeBooked(int billId, int &billType, QDateTime &billDate, 
         UnbookOutBill(billId);
     products = billProducts(billId);
     RecalcProducts(products);
-    return true;
 }
 
 bool TDM_Material::IsBillAudited(int billId)
