@@ -136,3 +136,21 @@ TEST_F(StockTest, AClearingBeforeEveryBillChangesNothing)
     QString code;
     EXPECT_FALSE(m_material->GetBillAccountStart(begin, code));
 }
+
+TEST_F(StockTest, AFailedConversionKeepsItsMarkAndRunsAgain)
+{
+    product(1);
+    const int buy = bill(TDM_Material::BuyIn, {{1, 2, 10}});
+    db().exec(QStringLiteral("update Material_BillEntry set decStock=null"));
+    db().exec(QStringLiteral("update BasicData_SystemProfile set vhrValue='2009-03-15' where intID=402"));
+    db().exec(QStringLiteral("alter table Material_ProductOutEntry rename to Material_ProductOutEntryAway"));
+    m_waits.clear();
+    EXPECT_THROW(makeMaterial(), Exception);
+    EXPECT_EQ(m_waits.last(), QStringLiteral("closed"));
+    EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-15"));
+    EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intIsAudit=1")), 0);
+    db().exec(QStringLiteral("alter table Material_ProductOutEntryAway rename to Material_ProductOutEntry"));
+    m_material = makeMaterial();
+    EXPECT_DOUBLE_EQ(lineStock(buy), 2);
+    EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-16"));
+}
