@@ -6,7 +6,6 @@
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
 #include "members/TDM_Member.h"
-#include "messaging/LowStockProductsPending.h"
 #include "messaging/TDM_Notify.h"
 #include "messaging/TDM_SMSSendQueue.h"
 #include "messaging/Tdm_CSSMS.h"
@@ -21,6 +20,7 @@
 #include "shell/desk/TDM_Thread.h"
 #include "shell/TfrmMDIMain.h"
 #include "stock/MaterialSettings.h"
+#include "stock/TDM_Material.h"
 
 namespace quellix {
 
@@ -60,7 +60,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         member->GetCreditMembers(first, size, table, begin, end);
     };
     sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };
-    sources.LowStockProducts = [](MemTable &products) { LowStockProductsPending::Load(products); };
+    sources.LowStockProducts = [m = modules.material.get()](MemTable &products) { m->LoadProductWarnings(products); };
     m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), std::move(sources));
     m_notify = std::make_unique<TDM_Notify>();
 

@@ -11,7 +11,7 @@
 #include "shell/ShellFunctions.h"
 #include "shell/settings/SettingsFunctions.h"
 #include "staff/StaffFunctions.h"
-#include "stock/StockFunctions.h"
+#include "stock/ui/StockFunctions.h"
 
 namespace quellix {
 

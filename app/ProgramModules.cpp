@@ -47,7 +47,8 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
-#include "sale/SaleStockPending.h"
+#include "stock/TDM_Material.h"
+#include "stock/ui/StockForms.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/SaleForms.h"
 #include "core/gui/TDMSysGui.h"
@@ -166,7 +167,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     baseData = std::make_unique<TDM_BaseData>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     baseData->LoadSettings();
+    CreateStockModules();
     ItemsServices items;
+    items.stock = material.get();
     items.db = &sys->ADOConnSQL();
     items.dao = dao.get();
     items.baseData = baseData.get();
@@ -474,11 +477,10 @@ void ProgramModules::CreateSaleModules()
 {
     // The cashier's data module over the main connection: the business clock,
     // the operator, the code rules and the recalculation queue of the shell's
-    // workers; stock stays a stand-in until the stock module exists. Its
+    // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    saleStock = std::make_unique<SaleStockPending>();
     TDM_Sale::Context context;
     context.Now = [s] { return s->GetNow(); };
     context.UserID = [s] { return s->User().ID().toInt(); };
@@ -492,13 +494,41 @@ void ProgramModules::CreateSaleModules()
             t->AddBackCalcTask(type, data, start, end);
     };
     context.Log = [c](const QString &text) { c->LogText(text); };
-    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *saleStock,
+    sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
                                       *saleUpLoadData, std::move(context));
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     SaleServices forms;
     forms.db = &sys->ADOConnSQL();
     SaleForms::Register(*systemWin, forms);
+}
+
+void ProgramModules::CreateStockModules()
+{
+    // The stock data module on the main connection: the business clock, the
+    // operator, the code rules, the stock upload and the recalculation queue
+    // of the shell's workers. Creating it converts an old database once,
+    // behind the wait window; its settings load right after.
+    TDMSys *s = sys.get();
+    TDM_Material::Context context;
+    context.Now = [s] { return s->GetNow(); };
+    context.UserID = [s] { return s->User().ID().toInt(); };
+    context.UserName = [s] { return s->User().Name(); };
+    context.ShopName = [s] { return s->GetShopName(); };
+    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
+    context.QueueProductShopStock = [q = uploadQueue.get()](int productId) { q->QueueProductShopStock(productId); };
+    context.QueueBackCalc = [t = thread.get()](int kind, const QDate &date) {
+        if (t->AddBackCalcTask)
+            t->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+    };
+    context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
+    context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
+    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
+    material->LoadSettings();
+    commonFunctions->StockClearing = material.get();
+    StockForms::Register(*systemWin, sys->ADOConnSQL());
+    // The desk's low-stock figure is counted on the reminder worker's connection.
+    thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
 
 void ProgramModules::CreateMainWindow()
@@ -667,7 +697,9 @@ void ProgramModules::Shutdown()
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
     sale.reset();
-    saleStock.reset();
+    if (commonFunctions)
+        commonFunctions->StockClearing = nullptr;
+    material.reset();
     // A background sale-data pass ends before the modules it uses.
     saleUploader.reset();
     saleUpLoadData.reset();

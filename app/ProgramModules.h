@@ -42,7 +42,7 @@ class CloudTransferWaitAdapter;
 class CardMachines;
 class Tdm_CardDevice;
 class TDM_Sale;
-class SaleStockPending;
+class TDM_Material;
 
 // The long-lived modules of one run, created in the fixed order start-up
 // requires (a module's constructor may use only those made before it),
@@ -152,8 +152,9 @@ public:
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
-    // The cashier's data module and its stand-in for stock.
-    std::unique_ptr<SaleStockPending> saleStock;
+    // The stock data module (the item list's rebuild, the cashier's stock,
+    // the data clearing's balances) and the cashier's data module.
+    std::unique_ptr<TDM_Material> material;
     std::unique_ptr<TDM_Sale> sale;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
@@ -166,6 +167,7 @@ private:
     void CreateMirror();
     void CreateUploadModules();
     void CreateSaleModules();
+    void CreateStockModules();
 
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;

@@ -37,7 +37,7 @@ QList<int> itemsOfMode(DbConnection &db, int mode)
 } // namespace
 
 ProductItemListStore::ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem,
-                                           IProductStock &stock)
+                                           IProductStock *stock)
     : m_db(db), m_baseData(baseData), m_queueItem(std::move(queueItem)), m_stock(stock)
 {
 }
@@ -140,8 +140,10 @@ void ProductItemListStore::RebuildShortCodes(int mode)
 
 void ProductItemListStore::RebuildStock(const QList<int> &itemIds)
 {
+    if (!m_stock)
+        throw NotYetProvided();
     for (int id : itemIds)
-        m_stock.RebuildProductStock(id);
+        m_stock->RebuildProductStock(id);
 }
 
 bool ProductItemListStore::GetMultiSelect() { return TDM_Model_BasicData_SystemProfile(m_db).GetBool(411, false); }

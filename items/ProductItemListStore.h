@@ -29,7 +29,7 @@ public:
     };
     using QueueItem = std::function<void(int itemId)>;
 
-    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem, IProductStock &stock);
+    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem, IProductStock *stock);
     ProductItemListStore(const ProductItemListStore &) = delete;
     ProductItemListStore &operator=(const ProductItemListStore &) = delete;
 
@@ -53,7 +53,8 @@ public:
     void RenumberCodes(int mode);
     // The pinyin initials of each item's name as its short code.
     void RebuildShortCodes(int mode);
-    // Products only; the stock module does the work.
+    // Products only; the stock module does the work. Without one (null)
+    // it raises "功能尚未提供".
     void RebuildStock(const QList<int> &itemIds);
 
     bool GetMultiSelect();
@@ -63,7 +64,7 @@ private:
     DbConnection &m_db;
     TDM_BaseData &m_baseData;
     QueueItem m_queueItem;
-    IProductStock &m_stock;
+    IProductStock *m_stock;
 };
 
 } // namespace quellix

@@ -20,8 +20,8 @@ public:
 
     virtual ~IStockClearing() = default;
 
-    // False for the stand-in that holds the stock module's place until it is
-    // built, so a clearing can refuse before it costs a backup.
+    // False for a module that cannot clear stock, so a clearing can refuse
+    // before it costs a backup.
     virtual bool IsProvided() const { return true; }
 
     virtual Balance GetProductBalance(int materialId, const QDateTime &at) = 0;

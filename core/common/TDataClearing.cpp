@@ -2,7 +2,6 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
-#include "StockClearingPending.h"
 #include "core/tools/Exceptions.h"
 
 #include <QSqlQuery>
@@ -14,7 +13,7 @@ TDataClearing::TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale
     : m_db(db),
       m_lock(lock),
       m_sale(sale),
-      m_stock(stock ? *stock : static_cast<IStockClearing &>(StockClearingPending::instance()))
+      m_stock(stock)
 {
 }
 
@@ -32,7 +31,7 @@ QString TDataClearing::MissingPartsText() const
     QStringList missing;
     if (!m_sale || !m_sale->IsProvided())
         missing << QStringLiteral("前台收银数据");
-    if (!m_stock.IsProvided())
+    if (!m_stock || !m_stock->IsProvided())
         missing << QStringLiteral("进 销 存数据");
     if (missing.isEmpty())
         return {};
@@ -62,8 +61,9 @@ void TDataClearing::CutData(const QDateTime &cut)
     // Deleting bills by halves would leave payments without bills or stock
     // without its opening balance: the whole cut is one transaction, and the
     // lock keeps the upload and other workers out while it runs.
-    // Without the sale module numbering could not go on after the cut.
-    if (!m_sale)
+    // Without the sale module numbering could not go on after the cut, and
+    // without the stock module the stock would lose its balances.
+    if (!m_sale || !m_stock)
         throw NotYetProvided();
     DbLockGuard guard(m_lock, QStringLiteral("CutData"));
     DbTransaction tx(m_db);
@@ -114,7 +114,7 @@ void TDataClearing::CutData(const QDateTime &cut)
     materialAt(0, maximum);
     int position = 0;
     for (int id : std::as_const(products)) {
-        m_stock.SetProductOpeningBalance(id, m_stock.GetProductBalance(id, cut), cut);
+        m_stock->SetProductOpeningBalance(id, m_stock->GetProductBalance(id, cut), cut);
         materialAt(++position, maximum);
         status(QStringLiteral("进销存 生成产品期初数据!"));
     }
@@ -123,11 +123,11 @@ void TDataClearing::CutData(const QDateTime &cut)
                                                          " order by intID desc limit 1"),
                                           {cut}).toString();
     if (!lastStock.isEmpty())
-        m_stock.SetBillAccountStart(lastStock, cut);
+        m_stock->SetBillAccountStart(lastStock, cut);
     materialAt(++position, maximum);
     status(QStringLiteral("进销存 生成单据期初数据!"));
 
-    m_stock.ClearBillsBefore(cut);
+    m_stock->ClearBillsBefore(cut);
     materialAt(maximum, maximum);
     status(QStringLiteral("进销存 截断数据!"));
 

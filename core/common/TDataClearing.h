@@ -21,7 +21,7 @@ class DbLock;
 class TDataClearing
 {
 public:
-    // Without a sale module (null) a clearing is refused.
+    // Without a sale or a stock module (null) a clearing is refused.
     TDataClearing(DbConnection &db, DbLock &lock, ISaleClearing *sale = nullptr, IStockClearing *stock = nullptr);
 
     // Status texts and the two progress bars (position, maximum).
@@ -48,7 +48,7 @@ private:
     DbConnection &m_db;
     DbLock &m_lock;
     ISaleClearing *m_sale;   // null: the sale module is missing
-    IStockClearing &m_stock;
+    IStockClearing *m_stock;   // null: the stock module is missing
 };
 
 } // namespace quellix

@@ -62,6 +62,7 @@ void CommonUiFunctions::Register(FunctionRegistry &registry)
         services.db = &m_sys.ADOConnSQL();
         services.lock = &m_sys.DBLock();
         services.sale = SaleClearing;
+        services.stock = StockClearing;
         services.now = m_sys.GetNow();
         services.databaseFile = m_sys.ADOConnSQL().settings().databaseFile;
         services.backupFolder = TDBHelper::GetBackupPath();

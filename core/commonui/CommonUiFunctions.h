@@ -11,6 +11,7 @@ namespace quellix {
 
 class FunctionRegistry;
 class ISaleClearing;
+class IStockClearing;
 class TDMSys;
 class TDMSysUpgrade;
 class Tdm_Common;
@@ -47,6 +48,8 @@ public:
     // The sale module's numbering the data clearing continues from; start-up
     // sets it once the module exists (a clearing is refused without it).
     ISaleClearing *SaleClearing = nullptr;
+    // The stock module's balances and bill deletion; the same for stock.
+    IStockClearing *StockClearing = nullptr;
 
 private:
     bool zippedBackups() const;

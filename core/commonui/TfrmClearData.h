@@ -35,7 +35,7 @@ public:
         DbConnection *db = nullptr;              // the main connection
         DbLock *lock = nullptr;                  // the database lock
         ISaleClearing *sale = nullptr;           // the sale module; missing when null
-        IStockClearing *stock = nullptr;         // pending stand-in when null
+        IStockClearing *stock = nullptr;         // the stock module; missing when null
         QDateTime now;                           // the business time
         QString databaseFile;                    // what is backed up
         QString backupFolder;                    // the proposal's folder

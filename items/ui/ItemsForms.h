@@ -26,7 +26,7 @@ struct ItemsServices
     std::function<void(const QString &name, const QString &value)> setRunParam;
     // The upload of one item, its category first when the server lacks it.
     std::function<void(int itemId)> queueItem;
-    // The stock module; null until it is built (its stand-in then answers).
+    // The stock module; without it a rebuild answers "功能尚未提供".
     IProductStock *stock = nullptr;
     // Raises "没有操作权限" unless the logged-in user has the full right
     // on the function: the item list's write commands need it.

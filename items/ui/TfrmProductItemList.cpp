@@ -5,7 +5,6 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "items/BaseDataStore.h"
-#include "items/ProductStockPending.h"
 #include "items/ui/TFram_ProductTypeTree.h"
 #include "items/ui/TfrmProductItemEdit.h"
 #include "shell/query/TfQueryListFind.h"
@@ -93,8 +92,7 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
     m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    IProductStock &stock = services.stock ? *services.stock : ProductStockPending::instance();
-    m_store = std::make_unique<ProductItemListStore>(*services.db, *services.baseData, services.queueItem, stock);
+    m_store = std::make_unique<ProductItemListStore>(*services.db, *services.baseData, services.queueItem, services.stock);
     m_multiSelect = m_store->GetMultiSelect();
     resize(1000, 620);
 

@@ -16,6 +16,7 @@
 #include "sale/TDM_Sale.h"
 #include "staff/TDM_Employee.h"
 #include "core/commonui/CommonUiFunctions.h"
+#include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
 #include "data_access/PickList.h"
 #include "server/ShopSession.h"
@@ -448,14 +449,11 @@ TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAnd
     // The day start of the cashier's settings is the system's business-day rule.
     modules.sale->SetWorkdayBeginTime(QTime(6, 0));
     EXPECT_EQ(modules.sys->GetBusinessDayRule().daySwitchTime, QTime(6, 0));
-    // Voiding needs the stock module, which is not built yet.
-    try {
-        modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2);
-        ADD_FAILURE() << "a void without stock";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
-    }
-    EXPECT_FALSE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
+    // Voiding voids the bill's stock bills through the stock module.
+    EXPECT_EQ(modules.commonFunctions->StockClearing, modules.material.get());
+    modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
+    EXPECT_TRUE(modules.sale->BackOutBill(modules.sale->CurrentBillID(), 2));
+    EXPECT_TRUE(modules.sale->IsBillBackOut(modules.sale->CurrentBillID()));
 }
 
 TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsFormsAreReached)

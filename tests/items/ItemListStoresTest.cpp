@@ -9,7 +9,6 @@
 #include "items/PackageInnerItemsStore.h"
 #include "items/ProductItemListStore.h"
 #include "items/ProductItemStore.h"
-#include "items/ProductStockPending.h"
 #include "items/SvrItemOperateStore.h"
 
 #include <QMap>
@@ -64,7 +63,7 @@ protected:
     {
         ItemsTest::SetUp();
         m_list = std::make_unique<ProductItemListStore>(db(), *m_baseData, [this](int id) { m_queuedItems << id; },
-                                                        m_stock);
+                                                        &m_stock);
     }
     QStringList listed(int mode, bool showStopped, const ProductItemListStore::Filter &filter)
     {
@@ -159,7 +158,7 @@ TEST_F(ItemListStoreTest, ShortCodesAndStockRebuildAndTheMultiSelectSetting)
               QStringLiteral("jf"));
     m_list->RebuildStock({3, 5});
     EXPECT_EQ(m_stock.rebuilt, (QList<int>{3, 5}));
-    ProductItemListStore pending(db(), *m_baseData, {}, ProductStockPending::instance());
+    ProductItemListStore pending(db(), *m_baseData, {}, nullptr);
     expectRaises([&] { pending.RebuildStock({1}); }, text("功能尚未提供"));
     EXPECT_FALSE(m_list->GetMultiSelect());
     m_list->SetMultiSelect(true);

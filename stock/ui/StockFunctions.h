@@ -6,8 +6,8 @@ class FunctionRegistry;
 
 // The function numbers of suppliers, products, stock bills, transfers and the
 // stock reports, declared with the dispatcher at start-up.
-// Their forms are not built yet: the menu shows them and each answers
-// "功能尚未提供" until its form is registered here.
+// A number whose window is not built yet answers "功能尚未提供"; StockForms
+// registers the openers of those that are.
 class StockFunctions
 {
 public:

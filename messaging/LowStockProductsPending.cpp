@@ -1,9 +1,0 @@
-#include "LowStockProductsPending.h"
-
-#include "core/tools/Exceptions.h"
-
-namespace quellix {
-
-void LowStockProductsPending::Load(MemTable &) { throw NotYetProvided(); }
-
-} // namespace quellix

@@ -1,0 +1,211 @@
+// The nine kinds of stock bill with their sign (+1 in, -1 out), the order
+// type lists sort by, the bill form's caption and the printed title.
+{UpgradeDate=2026-12-14 20:30:01;DataBaseTypes=1}
+create table if not exists Material_ManageType (
+  intID integer primary key,
+  vhrCode text collate nocase,
+  vhrName text,
+  vhrDisplay text,
+  intProperty integer
+)
+go
+{UpgradeDate=2026-12-14 20:30:02;DataBaseTypes=1}
+insert or ignore into Material_ManageType (intID, vhrCode, vhrName, vhrDisplay, intProperty) values
+  (1, '01', '采购入库', '(采购入库单)', 1),
+  (2, '02', '销售出库', '(销售出库单)', -1),
+  (3, '03', '盘点入库', '(盘点入库单)', 1),
+  (4, '04', '盘点出库', '(盘点出库单)', -1),
+  (5, '05', '顾客退货入库', '(顾客退货入库单)', 1),
+  (6, '06', '退货供应商出库', '(退货供应商出库单)', -1),
+  (7, '07', '领用出库', '(领用出库单)', -1),
+  (8, '08', '调拨入库', '(调拨入库单)', 1),
+  (9, '09', '调拨出库', '(调拨出库单)', -1)
+go
+// One stock bill. It moves stock only once audited (intIsAudit 1);
+// intBackOut 1 voided. vhrOPKey is the code of the document it was made for
+// (a sale bill, a transfer), uSaleBillGUID the sale bill of a sale-out bill,
+// intTakeStockID the stock-taking bill it was generated from.
+{UpgradeDate=2026-12-14 20:30:03;DataBaseTypes=1}
+create table if not exists Material_Bill (
+  intID integer primary key autoincrement,
+  intBillType integer,
+  vhrBillCode text collate nocase,
+  dtmBillDate text,
+  intAccountYear integer,
+  intAccountPeriod integer,
+  intCustomOwnerID integer,
+  vhrCustomOwnerCode text collate nocase,
+  vhrCustomOwnerName text,
+  intCustomEmployeeID integer,
+  vhrCustomEmployeeCode text collate nocase,
+  vhrCustomEmployeeName text,
+  intCreateManID integer,
+  vhrCreateMan text,
+  intEditManID integer,
+  vhrEditMan text,
+  dtmEditDT text,
+  intIsAudit integer default 0,
+  intAuditManID integer,
+  vhrAuditMan text,
+  intBackOut integer default 0,
+  vhrBackOutMan text,
+  vhrOPType text,
+  vhrOPKey text collate nocase,
+  uSaleBillGUID text collate nocase,
+  intTakeStockID integer,
+  intDepotID integer,
+  vhrRemark text
+)
+go
+{UpgradeDate=2026-12-14 20:30:04;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_Date on Material_Bill (dtmBillDate)
+go
+{UpgradeDate=2026-12-14 20:30:05;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_OPKey on Material_Bill (vhrOPKey)
+go
+{UpgradeDate=2026-12-14 20:30:06;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_SaleGUID on Material_Bill (uSaleBillGUID)
+go
+{UpgradeDate=2026-12-14 20:30:07;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_TakeStock on Material_Bill (intTakeStockID)
+go
+// The lines of a stock bill. decStock is the first-in first-out state: on
+// an in-line the batch's quantity not yet taken (base units), on an
+// out-line minus the quantity no batch covered yet. decUnitChangeRate is
+// base units per line unit.
+{UpgradeDate=2026-12-14 20:30:08;DataBaseTypes=1}
+create table if not exists Material_BillEntry (
+  intID integer primary key autoincrement,
+  intBillID integer,
+  intMaterialID integer,
+  vhrMaterialCode text collate nocase,
+  vhrMaterialName text collate nocase,
+  vhrMaterialType text,
+  vhrSpec text,
+  vhrModel text,
+  intUnit integer,
+  vhrUnitName text,
+  decAccountAmt real,
+  decTrueAmt integer,
+  decAmount real,
+  intProperty integer,
+  decPrice real,
+  decTotal real,
+  decStock real,
+  decUnitChangeRate real
+)
+go
+{UpgradeDate=2026-12-14 20:30:09;DataBaseTypes=1}
+create index if not exists ix_Material_BillEntry_Bill on Material_BillEntry (intBillID)
+go
+// The open batches of a product are looked for on every out-line.
+{UpgradeDate=2026-12-14 20:30:10;DataBaseTypes=1}
+create index if not exists ix_Material_BillEntry_OpenStock on Material_BillEntry (intMaterialID, decStock)
+go
+// One first-in first-out link: quantity (base units) an out-line took from
+// a batch (intOutBillEntryID, the in-line) or, while 0, still owes.
+{UpgradeDate=2026-12-14 20:30:11;DataBaseTypes=1}
+create table if not exists Material_ProductOutEntry (
+  intID integer primary key autoincrement,
+  intProductID integer,
+  intBillEntryID integer,
+  intOutBillEntryID integer,
+  decOutAmount real,
+  dtmOutTime text
+)
+go
+{UpgradeDate=2026-12-14 20:30:12;DataBaseTypes=1}
+create index if not exists ix_Material_ProductOutEntry_Out on Material_ProductOutEntry (intBillEntryID)
+go
+{UpgradeDate=2026-12-14 20:30:13;DataBaseTypes=1}
+create index if not exists ix_Material_ProductOutEntry_Batch on Material_ProductOutEntry (intOutBillEntryID)
+go
+{UpgradeDate=2026-12-14 20:30:14;DataBaseTypes=1}
+create index if not exists ix_Material_ProductOutEntry_Product on Material_ProductOutEntry (intProductID, intOutBillEntryID)
+go
+// A product's opening balance left by a data clearing, and its stock as
+// the bills alone gave it at the last recalculation.
+{UpgradeDate=2026-12-14 20:30:15;DataBaseTypes=1}
+create table if not exists ProductAccount (
+  intID integer primary key autoincrement,
+  intProductID integer,
+  decBeginAmount real,
+  decBeginMoney real,
+  decBeginCostPrice real,
+  dtmBeginTime text,
+  decAmount real,
+  decMoney real,
+  decCostPrice real
+)
+go
+{UpgradeDate=2026-12-14 20:30:16;DataBaseTypes=1}
+create index if not exists ix_ProductAccount_Product on ProductAccount (intProductID)
+go
+// The stock accounting months (intIsThis 1 on the current one; intIsPost
+// other than 0 refuses bills dated in it) and the bill number a clearing
+// left to go on from.
+{UpgradeDate=2026-12-14 20:30:17;DataBaseTypes=1}
+create table if not exists Material_AccountMonth (
+  intID integer primary key autoincrement,
+  intAccountYear integer,
+  intAccountPeriod integer,
+  dtmBeginDate text,
+  intIsPost integer default 0,
+  intIsThis integer default 0
+)
+go
+{UpgradeDate=2026-12-14 20:30:18;DataBaseTypes=1}
+create table if not exists Material_BillAccount (
+  intID integer primary key autoincrement,
+  vhrBeginBillCode text,
+  dtmBeginTime text
+)
+go
+// Stock-taking bills: the counted difference per product (decAmountDiff,
+// below 0 a loss, above 0 a gain) from which the stock bills are made.
+{UpgradeDate=2026-12-14 20:30:19;DataBaseTypes=1}
+create table if not exists Material_TakeStock_Bill (
+  intID integer primary key autoincrement,
+  vhrBillCode text collate nocase,
+  dtmBillDate text,
+  intAccountYear integer,
+  intAccountPeriod integer,
+  intDepotID integer,
+  intInventorycheckerID integer,
+  vhrInventorycheckerCode text collate nocase,
+  vhrInventorycheckerName text,
+  intOperatorID integer,
+  vhrOperatorCode text collate nocase,
+  vhrOperatorName text,
+  intCreateManID integer,
+  vhrCreateMan text,
+  intEditManID integer,
+  vhrEditMan text,
+  dtmEditDT text,
+  intIsAudit integer default 0,
+  intAuditManID integer,
+  vhrAuditMan text,
+  intBackOut integer default 0,
+  vhrRemark text
+)
+go
+{UpgradeDate=2026-12-14 20:30:20;DataBaseTypes=1}
+create table if not exists Material_TakeStock_BillEntry (
+  intID integer primary key autoincrement,
+  intBillID integer,
+  intMaterialID integer,
+  vhrMaterialCode text collate nocase,
+  vhrMaterialName text collate nocase,
+  vhrMaterialType text,
+  vhrSpec text,
+  vhrModel text,
+  intUnit integer,
+  vhrUnitName text,
+  decAccountAmt real,
+  decTrueAmt real,
+  decAmountDiff real
+)
+go
+{UpgradeDate=2026-12-14 20:30:21;DataBaseTypes=1}
+create index if not exists ix_Material_TakeStock_BillEntry_Bill on Material_TakeStock_BillEntry (intBillID)
+go

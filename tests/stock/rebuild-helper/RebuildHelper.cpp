@@ -1,0 +1,41 @@
+// Rebuilds one product of a database and kills itself (SIGKILL, nothing
+// cleaned up) when the rebuild writes its Nth link, as a power cut or a
+// killed program would stop it.
+//   stock_rebuild_helper <database file> <product id> <links before the kill>
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "stock/TDM_Material.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quellix;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: stock_rebuild_helper <database> <product> <links>\n");
+        return 2;
+    }
+    DbConnection db(DbSettings{QString::fromLocal8Bit(argv[1])}, QStringLiteral("rebuild-helper"));
+    db.open();
+    TDM_Model_BasicData_SystemProfile profile(db);
+    const int killAt = QByteArray(argv[3]).toInt();
+    int links = 0;
+    TDM_Material::Context context;
+    // Every link the rebuild writes asks the clock once.
+    context.Now = [&] {
+        if (++links == killAt)
+            ::kill(::getpid(), SIGKILL);
+        return QDateTime(QDate(2026, 1, 31), QTime(10, 0));
+    };
+    TDM_Material material(db, profile, context);
+    material.RebuildProductStock(QByteArray(argv[2]).toInt());
+    std::printf("rebuilt\n");
+    return 0;
+}
