@@ -25,8 +25,8 @@ protected:
 
     void TearDown() override
     {
-        MemoryCardFixture::TearDown();
         module.reset();
+        MemoryCardFixture::TearDown();
     }
 
     void open(int cardType = 2, bool pwdProtect = false)

@@ -80,8 +80,8 @@ protected:
 
     void TearDown() override
     {
-        MemoryCardFixture::TearDown();
         module.reset();
+        MemoryCardFixture::TearDown();
         machine.reset();
     }
 
@@ -304,6 +304,28 @@ TEST_F(Hy14sMachineTest, ACancelledPinPromptIsFalseEvenWhenThePinComesLater)
     CardPwdPromptHooks::Ask = [&](int) { return ++asked, false; };
     EXPECT_FALSE(device->ReadCardPassword(password, fingerOK, false, 4, 0));
     EXPECT_EQ(asked, 0);
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST_F(Hy14sMachineTest, WithItsPollingThreadTheMachineBringsCardsToTheGuiThreadAndMakesThem)
+{
+    module = std::make_unique<Tdm_ICCardMachine_HY14s>(true);
+    open();
+    slot->CreateBlankCard(QStringLiteral("c"));
+    slot->Insert(QStringLiteral("c"));
+    ASSERT_TRUE(waitFor([&] { return device->CardPresent(); }));
+    QString sign;
+    device->MakeCard(QString(), QStringLiteral("2001"), sign);
+    EXPECT_TRUE(module->PollingEnabled());
+    slot->Remove();
+    ASSERT_TRUE(waitFor([&] { return !device->CardPresent(); }));
+    slot->Insert(QStringLiteral("c"));
+    ASSERT_TRUE(waitFor([&] { return device->CardValid(); }));
+    EXPECT_EQ(device->CardNO, QStringLiteral("2001"));
+    EXPECT_EQ(machine->BadFrames(), 0);
 }
 
 } // namespace quellix::test

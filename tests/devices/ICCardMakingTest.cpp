@@ -64,8 +64,8 @@ protected:
 
     void TearDown() override
     {
-        MemoryCardFixture::TearDown();
         module.reset();
+        MemoryCardFixture::TearDown();
     }
 
     bool poll() { return pollFor([this] { module->PollOnce(); }); }
