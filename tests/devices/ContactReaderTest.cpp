@@ -21,6 +21,7 @@ protected:
         MemoryCardFixture::SetUp();
         library = std::make_unique<SimulatedMwicLibrary>(*slot);
         module = std::make_unique<Tdm_ICCardMachine_HCE201>(*library, false);
+        pollOnce = [this] { module->PollOnce(); };
     }
 
     void TearDown() override
@@ -33,20 +34,6 @@ protected:
     {
         module->Open(kMemoryCardKey, 1, 9600, 8, 1, cardType);
         device->Init(3, pwdProtect, QString(), module.get());
-    }
-
-    bool poll() { return pollFor([this] { module->PollOnce(); }); }
-
-    void insert(const QString &name)
-    {
-        slot->Insert(name);
-        ASSERT_TRUE(poll());
-    }
-
-    void takeOut()
-    {
-        slot->Remove();
-        ASSERT_TRUE(poll());
     }
 
     std::unique_ptr<SimulatedMwicLibrary> library;

@@ -25,16 +25,6 @@ QByteArray hy14sBytes(std::initializer_list<int> bytes)
     return out;
 }
 
-QString hy14sError(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(Hy14sProtocol, RequestsAreHexCodedBetweenStxAndEtxWithTheirXorCheck)
@@ -56,7 +46,7 @@ TEST(Hy14sProtocol, RepliesAreDecodedAndAWrongCheckIsDataInvalid)
     EXPECT_EQ(Hy14sProtocol::DecodeReply("1020000" "02"), QByteArray(2, '\0'));
     EXPECT_EQ(Hy14sProtocol::DecodeReply("104A2131091" "34"), QByteArray::fromHex("A2131091"));
     for (const QByteArray bad : {QByteArray("1020000" "03"), QByteArray("10200"), QByteArray("1"), QByteArray("1ZZ00")})
-        EXPECT_EQ(hy14sError([&] { Hy14sProtocol::DecodeReply(bad); }), QStringLiteral("Data Invalid")) << bad.constData();
+        EXPECT_EQ(errorOf([&] { Hy14sProtocol::DecodeReply(bad); }), QStringLiteral("Data Invalid")) << bad.constData();
     // A length of "00" is 256 bytes; the check starts from the length 0.
     QByteArray data(256, '\0');
     quint8 check = 0;
@@ -76,6 +66,7 @@ protected:
         MemoryCardFixture::SetUp();
         machine = std::make_unique<Hy14sMachineSimulator>(*slot);
         module = std::make_unique<Tdm_ICCardMachine_HY14s>(false);
+        pollOnce = [this] { module->PollOnce(); };
     }
 
     void TearDown() override
@@ -89,20 +80,6 @@ protected:
     {
         module->OpenPort(key, machine->PortName(), 19200, 8, 1, 2);
         device->Init(1, pwdProtect, QString(), module.get());
-    }
-
-    bool poll() { return pollFor([this] { module->PollOnce(); }); }
-
-    void insert(const QString &name)
-    {
-        slot->Insert(name);
-        ASSERT_TRUE(poll());
-    }
-
-    void takeOut()
-    {
-        slot->Remove();
-        ASSERT_TRUE(poll());
     }
 
     // Waits for the machine to have received `command` (display commands
@@ -131,15 +108,15 @@ TEST_F(Hy14sMachineTest, OpeningResetsTheMachineSetsTheCardTypeAndShowsTheIdleMe
 TEST_F(Hy14sMachineTest, AMachineThatRefusesItsResetOrIsSilentFailsToOpen)
 {
     machine->SetResetRefused(true);
-    EXPECT_EQ(hy14sError([&] { module->OpenPort(kMemoryCardKey, machine->PortName(), 19200, 8, 1, 2); }),
+    EXPECT_EQ(errorOf([&] { module->OpenPort(kMemoryCardKey, machine->PortName(), 19200, 8, 1, 2); }),
               u("IC 卡机复位失败"));
     machine->SetResetRefused(false);
     machine->SetSilent(true);
     module->SetReplyTimeout(300);
-    EXPECT_EQ(hy14sError([&] { module->OpenPort(kMemoryCardKey, machine->PortName(), 19200, 8, 1, 2); }),
+    EXPECT_EQ(errorOf([&] { module->OpenPort(kMemoryCardKey, machine->PortName(), 19200, 8, 1, 2); }),
               QStringLiteral("Receive Result Failed"));
     Tdm_ICCardMachine_HY14s unplugged(false);
-    EXPECT_EQ(hy14sError([&] { unplugged.OpenPort(kMemoryCardKey, m_dir.path() + QStringLiteral("/none"), 19200, 8, 1, 2); }),
+    EXPECT_EQ(errorOf([&] { unplugged.OpenPort(kMemoryCardKey, m_dir.path() + QStringLiteral("/none"), 19200, 8, 1, 2); }),
               u("IC 卡机复位失败"));
 }
 
@@ -174,7 +151,7 @@ TEST_F(Hy14sMachineTest, ACardMadeOnTheMachineCarriesTheRecordUnderTheShopsKeyAn
     ASSERT_TRUE(received(hy14sBytes({'R', 4})));
 
     // Making it again is refused before anything is written.
-    EXPECT_EQ(hy14sError([&] { device->MakeCard(QString(), QStringLiteral("X"), sign); }), u("该卡不是白卡，可能已被制作过了"));
+    EXPECT_EQ(errorOf([&] { device->MakeCard(QString(), QStringLiteral("X"), sign); }), u("该卡不是白卡，可能已被制作过了"));
 
     // Taking a good card out says so.
     machine->ClearCommands();
@@ -212,7 +189,7 @@ TEST_F(Hy14sMachineTest, ACardOfAnotherTypeIsInButNotUsable)
     EXPECT_FALSE(module->CardOK());
     EXPECT_FALSE(device->CardValid());
     ASSERT_TRUE(received(hy14sBytes({'R', 5})));
-    EXPECT_EQ(hy14sError([&] { module->ReadData(32, 42); }), u("未插卡或卡插错方向"));
+    EXPECT_EQ(errorOf([&] { module->ReadData(32, 42); }), u("未插卡或卡插错方向"));
 }
 
 TEST_F(Hy14sMachineTest, RestoringAMadeCardBlanksItAndABlankCardIsLeftAlone)
@@ -239,7 +216,7 @@ TEST_F(Hy14sMachineTest, AReplyWithAWrongCheckIsDataInvalid)
     slot->CreateBlankCard(QStringLiteral("c"));
     insert(QStringLiteral("c"));
     machine->SetCorruptReplies(true);
-    EXPECT_EQ(hy14sError([&] { module->ReadData(32, 42); }), QStringLiteral("Data Invalid"));
+    EXPECT_EQ(errorOf([&] { module->ReadData(32, 42); }), QStringLiteral("Data Invalid"));
 }
 
 TEST_F(Hy14sMachineTest, ASecondStxEndsTheWaitingRequestWithoutData)

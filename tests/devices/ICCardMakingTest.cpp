@@ -60,6 +60,7 @@ protected:
         module->Open(kMemoryCardKey, 1, 9600, 8, 1, 2);
         device->Init(3, false, QString(), module.get());
         made.slot = slot.get();
+        pollOnce = [this] { module->PollOnce(); };
     }
 
     void TearDown() override
@@ -67,8 +68,6 @@ protected:
         module.reset();
         MemoryCardFixture::TearDown();
     }
-
-    bool poll() { return pollFor([this] { module->PollOnce(); }); }
 
     void insertBlank(const QString &name)
     {
@@ -81,16 +80,6 @@ protected:
     std::unique_ptr<Tdm_ICCardMachine_HCE201> module;
     RegisterRows made;
 };
-
-QString makingError(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -123,7 +112,7 @@ TEST_F(ICCardMakingTest, TheCardIsInTheRegisterBeforeItIsWrittenAndReadsBack)
     EXPECT_EQ(device->CardSign, made.rows[0].sign);
 
     // A made card is refused; restoring it takes its row back.
-    EXPECT_EQ(makingError([&] { making.MakeCard(QStringLiteral("VIP0100"), {}); }),
+    EXPECT_EQ(errorOf([&] { making.MakeCard(QStringLiteral("VIP0100"), {}); }),
               u("该卡已被制作过，如要重新制作需首先恢复为白卡"));
     making.ResumeBlankCard();
     EXPECT_TRUE(made.rows.isEmpty());
@@ -140,7 +129,7 @@ TEST_F(ICCardMakingTest, ACardThatCannotBeWrittenLeavesNoRow)
     slot->Insert(QStringLiteral("used"));
     ASSERT_TRUE(poll());
     ICCardMaking making(*device, made.madeCards(), {}, false);
-    EXPECT_EQ(makingError([&] { making.MakeCard(QStringLiteral("1001"), {}); }), u("该卡不是白卡，可能已被制作过了"));
+    EXPECT_EQ(errorOf([&] { making.MakeCard(QStringLiteral("1001"), {}); }), u("该卡不是白卡，可能已被制作过了"));
     EXPECT_TRUE(made.rows.isEmpty());
     EXPECT_EQ(slot->Memory(QStringLiteral("used")), memory);
 }
@@ -157,7 +146,7 @@ TEST_F(ICCardMakingTest, TheNumberIsCheckedBeforeTheCardIsTouched)
     };
     for (const Case &c : cases) {
         ICCardMaking making(*device, made.madeCards(), {}, c.multi);
-        EXPECT_EQ(makingError([&] { making.MakeCard(c.number, {}); }), u(c.error)) << c.number.toStdString();
+        EXPECT_EQ(errorOf([&] { making.MakeCard(c.number, {}); }), u(c.error)) << c.number.toStdString();
     }
     EXPECT_EQ(made.rows.size(), 1);
     EXPECT_EQ(slot->Code(QStringLiteral("c")), QByteArray(3, '\xFF'));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tools/Exceptions.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "platform/MemoryCardSimulator.h"
@@ -15,6 +16,17 @@
 namespace quellix::test {
 
 inline const QByteArray kMemoryCardKey = QByteArray::fromHex("A1B2C3");
+
+// The text of what `work` raised; empty when it went through.
+inline QString errorOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
 
 // A memory-card device (the card machine or the contact reader) over a
 // simulated slot in a temporary folder; the test drives the polling and the
@@ -39,13 +51,28 @@ protected:
         device.reset();
     }
 
-    // One polling cycle of the module and the card event it raised.
-    bool pollFor(const std::function<void()> &pollOnce)
+    // One polling cycle of the module (set by the test) and the card event
+    // it raised.
+    bool poll()
     {
         const int before = events;
         pollOnce();
         return waitFor([&] { return events > before; });
     }
+
+    void insert(const QString &name)
+    {
+        slot->Insert(name);
+        ASSERT_TRUE(poll());
+    }
+
+    void takeOut()
+    {
+        slot->Remove();
+        ASSERT_TRUE(poll());
+    }
+
+    std::function<void()> pollOnce;
 
     QTemporaryDir m_dir;
     std::unique_ptr<MemoryCardSimulator> slot;
