@@ -94,16 +94,7 @@ TEST_F(ContactReaderTest, ACardOfTheOtherTypeBeepsTwiceAndIsNotValid)
 TEST_F(ContactReaderTest, WithPasswordProtectionAWrongOrLockedCardIsNotValid)
 {
     // A card of ours under another key: every try uses one up.
-    slot->CreateBlankCard(QStringLiteral("c"));
-    CardDataRecord record;
-    record.CardNO = QStringLiteral("1001");
-    QByteArray memory(256, '\xFF');
-    memory.replace(32, 42, record.ToBytes(false));
-    slot->SetMemory(QStringLiteral("c"), memory);
-    slot->Insert(QStringLiteral("c"));
-    ASSERT_TRUE(slot->PresentCode(QByteArray(3, '\xFF')));
-    ASSERT_TRUE(slot->WriteCode(QByteArray::fromHex("010203")));
-    slot->Remove();
+    makeCardUnderOtherKey(QStringLiteral("c"));
 
     open(2, true);
     for (int tries = MemoryCardSimulator::Tries; tries > 0; --tries) {

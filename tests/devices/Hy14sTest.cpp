@@ -162,17 +162,7 @@ TEST_F(Hy14sMachineTest, ACardMadeOnTheMachineCarriesTheRecordUnderTheShopsKeyAn
 
 TEST_F(Hy14sMachineTest, WithPasswordProtectionOnlyACardUnderTheSystemKeyIsValid)
 {
-    // A card made under another shop's key.
-    slot->CreateBlankCard(QStringLiteral("other"));
-    CardDataRecord record;
-    record.CardNO = QStringLiteral("1001");
-    QByteArray memory(256, '\xFF');
-    memory.replace(32, 42, record.ToBytes(false));
-    slot->SetMemory(QStringLiteral("other"), memory);
-    slot->Insert(QStringLiteral("other"));
-    slot->PresentCode(QByteArray(3, '\xFF'));
-    slot->WriteCode(QByteArray::fromHex("010203"));
-    slot->Remove();
+    makeCardUnderOtherKey(QStringLiteral("other"));
 
     open(true);
     insert(QStringLiteral("other"));

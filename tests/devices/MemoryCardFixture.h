@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tools/Exceptions.h"
+#include "devices/CardDataRecord.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "platform/MemoryCardSimulator.h"
@@ -70,6 +71,21 @@ protected:
     {
         slot->Remove();
         ASSERT_TRUE(poll());
+    }
+
+    // A card of ours, number 1001, made under another shop's key.
+    void makeCardUnderOtherKey(const QString &name)
+    {
+        slot->CreateBlankCard(name);
+        CardDataRecord record;
+        record.CardNO = QStringLiteral("1001");
+        QByteArray memory(256, '\xFF');
+        memory.replace(CardDataRecord::MemoryCardAddress, CardDataRecord::MemoryCardLength, record.ToBytes(false));
+        slot->SetMemory(name, memory);
+        slot->Insert(name);
+        ASSERT_TRUE(slot->PresentCode(QByteArray(3, '\xFF')));
+        ASSERT_TRUE(slot->WriteCode(QByteArray::fromHex("010203")));
+        slot->Remove();
     }
 
     std::function<void()> pollOnce;
