@@ -69,6 +69,9 @@
 
 #include "devices/CardMachines.h"
 #include "devices/Tdm_CardDevice.h"
+#include "devices/TDM_CustomerDisplay.h"
+#include "devices/TSwipeCard.h"
+#include "devices/ui/DevicesForms.h"
 #include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
 #include <QRandomGenerator>
@@ -374,6 +377,28 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     member->CardInReader = [d = cardDevice.get()]() -> std::optional<QString> {
         return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
     };
+    // IC card making (315) keeps its register of made cards in the database.
+    DevicesFormServices deviceForms;
+    deviceForms.sys = s;
+    deviceForms.device = cardDevice.get();
+    deviceForms.madeCards.IsCardNoMade = [d = dao.get()](const QString &no) { return d->IsCardNoMade(no); };
+    deviceForms.madeCards.AddMadeCard = [d = dao.get()](const QString &no, const QString &sign, bool again) {
+        d->AddMadeCard(no, sign, again);
+    };
+    deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
+    DevicesForms::Register(*systemWin, deviceForms);
+    // 16. The customer display; a display that does not open is told and
+    // stays silent.
+    swipeCard = std::make_unique<TSwipeCard>();
+    TSwipeCard::SetInstance(swipeCard.get());
+    customerDisplay = std::make_unique<TDM_CustomerDisplay>();
+    TDM_CustomerDisplay::SetInstance(customerDisplay.get());
+    try {
+        customerDisplay->Open(sys->GetCustomerDisplayDevice(), sys->GetCustomerDisplayCom(),
+                              sys->GetCustomerDisplayBaud());
+    } catch (const Exception &e) {
+        MessageService::error(e.message());
+    }
     CreateStaffModules();
 }
 

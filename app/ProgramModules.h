@@ -150,6 +150,9 @@ public:
     // The card reader modules and the card device facade over the configured one.
     std::unique_ptr<CardMachines> cardMachines;
     std::unique_ptr<Tdm_CardDevice> cardDevice;
+    // The customer's pole display and the second card-swipe slot.
+    std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
+    std::unique_ptr<class TSwipeCard> swipeCard;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
     // The stock data module (the item list's rebuild, the cashier's stock,

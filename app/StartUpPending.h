@@ -9,7 +9,7 @@ class Tdm_Common;
 // The steps of start-up whose modules are not built yet, kept at their
 // places so each later module replaces its line: the semi-offline mirror,
 // the member, card, sale, stock and staff modules, the device modules (the
-// visual card, the customer display), SMS, upload, the
+// visual card), SMS, upload, the
 // background workers and the handlers of pushed server data those modules
 // own. None of them does anything yet.
 class StartUpPending

@@ -176,7 +176,9 @@ public:
     void GetRotateCardList(PickList &list);
     bool IsCardNoMade(const QString &cardNo);
     // Raises "该卡号已被制作过了" for a number made before.
-    void AddMadeCard(const QString &cardNo, const QString &cardSign);
+    // `again`: the shop makes numbers more than once, so a made number
+    // gets one more row instead of a refusal.
+    void AddMadeCard(const QString &cardNo, const QString &cardSign, bool again = false);
     void DeleteMadeCard(const QString &cardSign);
     // Never raises: a failed count must not stop the notice.
     void AddNotifySMSCount(int cardId, int amount);

@@ -42,9 +42,9 @@ bool Tdm_DAO::IsCardNoMade(const QString &cardNo)
     return c.next();
 }
 
-void Tdm_DAO::AddMadeCard(const QString &cardNo, const QString &cardSign)
+void Tdm_DAO::AddMadeCard(const QString &cardNo, const QString &cardSign, bool again)
 {
-    if (IsCardNoMade(cardNo))
+    if (!again && IsCardNoMade(cardNo))
         throw Exception(QString::fromUtf8("该卡号已被制作过了"));
     execWith(QStringLiteral("insert into Card_MakeCardRecords (vhrCardNo, vhrCardSign, dtmCreateTime) "
                             "values (:vhrCardNo, :vhrCardSign, :dtmCreateTime)"),

@@ -12,6 +12,10 @@ struct CardDataRecord
 {
     static constexpr int MemoryCardLength = 42;
     static constexpr int MifareLength = 43;
+    // Memory cards keep the record at this address of main memory; a blank
+    // card has 0xFF in the 224 bytes from there.
+    static constexpr int MemoryCardAddress = 32;
+    static constexpr int MemoryCardBlankLength = 224;
     static constexpr int SignatureLength = 6;
     static constexpr int TagOffset = 6, TagLength = 4;
     static constexpr int CardNOOffset = 10, CardNOLength = 16;

@@ -1,6 +1,5 @@
 #include "CardMachines.h"
 
-#include "CardMachinesPending.h"
 #include "Tdm_CardDevice.h"
 
 #include "core/sys/TDMSys.h"
@@ -33,7 +32,11 @@ CardMachines::CardMachines(const QString &fieldFolder, bool runPollingThreads)
       m_mwrf(m_field),
       m_mifareOne(m_wsr, runPollingThreads),
       m_rcp1009(m_rcpv11, runPollingThreads),
-      m_yp300u(m_mwrf, runPollingThreads)
+      m_yp300u(m_mwrf, runPollingThreads),
+      m_slot(m_field.folder()),
+      m_mwic(m_slot),
+      m_hy14s(runPollingThreads),
+      m_hce201(m_mwic, runPollingThreads)
 {
 }
 
@@ -81,6 +84,20 @@ void CardMachines::OpenCardDevice(TDMSys &sys, Tdm_CardDevice &device, bool visu
     const QByteArray key = SystemCardKey(sys, type == 1 || type == 3 ? 3 : 6);
     TCardMachine *module = nullptr;
     switch (type) {
+    case 1:
+        m_hy14s.Open(key, sys.GetComPortIndex(), sys.GetComBaudRate(), sys.GetComDataBits(), sys.GetComStopBits(),
+                     sys.GetCardType());
+        module = &m_hy14s;
+        break;
+    case 2:
+        m_mag.Open(sys.GetEnterAfterMag());
+        module = &m_mag;
+        break;
+    case 3:
+        m_hce201.Open(key, sys.GetComPortIndex(), sys.GetComBaudRate(), sys.GetComDataBits(), sys.GetComStopBits(),
+                      sys.GetCardType());
+        module = &m_hce201;
+        break;
     case 4:
         m_mifareOne.Open(key, 1, 15, sys.GetComPortIndex(), sys.GetComBaudRate(), 8, 1);
         module = &m_mifareOne;
@@ -95,7 +112,6 @@ void CardMachines::OpenCardDevice(TDMSys &sys, Tdm_CardDevice &device, bool visu
         module = &m_yp300u;
         break;
     default:
-        CardMachinesPending::Open(type);
         return;
     }
     device.Init(type, sys.GetCardPwdProtect(), QString(), module);

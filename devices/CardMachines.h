@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Tdm_ICCardMachine_HCE201.h"
+#include "Tdm_ICCardMachine_HY14s.h"
 #include "Tdm_ICCardMachine_MifareOne.h"
 #include "Tdm_ICCardMachine_RCP1009.h"
 #include "Tdm_ICCardMachine_YP300U.h"
+#include "Tdm_MagCardKeyboard.h"
 
+#include "platform/MemoryCardSimulator.h"
 #include "platform/MifareCardSimulator.h"
 #include "platform/SimulatedCardLibraries.h"
+#include "platform/SimulatedMwicLibrary.h"
 
 #include <QByteArray>
 
@@ -17,8 +22,9 @@ class Tdm_CardDevice;
 
 // The reader modules of one run with the libraries they call, and the
 // start-up step that opens the configured one under the system card key and
-// hands it to the card device facade. The libraries answer from the
-// simulated card field under the home.
+// hands it to the card device facade. The card machine with keypad talks
+// over its serial port; the libraries of the other readers answer from the
+// simulated cards under the home.
 class CardMachines
 {
 public:
@@ -51,6 +57,11 @@ public:
     Tdm_ICCardMachine_MifareOne &MifareOne() { return m_mifareOne; }
     Tdm_ICCardMachine_RCP1009 &RCP1009() { return m_rcp1009; }
     Tdm_ICCardMachine_YP300U &YP300U() { return m_yp300u; }
+    MemoryCardSimulator &Slot() { return m_slot; }
+    SimulatedMwicLibrary &Mwic() { return m_mwic; }
+    Tdm_ICCardMachine_HY14s &HY14s() { return m_hy14s; }
+    Tdm_ICCardMachine_HCE201 &HCE201() { return m_hce201; }
+    Tdm_MagCardKeyboard &MagCard() { return m_mag; }
 
 private:
     MifareCardSimulator m_field;
@@ -60,6 +71,11 @@ private:
     Tdm_ICCardMachine_MifareOne m_mifareOne;
     Tdm_ICCardMachine_RCP1009 m_rcp1009;
     Tdm_ICCardMachine_YP300U m_yp300u;
+    MemoryCardSimulator m_slot;
+    SimulatedMwicLibrary m_mwic;
+    Tdm_ICCardMachine_HY14s m_hy14s;
+    Tdm_ICCardMachine_HCE201 m_hce201;
+    Tdm_MagCardKeyboard m_mag;
 };
 
 } // namespace quellix

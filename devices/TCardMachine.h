@@ -31,11 +31,34 @@ public:
     virtual bool ReadPassword(QString &password, int promptKind) = 0;
     virtual void Beep() = 0;
     virtual void EjectCard() {}
+    // Memory cards: presents the system card key to the card in the slot,
+    // and powers the card off and on again.
+    virtual void VerifySystemKey() {}
+    virtual void PowerOff() {}
+    virtual void PowerOn() {}
+    // The number of the last swipe of a reader that only reads numbers.
+    virtual QString SwipedNumber() const { return {}; }
     virtual void WaitCardStable(int milliseconds) { (void)milliseconds; }
     virtual void SetRecordLength(int bytes) { (void)bytes; }
 
     // A card came or went; called on the GUI thread.
     std::function<void()> OnCardStatusChanged;
+};
+
+// The display, lights, spoken prompts and PIN keypad of a card machine that
+// has them: the facade drives them itself around card events and passwords.
+class TCardMachineConsole
+{
+public:
+    virtual ~TCardMachineConsole() = default;
+    virtual void Signal(int n) = 0;
+    virtual void PlayPrompt(int n) = 0;
+    virtual void ShowMessage(int n) = 0;
+    virtual void ClearDisplay() = 0;
+    // Keypad command n (0-4).
+    virtual void KeypadCommand(int n) = 0;
+    // The PIN typed on the keypad behind the prompt; false when cancelled.
+    virtual bool ReadPin(QString &pin) = 0;
 };
 
 } // namespace quellix

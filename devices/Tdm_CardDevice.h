@@ -10,6 +10,7 @@ namespace quellix {
 
 class FingerprintReader;
 class TCardMachine;
+class TCardMachineConsole;
 
 // The one way of the program to the member-card reader of this workstation:
 // it reads and checks the system's record on a card that comes in, keeps the
@@ -43,6 +44,10 @@ public:
     // Writes a new record to the blank card in the reader; `sign` receives
     // the record's new sign. Raises on any failure.
     void MakeCard(const QString &tag, const QString &cardNo, QString &sign);
+    // The same with a sign made beforehand (MakeNewSign), so the register of
+    // made cards can hold the card before it is written.
+    void MakeCardWithSign(const QString &tag, const QString &cardNo, const QString &sign);
+    QString MakeNewSign() const;
     // Restores the card in the reader to blank, opened with the key given or
     // with the system card key.
     void ResumeBlankCard(const QByteArray &oldKey);
@@ -80,6 +85,13 @@ public:
 
 private:
     bool mifareType() const { return DeviceType >= 4 && DeviceType <= 6; }
+    bool memoryType() const { return DeviceType == 1 || DeviceType == 3; }
+    void memoryCardEvent();
+    void resumeBlank(const std::function<void()> &restore);
+    void mifareCardEvent();
+    bool readRecord(int length);
+    // The card machine's display and keypad (type 1 only).
+    TCardMachineConsole *console() const;
 
     TCardMachine *m_module = nullptr;
     bool m_cardPresent = false;

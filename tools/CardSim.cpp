@@ -1,8 +1,10 @@
 // The card tool of the demo and of testing by hand: blank Mifare One cards
 // in the program's home, laid on or taken off the simulated reader while the
-// program runs.
+// program runs, and blank memory cards put into or taken out of the simulated
+// contact reader's slot.
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "platform/MemoryCardSimulator.h"
 #include "platform/MifareCardSimulator.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: quellix-cardsim new NAME [SERIAL] | present NAME | remove | list | dump NAME\n"
+               "       quellix-cardsim newmem NAME [4428] | insert NAME | eject\n"
                "Cards live in CardSim/ of the program's home ($QUELLIX_HOME).\n",
                stderr);
     return 2;
@@ -32,6 +35,7 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     MifareCardSimulator field;
+    MemoryCardSimulator slot(field.folder());
     QTextStream out(stdout);
     const QString verb = args.at(0);
     try {
@@ -49,11 +53,27 @@ int main(int argc, char **argv)
             field.Present(args.at(1));
         } else if (verb == QLatin1String("remove")) {
             field.Remove();
+        } else if (verb == QLatin1String("newmem") && args.size() >= 2) {
+            const bool sle4428 = args.size() >= 3 && args.at(2) == QLatin1String("4428");
+            slot.CreateBlankCard(args.at(1), sle4428 ? MemoryCardSimulator::SLE4428 : MemoryCardSimulator::SLE4442);
+        } else if (verb == QLatin1String("insert") && args.size() == 2) {
+            if (slot.Memory(args.at(1)).isEmpty()) {
+                std::fputs("no such card\n", stderr);
+                return 1;
+            }
+            slot.Insert(args.at(1));
+        } else if (verb == QLatin1String("eject")) {
+            slot.Remove();
         } else if (verb == QLatin1String("list")) {
             const QString present = field.PresentCard();
             for (const QString &file : QDir(field.folder()).entryList({QStringLiteral("*.s50")}, QDir::Files, QDir::Name)) {
                 const QString name = file.chopped(4);
                 out << name << (name == present ? QStringLiteral("  (on the reader)") : QString()) << '\n';
+            }
+            const QString inSlot = slot.CardInSlot();
+            for (const QString &file : QDir(field.folder()).entryList({QStringLiteral("*.sle")}, QDir::Files, QDir::Name)) {
+                const QString name = file.chopped(4);
+                out << name << QStringLiteral("  (memory card") << (name == inSlot ? QStringLiteral(", in the slot)") : QStringLiteral(")")) << '\n';
             }
         } else if (verb == QLatin1String("dump") && args.size() == 2) {
             const QByteArray image = field.CardImage(args.at(1));

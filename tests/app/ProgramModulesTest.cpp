@@ -38,6 +38,8 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "devices/CardMachines.h"
 #include "devices/Tdm_CardDevice.h"
+#include "devices/TDM_CustomerDisplay.h"
+#include "devices/TSwipeCard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -435,6 +437,34 @@ TEST_F(ProgramHomeFixture, TheConfiguredCardReaderIsOpenedAndAMadeCardInItStands
     EXPECT_TRUE(modules.member->CardNeedsPassword(QStringLiteral("8002")));
     modules.Shutdown();
     EXPECT_EQ(Tdm_CardDevice::Instance(), nullptr);
+}
+
+TEST_F(ProgramHomeFixture, TheContactCardReaderOpensAtStartAndCardMakingAndTheDisplayAreThere)
+{
+    const QString config = m_home + QStringLiteral("config.ini");
+    TDMSys::WriteIniValue(config, QStringLiteral("CardDevice"), QStringLiteral("CardDeviceType"), QStringLiteral("3"));
+    createModules();
+    Tdm_CardDevice &device = *modules.cardDevice;
+    EXPECT_TRUE(device.Initialized);
+    EXPECT_EQ(device.DeviceType, 3);
+    EXPECT_TRUE(device.CanMakeICCard());
+    EXPECT_TRUE(modules.systemWin->IsRegistered(315));
+    MemoryCardSimulator &slot = modules.cardMachines->Slot();
+    slot.CreateBlankCard(QStringLiteral("m"));
+    slot.Insert(QStringLiteral("m"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardPresent(); }, 20000));
+    QString sign;
+    device.MakeCard(QString(), QStringLiteral("9001"), sign);
+    slot.Remove();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device.CardPresent(); }, 20000));
+    slot.Insert(QStringLiteral("m"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.CardValid(); }, 20000));
+    EXPECT_EQ(device.CardNO, QStringLiteral("9001"));
+    // No display is fitted by default: it stays silent.
+    ASSERT_NE(TDM_CustomerDisplay::Instance(), nullptr);
+    EXPECT_FALSE(TDM_CustomerDisplay::Instance()->Opened());
+    EXPECT_EQ(TDM_CustomerDisplay::Instance()->ShowValue(QStringLiteral("1")), 0);
+    EXPECT_NE(TSwipeCard::Instance(), nullptr);
 }
 
 TEST_F(ProgramHomeFixture, TheSaleDataModuleNumbersBillsAndReachesTheClearingAndTheVoidHistory)

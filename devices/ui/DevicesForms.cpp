@@ -1,0 +1,32 @@
+#include "DevicesForms.h"
+
+#include "Tfm_ICCardFormat.h"
+
+#include "core/sys/TDMSys.h"
+#include "devices/CardMachines.h"
+#include "devices/Tdm_CardDevice.h"
+#include "shell/TdmSystemWin.h"
+
+namespace quellix {
+
+void DevicesForms::Register(TdmSystemWin &systemWin, const DevicesFormServices &services)
+{
+    systemWin.RegisterFunction(315, [services](FunctionCall &call) {
+        if (!services.device || !services.device->CanMakeICCard()) {
+            call.message = QStringLiteral("卡机没有初始化");
+            return false;
+        }
+        // Cards made under the shop's previous card key are restored with it.
+        QByteArray oldKey;
+        const QString plain = services.sys->DecodeICCardOldPwd();
+        if (!plain.isEmpty()) {
+            const int type = services.device->DeviceType;
+            oldKey = CardMachines::KeyFromHex(plain, type == 1 || type == 3 ? 3 : 6);
+        }
+        Tfm_ICCardFormat::Execute(*services.device, services.madeCards, oldKey, services.sys->GetCardCanMultiMake(),
+                                  services.sys, call.parent);
+        return true;
+    });
+}
+
+} // namespace quellix
