@@ -93,16 +93,21 @@ TEST_F(MemberPicture, ASelectedFileIsHeldAsPortraitAndKeepsTheStoredName)
     EXPECT_EQ(thumb, frame->GetImageName());
     EXPECT_TRUE(frame->Modified);
 
-    // Another kind of file gives no picture, yet counts as a change.
+    // Another kind of file is refused with a message and changes nothing, so
+    // a save keeps the record's pictures.
     frame->Init(local, QString(), false);
+    frame->ShowImage(thumb);
     chosenFile = dir.path() + QStringLiteral("/note.gif");
     QFile gif(chosenFile);
     ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
     gif.write("GIF89a");
     gif.close();
+    MessageService::Script script;
     frame->btnSelPictureClick();
-    EXPECT_TRUE(frame->GetPng().isNull());
-    EXPECT_TRUE(frame->Modified);
+    EXPECT_EQ(QStringList{QStringLiteral("加载图片失败")}, script.texts());
+    EXPECT_EQ(QSize(300, 400), frame->GetPng().size());
+    EXPECT_EQ(thumb, frame->GetImageName());
+    EXPECT_FALSE(frame->Modified);
 }
 
 TEST_F(MemberPicture, SavingHandsThePictureOverAndKeepsTheScreen)
