@@ -305,10 +305,12 @@ int TFram_MemberInfo::Save()
     if (m_memberId > 0 && m_member.asInteger(QStringLiteral("ShopID")) != m_s.ShopID())
         throw Exception(memberOfOtherShopText());
     m_enroll->PurgeDeleted();
-    if (m_member.isEmpty())
-        m_member.append();
-    else if (!m_member.isEditing())
-        m_member.edit();
+    if (!m_member.isEditing()) {
+        if (m_member.isEmpty())
+            m_member.append();
+        else
+            m_member.edit();
+    }
     editsToRow();
     m_member.setValue(QStringLiteral("IsCNBirth"), m_cnBirth->isChecked() ? 1 : 0);
 

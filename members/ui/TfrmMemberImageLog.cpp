@@ -18,9 +18,12 @@
 namespace quellix {
 namespace {
 
-QString imageLogStamp(const QString &man, const QDateTime &time)
+// The person and, when one was kept, the time.
+QString imageLogStamp(const QString &man, const QVariant &time)
 {
-    return time.isValid() ? man + QLatin1Char(' ') + time.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss")) : man;
+    const QDateTime t = time.toDateTime();
+    return time.isValid() && t.isValid() ? man + QLatin1Char(' ') + t.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"))
+                                         : man;
 }
 
 } // namespace
@@ -148,10 +151,10 @@ void TfrmMemberImageLog::rowChanged()
     m_date->setDateTime(has ? m_log.asDateTime(QStringLiteral("RegDate")) : QDateTime());
     m_remark->setPlainText(has ? m_log.asString(QStringLiteral("ImageRemark")) : QString());
     m_created->setText(has ? imageLogStamp(m_log.asString(QStringLiteral("CreateMan")),
-                                           m_log.asDateTime(QStringLiteral("CreateTime")))
+                                           m_log.value(QStringLiteral("CreateTime")))
                            : QString());
     m_edited->setText(has ? imageLogStamp(m_log.asString(QStringLiteral("EditMan")),
-                                          m_log.asDateTime(QStringLiteral("EditTime")))
+                                          m_log.value(QStringLiteral("EditTime")))
                           : QString());
     m_picture->SketchName = has ? m_log.asString(QStringLiteral("SketchImage")) : QString();
     m_picture->MainName = has ? m_log.asString(QStringLiteral("MainImage")) : QString();
@@ -180,10 +183,12 @@ void TfrmMemberImageLog::Save()
 {
     QStringList oldPictures;
     try {
-        if (m_log.isEmpty())
-            m_log.append();
-        else if (!m_log.isEditing())
-            m_log.edit();
+        if (!m_log.isEditing()) {
+            if (m_log.isEmpty())
+                m_log.append();
+            else
+                m_log.edit();
+        }
         if (m_log.asInteger(QStringLiteral("MemberID")) < 1)
             m_log.setValue(QStringLiteral("MemberID"), m_memberId);
         if (m_log.asString(QStringLiteral("MemberName")).isEmpty())

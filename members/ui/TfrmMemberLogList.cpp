@@ -44,6 +44,8 @@ TfrmMemberLogList::TfrmMemberLogList(MemberFormServices services, int memberId, 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("grdLog"));
     MemberGrid::Setup(m_grid, m_columns);
+    for (int column : {1, 8, 10})
+        m_grid->setColumnWidth(column, 140);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this, member](int row) {
         if (row >= 0 && row < member->dxMD_MemberLog.rowCount())
             member->dxMD_MemberLog.moveTo(row);

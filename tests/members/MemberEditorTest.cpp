@@ -99,6 +99,7 @@ TEST_F(MemberEditor, SavingANewCustomerStampsItsCreationAndAnOldOneItsEdit)
     frame->CNBirthBox()->setChecked(true);
     const int id = frame->Save();
     ASSERT_GT(id, 0);
+    EXPECT_EQ(1, frame->dxMD_Member().rowCount());
     EXPECT_EQ(12, server(QStringLiteral("select ShopID from SvrMembers where ID=?"), {id}).toInt());
     EXPECT_EQ(QStringLiteral("店长"), server(QStringLiteral("select CreateMan from SvrMembers where ID=?"), {id}).toString());
     EXPECT_EQ(QStringLiteral("-03-05"), server(QStringLiteral("select Birth from SvrMembers where ID=?"), {id}).toString());
