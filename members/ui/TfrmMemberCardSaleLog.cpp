@@ -209,6 +209,7 @@ void TfrmMemberCardSaleLog::btnQueryClick()
     for (const MemField &field : m_lines.fields())
         columns.append({field.name, field.label(), {}});
     MemberGrid::Setup(m_grid, columns);
+    m_grid->setColumnWidth(m_lines.fieldIndex(QStringLiteral("消费日期")), 140);
     MemberGrid::Fill(m_grid, m_lines, columns);
     showFooter();
     m_status->setText(QStringLiteral("查询条件：") + TDM_MemberRecords::SaleLogConditionText(f));

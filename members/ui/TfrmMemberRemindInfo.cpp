@@ -109,8 +109,9 @@ bool TfrmMemberRemindInfo::Prepare()
     const int memberId = m_row.asInteger(QStringLiteral("intMemberID"));
     m_member->setCurrentIndex(memberId > 0 ? m_member->findData(memberId) : -1);
     (m_row.asInteger(QStringLiteral("intRemindType")) == 1 ? m_periodic : m_oneOff)->setChecked(true);
-    const QDateTime date = m_row.asDateTime(QStringLiteral("dtmOneOffTime"));
-    m_date->setText(date.isValid() ? date.toString(kRemindDateFormat) : QString());
+    m_date->setText(m_row.isNull(QStringLiteral("dtmOneOffTime"))
+                        ? QString()
+                        : m_row.asDateTime(QStringLiteral("dtmOneOffTime")).toString(kRemindDateFormat));
     m_days->setText(m_row.isNull(QStringLiteral("intRemindDay")) ? QString()
                                                                  : QString::number(m_row.asInteger(QStringLiteral("intRemindDay"))));
     m_content->setPlainText(m_row.asString(QStringLiteral("vhrRemindContent")));
