@@ -1,5 +1,8 @@
 #include "MemberLogPager.h"
 
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +43,20 @@ MemberLogPager::MemberLogPager(std::function<int()> count, std::function<void(in
 QPushButton *MemberLogPager::Button(int tag) const { return m_buttons.value(tag - 1); }
 
 int MemberLogPager::CurrentPage() const { return m_pageList->currentIndex() < 0 ? 0 : m_pageList->currentText().toInt(); }
+
+void MemberLogPager::ConfirmAndDelete(QWidget *parent, const std::function<bool()> &deleteRow)
+{
+    if (MessageService::question(QStringLiteral("是否确定要删除！"), MessageService::hintCaption(),
+                                 MessageService::Buttons::YesNo, parent)
+        != MessageService::Answer::Yes)
+        return;
+    try {
+        if (deleteRow())
+            MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), parent);
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), MessageService::hintCaption(), parent);
+    }
+}
 
 void MemberLogPager::loadPage(int page)
 {

@@ -25,6 +25,9 @@ public:
                    QWidget *parent = nullptr);
 
     void Click(int tag);
+    // The logs' deletion: asks "是否确定要删除！", runs `deleteRow` (false
+    // when the server refused, which said so itself) and says "删除成功！".
+    static void ConfirmAndDelete(QWidget *parent, const std::function<bool()> &deleteRow);
     int CurrentPage() const;
     int PageCount() const { return m_pages; }
     QPushButton *Button(int tag) const;

@@ -357,15 +357,7 @@ int TFram_MemberInfo::Save()
     rowToEdits();
 
     // The record no longer names the old pictures: only now may they go.
-    const QStringList old = std::exchange(m_oldPictures, {});
-    for (const QString &name : old) {
-        try {
-            m_picture->DeleteImage(name);
-        } catch (const std::exception &e) {
-            if (m_s.picture.Log)
-                m_s.picture.Log(QString::fromUtf8(e.what()));
-        }
-    }
+    m_picture->DeleteOldImages(std::exchange(m_oldPictures, {}));
     return id;
 }
 

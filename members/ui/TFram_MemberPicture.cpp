@@ -198,6 +198,18 @@ void TFram_MemberPicture::DeleteImage(const QString &name)
         m_images.DeleteImage(name);
 }
 
+void TFram_MemberPicture::DeleteOldImages(const QStringList &names)
+{
+    for (const QString &name : names) {
+        try {
+            DeleteImage(name);
+        } catch (const std::exception &e) {
+            if (m_services.Log)
+                m_services.Log(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 void TFram_MemberPicture::btnSelPictureClick()
 {
     if (!m_active)

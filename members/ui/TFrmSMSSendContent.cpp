@@ -14,7 +14,9 @@ TFrmSMSSendContent::TFrmSMSSendContent(const QString &hint, const QStringList &n
 {
     setObjectName(QStringLiteral("FrmSMSSendContent"));
     setWindowTitle(QStringLiteral("发送短信"));
-    m_hint = new QLabel(hint, this);
+    // The label's own text is replaced by the caller's hint, even an empty one.
+    m_hint = new QLabel(QStringLiteral("在【[系统运行参数】中可以设置结算后，是否发送短信！"), this);
+    m_hint->setText(hint);
     m_hint->setObjectName(QStringLiteral("lblHint"));
     m_hint->setWordWrap(true);
     m_numbers = new QPlainTextEdit(numbers.join(QLatin1Char('\n')), this);

@@ -3,6 +3,7 @@
 #include "MemberLogPager.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TDateTime.h"
 #include "members/TDM_Member.h"
 
 #include <QDateTimeEdit>
@@ -22,7 +23,7 @@ namespace {
 QString imageLogStamp(const QString &man, const QVariant &time)
 {
     const QDateTime t = time.toDateTime();
-    return time.isValid() && t.isValid() ? man + QLatin1Char(' ') + t.toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"))
+    return time.isValid() && t.isValid() ? man + QLatin1Char(' ') + FormatDateTime(QStringLiteral("YYYY年MM月DD日 HH:NN:SS"), t)
                                          : man;
 }
 
@@ -240,14 +241,7 @@ void TfrmMemberImageLog::Save()
         MessageService::error(e.message(), MessageService::hintCaption(), this);
         return;
     }
-    for (const QString &name : std::as_const(oldPictures)) {
-        try {
-            m_picture->DeleteImage(name);
-        } catch (const std::exception &e) {
-            if (m_s.picture.Log)
-                m_s.picture.Log(QString::fromUtf8(e.what()));
-        }
-    }
+    m_picture->DeleteOldImages(oldPictures);
     MemberGrid::Fill(m_grid, m_log, m_columns);
     rowChanged();
 }
@@ -256,23 +250,17 @@ void TfrmMemberImageLog::DeleteRow()
 {
     if (m_log.isEmpty())
         return;
-    if (MessageService::question(QStringLiteral("是否确定要删除！"), MessageService::hintCaption(),
-                                 MessageService::Buttons::YesNo, this)
-        != MessageService::Answer::Yes)
-        return;
-    try {
+    MemberLogPager::ConfirmAndDelete(this, [this] {
         m_log.cancel();
         if (m_log.isEmpty())
-            return refresh();
+            return false;
         const int id = m_log.asInteger(QStringLiteral("ID"));
         if (id > 0 && !m_s.member->DeleteMemberImageLog(id))
-            return;
+            return false;
         m_log.remove();
         refresh();
-        MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), this);
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
+        return true;
+    });
 }
 
 void TfrmMemberImageLog::Execute(const MemberFormServices &services, int memberId, const QString &memberName,

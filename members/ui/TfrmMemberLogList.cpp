@@ -115,19 +115,13 @@ void TfrmMemberLogList::DeleteRow()
     MemTable &log = m_s.member->dxMD_MemberLog;
     if (!log.isActive() || log.isEmpty())
         return;
-    if (MessageService::question(QStringLiteral("是否确定要删除！"), MessageService::hintCaption(),
-                                 MessageService::Buttons::YesNo, this)
-        != MessageService::Answer::Yes)
-        return;
-    try {
+    MemberLogPager::ConfirmAndDelete(this, [this, &log] {
         if (!m_s.member->DeleteMemberLog())
-            return;
+            return false;
         log.remove();
         Refresh();
-        MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), this);
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
+        return true;
+    });
 }
 
 void TfrmMemberLogList::Execute(const MemberFormServices &services, int memberId, const QString &memberName,

@@ -1,4 +1,5 @@
 #include "MemberFormsFixture.h"
+#include "tests/remote/RaisedText.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "members/ui/TFram_MemberEnroll.h"
@@ -40,12 +41,11 @@ protected:
     }
     QString saveRaised()
     {
-        try {
-            frame->Save();
-            return QString();
-        } catch (const Exception &e) {
-            return e.message();
-        }
+        return test::raisedText([this] { frame->Save(); });
+    }
+    QString deleteRaised(int id)
+    {
+        return test::raisedText([this, id] { TFram_MemberInfo::DeleteMember(s, id); });
     }
 };
 
@@ -171,12 +171,7 @@ TEST_F(MemberEditor, ACustomerOfAnotherShopIsNeitherSavedNorDeleted)
     EXPECT_EQ(QStringLiteral("该顾客属于其他店铺,不能修改或删除"), saveRaised());
 
     server(QStringLiteral("update SvrMembers set ShopID=13 where ID=?"), {id});
-    try {
-        TFram_MemberInfo::DeleteMember(s, id);
-        ADD_FAILURE() << "deleted";
-    } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("该顾客属于其他店铺,不能修改或删除"), e.message());
-    }
+    EXPECT_EQ(QStringLiteral("该顾客属于其他店铺,不能修改或删除"), deleteRaised(id));
     EXPECT_EQ(1, server(QStringLiteral("select count(*) from SvrMembers where ID=?"), {id}).toInt());
     EXPECT_TRUE(enroll.calls.isEmpty());
 }
@@ -186,12 +181,7 @@ TEST_F(MemberEditor, ACustomerWithACardIsNotDeletedAndKeepsItsFingers)
     const int id = addMember(QStringLiteral("0001"), QStringLiteral("李四"));
     server(QStringLiteral("insert into SvrMemberEnrolls (MemberID, EnrollID, EnrollNO) values (?, 7, 2)"), {id});
     server(QStringLiteral("insert into SvrCards (CardNO, MemberID) values ('A1', ?)"), {id});
-    try {
-        TFram_MemberInfo::DeleteMember(s, id);
-        ADD_FAILURE() << "deleted";
-    } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("已办理会员卡,不能删除"), e.message());
-    }
+    EXPECT_EQ(QStringLiteral("已办理会员卡,不能删除"), deleteRaised(id));
     EXPECT_EQ(1, server(QStringLiteral("select count(*) from SvrMembers where ID=?"), {id}).toInt());
     EXPECT_TRUE(enroll.calls.isEmpty());
 }
@@ -205,12 +195,7 @@ TEST_F(MemberEditor, FingersGoOnlyAfterTheCustomer)
     const int fingered = addMember(QStringLiteral("0002"), QStringLiteral("王五"));
     server(QStringLiteral("insert into SvrMemberEnrolls (MemberID, EnrollID, EnrollNO) values (?, 7, 2)"), {fingered});
     enroll.failDelete = true;
-    try {
-        TFram_MemberInfo::DeleteMember(s, fingered);
-        ADD_FAILURE() << "no failure";
-    } catch (const Exception &e) {
-        EXPECT_EQ(QStringLiteral("删除指纹失败"), e.message());
-    }
+    EXPECT_EQ(QStringLiteral("删除指纹失败"), deleteRaised(fingered));
     EXPECT_EQ(0, server(QStringLiteral("select count(*) from SvrMembers where ID=?"), {fingered}).toInt());
     EXPECT_EQ(QStringList{QStringLiteral("delete owner 3 %1").arg(fingered)}, enroll.calls);
 }

@@ -200,6 +200,8 @@ TEST_F(MemberImageLogs, ANewRowIsStoredWithItsPicture)
     ASSERT_GT(id, 0);
     EXPECT_EQ(member, server(QStringLiteral("select MemberID from SvrMemberLogs where ID=?"), {id}).toInt());
     EXPECT_TRUE(localPicture(server(QStringLiteral("select MainImage from SvrMemberLogs where ID=?"), {id}).toString()));
+    EXPECT_EQ(QStringLiteral("店长 2026年12月14日 10:15:00"), log.findChild<QLineEdit *>(QStringLiteral("edtCreated"))->text());
+    EXPECT_EQ(QString(), log.findChild<QLineEdit *>(QStringLiteral("edtEdited"))->text());
     MessageService::Script script;
     script.answer(MessageService::Answer::Yes);
     log.DeleteRow();

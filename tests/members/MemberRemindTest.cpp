@@ -145,7 +145,7 @@ TEST(SMSSendContent, GivesBackTheEditedNumbersAndText)
     QString content = QStringLiteral("您好");
     test::onNextModal<TFrmSMSSendContent>([](TFrmSMSSendContent *dialog) {
         EXPECT_EQ(QStringLiteral("结算后提示"), dialog->findChild<QLabel *>(QStringLiteral("lblHint"))->text());
-        EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("btnSend")), QApplication::focusWidget());
+        EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("btnSend")), dialog->focusWidget());
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("memNumbers"))->setPlainText(QStringLiteral("13900000009"));
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("memContent"))->setPlainText(QStringLiteral("改过"));
         test::shot(*dialog, "sms-send-content");
