@@ -115,6 +115,10 @@ public:
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.
     std::shared_ptr<class FingerprintEnroll> memberEnroll;
+    // The customers' local records (weight-loss sheets, consumption
+    // history) and what the customer screens are opened with.
+    std::shared_ptr<class TDM_MemberRecords> memberRecords;
+    std::shared_ptr<struct MemberFormServices> memberForms;
     void CreateMemberModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).

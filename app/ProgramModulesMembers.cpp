@@ -14,6 +14,15 @@
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
 #include "members/Tdm_ImageOperate.h"
+#include "members/MemberRemindSMS.h"
+#include "members/TDM_MemberRecords.h"
+#include "members/ui/MemberFormServices.h"
+#include "members/ui/TFrmSMSSendContent.h"
+#include "members/ui/TfrmMemberRemindList.h"
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "items/TDM_BaseData.h"
+#include "shell/desk/DeskServices.h"
 #include "platform/FingerprintEnrollPending.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/desk/TDM_Thread.h"
@@ -82,6 +91,59 @@ void ProgramModules::CreateMemberModules()
     imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), [common](const QString &text) { common->LogText(text); });
     imageOperate->Init(s->GetLocalImagePath(), s->CommandUrl(), 150, 200, 300, 400);
     memberEnroll = std::make_shared<FingerprintEnrollPending>();
+
+    // The customer screens: the editor, logs, reminders, weight-loss sheet
+    // and consumption history, with the SMS send dialog every screen uses.
+    memberRecords = std::make_shared<TDM_MemberRecords>(s->ADOConnSQL());
+    auto forms = std::make_shared<MemberFormServices>();
+    forms->member = member.get();
+    forms->records = memberRecords.get();
+    forms->images = imageOperate.get();
+    forms->enroll = memberEnroll.get();
+    forms->ShopID = [s] { return s->ShopID(); };
+    forms->ShopName = [s] { return s->GetShopName(); };
+    forms->UserName = [s] { return s->User().Name(); };
+    forms->Now = [s] { return s->GetNow(); };
+    forms->BusinessDate = [s] { return s->GetBusinessDate(); };
+    forms->CanChangeMemberCode = [c] { return c->GetCreateCardCanChangeMemberCode(); };
+    forms->CanUseEnroll = [s] { return s->CanUseEnroll(); };
+    forms->WeightLossVisible = [s] { return s->GetMemberWeightLossVisible(); };
+    forms->LocalImagePath = s->GetLocalImagePath();
+    forms->CommandUrl = s->CommandUrl();
+    forms->picture.Log = [common](const QString &text) { common->LogText(text); };
+    forms->picture.GetRunParam = [common](const QString &name, const QString &defaultValue) {
+        return common->GetRunParam(name, defaultValue);
+    };
+    forms->picture.SetRunParam = [common](const QString &name, const QString &value) {
+        common->SetRunParam(name, QString(), value);
+    };
+    MemberRemindSMS::Screens smsScreens;
+    smsScreens.ShowContent = [](QStringList &numbers, QString &content) {
+        return TFrmSMSSendContent::Execute(QString(), numbers, content) == TFrmSMSSendContent::ResultOK;
+    };
+    smsScreens.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    smsScreens.Ask = [](const QString &text) {
+        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
+    };
+    forms->SendReminderSMS = [w, smsScreens](const QStringList &mobiles, const QString &content, bool interactive) {
+        if (!w->SMSClient)
+            throw NotYetProvided();
+        return MemberRemindSMS(*w->SMSClient, smsScreens).Send(mobiles, content, interactive);
+    };
+    TDM_BaseData *items = baseData.get();
+    forms->ItemCategories = [items](int kind, QStringList &names, QStringList &ids) {
+        items->GetItemCategories(kind, names, ids);
+    };
+    forms->CategoryItems = [items](int categoryId, QStringList &names, QStringList &ids) {
+        items->GetCategoryItems(categoryId, names, ids);
+    };
+    memberForms = forms;
+    w->ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
+        return TFrmSMSSendContent::Execute(help, mobiles, content) == TFrmSMSSendContent::ResultOK;
+    };
+    desk->ShowMemberRemindList = [forms](int, const QDateTime &at, QWidget *parent) {
+        TfrmMemberRemindList::Execute(*forms, 0, at.date(), parent);
+    };
 }
 
 } // namespace quellix

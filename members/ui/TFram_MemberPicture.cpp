@@ -2,6 +2,7 @@
 
 #include "TfrmMainImage.h"
 #include "Tfm_VideoCaptureImage.h"
+#include "core/gui/MessageService.h"
 #include "core/gui/Tvx_ImageTools.h"
 #include "members/Tdm_ImageOperate.h"
 
@@ -197,6 +198,18 @@ void TFram_MemberPicture::DeleteImage(const QString &name)
         m_images.DeleteImage(name);
 }
 
+void TFram_MemberPicture::DeleteOldImages(const QStringList &names)
+{
+    for (const QString &name : names) {
+        try {
+            DeleteImage(name);
+        } catch (const std::exception &e) {
+            if (m_services.Log)
+                m_services.Log(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 void TFram_MemberPicture::btnSelPictureClick()
 {
     if (!m_active)
@@ -204,9 +217,16 @@ void TFram_MemberPicture::btnSelPictureClick()
     const QString path = ChooseFile(this);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
+    // A file that gives no picture (another kind, or damaged) is refused:
+    // taking it as a change would clear the record's pictures on save.
+    QImage png = Tvx_ImageTools::LoadImageAsPng(path, kMemberPictureWidth, kMemberPictureHeight);
+    if (png.isNull()) {
+        MessageService::warning(QStringLiteral("加载图片失败"), MessageService::hintCaption(), this);
+        return;
+    }
     // The image name stays, so a stored picture replaced here is still
     // recognised (and deleted) when the owner saves.
-    m_png = Tvx_ImageTools::LoadImageAsPng(path, kMemberPictureWidth, kMemberPictureHeight);
+    m_png = std::move(png);
     showPicture();
     Modified = true;
 }

@@ -48,6 +48,9 @@ public:
     // (thumbnail name, main name); both empty when no picture is held.
     void SaveImage(QString &thumbName, QString &mainName);
     void DeleteImage(const QString &name);
+    // Deletes pictures a saved record no longer names; a failure goes to the
+    // log, the record being stored already.
+    void DeleteOldImages(const QStringList &names);
     void CaptureFromCamera();
     void SetCaption(const QString &caption);
 

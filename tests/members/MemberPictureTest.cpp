@@ -5,6 +5,7 @@
 #include "members/ui/TfrmMainImage.h"
 #include "members/ui/Tfm_VideoCaptureImage.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -92,16 +93,21 @@ TEST_F(MemberPicture, ASelectedFileIsHeldAsPortraitAndKeepsTheStoredName)
     EXPECT_EQ(thumb, frame->GetImageName());
     EXPECT_TRUE(frame->Modified);
 
-    // Another kind of file gives no picture, yet counts as a change.
+    // Another kind of file is refused with a message and changes nothing, so
+    // a save keeps the record's pictures.
     frame->Init(local, QString(), false);
+    frame->ShowImage(thumb);
     chosenFile = dir.path() + QStringLiteral("/note.gif");
     QFile gif(chosenFile);
     ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
     gif.write("GIF89a");
     gif.close();
+    MessageService::Script script;
     frame->btnSelPictureClick();
-    EXPECT_TRUE(frame->GetPng().isNull());
-    EXPECT_TRUE(frame->Modified);
+    EXPECT_EQ(QStringList{QStringLiteral("加载图片失败")}, script.texts());
+    EXPECT_EQ(QSize(300, 400), frame->GetPng().size());
+    EXPECT_EQ(thumb, frame->GetImageName());
+    EXPECT_FALSE(frame->Modified);
 }
 
 TEST_F(MemberPicture, SavingHandsThePictureOverAndKeepsTheScreen)
@@ -210,6 +216,43 @@ TEST(VideoCaptureImage, WithoutACameraSaysSoAndGivesNothing)
     EXPECT_TRUE(Tfm_VideoCaptureImage::Execute(index).isNull());
     EXPECT_EQ(3, index);
     EXPECT_EQ(QStringList{QStringLiteral("没有发现可以使用的视频捕捉设备 !")}, script.texts());
+}
+
+TEST(VideoCaptureImage, OpensTheStoredCameraOnlyWhenItIsOneOfTheOthers)
+{
+    const struct { int stored, count, opened; } cases[] = {
+        {1, 2, 1}, {0, 2, 0}, {5, 2, 0}, {-1, 2, 0}, {2, 3, 2}, {1, 1, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.opened, Tfm_VideoCaptureImage::StartIndex(c.stored, c.count)) << c.stored << " of " << c.count;
+}
+
+// A landscape camera frame becomes the portrait: the middle of the frame
+// covers 300 x 400, the sides are cut, and it is stored as a JPEG the
+// store reads back at that size.
+TEST_F(MemberPicture, ACameraFrameIsStoredAsAPortraitJpeg)
+{
+    QImage frame(640, 480, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 480; ++y)
+            frame.setPixel(x, y, qRgb(0, 0, 255));   // the left edge, cut off by the portrait
+    const QImage picture = Tfm_VideoCaptureImage::FrameToPicture(frame);
+    ASSERT_EQ(QSize(300, 400), picture.size());
+    EXPECT_EQ(qRgb(255, 0, 0), picture.pixel(0, 200) | 0xff000000);
+    EXPECT_EQ(qRgb(255, 0, 0), picture.pixel(299, 200) | 0xff000000);
+    EXPECT_TRUE(Tfm_VideoCaptureImage::FrameToPicture(QImage()).isNull());
+
+    initLocalOnly();
+    const QString name = images->SavePng(picture);
+    QFile file(local + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xFF\xD8\xFF"));
+    const QImage stored = QImage::fromData(bytes, "JPG");
+    EXPECT_EQ(QSize(300, 400), stored.size());
+    EXPECT_GT(qRed(stored.pixel(10, 200)), 200);
+    EXPECT_LT(qBlue(stored.pixel(10, 200)), 60);
 }
 
 } // namespace

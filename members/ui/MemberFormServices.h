@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TFram_MemberPicture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quellix {
+
+class FingerprintEnroll;
+class TDM_Member;
+class TDM_MemberRecords;
+class Tdm_ImageOperate;
+
+// What the customer screens (editor, logs, reminders, weight-loss sheet,
+// consumption history) use of the rest of the program. Start-up fills one;
+// tests give their own modules and answers.
+struct MemberFormServices
+{
+    TDM_Member *member = nullptr;
+    TDM_MemberRecords *records = nullptr;
+    Tdm_ImageOperate *images = nullptr;
+    FingerprintEnroll *enroll = nullptr;
+
+    std::function<int()> ShopID;
+    std::function<QString()> ShopName;
+    std::function<QString()> UserName;
+    std::function<QDateTime()> Now;          // the business clock
+    std::function<QDate()> BusinessDate;
+    // Setting 623: a customer's code may be typed by hand.
+    std::function<bool()> CanChangeMemberCode;
+    // Fingerprint enrolment is set up and usable on this workstation.
+    std::function<bool()> CanUseEnroll;
+    std::function<bool()> WeightLossVisible;
+    // The picture folder and the image server's command address.
+    QString LocalImagePath;
+    QString CommandUrl;
+    TFram_MemberPicture::Services picture;
+
+    // Sends one SMS; interactive shows the send dialog first and every
+    // outcome. Never raises; false when nothing went.
+    std::function<bool(const QStringList &mobiles, const QString &content, bool interactive)> SendReminderSMS;
+    // The item categories of a kind (0 service items, 1 products) and the
+    // items of a category, for the consumption history's pickers.
+    std::function<void(int kind, QStringList &names, QStringList &ids)> ItemCategories;
+    std::function<void(int categoryId, QStringList &names, QStringList &ids)> CategoryItems;
+};
+
+} // namespace quellix

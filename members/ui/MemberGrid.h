@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QTableWidget;
+
+namespace quellix {
+
+class MemTable;
+
+// A read-only grid of the customer screens filled from a table: one line
+// per row in the table's order, the columns given with their titles and,
+// where a code stands for a text, the text shown in its place.
+class MemberGrid
+{
+public:
+    struct Column
+    {
+        QString field;
+        QString title;
+        std::function<QString(const QVariant &)> show;   // none: the value as text
+    };
+
+    MemberGrid() = delete;
+    static void Setup(QTableWidget *grid, const QList<Column> &columns);
+    // Refills the grid and selects the table's current row; the table's
+    // cursor is left where it was.
+    static void Fill(QTableWidget *grid, MemTable &table, const QList<Column> &columns);
+    // Dates and times as the screens show them.
+    static QString DateTimeText(const QVariant &value);
+    static QString DateText(const QVariant &value);
+};
+
+} // namespace quellix

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "MemberFixture.h"
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include "core/gui/MessageService.h"
+#include "core/sys/DbConnection.h"
+#include "members/TDM_MemberRecords.h"
+#include "members/Tdm_ImageOperate.h"
+#include "members/ui/MemberFormServices.h"
+#include "platform/FingerprintEnroll.h"
+#include "core/tools/Exceptions.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quellix::test {
+
+// The fingerprint module as the customer screens see it: what it was asked
+// is kept; deleting an owner's templates can be made to fail.
+class RecordingEnroll : public FingerprintEnroll
+{
+public:
+    QStringList calls;
+    bool failDelete = false;
+    void BeginEnroll(int, int) override {}
+    void AssignEnroll(int type, int id, int owner) override
+    {
+        calls << QStringLiteral("assign %1 %2 %3").arg(type).arg(id).arg(owner);
+    }
+    void DeleteEnroll(int type, int owner) override
+    {
+        calls << QStringLiteral("delete owner %1 %2").arg(type).arg(owner);
+        if (failDelete)
+            throw Exception(QStringLiteral("指纹设备初始化失败"));
+    }
+    void DeleteEnrollQuiet(int type, int id) override { calls << QStringLiteral("delete %1 %2").arg(type).arg(id); }
+};
+
+// The customer screens of shop 12 over the stand-in member service, a local
+// database made by the upgrade script and a local-only picture store.
+class MemberForms : public ::testing::Test
+{
+protected:
+    std::unique_ptr<MemberModule> m;
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> db;
+    std::unique_ptr<Tdm_ImageOperate> images;
+    std::unique_ptr<TDM_MemberRecords> records;
+    RecordingEnroll enroll;
+    QStringList logged;
+    QString local;
+    MemberFormServices s;
+    QList<QPair<QStringList, QString>> smsSent;   // numbers and text of each SMS sent
+
+    void SetUp() override
+    {
+        m = std::make_unique<MemberModule>();
+        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
+        DbConnection::createDatabaseFile(file);
+        db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("memberforms"));
+        db->open();
+        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        local = dir.path() + QStringLiteral("/LocalImages");
+        QDir().mkpath(local);
+        images = std::make_unique<Tdm_ImageOperate>(*db, [this](const QString &t) { logged << t; });
+        images->Init(local, QString(), 150, 200, 300, 400);
+        records = std::make_unique<TDM_MemberRecords>(*db);
+
+        s.member = m->dm.get();
+        s.records = records.get();
+        s.images = images.get();
+        s.enroll = &enroll;
+        s.ShopID = [] { return 12; };
+        s.ShopName = [] { return QStringLiteral("丽人店"); };
+        s.UserName = [] { return QStringLiteral("店长"); };
+        s.Now = [this] { return m->clock; };
+        s.BusinessDate = [this] { return m->clock.date(); };
+        s.CanChangeMemberCode = [] { return true; };
+        s.CanUseEnroll = [] { return true; };
+        s.WeightLossVisible = [] { return true; };
+        s.LocalImagePath = local;
+        s.picture.Log = [this](const QString &t) { logged << t; };
+        s.SendReminderSMS = [this](const QStringList &numbers, const QString &content, bool) {
+            smsSent.append({numbers, content});
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        images.reset();
+        records.reset();
+        db.reset();
+        m.reset();
+    }
+
+    // A value of the stand-in's own database.
+    QVariant server(const QString &sql, const QVariantList &values = {})
+    {
+        return m->main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            return q.exec() && q.next() ? q.value(0) : QVariant();
+        });
+    }
+    int addMember(const QString &code, const QString &name, const QString &mobile = QString(),
+                  const QList<QPair<QString, QVariant>> &more = {})
+    {
+        MemTable &t = m->dm->dxMD_Member;
+        t.append();
+        setFields(t, {{"ShopID", 12}, {"Code", code}, {"Name", name}, {"Sex", "女"}, {"MobilePhone", mobile}});
+        setFields(t, more);
+        t.post();
+        return m->dm->InsertMember(t, nullptr);
+    }
+    QImage portrait(QColor color = QColor(200, 40, 40)) const
+    {
+        QImage png(300, 400, QImage::Format_ARGB32);
+        png.fill(color);
+        return png;
+    }
+    bool localPicture(const QString &name) const { return QFile::exists(local + QLatin1Char('/') + name); }
+};
+
+} // namespace quellix::test
