@@ -14,7 +14,6 @@
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
 #include "members/Tdm_ImageOperate.h"
-#include "platform/FingerprintEnrollPending.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/desk/TDM_Thread.h"
 
@@ -81,7 +80,6 @@ void ProgramModules::CreateMemberModules()
     Tdm_Common *common = this->common.get();
     imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), [common](const QString &text) { common->LogText(text); });
     imageOperate->Init(s->GetLocalImagePath(), s->CommandUrl(), 150, 200, 300, 400);
-    memberEnroll = std::make_shared<FingerprintEnrollPending>();
 }
 
 } // namespace quellix
