@@ -90,9 +90,18 @@ void ProgramModules::WireEnrollFeatureCheck(RemoteSvrPush &push)
 {
     // The server's figures of its member templates against ours: when they
     // differ the local copy is brought in line before anything else.
-    push.OnEnrollIntegrationFeature = [this](int count, int avg) {
-        if (enroll && enrollSync && enroll->IntegrationFeatureDiffers(count, avg))
+    // A reply that arrives while the window is open waits for the next one.
+    push.OnEnrollIntegrationFeature = [this, running = std::make_shared<bool>(false)](int count, int avg) {
+        if (*running || !enroll || !enrollSync || !enroll->IntegrationFeatureDiffers(count, avg))
+            return;
+        *running = true;
+        try {
             Tfm_SyncEnrollData::Execute(*enrollSync, mainWindow.get());
+        } catch (...) {
+            *running = false;
+            throw;
+        }
+        *running = false;
     };
 }
 

@@ -4,6 +4,8 @@
 // server.
 #include "devices/EnrollTemplateSync.h"
 #include "devices/Tdm_Enroll.h"
+#include "devices/ui/Tfm_SyncEnrollData.h"
+#include "core/gui/MessageService.h"
 #include "platform/SimulatedFingerprintEngine.h"
 #include "platform/TEnrollDriver_Biokey.h"
 #include "tests/data_access/DaoFixture.h"
@@ -12,6 +14,8 @@
 
 #include "core/data/Tvx_XMLTools.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -352,6 +356,28 @@ TEST_F(FingerTest, SynchronisingLoadsWhatIsMissingOrDifferentAndDeletesWhatTheSe
         ASSERT_NE(same, serverWords.end());
         EXPECT_EQ(same->CheckWord, w.CheckWord) << w.EnrollID;
     }
+}
+
+TEST_F(FingerTest, TheSynchronisationWindowCannotBeClosedWhileItWorks)
+{
+    EnrollTemplateSync sync(*m_dao, {[](int) { return QString(); }, [](int) { return QString(); }});
+    MessageService::Script script;
+    QStringList labels;
+    Tfm_SyncEnrollData *window = nullptr;
+    sync.Wait = [&](int) {
+        if (!window)
+            window = dynamic_cast<Tfm_SyncEnrollData *>(QApplication::activeModalWidget());
+        if (window) {
+            labels << window->Label_Info->text();
+            window->close();
+        }
+    };
+    Tfm_SyncEnrollData::Execute(sync);
+    ASSERT_NE(window, nullptr);
+    // An empty answer leaves nothing to do but the closing text.
+    EXPECT_EQ(labels, (QStringList{u("从服务器下载指纹列表..."), u("已完成指纹数据本地与服务器的同步")}));
+    EXPECT_EQ(script.texts(), (QStringList{u("本地与服务器指纹数据的同步正在进行，当前不能关闭该对话框"),
+                                           u("本地与服务器指纹数据的同步正在进行，当前不能关闭该对话框")}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "shell/Tloginfrm.h"
 #include "tests/testmain/TestText.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace quellix::test {
@@ -25,7 +26,10 @@ protected:
         dao = std::make_unique<Tdm_DAO>(db(), *daoCommon);
         engine = std::make_unique<SimulatedFingerprintEngine>(m_home + QStringLiteral("FingerSim"));
         driver = std::make_unique<TEnrollDriver_Biokey>(*engine);
-        enroll = std::make_unique<Tdm_Enroll>(*dao, Tdm_Enroll::Remote{}, nullptr);
+        // Member templates are numbered by the chain's server.
+        Tdm_Enroll::Remote chain;
+        chain.EnrollSave = [next = 500](int, int, int, const QString &, const QString &) mutable { return next++; };
+        enroll = std::make_unique<Tdm_Enroll>(*dao, std::move(chain), nullptr);
         enroll->SetDriver(driver.get());
         services.fingerprint = enroll.get();
         sys->SetEnrollEnabled(true);
