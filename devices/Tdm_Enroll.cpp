@@ -91,14 +91,21 @@ void Tdm_Enroll::BeginEnroll(int enrollType, int ownerId)
     if (!m_driver)
         return;
     EnsureInit();
+    feedAllOf(enrollType, ListenNone);
     m_enrollType = enrollType;
     m_enrollOwner = ownerId;
-    m_feedType = enrollType;
+    m_driver->BeginEnroll();
+}
+
+void Tdm_Enroll::feedAllOf(int enrollType, Listening listening)
+{
+    // Every template of the kind, and only of the kind, goes to the driver.
     m_source = 2;
-    m_listening = ListenNone;
+    m_feedType = enrollType;
+    m_enrollType = 0;
+    m_listening = listening;
     TEnrollData unused;
     m_dao.LoadEnrollData(enrollType, 0, unused);
-    m_driver->BeginEnroll();
 }
 
 void Tdm_Enroll::BeginVerify(int enrollType, int ownerId)
@@ -121,12 +128,7 @@ void Tdm_Enroll::BeginSearch(int enrollType)
     if (!m_driver)
         return;
     EnsureInit();
-    m_source = 2;
-    m_feedType = enrollType;
-    m_enrollType = 0;
-    m_listening = ListenSearch;
-    TEnrollData unused;
-    m_dao.LoadEnrollData(enrollType, 0, unused);
+    feedAllOf(enrollType, ListenSearch);
     m_driver->BeginIdentify();
 }
 

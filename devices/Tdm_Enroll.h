@@ -74,6 +74,7 @@ private:
     enum Listening { ListenNone, ListenVerify, ListenSearch };
 
     void installHandlers();
+    void feedAllOf(int enrollType, Listening listening);
     void driverStatus(int code);
     void driverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind);
     bool nextTemplate(int &enrollId, QByteArray &templ);
