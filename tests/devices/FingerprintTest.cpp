@@ -81,7 +81,6 @@ protected:
     {
         const qsizetype before = found.size() + verified.size();
         engine->Press(finger);
-        QTest::qWait(40);
         waitFor([&] { return found.size() + verified.size() > before; }, 2000);
     }
     int templates(int kind) { return count(QStringLiteral("EnrollData"), QStringLiteral("intType=%1").arg(kind)); }
