@@ -21,7 +21,10 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "data_access/Tdm_UploadRecords.h"
-#include "platform/FingerprintReaderPending.h"
+#include "devices/EnrollTemplateSync.h"
+#include "devices/Tdm_Enroll.h"
+#include "platform/SimulatedFingerprintEngine.h"
+#include "platform/TEnrollDriver_Biokey.h"
 #include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -36,7 +39,7 @@
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
-#include "shell/desk/UserEnrollmentPending.h"
+#include "shell/desk/IUserEnrollment.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "members/TDM_Member.h"
@@ -146,9 +149,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
-    fingerprint = std::make_unique<FingerprintReaderPending>();
-    shellServices.fingerprint = fingerprint.get();
-    sys->EnrollDriverAttached = [reader = fingerprint.get()] { return reader->HasDriver(); };
+    CreateEnrollModules();
     StartUpPending::CreateDataModules(*sys);
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
@@ -158,8 +159,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.thread = thread.get();
     desk = std::make_unique<DeskServices>();
     shellServices.desk = desk.get();
-    userEnrollment = std::make_unique<UserEnrollmentPending>();
-    shellServices.userEnrollment = userEnrollment.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
     shellServices.ShowOperationWizard = [this] {
         ShellCommands::ShowOperationWizard(*sys, *systemWin, shellServices, mainWindow.get());
@@ -363,7 +362,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     cardMachines = std::make_unique<CardMachines>();
     cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
     cardDevice = std::make_unique<Tdm_CardDevice>();
-    cardDevice->Fingerprint = fingerprint.get();
+    cardDevice->Fingerprint = enroll.get();
     cardDevice->Log = [s](const QString &text) { s->WriteLog(text); };
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();
@@ -564,8 +563,10 @@ void ProgramModules::CreateMainWindow()
     settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
-    if (sys->GetEnrollEnabled())
+    if (sys->GetEnrollEnabled()) {
         mainWindow->CreateFingerprintControl();
+        CreateFingerprintDriver();
+    }
 }
 
 void ProgramModules::WireAndStart()
@@ -604,6 +605,7 @@ void ProgramModules::WireAndStart()
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
+    WireEnrollFeatureCheck(*push);
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
@@ -771,7 +773,11 @@ void ProgramModules::Shutdown()
     shellServices = ShellServices();
     settingsServices = RuntimeParamServices();
     baseData.reset();
-    fingerprint.reset();
+    // The service lets go of the driver's slots, the driver of the engine's.
+    enrollSync.reset();
+    enroll.reset();
+    fingerDriver.reset();
+    fingerEngine.reset();
     sysUser.reset();
     purview.reset();
     dao.reset();

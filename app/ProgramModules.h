@@ -11,12 +11,10 @@ namespace quellix {
 class CommonRemoteCallAdapter;
 class CommonUiFunctions;
 class DaoCommonAdapter;
-class FingerprintReaderPending;
 class TDMBasicDataPurview;
 class TDMSysUpgrade;
 class TDMSysWeb;
 class TDM_Thread;
-class UserEnrollmentPending;
 struct DeskServices;
 class TDM_Basic;
 class TDM_BaseData;
@@ -129,7 +127,17 @@ public:
     std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
-    std::unique_ptr<FingerprintReaderPending> fingerprint;
+    // The fingerprint module: the enrolment service (the reader the shell
+    // and the card device use), the simulated reader and its driver when
+    // the machine uses fingerprints, and the member template
+    // synchronisation the server's figures start.
+    std::unique_ptr<class Tdm_Enroll> enroll;
+    std::unique_ptr<class SimulatedFingerprintEngine> fingerEngine;
+    std::unique_ptr<class TEnrollDriver_Biokey> fingerDriver;
+    std::unique_ptr<class EnrollTemplateSync> enrollSync;
+    void CreateEnrollModules();
+    void CreateFingerprintDriver();
+    void WireEnrollFeatureCheck(RemoteSvrPush &push);
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the settings form reaches in the remote and data-access modules.
@@ -138,7 +146,7 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
-    std::unique_ptr<UserEnrollmentPending> userEnrollment;
+    std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
     std::unique_ptr<TfrmMDIMain> mainWindow;

@@ -23,7 +23,6 @@
 #include "core/tools/Exceptions.h"
 #include "items/TDM_BaseData.h"
 #include "shell/desk/DeskServices.h"
-#include "platform/FingerprintEnrollPending.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/desk/TDM_Thread.h"
 
@@ -90,8 +89,6 @@ void ProgramModules::CreateMemberModules()
     Tdm_Common *common = this->common.get();
     imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), [common](const QString &text) { common->LogText(text); });
     imageOperate->Init(s->GetLocalImagePath(), s->CommandUrl(), 150, 200, 300, 400);
-    memberEnroll = std::make_shared<FingerprintEnrollPending>();
-
     // The customer screens: the editor, logs, reminders, weight-loss sheet
     // and consumption history, with the SMS send dialog every screen uses.
     memberRecords = std::make_shared<TDM_MemberRecords>(s->ADOConnSQL());

@@ -12,7 +12,6 @@ void StartUpPending::WireAndStart(TDMSys &) {}
 
 void StartUpPending::WirePushSlots(RemoteSvrPush &push, Tdm_Common &common)
 {
-    push.OnEnrollIntegrationFeature = [](int, int) { throw NotYetProvided(); };
     push.OnCardOperateResultAffirmCome = [](int) { throw NotYetProvided(); };
     // Coupons are asked for only while the shop takes real-time payments;
     // what arrives waits for the payment module (raising here would make the

@@ -20,9 +20,8 @@ public:
     static void OpenDevices(TDMSys &sys);              // visual card
     static void WireAndStart(TDMSys &sys);             // their callbacks, upload, workers
     // The handlers of what the servers push that belong to modules not
-    // built yet: the fingerprint check and the card-operation check each
-    // raise "功能尚未提供" (the log shows it). Coupon data is only noted in
-    // the log.
+    // built yet: the card-operation check raises "功能尚未提供" (the log
+    // shows it). Coupon data is only noted in the log.
     static void WirePushSlots(RemoteSvrPush &push, Tdm_Common &common);
 };
 

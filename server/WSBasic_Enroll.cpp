@@ -6,7 +6,6 @@
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 
-#include <QCryptographicHash>
 #include <QDomDocument>
 
 namespace quellix {
@@ -19,12 +18,16 @@ QString done(bool ok)
     return ShopSession::resultDocument(ok, ok ? QString() : QStringLiteral("指纹模板不存在"));
 }
 
-// A template's check word: a figure the shop compares with its own copy.
-int checkWord(const QString &data)
+// A template's check word as the shop computes its own: the XOR of the
+// template's little-endian 32-bit words (a short last word padded with 0),
+// signed, so the two sides compare equal for the same template.
+qint32 checkWord(const QString &data)
 {
-    const QByteArray digest = QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Md5);
-    return int(quint32(quint8(digest[0])) | quint32(quint8(digest[1])) << 8 | quint32(quint8(digest[2])) << 16)
-        & 0x7fffffff;
+    const QByteArray bytes = QByteArray::fromBase64(data.toLatin1());
+    quint32 word = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        word ^= quint32(quint8(bytes[i])) << (8 * (i % 4));
+    return qint32(word);
 }
 
 // Saves a new template (id 0) or replaces the one named; answers its id.
@@ -53,12 +56,22 @@ SoapResult enrollSave(const SoapCall &call)
     }));
 }
 
+// The template with its kind and owner on the root, as the shop's
+// synchronisation stores it.
 SoapResult enrollLoad(const SoapCall &call)
 {
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT EnrollData FROM SvrEnrolls WHERE ID=?"),
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Type, IdentityID, EnrollData FROM SvrEnrolls WHERE ID=?"),
                               {call.argInt(QStringLiteral("nEnrollID"))});
-        return q.next() ? q.value(0).toString() : QString();
+        if (!q.next())
+            return QString();
+        QDomDocument doc;
+        QDomElement root = doc.createElement(QStringLiteral("Enroll"));
+        root.setAttribute(QStringLiteral("Type"), q.value(0).toInt());
+        root.setAttribute(QStringLiteral("IdentityID"), q.value(1).toLongLong());
+        root.setAttribute(QStringLiteral("EnrollData"), q.value(2).toString());
+        doc.appendChild(root);
+        return doc.toString(-1);
     }));
 }
 
@@ -67,7 +80,7 @@ SoapResult getEnrollCheckWordSet(const SoapCall &call)
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
-        QSqlQuery set = D::exec(db, QStringLiteral("SELECT ID AS intEnrollID, CheckWord AS intCheckWord FROM SvrEnrolls"
+        QSqlQuery set = D::exec(db, QStringLiteral("SELECT ID AS intEnrollID, CheckWord AS intCheckWord, ID AS intOrder FROM SvrEnrolls"
                                                    " WHERE Type=? ORDER BY ID"),
                                 {call.argInt(QStringLiteral("nType"))});
         D::appendRecordSet(doc.documentElement(), set);

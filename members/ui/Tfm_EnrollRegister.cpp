@@ -107,7 +107,7 @@ bool Tfm_EnrollRegister::Execute(FingerprintEnroll &enroll, int enrollType, int 
     // Esc after a failed capture leaves its id behind: only a success counts.
     if (!dialog.Succeeded())
         enrollId = 0;
-    if (dialog.Succeeded() && replaced > 0)
+    if (dialog.Succeeded() && replaced != 0)
         enroll.DeleteEnrollQuiet(enrollType, replaced);
     return dialog.Succeeded();
 }

@@ -104,7 +104,7 @@ void TFram_UserEnroll::Capture(int finger)
         return;
     m_finger = finger;
     const int enrollId = m_enrollment.CaptureEnroll(kUserKind, m_userId, window());
-    if (enrollId <= 0)
+    if (enrollId == 0)
         return;
     m_enrollment.AddPendingEnroll(enrollId);
     AddEnrolment(finger, enrollId);

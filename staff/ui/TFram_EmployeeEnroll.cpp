@@ -116,7 +116,7 @@ void TFram_EmployeeEnroll::EnrollRegisterClick(int finger)
     if (!m_active || fingerIndex(finger) < 0)
         return;
     int enrollId = 0;
-    if (!RegisterFinger(EmployeeEnrollType, m_employeeId, enrollId, window()) || enrollId <= 0)
+    if (!RegisterFinger(EmployeeEnrollType, m_employeeId, enrollId, window()) || enrollId == 0)
         return;
     m_pending.insert(enrollId);
     for (Entry &e : m_entries)

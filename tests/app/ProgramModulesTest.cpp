@@ -8,6 +8,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
+#include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "messaging/TDM_Notify.h"
@@ -347,7 +348,10 @@ TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
 {
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
-    EXPECT_THROW(push.OnEnrollIntegrationFeature(0, 0), NotYetProvided);
+    // The fingerprint figures are the fingerprint module's: equal figures
+    // (no member template on either side) ask nothing.
+    ASSERT_TRUE(bool(push.OnEnrollIntegrationFeature));
+    EXPECT_NO_THROW(push.OnEnrollIntegrationFeature(0, 0));
     EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.OnAlipayCorrData);
@@ -559,6 +563,23 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
 
 // The employee module reads its settings at start and follows what the
 // settings form saves; its forms answer under their numbers.
+TEST_F(ProgramHomeFixture, AMachineWithFingerprintsGetsTheSimulatedReaderUnderTheFingerprintModule)
+{
+    TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Enroll"), QStringLiteral("EnrollEnabled"),
+                          QStringLiteral("1"));
+    createModules();
+    ASSERT_NE(modules.enroll, nullptr);
+    EXPECT_EQ(modules.shellServices.fingerprint, modules.enroll.get());
+    EXPECT_EQ(modules.cardDevice->Fingerprint, modules.enroll.get());
+    EXPECT_EQ(modules.memberEnroll.get(), modules.enroll.get());
+    EXPECT_FALSE(modules.sys->CanUseEnroll()) << "no reader before the main window";
+    modules.CreateMainWindow();
+    EXPECT_TRUE(modules.enroll->HasDriver());
+    EXPECT_TRUE(modules.sys->CanUseEnroll());
+    EXPECT_TRUE(QDir(m_home + QStringLiteral("FingerSim")).exists());
+    modules.Shutdown();
+}
+
 TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegistered)
 {
     createModules();

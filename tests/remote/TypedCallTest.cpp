@@ -340,7 +340,10 @@ TEST(TypedCalls, FingerprintTemplatesCarryTheirShopIdsAndOnlyMembersAreBoundOneB
     const int enroll = s.EnrollSave(0, 3, 77, QStringLiteral("VEVNUA=="), QString());
     EXPECT_GT(enroll, 0);
     EXPECT_EQ(m.sent(QStringLiteral("EnrollSave")).first().second, QStringLiteral("12"));
-    EXPECT_EQ(s.EnrollLoad(enroll), QStringLiteral("VEVNUA=="));
+    const QDomDocument loaded = Tvx_XMLTools::ParseXml(s.EnrollLoad(enroll));
+    EXPECT_EQ(loaded.documentElement().attribute(QStringLiteral("EnrollData")), QStringLiteral("VEVNUA=="));
+    EXPECT_EQ(loaded.documentElement().attribute(QStringLiteral("Type")), QStringLiteral("3"));
+    EXPECT_EQ(loaded.documentElement().attribute(QStringLiteral("IdentityID")), QStringLiteral("77"));
     EXPECT_EQ(m.sent(QStringLiteral("EnrollLoad")), (Args{{"nShopID", "0"}, {"nEnrollID", QString::number(enroll)}}));
     const QDomDocument words = Tvx_XMLTools::ParseXml(s.GetEnrollCheckWordSet(3));
     EXPECT_EQ(Tvx_XMLTools::GetNodeByPath(words, QStringLiteral("/RecordSet"), false).attribute(QStringLiteral("Records")),

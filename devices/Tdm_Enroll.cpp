@@ -1,0 +1,298 @@
+#include "Tdm_Enroll.h"
+
+#include "core/tools/Exceptions.h"
+#include "data_access/Tdm_DAO.h"
+#include "platform/IEnrollDriver.h"
+
+namespace quellix {
+
+Tdm_Enroll::Tdm_Enroll(Tdm_DAO &dao, Remote remote, std::function<void(const QString &)> log)
+    : m_dao(dao), m_remote(std::move(remote)), m_log(std::move(log))
+{
+    // The results reach the screens after the device's own event has
+    // returned, so a handler may close its window or begin again.
+    for (QTimer *t : {&Timer_Notify_AfterEnrollVerify, &Timer_Notify_AfterEnrollSearch}) {
+        t->setInterval(10);
+        t->setSingleShot(true);
+    }
+    QObject::connect(&Timer_Notify_AfterEnrollVerify, &QTimer::timeout, &Timer_Notify_AfterEnrollVerify,
+                     [this] { afterVerify(); });
+    QObject::connect(&Timer_Notify_AfterEnrollSearch, &QTimer::timeout, &Timer_Notify_AfterEnrollSearch,
+                     [this] { afterSearch(); });
+}
+
+Tdm_Enroll::~Tdm_Enroll()
+{
+    if (m_driver) {
+        m_driver->OnStatus = nullptr;
+        m_driver->OnEnrolled = nullptr;
+        m_driver->OnGetNextTemplate = nullptr;
+        m_driver->OnGetTemplateByID = nullptr;
+        m_driver->OnVerified = nullptr;
+        m_driver->OnIdentified = nullptr;
+        m_driver->OnEnrollResult = nullptr;
+        m_driver->OnImageReceived = nullptr;
+    }
+}
+
+void Tdm_Enroll::SetDriver(IEnrollDriver *driver)
+{
+    m_driver = driver;
+    m_initialised = false;
+    try {
+        EnsureInit();
+        installHandlers();
+    } catch (...) {
+        m_driver = nullptr;
+        throw;
+    }
+}
+
+void Tdm_Enroll::EnsureInit()
+{
+    if (!m_driver || m_initialised)
+        return;
+    try {
+        m_driver->Init();
+    } catch (const std::exception &) {
+        throw Exception(QStringLiteral("指纹设备初始化失败"));
+    }
+    m_initialised = true;
+}
+
+void Tdm_Enroll::installHandlers()
+{
+    m_driver->OnStatus = [this](int code) { driverStatus(code); };
+    m_driver->OnEnrolled = [this](int &id, const QByteArray &templ, const QByteArray &image, int kind) {
+        driverEnrolled(id, templ, image, kind);
+    };
+    m_driver->OnGetNextTemplate = [this](int &id, QByteArray &templ) { return nextTemplate(id, templ); };
+    m_driver->OnGetTemplateByID = [this](int id, QByteArray &templ) { templateById(id, templ); };
+    m_driver->OnVerified = [this](int id) {
+        m_verifiedId = id;
+        Timer_Notify_AfterEnrollVerify.start();
+    };
+    m_driver->OnIdentified = [this](int id) {
+        m_identifiedId = id;
+        Timer_Notify_AfterEnrollSearch.start();
+    };
+    m_driver->OnEnrollResult = [this](bool success, int id) {
+        if (OnEnrollResult)
+            OnEnrollResult(success, id);
+    };
+    m_driver->OnImageReceived = [this](const QImage &image) {
+        if (FingerprintEnroll::OnImageReceived)
+            FingerprintEnroll::OnImageReceived(image);
+    };
+}
+
+void Tdm_Enroll::BeginEnroll(int enrollType, int ownerId)
+{
+    if (!m_driver)
+        return;
+    EnsureInit();
+    feedAllOf(enrollType, ListenNone);
+    m_enrollType = enrollType;
+    m_enrollOwner = ownerId;
+    m_driver->BeginEnroll();
+}
+
+void Tdm_Enroll::feedAllOf(int enrollType, Listening listening)
+{
+    // Every template of the kind, and only of the kind, goes to the driver.
+    m_source = 2;
+    m_feedType = enrollType;
+    m_enrollType = 0;
+    m_listening = listening;
+    TEnrollData unused;
+    m_dao.LoadEnrollData(enrollType, 0, unused);
+}
+
+void Tdm_Enroll::BeginVerify(int enrollType, int ownerId)
+{
+    if (!m_driver)
+        return;
+    EnsureInit();
+    m_verifyList.clear();
+    m_dao.LoadEnrollDataList(enrollType, ownerId, m_verifyList);
+    m_verifyPos = 0;
+    m_feedType = enrollType;
+    m_enrollType = 0;
+    m_listening = ListenVerify;
+    m_driver->BeginVerify();
+    m_source = 1;
+}
+
+void Tdm_Enroll::BeginSearch(int enrollType)
+{
+    if (!m_driver)
+        return;
+    EnsureInit();
+    feedAllOf(enrollType, ListenSearch);
+    m_driver->BeginIdentify();
+}
+
+void Tdm_Enroll::Cancel()
+{
+    // The device stays armed; what it finds from now on goes nowhere.
+    m_listening = ListenNone;
+    m_source = 0;
+    Timer_Notify_AfterEnrollVerify.stop();
+    Timer_Notify_AfterEnrollSearch.stop();
+}
+
+void Tdm_Enroll::driverStatus(int code)
+{
+    if (code == 12) {
+        if (Beep)
+            Beep();
+        return;
+    }
+    if (code == 13)
+        return;
+    if (OnStatus)
+        OnStatus(code);
+}
+
+void Tdm_Enroll::driverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind)
+{
+    // An improvement a verification made is not stored: no enrolment is in
+    // progress then.
+    if (m_enrollType == 0)
+        return;
+    const int type = m_enrollType;
+    const int owner = m_enrollOwner;
+    // A template that cannot be stored leaves the id 0, which the driver
+    // reports as a failed enrolment; the screen offers the capture again.
+    int stored = 0;
+    try {
+        int id = enrollId;
+        if (type == etMember)
+            id = m_remote.EnrollSave(id, type, owner, QString::fromLatin1(templ.toBase64()),
+                                     QString::fromLatin1(image.toBase64()));
+        stored = m_dao.SaveEnrollData(type, fingerKind, owner, id, templ, image, 0);
+    } catch (const std::exception &e) {
+        if (m_log)
+            m_log(QStringLiteral("保存指纹失败：") + QString::fromUtf8(e.what()));
+    }
+    enrollId = stored;
+    if (stored != 0) {
+        m_enrollType = 0;
+        m_enrollOwner = 0;
+    }
+}
+
+bool Tdm_Enroll::nextTemplate(int &enrollId, QByteArray &templ)
+{
+    if (m_source == 1) {
+        if (m_verifyPos >= m_verifyList.size())
+            return false;
+        const TEnrollData &rec = m_verifyList.at(m_verifyPos++);
+        enrollId = rec.ID;
+        templ = rec.Data.left(rec.Size);
+        return true;
+    }
+    if (m_source == 2) {
+        TEnrollData rec;
+        if (!m_dao.LoadEnrollData(0, 0, rec))
+            return false;
+        enrollId = rec.ID;
+        templ = rec.Data.left(rec.Size);
+        return true;
+    }
+    return false;
+}
+
+void Tdm_Enroll::templateById(int enrollId, QByteArray &templ)
+{
+    // Within the kind being matched only: the same id of another kind is
+    // another person's finger.
+    if (const std::optional<TEnrollData> rec = m_dao.LoadSpecifyEnrollData(m_feedType, enrollId))
+        templ = rec->Data.left(rec->Size);
+}
+
+void Tdm_Enroll::afterVerify()
+{
+    Timer_Notify_AfterEnrollVerify.stop();
+    if (m_listening != ListenVerify)
+        return;
+    if (OnVerifyResult)
+        OnVerifyResult(m_verifiedId != 0);
+    // The next press is compared with the same owner's templates again.
+    m_verifyPos = 0;
+}
+
+void Tdm_Enroll::afterSearch()
+{
+    Timer_Notify_AfterEnrollSearch.stop();
+    if (m_listening != ListenSearch)
+        return;
+    if (m_identifiedId != 0) {
+        const int owner = m_dao.GetEnrollIdentity(m_feedType, m_identifiedId);
+        // A template still waiting for its owner finds nobody: the search
+        // stays armed for the next press.
+        if (owner > 0 && OnSearchFound)
+            OnSearchFound(owner);
+    } else if (OnSearchFound) {
+        OnSearchFound(0);
+    }
+}
+
+void Tdm_Enroll::AssignEnroll(int enrollType, int enrollId, int ownerId)
+{
+    if (m_remote.UpdateEnrollIdentity)
+        m_remote.UpdateEnrollIdentity(enrollType, enrollId, ownerId);
+    m_dao.SetEnrollIdentity(enrollType, enrollId, ownerId);
+}
+
+void Tdm_Enroll::DeleteEnroll(int enrollType, int ownerId)
+{
+    if (m_remote.FreeIdentityEnroll)
+        m_remote.FreeIdentityEnroll(enrollType, ownerId);
+    m_dao.DeleteEnrollData(enrollType, ownerId);
+}
+
+void Tdm_Enroll::DeleteEnrollQuiet(int enrollType, int enrollId)
+{
+    try {
+        if (m_remote.FreeSpecifyEnroll)
+            m_remote.FreeSpecifyEnroll(enrollType, enrollId);
+        m_dao.DeleteSpecifyEnrollData(enrollType, enrollId);
+    } catch (const std::exception &e) {
+        if (m_log)
+            m_log(QString::fromUtf8(e.what()));
+    }
+}
+
+void Tdm_Enroll::BeginEnrollSession(int enrollType)
+{
+    m_sessionType = enrollType;
+    m_pending.clear();
+}
+
+void Tdm_Enroll::AddPendingEnroll(int enrollId)
+{
+    if (!m_pending.contains(enrollId))
+        m_pending.append(enrollId);
+}
+
+void Tdm_Enroll::RemovePendingEnroll(int enrollId)
+{
+    m_pending.removeAll(enrollId);
+}
+
+void Tdm_Enroll::EndEnrollSession()
+{
+    for (const int id : m_pending)
+        DeleteEnrollQuiet(m_sessionType, id);
+}
+
+bool Tdm_Enroll::IntegrationFeatureDiffers(int count, qint64 avg)
+{
+    int localCount = 0;
+    qint64 localAvg = 0;
+    m_dao.GetEnrollIntegrationFeature(etMember, localCount, localAvg);
+    return localCount != count || localAvg != avg;
+}
+
+} // namespace quellix

@@ -1,0 +1,105 @@
+// Log-in by fingerprint on the simulated reader, from the capture in the
+// enrolment dialog to the log-in window finding its owner.
+#include "DaoCommonAdapter.h"
+#include "ShellFixture.h"
+#include "data_access/Tdm_DAO.h"
+#include "devices/Tdm_Enroll.h"
+#include "members/ui/Tfm_EnrollRegister.h"
+#include "platform/SimulatedFingerprintEngine.h"
+#include "platform/TEnrollDriver_Biokey.h"
+#include "shell/Tloginfrm.h"
+#include "tests/testmain/TestText.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace quellix::test {
+namespace {
+
+class FingerprintLogin : public ShellHome
+{
+protected:
+    void SetUp() override
+    {
+        ShellHome::SetUp();
+        daoCommon = std::make_unique<DaoCommonAdapter>(*common);
+        dao = std::make_unique<Tdm_DAO>(db(), *daoCommon);
+        engine = std::make_unique<SimulatedFingerprintEngine>(m_home + QStringLiteral("FingerSim"));
+        driver = std::make_unique<TEnrollDriver_Biokey>(*engine);
+        // Member templates are numbered by the chain's server.
+        Tdm_Enroll::Remote chain;
+        chain.EnrollSave = [next = 500](int, int, int, const QString &, const QString &) mutable { return next++; };
+        enroll = std::make_unique<Tdm_Enroll>(*dao, std::move(chain), nullptr);
+        enroll->SetDriver(driver.get());
+        services.fingerprint = enroll.get();
+        sys->SetEnrollEnabled(true);
+        sys->EnrollDriverAttached = [this] { return enroll->HasDriver(); };
+        Tfm_EnrollRegister::OutcomeShowMSec = 10;
+    }
+    void TearDown() override
+    {
+        Tfm_EnrollRegister::OutcomeShowMSec = 2000;
+        services.fingerprint = &fingerprint;
+        enroll.reset();
+        driver.reset();
+        engine.reset();
+        dao.reset();
+        daoCommon.reset();
+        ShellHome::TearDown();
+    }
+
+    // The capture dialog as the user screens open it, the finger pressed
+    // three times once it shows.
+    int captureInDialog(int kind, int owner, const QString &finger)
+    {
+        onNextModal([this, finger](QWidget *) {
+            for (int i = 0; i < 3; ++i)
+                engine->Press(finger);
+        });
+        int enrollId = 0;
+        return Tfm_EnrollRegister::Execute(*enroll, kind, owner, enrollId) ? enrollId : 0;
+    }
+
+    std::unique_ptr<DaoCommonAdapter> daoCommon;
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<SimulatedFingerprintEngine> engine;
+    std::unique_ptr<TEnrollDriver_Biokey> driver;
+    std::unique_ptr<Tdm_Enroll> enroll;
+};
+
+TEST_F(FingerprintLogin, AUsersEnrolledFingerLogsHimIn)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    const int enrollId = captureInDialog(1, 0, QStringLiteral("zhang-index"));
+    ASSERT_NE(enrollId, 0);
+    enroll->AssignEnroll(1, enrollId, user);
+
+    Tloginfrm login(*sys, services);
+    login.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(login.imgFingerprint->isVisible());
+    engine->Press(QStringLiteral("zhang-index"));
+    ASSERT_TRUE(waitFor([&] { return login.result() == QDialog::Accepted; }));
+    EXPECT_EQ(sys->User().ID(), QString::number(user));
+}
+
+TEST_F(FingerprintLogin, AnUnknownFingerOrAMembersFingerFindsNobody)
+{
+    const int user = addUser(QStringLiteral("张三"), QStringLiteral("right"));
+    // A member whose id happens to be the user's: his finger is no key.
+    ASSERT_NE(captureInDialog(3, user, QStringLiteral("member-thumb")), 0);
+
+    Tloginfrm login(*sys, services);
+    login.show();
+    QApplication::processEvents();
+    engine->Press(QStringLiteral("member-thumb"));
+    ASSERT_TRUE(waitFor([&] { return !shown().isEmpty(); }));
+    EXPECT_EQ(shown().last(), u("没有找到对应的指纹身份"));
+    engine->Press(QStringLiteral("stranger"));
+    ASSERT_TRUE(waitFor([&] { return shown().size() == 2; }));
+    EXPECT_NE(login.result(), QDialog::Accepted);
+    EXPECT_NE(sys->User().ID(), QString::number(user));
+}
+
+} // namespace
+} // namespace quellix::test

@@ -1,0 +1,47 @@
+// The finger tool of the demo and of testing by hand: fingers of the
+// simulated fingerprint reader kept in the program's home, laid on the
+// reader while the program runs.
+#include "platform/SimulatedFingerprintEngine.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace quellix;
+
+namespace {
+
+int fingerUsage()
+{
+    std::fputs("usage: quellix-fingersim new NAME [LIKE] | press NAME | list\n"
+               "Fingers live in FingerSim/ of the program's home ($QUELLIX_HOME); LIKE makes a\n"
+               "finger the reader's quick search takes for that one.\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return fingerUsage();
+    SimulatedFingerprintEngine sensor;
+    const QString verb = args.at(0);
+    if (verb == QLatin1String("new") && (args.size() == 2 || args.size() == 3)) {
+        sensor.CreateFinger(args.at(1), args.value(2));
+    } else if (verb == QLatin1String("press") && args.size() == 2) {
+        sensor.CreateFinger(args.at(1));
+        SimulatedFingerprintEngine::RequestPress(sensor.folder(), args.at(1));
+    } else if (verb == QLatin1String("list")) {
+        QTextStream out(stdout);
+        for (const QString &name : sensor.Fingers())
+            out << name << '\n';
+    } else {
+        return fingerUsage();
+    }
+    return 0;
+}
