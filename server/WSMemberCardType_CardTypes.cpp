@@ -56,6 +56,8 @@ qint64 saveType(const SoapCall &call, bool insert)
     values << t.value(QStringLiteral("intCanFundAgain"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("SaleType"))] = t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("IsStop"))] = t.value(QStringLiteral("IsStop")).toInt();
+    // The display order is a number in every reply: a type saved without one is 0.
+    values[names.indexOf(QStringLiteral("ShowNO"))] = t.value(QStringLiteral("ShowNO")).toInt();
     return D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         if (insert)
             return D::exec(db,

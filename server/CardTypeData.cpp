@@ -1,0 +1,88 @@
+#include "CardTypeData.h"
+
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+
+namespace {
+
+void ensureCardTypeTables(const QSqlDatabase &db)
+{
+    MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCardTypeTimeItems (ID INTEGER PRIMARY KEY"
+                                               " AUTOINCREMENT, CardTypeID INTEGER, ItemID INTEGER, Time REAL,"
+                                               " Money REAL, DefaultTime REAL)"));
+    static const char *const columns[] = {"OpenCardPresentCent REAL DEFAULT 0", "IsWithdrawal INTEGER DEFAULT 1"};
+    for (const char *column : columns) {
+        const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
+        QSqlQuery info = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrCardTypes') WHERE name=?"),
+                                                 {name});
+        if (!info.next())
+            MemberServiceData::exec(db, QStringLiteral("ALTER TABLE SvrCardTypes ADD COLUMN ") + QLatin1String(column));
+    }
+}
+
+} // namespace
+
+QString CardTypeData::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work)
+{
+    return CardLedger::run(call, [&](const QSqlDatabase &db) {
+        ensureCardTypeTables(db);
+        return work(db);
+    });
+}
+
+qint64 CardTypeData::shopOf(const SoapCall &call)
+{
+    return call.arg(QStringLiteral("nShopID")).toLongLong();
+}
+
+QList<CardTypeData::Record> CardTypeData::records(const QDomElement &recordSet)
+{
+    QHash<int, QString> names;
+    for (QDomElement f = recordSet.firstChildElement(QStringLiteral("Fields")).firstChildElement(QStringLiteral("Field"));
+         !f.isNull(); f = f.nextSiblingElement(QStringLiteral("Field")))
+        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
+    QList<Record> out;
+    for (QDomElement r = recordSet.firstChildElement(QStringLiteral("Records")).firstChildElement(QStringLiteral("Record"));
+         !r.isNull(); r = r.nextSiblingElement(QStringLiteral("Record"))) {
+        const QString cells = r.text();
+        Record record;
+        // "index,length,value;" one after the other: the length says where a
+        // value ends, so commas and semicolons inside it are kept.
+        qsizetype at = 0;
+        while (at < cells.size()) {
+            const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
+            const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
+            if (c2 < 0)
+                throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
+            bool okIndex = false;
+            bool okLength = false;
+            const int index = cells.mid(at, c1 - at).toInt(&okIndex);
+            const int length = cells.mid(c1 + 1, c2 - c1 - 1).toInt(&okLength);
+            if (!okIndex || !okLength || c2 + 1 + qMax(length, 0) > cells.size())
+                throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
+            if (length >= 0)
+                record.insert(names.value(index), cells.mid(c2 + 1, length));
+            at = c2 + 1 + qMax(length, 0) + 1;
+        }
+        out << record;
+    }
+    return out;
+}
+
+qint64 CardTypeData::typeShop(const QSqlDatabase &db, qint64 cardTypeId)
+{
+    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCardTypes WHERE ID=?"), {cardTypeId});
+    if (!q.next())
+        throw CardLedger::Refusal{QStringLiteral("卡类型不存在")};
+    return q.value(0).toLongLong();
+}
+
+double CardTypeData::number(const Record &r, const char *name)
+{
+    return r.value(QString::fromLatin1(name)).trimmed().toDouble();
+}
+
+} // namespace quellix
