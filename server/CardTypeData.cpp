@@ -1,6 +1,9 @@
 #include "CardTypeData.h"
 
 #include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopDataHooks.h"
+#include "StandInServer.h"
 
 #include <QSqlQuery>
 
@@ -33,9 +36,23 @@ QString CardTypeData::run(const SoapCall &call, const std::function<QString(cons
     });
 }
 
+namespace {
+QString shopKeyOf(const SoapCall &call)
+{
+    return QStringLiteral("Shop.") + ShopDataHooks::shopOf(call) + QStringLiteral(".ShopID");
+}
+} // namespace
+
 qint64 CardTypeData::shopOf(const SoapCall &call)
 {
-    return call.arg(QStringLiteral("nShopID")).toLongLong();
+    const qint64 sent = call.arg(QStringLiteral("nShopID")).toLongLong();
+    return sent > 0 ? sent : call.server->store().value(shopKeyOf(call)).toLongLong();
+}
+
+void CardTypeData::rememberShop(const SoapCall &call, qint64 shopId)
+{
+    if (shopId > 0)
+        call.server->store().setValue(shopKeyOf(call), QString::number(shopId));
 }
 
 QList<CardTypeData::Record> CardTypeData::records(const QDomElement &recordSet)

@@ -1,7 +1,9 @@
-// The card types of WSMemberCardType. A code is unique in its shop, and a
+// The card types of WSMemberCardType. A shop sees its own types and those
+// other shops share; a code is unique in its shop, and a
 // card type that cards use cannot be deleted (it can be stopped; stopping a
 // stopped type runs it again). The checks of a same code or name answer
 // true when no other type has it.
+#include "CardTypeData.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -112,11 +114,15 @@ SoapResult checkSame(const SoapCall &call, const char *column)
 }
 
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? AND ID=?"),
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR IsGlobal=1) AND ID=?"),
                                      {c.argInt(QStringLiteral("shopid")), c.argInt(QStringLiteral("id"))}));
 });
 const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
+    ShopSession::requireLogin(c);
+    // The generic card-type verbs know the shop only by its session.
+    CardTypeData::rememberShop(c, c.argInt(QStringLiteral("shopid")));
+    // A shop may use its own types and the types other shops of the chain share.
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR IsGlobal=1 ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
 });
 const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
 const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {

@@ -1,5 +1,7 @@
 #include "Tfm_FundModeSetting.h"
 
+#include "CardGridColumns.h"
+
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -99,6 +101,7 @@ void Tfm_FundModeSetting::build(const QString &cardTypeText)
         m_grid = new QTableView;
         m_model = new MemTableModel(&m_data.Items(), this);
         m_grid->setModel(m_model);
+        showVisibleFieldsOnly(m_grid, m_model);
         m_grid->setMinimumHeight(200);
         v->addWidget(m_grid);
         auto *status = new QHBoxLayout;

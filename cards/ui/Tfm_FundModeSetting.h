@@ -34,7 +34,6 @@ public:
     QPushButton *NewButton() const { return m_new; }
     QLineEdit *NewNameEdit() const { return m_newName; }
 
-protected:
     void reject() override;
 
 private:

@@ -1,5 +1,6 @@
 #include "Tfm_ModifyCardTypeInfo.h"
 
+#include "CardGridColumns.h"
 #include "Tfm_FundModeSetting.h"
 #include "cards/CardTypeServices.h"
 
@@ -43,7 +44,6 @@ QLabel *packageNote(const QString &text, const char *colour = "red")
 {
     auto *l = new QLabel(text);
     l->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour)));
-    l->setWordWrap(true);
     return l;
 }
 
@@ -83,7 +83,7 @@ void Tfm_ModifyCardTypeInfo::build()
         m_discount->setSingleStep(0.01);
         g->addWidget(new QLabel(QStringLiteral("折 扣 率")), 2, 0);
         g->addWidget(m_discount, 2, 1);
-        g->addWidget(packageNote(QStringLiteral("注：0.8表示打8折依此类推")), 3, 1);
+        g->addWidget(packageNote(QStringLiteral("注：0.8表示打8折依此类推")), 3, 0, 1, 2);
         m_jfRate = moneySpin(100000);
         auto *jf = new QHBoxLayout;
         jf->addWidget(m_jfRate);
@@ -145,6 +145,7 @@ void Tfm_ModifyCardTypeInfo::build()
         m_items = new QTableView;
         m_itemsModel = new MemTableModel(&m_data.Items(), this);
         m_items->setModel(m_itemsModel);
+        showVisibleFieldsOnly(m_items, m_itemsModel);
         m_items->verticalHeader()->hide();
         m_items->setMinimumWidth(430);
         g->addWidget(m_items, 1, 0, 5, 1);
@@ -246,9 +247,9 @@ void Tfm_ModifyCardTypeInfo::build()
     outer->addLayout(buttons);
 
     // Every edit goes into the base row at once; the amounts follow.
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &t) { writeBase(QStringLiteral("vhrCode"), t); });
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &t) { writeBase(QStringLiteral("vhrName"), t); });
-    connect(m_remark, &QLineEdit::textEdited, this, [this](const QString &t) { writeBase(QStringLiteral("vhrRemark"), t); });
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &t) { writeBase(QStringLiteral("vhrCode"), t); });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &t) { writeBase(QStringLiteral("vhrName"), t); });
+    connect(m_remark, &QLineEdit::textChanged, this, [this](const QString &t) { writeBase(QStringLiteral("vhrRemark"), t); });
     const std::pair<QDoubleSpinBox *, const char *> spins[] = {
         {m_discount, "decDiscount"}, {m_jfRate, "decJFRate"},     {m_minimum, "decAccountMinimumMoney"},
         {m_gainRote, "decGainMoneyRote"}, {m_paid, "decOpenCardSaveingMoney"}, {m_present, "decOpenCardPresentMoney"},

@@ -46,9 +46,10 @@ public:
     QListWidget *CandidateList() const { return m_candidates; }
     bool Saved() const { return m_saved; }
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void build();

@@ -38,8 +38,9 @@ public:
     bool Running() const { return m_run && m_run->Running(); }
     bool Result() const { return m_result; }
 
-protected:
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:

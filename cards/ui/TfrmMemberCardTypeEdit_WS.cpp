@@ -65,8 +65,9 @@ TfrmMemberCardTypeEdit_WS::TfrmMemberCardTypeEdit_WS(TDM_Member &member, int own
     const QString caption = money ? QStringLiteral("金额卡类型设置") : QStringLiteral("次卡类型设置");
     setWindowTitle(caption);
     m_title->setText(caption);
-    m_pointsRow->setVisible(money);
-    m_minimumRow->setVisible(money);
+    for (QWidget *w : QList<QWidget *>{m_pointsLabel, m_pointsRow, m_minimumLabel, m_minimumRow})
+        w->setVisible(money);
+    m_countLabel->setVisible(!money);
     m_charge->setVisible(money);
     m_toParent->setVisible(money);
     m_countRow->setVisible(!money);
@@ -135,31 +136,32 @@ void TfrmMemberCardTypeEdit_WS::build()
     m_gainRote->setToolTip(QStringLiteral("系数范围:0.01~1"));
     addRow(QStringLiteral("提成系数"), m_gainRote, new QLabel(QStringLiteral("系数范围:0.01~1")));
     {
-        m_pointsRow = new QWidget;
-        auto *h = new QHBoxLayout(m_pointsRow);
+        auto *w = new QWidget;
+        auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new QLabel(QStringLiteral("积 分 比")));
         m_jfRate = new QDoubleSpinBox;
         m_jfRate->setRange(0, 100000);
         m_jfRate->setDecimals(2);
         h->addWidget(m_jfRate);
         h->addWidget(new QLabel(QStringLiteral("%")));
-        grid->addWidget(m_pointsRow, row++, 0, 1, 3);
+        h->addStretch();
+        m_pointsLabel = new QLabel(QStringLiteral("积 分 比"));
+        grid->addWidget(m_pointsLabel, row, 0);
+        grid->addWidget(w, row++, 1);
+        m_pointsRow = w;
     }
     {
-        m_minimumRow = new QWidget;
-        auto *h = new QHBoxLayout(m_minimumRow);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new QLabel(QStringLiteral("最小余额")));
         m_minimum = numberEdit(false);
-        h->addWidget(m_minimum);
-        grid->addWidget(m_minimumRow, row++, 0, 1, 3);
+        m_minimumLabel = new QLabel(QStringLiteral("最小余额"));
+        grid->addWidget(m_minimumLabel, row, 0);
+        grid->addWidget(m_minimum, row++, 1);
+        m_minimumRow = m_minimum;
     }
     {
         m_countRow = new QWidget;
         auto *h = new QHBoxLayout(m_countRow);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new QLabel(QStringLiteral("次 数 比")));
+        m_countLabel = new QLabel(QStringLiteral("次 数 比"));
         m_timeMoney = new QSpinBox;
         m_timeMoney->setRange(0, 9999999);
         h->addWidget(m_timeMoney);
@@ -169,7 +171,8 @@ void TfrmMemberCardTypeEdit_WS::build()
         h->addWidget(m_timeRate);
         h->addWidget(new QLabel(QStringLiteral("次")));
         h->addStretch();
-        grid->addWidget(m_countRow, row++, 0, 1, 3);
+        grid->addWidget(m_countLabel, row, 0);
+        grid->addWidget(m_countRow, row++, 1, 1, 2);
     }
     {
         m_charge = new QGroupBox(QStringLiteral("收取会员卡服务费"));

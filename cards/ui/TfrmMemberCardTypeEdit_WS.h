@@ -66,6 +66,9 @@ private:
     QLineEdit *m_gainRote = nullptr;
     QSpinBox *m_showNo = nullptr;
     QLineEdit *m_remark = nullptr;
+    QLabel *m_pointsLabel = nullptr;
+    QLabel *m_minimumLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
     QWidget *m_pointsRow = nullptr;
     QDoubleSpinBox *m_jfRate = nullptr;
     QWidget *m_minimumRow = nullptr;

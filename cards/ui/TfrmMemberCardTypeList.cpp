@@ -28,12 +28,29 @@ namespace quellix {
 
 namespace {
 
+const std::pair<const char *, const char *> kListColumns[] = {
+    {"Code", "编码"},           {"Name", "名称"},        {"IsGlobal", "共享卡类型"},     {"SaleType", "消费方式"},
+    {"TimeRate", "次数比"},     {"Discount", "折扣"},    {"JFRate", "积分比"},           {"ShowNO", "序号"},
+    {"IsStop", "是否停用"},     {"LifeDays", "有效期"},  {"GainMoneyRote", "提成系数"},  {"AccountMinimumMoney", "最小余额"},
+    {"ServiceChargeCycle", "服务费收取方式"}, {"ServiceChargePrice", "服务费收取金额"}, {"Remark", "说明"}};
+
 // The list's columns: the texts of the coded values, shared types in blue.
 class CardTypeListView : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     MemTableModel *source = nullptr;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            const QString field = source->table()->field(fieldOfColumn(section)).name;
+            for (const auto &[name, title] : kListColumns)
+                if (field == QLatin1String(name))
+                    return QString::fromUtf8(title);
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -66,12 +83,6 @@ public:
         return 0;
     }
 };
-
-const std::pair<const char *, const char *> kListColumns[] = {
-    {"Code", "编码"},           {"Name", "名称"},        {"IsGlobal", "共享卡类型"},     {"SaleType", "消费方式"},
-    {"TimeRate", "次数比"},     {"Discount", "折扣"},    {"JFRate", "积分比"},           {"ShowNO", "序号"},
-    {"IsStop", "是否停用"},     {"LifeDays", "有效期"},  {"GainMoneyRote", "提成系数"},  {"AccountMinimumMoney", "最小余额"},
-    {"ServiceChargeCycle", "服务费收取方式"}, {"ServiceChargePrice", "服务费收取金额"}, {"Remark", "说明"}};
 
 } // namespace
 
@@ -133,20 +144,21 @@ void TfrmMemberCardTypeList::build()
             a->setEnabled(false);
 
     MemTable &types = m_s.member->dxMD_MemberCardType;
-    for (int f = 0; f < types.fieldCount(); ++f)
-        types.fieldDef(f).visible = false;
     m_model = new MemTableModel(&types, this);
-    for (const auto &[field, title] : kListColumns) {
-        MemField &def = types.fieldDef(types.fieldIndex(QString::fromLatin1(field)));
-        def.visible = true;
-        def.displayLabel = QString::fromUtf8(title);
-    }
-    m_model->setTable(&types);
     auto *view = new CardTypeListView(this);
     view->source = m_model;
     view->setSourceModel(m_model);
     m_grid = new QTableView;
     m_grid->setModel(view);
+    // Only the list's columns, in their order, under their titles.
+    for (int f = 0; f < types.fieldCount(); ++f)
+        m_grid->setColumnHidden(m_model->columnOfField(types.field(f).name), true);
+    int place = 0;
+    for (const auto &[field, title] : kListColumns) {
+        const int column = m_model->columnOfField(QString::fromLatin1(field));
+        m_grid->setColumnHidden(column, false);
+        m_grid->horizontalHeader()->moveSection(m_grid->horizontalHeader()->visualIndex(column), place++);
+    }
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -180,7 +192,7 @@ void TfrmMemberCardTypeList::build()
             m_commands.SetTempCardDefault(m_tempTypeId, m_tempKind);
         }
     });
-    resize(980, 520);
+    setMinimumSize(900, 460);
 }
 
 void TfrmMemberCardTypeList::LoadList()

@@ -84,6 +84,10 @@ protected:
                                     " values (?, ?, ?, ?, ?, 0)"),
                      item);
         db->exec(QStringLiteral("insert into Item_PackageInnerItems (intParentItemID, intType, intItemID) values (3, 1, 1)"));
+        // The server makes its tables on the first call of their services.
+        members->svr->GetMemberCardTypeListXMLString(12);
+        services.Call(QStringLiteral("cardtype_newcode"), QString());
+        sent.clear();
     }
     void TearDown() override
     {
