@@ -57,35 +57,10 @@ void CardTypeData::rememberShop(const SoapCall &call, qint64 shopId)
 
 QList<CardTypeData::Record> CardTypeData::records(const QDomElement &recordSet)
 {
-    QHash<int, QString> names;
-    for (QDomElement f = recordSet.firstChildElement(QStringLiteral("Fields")).firstChildElement(QStringLiteral("Field"));
-         !f.isNull(); f = f.nextSiblingElement(QStringLiteral("Field")))
-        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
-    QList<Record> out;
-    for (QDomElement r = recordSet.firstChildElement(QStringLiteral("Records")).firstChildElement(QStringLiteral("Record"));
-         !r.isNull(); r = r.nextSiblingElement(QStringLiteral("Record"))) {
-        const QString cells = r.text();
-        Record record;
-        // "index,length,value;" one after the other: the length says where a
-        // value ends, so commas and semicolons inside it are kept.
-        qsizetype at = 0;
-        while (at < cells.size()) {
-            const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
-            const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
-            if (c2 < 0)
-                throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
-            bool okIndex = false;
-            bool okLength = false;
-            const int index = cells.mid(at, c1 - at).toInt(&okIndex);
-            const int length = cells.mid(c1 + 1, c2 - c1 - 1).toInt(&okLength);
-            if (!okIndex || !okLength || c2 + 1 + qMax(length, 0) > cells.size())
-                throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
-            if (length >= 0)
-                record.insert(names.value(index), cells.mid(c2 + 1, length));
-            at = c2 + 1 + qMax(length, 0) + 1;
-        }
-        out << record;
-    }
+    bool ok = true;
+    QList<Record> out = MemberServiceData::readRecordSet(recordSet, &ok);
+    if (!ok)
+        throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
     return out;
 }
 

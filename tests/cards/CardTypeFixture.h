@@ -5,7 +5,7 @@
 #include "cards/CardTypeServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
-#include "data_access/IDaoCommon.h"
+#include "tests/data_access/DaoFixture.h"
 #include "data_access/Tdm_DAO.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -16,21 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace quellix::test {
-
-class CardTypeCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    int GetCurrentOptPersID() override { return 7; }
-    int GetCurrentStationID() override { return 3; }
-    QString GetRunParam(const QString &name, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_payModes; }
-    void LogText(const QString &) override {}
-
-private:
-    MemTable m_payModes;
-};
 
 // Shop 12's card-type screens over the stand-in server and a shop database
 // made by the upgrade script, with a few items of its own.
@@ -97,7 +82,9 @@ protected:
     }
 
     StandInServer &server() { return *members->main.server; }
-    qint64 svrExec(const QString &sql, const QVariantList &values = {})
+    // One statement on the server's file, run by `read`.
+    template <typename Read>
+    auto svrQuery(const QString &sql, const QVariantList &values, Read read)
     {
         return server().store().withDatabase([&](const QSqlDatabase &d) {
             QSqlQuery q(d);
@@ -105,19 +92,16 @@ protected:
             for (const QVariant &v : values)
                 q.addBindValue(v);
             EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return q.lastInsertId().toLongLong();
+            return read(q);
         });
+    }
+    qint64 svrExec(const QString &sql, const QVariantList &values = {})
+    {
+        return svrQuery(sql, values, [](QSqlQuery &q) { return q.lastInsertId().toLongLong(); });
     }
     QVariant svrScalar(const QString &sql, const QVariantList &values = {})
     {
-        return server().store().withDatabase([&](const QSqlDatabase &d) {
-            QSqlQuery q(d);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return q.next() ? q.value(0) : QVariant();
-        });
+        return svrQuery(sql, values, [](QSqlQuery &q) { return q.next() ? q.value(0) : QVariant(); });
     }
     // The parameter Data of the last call of a verb.
     QString sentData(const QString &verb) const
@@ -130,7 +114,7 @@ protected:
 
     static TemplateDatabase *s_template;
     QTemporaryDir m_dir;
-    CardTypeCommon m_common;
+    FakeCommon m_common;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<MemberModule> members;
