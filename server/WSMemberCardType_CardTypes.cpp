@@ -35,11 +35,19 @@ QString typeRows(const SoapCall &call, const QString &where, const QVariantList 
 qint64 saveType(const SoapCall &call, bool insert)
 {
     const QHash<QString, QString> t = D::readRecord(call.arg(QStringLiteral("membercardtypexml")));
-    const int shopId = t.value(QStringLiteral("ShopID")).toInt();
+    int shopId = t.value(QStringLiteral("ShopID")).toInt();
     const int id = insert ? 0 : t.value(QStringLiteral("ID")).toInt();
     const QString code = t.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("卡类型编号不能为空"));
+    if (!insert) {
+        // A type stays with the shop that made it, and only that shop changes it.
+        const int owner = D::scalar(call, QStringLiteral("SELECT ifnull(MAX(ShopID), 0) FROM SvrCardTypes WHERE ID=?"), {id});
+        const qint64 caller = CardTypeData::shopOf(call);
+        if (caller > 0 && owner != caller)
+            throw SoapFaultError(QStringLiteral("该卡类型不是本店卡类型"));
+        shopId = owner;
+    }
     if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
               {shopId, code, id})
         > 0)
@@ -58,6 +66,7 @@ qint64 saveType(const SoapCall &call, bool insert)
     values << t.value(QStringLiteral("intCanFundAgain"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("SaleType"))] = t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("IsStop"))] = t.value(QStringLiteral("IsStop")).toInt();
+    values[names.indexOf(QStringLiteral("ShopID"))] = shopId;
     // The display order is a number in every reply: a type saved without one is 0.
     values[names.indexOf(QStringLiteral("ShowNO"))] = t.value(QStringLiteral("ShowNO")).toInt();
     return D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {

@@ -144,3 +144,19 @@ TEST_F(CardTypeTest, ACountCardDepositBuysTimesByTheTypesRatio)
                   c.times)
             << c.money;
 }
+
+TEST_F(CardTypeTest, TheServerKeepsAnotherShopsTypeFromThisShopsUpdate)
+{
+    const qint64 foreign =
+        svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, IsGlobal) VALUES (99, '01', '联盟卡', 1, 1)"));
+    members->dm->LoadCardTypeList();
+    MemTable &t = members->dm->dxMD_MemberCardType;
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), int(foreign)));
+    t.edit();
+    t.setValue(QStringLiteral("Name"), QStringLiteral("改名"));
+    t.setValue(QStringLiteral("ShopID"), 12);
+    t.post();
+    EXPECT_ANY_THROW(members->dm->UpdateCardType());
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT Name FROM SvrCardTypes WHERE ID=?"), {foreign}).toString(), QStringLiteral("联盟卡"));
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT ShopID FROM SvrCardTypes WHERE ID=?"), {foreign}).toInt(), 99);
+}
