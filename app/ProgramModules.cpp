@@ -71,6 +71,7 @@
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include "devices/CardMachines.h"
+#include "cards/ui/CardsForms.h"
 #include "devices/Tdm_CardDevice.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/TSwipeCard.h"
@@ -277,6 +278,32 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     CreateMemberModules();
     CreateUploadModules();
     CreateSaleModules();
+    // The card-type screens (308) over the member module's card types, the
+    // card-account client's deposit modes and the generic call.
+    {
+        CardTypeServices cards;
+        cards.member = member.get();
+        cards.dao = dao.get();
+        cards.db = &sys->ADOConnSQL();
+        cards.shopId = [s] { return s->ShopID(); };
+        cards.remoteCall = [r](const QString &verb, const QString &params) { return r->CommonRemoteCallSync(verb, params, false); };
+        cards.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
+            return c->GetRunParam(name, defaultValue);
+        };
+        cards.setRunParam = [c = common.get()](const QString &name, const QString &value) {
+            c->SetRunParam(name, QString(), value);
+        };
+        cards.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
+        cards.fundModes = [a = accountMgr.get()](QStringList &modes, QList<int> &ids, int cardTypeId) {
+            a->GetCardTypeFundModes(modes, ids, cardTypeId);
+        };
+        cards.moneyCardToPackageCard = [a = accountMgr.get()](int cardId, int typeId, bool presentAlone, bool copyAttr) {
+            a->MoneyCardToAvailableCard(cardId, typeId, presentAlone, copyAttr);
+        };
+        cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
+        cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        CardsForms::Register(*systemWin, cards);
+    }
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.
     Tdm_DAO *d = dao.get();

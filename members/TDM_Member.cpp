@@ -511,6 +511,8 @@ void TDM_Member::XmlToCardType(MemTable &dataset, const QString &cardTypeXml)
             set("ServiceChargeCycle", cycle ? QVariant(lenientInt(*cycle)) : QVariant());
             const auto mode = optional(row, "DeductSChargeMode");
             set("DeductSChargeMode", mode ? lenientInt(*mode) : 0);
+            const auto toParent = optional(row, "AddCentToParentCard");
+            set("AddCentToParentCard", toParent ? lenientInt(*toParent) : 0);
             const auto fundAgain = optional(row, "intCanFundAgain");
             set("intCanFundAgain", fundAgain ? lenientInt(*fundAgain) : 1);
         });

@@ -1,5 +1,7 @@
-// CardType_GetFundModeSet: the deposit modes of a card type.
+// CardType_GetFundModeSet: the further deposit modes of a card type (the
+// type's own opening deposit is not one of them).
 #include "CardLedger.h"
+#include "CardTypeData.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 
@@ -14,8 +16,9 @@ QString getFundModeSet(const SoapCall &call, const QString &args)
 {
     return L::run(call, [&](const QSqlDatabase &db) {
         QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName"
-                                                                 " FROM SvrFundModes WHERE CardTypeID=? ORDER BY Code"),
-                                              {L::paramInt(args, "CardTypeID")});
+                                                                 " FROM SvrFundModes WHERE CardTypeID=? AND ifnull(IsDefault, 0)<>?"
+                                                                 " ORDER BY Code"),
+                                              {L::paramInt(args, "CardTypeID"), CardTypeData::kOpeningMode});
         QDomDocument doc = L::okDocument();
         QDomElement set = doc.createElement(QStringLiteral("FundModeSet"));
         doc.documentElement().appendChild(set);

@@ -223,6 +223,46 @@ void MemberServiceData::appendRecordSet(QDomElement parent, QSqlQuery &query)
     parent.appendChild(set);
 }
 
+QList<QHash<QString, QString>> MemberServiceData::readRecordSet(const QDomElement &set, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    QHash<int, QString> names;
+    for (QDomElement f = set.firstChildElement(QStringLiteral("Fields")).firstChildElement(QStringLiteral("Field"));
+         !f.isNull(); f = f.nextSiblingElement(QStringLiteral("Field")))
+        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
+    QList<QHash<QString, QString>> out;
+    for (QDomElement r = set.firstChildElement(QStringLiteral("Records")).firstChildElement(QStringLiteral("Record"));
+         !r.isNull(); r = r.nextSiblingElement(QStringLiteral("Record"))) {
+        const QString cells = r.text();
+        QHash<QString, QString> record;
+        // Cells are "index,length,value;" one after the other; the length says
+        // where a value ends, so commas and semicolons inside it are fine.
+        qsizetype at = 0;
+        while (at < cells.size()) {
+            const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
+            const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
+            bool okIndex = false;
+            bool okLength = false;
+            const int index = c2 < 0 ? 0 : cells.mid(at, c1 - at).toInt(&okIndex);
+            const int length = c2 < 0 ? 0 : cells.mid(c1 + 1, c2 - c1 - 1).toInt(&okLength);
+            if (!okIndex || !okLength || c2 + 1 + qMax(length, 0) > cells.size()) {
+                if (ok)
+                    *ok = false;
+                out << record;
+                return out;
+            }
+            // A null cell ("index,-1,;") leaves the field out.
+            const QString name = names.value(index);
+            if (length >= 0 && !name.isEmpty() && !record.contains(name))
+                record.insert(name, cells.mid(c2 + 1, length));
+            at = c2 + 1 + qMax(length, 0) + 1;
+        }
+        out << record;
+    }
+    return out;
+}
+
 QString MemberServiceData::recordSetReply(const SoapCall &call, const QString &sql, const QVariantList &values)
 {
     return open(call).withDatabase([&](const QSqlDatabase &db) {

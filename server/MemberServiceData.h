@@ -43,6 +43,11 @@ public:
     // Appends the rows of a query as a record set ("RecordSet" with Fields and
     // Records, cells "index,length,value;") under parent.
     static void appendRecordSet(QDomElement parent, QSqlQuery &query);
+    // The records of a RecordSet element sent by the shop (field name ->
+    // value; a null cell leaves its field out). Cells are read by their
+    // length; a malformed record ends the reading there, keeping what was
+    // read of it, and sets *ok false.
+    static QList<QHash<QString, QString>> readRecordSet(const QDomElement &set, bool *ok = nullptr);
     // The rows of a query as a record-set reply: the declaration, a root
     // "Data", its first child "Result" and in it the RecordSet.
     static QString recordSetReply(const SoapCall &call, const QString &sql, const QVariantList &values);

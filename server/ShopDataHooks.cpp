@@ -1,5 +1,7 @@
 #include "ShopDataHooks.h"
 
+#include "MemberServiceData.h"
+
 #include "ShopSession.h"
 #include "StandInServer.h"
 
@@ -88,39 +90,9 @@ QString ShopDataHooks::headShopOf(const SoapCall &call, const QString &shop)
 
 QHash<QString, QString> ShopDataHooks::firstRecord(const QDomDocument &record)
 {
-    QHash<QString, QString> values;
-    const QDomElement set = record.documentElement().firstChildElement(QStringLiteral("RecordSet"));
-    QHash<int, QString> names;
-    for (QDomElement f = set.firstChildElement(QStringLiteral("Fields")).firstChildElement(QStringLiteral("Field"));
-         !f.isNull(); f = f.nextSiblingElement(QStringLiteral("Field")))
-        names.insert(f.attribute(QStringLiteral("Index")).toInt(), f.attribute(QStringLiteral("Name")));
-    const QString cells =
-        set.firstChildElement(QStringLiteral("Records")).firstChildElement(QStringLiteral("Record")).text();
-    // Cells are "index,length,value;" one after the other; the length says
-    // where a value ends, so commas and semicolons inside it are fine.
-    qsizetype at = 0;
-    while (at < cells.size()) {
-        const qsizetype c1 = cells.indexOf(QLatin1Char(','), at);
-        const qsizetype c2 = c1 < 0 ? -1 : cells.indexOf(QLatin1Char(','), c1 + 1);
-        if (c2 < 0)
-            break;
-        bool okIndex = false;
-        bool okLength = false;
-        const int index = cells.mid(at, c1 - at).toInt(&okIndex);
-        const int length = cells.mid(c1 + 1, c2 - c1 - 1).toInt(&okLength);
-        if (!okIndex || !okLength || c2 + 1 + qMax(length, 0) > cells.size())
-            break;
-        if (length < 0) {
-            // A null cell ("index,-1,;") leaves the field out.
-            at = c2 + 2;
-            continue;
-        }
-        const QString name = names.value(index);
-        if (!name.isEmpty() && !values.contains(name))
-            values.insert(name, cells.mid(c2 + 1, length));
-        at = c2 + 1 + length + 1;
-    }
-    return values;
+    const QList<QHash<QString, QString>> records =
+        MemberServiceData::readRecordSet(record.documentElement().firstChildElement(QStringLiteral("RecordSet")));
+    return records.isEmpty() ? QHash<QString, QString>() : records.first();
 }
 
 } // namespace quellix

@@ -1,7 +1,9 @@
-// The card types of WSMemberCardType. A code is unique in its shop, and a
+// The card types of WSMemberCardType. A shop sees its own types and those
+// other shops share; a code is unique in its shop, and a
 // card type that cards use cannot be deleted (it can be stopped; stopping a
 // stopped type runs it again). The checks of a same code or name answer
 // true when no other type has it.
+#include "CardTypeData.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -33,11 +35,19 @@ QString typeRows(const SoapCall &call, const QString &where, const QVariantList 
 qint64 saveType(const SoapCall &call, bool insert)
 {
     const QHash<QString, QString> t = D::readRecord(call.arg(QStringLiteral("membercardtypexml")));
-    const int shopId = t.value(QStringLiteral("ShopID")).toInt();
+    int shopId = t.value(QStringLiteral("ShopID")).toInt();
     const int id = insert ? 0 : t.value(QStringLiteral("ID")).toInt();
     const QString code = t.value(QStringLiteral("Code")).trimmed();
     if (code.isEmpty())
         throw SoapFaultError(QStringLiteral("卡类型编号不能为空"));
+    if (!insert) {
+        // A type stays with the shop that made it, and only that shop changes it.
+        const int owner = D::scalar(call, QStringLiteral("SELECT ifnull(MAX(ShopID), 0) FROM SvrCardTypes WHERE ID=?"), {id});
+        const qint64 caller = CardTypeData::shopOf(call);
+        if (caller > 0 && owner != caller)
+            throw SoapFaultError(QStringLiteral("该卡类型不是本店卡类型"));
+        shopId = owner;
+    }
     if (D::scalar(call, QStringLiteral("SELECT COUNT(*) FROM SvrCardTypes WHERE ShopID=? AND Code=? AND ID<>?"),
               {shopId, code, id})
         > 0)
@@ -56,6 +66,9 @@ qint64 saveType(const SoapCall &call, bool insert)
     values << t.value(QStringLiteral("intCanFundAgain"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("SaleType"))] = t.value(QStringLiteral("SaleType"), QStringLiteral("1")).toInt();
     values[names.indexOf(QStringLiteral("IsStop"))] = t.value(QStringLiteral("IsStop")).toInt();
+    values[names.indexOf(QStringLiteral("ShopID"))] = shopId;
+    // The display order is a number in every reply: a type saved without one is 0.
+    values[names.indexOf(QStringLiteral("ShowNO"))] = t.value(QStringLiteral("ShowNO")).toInt();
     return D::open(call).withDatabase([&](const QSqlDatabase &db) -> qint64 {
         if (insert)
             return D::exec(db,
@@ -110,11 +123,15 @@ SoapResult checkSame(const SoapCall &call, const char *column)
 }
 
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? AND ID=?"),
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR IsGlobal=1) AND ID=?"),
                                      {c.argInt(QStringLiteral("shopid")), c.argInt(QStringLiteral("id"))}));
 });
 const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
+    ShopSession::requireLogin(c);
+    // The generic card-type verbs know the shop only by its session.
+    CardTypeData::rememberShop(c, c.argInt(QStringLiteral("shopid")));
+    // A shop may use its own types and the types other shops of the chain share.
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR IsGlobal=1 ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
 });
 const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
 const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cards/CardTypeServices.h"
+
+namespace quellix {
+
+class TdmSystemWin;
+
+// The forms of member cards registered with the dispatcher at start-up: the
+// card-type list (308), opened read-only on a read-only right.
+class CardsForms
+{
+public:
+    CardsForms() = delete;
+    static void Register(TdmSystemWin &systemWin, const CardTypeServices &services);
+};
+
+} // namespace quellix

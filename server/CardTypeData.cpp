@@ -1,0 +1,80 @@
+#include "CardTypeData.h"
+
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopDataHooks.h"
+#include "StandInServer.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+
+namespace {
+
+void ensureCardTypeTables(const QSqlDatabase &db)
+{
+    MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCardTypeTimeItems (ID INTEGER PRIMARY KEY"
+                                               " AUTOINCREMENT, CardTypeID INTEGER, ItemID INTEGER, Time REAL,"
+                                               " Money REAL, DefaultTime REAL)"));
+    static const char *const columns[] = {"OpenCardPresentCent REAL DEFAULT 0", "IsWithdrawal INTEGER DEFAULT 1"};
+    for (const char *column : columns) {
+        const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
+        QSqlQuery info = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrCardTypes') WHERE name=?"),
+                                                 {name});
+        if (!info.next())
+            MemberServiceData::exec(db, QStringLiteral("ALTER TABLE SvrCardTypes ADD COLUMN ") + QLatin1String(column));
+    }
+}
+
+} // namespace
+
+QString CardTypeData::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &db)> &work)
+{
+    return CardLedger::run(call, [&](const QSqlDatabase &db) {
+        ensureCardTypeTables(db);
+        return work(db);
+    });
+}
+
+namespace {
+QString shopKeyOf(const SoapCall &call)
+{
+    return QStringLiteral("Shop.") + ShopDataHooks::shopOf(call) + QStringLiteral(".ShopID");
+}
+} // namespace
+
+qint64 CardTypeData::shopOf(const SoapCall &call)
+{
+    const qint64 sent = call.arg(QStringLiteral("nShopID")).toLongLong();
+    return sent > 0 ? sent : call.server->store().value(shopKeyOf(call)).toLongLong();
+}
+
+void CardTypeData::rememberShop(const SoapCall &call, qint64 shopId)
+{
+    if (shopId > 0)
+        call.server->store().setValue(shopKeyOf(call), QString::number(shopId));
+}
+
+QList<CardTypeData::Record> CardTypeData::records(const QDomElement &recordSet)
+{
+    bool ok = true;
+    QList<Record> out = MemberServiceData::readRecordSet(recordSet, &ok);
+    if (!ok)
+        throw CardLedger::Refusal{QStringLiteral("数据格式有误")};
+    return out;
+}
+
+qint64 CardTypeData::typeShop(const QSqlDatabase &db, qint64 cardTypeId)
+{
+    QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCardTypes WHERE ID=?"), {cardTypeId});
+    if (!q.next())
+        throw CardLedger::Refusal{QStringLiteral("卡类型不存在")};
+    return q.value(0).toLongLong();
+}
+
+double CardTypeData::number(const Record &r, const char *name)
+{
+    return r.value(QString::fromLatin1(name)).trimmed().toDouble();
+}
+
+} // namespace quellix

@@ -1,0 +1,29 @@
+// cardtype_getcardset: the cards of a money type that can become package
+// cards: those in use (not lost, not returned).
+#include "CardTypeData.h"
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+QString getCardSet(const SoapCall &call, const QString &args)
+{
+    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+        const qint64 id = CardLedger::paramInt(args, "CardTypeID");
+        CardTypeData::typeShop(db, id);
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID AS intCardID, CardNO AS vhrCardNo FROM SvrCards"
+                                                                 " WHERE CardTypeID=? AND State=0 ORDER BY ID"),
+                                              {id});
+        QDomDocument doc = CardLedger::okDocument();
+        MemberServiceData::appendRecordSet(doc.documentElement(), q);
+        return CardLedger::text(doc);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("cardtype_getcardset", getCardSet);
+
+} // namespace
+} // namespace quellix

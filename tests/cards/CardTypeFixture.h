@@ -1,0 +1,130 @@
+#pragma once
+
+#include "MemberFixture.h"
+
+#include "cards/CardTypeServices.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "tests/data_access/DaoFixture.h"
+#include "data_access/Tdm_DAO.h"
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quellix::test {
+
+// Shop 12's card-type screens over the stand-in server and a shop database
+// made by the upgrade script, with a few items of its own.
+class CardTypeTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
+        const QString file = m_dir.path() + QStringLiteral("/QuellixDB.db");
+        ASSERT_TRUE(s_template->copyTo(file));
+        db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
+        db->open();
+        dao = std::make_unique<Tdm_DAO>(*db, m_common);
+        members = std::make_unique<MemberModule>();
+        services.member = members->dm.get();
+        services.dao = dao.get();
+        services.db = db.get();
+        services.shopId = [] { return 12; };
+        services.remoteCall = [this](const QString &verb, const QString &params) {
+            sent << verb + QLatin1Char('|') + params;
+            return members->svr->CommonRemoteCallSync(verb, params, false);
+        };
+        services.getRunParam = [this](const QString &name, const QString &defaultValue) {
+            return runParams.value(name, defaultValue);
+        };
+        services.setRunParam = [this](const QString &name, const QString &value) { runParams.insert(name, value); };
+        // An item the server does not know yet gets the id 1000 + its own.
+        services.uploadItem = [this](int itemId) {
+            uploaded << itemId;
+            return 1000 + itemId;
+        };
+        services.log = [this](const QString &text) { logged << text; };
+        services.cardTypeParamList = [this] { return members->svr->GetCardTypeParamList(12); };
+        // The categories and items of the shop: services 剪发 (38 yuan) and 烫发 (no price), and a package.
+        db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (31, 3, '01', '美发')"));
+        db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (41, 4, '01', '洗护')"));
+        for (const QVariantList &item : {QVariantList{1, QStringLiteral("001"), QStringLiteral("剪发"), 31, 38.0},
+                                         QVariantList{2, QStringLiteral("002"), QStringLiteral("烫发"), 31, 0.0},
+                                         QVariantList{3, QStringLiteral("003"), QStringLiteral("护理套餐"), 31, 500.0},
+                                         QVariantList{4, QStringLiteral("101"), QStringLiteral("洗发水"), 41, 60.0}})
+            db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intProItemType, decOutPrice, bitIsStop)"
+                                    " values (?, ?, ?, ?, ?, 0)"),
+                     item);
+        db->exec(QStringLiteral("insert into Item_PackageInnerItems (intParentItemID, intType, intItemID) values (3, 1, 1)"));
+        // The server makes its tables on the first call of their services.
+        members->svr->GetMemberCardTypeListXMLString(12);
+        services.Call(QStringLiteral("cardtype_newcode"), QString());
+        sent.clear();
+    }
+    void TearDown() override
+    {
+        members.reset();
+        dao.reset();
+        db.reset();
+    }
+
+    StandInServer &server() { return *members->main.server; }
+    // One statement on the server's file, run by `read`.
+    template <typename Read>
+    auto svrQuery(const QString &sql, const QVariantList &values, Read read)
+    {
+        return server().store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            EXPECT_TRUE(q.exec()) << sql.toStdString();
+            return read(q);
+        });
+    }
+    qint64 svrExec(const QString &sql, const QVariantList &values = {})
+    {
+        return svrQuery(sql, values, [](QSqlQuery &q) { return q.lastInsertId().toLongLong(); });
+    }
+    QVariant svrScalar(const QString &sql, const QVariantList &values = {})
+    {
+        return svrQuery(sql, values, [](QSqlQuery &q) { return q.next() ? q.value(0) : QVariant(); });
+    }
+    // The parameter Data of the last call of a verb.
+    QString sentData(const QString &verb) const
+    {
+        for (auto it = sent.crbegin(); it != sent.crend(); ++it)
+            if (it->startsWith(verb + QLatin1Char('|')))
+                return Tvx_StrTools::GetParamValue(it->mid(verb.size() + 1), QStringLiteral("Data"));
+        return QString();
+    }
+
+    static TemplateDatabase *s_template;
+    QTemporaryDir m_dir;
+    FakeCommon m_common;
+    std::unique_ptr<DbConnection> db;
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<MemberModule> members;
+    CardTypeServices services;
+    QHash<QString, QString> runParams;
+    QStringList sent;
+    QList<int> uploaded;
+    QStringList logged;
+};
+
+inline TemplateDatabase *CardTypeTest::s_template = nullptr;
+
+} // namespace quellix::test
