@@ -259,6 +259,131 @@ QString deleteCate(const SoapCall &call, const QString &args)
     });
 }
 
+// The fields of a category in position order: (id, type).
+QList<QPair<qint64, int>> cateFields(const QSqlDatabase &db, qint64 cateId)
+{
+    QList<QPair<qint64, int>> fields;
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID, intDataType FROM ExtraRecordFields WHERE intCateID=? AND intIndex>0 "
+                                             "ORDER BY intIndex"),
+                          {cateId});
+    while (q.next())
+        fields << qMakePair(q.value(0).toLongLong(), q.value(1).toInt());
+    return fields;
+}
+
+QString pageInfo(const SoapCall &call, const QString &args)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    const qint64 cateId = param(args, "CateID").toLongLong();
+    const qint64 ownerId = param(args, "OwnerID").toLongLong();
+    return withExtraTables(call, [&](const QSqlDatabase &db) {
+        const auto fields = cateFields(db, cateId);
+        QSqlQuery count = D::exec(db, QStringLiteral("SELECT count(*) FROM ExtraRecords WHERE vhrShop=? AND intCateID=? AND "
+                                                     "intOwnerID=?"),
+                                  {shop, cateId, ownerId});
+        const int records = count.next() ? count.value(0).toInt() : 0;
+        QSqlQuery rows = D::exec(db, QStringLiteral("SELECT intID, dtmCreateTime FROM ExtraRecords WHERE vhrShop=? AND "
+                                                    "intCateID=? AND intOwnerID=? ORDER BY intID LIMIT ? OFFSET ?"),
+                                 {shop, cateId, ownerId, qMax(0, param(args, "PageLines").toInt()),
+                                  qMax(0, param(args, "StartIndex").toInt())});
+        return replyWith({{QStringLiteral("RecordCount"), QString::number(records)}}, [&](QDomDocument &doc) {
+            QDomElement set = doc.createElement(QStringLiteral("RecordSet"));
+            doc.documentElement().appendChild(doc.createElement(QStringLiteral("PageInfo"))).appendChild(set);
+            QDomElement names = set.appendChild(doc.createElement(QStringLiteral("Fields"))).toElement();
+            QDomElement list = set.appendChild(doc.createElement(QStringLiteral("Records"))).toElement();
+            auto addName = [&](int index, const QString &name, const char *type) {
+                QDomElement f = doc.createElement(QStringLiteral("Field"));
+                f.setAttribute(QStringLiteral("Index"), index);
+                f.setAttribute(QStringLiteral("Name"), name);
+                f.setAttribute(QStringLiteral("Type"), QString::fromLatin1(type));
+                names.appendChild(f);
+            };
+            addName(0, QStringLiteral("intID"), "TIntegerField");
+            addName(1, QStringLiteral("dtmCreateTime"), "TDateTimeField");
+            for (int i = 0; i < fields.size(); ++i)
+                addName(i + 2, QStringLiteral("F") + QString::number(fields[i].first),
+                        fields[i].second == 2 ? "TFloatField" : fields[i].second == 3 ? "TDateTimeField" : "TWideStringField");
+            int n = 0;
+            while (rows.next()) {
+                QHash<qint64, QString> values;
+                QSqlQuery v = D::exec(db, QStringLiteral("SELECT intFieldID, vhrValue FROM ExtraRecordValues WHERE intRecordID=?"),
+                                      {rows.value(0)});
+                while (v.next())
+                    values.insert(v.value(0).toLongLong(), v.value(1).toString());
+                QStringList cells{rows.value(0).toString(), rows.value(1).toString()};
+                for (const auto &f : fields)
+                    cells << values.value(f.first);
+                QString text;
+                for (int i = 0; i < cells.size(); ++i)
+                    if (!cells[i].isEmpty())
+                        text += QStringLiteral("%1,%2,%3;").arg(i).arg(cells[i].size()).arg(cells[i]);
+                list.appendChild(doc.createElement(QStringLiteral("Record"))).appendChild(doc.createTextNode(text));
+                ++n;
+            }
+            set.setAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+            set.setAttribute(QStringLiteral("Records"), n);
+            set.setAttribute(QStringLiteral("Fields"), int(fields.size()) + 2);
+        });
+    });
+}
+
+QString saveRecord(const SoapCall &call, const QString &args)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    const qint64 cateId = param(args, "CateID").toLongLong();
+    QDomDocument doc;
+    if (!doc.setContent(param(args, "ExtraRecord")))
+        return ShopSession::resultDocument(false, QStringLiteral("记录数据无效"));
+    return withExtraTables(call, [&](const QSqlDatabase &db) -> QString {
+        qint64 recordId = param(args, "RecordID").toLongLong();
+        QList<qint64> known;
+        for (const auto &f : cateFields(db, cateId))
+            known << f.first;
+        D::Transaction tx(db);
+        if (recordId > 0) {
+            QSqlQuery own = D::exec(db, QStringLiteral("SELECT 1 FROM ExtraRecords WHERE intID=? AND vhrShop=?"), {recordId, shop});
+            if (!own.next())
+                return ShopSession::resultDocument(false, QStringLiteral("记录不存在"));
+        } else {
+            D::exec(db, QStringLiteral("INSERT INTO ExtraRecords (vhrShop, intCateID, intOwnerID, dtmCreateTime) VALUES (?, ?, ?, ?)"),
+                    {shop, cateId, param(args, "OwnerID").toLongLong(),
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            QSqlQuery id = D::exec(db, QStringLiteral("SELECT last_insert_rowid()"));
+            recordId = id.next() ? id.value(0).toLongLong() : 0;
+        }
+        for (QDomElement group = doc.documentElement().firstChildElement(); !group.isNull(); group = group.nextSiblingElement())
+            for (QDomElement r = group.firstChildElement(QStringLiteral("Record")); !r.isNull();
+                 r = r.nextSiblingElement(QStringLiteral("Record"))) {
+                const qint64 fieldId = r.attribute(QStringLiteral("FieldID")).toLongLong();
+                if (known.contains(fieldId))
+                    D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ExtraRecordValues (intRecordID, intFieldID, vhrValue) "
+                                               "VALUES (?, ?, ?)"),
+                            {recordId, fieldId, r.attribute(QStringLiteral("Value"))});
+            }
+        tx.commit();
+        return replyWith({{QStringLiteral("RecordID"), QString::number(recordId)}});
+    });
+}
+
+QString deleteRecord(const SoapCall &call, const QString &args)
+{
+    const QString shop = ShopDataHooks::shopOf(call);
+    const qint64 recordId = param(args, "RecordID").toLongLong();
+    return withExtraTables(call, [&](const QSqlDatabase &db) {
+        D::Transaction tx(db);
+        QSqlQuery own = D::exec(db, QStringLiteral("SELECT 1 FROM ExtraRecords WHERE intID=? AND vhrShop=?"), {recordId, shop});
+        if (own.next()) {
+            D::exec(db, QStringLiteral("DELETE FROM ExtraRecordValues WHERE intRecordID=?"), {recordId});
+            D::exec(db, QStringLiteral("DELETE FROM ExtraRecords WHERE intID=?"), {recordId});
+        }
+        tx.commit();
+        return replyWith({});
+    });
+}
+
+const CommonVerbRegistry::Registration pageInfoVerb("extrarecord_getpageinfo", pageInfo);
+const CommonVerbRegistry::Registration saveRecordVerb("extrarecord_saverecord", saveRecord);
+const CommonVerbRegistry::Registration deleteRecordVerb("extrarecord_deleterecord", deleteRecord);
 const CommonVerbRegistry::Registration cateSetVerb("extrarecord_getcateset", getCateSet);
 const CommonVerbRegistry::Registration newCodeVerb("extrarecord_newcatecode", newCateCode);
 const CommonVerbRegistry::Registration loadCateVerb("extrarecord_loadcate", loadCate);
