@@ -112,6 +112,24 @@ QString ExtraRecordCateStore::EntryText(const QString &code, const QString &name
     return code + QLatin1Char(':') + name + (isGlobal ? QStringLiteral("(公)") : QString());
 }
 
+QList<ExtraRecordCateStore::CateEntry> ExtraRecordCateStore::CateSetEntries(const QDomDocument &reply)
+{
+    MemTable set;
+    set.setFields({cateField(QStringLiteral("intID"), FieldType::Integer), cateField(QStringLiteral("vhrCode"), FieldType::String, 50),
+                   cateField(QStringLiteral("vhrName"), FieldType::String, 50),
+                   cateField(QStringLiteral("intIsGlobal"), FieldType::Integer)});
+    set.open();
+    const QDomElement records = recordSetAt(reply, QStringLiteral("CateSet"));
+    if (!records.isNull())
+        Tvx_XMLTools::LoadDataSetFromXmlEx(records, set, {}, QString(), true);
+    QList<CateEntry> entries;
+    for (set.first(); !set.eof(); set.next())
+        entries << CateEntry{set.asInteger(QStringLiteral("intID")), true,
+                             EntryText(set.asString(QStringLiteral("vhrCode")), set.asString(QStringLiteral("vhrName")),
+                                       set.asInteger(QStringLiteral("intIsGlobal")) != 0)};
+    return entries;
+}
+
 int ExtraRecordCateStore::LoadCateSet(int selectId)
 {
     m_entries.clear();
@@ -120,23 +138,10 @@ int ExtraRecordCateStore::LoadCateSet(int selectId)
     Tvx_StrTools::SetParamValue(params, QStringLiteral("Kind"), QString::number(m_kind));
     const QDomDocument reply = call(QStringLiteral("extrarecord_getcateset"), params);
     m_isHeadShop = reply.documentElement().attribute(QStringLiteral("IsHeadShop")).toInt() != 0;
-    MemTable set;
-    set.setFields({cateField(QStringLiteral("intID"), FieldType::Integer),
-                   cateField(QStringLiteral("vhrCode"), FieldType::String, 50),
-                   cateField(QStringLiteral("vhrName"), FieldType::String, 50),
-                   cateField(QStringLiteral("intIsGlobal"), FieldType::Integer)});
-    set.open();
-    const QDomElement records = recordSetAt(reply, QStringLiteral("CateSet"));
-    if (!records.isNull())
-        Tvx_XMLTools::LoadDataSetFromXmlEx(records, set, {}, QString(), true);
-    for (set.first(); !set.eof(); set.next()) {
-        const int id = set.asInteger(QStringLiteral("intID"));
-        m_entries << CateEntry{id, true,
-                               EntryText(set.asString(QStringLiteral("vhrCode")), set.asString(QStringLiteral("vhrName")),
-                                         set.asInteger(QStringLiteral("intIsGlobal")) != 0)};
-        if (selectId != 0 && id == selectId)
-            m_selected = int(m_entries.size()) - 1;
-    }
+    m_entries = CateSetEntries(reply);
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (selectId != 0 && m_entries.at(i).id == selectId)
+            m_selected = i;
     if (!m_cateBase.isEmpty() && m_cateBase.asInteger(QStringLiteral("intID")) < 0) {
         m_entries << CateEntry{0, false,
                                QStringLiteral("%1:%2").arg(m_cateBase.asString(QStringLiteral("vhrCode")),

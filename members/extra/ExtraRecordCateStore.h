@@ -94,6 +94,8 @@ public:
 
     // The category document "CateInfo" (GB2312) of the current rows.
     QDomDocument CateDocument();
+    // The entries of an "extrarecord_getcateset" reply, in its order.
+    static QList<CateEntry> CateSetEntries(const QDomDocument &reply);
     // The text shown for a list entry.
     static QString EntryText(const QString &code, const QString &name, bool isGlobal);
 

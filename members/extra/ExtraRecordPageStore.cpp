@@ -56,24 +56,10 @@ void ExtraRecordPageStore::LoadCateSet(int startId)
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("Kind"), QString::number(m_kind));
     const QDomDocument reply = call(QStringLiteral("extrarecord_getcateset"), params);
-    MemTable set;
-    set.setFields({recordField(QStringLiteral("intID"), FieldType::Integer),
-                   recordField(QStringLiteral("vhrCode"), FieldType::String, 50),
-                   recordField(QStringLiteral("vhrName"), FieldType::String, 50),
-                   recordField(QStringLiteral("intIsGlobal"), FieldType::Integer)});
-    set.open();
-    const QDomElement records = pageSetAt(reply, QStringLiteral("CateSet"));
-    if (!records.isNull())
-        Tvx_XMLTools::LoadDataSetFromXmlEx(records, set, {}, QString(), true);
-    for (set.first(); !set.eof(); set.next()) {
-        const int id = set.asInteger(QStringLiteral("intID"));
-        m_entries << ExtraRecordCateStore::CateEntry{
-            id, true,
-            ExtraRecordCateStore::EntryText(set.asString(QStringLiteral("vhrCode")), set.asString(QStringLiteral("vhrName")),
-                                            set.asInteger(QStringLiteral("intIsGlobal")) != 0)};
-        if ((startId == 0 && m_selected < 0) || id == startId)
-            m_selected = int(m_entries.size()) - 1;
-    }
+    m_entries = ExtraRecordCateStore::CateSetEntries(reply);
+    for (int i = 0; i < m_entries.size(); ++i)
+        if ((startId == 0 && m_selected < 0) || m_entries.at(i).id == startId)
+            m_selected = i;
 }
 
 void ExtraRecordPageStore::SelectCate(int entry)

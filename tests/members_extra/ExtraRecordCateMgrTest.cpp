@@ -1,6 +1,7 @@
 // The category manager and its field dialog driven through their widgets
 // against the stand-in server.
 #include "CallFixture.h"
+#include "ExtraRemoteCall.h"
 
 #include "tests/testmain/FormDriving.h"
 
@@ -8,7 +9,6 @@
 #include "members/extra/ui/Tfm_ExtraRecordCateFieldInput.h"
 #include "members/extra/ui/Tfm_ExtraRecordCateMgr.h"
 
-#include "core/common/ICommonRemoteCall.h"
 #include "core/gui/MessageService.h"
 
 #include <QApplication>
@@ -22,16 +22,6 @@
 
 namespace quellix::test {
 namespace {
-
-struct MgrCall : ICommonRemoteCall
-{
-    explicit MgrCall(Tdm_RemoteSvr &svr) : svr(svr) {}
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
-    {
-        return svr.CommonRemoteCallSync(verb, params);
-    }
-    Tdm_RemoteSvr &svr;
-};
 
 PickList mgrTypes()
 {
@@ -55,7 +45,7 @@ class ExtraRecordCateMgrTest : public ::testing::Test
 {
 protected:
     CallModule module;
-    MgrCall remote{*module.svr};
+    ExtraRemoteCall remote{*module.svr};
     std::function<QDateTime()> now = [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 30)); };
 };
 

@@ -2,26 +2,14 @@
 // remote module: new fields take the server's ids, a deleted field is sent
 // with position 0 and dropped, and the checks refuse what cannot be saved.
 #include "CallFixture.h"
+#include "ExtraRemoteCall.h"
 
 #include "members/extra/ExtraRecordCateStore.h"
 
-#include "core/common/ICommonRemoteCall.h"
 #include "core/tools/Exceptions.h"
 
 namespace quellix::test {
 namespace {
-
-struct ModuleCall : ICommonRemoteCall
-{
-    explicit ModuleCall(Tdm_RemoteSvr &svr) : svr(svr) {}
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
-    {
-        verbs << verb;
-        return svr.CommonRemoteCallSync(verb, params);
-    }
-    Tdm_RemoteSvr &svr;
-    QStringList verbs;
-};
 
 QString raised(const std::function<void()> &work)
 {
@@ -39,7 +27,7 @@ class ExtraRecordCateTest : public ::testing::Test
 {
 protected:
     CallModule module;
-    ModuleCall remote{*module.svr};
+    ExtraRemoteCall remote{*module.svr};
     ExtraRecordCateStore store{remote, 2, [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 30)); }};
 
     void addField(const QString &name, int type)

@@ -2,6 +2,7 @@
 // categories, adding a record through the editor, deleting it, and the
 // rights that stop both.
 #include "CallFixture.h"
+#include "ExtraRemoteCall.h"
 
 #include "tests/testmain/FormDriving.h"
 
@@ -9,7 +10,6 @@
 #include "members/extra/ExtraRecordPageStore.h"
 #include "members/extra/ui/Tfm_ExtraRecordList.h"
 
-#include "core/common/ICommonRemoteCall.h"
 #include "core/gui/MessageService.h"
 
 #include <QApplication>
@@ -20,25 +20,11 @@
 #include <QTableView>
 
 namespace quellix::test {
-namespace {
-
-struct ListCall : ICommonRemoteCall
-{
-    explicit ListCall(Tdm_RemoteSvr &svr) : svr(svr) {}
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
-    {
-        return svr.CommonRemoteCallSync(verb, params);
-    }
-    Tdm_RemoteSvr &svr;
-};
-
-} // namespace
-
 class ExtraRecordListTest : public ::testing::Test
 {
 protected:
     CallModule module;
-    ListCall remote{*module.svr};
+    ExtraRemoteCall remote{*module.svr};
     std::function<QDateTime()> now = [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 30)); };
 
     Tfm_ExtraRecordList::Context context()

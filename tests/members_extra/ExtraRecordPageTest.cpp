@@ -2,25 +2,15 @@
 // stand-in server as the editor posts them; the record document groups the
 // values by kind in position order.
 #include "CallFixture.h"
+#include "ExtraRemoteCall.h"
 
 #include "members/extra/ExtraRecordCateStore.h"
 #include "members/extra/ExtraRecordPageStore.h"
 
-#include "core/common/ICommonRemoteCall.h"
 #include "core/tools/Exceptions.h"
 
 namespace quellix::test {
 namespace {
-
-struct PageCall : ICommonRemoteCall
-{
-    explicit PageCall(Tdm_RemoteSvr &svr) : svr(svr) {}
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
-    {
-        return svr.CommonRemoteCallSync(verb, params);
-    }
-    Tdm_RemoteSvr &svr;
-};
 
 QDateTime pinned()
 {
@@ -33,7 +23,7 @@ class ExtraRecordPageTest : public ::testing::Test
 {
 protected:
     CallModule module;
-    PageCall remote{*module.svr};
+    ExtraRemoteCall remote{*module.svr};
 
     // A member category "回访" of a short text, a number, a picture and a date.
     int cate(bool withFields = true)

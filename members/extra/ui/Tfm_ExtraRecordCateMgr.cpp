@@ -1,5 +1,6 @@
 #include "Tfm_ExtraRecordCateMgr.h"
 
+#include "ExtraRecordUi.h"
 #include "Tfm_ExtraRecordCateFieldInput.h"
 
 #include "members/extra/ExtraFieldItems.h"
@@ -25,14 +26,6 @@
 namespace quellix {
 namespace {
 
-QPushButton *mgrButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 QSpinBox *mgrSpin(const char *name, QWidget *parent)
 {
     auto *spin = new QSpinBox(parent);
@@ -55,8 +48,8 @@ Tfm_ExtraRecordCateMgr::Tfm_ExtraRecordCateMgr(ICommonRemoteCall &remote, int ki
     m_newName = new QLineEdit(this);
     m_newName->setObjectName(QStringLiteral("Edit_NewCateName"));
     m_newName->setMaxLength(50);
-    m_btnNewCate = mgrButton(QStringLiteral("新增种类"), "Btn_NewCate", this);
-    m_btnDeleteCate = mgrButton(QStringLiteral("删除当前种类"), "Btn_DeleteCate", this);
+    m_btnNewCate = ExtraRecordUi::Button(QStringLiteral("新增种类"), "Btn_NewCate", this);
+    m_btnDeleteCate = ExtraRecordUi::Button(QStringLiteral("删除当前种类"), "Btn_DeleteCate", this);
     auto *top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("当前种类"), this), 0, 0);
     top->addWidget(m_cateSet, 0, 1);
@@ -109,11 +102,11 @@ Tfm_ExtraRecordCateMgr::Tfm_ExtraRecordCateMgr(ICommonRemoteCall &remote, int ki
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_btnNewField = mgrButton(QStringLiteral("新增字段"), "Btn_NewField", this);
-    m_btnEditField = mgrButton(QStringLiteral("编辑字段"), "Btn_EditField", this);
-    m_btnDeleteField = mgrButton(QStringLiteral("删除字段"), "Btn_DeleteField", this);
-    m_btnUp = mgrButton(QStringLiteral("顺序上移"), "Btn_MoveUp", this);
-    m_btnDown = mgrButton(QStringLiteral("顺序下移"), "Btn_MoveDown", this);
+    m_btnNewField = ExtraRecordUi::Button(QStringLiteral("新增字段"), "Btn_NewField", this);
+    m_btnEditField = ExtraRecordUi::Button(QStringLiteral("编辑字段"), "Btn_EditField", this);
+    m_btnDeleteField = ExtraRecordUi::Button(QStringLiteral("删除字段"), "Btn_DeleteField", this);
+    m_btnUp = ExtraRecordUi::Button(QStringLiteral("顺序上移"), "Btn_MoveUp", this);
+    m_btnDown = ExtraRecordUi::Button(QStringLiteral("顺序下移"), "Btn_MoveDown", this);
     auto *fieldButtons = new QVBoxLayout;
     for (QPushButton *b : {m_btnNewField, m_btnEditField, m_btnDeleteField, m_btnUp, m_btnDown})
         fieldButtons->addWidget(b);
@@ -122,8 +115,8 @@ Tfm_ExtraRecordCateMgr::Tfm_ExtraRecordCateMgr(ICommonRemoteCall &remote, int ki
     fields->addWidget(m_grid, 1);
     fields->addLayout(fieldButtons);
 
-    m_btnSaveCate = mgrButton(QStringLiteral("保存当前种类"), "Btn_SaveCate", this);
-    m_btnCancelChanges = mgrButton(QStringLiteral("取消之前修改"), "Btn_CancelChanges", this);
+    m_btnSaveCate = ExtraRecordUi::Button(QStringLiteral("保存当前种类"), "Btn_SaveCate", this);
+    m_btnCancelChanges = ExtraRecordUi::Button(QStringLiteral("取消之前修改"), "Btn_CancelChanges", this);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(m_btnSaveCate);
@@ -181,13 +174,7 @@ bool Tfm_ExtraRecordCateMgr::Execute(QWidget *parent, int cateId, int kind, ICom
 
 bool Tfm_ExtraRecordCateMgr::run(const std::function<void()> &work)
 {
-    try {
-        work();
-        return true;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), QString(), this);
-        return false;
-    }
+    return ExtraRecordUi::Run(this, work);
 }
 
 void Tfm_ExtraRecordCateMgr::Init(int cateId)
@@ -201,12 +188,17 @@ void Tfm_ExtraRecordCateMgr::Init(int cateId)
 
 void Tfm_ExtraRecordCateMgr::LoadCateSet(int cateId)
 {
-    const int selected = m_store->LoadCateSet(cateId);
+    m_store->LoadCateSet(cateId);
+    fillCateCombo();
+}
+
+void Tfm_ExtraRecordCateMgr::fillCateCombo()
+{
     m_quiet = true;
     m_cateSet->clear();
     for (const auto &entry : m_store->Entries())
         m_cateSet->addItem(entry.text, entry.hasId ? QVariant(entry.id) : QVariant());
-    m_cateSet->setCurrentIndex(selected);
+    m_cateSet->setCurrentIndex(m_store->Selected());
     m_quiet = false;
 }
 
@@ -286,11 +278,7 @@ void Tfm_ExtraRecordCateMgr::NewCateClick()
 {
     if (run([&] { m_store->CheckNewCateName(m_newName->text()); })) {
         m_newName->clear();
-        m_quiet = true;
-        m_cateSet->clear();
-        for (const auto &entry : m_store->Entries())
-            m_cateSet->addItem(entry.text, entry.hasId ? QVariant(entry.id) : QVariant());
-        m_quiet = false;
+        fillCateCombo();
     }
     showCate();
 }
@@ -301,11 +289,7 @@ void Tfm_ExtraRecordCateMgr::DeleteCateClick()
                                  MessageService::hintCaption(), MessageService::Buttons::YesNo, this) != MessageService::Answer::Yes)
         return;
     run([&] { m_store->DeleteCate(); });
-    m_quiet = true;
-    m_cateSet->clear();
-    for (const auto &entry : m_store->Entries())
-        m_cateSet->addItem(entry.text, entry.hasId ? QVariant(entry.id) : QVariant());
-    m_quiet = false;
+    fillCateCombo();
     showCate();
 }
 

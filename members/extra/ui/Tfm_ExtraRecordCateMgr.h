@@ -52,6 +52,7 @@ protected:
 
 private:
     void LoadCateSet(int cateId);
+    void fillCateCombo();
     void showCate();
     void showFields();
     void UpdateButtons();

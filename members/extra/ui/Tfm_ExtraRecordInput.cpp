@@ -1,5 +1,7 @@
 #include "Tfm_ExtraRecordInput.h"
 
+#include "ExtraRecordUi.h"
+
 #include "members/extra/ExtraFieldItems.h"
 #include "members/ui/Tfm_VideoCaptureImage.h"
 
@@ -34,11 +36,6 @@ constexpr int kInputTopPanel = 32;
 constexpr int kInputBottomPanel = 44;
 constexpr int kInputButtonWidth = 75;
 const QDate kInputNullDate(1899, 12, 30);
-
-QString inputRightDenied()
-{
-    return QStringLiteral("当前操作者没有该操作权限");
-}
 
 } // namespace
 
@@ -417,7 +414,7 @@ void Tfm_ExtraRecordInput::ClearPicture(int index)
 void Tfm_ExtraRecordInput::Btn_SaveClick()
 {
     if (!m_editRight) {
-        MessageService::warning(inputRightDenied(), MessageService::hintCaption(), this);
+        MessageService::warning(ExtraRecordUi::RightDenied(), MessageService::hintCaption(), this);
         return;
     }
     // The focused editor hands its text over before the post.

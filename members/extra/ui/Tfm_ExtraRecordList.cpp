@@ -1,5 +1,6 @@
 #include "Tfm_ExtraRecordList.h"
 
+#include "ExtraRecordUi.h"
 #include "Tfm_ExtraRecordCateMgr.h"
 
 #include "members/extra/ExtraFieldItems.h"
@@ -20,22 +21,6 @@
 #include <QVBoxLayout>
 
 namespace quellix {
-namespace {
-
-QPushButton *listButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QString listRightDenied()
-{
-    return QStringLiteral("当前操作者没有该操作权限");
-}
-
-} // namespace
 
 Tfm_ExtraRecordList::Tfm_ExtraRecordList(Context context, int kind, const QString &captionWord, int ownerId, bool manageRight,
                                          bool editRight, QWidget *parent)
@@ -47,7 +32,7 @@ Tfm_ExtraRecordList::Tfm_ExtraRecordList(Context context, int kind, const QStrin
     m_cateSet = new QComboBox(this);
     m_cateSet->setObjectName(QStringLiteral("ComboBox_CateSet"));
     m_cateSet->setMinimumWidth(220);
-    auto *cateMgr = listButton(QStringLiteral("管理分类"), "Btn_CateMgr", this);
+    auto *cateMgr = ExtraRecordUi::Button(QStringLiteral("管理分类"), "Btn_CateMgr", this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("当前附属记录分类"), this));
     top->addWidget(m_cateSet);
@@ -71,13 +56,13 @@ Tfm_ExtraRecordList::Tfm_ExtraRecordList(Context context, int kind, const QStrin
     m_pages->addWidget(m_grid);
     m_pages->addWidget(empty);
 
-    m_btnAppend = listButton(QStringLiteral("增加记录"), "Btn_AppendRecord", this);
-    m_btnModify = listButton(QStringLiteral("修改记录"), "Btn_ModifyRecord", this);
-    m_btnDelete = listButton(QStringLiteral("删除记录"), "Btn_DeleteRecord", this);
-    m_btnFirst = listButton(QStringLiteral("首页"), "Btn_First", this);
-    m_btnPrior = listButton(QStringLiteral("上页"), "Btn_Prior", this);
-    m_btnNext = listButton(QStringLiteral("下页"), "Btn_Next", this);
-    m_btnLast = listButton(QStringLiteral("尾页"), "Btn_Last", this);
+    m_btnAppend = ExtraRecordUi::Button(QStringLiteral("增加记录"), "Btn_AppendRecord", this);
+    m_btnModify = ExtraRecordUi::Button(QStringLiteral("修改记录"), "Btn_ModifyRecord", this);
+    m_btnDelete = ExtraRecordUi::Button(QStringLiteral("删除记录"), "Btn_DeleteRecord", this);
+    m_btnFirst = ExtraRecordUi::Button(QStringLiteral("首页"), "Btn_First", this);
+    m_btnPrior = ExtraRecordUi::Button(QStringLiteral("上页"), "Btn_Prior", this);
+    m_btnNext = ExtraRecordUi::Button(QStringLiteral("下页"), "Btn_Next", this);
+    m_btnLast = ExtraRecordUi::Button(QStringLiteral("尾页"), "Btn_Last", this);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("Label_Page"));
     m_countLabel = new QLabel(this);
@@ -136,13 +121,7 @@ void Tfm_ExtraRecordList::Execute(Context context, int kind, const QString &capt
 
 bool Tfm_ExtraRecordList::run(const std::function<void()> &work)
 {
-    try {
-        work();
-        return true;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), QString(), this);
-        return false;
-    }
+    return ExtraRecordUi::Run(this, work);
 }
 
 void Tfm_ExtraRecordList::Init(int startCate)
@@ -217,7 +196,7 @@ void Tfm_ExtraRecordList::UpdateControls()
 void Tfm_ExtraRecordList::Btn_AppendRecordClick()
 {
     if (!m_editRight) {
-        MessageService::warning(listRightDenied(), MessageService::hintCaption(), this);
+        MessageService::warning(ExtraRecordUi::RightDenied(), MessageService::hintCaption(), this);
         return;
     }
     if (!run([&] { m_store->AppendRecord(); }) || !m_editor)
@@ -258,7 +237,7 @@ void Tfm_ExtraRecordList::Btn_DeleteRecordClick()
 void Tfm_ExtraRecordList::Btn_CateMgrClick()
 {
     if (!m_manageRight) {
-        MessageService::warning(listRightDenied(), MessageService::hintCaption(), this);
+        MessageService::warning(ExtraRecordUi::RightDenied(), MessageService::hintCaption(), this);
         return;
     }
     const int previous = m_store->SelectedCateId();
