@@ -27,15 +27,6 @@ private:
     MemTable &m_fields;
 };
 
-MemField cateField(const QString &name, FieldType type, int size = 0)
-{
-    MemField field;
-    field.name = name;
-    field.type = type;
-    field.size = size;
-    return field;
-}
-
 QString nameAfterColon(const QString &text)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
@@ -69,28 +60,28 @@ ExtraRecordCateStore::ExtraRecordCateStore(ICommonRemoteCall &remote, int kind, 
 
 void ExtraRecordCateStore::defineTables()
 {
-    m_cateBase.setFields({cateField(QStringLiteral("intID"), FieldType::Integer),
-                          cateField(QStringLiteral("vhrCode"), FieldType::String, 10),
-                          cateField(QStringLiteral("vhrName"), FieldType::String, 50),
-                          cateField(QStringLiteral("dtmCreateTime"), FieldType::DateTime),
-                          cateField(QStringLiteral("intFormWidth"), FieldType::Integer),
-                          cateField(QStringLiteral("intFormHeight"), FieldType::Integer),
-                          cateField(QStringLiteral("intColNumber"), FieldType::Integer),
-                          cateField(QStringLiteral("intIsGlobal"), FieldType::Integer),
-                          cateField(QStringLiteral("intCanModify"), FieldType::Integer)});
-    m_fields.setFields({cateField(QStringLiteral("intID"), FieldType::Integer),
-                        cateField(QStringLiteral("intIndex"), FieldType::Integer),
-                        cateField(QStringLiteral("intDataType"), FieldType::Integer),
-                        cateField(QStringLiteral("vhrName"), FieldType::String, 50),
-                        cateField(QStringLiteral("vhrLabelName"), FieldType::String, 50),
-                        cateField(QStringLiteral("vhrItems"), FieldType::String, 255),
-                        cateField(QStringLiteral("intKeyMax"), FieldType::Integer),
-                        cateField(QStringLiteral("intListWidth"), FieldType::Integer),
-                        cateField(QStringLiteral("bitListShow"), FieldType::Boolean),
-                        cateField(QStringLiteral("vhrUnit"), FieldType::String, 10),
-                        cateField(QStringLiteral("intImageWidth"), FieldType::Integer),
-                        cateField(QStringLiteral("intImageHeight"), FieldType::Integer),
-                        cateField(QStringLiteral("RecId"), FieldType::Integer)});
+    m_cateBase.setFields({ExtraRecordCateStore::NewField(QStringLiteral("intID"), FieldType::Integer),
+                          ExtraRecordCateStore::NewField(QStringLiteral("vhrCode"), FieldType::String, 10),
+                          ExtraRecordCateStore::NewField(QStringLiteral("vhrName"), FieldType::String, 50),
+                          ExtraRecordCateStore::NewField(QStringLiteral("dtmCreateTime"), FieldType::DateTime),
+                          ExtraRecordCateStore::NewField(QStringLiteral("intFormWidth"), FieldType::Integer),
+                          ExtraRecordCateStore::NewField(QStringLiteral("intFormHeight"), FieldType::Integer),
+                          ExtraRecordCateStore::NewField(QStringLiteral("intColNumber"), FieldType::Integer),
+                          ExtraRecordCateStore::NewField(QStringLiteral("intIsGlobal"), FieldType::Integer),
+                          ExtraRecordCateStore::NewField(QStringLiteral("intCanModify"), FieldType::Integer)});
+    m_fields.setFields({ExtraRecordCateStore::NewField(QStringLiteral("intID"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intIndex"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intDataType"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("vhrName"), FieldType::String, 50),
+                        ExtraRecordCateStore::NewField(QStringLiteral("vhrLabelName"), FieldType::String, 50),
+                        ExtraRecordCateStore::NewField(QStringLiteral("vhrItems"), FieldType::String, 255),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intKeyMax"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intListWidth"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("bitListShow"), FieldType::Boolean),
+                        ExtraRecordCateStore::NewField(QStringLiteral("vhrUnit"), FieldType::String, 10),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intImageWidth"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intImageHeight"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("RecId"), FieldType::Integer)});
     m_cateBase.open();
     m_fields.open();
     m_fields.setSort(QStringLiteral("intIndex"));
@@ -112,12 +103,21 @@ QString ExtraRecordCateStore::EntryText(const QString &code, const QString &name
     return code + QLatin1Char(':') + name + (isGlobal ? QStringLiteral("(公)") : QString());
 }
 
+MemField ExtraRecordCateStore::NewField(const QString &name, FieldType type, int size)
+{
+    MemField field;
+    field.name = name;
+    field.type = type;
+    field.size = size;
+    return field;
+}
+
 QList<ExtraRecordCateStore::CateEntry> ExtraRecordCateStore::CateSetEntries(const QDomDocument &reply)
 {
     MemTable set;
-    set.setFields({cateField(QStringLiteral("intID"), FieldType::Integer), cateField(QStringLiteral("vhrCode"), FieldType::String, 50),
-                   cateField(QStringLiteral("vhrName"), FieldType::String, 50),
-                   cateField(QStringLiteral("intIsGlobal"), FieldType::Integer)});
+    set.setFields({ExtraRecordCateStore::NewField(QStringLiteral("intID"), FieldType::Integer), ExtraRecordCateStore::NewField(QStringLiteral("vhrCode"), FieldType::String, 50),
+                   ExtraRecordCateStore::NewField(QStringLiteral("vhrName"), FieldType::String, 50),
+                   ExtraRecordCateStore::NewField(QStringLiteral("intIsGlobal"), FieldType::Integer)});
     set.open();
     const QDomElement records = recordSetAt(reply, QStringLiteral("CateSet"));
     if (!records.isNull())

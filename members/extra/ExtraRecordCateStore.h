@@ -94,6 +94,8 @@ public:
 
     // The category document "CateInfo" (GB2312) of the current rows.
     QDomDocument CateDocument();
+    // A field of the in-memory tables here and of the record page.
+    static MemField NewField(const QString &name, FieldType type, int size = 0);
     // The entries of an "extrarecord_getcateset" reply, in its order.
     static QList<CateEntry> CateSetEntries(const QDomDocument &reply);
     // The text shown for a list entry.

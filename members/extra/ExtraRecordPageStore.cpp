@@ -13,15 +13,6 @@
 namespace quellix {
 namespace {
 
-MemField recordField(const QString &name, FieldType type, int size = 0)
-{
-    MemField field;
-    field.name = name;
-    field.type = type;
-    field.size = size;
-    return field;
-}
-
 QDomElement pageSetAt(const QDomDocument &reply, const QString &path)
 {
     return Tvx_XMLTools::GetNodeByPath(reply.documentElement(), path, false).firstChildElement(QStringLiteral("RecordSet"));
@@ -32,8 +23,8 @@ QDomElement pageSetAt(const QDomDocument &reply, const QString &path)
 ExtraRecordPageStore::ExtraRecordPageStore(ICommonRemoteCall &remote, int kind, int ownerId, std::function<QDateTime()> now)
     : m_remote(remote), m_kind(kind), m_ownerId(ownerId), m_now(std::move(now))
 {
-    m_record.setFields({recordField(QStringLiteral("intID"), FieldType::Integer),
-                        recordField(QStringLiteral("dtmCreateTime"), FieldType::DateTime)});
+    m_record.setFields({ExtraRecordCateStore::NewField(QStringLiteral("intID"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("dtmCreateTime"), FieldType::DateTime)});
     m_record.fieldDef(1).displayLabel = QStringLiteral("记录时间");
     m_record.fieldDef(0).visible = false;
     m_record.open();
@@ -76,9 +67,9 @@ void ExtraRecordPageStore::SelectCate(int entry)
         Tvx_StrTools::SetParamValue(params, QStringLiteral("CateID"), QString::number(SelectedCateId()));
         const QDomDocument reply = call(QStringLiteral("extrarecord_loadcate"), params);
         MemTable base;
-        base.setFields({recordField(QStringLiteral("intFormWidth"), FieldType::Integer),
-                        recordField(QStringLiteral("intFormHeight"), FieldType::Integer),
-                        recordField(QStringLiteral("intColNumber"), FieldType::Integer)});
+        base.setFields({ExtraRecordCateStore::NewField(QStringLiteral("intFormWidth"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intFormHeight"), FieldType::Integer),
+                        ExtraRecordCateStore::NewField(QStringLiteral("intColNumber"), FieldType::Integer)});
         base.open();
         const QDomElement baseSet = pageSetAt(reply, QStringLiteral("CateInfo/Base"));
         if (!baseSet.isNull())

@@ -2,7 +2,7 @@
 // and the pictures replaced or abandoned during an edit leave the store when
 // it closes.
 #include "tests/testmain/FormDriving.h"
-#include "tests/testmain/UpgradedDatabase.h"
+#include "tests/members/ImageStoreFixture.h"
 
 #include "members/extra/ui/Tfm_ExtraRecordInput.h"
 
@@ -26,26 +26,17 @@
 
 namespace quellix::test {
 
-class ExtraRecordInputTest : public ::testing::Test
+class ExtraRecordInputTest : public ImageStore
 {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<Tdm_ImageOperate> images;
     MemTable record;
-    QStringList logged;
 
     void SetUp() override
     {
-        const QString file = dir.path() + QStringLiteral("/QuellixDB.db");
-        DbConnection::createDatabaseFile(file);
-        db = std::make_unique<DbConnection>(DbSettings{file, 2000}, QStringLiteral("extra_input"));
-        db->open();
-        const QString failure = runUpgradeScript(*db, QStringLiteral(QUELLIX_UPGRADE_SCRIPT));
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        QDir().mkpath(dir.path() + QStringLiteral("/LocalImages"));
-        images = std::make_unique<Tdm_ImageOperate>(*db, [this](const QString &t) { logged << t; });
-        images->Init(dir.path() + QStringLiteral("/LocalImages"), QString(), 150, 200, 300, 400);
+        ImageStore::SetUp();
+        if (HasFatalFailure())
+            return;
+        initLocalOnly();
         for (const auto &[name, type] : {std::pair{"intID", FieldType::Integer}, {"dtmCreateTime", FieldType::DateTime},
                                          {"F1", FieldType::String}, {"F2", FieldType::Float}, {"F3", FieldType::String},
                                          {"F4", FieldType::String}, {"F5", FieldType::String}}) {
@@ -77,7 +68,7 @@ protected:
     }
     bool stored(const QString &name) const
     {
-        return QFile::exists(dir.path() + QStringLiteral("/LocalImages/") + name);
+        return QFile::exists(local + QLatin1Char('/') + name);
     }
     // Opens the current record, runs `work` in the open window, then closes it
     // with the save button or the cancel button.
