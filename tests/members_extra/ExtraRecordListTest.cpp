@@ -8,6 +8,7 @@
 
 #include "members/extra/ExtraRecordCateStore.h"
 #include "members/extra/ExtraRecordPageStore.h"
+#include "members/extra/ui/ExtraRecordForms.h"
 #include "members/extra/ui/Tfm_ExtraRecordList.h"
 
 #include "core/gui/MessageService.h"
@@ -111,6 +112,17 @@ TEST_F(ExtraRecordListTest, WithoutTheRightsNothingIsAddedDeletedOrManaged)
         texts << s.text;
     EXPECT_EQ(texts, (QStringList{QStringLiteral("当前操作者没有该操作权限"), QStringLiteral("当前操作者没有该操作权限")}));
     EXPECT_EQ(list.Store().RecordCount(), 0);
+}
+
+TEST(ExtraRecordRights, OnlyAFullRightChangesCategoriesOrRecords)
+{
+    const struct
+    {
+        int level;
+        bool mayChange;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtraRecordForms::MayChange(c.level), c.mayChange) << c.level;
 }
 
 } // namespace quellix::test

@@ -20,9 +20,8 @@ Tfm_ExtraRecordList::Context ExtraRecordForms::ContextOf(const ExtraRecordServic
 
 void ExtraRecordForms::ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent)
 {
-    // A right counts when it is full or read-only.
-    const bool manage = services.purview(614) > 0;
-    const bool edit = services.purview(615) > 0;
+    const bool manage = MayChange(services.purview(614));
+    const bool edit = MayChange(services.purview(615));
     int cate = services.getShopDefaultCate();
     Tfm_ExtraRecordList::Execute(ContextOf(services), 1, QStringLiteral("店铺"), 0, manage, edit, cate, parent);
     services.setShopDefaultCate(cate);

@@ -35,9 +35,12 @@ public:
 
     static void Register(TdmSystemWin &systemWin, const ExtraRecordServices &services);
     // The shop's list (owner kind 1): categories are managed with the right
-    // on 614, records edited with the right on 615; the category shown last
+    // on 614, records saved with the right on 615; the category shown last
     // is the next start.
     static void ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent);
+    // Only a full right changes categories or records: a read-only user
+    // looks at them.
+    static bool MayChange(int purviewLevel) { return purviewLevel == 1; }
     static Tfm_ExtraRecordList::Context ContextOf(const ExtraRecordServices &services);
 };
 
