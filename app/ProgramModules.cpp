@@ -47,6 +47,8 @@
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "chain_accounts/ui/MirrorForms.h"
 #include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
+#include "members/extra/ExtraFieldItems.h"
+#include "members/extra/ui/ExtraRecordForms.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
@@ -276,6 +278,34 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     accountMgr = std::make_unique<Tdm_AccountMgr>(*remote, *dao, *mirror);
     accountMgr->SetClientAffirm(ProfileSettings::ReadBool(s->SystemProfile(), MemberSettings::CanCardOperateClientAffirm));
     CreateMemberModules();
+    // The shop's extra records (613) over the generic remote call and the
+    // member pictures' store.
+    {
+        ExtraRecordServices extra;
+        extra.remote = [this]() -> ICommonRemoteCall * { return remoteCall.get(); };
+        extra.now = [s] { return s->GetNow(); };
+        extra.purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+        extra.getShopDefaultCate = [s] { return s->GetExtraRecordDefaultCate(); };
+        extra.setShopDefaultCate = [s](int cate) { s->SetExtraRecordDefaultCate(cate); };
+        extra.images = [this] { return imageOperate.get(); };
+        extra.fieldTypes = [d = dao.get()](PickList &types) { d->GetExtraFieldTypeList(types); };
+        extra.input.Log = [c = common.get()](const QString &text) { c->LogText(text); };
+        extra.input.GetRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
+            return c->GetRunParam(name, defaultValue);
+        };
+        extra.input.SetRunParam = [c = common.get()](const QString &name, const QString &value) {
+            c->SetRunParam(name, QStringLiteral("0"), value);
+        };
+        extra.input.ListItems = [d = dao.get()](const QString &source) {
+            PickList list;
+            if (source == ExtraFieldItems::EmployeeSource())
+                d->GetEmployeeList(list, 0);
+            else
+                d->GetItemList(list, source == ExtraFieldItems::ServiceItemsSource() ? 1 : 2, 0, 0, false, true);
+            return list.texts();
+        };
+        ExtraRecordForms::Register(*systemWin, extra);
+    }
     CreateUploadModules();
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the

@@ -398,6 +398,8 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
 {
     createModules();
     ASSERT_NE(modules.member, nullptr);
+    // The shop's extra records open from their menu number.
+    EXPECT_TRUE(modules.systemWin->IsRegistered(613));
     MemTable &member = modules.member->dxMD_Member;
     member.append();
     member.setValue(QStringLiteral("Code"), QStringLiteral("0001"));

@@ -1,0 +1,38 @@
+#include "ExtraRecordForms.h"
+
+#include "core/gui/FunctionCall.h"
+#include "data_access/PickList.h"
+#include "shell/TdmSystemWin.h"
+
+namespace quellix {
+
+Tfm_ExtraRecordList::Context ExtraRecordForms::ContextOf(const ExtraRecordServices &services)
+{
+    Tfm_ExtraRecordList::Context context;
+    context.remote = services.remote();
+    context.now = services.now;
+    if (services.fieldTypes)
+        services.fieldTypes(context.types);
+    context.images = services.images ? services.images() : nullptr;
+    context.input = services.input;
+    return context;
+}
+
+void ExtraRecordForms::ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent)
+{
+    const bool manage = MayChange(services.purview(614));
+    const bool edit = MayChange(services.purview(615));
+    int cate = services.getShopDefaultCate();
+    Tfm_ExtraRecordList::Execute(ContextOf(services), 1, QStringLiteral("店铺"), 0, manage, edit, cate, parent);
+    services.setShopDefaultCate(cate);
+}
+
+void ExtraRecordForms::Register(TdmSystemWin &systemWin, const ExtraRecordServices &services)
+{
+    systemWin.RegisterFunction(613, [services](FunctionCall &call) {
+        ShowExtraRecordList(services, call.parent);
+        return true;
+    });
+}
+
+} // namespace quellix

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Tfm_ExtraRecordList.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace quellix {
+
+class ICommonRemoteCall;
+class PickList;
+class Tdm_ImageOperate;
+class TdmSystemWin;
+
+// What the extra-record windows need from the rest of the program.
+struct ExtraRecordServices
+{
+    std::function<ICommonRemoteCall *()> remote;
+    std::function<QDateTime()> now;
+    // The user's right on a function number (0 refused, 1 full, 2 read-only).
+    std::function<int(int functionId)> purview;
+    std::function<int()> getShopDefaultCate;
+    std::function<void(int)> setShopDefaultCate;
+    std::function<Tdm_ImageOperate *()> images;
+    std::function<void(PickList &)> fieldTypes;
+    Tfm_ExtraRecordInput::Services input;
+};
+
+// Gives the shop's extra-record list its function number.
+class ExtraRecordForms
+{
+public:
+    ExtraRecordForms() = delete;
+
+    static void Register(TdmSystemWin &systemWin, const ExtraRecordServices &services);
+    // The shop's list (owner kind 1): categories are managed with the right
+    // on 614, records saved with the right on 615; the category shown last
+    // is the next start.
+    static void ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent);
+    // Only a full right changes categories or records: a read-only user
+    // looks at them.
+    static bool MayChange(int purviewLevel) { return purviewLevel == 1; }
+    static Tfm_ExtraRecordList::Context ContextOf(const ExtraRecordServices &services);
+};
+
+} // namespace quellix
