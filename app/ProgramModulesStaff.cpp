@@ -53,6 +53,8 @@ void ProgramModules::CreateStaffModules()
     commission.cardTypeList = [r = remote.get()] { return r->GetCardTypeParamList(0); };
     commission.readKeepInStep = [e] { return e->GetPersCategoryUpdatePersParam().toInt() != 0; };
     commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
+    commission.readWageUnify = [e] { return e->GetJobChangeEmployeeSync(); };
+    commission.writeWageUnify = [e](bool on) { e->SetJobChangeEmployeeSync(on); };
     CommissionForms::Register(*systemWin, commission);
 }
 

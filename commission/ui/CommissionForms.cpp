@@ -1,6 +1,7 @@
 #include "CommissionForms.h"
 
 #include "Tfm_CardOperateGainSetting2.h"
+#include "Tfm_EmployeeWageItemSetting.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -14,6 +15,13 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
                                              call.parent);
         if (services.writeKeepInStep)
             services.writeKeepInStep(keepInStep);
+        return true;
+    });
+    systemWin.RegisterFunction(211, [services](FunctionCall &call) {
+        bool unify = services.readWageUnify ? services.readWageUnify() : false;
+        Tfm_EmployeeWageItemSetting::Execute(*services.db, *services.dao, unify, call.readOnly, call.parent);
+        if (services.writeWageUnify)
+            services.writeWageUnify(unify);
         return true;
     });
 }

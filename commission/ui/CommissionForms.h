@@ -21,10 +21,14 @@ struct CommissionServices
     // Employee setting 105: a job's change takes its employees along.
     std::function<bool()> readKeepInStep;
     std::function<void(bool)> writeKeepInStep;
+    // Employee setting 111: a job's wage-item amount takes its employees along.
+    std::function<bool()> readWageUnify;
+    std::function<void(bool)> writeWageUnify;
 };
 
-// The card-operation commission editor (207), registered with the dispatcher
-// at start-up. A read-only right opens it read-only.
+// The card-operation commission editor (207) and the wage-item amounts of
+// jobs and employees (211), registered with the dispatcher at start-up. A
+// read-only right opens them read-only.
 class CommissionForms
 {
 public:
