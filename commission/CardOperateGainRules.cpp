@@ -32,17 +32,7 @@ QString CardOperateGainRules::ColumnOf(Value value) { return QString::fromLatin1
 
 void CardOperateGainRules::Load()
 {
-    m_jobs.clear();
-    QSqlQuery jobs = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where bitIsStoped=0 and "
-                                               "intParentID=2 order by vhrCode"));
-    while (jobs.next())
-        m_jobs.append({jobs.value(0).toInt(), jobs.value(1).toString(), jobs.value(2).toString(), 0});
-    m_employees.clear();
-    QSqlQuery employees = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID from Employee where "
-                                                    "ifnull(bitIsDel, 0)=0 order by vhrCode"));
-    while (employees.next())
-        m_employees.append({employees.value(0).toInt(), employees.value(1).toString(), employees.value(2).toString(),
-                            employees.value(3).toInt()});
+    m_owners.Load(m_db);
     m_mapped.clear();
     QSqlQuery mapped = m_db.query(QStringLiteral("select intCardTypeID, ifnull(intOpenCardItem, 0), "
                                                  "ifnull(intDepositItem, 0) from CardType_CardOptMappedItem"));
@@ -74,17 +64,6 @@ void CardOperateGainRules::loadRules()
     }
 }
 
-QList<CardOperateGainRules::Owner> CardOperateGainRules::Employees(int jobId) const
-{
-    if (jobId == 0)
-        return m_employees;
-    QList<Owner> list;
-    for (const Owner &e : m_employees)
-        if (e.jobId == jobId)
-            list.append(e);
-    return list;
-}
-
 const CardOperateGainRules::Rule *CardOperateGainRules::find(int cardTypeId, bool employeeMode, int ownerId) const
 {
     const QMap<Key, Rule> &rules = employeeMode ? m_employeeRules : m_jobRules;
@@ -108,11 +87,7 @@ CardOperateGainRules::Cell CardOperateGainRules::Show(int cardTypeId, bool emplo
     const int index = int(value);
     const Rule *rule = find(cardTypeId, employeeMode, ownerId);
     if (employeeMode && (!rule || (!rule->values[index] && !rule->values[twinOf(index)]))) {
-        int jobId = 0;
-        for (const Owner &e : m_employees)
-            if (e.id == ownerId)
-                jobId = e.jobId;
-        if (const Rule *job = find(cardTypeId, false, jobId)) {
+        if (const Rule *job = find(cardTypeId, false, m_owners.JobOf(ownerId))) {
             cell.value = job->values[index];
             cell.inherited = true;
         }

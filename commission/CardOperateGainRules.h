@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuleOwners.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -22,13 +24,7 @@ public:
     // The four value cells, in the editor's column order.
     enum class Value { CreateFixed = 0, CreateRate = 1, DepositFixed = 2, DepositRate = 3 };
 
-    struct Owner
-    {
-        int id = 0;
-        QString code;
-        QString name;
-        int jobId = 0; // employees only
-    };
+    using Owner = RuleOwners::Owner;
 
     struct Cell
     {
@@ -46,9 +42,9 @@ public:
 
     // Jobs, employees, card-type mappings and the rule rows.
     void Load();
-    const QList<Owner> &Jobs() const { return m_jobs; }
+    const QList<Owner> &Jobs() const { return m_owners.Jobs(); }
     // The employees not deleted; jobId 0 takes all.
-    QList<Owner> Employees(int jobId = 0) const;
+    QList<Owner> Employees(int jobId = 0) const { return m_owners.Employees(jobId); }
 
     Cell Show(int cardTypeId, bool employeeMode, int ownerId, Value value) const;
     // Stores one entered value (nothing: clear). A negative value raises
@@ -74,8 +70,7 @@ private:
 
     DbConnection &m_db;
     Tdm_DAO &m_dao;
-    QList<Owner> m_jobs;
-    QList<Owner> m_employees;
+    RuleOwners m_owners;
     QMap<int, std::pair<bool, bool>> m_mapped; // card type: issue, deposit
     QMap<Key, Rule> m_jobRules;
     QMap<Key, Rule> m_employeeRules;

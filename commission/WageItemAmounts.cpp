@@ -27,17 +27,7 @@ void WageItemAmounts::Load()
                                                 "ifnull(bitIsStop, 0)=0 order by intShowNO, vhrCode"));
     while (items.next())
         m_items.append({items.value(0).toInt(), items.value(1).toString(), storedMoney(items.value(2))});
-    m_jobs.clear();
-    QSqlQuery jobs = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where (bitIsStoped=0) "
-                                               "and (intParentID=2) order by vhrCode"));
-    while (jobs.next())
-        m_jobs.append({jobs.value(0).toInt(), jobs.value(1).toString(), jobs.value(2).toString(), 0});
-    m_employees.clear();
-    QSqlQuery employees = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID from Employee where "
-                                                    "(ifnull(bitIsDel, 0)=0) order by vhrCode"));
-    while (employees.next())
-        m_employees.append({employees.value(0).toInt(), employees.value(1).toString(), employees.value(2).toString(),
-                            employees.value(3).toInt()});
+    m_owners.Load(m_db);
     loadAmounts();
 }
 
@@ -53,17 +43,6 @@ void WageItemAmounts::loadAmounts()
     while (employees.next())
         m_employeeAmounts.insert({employees.value(0).toInt(), employees.value(1).toInt()},
                                  storedMoney(employees.value(2)));
-}
-
-QList<WageItemAmounts::Owner> WageItemAmounts::Employees(int jobId) const
-{
-    if (jobId == 0)
-        return m_employees;
-    QList<Owner> list;
-    for (const Owner &e : m_employees)
-        if (e.jobId == jobId)
-            list.append(e);
-    return list;
 }
 
 std::optional<double> WageItemAmounts::itemMoney(int itemId) const
@@ -88,11 +67,7 @@ WageItemAmounts::Amount WageItemAmounts::EmployeeAmount(int itemId, int employee
     auto own = m_employeeAmounts.constFind({itemId, employeeId});
     if (own != m_employeeAmounts.constEnd())
         return {*own, false};
-    int jobId = 0;
-    for (const Owner &e : m_employees)
-        if (e.id == employeeId)
-            jobId = e.jobId;
-    Amount fromJob = JobAmount(itemId, jobId);
+    Amount fromJob = JobAmount(itemId, m_owners.JobOf(employeeId));
     fromJob.inherited = fromJob.value.has_value();
     return fromJob;
 }

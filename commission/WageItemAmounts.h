@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuleOwners.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -24,13 +26,7 @@ public:
         QString name;
         std::optional<double> money;
     };
-    struct Owner
-    {
-        int id = 0;
-        QString code;
-        QString name;
-        int jobId = 0; // employees only
-    };
+    using Owner = RuleOwners::Owner;
     struct Amount
     {
         std::optional<double> value;
@@ -45,9 +41,9 @@ public:
     // Active wage items, jobs, employees not deleted and every stored amount.
     void Load();
     const QList<WageItem> &Items() const { return m_items; }
-    const QList<Owner> &Jobs() const { return m_jobs; }
+    const QList<Owner> &Jobs() const { return m_owners.Jobs(); }
     // jobId 0: all employees.
-    QList<Owner> Employees(int jobId = 0) const;
+    QList<Owner> Employees(int jobId = 0) const { return m_owners.Employees(jobId); }
 
     Amount JobAmount(int itemId, int jobId) const;
     Amount EmployeeAmount(int itemId, int employeeId) const;
@@ -66,8 +62,7 @@ private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
     QList<WageItem> m_items;
-    QList<Owner> m_jobs;
-    QList<Owner> m_employees;
+    RuleOwners m_owners;
     QMap<Key, std::optional<double>> m_jobAmounts;
     QMap<Key, std::optional<double>> m_employeeAmounts;
 };

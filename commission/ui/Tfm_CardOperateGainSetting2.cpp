@@ -1,5 +1,7 @@
 #include "Tfm_CardOperateGainSetting2.h"
 
+#include "RuleGridText.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -27,20 +29,6 @@ namespace {
 const char *const kCardTypeTitles[] = {"会员卡种类\n编号", "会员卡种类\n名称", "会员卡种类\n卡种",
                                        "办卡提成\n固定提成", "办卡提成\n提成率 %", "充值提成\n固定提成",
                                        "充值提成\n提成率 %"};
-
-QString formatGain(double value)
-{
-    // "#.##": up to two decimals, no trailing zeros, nothing before the
-    // point for a value under one.
-    QString text = QString::number(value, 'f', 2);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    if (text.startsWith(QLatin1String("0")) && text.size() > 1)
-        text.remove(0, 1);
-    if (text == QLatin1String("0"))
-        return QString();
-    return text;
-}
 
 } // namespace
 
@@ -73,10 +61,7 @@ Tfm_CardOperateGainSetting2::Tfm_CardOperateGainSetting2(DbConnection &db, Tdm_D
     grdOwners->setMinimumWidth(220);
 
     grdCardTypes = new QTableWidget(0, 7, this);
-    QStringList titles;
-    for (const char *t : kCardTypeTitles)
-        titles << QString::fromUtf8(t);
-    grdCardTypes->setHorizontalHeaderLabels(titles);
+    grdCardTypes->setHorizontalHeaderLabels(RuleGridText::Titles(kCardTypeTitles));
     grdCardTypes->verticalHeader()->hide();
     grdCardTypes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdCardTypes->horizontalHeader()->setMinimumSectionSize(80);
@@ -238,7 +223,7 @@ void Tfm_CardOperateGainSetting2::redraw()
             CardOperateGainRules::Cell cell;
             if (owner != 0)
                 cell = m_rules.Show(m_cardTypeIds[row], employeeMode, owner, CardOperateGainRules::Value(v));
-            item->setText(cell.value ? formatGain(*cell.value) : QString());
+            item->setText(cell.value ? RuleGridText::HashDecimals(*cell.value) : QString());
             item->setData(Qt::UserRole, cell.inherited);
             item->setForeground(cell.inherited ? QBrush(QColor(170, 170, 170)) : QBrush());
             item->setBackground(cell.mapped ? buttonFace : QBrush());

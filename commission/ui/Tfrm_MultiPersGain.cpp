@@ -1,5 +1,7 @@
 #include "Tfrm_MultiPersGain.h"
 
+#include "RuleGridText.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -20,26 +22,12 @@ namespace {
 const char *const kRoleTitles[] = {"提成人员\n角色", "提成人员\n员工", "提成比率\n%", "提成比率\n固定",
                                    "成本率\n%",      "成本率\n固定",   "业绩率\n%",   "业绩率\n金额"};
 
-QString formatParam(const std::optional<double> &value)
-{
-    // "#.##": blank for nothing or 0, no trailing zeros.
-    if (!value || *value == 0)
-        return QString();
-    QString text = QString::number(*value, 'f', 2);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 Tfrm_MultiPersGain::Tfrm_MultiPersGain(Tdm_DAO &dao, QWidget *parent) : QWidget(parent), m_dao(dao)
 {
     grdRoles = new QTableWidget(0, 8, this);
-    QStringList titles;
-    for (const char *t : kRoleTitles)
-        titles << QString::fromUtf8(t);
-    grdRoles->setHorizontalHeaderLabels(titles);
+    grdRoles->setHorizontalHeaderLabels(RuleGridText::Titles(kRoleTitles));
     grdRoles->verticalHeader()->hide();
     grdRoles->horizontalHeader()->setMinimumSectionSize(70);
     grdRoles->horizontalHeader()->setStretchLastSection(true);
@@ -134,7 +122,7 @@ void Tfrm_MultiPersGain::redraw()
             pick->setCurrentIndex(role.employeeId ? std::max(0, pick->findData(*role.employeeId)) : 0);
         for (int p = 0; p < MultiPersGainRoles::ParamCount; ++p) {
             QTableWidgetItem *cell = grdRoles->item(row, FirstParamColumn + p);
-            cell->setText(formatParam(role.params[p]));
+            cell->setText(role.params[p] ? RuleGridText::HashDecimals(*role.params[p]) : QString());
             cell->setForeground(role.changed(MultiPersGainRoles::Param(p)) ? QBrush(Qt::red) : QBrush());
         }
     }

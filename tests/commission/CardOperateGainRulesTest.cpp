@@ -1,7 +1,7 @@
 #include "commission/CardOperateGainRules.h"
 #include "commission/ui/Tfm_CardOperateGainSetting2.h"
 #include "core/gui/MessageService.h"
-#include "tests/staff/StaffFixture.h"
+#include "tests/commission/RulesFixture.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QCheckBox>
@@ -15,21 +15,12 @@ namespace {
 
 using V = CardOperateGainRules::Value;
 
-class CardOperateGainTest : public StaffTest
+class CardOperateGainTest : public CommissionRulesTest
 {
 protected:
     void SetUp() override
     {
-        StaffTest::SetUp();
-        m_job = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                                      "(2, '01', ?, 0)"),
-                       {u("发型师")});
-        m_otherJob = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                                           "(2, '02', ?, 0)"),
-                            {u("助理")});
-        m_ann = employee(QStringLiteral("001"), u("王芳"), 1, false, m_job);
-        m_bo = employee(QStringLiteral("002"), u("李波"), 1, false, m_job);
-        m_cy = employee(QStringLiteral("003"), u("陈艺"), 1, false, m_otherJob);
+        CommissionRulesTest::SetUp();
         m_rules = std::make_unique<CardOperateGainRules>(db(), *m_dao);
         m_rules->Load();
     }
@@ -39,9 +30,8 @@ protected:
                           .arg(CardOperateGainRules::ColumnOf(v), QLatin1String(owner)),
                       {cardType, ownerId});
     }
-    int rows() { return scalar(QStringLiteral("select count(*) from Member_CardTypeGainSetting")).toInt(); }
+    int rows() { return count("Member_CardTypeGainSetting"); }
 
-    int m_job = 0, m_otherJob = 0, m_ann = 0, m_bo = 0, m_cy = 0;
     std::unique_ptr<CardOperateGainRules> m_rules;
 };
 

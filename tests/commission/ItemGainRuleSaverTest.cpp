@@ -1,5 +1,5 @@
 #include "commission/ItemGainRuleSaver.h"
-#include "tests/staff/StaffFixture.h"
+#include "tests/commission/RulesFixture.h"
 
 namespace quellix::test {
 namespace {
@@ -7,17 +7,12 @@ namespace {
 using Owner = ItemGainRuleSaver::Owner;
 using Key = ItemGainRuleSaver::Key;
 
-class ItemGainRuleSaverTest : public StaffTest
+class ItemGainRuleSaverTest : public CommissionRulesTest
 {
 protected:
     void SetUp() override
     {
-        StaffTest::SetUp();
-        m_job = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                                      "(2, '01', ?, 0)"),
-                       {u("发型师")});
-        m_ann = employee(QStringLiteral("001"), u("王芳"), 1, false, m_job);
-        m_bo = employee(QStringLiteral("002"), u("李波"), 1, false, m_job);
+        CommissionRulesTest::SetUp();
         m_saver = std::make_unique<ItemGainRuleSaver>(db(), *m_dao);
     }
     struct Gains
@@ -31,13 +26,11 @@ protected:
                                    g.value, g.rateA, g.valueA, g.costRate, g.costValue);
         return g;
     }
-    int count(const char *table) { return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(); }
     static void refused(const std::function<void()> &work, const char *text)
     {
         expectRaises(work, QString::fromUtf8(text));
     }
 
-    int m_job = 0, m_ann = 0, m_bo = 0;
     const int m_item = 50;
     Key m_key{50, 0, 0, 1, 0};
     std::unique_ptr<ItemGainRuleSaver> m_saver;

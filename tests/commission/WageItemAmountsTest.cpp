@@ -1,7 +1,7 @@
 #include "commission/WageItemAmounts.h"
 #include "commission/ui/Tfm_EmployeeWageItemSetting.h"
 #include "core/gui/MessageService.h"
-#include "tests/staff/StaffFixture.h"
+#include "tests/commission/RulesFixture.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QCheckBox>
@@ -12,24 +12,12 @@
 namespace quellix::test {
 namespace {
 
-class WageItemAmountsTest : public StaffTest
+class WageItemAmountsTest : public CommissionRulesTest
 {
 protected:
     void SetUp() override
     {
-        StaffTest::SetUp();
-        m_job = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                                      "(2, '01', ?, 0)"),
-                       {u("发型师")});
-        m_otherJob = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                                           "(2, '02', ?, 0)"),
-                            {u("助理")});
-        insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, bitIsStoped) values "
-                              "(2, '03', ?, 1)"),
-               {u("停用工种")});
-        m_ann = employee(QStringLiteral("001"), u("王芳"), 1, false, m_job);
-        m_bo = employee(QStringLiteral("002"), u("李波"), 1, false, m_job);
-        m_cy = employee(QStringLiteral("003"), u("陈艺"), 1, false, m_otherJob);
+        CommissionRulesTest::SetUp();
         employee(QStringLiteral("004"), u("已删员工"), 1, true, m_job);
         m_bonus = wageItem(QStringLiteral("01"), u("全勤奖"), 1, 100, QStringLiteral("Item1"));
         m_meal = insert(QStringLiteral("insert into WageItem (vhrCode, vhrName, intIsAdd, vhrKey, bitIsStop) values "
@@ -46,7 +34,7 @@ protected:
         return amount;
     }
 
-    int m_job = 0, m_otherJob = 0, m_ann = 0, m_bo = 0, m_cy = 0, m_bonus = 0, m_meal = 0;
+    int m_bonus = 0, m_meal = 0;
     std::unique_ptr<WageItemAmounts> m_amounts;
 };
 
