@@ -7,7 +7,7 @@
 
 namespace quellix {
 
-// Texts the rule grids share: values in "#.##" and two-line column titles.
+// Texts the rule grids share: values in "#.##" and banded column titles.
 class RuleGridText
 {
 public:
@@ -24,11 +24,13 @@ public:
         return text == QLatin1String("0") ? QString() : text;
     }
 
+    // A banded title "band|title" shows the band on the line above.
+    static QString Title(const QString &banded) { return QString(banded).replace(QLatin1Char('|'), QLatin1Char('\n')); }
     static QStringList Titles(std::span<const char *const> titles)
     {
         QStringList list;
         for (const char *t : titles)
-            list << QString::fromUtf8(t);
+            list << Title(QString::fromUtf8(t));
         return list;
     }
 };

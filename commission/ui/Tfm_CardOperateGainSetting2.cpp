@@ -26,9 +26,9 @@ namespace quellix {
 
 namespace {
 
-const char *const kCardTypeTitles[] = {"会员卡种类\n编号", "会员卡种类\n名称", "会员卡种类\n卡种",
-                                       "办卡提成\n固定提成", "办卡提成\n提成率 %", "充值提成\n固定提成",
-                                       "充值提成\n提成率 %"};
+const char *const kCardTypeTitles[] = {"会员卡种类|编号", "会员卡种类|名称", "会员卡种类|卡种",
+                                       "办卡提成|固定提成", "办卡提成|提成率 %", "充值提成|固定提成",
+                                       "充值提成|提成率 %"};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Tfm_EmployeeWageItemSetting.h"
 
+#include "RuleGridText.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -134,10 +136,12 @@ void Tfm_EmployeeWageItemSetting::updatePanels()
 void Tfm_EmployeeWageItemSetting::bindMode()
 {
     const bool jobs = tabMode->currentIndex() == 0;
-    QStringList titles{jobs ? QStringLiteral("工种信息\n编号") : QStringLiteral("员工信息\n编号"),
-                       jobs ? QStringLiteral("工种信息\n工种名称") : QStringLiteral("员工信息\n员工姓名")};
+    QStringList titles{jobs ? QStringLiteral("工种信息|编号") : QStringLiteral("员工信息|编号"),
+                       jobs ? QStringLiteral("工种信息|工种名称") : QStringLiteral("员工信息|员工姓名")};
     for (const auto &item : m_amounts.Items())
-        titles << QStringLiteral("工资项目\n") + item.name;
+        titles << QStringLiteral("工资项目|") + item.name;
+    for (QString &title : titles)
+        title = RuleGridText::Title(title);
     grdAmounts->setHorizontalHeaderLabels(titles);
 
     const QList<WageItemAmounts::Owner> owners

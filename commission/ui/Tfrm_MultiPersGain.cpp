@@ -19,8 +19,8 @@ namespace quellix {
 
 namespace {
 
-const char *const kRoleTitles[] = {"提成人员\n角色", "提成人员\n员工", "提成比率\n%", "提成比率\n固定",
-                                   "成本率\n%",      "成本率\n固定",   "业绩率\n%",   "业绩率\n金额"};
+const char *const kRoleTitles[] = {"提成人员|角色", "提成人员|员工", "提成比率|%", "提成比率|固定",
+                                   "成本率|%",      "成本率|固定",   "业绩率|%",   "业绩率|金额"};
 
 } // namespace
 
