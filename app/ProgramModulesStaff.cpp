@@ -2,6 +2,9 @@
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
 
+#include "commission/ui/CommissionForms.h"
+#include "remote/Tdm_RemoteSvr.h"
+
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "devices/Tdm_CardDevice.h"
@@ -41,6 +44,18 @@ void ProgramModules::CreateStaffModules()
     forms.canUseEnroll = [s] { return s->CanUseEnroll(); };
     forms.cardDevice = cardDevice.get();
     StaffForms::Register(*systemWin, forms);
+
+    // The card-operation commission editor shares setting 105 with the
+    // per-item editor through the employee module.
+    CommissionServices commission;
+    commission.db = &s->ADOConnSQL();
+    commission.dao = dao.get();
+    commission.cardTypeList = [r = remote.get()] { return r->GetCardTypeParamList(0); };
+    commission.readKeepInStep = [e] { return e->GetPersCategoryUpdatePersParam().toInt() != 0; };
+    commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
+    commission.readWageUnify = [e] { return e->GetJobChangeEmployeeSync(); };
+    commission.writeWageUnify = [e](bool on) { e->SetJobChangeEmployeeSync(on); };
+    CommissionForms::Register(*systemWin, commission);
 }
 
 } // namespace quellix

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+namespace quellix {
+
+class DbConnection;
+class Tdm_DAO;
+class TdmSystemWin;
+
+// What this folder's editors use, handed in by start-up.
+struct CommissionServices
+{
+    DbConnection *db = nullptr;
+    Tdm_DAO *dao = nullptr;
+    // The shop's card types as parameter strings (intID, vhrCode, vhrName,
+    // intSaleType), the other shops' two kinds last.
+    std::function<QStringList()> cardTypeList;
+    // Employee setting 105: a job's change takes its employees along.
+    std::function<bool()> readKeepInStep;
+    std::function<void(bool)> writeKeepInStep;
+    // Employee setting 111: a job's wage-item amount takes its employees along.
+    std::function<bool()> readWageUnify;
+    std::function<void(bool)> writeWageUnify;
+};
+
+// The card-operation commission editor (207) and the wage-item amounts of
+// jobs and employees (211), registered with the dispatcher at start-up. A
+// read-only right opens them read-only.
+class CommissionForms
+{
+public:
+    CommissionForms() = delete;
+    static void Register(TdmSystemWin &systemWin, const CommissionServices &services);
+};
+
+} // namespace quellix
