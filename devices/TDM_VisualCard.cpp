@@ -15,6 +15,7 @@ namespace quellix {
 
 namespace {
 
+TDM_VisualCard *g_visualCardInstance = nullptr;
 const QString kVisualCardSection = QStringLiteral("VisualCard");
 constexpr int kPrintRowSettingId = 513;
 
@@ -43,7 +44,14 @@ TDM_VisualCard::TDM_VisualCard(QString configFile, DbConnection &db, TDM_Model_B
 {
 }
 
-TDM_VisualCard::~TDM_VisualCard() = default;
+TDM_VisualCard::~TDM_VisualCard()
+{
+    if (g_visualCardInstance == this)
+        g_visualCardInstance = nullptr;
+}
+
+TDM_VisualCard *TDM_VisualCard::Instance() { return g_visualCardInstance; }
+void TDM_VisualCard::SetInstance(TDM_VisualCard *visualCard) { g_visualCardInstance = visualCard; }
 
 QString TDM_VisualCard::readText(const QString &key, const QString &defaultValue, bool emptyIsDefault)
 {

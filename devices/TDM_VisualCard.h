@@ -29,6 +29,10 @@ public:
     TDM_VisualCard(const TDM_VisualCard &) = delete;
     TDM_VisualCard &operator=(const TDM_VisualCard &) = delete;
 
+    // The run's instance that forms use (start-up publishes it).
+    static TDM_VisualCard *Instance();
+    static void SetInstance(TDM_VisualCard *visualCard);
+
     void Open();
     void SetDevice(int kind);
     int Device() const { return m_device; }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace quellix {
@@ -273,6 +274,60 @@ TEST(VisualCardRcpv11, ClosedPrinterRefusesOperations)
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("未初始化"));
     }
+}
+
+// Notes, at each printer call, whether another thread could have taken the
+// connection lock at that moment (the RF module's poller would then cut in).
+class LockCheckingRcpv11 : public SimulatedRcpv11Library
+{
+public:
+    using SimulatedRcpv11Library::SimulatedRcpv11Library;
+    int RCPCardInputAuto(int h) override { note(); return SimulatedRcpv11Library::RCPCardInputAuto(h); }
+    int RCPCardSingleErase(int h) override { note(); return SimulatedRcpv11Library::RCPCardSingleErase(h); }
+    int MagCardReadTrackJis(int h, QByteArray &b) override { note(); return SimulatedRcpv11Library::MagCardReadTrackJis(h, b); }
+    int MagCardWriteTrack_AllAuto(int h, int m, const QByteArray &b) override
+    {
+        note();
+        return SimulatedRcpv11Library::MagCardWriteTrack_AllAuto(h, m, b);
+    }
+    int StatusDemand(int h) override { note(); return SimulatedRcpv11Library::StatusDemand(h); }
+
+    int calls = 0;
+    int unguarded = 0;
+
+private:
+    void note()
+    {
+        ++calls;
+        const bool free = std::async(std::launch::async, [this] {
+            if (!ConnectionLock().tryLock())
+                return false;
+            ConnectionLock().unlock();
+            return true;
+        }).get();
+        if (free)
+            ++unguarded;
+    }
+};
+
+TEST(VisualCardRcpv11, EveryPrinterCallHoldsTheSharedConnectionLock)
+{
+    QTemporaryDir dir;
+    MifareCardSimulator field(dir.path());
+    VisualCardSimulator card(dir.path());
+    LockCheckingRcpv11 lib(field);
+    lib.AttachVisualCard(&card);
+    TRCPV11_VCDL printer(lib);
+    ASSERT_TRUE(printer.Open(1, 9600));
+    card.InsertCard();
+    QString status;
+    EXPECT_TRUE(printer.CardIn());
+    EXPECT_TRUE(printer.EraseCard());
+    EXPECT_TRUE(printer.WriteCardNumber(QStringLiteral("1")));
+    EXPECT_EQ(printer.ReadCardNumber(true), QStringLiteral("1"));
+    printer.GetStatus(status);
+    EXPECT_EQ(lib.calls, 5);
+    EXPECT_EQ(lib.unguarded, 0);
 }
 
 TEST(VisualCardSmj, CommandCycleCodesAndFailures)
