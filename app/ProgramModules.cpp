@@ -74,6 +74,7 @@
 
 #include "devices/CardMachines.h"
 #include "cards/ui/CardsForms.h"
+#include "devices/TDM_VisualCard.h"
 #include "devices/Tdm_CardDevice.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/TSwipeCard.h"
@@ -412,11 +413,19 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             MessageService::information(message, QStringLiteral("提示"), parent);
     };
 
-    // 14. Visual card.
-    StartUpPending::OpenDevices(*sys);
+    // 14. Visual card: the configured printer; a failure is told and the run
+    // goes on without a usable printer.
+    cardMachines = std::make_unique<CardMachines>();
+    visualCard = std::make_unique<TDM_VisualCard>(s->GetConfigFileName(), s->ADOConnSQL(), s->SystemProfile(),
+                                                  &cardMachines->Rcpv11(), &cardMachines->Smj());
+    TDM_VisualCard::SetInstance(visualCard.get());
+    try {
+        visualCard->Open();
+    } catch (const std::exception &e) {
+        MessageService::error(QStringLiteral("可视卡模块初始化错误,") + QString::fromUtf8(e.what()));
+    }
     // 15. The card device: the configured reader under the system card key;
     // a failure is told and the run goes on without a card device.
-    cardMachines = std::make_unique<CardMachines>();
     cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
     cardDevice = std::make_unique<Tdm_CardDevice>();
     cardDevice->Fingerprint = enroll.get();
@@ -424,7 +433,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();
     try {
-        cardMachines->OpenCardDevice(*sys, *cardDevice);
+        // The RCPV11 printer's RF module reads cards on the printer's open connection.
+        const bool rfid = visualCard->Device() == 2 && visualCard->UseRfidCard();
+        cardMachines->OpenCardDevice(*sys, *cardDevice, rfid, int(visualCard->CommHandle()));
     } catch (const Exception &e) {
         MessageService::error(e.message());
     }
@@ -442,6 +453,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         d->AddMadeCard(no, sign, again);
     };
     deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
+    deviceForms.visualCard = visualCard.get();
     DevicesForms::Register(*systemWin, deviceForms);
     // 16. The customer display; a display that does not open is told and
     // stays silent.
@@ -809,6 +821,9 @@ void ProgramModules::Shutdown()
     if (Tdm_CardDevice::Instance() == cardDevice.get())
         Tdm_CardDevice::SetInstance(nullptr);
     cardDevice.reset();
+    if (TDM_VisualCard::Instance() == visualCard.get())
+        TDM_VisualCard::SetInstance(nullptr);
+    visualCard.reset();
     cardMachines.reset();
     member.reset();
     remotePush.reset();

@@ -162,6 +162,8 @@ public:
     // The card reader modules and the card device facade over the configured one.
     std::unique_ptr<CardMachines> cardMachines;
     std::unique_ptr<Tdm_CardDevice> cardDevice;
+    // The visual-card printer (over the printers of cardMachines).
+    std::unique_ptr<class TDM_VisualCard> visualCard;
     // The customer's pole display and the second card-swipe slot.
     std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
     std::unique_ptr<class TSwipeCard> swipeCard;

@@ -7,7 +7,6 @@
 namespace quellix {
 
 void StartUpPending::CreateDataModules(TDMSys &) {}
-void StartUpPending::OpenDevices(TDMSys &) {}
 void StartUpPending::WireAndStart(TDMSys &) {}
 
 void StartUpPending::WirePushSlots(RemoteSvrPush &push, Tdm_Common &common)

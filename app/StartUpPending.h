@@ -8,8 +8,7 @@ class Tdm_Common;
 
 // The steps of start-up whose modules are not built yet, kept at their
 // places so each later module replaces its line: the semi-offline mirror,
-// the member, card, sale, stock and staff modules, the device modules (the
-// visual card), SMS, upload, the
+// the member, card, sale, stock and staff modules, SMS, upload, the
 // background workers and the handlers of pushed server data those modules
 // own. None of them does anything yet.
 class StartUpPending
@@ -17,7 +16,6 @@ class StartUpPending
 public:
     StartUpPending() = delete;
     static void CreateDataModules(TDMSys &sys);        // the modules of the fixed order not built yet
-    static void OpenDevices(TDMSys &sys);              // visual card
     static void WireAndStart(TDMSys &sys);             // their callbacks, upload, workers
     // The handlers of what the servers push that belong to modules not
     // built yet: the card-operation check raises "功能尚未提供" (the log

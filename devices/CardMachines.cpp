@@ -27,6 +27,7 @@ int visualCardInt(TDMSys &sys, const char *key, int defaultValue)
 
 CardMachines::CardMachines(const QString &fieldFolder, bool runPollingThreads)
     : m_field(fieldFolder.isEmpty() ? MifareCardSimulator().folder() : fieldFolder),
+      m_visualCard(m_field.folder()),
       m_wsr(m_field),
       m_rcpv11(m_field),
       m_mwrf(m_field),
@@ -36,8 +37,10 @@ CardMachines::CardMachines(const QString &fieldFolder, bool runPollingThreads)
       m_slot(m_field.folder()),
       m_mwic(m_slot),
       m_hy14s(runPollingThreads),
-      m_hce201(m_mwic, runPollingThreads)
+      m_hce201(m_mwic, runPollingThreads),
+      m_smj(m_visualCard)
 {
+    m_rcpv11.AttachVisualCard(&m_visualCard);
 }
 
 QByteArray CardMachines::KeyFromHex(const QString &text, int length)

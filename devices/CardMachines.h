@@ -11,6 +11,8 @@
 #include "platform/MifareCardSimulator.h"
 #include "platform/SimulatedCardLibraries.h"
 #include "platform/SimulatedMwicLibrary.h"
+#include "platform/SimulatedSmjControl.h"
+#include "platform/VisualCardSimulator.h"
 
 #include <QByteArray>
 
@@ -62,9 +64,15 @@ public:
     Tdm_ICCardMachine_HY14s &HY14s() { return m_hy14s; }
     Tdm_ICCardMachine_HCE201 &HCE201() { return m_hce201; }
     Tdm_MagCardKeyboard &MagCard() { return m_mag; }
+    // The visual-card printers' card, its face drawn to VisualCardFace.png
+    // beside the simulated RF cards.
+    VisualCardSimulator &VisualCard() { return m_visualCard; }
+    SimulatedSmjControl &Smj() { return m_smj; }
 
 private:
     MifareCardSimulator m_field;
+    // Before the libraries that point at it, so it outlives their pollers.
+    VisualCardSimulator m_visualCard;
     SimulatedWsrLibrary m_wsr;
     SimulatedRcpv11Library m_rcpv11;
     SimulatedMwrfLibrary m_mwrf;
@@ -76,6 +84,7 @@ private:
     Tdm_ICCardMachine_HY14s m_hy14s;
     Tdm_ICCardMachine_HCE201 m_hce201;
     Tdm_MagCardKeyboard m_mag;
+    SimulatedSmjControl m_smj;
 };
 
 } // namespace quellix

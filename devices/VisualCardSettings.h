@@ -23,8 +23,12 @@ inline void SetDevice(TDMSys &sys, int device)
 
 inline bool GetUseRfidCard(TDMSys &sys)
 {
-    return TDMSys::ReadIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"), QStringLiteral("UseRfidCard"),
-                                QStringLiteral("0")).trimmed() == QLatin1String("1");
+    // Saved as "-1" for on; any other number but 0, or the word True, is on too.
+    const QString text = TDMSys::ReadIniValue(sys.GetConfigFileName(), QStringLiteral("VisualCard"),
+                                              QStringLiteral("UseRfidCard"), QStringLiteral("0")).trimmed();
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v != 0 : text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace quellix::VisualCardSettings

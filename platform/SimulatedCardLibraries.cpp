@@ -1,5 +1,7 @@
 #include "SimulatedCardLibraries.h"
 
+#include "platform/VisualCardSimulator.h"
+
 namespace quellix {
 
 namespace {
@@ -62,7 +64,65 @@ int SimulatedRcpv11Library::RCPCardOut(int)
 {
     ++ejects;
     m_field.Remove();
+    if (m_visual)
+        m_visual->Eject();
     return 0;
+}
+
+int SimulatedRcpv11Library::RCPCardInputAuto(int)
+{
+    return m_visual && m_visual->FeedIn() ? 0 : 1;
+}
+
+int SimulatedRcpv11Library::RCPCardSingleErase(int)
+{
+    return m_visual && m_visual->Erase() ? 0 : 1;
+}
+
+int SimulatedRcpv11Library::RCPCleaningAuto(int)
+{
+    if (!m_visual)
+        return 1;
+    m_visual->Clean();
+    return 0;
+}
+
+int SimulatedRcpv11Library::MagCardReadTrackJis(int, QByteArray &buffer)
+{
+    buffer = QByteArray(350, '\0');
+    if (FailRead || !m_visual || (!m_visual->CardInside() && !m_visual->FeedIn()))
+        return 1;
+    static constexpr int kStart[3] = {0, 100, 200};
+    static constexpr int kSize[3] = {100, 100, 150};
+    for (int t = 0; t < 3; ++t) {
+        const QByteArray bytes = m_visual->Track(t + 1).toLatin1().left(kSize[t]);
+        buffer.replace(kStart[t], bytes.size(), bytes);
+    }
+    return 0;
+}
+
+int SimulatedRcpv11Library::MagCardReadTrackIso(int handle, QByteArray &buffer)
+{
+    return MagCardReadTrackJis(handle, buffer);
+}
+
+int SimulatedRcpv11Library::MagCardWriteTrack_AllAuto(int, int mode, const QByteArray &buffer)
+{
+    if (mode != 1 || buffer.size() != 216 || !m_visual || (!m_visual->CardInside() && !m_visual->FeedIn()))
+        return 1;
+    for (int t = 0; t < 3; ++t) {
+        QByteArray field = buffer.mid(69 * t, 69);
+        const int zero = field.indexOf('\0');
+        if (zero >= 0)
+            field.truncate(zero);
+        m_visual->SetTrack(t + 1, QString::fromLatin1(field));
+    }
+    return 0;
+}
+
+int SimulatedRcpv11Library::PrintFaceText(int, const QString &, int x, int y, const QString &text, const QFont &font)
+{
+    return m_visual && m_visual->DrawText(x, y, text, font) ? 0 : 1;
 }
 
 int SimulatedMwrfLibrary::rf_card(int, int, quint32 &serial)

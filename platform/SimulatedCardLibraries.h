@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+namespace quellix { class VisualCardSimulator; }
+
 #include <atomic>
 
 namespace quellix {
@@ -37,7 +39,7 @@ class SimulatedRcpv11Library : public Rcpv11Library
 {
 public:
     explicit SimulatedRcpv11Library(MifareCardSimulator &field) : m_field(field) {}
-    int CommOpen(int port, int) override { return port >= 1 ? 100 + port : 0; }
+    int CommOpen(int port, int) override { return port >= 1 && !FailOpen ? 100 + port : 0; }
     int CommClose(int) override { return 0; }
     int StatusDemand(int handle) override;
     int RfidCardRequestAndReadData(int handle, int block, int keyType, const QByteArray &key, QByteArray &data) override;
@@ -45,11 +47,26 @@ public:
                                     const QByteArray &data) override;
     // The card leaves the printer.
     int RCPCardOut(int handle) override;
+    // The printer's own calls work on the visual card attached here; without
+    // one they fail.
+    void AttachVisualCard(VisualCardSimulator *card) { m_visual = card; }
+    int RCPCardInputAuto(int handle) override;
+    int RCPCardSingleErase(int handle) override;
+    int RCPCleaningAuto(int handle) override;
+    int MagCardReadTrackJis(int handle, QByteArray &buffer) override;
+    int MagCardReadTrackIso(int handle, QByteArray &buffer) override;
+    int MagCardWriteTrack_AllAuto(int handle, int mode, const QByteArray &buffer) override;
+    int PrintFaceText(int handle, const QString &printer, int x, int y, const QString &text,
+                      const QFont &font) override;
 
     std::atomic<int> ejects{0};
+    // Scripted failures: CommOpen answers 0, a stripe read fails.
+    bool FailOpen = false;
+    bool FailRead = false;
 
 private:
     MifareCardSimulator &m_field;
+    VisualCardSimulator *m_visual = nullptr;
 };
 
 class SimulatedMwrfLibrary : public MwrfLibrary

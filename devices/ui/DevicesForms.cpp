@@ -1,11 +1,17 @@
 #include "DevicesForms.h"
 
 #include "Tfm_ICCardFormat.h"
+#include "TfrmVisualCardReadNO.h"
+#include "TfrmVisualCardWriteNO.h"
 
 #include "core/sys/TDMSys.h"
 #include "devices/CardMachines.h"
+#include "devices/TDM_VisualCard.h"
 #include "devices/Tdm_CardDevice.h"
+#include "core/tools/Exceptions.h"
 #include "shell/TdmSystemWin.h"
+
+#include <QApplication>
 
 namespace quellix {
 
@@ -25,6 +31,24 @@ void DevicesForms::Register(TdmSystemWin &systemWin, const DevicesFormServices &
         }
         Tfm_ICCardFormat::Execute(*services.device, services.madeCards, oldKey, services.sys->GetCardCanMultiMake(),
                                   services.sys, call.parent);
+        return true;
+    });
+    TDM_VisualCard *visual = services.visualCard;
+    if (!visual)
+        return;
+    visual->ReadDialog = [](const TfrmVisualCardReadNO::Reader &reader) {
+        return TfrmVisualCardReadNO::Execute(reader, QApplication::activeWindow());
+    };
+    visual->WriteDialog = [visual](const TfrmVisualCardWriteNO::Writer &writer) {
+        TfrmVisualCardWriteNO::Execute(writer, [visual] { return visual->ReadCardNO(); }, QApplication::activeWindow());
+    };
+    systemWin.RegisterFunction(322, [visual](FunctionCall &call) {
+        try {
+            visual->ShowWriteCardNO();
+        } catch (const Exception &e) {
+            call.message = e.message();
+            return false;
+        }
         return true;
     });
 }

@@ -5,6 +5,7 @@
 namespace quellix {
 
 class TDMSys;
+class TDM_VisualCard;
 class Tdm_CardDevice;
 class TdmSystemWin;
 
@@ -14,9 +15,11 @@ struct DevicesFormServices
     TDMSys *sys = nullptr;
     Tdm_CardDevice *device = nullptr;
     MadeCardRegister madeCards;
+    TDM_VisualCard *visualCard = nullptr;
 };
 
-// Gives start-up the openers of the device screens: IC card making (315).
+// Gives start-up the openers of the device screens: IC card making (315)
+// and visual-card making (322), and the visual-card module its dialogs.
 class DevicesForms
 {
 public:

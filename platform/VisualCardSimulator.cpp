@@ -1,0 +1,90 @@
+#include "VisualCardSimulator.h"
+
+#include <QDir>
+#include <QPainter>
+
+namespace quellix {
+
+VisualCardSimulator::VisualCardSimulator(QString folder)
+    : m_folder(std::move(folder)), m_tracks(3), m_face(kFaceWidth, kFaceHeight, QImage::Format_RGB32)
+{
+    m_face.fill(Qt::white);
+}
+
+void VisualCardSimulator::InsertCard(const QStringList &tracks)
+{
+    m_waiting = true;
+    m_inside = false;
+    m_tracks = QStringList(3);
+    for (int i = 0; i < tracks.size() && i < 3; ++i)
+        m_tracks[i] = tracks.at(i);
+    m_face.fill(Qt::white);
+}
+
+bool VisualCardSimulator::FeedIn()
+{
+    if (m_inside)
+        return true;
+    if (!m_waiting)
+        return false;
+    m_waiting = false;
+    m_inside = true;
+    return true;
+}
+
+bool VisualCardSimulator::Eject()
+{
+    if (!m_inside)
+        return false;
+    m_inside = false;
+    return true;
+}
+
+bool VisualCardSimulator::Erase()
+{
+    if (!m_inside)
+        return false;
+    m_face.fill(Qt::white);
+    saveFace();
+    return true;
+}
+
+QString VisualCardSimulator::Track(int track) const
+{
+    return track >= 1 && track <= 3 ? m_tracks.at(track - 1) : QString();
+}
+
+bool VisualCardSimulator::SetTrack(int track, const QString &text)
+{
+    if (!m_inside || track < 1 || track > 3)
+        return false;
+    m_tracks[track - 1] = text;
+    return true;
+}
+
+bool VisualCardSimulator::DrawText(int x, int y, const QString &text, const QFont &font)
+{
+    if (!m_inside)
+        return false;
+    {
+        QPainter painter(&m_face);
+        painter.setPen(Qt::black);
+        painter.setFont(font);
+        painter.drawText(QRect(x, y, kFaceWidth - x, kFaceHeight - y), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    saveFace();
+    return true;
+}
+
+QString VisualCardSimulator::FaceFile() const
+{
+    return m_folder + QStringLiteral("/VisualCardFace.png");
+}
+
+void VisualCardSimulator::saveFace() const
+{
+    QDir().mkpath(m_folder);
+    m_face.save(FaceFile(), "PNG");
+}
+
+} // namespace quellix
