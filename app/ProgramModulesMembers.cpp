@@ -19,6 +19,9 @@
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberRemindList.h"
+#include "members/ui/MemberCreditAccountPending.h"
+#include "members/ui/TfrmMemberList.h"
+#include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "items/TDM_BaseData.h"
@@ -144,6 +147,22 @@ void ProgramModules::CreateMemberModules()
     desk->ShowMemberRemindList = [forms](int, const QDateTime &at, QWidget *parent) {
         TfrmMemberRemindList::Execute(*forms, 0, at.date(), parent);
     };
+
+    // The customer list (301) with its rights, credit repayment and extra
+    // records; the credit account dialog and the extra records stand in.
+    TDM_Member *dm = member.get();
+    forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+    forms->UserID = [s] { return s->User().ID(); };
+    forms->NeedVerifyMemberCredit = [dm] { return dm->GetNeedVerifyMemberCredit(); };
+    forms->GetRepaymentPrintBill = [c] { return c->GetMemberRepaymentPrintBill(); };
+    forms->SetRepaymentPrintBill = [c](bool value) { c->SetMemberRepaymentPrintBill(value); };
+    forms->WithdrawalBackCalc = [c](const QDate &date) { c->OnWithdrawalBackCalc(date); };
+    forms->ShowCreditAccount = &MemberCreditAccountPending::ShowCreditAccount;
+    forms->ShowExtraRecords = &MemberCreditAccountPending::ShowExtraRecords;
+    systemWin->RegisterFunction(301, [forms](FunctionCall &call) {
+        TfrmMemberList::Execute(*forms, call.parent);
+        return true;
+    });
 }
 
 } // namespace quellix
