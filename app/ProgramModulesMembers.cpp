@@ -21,6 +21,7 @@
 #include "members/ui/TfrmMemberRemindList.h"
 #include "members/ui/MemberCreditAccountPending.h"
 #include "members/ui/TfrmMemberList.h"
+#include "members/ui/TfrmMemberByCredit.h"
 #include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -163,6 +164,14 @@ void ProgramModules::CreateMemberModules()
         TfrmMemberList::Execute(*forms, call.parent);
         return true;
     });
+    forms->SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome) {
+        double charged = 0;
+        return w->SendSMS(mobiles, content, charged, outcome, interactive);
+    };
+    // The desk's credit reminder opens the debtors of its own range.
+    desk->ShowMemberByCredit = [forms, c](QWidget *parent) {
+        TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
+    };
 }
 
 } // namespace quellix

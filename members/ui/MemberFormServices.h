@@ -66,6 +66,10 @@ struct MemberFormServices
                        const std::function<void(const QDate &)> &recalc, QWidget *parent)>
         ShowCreditAccount;
     std::function<void(int memberId, QWidget *parent)> ShowExtraRecords;
+    // Sends one SMS through the SMS service and hands back its outcome
+    // message; interactive opens the send dialog first and shows the outcome.
+    std::function<bool(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)>
+        SendSMS;
 };
 
 } // namespace quellix
