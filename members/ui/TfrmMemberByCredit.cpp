@@ -21,8 +21,6 @@ namespace quellix {
 
 namespace {
 
-QString creditListYesMark(const QVariant &value) { return value.toInt() != 0 ? QStringLiteral("√") : QString(); }
-
 QDoubleSpinBox *creditBoundEdit(QWidget *parent, const char *name)
 {
     auto *edit = new QDoubleSpinBox(parent);
@@ -50,7 +48,7 @@ TfrmMemberByCredit::TfrmMemberByCredit(MemberFormServices services, QWidget *par
                  {QStringLiteral("MoneySurplus"), QStringLiteral("挂账余额"), {}},
                  {QStringLiteral("Sex"), QStringLiteral("性别"), {}},
                  {QStringLiteral("Birth"), QStringLiteral("生日"), {}},
-                 {QStringLiteral("IsCNBirth"), QStringLiteral("农历"), &creditListYesMark},
+                 {QStringLiteral("IsCNBirth"), QStringLiteral("农历"), &MemberGrid::YesMark},
                  {QStringLiteral("MobilePhone"), QStringLiteral("移动电话"), {}},
                  {QStringLiteral("Tel"), QStringLiteral("联系电话"), {}},
                  {QStringLiteral("CardID"), QStringLiteral("身份证号"), {}},

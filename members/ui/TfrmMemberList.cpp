@@ -26,8 +26,6 @@ namespace quellix {
 
 namespace {
 
-QString memberListYesMark(const QVariant &value) { return value.toInt() != 0 ? QStringLiteral("√") : QString(); }
-
 // The user who may repay credit when only the administrator may.
 const QString kMemberListAdminUserID = QStringLiteral("11");
 
@@ -47,7 +45,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
                  {QStringLiteral("Name"), QStringLiteral("顾客姓名"), {}},
                  {QStringLiteral("Sex"), QStringLiteral("性别"), {}},
                  {QStringLiteral("Birth"), QStringLiteral("生日"), {}},
-                 {QStringLiteral("IsCNBirth"), QStringLiteral("农历"), &memberListYesMark},
+                 {QStringLiteral("IsCNBirth"), QStringLiteral("农历"), &MemberGrid::YesMark},
                  {QStringLiteral("ShortCode"), QStringLiteral("拼音简码"), {}},
                  {QStringLiteral("MoneySurplus"), QStringLiteral("挂账余额"), {}},
                  {QStringLiteral("MobilePhone"), QStringLiteral("移动电话"), {}},
