@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -90,6 +92,28 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     const bool weightLoss = m_s.WeightLossVisible && m_s.WeightLossVisible();
     Button(QStringLiteral("btnWeightLoss"))->setVisible(weightLoss);
 
+    // The main menu carries the same commands.
+    m_menu = new QMenuBar(this);
+    m_menu->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *file = m_menu->addMenu(QStringLiteral("顾客(&M)"));
+    const QList<std::tuple<const char *, const char *, std::function<void()>>> items{
+        {"mnuAdd", "新增(&N)...", [this] { btnAddClick(); }},
+        {"mnuEdit", "修改(&E)...", [this] { btnEditClick(); }},
+        {"mnuDelete", "删除(&D)", [this] { btnDeleteClick(); }},
+        {"mnuRemind", "提醒(&R)", [this] { btnRemindClick(); }},
+        {"mnuLog", "顾客消费记录(&L)", [this] { btnLogClick(); }},
+        {"mnuImage", "顾客图片记录(I)", [this] { btnImageClick(); }},
+        {"mnuWeightLoss", "减肥美体档案(&W)", [this] { btnWeightLossClick(); }},
+        {"mnuExtra", "会员附属记录", [this] { btnExtraClick(); }},
+        {"mnuExit", "退出(&X)", [this] { reject(); }},
+    };
+    for (const auto &[name, caption, run] : items) {
+        QAction *action = file->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(name));
+        action->setVisible(QLatin1String(name) != QLatin1String("mnuWeightLoss") || weightLoss);
+        connect(action, &QAction::triggered, this, [this, run] { runCommand(run); });
+    }
+
     m_lookUp = new TFram_FindByLookUp(this);
     m_lookUp->SetFields();
     m_lookUp->Init(TFram_FindByLookUp::Members);
@@ -137,6 +161,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     });
 
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_menu);
     layout->addWidget(m_tools);
     layout->addLayout(findBar);
     layout->addWidget(m_grid, 1);
@@ -174,6 +199,7 @@ int TfrmMemberList::SelectMemberID(const MemberFormServices &services, QWidget *
 
 void TfrmMemberList::HideMenus()
 {
+    m_menu->clear();
     m_tools->setVisible(false);
     m_tools->setEnabled(false);
 }

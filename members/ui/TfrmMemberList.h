@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QMenuBar;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -64,6 +65,7 @@ public:
     QTableWidget *Grid() const { return m_grid; }
     TFram_FindByLookUp *LookUp() const { return m_lookUp; }
     QWidget *ToolBar() const { return m_tools; }
+    QMenuBar *MainMenu() const { return m_menu; }
     QPushButton *Button(const QString &objectName) const;
     MemTable &EditTable() { return m_edit; }
 
@@ -86,6 +88,7 @@ private:
     MemberLogPager *m_pager = nullptr;
     QTableWidget *m_grid = nullptr;
     QWidget *m_tools = nullptr;
+    QMenuBar *m_menu = nullptr;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
 };

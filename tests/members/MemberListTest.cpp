@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -171,6 +172,15 @@ TEST_F(MemberList, SelectModeLoadsNothingAndEscReturnsNothing)
     });
     EXPECT_EQ(0, TfrmMemberList::SelectMemberID(s));
     EXPECT_EQ(0, pageLoads());
+
+    // Without a right on the list the picker offers no menu and no tool bar.
+    rights[301] = 0;
+    test::onNextModal<TfrmMemberList>([](TfrmMemberList *list) {
+        EXPECT_TRUE(list->MainMenu()->actions().isEmpty());
+        EXPECT_FALSE(list->ToolBar()->isVisible());
+        list->reject();
+    });
+    EXPECT_EQ(0, TfrmMemberList::SelectMemberID(s));
 }
 
 TEST_F(MemberList, SelectModeReturnsTheChosenCustomer)
