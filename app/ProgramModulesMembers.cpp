@@ -19,6 +19,10 @@
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberRemindList.h"
+#include "members/ui/MemberCreditAccountPending.h"
+#include "members/ui/TfrmMemberList.h"
+#include "members/ui/TfrmMemberByCredit.h"
+#include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "items/TDM_BaseData.h"
@@ -140,6 +144,30 @@ void ProgramModules::CreateMemberModules()
     };
     desk->ShowMemberRemindList = [forms](int, const QDateTime &at, QWidget *parent) {
         TfrmMemberRemindList::Execute(*forms, 0, at.date(), parent);
+    };
+
+    // The customer list (301) with its rights, credit repayment and extra
+    // records; the credit account dialog and the extra records stand in.
+    TDM_Member *dm = member.get();
+    forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+    forms->UserID = [s] { return s->User().ID(); };
+    forms->NeedVerifyMemberCredit = [dm] { return dm->GetNeedVerifyMemberCredit(); };
+    forms->GetRepaymentPrintBill = [c] { return c->GetMemberRepaymentPrintBill(); };
+    forms->SetRepaymentPrintBill = [c](bool value) { c->SetMemberRepaymentPrintBill(value); };
+    forms->WithdrawalBackCalc = [c](const QDate &date) { c->OnWithdrawalBackCalc(date); };
+    forms->ShowCreditAccount = &MemberCreditAccountPending::ShowCreditAccount;
+    forms->ShowExtraRecords = &MemberCreditAccountPending::ShowExtraRecords;
+    systemWin->RegisterFunction(301, [forms](FunctionCall &call) {
+        TfrmMemberList::Execute(*forms, call.parent);
+        return true;
+    });
+    forms->SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome) {
+        double charged = 0;
+        return w->SendSMS(mobiles, content, charged, outcome, interactive);
+    };
+    // The desk's credit reminder opens the debtors of its own range.
+    desk->ShowMemberByCredit = [forms, c](QWidget *parent) {
+        TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
     };
 }
 

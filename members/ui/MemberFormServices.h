@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace quellix {
 
 class FingerprintEnroll;
@@ -48,6 +50,26 @@ struct MemberFormServices
     // items of a category, for the consumption history's pickers.
     std::function<void(int kind, QStringList &names, QStringList &ids)> ItemCategories;
     std::function<void(int categoryId, QStringList &names, QStringList &ids)> CategoryItems;
+
+    // The customer list's commands: the user's right on a function number
+    // (0 none), the logged-in user's id, and the credit repayment with its
+    // settings (606: only the administrator repays; 620: print the bill).
+    std::function<int(int functionId)> Purview;
+    std::function<QString()> UserID;
+    std::function<bool()> NeedVerifyMemberCredit;
+    std::function<bool()> GetRepaymentPrintBill;
+    std::function<void(bool)> SetRepaymentPrintBill;
+    std::function<void(const QDate &date)> WithdrawalBackCalc;
+    // The member-credit account dialog: `printBill` goes in as the print
+    // box's state and comes back as the user left it.
+    std::function<void(int memberId, const QString &memberName, bool &printBill, bool canRepay,
+                       const std::function<void(const QDate &)> &recalc, QWidget *parent)>
+        ShowCreditAccount;
+    std::function<void(int memberId, QWidget *parent)> ShowExtraRecords;
+    // Sends one SMS through the SMS service and hands back its outcome
+    // message; interactive opens the send dialog first and shows the outcome.
+    std::function<bool(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)>
+        SendSMS;
 };
 
 } // namespace quellix

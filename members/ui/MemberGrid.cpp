@@ -27,6 +27,8 @@ QString MemberGrid::DateTimeText(const QVariant &value)
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
 }
 
+QString MemberGrid::YesMark(const QVariant &value) { return value.toInt() != 0 ? QStringLiteral("√") : QString(); }
+
 QString MemberGrid::DateText(const QVariant &value)
 {
     const QDateTime t = value.toDateTime();

@@ -33,6 +33,8 @@ public:
     // Dates and times as the screens show them.
     static QString DateTimeText(const QVariant &value);
     static QString DateText(const QVariant &value);
+    // A yes/no field as a tick.
+    static QString YesMark(const QVariant &value);
 };
 
 } // namespace quellix

@@ -10,8 +10,9 @@
 
 namespace quellix {
 
-MemberLogPager::MemberLogPager(std::function<int()> count, std::function<void(int, int)> load, QWidget *parent)
-    : QWidget(parent), m_count(std::move(count)), m_load(std::move(load))
+MemberLogPager::MemberLogPager(std::function<int()> count, std::function<void(int, int)> load, QWidget *parent,
+                               int pageSize)
+    : QWidget(parent), m_count(std::move(count)), m_load(std::move(load)), m_pageSize(pageSize)
 {
     setObjectName(QStringLiteral("pnlPaging"));
     const QStringList captions{QStringLiteral("第一页"), QStringLiteral("上一页"), QStringLiteral("下一页"),
@@ -60,7 +61,7 @@ void MemberLogPager::ConfirmAndDelete(QWidget *parent, const std::function<bool(
 
 void MemberLogPager::loadPage(int page)
 {
-    m_load((page - 1) * PageSize, PageSize);
+    m_load((page - 1) * m_pageSize, m_pageSize);
 }
 
 void MemberLogPager::Click(int tag)
@@ -76,9 +77,9 @@ void MemberLogPager::Click(int tag)
     for (QPushButton *b : std::as_const(m_buttons))
         b->setEnabled(true);
     const int current = CurrentPage();
-    m_pages = count / PageSize + (count % PageSize != 0 ? 1 : 0);
+    m_pages = count / m_pageSize + (count % m_pageSize != 0 ? 1 : 0);
     m_pageLabel->setText(QStringLiteral("共") + QString::number(m_pages) + QStringLiteral("页  第"));
-    m_sizeLabel->setText(QStringLiteral("页　每页最多记录数为") + QString::number(PageSize) + QStringLiteral("条 合计")
+    m_sizeLabel->setText(QStringLiteral("页　每页最多记录数为") + QString::number(m_pageSize) + QStringLiteral("条 合计")
                          + QString::number(count) + QStringLiteral("条记录"));
     {
         const QSignalBlocker block(m_pageList);
