@@ -281,6 +281,7 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
     if (!reverse && !IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
 
+    m_billCode = billCode;
     RemoveStoredPayment(billId);
     if (reverse)
         return;

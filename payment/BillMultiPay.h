@@ -157,6 +157,8 @@ public:
     // effect; a booking that fails undoes every booking made before it.
     // Reverse: undoes the card effects of the stored rows and removes them.
     void ApplyPayments(int billId, const QString &billCode, bool reverse);
+    // The code of the bill being applied, for hooks that book under it.
+    const QString &CurrentBillCode() const { return m_billCode; }
 
 private:
     struct UndoEntry
@@ -191,6 +193,7 @@ private:
     QList<PayLine> m_lines;
     QList<int> m_beforeDiscountModes;
     int m_nextLineId = 1;
+    QString m_billCode;
 };
 
 } // namespace quellix
