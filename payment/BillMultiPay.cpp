@@ -1,0 +1,670 @@
+#include "BillMultiPay.h"
+
+#include "PayTexts.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/DaoStatement.h"
+
+#include <QtMath>
+
+namespace quellix {
+
+namespace {
+
+QString payNumber(double value) { return QString::number(value, 'g', 15); }
+QString payNumber(int value) { return QString::number(value); }
+
+QString payParam(const QString &params, const QString &name) { return Tvx_StrTools::GetParamValue(params, name); }
+
+void setPayParam(QString &params, const QString &name, const QString &value)
+{
+    Tvx_StrTools::SetParamValue(params, name, value);
+}
+
+bool isExtraMode(int mode) { return mode >= 21 && mode <= 30; }
+
+// A hook the settlement cannot do without: an unset one must not settle a
+// bill whose card was never charged.
+template <typename Hook> const Hook &requireHook(const Hook &hook)
+{
+    if (!hook)
+        throw NotYetProvided();
+    return hook;
+}
+
+} // namespace
+
+BillMultiPay::BillMultiPay(DbConnection &db, Clock now) : m_db(db), m_now(std::move(now)) {}
+
+int BillMultiPay::AddLine(int payMode)
+{
+    PayLine line;
+    line.id = m_nextLineId++;
+    line.payMode = payMode;
+    m_lines.append(line);
+    return int(m_lines.size()) - 1;
+}
+
+void BillMultiPay::ResetLines()
+{
+    m_lines.clear();
+}
+
+double BillMultiPay::NonPayMoney() const
+{
+    double paid = 0;
+    for (const PayLine &line : m_lines)
+        paid += line.payMoney;
+    const double unpaid = Money::roundTo(m_totals.shouldPayMoney - paid, 4);
+    return qAbs(unpaid) < Money::ZeroThreshold ? 0.0 : unpaid;
+}
+
+int BillMultiPay::NonPayTimeOld() const
+{
+    int paid = 0;
+    for (const PayLine &line : m_lines)
+        paid += line.payTimeOld;
+    return m_totals.shouldPayTimeOld - paid;
+}
+
+double BillMultiPay::LineMaxPayMoney(int index) const
+{
+    return NonPayMoney() + m_lines.at(index).payMoney;
+}
+
+bool BillMultiPay::IsFullyPaid() const
+{
+    const PayTotals &t = m_totals;
+    if (t.boundCountCard > 0 && t.shouldPayTimeOld == 0)
+        return false;
+    if (t.boundCountCard <= 0 && t.shouldPayQuantity == 0)
+        return false;
+    if (t.shouldPayMoney > 0 && NonPayMoney() > 0)
+        return false;
+    if (t.shouldPayTimeOld > 0 && NonPayTimeOld() > 0)
+        return false;
+    return true;
+}
+
+bool BillMultiPay::HasBoundCard() const
+{
+    return m_totals.boundMoneyCard >= 1 || m_totals.boundCountCard >= 1 || m_totals.boundPackageCard >= 1;
+}
+
+bool BillMultiPay::IsCardUsedForMode(int index, int payMode, int card) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (i == index || m_lines.at(i).payMode != payMode)
+            continue;
+        const PayLine &other = m_lines.at(i);
+        const int otherCard = (payMode == pmOldCountCard || payMode == pmCountSettle) ? other.timeCardID
+                                                                                        : other.moneyCardID;
+        if (otherCard == card)
+            return true;
+    }
+    return false;
+}
+
+bool BillMultiPay::IsBeforeDiscountPayMode(int payMode) const
+{
+    return m_beforeDiscountModes.contains(payMode);
+}
+
+double BillMultiPay::TruncMoney(double value)
+{
+    return Money::trunc(value);
+}
+
+void BillMultiPay::PostLine(PayLine &line)
+{
+    if (line.payMoney > 0)
+        line.payComplete = true;
+    if (!line.payComplete || line.payMode == 0)
+        return;
+    switch (line.payMode) {
+    case pmMoneyCard:
+        line.realMoney = line.payMoney;
+        line.accountMoney = line.realMoney;
+        break;
+    case pmPoints:
+        line.realMoney = line.payMoney;
+        line.accountMoney = 0;
+        // The card gives up the points worth the money the line settles.
+        line.centDesc = m_totals.centRate > 0 ? line.payMoney / m_totals.centRate : 0;
+        break;
+    case pmOldCountCard:
+    case pmCountSettle:
+        break;
+    default:
+        line.realMoney = line.payMoney;
+        line.accountMoney = line.payMoney;
+    }
+    line.addCent = 0;
+    const int card = m_totals.boundMoneyCard > 0 ? m_totals.boundMoneyCard : m_totals.boundPackageCard;
+    if (OnAddPayPoints && line.payMode != pmOldCountCard && card > 0) {
+        double points = 0;
+        OnAddPayPoints(true, line.payMode, card, line.payMoney, line.realMoney, points);
+        line.addCent = points;
+    }
+    if (line.payMode != pmMoneyCard && line.payMode != pmPoints)
+        line.moneyCardID = 0;
+    if (line.payMode != pmOldCountCard && line.payMode != pmCountSettle)
+        line.timeCardID = 0;
+}
+
+PayTyping BillMultiPay::TypeAmount(int index, double typed)
+{
+    PayLine &line = m_lines[index];
+    const int mode = line.payMode;
+    const double most = LineMaxPayMoney(index);
+    // A refused amount leaves the line settling what it settled before.
+    const auto refuse = [&line](const QString &message) {
+        line.cashMoney = line.payMoney;
+        return PayTyping{false, message};
+    };
+
+    if (mode != pmOldCountCard && mode != pmCountSettle && typed <= 0)
+        return PayTyping{false, paytext::notPositive()};
+
+    if (mode == pmCash) {
+        line.cashMoney = typed;
+        line.payMoney = typed >= most ? most : typed;
+    } else if (mode == pmCoupon || mode == pmPresentMoney || isExtraMode(mode)) {
+        double settles = typed;
+        if (IsBeforeDiscountPayMode(mode) && m_totals.beforePreferentMoney > 0) {
+            settles = m_totals.afterDiscountMoney * typed / m_totals.beforePreferentMoney;
+            if (qAbs(settles - most) < 0.01)
+                settles = most;
+        }
+        if (settles > most) {
+            line.cashMoney = 0;
+            return PayTyping{false, mode == pmPresentMoney ? paytext::presentOverFace()
+                                    : mode == pmCoupon     ? paytext::couponOverFace()
+                                                           : paytext::otherOverFace()};
+        }
+        line.cashMoney = typed;
+        line.payMoney = settles;
+    } else if (mode == pmMemberCredit) {
+        if (line.creditLimit && typed > line.creditSurplus + *line.creditLimit)
+            throw Exception(paytext::creditShort());
+        // Credit beyond the unpaid money would put more on the member's
+        // account than the bill asks for.
+        if (typed > most)
+            return refuse(paytext::overUnpaid());
+        line.cashMoney = typed;
+        line.payMoney = typed;
+    } else {
+        if (mode == pmMoneyCard) {
+            const double available = line.cardSurplusMoney > 0 ? line.cardSurplusMoney + line.moneyCardCreditMoney
+                                                                : line.moneyCardCreditMoney;
+            if (typed > available)
+                return refuse(paytext::cardShort());
+        } else if (mode == pmPoints) {
+            if (typed > TruncMoney(line.centSurplus * m_totals.centRate))
+                return refuse(paytext::pointsShort());
+        }
+        if (typed > most)
+            return refuse(paytext::overUnpaid());
+        if (mode == pmFreeOfCharge && typed < most) {
+            line.cashMoney = 0;
+            return PayTyping{false, paytext::freeMustClear()};
+        }
+        line.cashMoney = typed;
+        line.payMoney = typed;
+    }
+    PostLine(line);
+    return PayTyping{true, QString()};
+}
+
+PayTyping BillMultiPay::TypeTimes(int index, int typed)
+{
+    PayLine &line = m_lines[index];
+    if (typed <= 0)
+        return PayTyping{false, paytext::timesWrong()};
+    if (typed > line.cardSurplusTime)
+        return PayTyping{false, paytext::timesOverCard()};
+    if (typed != NonPayTimeOld() + line.payTimeOld)
+        return PayTyping{false, paytext::timesNotDue()};
+    line.payTimeOld = typed;
+    line.payTime = typed;
+    line.timeCardSurplusAfter = line.cardSurplusTime - typed;
+    line.payComplete = true;
+    PostLine(line);
+    return PayTyping{true, QString()};
+}
+
+void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
+{
+    PayLine &line = m_lines[index];
+    if (card == 0)
+        return;
+    if (card > 0 && IsCardUsedForMode(index, line.payMode, card))
+        throw Exception(paytext::cardUsed());
+    line.moneyCardID = card;
+    if (OnGetCardInfo) {
+        const QString info = OnGetCardInfo(card);
+        if (info.isEmpty())
+            throw Exception(paytext::noMoneyCardInfo());
+        line.memberName = payParam(info, QStringLiteral("sMemberName"));
+        line.cardNo = payParam(info, QStringLiteral("sCardNo"));
+        line.cardSurplusMoney = payParam(info, QStringLiteral("fValidSurplusMoney")).toDouble();
+        line.moneyCardCreditMoney = payParam(info, QStringLiteral("fValidCreditMoney")).toDouble();
+        line.centSurplus = payParam(info, QStringLiteral("fCentSurplus")).toDouble();
+        m_totals.bandCardMoney = line.cardSurplusMoney;
+        m_totals.bandCardMoneyAccountMoney = line.cardSurplusMoney;
+    }
+    if (!autoFill)
+        return;
+    const double most = LineMaxPayMoney(index);
+    if (line.payMode == pmMoneyCard) {
+        const double available = line.cardSurplusMoney > 0 ? line.cardSurplusMoney + line.moneyCardCreditMoney
+                                                            : line.moneyCardCreditMoney;
+        line.payMoney = available >= most ? most : available;
+    } else if (line.payMode == pmPoints) {
+        const double value = TruncMoney(line.centSurplus * m_totals.centRate);
+        line.payMoney = value >= most ? most : value;
+    }
+    line.cashMoney = line.payMoney;
+    PostLine(line);
+}
+
+// ---- apply and reverse ----------------------------------------------------------
+
+void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool reverse)
+{
+    if (billId <= 0 || m_lines.isEmpty())
+        return;
+    // Checked before the stored payment goes: a bill that is not fully paid
+    // must keep what it had, not end settled without pay rows.
+    if (!reverse && !IsFullyPaid())
+        throw Exception(paytext::notFullyPaid());
+
+    m_billCode = billCode;
+    RemoveStoredPayment(billId);
+    if (reverse)
+        return;
+
+    QList<StoredRow> rows;
+    QStringList batch;
+    QList<UndoEntry> undo;
+    try {
+        for (const PayLine &line : std::as_const(m_lines)) {
+            if (line.payMode == 0)
+                continue;
+            StoredRow row{line};
+            BookLine(row, billCode, batch, undo);
+            rows.append(row);
+        }
+    } catch (const Exception &e) {
+        UndoBookings(undo);
+        throw Exception(paytext::settleFailed() + e.message());
+    } catch (const std::exception &e) {
+        UndoBookings(undo);
+        throw Exception(paytext::settleFailed() + QString::fromUtf8(e.what()));
+    }
+
+    if (!batch.isEmpty()) {
+        const int card = m_totals.boundMoneyCard > 0 ? m_totals.boundMoneyCard : m_totals.boundPackageCard;
+        if (card > 0) {
+            QString request;
+            setPayParam(request, QStringLiteral("ID"), QStringLiteral("0"));
+            setPayParam(request, QStringLiteral("Mode"), QStringLiteral("3"));
+            setPayParam(request, QStringLiteral("CardID"), payNumber(card));
+            setPayParam(request, QStringLiteral("InfoCate"), QStringLiteral("centbalance"));
+            batch.append(request);
+        }
+        try {
+            OnBatchCardPay(false, batch);
+        } catch (...) {
+            // The bookings made line by line before the batch stand alone
+            // now: take them back so the failed settlement charges nothing.
+            UndoBookings(undo);
+            throw;
+        }
+        ReadBatchReplies(batch, rows);
+    }
+
+    if (m_totals.boundPackageCard > 0) {
+        double total = m_totals.bandCardMoney;
+        double moneyAccounts = m_totals.bandCardMoneyAccountMoney;
+        for (const StoredRow &row : std::as_const(rows)) {
+            if (row.line.availableCardID != m_totals.boundPackageCard)
+                continue;
+            if (row.line.payMode == pmCountSettle)
+                total -= row.line.cashMoney;
+            if (row.line.payMode == pmMoneyCard) {
+                total -= row.line.accountMoney;
+                moneyAccounts -= row.line.accountMoney;
+            }
+        }
+        for (StoredRow &row : rows) {
+            if (row.line.payMode == pmPresentMoney)
+                continue;
+            row.bandCardSurplus = total;
+            row.hasBandCardSurplus = true;
+            row.line.moneyCardSurplusAfter = moneyAccounts;
+        }
+    }
+
+    try {
+        WriteRows(billId, rows);
+    } catch (...) {
+        UndoBookings(undo);
+        CancelBatch(batch);
+        throw;
+    }
+}
+
+void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo)
+{
+    Q_UNUSED(billCode)
+    PayLine &line = row.line;
+    const bool batched = bool(OnBatchCardPay);
+    const int mode = line.payMode;
+    const int moneyOrPackage = line.moneyCardID > 0 ? line.moneyCardID : line.availableCardID;
+    QString item;
+    const auto startItem = [&item, &line](int card, const QString &cardKey) {
+        item.clear();
+        setPayParam(item, QStringLiteral("ID"), payNumber(line.id));
+        setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
+        setPayParam(item, QStringLiteral("PayMode"), payNumber(line.payMode));
+        setPayParam(item, cardKey, payNumber(card));
+    };
+    UndoEntry entry{mode, 0, line.payMoney, line.payTimeOld, 0, 0};
+    const auto booked = [&](int detailId) {
+        line.cardDetailID = detailId;
+        entry.cardDetailID = detailId;
+    };
+
+    switch (mode) {
+    case pmMoneyCard:
+        if (moneyOrPackage <= 0)
+            break;
+        if (batched) {
+            startItem(moneyOrPackage, QStringLiteral("CardID"));
+            setPayParam(item, QStringLiteral("PayMoney"), payNumber(line.payMoney));
+            batch.append(item);
+        } else {
+            double real = 0;
+            booked(requireHook(OnPayByMoneyCard)(false, moneyOrPackage, line.payMoney, real));
+            line.realMoney = real;
+            line.accountMoney = line.payMoney;
+        }
+        break;
+    case pmPoints:
+        if (moneyOrPackage <= 0)
+            break;
+        if (batched) {
+            startItem(moneyOrPackage, QStringLiteral("CardID"));
+            setPayParam(item, QStringLiteral("CentDesc"), payNumber(line.centDesc));
+            setPayParam(item, QStringLiteral("PayMoney"), payNumber(line.payMoney));
+            batch.append(item);
+        } else {
+            const int card = line.availableCardID > 0 ? line.availableCardID : line.moneyCardID;
+            booked(requireHook(OnPayByPoints)(false, card, line.centDesc));
+            line.realMoney = line.payMoney;
+            line.accountMoney = 0;
+        }
+        break;
+    case pmOldCountCard: {
+        double real = 0;
+        booked(requireHook(OnPayByTimeCard)(false, line.timeCardID, 0, line.payTimeOld, real));
+        line.realMoney = real;
+        line.accountMoney = real;
+        break;
+    }
+    case pmBankCard:
+        row.realEmpty = true;
+        break;
+    case pmCountSettle:
+        throw Exception(paytext::countSettleNoDetails());
+    case pmMemberCredit:
+        if (batched) {
+            startItem(line.creditMemberID, QStringLiteral("MemberID"));
+            setPayParam(item, QStringLiteral("PayMoney"), payNumber(line.payMoney));
+            batch.append(item);
+        } else {
+            double real = 0;
+            booked(requireHook(OnPayByMemberCredit)(false, line.creditMemberID, line.payMoney, real));
+        }
+        row.realEmpty = true;
+        break;
+    case pmPresentMoney:
+        if (!batched)
+            throw Exception(paytext::presentOnlyBatch());
+        startItem(line.availableCardID, QStringLiteral("CardID"));
+        setPayParam(item, QStringLiteral("PayMoney"),
+                    payNumber(IsBeforeDiscountPayMode(pmPresentMoney) ? line.cashMoney : line.payMoney));
+        batch.append(item);
+        line.realMoney = line.payMoney;
+        break;
+    default:
+        line.realMoney = line.payMoney;
+    }
+    // Logged as soon as the card is charged, so a failure of the points
+    // booking below still takes the charge back.
+    undo.append(entry);
+
+    const int pointsCard = m_totals.boundMoneyCard > 0 ? m_totals.boundMoneyCard : m_totals.boundPackageCard;
+    if (!OnAddPayPoints || pointsCard <= 0)
+        return;
+    if (batched && m_totals.boundPackageCard > 0 && m_totals.boundMoneyCard <= 0) {
+        QString points;
+        setPayParam(points, QStringLiteral("ID"), payNumber(line.id));
+        setPayParam(points, QStringLiteral("Mode"), QStringLiteral("2"));
+        setPayParam(points, QStringLiteral("PayMode"), payNumber(mode));
+        setPayParam(points, QStringLiteral("CardID"), payNumber(pointsCard));
+        setPayParam(points, QStringLiteral("PayMoney"), payNumber(line.payMoney));
+        setPayParam(points, QStringLiteral("RealMoney"), payNumber(line.realMoney));
+        setPayParam(points, QStringLiteral("AccountMoney"), payNumber(line.accountMoney));
+        batch.append(points);
+        return;
+    }
+    double points = 0;
+    const int detailId = OnAddPayPoints(false, mode, pointsCard, line.payMoney, line.realMoney, points);
+    line.addCent = points > 0 ? points : 0;
+    row.addCentDetailID = detailId > 0 ? detailId : 0;
+    undo.last().addCentDetailID = row.addCentDetailID;
+    undo.last().addCent = line.addCent;
+}
+
+void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
+{
+    for (const UndoEntry &entry : undo) {
+        try {
+            if (OnUndoCardPay && entry.cardDetailID > 0)
+                OnUndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
+        } catch (...) {
+            // One refused undo must not keep the others from running.
+        }
+        try {
+            if (OnUndoPayPoints && entry.addCentDetailID > 0)
+                OnUndoPayPoints(entry.addCentDetailID, entry.addCent);
+        } catch (...) {
+        }
+    }
+}
+
+void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
+{
+    if (!OnBatchCardPayCancel)
+        return;
+    QStringList cancel;
+    for (const QString &item : batch) {
+        const QString mode = payParam(item, QStringLiteral("Mode"));
+        QString undoItem;
+        if (mode == QLatin1String("1") && payParam(item, QStringLiteral("DetailID")).toInt() > 0) {
+            setPayParam(undoItem, QStringLiteral("Mode"), QStringLiteral("1"));
+            setPayParam(undoItem, QStringLiteral("PayMode"), payParam(item, QStringLiteral("PayMode")));
+            setPayParam(undoItem, QStringLiteral("CardDetailID"), payParam(item, QStringLiteral("DetailID")));
+        } else if (mode == QLatin1String("2") && payParam(item, QStringLiteral("AddCentDetailID")).toInt() > 0) {
+            setPayParam(undoItem, QStringLiteral("Mode"), QStringLiteral("2"));
+            setPayParam(undoItem, QStringLiteral("PayMode"), payParam(item, QStringLiteral("PayMode")));
+            setPayParam(undoItem, QStringLiteral("AddCentDetailID"), payParam(item, QStringLiteral("AddCentDetailID")));
+        } else {
+            continue;
+        }
+        cancel.append(undoItem);
+    }
+    if (cancel.isEmpty())
+        return;
+    try {
+        OnBatchCardPayCancel(cancel);
+    } catch (...) {
+        // The write failure is what the cashier must see.
+    }
+}
+
+void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &rows)
+{
+    double pointsBalance = 0;
+    for (const QString &item : batch) {
+        if (payParam(item, QStringLiteral("Mode")) == QLatin1String("3")
+            && payParam(item, QStringLiteral("InfoCate")).compare(QLatin1String("centbalance"), Qt::CaseInsensitive)
+                   == 0)
+            pointsBalance = payParam(item, QStringLiteral("Value")).toDouble();
+    }
+    for (const QString &item : batch) {
+        const QString mode = payParam(item, QStringLiteral("Mode"));
+        const int lineId = payParam(item, QStringLiteral("ID")).toInt();
+        for (StoredRow &row : rows) {
+            if (row.line.id != lineId)
+                continue;
+            PayLine &line = row.line;
+            if (mode.isEmpty() || mode == QLatin1String("1")) {
+                line.cardDetailID = payParam(item, QStringLiteral("DetailID")).toInt();
+                line.realMoney = payParam(item, QStringLiteral("RealMoney")).toDouble();
+                line.accountMoney = payParam(item, QStringLiteral("AccountMoney")).toDouble();
+                line.centSurplusAfter = pointsBalance;
+                if (line.payMode == pmPresentMoney)
+                    line.moneyCardSurplusAfter = payParam(item, QStringLiteral("MoneySurplus")).toDouble();
+            } else if (mode == QLatin1String("2")) {
+                const double addCent = payParam(item, QStringLiteral("AddCent")).toDouble();
+                if (addCent > 0)
+                    line.addCent = addCent;
+                const int detailId = payParam(item, QStringLiteral("AddCentDetailID")).toInt();
+                if (detailId != 0)
+                    row.addCentDetailID = detailId;
+                line.centSurplusAfter = pointsBalance;
+            }
+        }
+    }
+}
+
+void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
+{
+    DbTransaction tx(m_db);
+    const QDateTime now = m_now();
+    for (StoredRow &row : rows) {
+        const PayLine &line = row.line;
+        const int mode = line.payMode;
+        int cardId = 0;
+        if (mode == pmMoneyCard || mode == pmPoints)
+            cardId = line.moneyCardID > 0 ? line.moneyCardID : line.availableCardID;
+        else if (mode == pmOldCountCard)
+            cardId = line.timeCardID;
+        else if (mode == pmCountSettle || mode == pmPresentMoney)
+            cardId = line.availableCardID;
+        else if (mode == pmMemberCredit)
+            cardId = line.creditMemberID;
+        const bool keepsTyped = mode == pmCash || mode == pmCoupon || mode == pmPresentMoney
+                                || (isExtraMode(mode) && IsBeforeDiscountPayMode(mode));
+        m_db.exec(QStringLiteral(
+                      "insert into Sale_BillPayDetails (intTempID, intBillID, intType, dtmPayTime, intPayMode, "
+                      "decPayMoney, decPayTime, decCentDesc, intCardDetailID, decExchangeRate, vhrCardNo, "
+                      "vhrMemberName, decMoneyCardSurplus, decCardCentSurplus, decCashMoney, intPayTime, "
+                      "intCorrItemID, intCardID, intTimeCardSurplus, decCentExchangeRate, decRealMoney, "
+                      "decAccountMoney, decAddCent, intAddCentDetailID, decBandCardSurplus) "
+                      "values (?,?,?,?,?,?,?,?,?,100,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {line.id, billId, int(bcSaleBill), now, mode, line.payMoney, line.payTime, line.centDesc,
+                   positiveOrNull(line.cardDetailID), line.cardNo, line.memberName, line.moneyCardSurplusAfter,
+                   line.centSurplusAfter, keepsTyped ? QVariant(line.cashMoney) : QVariant(),
+                   mode == pmOldCountCard ? QVariant(line.payTimeOld) : QVariant(),
+                   mode == pmOldCountCard ? QVariant(line.corrItemID) : QVariant(),
+                   cardId > 0 ? QVariant(cardId) : QVariant(),
+                   mode == pmOldCountCard ? QVariant(line.timeCardSurplusAfter) : QVariant(),
+                   mode == pmPoints ? QVariant(m_totals.centRate) : QVariant(),
+                   row.realEmpty ? QVariant() : QVariant(line.realMoney),
+                   row.realEmpty ? QVariant() : QVariant(line.accountMoney), line.addCent,
+                   row.addCentDetailID != 0 ? QVariant(row.addCentDetailID) : QVariant(),
+                   row.hasBandCardSurplus ? QVariant(row.bandCardSurplus) : QVariant()});
+    }
+    tx.commit();
+}
+
+void BillMultiPay::RemoveStoredPayment(int billId)
+{
+    struct Stored
+    {
+        int id, mode, cardDetailId, payTime, addCentDetailId;
+        double payMoney, addCent;
+    };
+    QList<Stored> stored;
+    {
+        auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
+                                           "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0) "
+                                           "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
+                            {billId, int(bcSaleBill)});
+        while (q.next())
+            stored.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                           q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble()});
+    }
+    if (stored.isEmpty())
+        return;
+
+    const bool batched = bool(OnBatchCardPayCancel);
+    QStringList cancel;
+    for (const Stored &row : std::as_const(stored)) {
+        QString item;
+        if (row.mode == pmCountSettle) {
+            if (batched) {
+                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
+                setPayParam(item, QStringLiteral("PayDetailID"), payNumber(row.id));
+                cancel.append(item);
+            } else if (OnUndoCardPay) {
+                OnUndoCardPay(row.mode, row.id, row.payMoney, row.payTime);
+            }
+        } else if (row.cardDetailId > 0 && (row.mode == pmMoneyCard || row.mode == pmPoints
+                                            || row.mode == pmMemberCredit || row.mode == pmPresentMoney
+                                            || row.mode == pmOldCountCard)) {
+            // Only a line that charged a card holds a detail to take back;
+            // cash, bank card and the other modes touch no account.
+            if (batched && row.mode != pmOldCountCard) {
+                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
+                setPayParam(item, QStringLiteral("CardDetailID"), payNumber(row.cardDetailId));
+                cancel.append(item);
+            } else if (OnUndoCardPay) {
+                OnUndoCardPay(row.mode, row.cardDetailId, row.payMoney, row.payTime);
+            }
+        }
+        if (row.addCentDetailId != 0) {
+            if (batched) {
+                QString points;
+                setPayParam(points, QStringLiteral("Mode"), QStringLiteral("2"));
+                setPayParam(points, QStringLiteral("PayMode"), payNumber(row.mode));
+                setPayParam(points, QStringLiteral("AddCentDetailID"), payNumber(row.addCentDetailId));
+                cancel.append(points);
+            } else if (OnUndoPayPoints) {
+                OnUndoPayPoints(row.addCentDetailId, row.addCent);
+            }
+        }
+    }
+    // Before any item row goes: the receiver reads the count items of each
+    // count-settle row from them.
+    if (!cancel.isEmpty())
+        OnBatchCardPayCancel(cancel);
+
+    DbTransaction tx(m_db);
+    m_db.exec(QStringLiteral("delete from Sale_PayItemTimeDetails where intPayDetailID in "
+                             "(select intID from Sale_BillPayDetails where intBillID=? and intType=?)"),
+              {billId, int(bcSaleBill)});
+    m_db.exec(QStringLiteral("delete from Sale_BillPayDetails where intBillID=? and intType=?"),
+              {billId, int(bcSaleBill)});
+    tx.commit();
+}
+
+} // namespace quellix

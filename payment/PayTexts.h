@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace quellix::paytext {
+
+// The payment's own texts, used by the model and its frame.
+inline QString notPositive() { return QStringLiteral("输入金额不能小于等于零"); }
+inline QString overUnpaid() { return QStringLiteral("支付金额应该小于未结金额"); }
+inline QString freeMustClear() { return QStringLiteral("使用“免单”方式结算时需要将未结金额一次结清"); }
+inline QString cardShort() { return QStringLiteral("卡内余额不足或信用额的不足"); }
+inline QString pointsShort() { return QStringLiteral("卡内积分余额不足"); }
+inline QString creditShort() { return QStringLiteral("该会员挂账额度不足"); }
+inline QString presentOverFace() { return QStringLiteral("卡内赠送金额不得大于优惠前的金额"); }
+inline QString couponOverFace() { return QStringLiteral("优惠券金额不得大于优惠前的金额"); }
+inline QString otherOverFace() { return QStringLiteral("当前结算方式结算金额不得大于优惠前的金额"); }
+inline QString timesWrong() { return QStringLiteral("结算次数数值有误"); }
+inline QString timesOverCard() { return QStringLiteral("结算次数超出卡内余额"); }
+inline QString timesNotDue() { return QStringLiteral("结算次数应该等于未结次数"); }
+inline QString cardUsed() { return QStringLiteral("该卡之前已被用于该方式的支付"); }
+inline QString noMoneyCardInfo() { return QStringLiteral("未取到指定储值卡信息"); }
+inline QString notFullyPaid() { return QStringLiteral("账单应收款未结清!"); }
+inline QString settleFailed() { return QStringLiteral("结算失败: "); }
+inline QString countSettleNoDetails() { return QStringLiteral("记次结算不能生成明细"); }
+inline QString presentOnlyBatch() { return QStringLiteral("只有批结算才能结算卡赠送"); }
+
+} // namespace quellix::paytext

@@ -1,0 +1,27 @@
+// What a sale pay line keeps beside its money: the amount typed, times,
+// card and holder shown on the line, balances after payment, points and the
+// frame line it came from (intTempID); and for every bill item paid inside a
+// package card, its money, times and balances after payment.
+{UpgradeDate=2026-12-14 22:00:01;DataBaseTypes=1}
+alter table Sale_BillPayDetails add column decCashMoney real;
+alter table Sale_BillPayDetails add column decPayTime real;
+alter table Sale_BillPayDetails add column intCorrItemID integer;
+alter table Sale_BillPayDetails add column vhrCardNo text;
+alter table Sale_BillPayDetails add column vhrMemberName text;
+alter table Sale_BillPayDetails add column decMoneyCardSurplus real;
+alter table Sale_BillPayDetails add column intTimeCardSurplus integer;
+alter table Sale_BillPayDetails add column vhrTimeCardPayItemName text;
+alter table Sale_BillPayDetails add column decCardCentSurplus real;
+alter table Sale_BillPayDetails add column decAddCent real;
+alter table Sale_BillPayDetails add column decCentExchangeRate real;
+alter table Sale_BillPayDetails add column decCentDesc real;
+alter table Sale_BillPayDetails add column intTempID integer;
+alter table Sale_BillPayDetails add column decAccountMoney real;
+alter table Sale_BillPayDetails add column decBandCardSurplus real;
+alter table Sale_BillPayDetails add column decExchangeRate real;
+alter table Sale_PayItemTimeDetails add column decPayMoney real;
+alter table Sale_PayItemTimeDetails add column decTime real;
+alter table Sale_PayItemTimeDetails add column decTimeSurplus real;
+alter table Sale_PayItemTimeDetails add column decMoneySurplus real;
+alter table Sale_PayItemTimeDetails add column intAccountCate integer;
+go
