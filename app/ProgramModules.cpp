@@ -49,6 +49,8 @@
 #include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
 #include "members/extra/ExtraFieldItems.h"
 #include "members/extra/ui/ExtraRecordForms.h"
+#include "members/TMemberController.h"
+#include "members/ui/MemberFormServices.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
@@ -306,6 +308,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             return list.texts();
         };
         ExtraRecordForms::Register(*systemWin, extra);
+        // The member list's extra records: the same window for one member.
+        if (memberForms)
+            memberForms->ShowExtraRecords = [extra, c = memberController.get()](int memberId, QWidget *parent) {
+                ExtraRecordForms::ShowMemberExtraRecords(
+                    extra, memberId, [c] { return c->GetExtraRecordDefaultCate(); },
+                    [c](int cate) { c->SetExtraRecordDefaultCate(cate); }, parent);
+            };
     }
     CreateUploadModules();
     CreateSaleModules();

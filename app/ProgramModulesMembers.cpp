@@ -156,7 +156,6 @@ void ProgramModules::CreateMemberModules()
     forms->SetRepaymentPrintBill = [c](bool value) { c->SetMemberRepaymentPrintBill(value); };
     forms->WithdrawalBackCalc = [c](const QDate &date) { c->OnWithdrawalBackCalc(date); };
     forms->ShowCreditAccount = &MemberCreditAccountPending::ShowCreditAccount;
-    forms->ShowExtraRecords = &MemberCreditAccountPending::ShowExtraRecords;
     systemWin->RegisterFunction(301, [forms](FunctionCall &call) {
         TfrmMemberList::Execute(*forms, call.parent);
         return true;

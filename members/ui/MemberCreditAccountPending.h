@@ -11,9 +11,8 @@ class QWidget;
 
 namespace quellix {
 
-// Stands in for the member-credit account dialog of the payment screens and
-// for the member's extra records until they are built: both answer
-// "功能尚未提供".
+// Stands in for the member-credit account dialog of the payment screens
+// until it is built: it answers "功能尚未提供".
 struct MemberCreditAccountPending
 {
     static void ShowCreditAccount(int, const QString &, bool &, bool, const std::function<void(const QDate &)> &,
@@ -21,7 +20,6 @@ struct MemberCreditAccountPending
     {
         throw NotYetProvided();
     }
-    static void ShowExtraRecords(int, QWidget *) { throw NotYetProvided(); }
 };
 
 } // namespace quellix

@@ -114,6 +114,30 @@ TEST_F(ExtraRecordListTest, WithoutTheRightsNothingIsAddedDeletedOrManaged)
     EXPECT_EQ(list.Store().RecordCount(), 0);
 }
 
+TEST_F(ExtraRecordListTest, AMembersRecordsOpenUnderTheMemberRightsAndKeepTheirCategory)
+{
+    cate();
+    ExtraRecordServices services;
+    services.remote = [this]() -> ICommonRemoteCall * { return &remote; };
+    services.now = now;
+    QList<int> asked;
+    services.purview = [&asked](int functionId) {
+        asked << functionId;
+        return functionId == 329 ? 1 : 2;
+    };
+    QString title;
+    onNextModal<Tfm_ExtraRecordList>([&](Tfm_ExtraRecordList *list) {
+        title = list->windowTitle();
+        list->reject();
+    });
+    int stored = -1;
+    ExtraRecordForms::ShowMemberExtraRecords(
+        services, 77, [] { return 0; }, [&stored](int cate) { stored = cate; }, nullptr);
+    EXPECT_EQ(title, QStringLiteral("[会员] 附属记录表"));
+    EXPECT_EQ(asked, (QList<int>{329, 330}));
+    EXPECT_GT(stored, 0);
+}
+
 TEST(ExtraRecordRights, OnlyAFullRightChangesCategoriesOrRecords)
 {
     const struct

@@ -27,6 +27,17 @@ void ExtraRecordForms::ShowExtraRecordList(const ExtraRecordServices &services, 
     services.setShopDefaultCate(cate);
 }
 
+void ExtraRecordForms::ShowMemberExtraRecords(const ExtraRecordServices &services, int memberId,
+                                              std::function<int()> getCate, std::function<void(int)> setCate,
+                                              QWidget *parent)
+{
+    const bool manage = MayChange(services.purview(329));
+    const bool edit = MayChange(services.purview(330));
+    int cate = getCate();
+    Tfm_ExtraRecordList::Execute(ContextOf(services), 2, QStringLiteral("会员"), memberId, manage, edit, cate, parent);
+    setCate(cate);
+}
+
 void ExtraRecordForms::Register(TdmSystemWin &systemWin, const ExtraRecordServices &services)
 {
     systemWin.RegisterFunction(613, [services](FunctionCall &call) {

@@ -38,6 +38,11 @@ public:
     // on 614, records saved with the right on 615; the category shown last
     // is the next start.
     static void ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent);
+    // One member's records (owner kind 2): categories are managed with the
+    // right on 329, records saved with the right on 330; the member side
+    // keeps its own start category.
+    static void ShowMemberExtraRecords(const ExtraRecordServices &services, int memberId, std::function<int()> getCate,
+                                       std::function<void(int)> setCate, QWidget *parent);
     // Only a full right changes categories or records: a read-only user
     // looks at them.
     static bool MayChange(int purviewLevel) { return purviewLevel == 1; }
