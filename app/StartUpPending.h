@@ -7,10 +7,9 @@ class RemoteSvrPush;
 class Tdm_Common;
 
 // The steps of start-up whose modules are not built yet, kept at their
-// places so each later module replaces its line: the semi-offline mirror,
-// the member, card, sale, stock and staff modules, SMS, upload, the
-// background workers and the handlers of pushed server data those modules
-// own. None of them does anything yet.
+// places so each later module replaces its line: the background workers
+// and the handlers of pushed server data that the back-calculation and the
+// real-time payments own. None of them does anything yet.
 class StartUpPending
 {
 public:
