@@ -4,6 +4,7 @@
 // POST of the very same envelope through the same client stack. Both book the
 // same payments on the ledger, so the server's work is the same; the ratio
 // shows what building the request and reading the answers back costs.
+#include "BenchDatabase.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/data/MemTable.h"
@@ -23,21 +24,6 @@
 using namespace quellix;
 
 namespace {
-
-class BenchCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    int GetCurrentOptPersID() override { return 1; }
-    int GetCurrentStationID() override { return 1; }
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_payModes; }
-    void LogText(const QString &) override {}
-
-private:
-    MemTable m_payModes;
-};
 
 class NoMirror : public IMirrorTableDownload
 {
@@ -163,7 +149,7 @@ int main(int argc, char **argv)
     DbConnection db(DbSettings{dir.path() + QStringLiteral("/QuellixDB.db"), 200}, QString());
     DbConnection::createDatabaseFile(dir.path() + QStringLiteral("/QuellixDB.db"));
     db.open();
-    BenchCommon common;
+    bench::BenchCommon common(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     Tdm_DAO dao(db, common);
     NoMirror mirror;
     {

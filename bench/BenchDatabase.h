@@ -59,7 +59,9 @@ inline QSqlQuery PreparedQuery(DbConnection &db, const char *sql)
 class BenchCommon : public IDaoCommon
 {
 public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
+    explicit BenchCommon(QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(10, 0))) : m_now(std::move(now)) {}
+
+    QDateTime GetNow() override { return m_now; }
     QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
     int GetCurrentOptPersID() override { return 1; }
     int GetCurrentStationID() override { return 1; }
@@ -68,6 +70,7 @@ public:
     void LogText(const QString &) override {}
 
 private:
+    QDateTime m_now;
     MemTable m_table;
 };
 

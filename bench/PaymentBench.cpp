@@ -4,6 +4,7 @@
 // beside the same bookings as one bare HTTP POST of the same batch envelope
 // plus four bare inserts of the pay rows. The ratio shows what the model's
 // rules, its undo log and the row writing cost over the bare work.
+#include "BenchDatabase.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/data/MemTable.h"
@@ -25,21 +26,6 @@
 using namespace quellix;
 
 namespace {
-
-class PayBenchCommon : public IDaoCommon
-{
-public:
-    QDateTime GetNow() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); }
-    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
-    int GetCurrentOptPersID() override { return 1; }
-    int GetCurrentStationID() override { return 1; }
-    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
-    const MemTable &PayModeExtra() override { return m_payModes; }
-    void LogText(const QString &) override {}
-
-private:
-    MemTable m_payModes;
-};
 
 class PayBenchNoMirror : public IMirrorTableDownload
 {
@@ -185,7 +171,7 @@ int main(int argc, char **argv)
     db.exec(QStringLiteral("create table Sale_PayItemTimeDetails (intID integer primary key autoincrement, "
                            "intPayDetailID integer, intSaleEntryID integer, intAccountDetailID integer)"));
     g_db = &db;
-    PayBenchCommon common;
+    bench::BenchCommon common(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     Tdm_DAO dao(db, common);
     PayBenchNoMirror mirror;
     {
