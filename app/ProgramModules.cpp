@@ -77,6 +77,7 @@
 #include "devices/CardMachines.h"
 #include "cards/ui/CardsForms.h"
 #include "devices/TDM_VisualCard.h"
+#include "devices/ui/Tfram_MemberCardNO.h"
 #include "devices/Tdm_CardDevice.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/TSwipeCard.h"
@@ -464,6 +465,20 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
     deviceForms.visualCard = visualCard.get();
     DevicesForms::Register(*systemWin, deviceForms);
+    // The settings form's printer buttons go to the printer's own dialogs.
+    settingsServices.ShowVisualCardPrintFormats = [v = visualCard.get()](QWidget *, int category) {
+        v->ShowPrintFmtSetting(category);
+    };
+    settingsServices.ShowVisualCardOptions = [v = visualCard.get()](QWidget *, int device) { v->ShowOptions(device); };
+    // The card-number boxes of the card screens ask the member layer about an
+    // inserted card.
+    MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
+    cardNoBox.CardNeedsPassword = [m = member.get()](const QString &no) { return m->CardNeedsPassword(no); };
+    cardNoBox.LoadCardForSaveMoney = [m = member.get()](const QString &no, const QString &password, bool check, int &id,
+                                                        QString &message) {
+        return m->LoadCardForSaveMoney(no, password, check, id, message);
+    };
+    cardNoBox.CanUseEnroll = [s] { return s->CanUseEnroll(); };
     // 16. The customer display; a display that does not open is told and
     // stays silent.
     swipeCard = std::make_unique<TSwipeCard>();
@@ -830,6 +845,7 @@ void ProgramModules::Shutdown()
     if (Tdm_CardDevice::Instance() == cardDevice.get())
         Tdm_CardDevice::SetInstance(nullptr);
     cardDevice.reset();
+    MemberCardNOServices::Default() = {};
     if (TDM_VisualCard::Instance() == visualCard.get())
         TDM_VisualCard::SetInstance(nullptr);
     visualCard.reset();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quellix {
 
@@ -14,6 +15,17 @@ class SmjVisualCardControl;
 class TDM_Model_BasicData_SystemProfile;
 class TRCPV11_VCDL;
 class TSMJVisualCard;
+
+// One line of a card face's print format (a row of VisualCard_PrintFmt).
+struct VisualCardPrintFmt
+{
+    qint64 id = 0;
+    int category = 0;
+    QString fieldName;
+    QString displayLabel;
+    QString value;
+    int index = 0;
+};
 
 // The one way to the shop's visual-card printer: the machine's [VisualCard]
 // settings, the printer object they choose, the card operations routed to it,
@@ -90,6 +102,13 @@ public:
     void GetUsedPrintFields(int category, QStringList &list);
     int NextPrintIndex(int category);
     int MovePrintFmt(int index, int delta);
+    // The format editor's rows: a category's lines in print order, one line,
+    // saving one (a new line takes the category given and the next index when
+    // it has none; answers the line's id) and deleting one.
+    QList<VisualCardPrintFmt> PrintFmtRows(int category);
+    std::optional<VisualCardPrintFmt> PrintFmtRow(qint64 id);
+    qint64 SavePrintFmt(VisualCardPrintFmt row, int category);
+    void DeletePrintFmt(qint64 id);
 
     // The printable fields of a settled sale bill, by field name.
     QList<QPair<QString, QString>> SaleBillValues(int billId);

@@ -1,6 +1,8 @@
 #include "DevicesForms.h"
 
+#include "TFram_VisualCardOptions.h"
 #include "Tfm_ICCardFormat.h"
+#include "TfrmVisualCard_PrintFmt_Set.h"
 #include "TfrmVisualCardReadNO.h"
 #include "TfrmVisualCardWriteNO.h"
 
@@ -41,6 +43,12 @@ void DevicesForms::Register(TdmSystemWin &systemWin, const DevicesFormServices &
     };
     visual->WriteDialog = [visual](const TfrmVisualCardWriteNO::Writer &writer) {
         TfrmVisualCardWriteNO::Execute(writer, [visual] { return visual->ReadCardNO(); }, QApplication::activeWindow());
+    };
+    visual->OptionsDialog = [visual](int kind) {
+        VisualCardOptionDialog::Execute(*visual, kind, QApplication::activeWindow());
+    };
+    visual->PrintFmtDialog = [visual](int category) {
+        TfrmVisualCard_PrintFmt_Set::Execute(*visual, category, QApplication::activeWindow());
     };
     systemWin.RegisterFunction(322, [visual](FunctionCall &call) {
         try {

@@ -13,8 +13,6 @@ void SettingsNeighboursPending::Install(RuntimeParamServices &g)
     // exists there is no flag in memory to set.
     g.SetBackCalcUploadItemTurnover = [](bool) {};
     g.ShowProtectPassword = [](QWidget *) { throw NotYetProvided(); };
-    g.ShowVisualCardPrintFormats = [](QWidget *, int) { throw NotYetProvided(); };
-    g.ShowVisualCardOptions = [](QWidget *, int) { throw NotYetProvided(); };
 }
 
 } // namespace quellix

@@ -5,8 +5,9 @@ namespace quellix {
 struct RuntimeParamServices;
 
 // Stand-ins for the settings form's neighbours that are not built yet: the
-// back-calculation, the online-protection screen and the visual-card
-// dialogs (start-up hands the form the checkout SMS template editor). Each later module replaces its slot at start-up.
+// back-calculation and the online-protection screen (start-up hands the form
+// the checkout SMS template editor). Each later module replaces its slot at
+// start-up.
 class SettingsNeighboursPending
 {
 public:

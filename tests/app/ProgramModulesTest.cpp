@@ -41,6 +41,9 @@
 #include "devices/Tdm_CardDevice.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/TSwipeCard.h"
+#include "devices/ui/TFram_VisualCardOptions.h"
+#include "../testmain/FormDriving.h"
+#include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -594,6 +597,27 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.Shutdown();
+}
+
+TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
+{
+    createModules();
+    ASSERT_TRUE(bool(modules.settingsServices.ShowVisualCardPrintFormats));
+    bool listShown = false;
+    onNextModal<TfrmVisualCard_PrintFmt_Set>([&listShown](TfrmVisualCard_PrintFmt_Set *list) {
+        listShown = true;
+        list->close();
+    });
+    modules.settingsServices.ShowVisualCardPrintFormats(nullptr, 1);
+    EXPECT_TRUE(listShown);
+    bool optionsShown = false;
+    onNextModal<TfrmSMJVisualCard_Option>([&optionsShown](TfrmSMJVisualCard_Option *dialog) {
+        optionsShown = true;
+        dialog->close();
+    });
+    modules.settingsServices.ShowVisualCardOptions(nullptr, 1);
+    EXPECT_TRUE(optionsShown);
     modules.Shutdown();
 }
 

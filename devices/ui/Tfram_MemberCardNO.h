@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QToolButton;
+
+namespace quellix {
+
+class CardEventOwner;
+
+// The member layer the frame asks about an inserted card: whether its number
+// needs a password, and loading it for a deposit (checking the password or
+// not). Start-up fills the default; tests give their own.
+struct MemberCardNOServices
+{
+    std::function<bool(const QString &cardNo)> CardNeedsPassword;
+    std::function<bool(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
+                       QString &message)>
+        LoadCardForSaveMoney;
+    // A fingerprint may stand in for the card password on this workstation.
+    std::function<bool()> CanUseEnroll;
+
+    static MemberCardNOServices &Default();
+};
+
+// What the frame sees of the card reader: a card is in and is one of ours,
+// its number, and the holder's password prompt. By default the run's card
+// device; tests give their own.
+struct MemberCardReaderView
+{
+    std::function<bool()> CardPresent;
+    std::function<bool()> CardValid;
+    std::function<QString()> CardNO;
+    // False when the holder cancelled.
+    std::function<bool(QString &password, int promptKind)> ReadPassword;
+};
+
+// The box in which the card and member screens take a member card number:
+// typed, read from a card put in the reader, or read from the visual-card
+// printer. A card put in runs the password talk the screen's mode asks for
+// and tells the screen through the events below.
+class Tfram_MemberCardNO : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // 1: a new card is being issued; 2: an existing card is worked on;
+    // 3: the number only.
+    enum Mode { NewCard = 1, ExistingCard = 2, NumberOnly = 3 };
+
+    explicit Tfram_MemberCardNO(QWidget *parent = nullptr);
+    // Reads the card through `reader` instead of the run's card device.
+    Tfram_MemberCardNO(MemberCardReaderView reader, MemberCardNOServices services, QWidget *parent = nullptr);
+    ~Tfram_MemberCardNO() override;
+
+    void Init(int mode, int cardId);
+
+    QString CardNO() const;
+    void SetCardNO(const QString &value);
+    QString Password() const { return m_password; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value);
+    void SetFocus();
+    int CurrentMode() const { return m_mode; }
+
+    bool IsToDBCOfReadCard = false;
+    bool EnterAsTab = true;
+
+    // The owner's events.
+    std::function<bool(int cardId)> OnLoadMemberCard;
+    std::function<bool(const QString &cardNo)> OnLoadMemberCardByCardNO;
+    std::function<bool(int cardId, const QString &cardNo)> OnCheckMemberSameCardNO;
+    std::function<bool(bool check, bool showOK)> OnShowCheckCardNoInfo;
+    std::function<void(bool succeeded)> OnAfterInsertCard;
+    std::function<QString()> OnMakeMemberCardNO;
+    std::function<void(QObject *sender)> OnCardNOChange;
+    std::function<void(QObject *sender)> OnUpdateData;
+
+    // The card event (the card device's and the swipe slot's handler).
+    void CardInserted();
+    // The edit committed its value.
+    void C_CardNOUpdateData();
+
+    QLineEdit *C_CardNO = nullptr;
+    QToolButton *btnVisualCard = nullptr;
+    QAction *mnuReadVisualCardNO = nullptr;
+    QAction *mnuVisualCardInput = nullptr;
+    QAction *mnuVisualCardOut = nullptr;
+    QAction *mnuVisualCardErase = nullptr;
+    QAction *mnuVisualCardClean = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    bool halfWidthWanted() const { return m_mode == NewCard || IsToDBCOfReadCard; }
+    bool newCardDialogue(const QString &cardNo);
+    bool existingCardDialogue(const QString &cardNo);
+    void visualCardCommand(const std::function<bool()> &command);
+
+    MemberCardReaderView m_reader;
+    MemberCardNOServices m_services;
+    std::unique_ptr<CardEventOwner> m_cardEvents;
+    int m_mode = NewCard;
+    int m_cardId = 0;
+    bool m_initialized = false;
+    bool m_readOnly = false;
+    bool m_enterCommitting = false;
+    QString m_password;
+};
+
+} // namespace quellix
