@@ -76,8 +76,9 @@ VisualCardOptionFrame::VisualCardOptionFrame(TDM_VisualCard &visual, int device,
     }
     auto *tracks = new QHBoxLayout;
     auto *group = new QButtonGroup(this);
+    const QString trackNames[3] = {QStringLiteral("磁轨1"), QStringLiteral("磁轨2"), QStringLiteral("磁轨3")};
     for (int t = 0; t < 3; ++t) {
-        C_Track[t] = new QRadioButton(QStringLiteral("磁轨%1").arg(t + 1), this);
+        C_Track[t] = new QRadioButton(trackNames[t], this);
         group->addButton(C_Track[t]);
         tracks->addWidget(C_Track[t]);
     }

@@ -3,6 +3,7 @@
 #include "devices/VisualCardOptions.h"
 #include "devices/ui/TFram_VisualCardOptions.h"
 #include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
+#include "devices/ui/VisualCardSettlePrint.h"
 
 #include "core/gui/MessageService.h"
 
@@ -191,6 +192,33 @@ TEST_F(VisualCardEditors, EachPrintersDialogWritesOnlyItsOwnKeys)
     EXPECT_EQ(ini("PrintRowHeight"), QStringLiteral("30"));
     for (const char *key : {"Printer", "FontName", "FontSize", "UseRfidCard"})
         EXPECT_EQ(ini(key), QStringLiteral("untouched")) << key;
+}
+
+TEST_F(VisualCardEditors, SettledBillGoesOntoTheCardByTheCashiersPrintMode)
+{
+    db->exec(QStringLiteral("insert into Sale_Bill (intID, vhrBillCode, vhrBuyerCardCode, vhrBuyerName, intBuyerType, "
+                            "decAccountReceivable, decJF, dtmFillDate) values (7, 'XS001', 'VC0001', '王芳', 3, 88, 0, "
+                            "'2026-12-14 10:00:00')"));
+    open(1);
+    struct Case { int mode; MessageService::Answer answer; bool printed; QStringList asked; };
+    const QStringList question{QStringLiteral("结算成功！是否打印可视卡？")};
+    const Case cases[] = {
+        {VisualCardSettlePrint::Ask, MessageService::Answer::No, false, question},
+        {VisualCardSettlePrint::Ask, MessageService::Answer::Yes, true, question},
+        {VisualCardSettlePrint::PrintAtOnce, MessageService::Answer::No, true, {}},
+        {VisualCardSettlePrint::DoNotPrint, MessageService::Answer::Yes, false, {}},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(card->FaceFile());
+        card->InsertCard();
+        MessageService::Script script;
+        script.answer(c.answer);
+        EXPECT_EQ(VisualCardSettlePrint::Offer(visual.get(), c.mode, 7), c.printed) << c.mode;
+        EXPECT_EQ(script.texts(), c.asked) << c.mode;
+        EXPECT_EQ(QFile::exists(card->FaceFile()), c.printed) << c.mode;
+        if (card->CardInside())
+            card->Eject();
+    }
 }
 
 } // namespace
