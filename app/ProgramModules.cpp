@@ -698,6 +698,7 @@ void ProgramModules::WireAndStart()
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
+    CreateWalletModules(*push);
     WireEnrollFeatureCheck(*push);
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop
@@ -812,6 +813,7 @@ void ProgramModules::Shutdown()
         }
     }
     shellServices.PromptIntegrateSync = nullptr;
+    FreeWalletModules();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

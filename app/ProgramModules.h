@@ -164,6 +164,7 @@ public:
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
+    std::unique_ptr<class Tdm_Alipay> alipay;
     // The customer's pole display and the second card-swipe slot.
     std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
     std::unique_ptr<class TSwipeCard> swipeCard;
@@ -181,6 +182,10 @@ public:
 
 private:
     void CreateStaffModules();
+    // The wallet payments: the trade module on the push side's
+    // notifications and coupon data, and the trade lists in the menu.
+    void CreateWalletModules(class RemoteSvrPush &push);
+    void FreeWalletModules();
     void CreateMirror();
     void CreateUploadModules();
     void CreateSaleModules();

@@ -23,8 +23,29 @@ void ShopPushData::ensureTables(ServerStore &store)
               "CREATE TABLE IF NOT EXISTS SvrToShopNotify (Handle INTEGER PRIMARY KEY AUTOINCREMENT,"
               " StationID INTEGER, Cate INTEGER, NotifyData TEXT, ShouldCheck INTEGER, Delivered INTEGER DEFAULT 0)"})
             D::exec(db, QString::fromLatin1(sql));
+        // Files made before echoed and delayed notifications existed.
+        QStringList columns;
+        QSqlQuery info = D::exec(db, QStringLiteral("PRAGMA table_info(SvrToShopNotify)"));
+        while (info.next())
+            columns << info.value(1).toString();
+        if (!columns.contains(QStringLiteral("EchoHandle")))
+            D::exec(db, QStringLiteral("ALTER TABLE SvrToShopNotify ADD COLUMN EchoHandle INTEGER"));
+        if (!columns.contains(QStringLiteral("NotBefore")))
+            D::exec(db, QStringLiteral("ALTER TABLE SvrToShopNotify ADD COLUMN NotBefore TEXT"));
     });
 }
+
+namespace {
+
+// Notifications whose time has come.
+const char *const kDue = " AND (NotBefore IS NULL OR NotBefore<=?)";
+
+QString dueNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+} // namespace
 
 void ShopPushData::setBasicAttr(ServerStore &store, const QString &name, const QString &value)
 {
@@ -90,6 +111,18 @@ int ShopPushData::addToShopNotify(ServerStore &store, int stationId, int cate, c
     });
 }
 
+void ShopPushData::addEchoNotify(ServerStore &store, int stationId, int cate, const QString &data, int echoHandle,
+                                 const QDateTime &notBefore)
+{
+    ensureTables(store);
+    store.withDatabase([&](const QSqlDatabase &db) {
+        D::exec(db,
+                QStringLiteral("INSERT INTO SvrToShopNotify (StationID, Cate, NotifyData, ShouldCheck, EchoHandle, NotBefore)"
+                               " VALUES (?, ?, ?, 0, ?, ?)"),
+                {stationId, cate, data, echoHandle, notBefore.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
+    });
+}
+
 QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId)
 {
     ensureTables(store);
@@ -97,8 +130,9 @@ QList<int> ShopPushData::pendingToShopNotify(ServerStore &store, int stationId)
         QList<int> handles;
         QSqlQuery q = D::exec(db,
                               QStringLiteral("SELECT Handle FROM SvrToShopNotify WHERE Delivered=0"
-                                             " AND (StationID=? OR StationID=0) ORDER BY Handle"),
-                              {stationId});
+                                             " AND (StationID=? OR StationID=0)")
+                                  + QLatin1String(kDue) + QStringLiteral(" ORDER BY Handle"),
+                              {stationId, dueNow()});
         while (q.next())
             handles << q.value(0).toInt();
         return handles;
@@ -115,10 +149,12 @@ QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId)
                                                         QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
         QDomElement root = doc.createElement(QStringLiteral("ToShopNotifySet"));
         doc.appendChild(root);
+        const QString now = dueNow();
         QSqlQuery q = D::exec(db,
-                              QStringLiteral("SELECT Handle, Cate, NotifyData, ShouldCheck FROM SvrToShopNotify"
-                                             " WHERE Delivered=0 AND (StationID=? OR StationID=0) ORDER BY Handle"),
-                              {stationId});
+                              QStringLiteral("SELECT ifnull(EchoHandle, Handle), Cate, NotifyData, ShouldCheck"
+                                             " FROM SvrToShopNotify WHERE Delivered=0 AND (StationID=? OR StationID=0)")
+                                  + QLatin1String(kDue) + QStringLiteral(" ORDER BY Handle"),
+                              {stationId, now});
         while (q.next()) {
             QDomElement n = doc.createElement(QStringLiteral("Notify"));
             n.setAttribute(QStringLiteral("Cate"), q.value(1).toInt());
@@ -129,8 +165,9 @@ QString ShopPushData::takeToShopNotifySet(ServerStore &store, int stationId)
         }
         D::exec(db,
                 QStringLiteral("UPDATE SvrToShopNotify SET Delivered=1 WHERE Delivered=0 AND ShouldCheck=0"
-                               " AND (StationID=? OR StationID=0)"),
-                {stationId});
+                               " AND (StationID=? OR StationID=0)")
+                    + QLatin1String(kDue),
+                {stationId, now});
         t.commit();
         return doc.toString(-1);
     });

@@ -2,6 +2,7 @@
 
 #include "SoapCall.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -32,6 +33,11 @@ public:
     // A notification for one workstation (0: every workstation of the
     // shop); its handle.
     static int addToShopNotify(ServerStore &store, int stationId, int cate, const QString &data, bool shouldCheck);
+    // A notification that carries the handle the shop's request gave
+    // (`echoHandle`) and is held back until `notBefore`; it needs no
+    // confirmation.
+    static void addEchoNotify(ServerStore &store, int stationId, int cate, const QString &data, int echoHandle,
+                              const QDateTime &notBefore);
     // Handles of the notifications still to be delivered to a workstation.
     static QList<int> pendingToShopNotify(ServerStore &store, int stationId);
     // "<ToShopNotifySet><Notify Cate=.. NotifyHandle=.. NotifyData=..

@@ -41,6 +41,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/TSwipeCard.h"
+#include "payment/wallet/Tdm_Alipay.h"
 #include "devices/ui/TFram_VisualCardOptions.h"
 #include "../testmain/FormDriving.h"
 #include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
@@ -619,6 +620,17 @@ TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
     modules.settingsServices.ShowVisualCardOptions(nullptr, 1);
     EXPECT_TRUE(optionsShown);
     modules.Shutdown();
+}
+
+TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
+{
+    startWithAccount();
+    ASSERT_NE(modules.alipay, nullptr);
+    EXPECT_EQ(Tdm_Alipay::Instance(), modules.alipay.get());
+    EXPECT_TRUE(modules.systemWin->IsRegistered(617));
+    EXPECT_TRUE(modules.systemWin->IsRegistered(618));
+    modules.Shutdown();
+    EXPECT_EQ(Tdm_Alipay::Instance(), nullptr);
 }
 
 } // namespace quellix::test

@@ -1,0 +1,12 @@
+// alipay_cancel: gives a paid trade back; the outcome follows as a
+// notification with the request's handle.
+#include "CommonVerbRegistry.h"
+#include "WalletTrades.h"
+
+namespace quellix {
+namespace {
+
+const CommonVerbRegistry::Registration registration("alipay_cancel", &WalletTrades::giveBack);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,44 @@
+// alipay_gettraderecords: the shop's last paid or refunded trades of one
+// wallet, newest first.
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "WalletTrades.h"
+
+#include <QDomDocument>
+#include <QSqlQuery>
+
+namespace quellix {
+namespace {
+
+using D = MemberServiceData;
+using W = WalletTrades;
+
+QString getTradeRecords(const SoapCall &call, const QString &args)
+{
+    const int lines = qBound(1, W::param(args, "Lines").toInt(), 300);
+    const int payKind = W::param(args, "PayKind").toInt() == 2 ? 2 : 1;
+    return D::open(call).withDatabase([&](const QSqlDatabase &db) {
+        W::ensureTables(db);
+        QSqlQuery q = D::exec(db,
+                              QStringLiteral("SELECT ID AS intID, TradeNo AS vhrTradeNo, Money AS decMoney, "
+                                             "BuyerLogonID AS vhrBuyerLogonID, Status AS intStatus, TradeTime AS "
+                                             "dtmTradeTime, RefundTime AS dtmRefundTime, ReceiptMoney AS decReceiptMoney, "
+                                             "PayKind AS intPayKind FROM SvrWalletTrades WHERE PayKind=? AND Status IN (1, 2) "
+                                             "ORDER BY ID DESC LIMIT ?"),
+                              {payKind, lines});
+        QDomDocument doc;
+        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                        QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+        QDomElement root = doc.createElement(QStringLiteral("Result"));
+        root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
+        doc.appendChild(root);
+        D::appendRecordSet(root, q);
+        return doc.toString(-1);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("alipay_gettraderecords", getTradeRecords);
+
+} // namespace
+} // namespace quellix
