@@ -79,6 +79,18 @@ Tdm_Alipay *Tdm_Alipay::Instance() { return s_instance; }
 
 void Tdm_Alipay::SetInstance(Tdm_Alipay *alipay) { s_instance = alipay; }
 
+QString Tdm_Alipay::NotChargedText(int payKind)
+{
+    return payKind == tpkWeChatPay ? QStringLiteral("‘微信支付’未进行扣款或扣款未成功")
+                                   : QStringLiteral("‘支付宝’未进行扣款或扣款未成功");
+}
+
+QString Tdm_Alipay::VoidQuestion(int payKind)
+{
+    return payKind == tpkWeChatPay ? QStringLiteral("本单使用了微信支付进行支付，确定微信支付退款吗?")
+                                   : QStringLiteral("本单使用了支付宝进行支付，确定支付宝退款吗?");
+}
+
 bool Tdm_Alipay::PaySucceedExit() const
 {
     const QString value = m_services.GetRunParam ? m_services.GetRunParam(QStringLiteral("Alipay_Dlg_PaySucceedExit"),

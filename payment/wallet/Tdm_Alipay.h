@@ -94,6 +94,10 @@ public:
     static void SetInstance(Tdm_Alipay *alipay);
 
     static QString PayKindName(int payKind);
+    // What the callers of the payment dialog say when it gave no trade, and
+    // ask before a bill paid by a trade is voided.
+    static QString NotChargedText(int payKind);
+    static QString VoidQuestion(int payKind);
 
     // Run parameter Alipay_Dlg_PaySucceedExit: the payment dialog closes by
     // itself after a successful payment.

@@ -42,10 +42,14 @@ Tfm_AlipayTradeRecords::Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, 
         }
     });
     Grid = new QTableWidget(0, cCount, this);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("交易时间"), QStringLiteral("交易流水号"), QStringLiteral("付款账户"),
-                                     QStringLiteral("收款金额\n请求支付"), QStringLiteral("收款金额\n实际收到"),
-                                     QStringLiteral("账单\n账单种类"), QStringLiteral("账单\n单号"), QStringLiteral("交易状态"),
-                                     QStringLiteral("退款时间")});
+    // A banded title "band|column" is shown on two lines.
+    QStringList titles = {QStringLiteral("交易时间"), QStringLiteral("交易流水号"), QStringLiteral("付款账户"),
+                          QStringLiteral("收款金额|请求支付"), QStringLiteral("收款金额|实际收到"),
+                          QStringLiteral("账单|账单种类"), QStringLiteral("账单|单号"), QStringLiteral("交易状态"),
+                          QStringLiteral("退款时间")};
+    for (QString &title : titles)
+        title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    Grid->setHorizontalHeaderLabels(titles);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
