@@ -17,7 +17,9 @@ namespace {
 
 const QString kHeartbeat = QStringLiteral("DoHeartbeat");
 
-SoapClient clientFor(const test::TestServer &s, SoapTimeouts t = {1000, 1000, 300})
+// Bounds a loaded two-core machine keeps within; the tests of the bounds
+// themselves give their own.
+SoapClient clientFor(const test::TestServer &s, SoapTimeouts t = {5000, 5000, 10000})
 {
     SoapClient c;
     c.setUrl(s.basicUrl());
