@@ -121,12 +121,14 @@ QDomDocument Tdm_Alipay::call(const QString &verb, const QString &params)
     return reply;
 }
 
-QString Tdm_Alipay::sendForHandle(const QString &verb, QString params, int &handle)
+int Tdm_Alipay::sendForHandle(const QString &verb, QString params, const QString &moneyAfter)
 {
-    handle = m_services.NextNotifyHandle ? m_services.NextNotifyHandle() : 1;
+    const int handle = m_services.NextNotifyHandle ? m_services.NextNotifyHandle() : 1;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("NotifyHandle"), QString::number(handle));
+    if (!moneyAfter.isNull())
+        Tvx_StrTools::SetParamValue(params, QStringLiteral("Money"), moneyAfter);
     call(verb, params);
-    return params;
+    return handle;
 }
 
 int Tdm_Alipay::Pay(int payKind, const QString &authCode, double money, double beforePreferentMoney,
@@ -141,33 +143,27 @@ int Tdm_Alipay::Pay(int payKind, const QString &authCode, double money, double b
     Tvx_StrTools::SetParamValue(params, QStringLiteral("PayKind"), QString::number(payKind));
     if (!couponGoodsSet.isNull())
         Tvx_StrTools::SetParamValue(params, QStringLiteral("CouponGoodsSet"), couponGoodsSet.toString(-1));
-    int handle = 0;
-    sendForHandle(QStringLiteral("alipay_pay"), params, handle);
-    return handle;
+    return sendForHandle(QStringLiteral("alipay_pay"), params);
+}
+
+QString Tdm_Alipay::tradeParams(int payKind, const QString &tradeNo)
+{
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("StationID"), QStringLiteral("0"));
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("tradeno"), tradeNo);
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("PayKind"), QString::number(payKind));
+    return params;
 }
 
 int Tdm_Alipay::CancelPay(int payKind, const QString &tradeNo)
 {
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("StationID"), QStringLiteral("0"));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("tradeno"), tradeNo);
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("PayKind"), QString::number(payKind));
-    int handle = 0;
-    sendForHandle(QStringLiteral("alipay_cancel"), params, handle);
-    return handle;
+    return sendForHandle(QStringLiteral("alipay_cancel"), tradeParams(payKind, tradeNo));
 }
 
 int Tdm_Alipay::Refund(int payKind, const QString &tradeNo)
 {
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("StationID"), QStringLiteral("0"));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("tradeno"), tradeNo);
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("PayKind"), QString::number(payKind));
-    int handle = m_services.NextNotifyHandle ? m_services.NextNotifyHandle() : 1;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("NotifyHandle"), QString::number(handle));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("Money"), QStringLiteral("0"));
-    call(QStringLiteral("alipay_refund"), params);
-    return handle;
+    // The refund names its amount after the handle; 0 gives the whole trade back.
+    return sendForHandle(QStringLiteral("alipay_refund"), tradeParams(payKind, tradeNo), QStringLiteral("0"));
 }
 
 QList<AlipayTradeRecord> Tdm_Alipay::TradeRecords(int payKind)

@@ -145,7 +145,10 @@ public:
     void SyncCoupons(const QDomElement &corrData);
 
 private:
-    QString sendForHandle(const QString &verb, QString params, int &handle);
+    // Adds a fresh handle to the parameters (and, for a refund, the amount
+    // after it), sends them and answers the handle.
+    int sendForHandle(const QString &verb, QString params, const QString &moneyAfter = QString());
+    static QString tradeParams(int payKind, const QString &tradeNo);
     QDomDocument call(const QString &verb, const QString &params);
 
     DbConnection &m_db;

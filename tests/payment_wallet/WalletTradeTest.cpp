@@ -194,6 +194,18 @@ TEST_F(WalletTrades, HandlesIncreaseAndRequestsCarryTheAmounts)
     EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("DiscountRate")), QStringLiteral("1.00"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("PayKind")), QStringLiteral("2"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(args, QStringLiteral("NotifyHandle")), QString::number(second));
+
+    // A refund of a trade the server does not know is refused at once.
+    try {
+        alipay->Refund(tpkAlipay, QStringLiteral("NOPE"));
+        ADD_FAILURE() << "an unknown trade was refunded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("交易不存在"));
+    }
+    const QString refund = remote->main->received(QStringLiteral("CommonRemoteCall")).last().arg(QStringLiteral("sArgs"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(refund, QStringLiteral("tradeno")), QStringLiteral("NOPE"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(refund, QStringLiteral("Money")), QStringLiteral("0"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(refund, QStringLiteral("NotifyHandle")), QString::number(second + 1));
 }
 
 } // namespace
