@@ -43,6 +43,17 @@ void ProgramModules::CreateStaffModules()
     forms.enrollEnabled = [s] { return s->GetEnrollEnabled(); };
     forms.canUseEnroll = [s] { return s->CanUseEnroll(); };
     forms.cardDevice = cardDevice.get();
+    forms.dao = dao.get();
+    forms.newAttendance = [s] { return s->GetCanNewAttendance(); };
+    forms.beforeMinutes = [s] { return s->GetBeforeMinuteCount(); };
+    forms.afterMinutes = [s] { return s->GetAfterMinuteCount(); };
+    forms.now = [s] { return s->GetNow(); };
+    forms.isSystemAdmin = [s] { return s->IsSystemAdmin(); };
+    forms.findByCard = [e](const QString &cardCode, QString &name) { return e->FindByCardCode(cardCode, name); };
+    forms.cardAndName = [e](int employeeId, QString &cardCode, QString &name) {
+        e->GetCardCodeAndName(employeeId, cardCode, name);
+    };
+    forms.fingerprint = shellServices.fingerprint;
     StaffForms::Register(*systemWin, forms);
 
     // The card-operation commission editor shares setting 105 with the

@@ -86,8 +86,12 @@ AttendancePunch::Step AttendancePunch::IdentifyById(int employeeId)
         return {};
     m_employeeName.clear();
     m_cardCode.clear();
-    if (m_services.cardAndName)
+    if (m_services.cardAndName) {
         m_services.cardAndName(employeeId, m_cardCode, m_employeeName);
+        // A finger whose employee is gone finds nobody.
+        if (m_cardCode.isEmpty() && m_employeeName.isEmpty())
+            employeeId = 0;
+    }
     return identified(employeeId);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -8,6 +9,8 @@ namespace quellix {
 
 class DbConnection;
 class FingerprintEnroll;
+class FingerprintReader;
+class Tdm_DAO;
 class IUploadQueue;
 class Tdm_CardDevice;
 class TdmSystemWin;
@@ -30,15 +33,32 @@ struct StaffServices
     std::function<bool()> canUseEnroll;
     // The member-card reader whose cards give employee card numbers; may be null.
     Tdm_CardDevice *cardDevice = nullptr;
+
+    // Attendance: the shared data access object, the method switch, the
+    // punch window minutes, the business clock, the built-in administrator,
+    // the employee look-ups by card and by id, and the fingerprint search.
+    Tdm_DAO *dao = nullptr;
+    std::function<bool()> newAttendance;
+    std::function<int()> beforeMinutes;
+    std::function<int()> afterMinutes;
+    std::function<QDateTime()> now;
+    std::function<bool()> isSystemAdmin;
+    std::function<int(const QString &cardCode, QString &name)> findByCard;
+    std::function<void(int employeeId, QString &cardCode, QString &name)> cardAndName;
+    FingerprintReader *fingerprint = nullptr;
 };
 
-// The employee list (201) and the wage items (204), registered with the
+// The employee list (201), the wage items (204) and the attendance screens
+// of the shift-and-roster method (602, 603, 605, 608), registered with the
 // dispatcher at start-up. A read-only right opens them read-only.
 class StaffForms
 {
 public:
     StaffForms() = delete;
     static void Register(TdmSystemWin &systemWin, const StaffServices &services);
+
+private:
+    static void registerAttendance(TdmSystemWin &systemWin, const StaffServices &services);
 };
 
 } // namespace quellix
