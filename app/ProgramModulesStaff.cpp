@@ -54,6 +54,7 @@ void ProgramModules::CreateStaffModules()
         e->GetCardCodeAndName(employeeId, cardCode, name);
     };
     forms.fingerprint = shellServices.fingerprint;
+    forms.userName = [s] { return s->User().Name(); };
     StaffForms::Register(*systemWin, forms);
 
     // The card-operation commission editor shares setting 105 with the

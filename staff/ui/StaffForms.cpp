@@ -4,6 +4,9 @@
 #include "Tfm_AttendanceEmployeeQueueClass.h"
 #include "Tfm_EmployeeAttendance.h"
 #include "Tfm_EmployeeMonthAttentanceSheet.h"
+#include "TfrmCheckWorkClassList.h"
+#include "TfrmCheckWorkLogList.h"
+#include "TfrmCheckWorkStatusList.h"
 #include "TfrmEmployeeList.h"
 #include "TfrmWageItemList.h"
 #include "core/tools/Exceptions.h"
@@ -32,35 +35,66 @@ void StaffForms::Register(TdmSystemWin &systemWin, const StaffServices &services
 
 void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices &services)
 {
-    // The shop chooses its attendance method; the check-work screens of the
-    // other method are not built yet.
+    // The shop chooses its attendance method: shift classes, roster and
+    // punches, or records entered by hand (check-work).
     auto newMethod = [services] { return services.newAttendance && services.newAttendance(); };
     auto refuse = [](FunctionCall &call, const QString &text) {
         call.message = text;
         return false;
     };
-    systemWin.RegisterFunction(602, [services, newMethod, refuse](FunctionCall &call) {
-        if (!newMethod())
-            return refuse(call, NotYetProvided().message());
+    CheckWorkContext checkWork;
+    checkWork.db = services.db;
+    checkWork.now = services.now;
+    checkWork.userName = services.userName;
+    checkWork.runFunction = [&systemWin](int functionId, QString &message) {
+        return systemWin.RunFunction(functionId, message);
+    };
+    systemWin.RegisterFunction(602, [services, newMethod](FunctionCall &call) {
+        if (!newMethod()) {
+            CheckWorkStore store(*services.db);
+            TfrmCheckWorkClassList list(store, call.parent);
+            list.Reload();
+            list.exec();
+            return true;
+        }
         Tfm_AttendanceClassSetting form(services, call.parent);
         form.SetReadOnly(call.readOnly);
         form.Prepare();
         form.exec();
         return true;
     });
-    systemWin.RegisterFunction(603, [services, newMethod, refuse](FunctionCall &call) {
-        if (!newMethod())
-            return refuse(call, NotYetProvided().message());
+    systemWin.RegisterFunction(603, [services, newMethod, checkWork](FunctionCall &call) {
+        if (!newMethod()) {
+            CheckWorkStore store(*services.db);
+            TfrmCheckWorkLogEdit form(store, checkWork, 1, 0, QString(), call.parent);
+            form.exec();
+            return true;
+        }
         Tfm_EmployeeAttendance form(services, call.parent);
         form.Prepare();
         form.exec();
         return true;
     });
-    for (int id : {604, 606}) {
-        systemWin.RegisterFunction(id, [newMethod, refuse](FunctionCall &call) {
-            return refuse(call, newMethod() ? QStringLiteral("该模块只能用于考勤旧方式") : NotYetProvided().message());
-        });
-    }
+    systemWin.RegisterFunction(604, [services, newMethod, refuse, checkWork](FunctionCall &call) {
+        if (newMethod())
+            return refuse(call, QStringLiteral("该模块只能用于考勤旧方式"));
+        CheckWorkStore store(*services.db);
+        TfrmCheckWorkLogList list(store, checkWork, call.parent);
+        list.Reload();
+        list.exec();
+        return true;
+    });
+    systemWin.RegisterFunction(606, [services, newMethod, refuse](FunctionCall &call) {
+        if (newMethod())
+            return refuse(call, QStringLiteral("该模块只能用于考勤旧方式"));
+        CheckWorkStore store(*services.db);
+        TfrmCheckWorkStatusList list(store, call.parent);
+        list.Reload();
+        list.exec();
+        return true;
+    });
+    // The check-work method's 605 is a list of the database's own reports,
+    // not built yet.
     systemWin.RegisterFunction(605, [services, newMethod, refuse](FunctionCall &call) {
         if (!newMethod())
             return refuse(call, NotYetProvided().message());

@@ -46,10 +46,12 @@ struct StaffServices
     std::function<int(const QString &cardCode, QString &name)> findByCard;
     std::function<void(int employeeId, QString &cardCode, QString &name)> cardAndName;
     FingerprintReader *fingerprint = nullptr;
+    // The logged-in user's name (who last changed a check-work record).
+    std::function<QString()> userName;
 };
 
 // The employee list (201), the wage items (204) and the attendance screens
-// of the shift-and-roster method (602, 603, 605, 608), registered with the
+// (602-606, 608) of the method the shop chose, registered with the
 // dispatcher at start-up. A read-only right opens them read-only.
 class StaffForms
 {

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -61,6 +62,12 @@ Tfm_AttendanceEmployeeQueueClass::Tfm_AttendanceEmployeeQueueClass(const StaffSe
     TabSet_Mode->addTab(QStringLiteral("2.员工的月份排班"));
     RzURLLabel_PrintReport = new QLabel(QStringLiteral("<a href='print'>打印月员工排班表</a>"), this);
     DBGridEh_QueueClass = AttendanceGrid::Make(this);
+    Panel_Ready = new QWidget(this);
+    ProgressBar_Ready = new QProgressBar(Panel_Ready);
+    auto *ready = new QHBoxLayout(Panel_Ready);
+    ready->addWidget(new QLabel(QStringLiteral("初始化进度"), Panel_Ready));
+    ready->addWidget(ProgressBar_Ready, 1);
+    Panel_Ready->hide();
     DBGridEh_QueueClass->installEventFilter(this);
 
     m_legend1 = new QLabel(this);
@@ -96,6 +103,7 @@ Tfm_AttendanceEmployeeQueueClass::Tfm_AttendanceEmployeeQueueClass(const StaffSe
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Panel_Caption);
+    layout->addWidget(Panel_Ready);
     layout->addWidget(TabSet_Mode);
     layout->addWidget(DBGridEh_QueueClass, 1);
     layout->addWidget(m_legend1);
@@ -180,11 +188,16 @@ void Tfm_AttendanceEmployeeQueueClass::reloadView()
                                             + QString::fromUtf8(kRosterWeekdays[d.date.dayOfWeek() - 1]) + QLatin1Char('|')
                                             + classes.at(d.classIndex).name);
     }
+    // Many columns: the progress shows while they are made.
+    Panel_Ready->show();
+    ProgressBar_Ready->setRange(0, int(titles.size()));
+    ProgressBar_Ready->setValue(0);
     DBGridEh_QueueClass->setUpdatesEnabled(false);
     DBGridEh_QueueClass->clear();
     DBGridEh_QueueClass->setColumnCount(int(titles.size()));
     DBGridEh_QueueClass->setRowCount(int(m_shown.size()));
     DBGridEh_QueueClass->setHorizontalHeaderLabels(titles);
+    ProgressBar_Ready->setValue(int(titles.size()));
     DBGridEh_QueueClass->setColumnWidth(0, 60);
     DBGridEh_QueueClass->setColumnWidth(1, 70);
     const int classWidth = (m_mode == 1 && classes.size() == 1) ? 60 : 36;
@@ -207,6 +220,7 @@ void Tfm_AttendanceEmployeeQueueClass::reloadView()
     }
     paintCells();
     DBGridEh_QueueClass->setUpdatesEnabled(true);
+    Panel_Ready->hide();
 
     m_monthFilters->setVisible(m_mode == 2);
     m_legend1->setVisible(m_mode == 1);

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QProgressBar;
 class QTabBar;
 class QTableWidget;
 
@@ -66,6 +67,8 @@ private:
     QPushButton *Btn_AppendMonth = nullptr;
     QLabel *Panel_Caption = nullptr;
     QTabBar *TabSet_Mode = nullptr;
+    QWidget *Panel_Ready = nullptr;
+    QProgressBar *ProgressBar_Ready = nullptr;
     QTableWidget *DBGridEh_QueueClass = nullptr;
     QLabel *m_legend1 = nullptr;
     QLabel *m_legend2 = nullptr;

@@ -308,6 +308,7 @@ Tfm_EmployeeAttendanceResult::Tfm_EmployeeAttendanceResult(int seconds, const At
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("考勤结果"));
+    setAccessibleName(QStringLiteral("员工考勤结果"));
     auto *form = new QFormLayout(this);
     auto *date = new QLabel(result.date.toString(QStringLiteral("yyyy-MM-dd")), this);
     auto *cls = new QLabel(result.classText, this);

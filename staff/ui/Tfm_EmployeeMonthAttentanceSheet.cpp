@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -61,6 +62,12 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
     TabSet1->addTab(QStringLiteral("2.员工月考勤汇总"));
 
     DBGridEh_QueueClass = AttendanceGrid::Make(this);
+    Panel_Ready = new QWidget(this);
+    ProgressBar_Ready = new QProgressBar(Panel_Ready);
+    auto *ready = new QHBoxLayout(Panel_Ready);
+    ready->addWidget(new QLabel(QStringLiteral("初始化进度"), Panel_Ready));
+    ready->addWidget(ProgressBar_Ready, 1);
+    Panel_Ready->hide();
     DBGridEh_Total = AttendanceGrid::Make(this);
     DBGridEh_Total->setSelectionBehavior(QAbstractItemView::SelectRows);
     const QStringList totalTitles{QStringLiteral("员工|编号"), QStringLiteral("员工|姓名"), QStringLiteral("班次"),
@@ -105,6 +112,7 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(Panel_Ready);
     layout->addWidget(TabSet1);
     layout->addWidget(m_pages, 1);
 
@@ -203,11 +211,16 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
         titles << AttendanceGrid::Title(d.date.toString(QStringLiteral("dd")) + QLatin1Char('|')
                                         + QString::fromUtf8(kSheetWeekdays[d.date.dayOfWeek() - 1]) + QLatin1Char('|')
                                         + m_month->Classes().at(d.classIndex).name);
+    // Many columns: the progress shows while they are made.
+    Panel_Ready->show();
+    ProgressBar_Ready->setRange(0, int(titles.size()));
+    ProgressBar_Ready->setValue(0);
     DBGridEh_QueueClass->setUpdatesEnabled(false);
     DBGridEh_QueueClass->clear();
     DBGridEh_QueueClass->setColumnCount(int(titles.size()));
     DBGridEh_QueueClass->setRowCount(int(m_shown.size()));
     DBGridEh_QueueClass->setHorizontalHeaderLabels(titles);
+    ProgressBar_Ready->setValue(int(titles.size()));
     DBGridEh_QueueClass->setColumnWidth(0, 60);
     DBGridEh_QueueClass->setColumnWidth(1, 70);
     for (int col = 2; col < titles.size(); ++col)
@@ -227,6 +240,7 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
     }
     paintSheet();
     DBGridEh_QueueClass->setUpdatesEnabled(true);
+    Panel_Ready->hide();
 }
 
 void Tfm_EmployeeMonthAttentanceSheet::paintSheet()

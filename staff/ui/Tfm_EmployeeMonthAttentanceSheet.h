@@ -14,6 +14,7 @@ class QDateTimeEdit;
 class QDoubleSpinBox;
 class QPlainTextEdit;
 class QStackedWidget;
+class QProgressBar;
 class QTabBar;
 class QTableWidget;
 
@@ -63,6 +64,8 @@ private:
     QComboBox *ComboBox_Class = nullptr;
     QComboBox *ComboBox_Month = nullptr;
     QTabBar *TabSet1 = nullptr;
+    QWidget *Panel_Ready = nullptr;
+    QProgressBar *ProgressBar_Ready = nullptr;
     QStackedWidget *m_pages = nullptr;
     QTableWidget *DBGridEh_QueueClass = nullptr;
     QTableWidget *DBGridEh_Total = nullptr;

@@ -1,0 +1,102 @@
+#include "CheckWorkListForm.h"
+
+#include "core/data/MemTableModel.h"
+#include "core/gui/MessageService.h"
+#include "shell/HandlerGuard.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quellix {
+
+CheckWorkListForm::CheckWorkListForm(const QString &title, std::span<const ListGrid::Column> columns, QWidget *parent)
+    : QDialog(parent), m_list(std::make_unique<MemTable>())
+{
+    setWindowTitle(title);
+    resize(760, 440);
+    ListGrid::DefineColumns(*m_list, columns);
+    m_menuBar = new QMenuBar(this);
+    m_menu = m_menuBar->addMenu(QStringLiteral("操作(&O)"));
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_grid = ListGrid::Make(this, *m_list, m_model, false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_menuBar);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_grid, 1);
+}
+
+CheckWorkListForm::~CheckWorkListForm() = default;
+
+void CheckWorkListForm::AddCommand(const QString &caption, const QString &menuCaption, std::function<void()> work)
+{
+    QAction *menuAction = m_menu->addAction(menuCaption);
+    QAction *toolAction = m_toolBar->addAction(caption);
+    connect(menuAction, &QAction::triggered, this, [work] { HandlerGuard::Run(nullptr, work); });
+    connect(toolAction, &QAction::triggered, menuAction, &QAction::trigger);
+}
+
+void CheckWorkListForm::Trigger(const QString &caption)
+{
+    for (QAction *a : m_toolBar->actions())
+        if (a->text() == caption)
+            a->trigger();
+}
+
+int CheckWorkListForm::CurrentId() const
+{
+    return m_list->isEmpty() ? 0 : m_list->value(QStringLiteral("intID")).toInt();
+}
+
+void CheckWorkListForm::GoToId(int id)
+{
+    if (!m_list->locate(QStringLiteral("intID"), id))
+        m_list->first();
+}
+
+void CheckWorkListForm::GoLast() { m_list->last(); }
+
+void CheckWorkListForm::AddEditCommands(const QString &newCaption)
+{
+    AddCommand(newCaption, newCaption, [this] { mnuNewClick(); });
+    AddCommand(QStringLiteral("修改"), QStringLiteral("修改"), [this] { mnuEditClick(); });
+    AddCommand(QStringLiteral("删除"), QStringLiteral("删除"), [this] { mnuDelClick(); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuEditClick(); }); });
+}
+
+void CheckWorkListForm::mnuNewClick()
+{
+    runEditor(1, 0);
+    Reload();
+    GoLast();
+}
+
+void CheckWorkListForm::mnuEditClick()
+{
+    const int id = CurrentId();
+    if (id == 0)
+        return;
+    runEditor(2, id);
+    Reload();
+    GoToId(id);
+}
+
+void CheckWorkListForm::mnuDelClick()
+{
+    const int id = CurrentId();
+    if (id == 0)
+        return;
+    if (MessageService::question(deleteQuestion(), MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+        != MessageService::Answer::Yes)
+        return;
+    deleteRow(id);
+    Reload();
+    MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), this);
+}
+
+} // namespace quellix

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ListGrid.h"
+#include "core/data/MemTable.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QMenuBar;
+class QTableView;
+class QToolBar;
+
+namespace quellix {
+
+class MemTableModel;
+
+// The frame the check-work lists share: a menu "操作(&O)" and a tool bar with
+// the same commands over a read-only grid of whole rows, whose every
+// command's failure is shown with its text.
+class CheckWorkListForm : public QDialog
+{
+    Q_OBJECT
+public:
+    ~CheckWorkListForm() override;
+
+    // The command of that caption (tool bar), as a person would press it.
+    void Trigger(const QString &caption);
+    MemTable &List() { return *m_list; }
+    QTableView *Grid() const { return m_grid; }
+    // The key of the current row; 0 when the list is empty.
+    int CurrentId() const;
+    void GoToId(int id);
+    void GoLast();
+
+    virtual void Reload() = 0;
+    // New: the editor in mode 1, then the list from its last row. Edit: in
+    // mode 2 for the current row, then back to it. Delete: after the
+    // question, then "删除成功！".
+    virtual void mnuNewClick();
+    virtual void mnuEditClick();
+    virtual void mnuDelClick();
+
+protected:
+    // Runs the editor (mode 1 new, 2 edit) over the row of that id.
+    virtual void runEditor(int mode, int id) = 0;
+    virtual QString deleteQuestion() = 0;
+    virtual void deleteRow(int id) = 0;
+    // The four commands every list has: 新增, 修改 (also a double-click), 删除 and 退出.
+    void AddEditCommands(const QString &newCaption);
+    CheckWorkListForm(const QString &title, std::span<const ListGrid::Column> columns, QWidget *parent);
+    // Adds a command to the menu (menuCaption) and the tool bar (caption).
+    void AddCommand(const QString &caption, const QString &menuCaption, std::function<void()> work);
+    QMenu *Menu() const { return m_menu; }
+    QMenuBar *MenuBar() const { return m_menuBar; }
+
+private:
+    std::unique_ptr<MemTable> m_list;
+    MemTableModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_menu = nullptr;
+    QToolBar *m_toolBar = nullptr;
+};
+
+} // namespace quellix

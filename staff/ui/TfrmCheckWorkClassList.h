@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CheckWorkListForm.h"
+#include "staff/CheckWorkStore.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QSpinBox;
+
+namespace quellix {
+
+// The shifts of the check-work method, by display order.
+class TfrmCheckWorkClassList : public CheckWorkListForm
+{
+    Q_OBJECT
+public:
+    TfrmCheckWorkClassList(CheckWorkStore &store, QWidget *parent = nullptr);
+    void Reload() override;
+
+protected:
+    void runEditor(int mode, int id) override;
+    QString deleteQuestion() override;
+    void deleteRow(int id) override;
+
+private:
+    CheckWorkStore &m_store;
+};
+
+// One shift: mode 1 new, mode 2 edit.
+class TfrmCheckWorkClassEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmCheckWorkClassEdit(CheckWorkStore &store, int mode, int id, const QString &caption, QWidget *parent = nullptr);
+
+    void BtnOKClick();
+    void BtnApplyClick();
+    QSpinBox *ShowNoEdit() const { return m_showNo; }
+    QLineEdit *NameEdit() const { return m_name; }
+    QLineEdit *BeginEdit() const { return m_begin; }
+    QLineEdit *EndEdit() const { return m_end; }
+
+private:
+    bool save();
+    void showShift();
+
+    CheckWorkStore &m_store;
+    int m_mode;
+    CheckWorkStore::Shift m_shift;
+    QSpinBox *m_showNo = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_begin = nullptr;
+    QLineEdit *m_end = nullptr;
+};
+
+} // namespace quellix

@@ -1,0 +1,154 @@
+#include "TfrmCheckWorkStatusList.h"
+
+#include "FieldNavigation.h"
+#include "core/gui/MessageService.h"
+#include "shell/HandlerGuard.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quellix {
+
+namespace {
+
+const ListGrid::Column kStatusColumns[] = {
+    {"intID", "intID", FieldType::Integer, false},
+    {"intShowNO", "序号", FieldType::Integer, true},
+    {"vhrName", "考勤评定", FieldType::WideString, true},
+    {"vhrInOut", "考勤类型", FieldType::WideString, true},
+    {"vhrProperty", "奖惩", FieldType::WideString, true},
+    {"decCWMoney", "金额", FieldType::Float, true},
+};
+
+} // namespace
+
+TfrmCheckWorkStatusList::TfrmCheckWorkStatusList(CheckWorkStore &store, QWidget *parent)
+    : CheckWorkListForm(QStringLiteral("考勤评定"), kStatusColumns, parent), m_store(store)
+{
+    AddEditCommands(QStringLiteral("新增"));
+    AddCommand(QStringLiteral("退出"), QStringLiteral("退出"), [this] { reject(); });
+}
+
+void TfrmCheckWorkStatusList::Reload() { m_store.LoadStatusList(List()); }
+
+void TfrmCheckWorkStatusList::runEditor(int mode, int id)
+{
+    TfrmCheckWorkStatusEdit edit(m_store, mode, id, windowTitle(), this);
+    edit.exec();
+}
+
+QString TfrmCheckWorkStatusList::deleteQuestion()
+{
+    return QStringLiteral("是否确定要删除考勤评定：") + List().asString(QStringLiteral("vhrName")) + QLatin1Char(' ')
+           + List().asString(QStringLiteral("intShowNO"));
+}
+
+void TfrmCheckWorkStatusList::deleteRow(int id) { m_store.DeleteStatus(id); }
+
+// ---------------------------------------------------------------------------
+
+TfrmCheckWorkStatusEdit::TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode, int id, const QString &caption,
+                                                 QWidget *parent)
+    : QDialog(parent), m_store(store), m_mode(mode)
+{
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("考勤评定") : caption);
+    if (mode == 2)
+        m_status = m_store.LoadStatus(id);
+    auto *heading = new QLabel(QStringLiteral("考勤评定设置"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    m_showNo = new QSpinBox(this);
+    m_showNo->setRange(0, 99999);
+    m_name = new QLineEdit(this);
+    m_inOut = new QComboBox(this);
+    m_inOut->addItem(QStringLiteral("特殊"), 0);
+    m_inOut->addItem(QStringLiteral("上班"), 1);
+    m_inOut->addItem(QStringLiteral("下班"), 2);
+    m_property = new QComboBox(this);
+    m_property->addItem(QStringLiteral("惩罚"), -1);
+    m_property->addItem(QStringLiteral("奖励"), 1);
+    m_money = new QSpinBox(this);
+    m_money->setRange(0, 99999999);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("序号"), m_showNo);
+    form->addRow(QStringLiteral("考勤评定"), m_name);
+    form->addRow(QStringLiteral("考勤类型"), m_inOut);
+    form->addRow(QStringLiteral("奖惩"), m_property);
+    form->addRow(QStringLiteral("金额"), m_money);
+    auto *navigation = new FieldNavigation(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_showNo, m_name, m_inOut, m_property, m_money})
+        navigation->watch(w);
+
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    auto *apply = new QPushButton(QStringLiteral("应用(&A)"), this);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    for (QPushButton *b : {ok, apply, cancel})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(apply);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnOKClick(); }); });
+    connect(apply, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnApplyClick(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    showStatus();
+}
+
+void TfrmCheckWorkStatusEdit::showStatus()
+{
+    m_showNo->setValue(m_status.showNo);
+    m_name->setText(m_status.name);
+    m_inOut->setCurrentIndex(std::max(0, m_inOut->findData(m_status.inOut)));
+    m_property->setCurrentIndex(std::max(0, m_property->findData(m_status.property)));
+    m_money->setValue(int(std::lround(m_status.money)));
+    m_showNo->setFocus();
+}
+
+bool TfrmCheckWorkStatusEdit::save()
+{
+    CheckWorkStore::Status status = m_status;
+    status.showNo = m_showNo->value();
+    status.name = m_name->text();
+    status.inOut = m_inOut->currentData().toInt();
+    status.property = m_property->currentData().toInt();
+    status.money = m_money->value();
+    const QString refusal = m_store.CheckStatus(status);
+    if (!refusal.isEmpty()) {
+        MessageService::information(refusal, MessageService::hintCaption(), this);
+        m_name->setFocus();
+        return false;
+    }
+    m_store.SaveStatus(status);
+    m_status = status;
+    return true;
+}
+
+void TfrmCheckWorkStatusEdit::BtnOKClick()
+{
+    if (save())
+        accept();
+}
+
+void TfrmCheckWorkStatusEdit::BtnApplyClick()
+{
+    if (!save() || m_mode != 1)
+        return;
+    m_status = CheckWorkStore::Status{};
+    showStatus();
+}
+
+} // namespace quellix
