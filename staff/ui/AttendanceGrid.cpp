@@ -1,6 +1,13 @@
 #include "AttendanceGrid.h"
 
+#include "data_access/PickList.h"
+#include "data_access/Tdm_DAO.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 
 namespace quellix {
@@ -49,6 +56,68 @@ QString AttendanceGrid::Title(const QString &piped)
 {
     QString title = piped;
     return title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
+
+QString AttendanceGrid::DayTitle(const QDate &date, const QString &className)
+{
+    static const char *const weekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
+    return Title(date.toString(QStringLiteral("dd")) + QLatin1Char('|') + QString::fromUtf8(weekdays[date.dayOfWeek() - 1])
+                 + QLatin1Char('|') + className);
+}
+
+void AttendanceGrid::FillFilters(Tdm_DAO &dao, QComboBox *jobs, QComboBox *classes)
+{
+    PickList jobList;
+    dao.GetJobList(jobList);
+    jobs->addItem(QStringLiteral("00000:全部"), 0);
+    for (int i = 0; i < jobList.count(); ++i)
+        jobs->addItem(jobList.text(i), jobList.id(i));
+    PickList classList;
+    dao.GetAttendanceClassList(classList);
+    classes->addItem(QStringLiteral("00:全部班次"), 0);
+    for (int i = 0; i < classList.count(); ++i)
+        classes->addItem(classList.text(i), classList.id(i));
+    classes->setCurrentIndex(classList.isEmpty() ? 0 : 1);
+}
+
+void AttendanceGrid::ShowEmployees(QTableWidget *grid, const QList<AttendanceStore::Employee> &employees,
+                                   const QStringList &titles, int blank, int classWidth)
+{
+    grid->clear();
+    grid->setColumnCount(int(titles.size()));
+    grid->setRowCount(int(employees.size()));
+    grid->setHorizontalHeaderLabels(titles);
+    grid->setColumnWidth(0, 60);
+    grid->setColumnWidth(1, 70);
+    for (int col = 2; col < titles.size(); ++col)
+        grid->setColumnWidth(col, classWidth);
+    const QColor face = grid->palette().color(QPalette::Button);
+    for (int r = 0; r < employees.size(); ++r) {
+        auto *code = new QTableWidgetItem(employees.at(r).code);
+        code->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        code->setBackground(face);
+        auto *name = new QTableWidgetItem(employees.at(r).name);
+        name->setBackground(face);
+        grid->setItem(r, 0, code);
+        grid->setItem(r, 1, name);
+        for (int b = 0; b < blank; ++b) {
+            auto *empty = new QTableWidgetItem;
+            empty->setBackground(face);
+            grid->setItem(r, 2 + b, empty);
+        }
+    }
+}
+
+QWidget *AttendanceGrid::MakeProgressPanel(QWidget *parent, QProgressBar *&bar)
+{
+    auto *panel = new QWidget(parent);
+    bar = new QProgressBar(panel);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("初始化进度"), panel));
+    layout->addWidget(bar, 1);
+    panel->hide();
+    return panel;
 }
 
 } // namespace quellix

@@ -1,11 +1,18 @@
 #pragma once
 
-#include <QString>
+#include "staff/AttendanceStore.h"
 
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QProgressBar;
 class QTableWidget;
 class QWidget;
 
 namespace quellix {
+
+class Tdm_DAO;
 
 // The day grids of the attendance screens: a cell's text carries its marks
 // ("\r" and "\n") as the data layer writes them, and is shown here without
@@ -26,6 +33,18 @@ public:
     static void SetCell(QTableWidget *grid, int row, int column, const QString &marked, Marks marks);
     // Two-line or three-line column titles ("dd|周|班次" becomes three lines).
     static QString Title(const QString &piped);
+    // A class-day column's title: day of the month, weekday and class.
+    static QString DayTitle(const QDate &date, const QString &className);
+
+    // The job filter ("00000:全部" and the jobs) and the class filter
+    // ("00:全部班次" and the classes, the first class chosen when any).
+    static void FillFilters(Tdm_DAO &dao, QComboBox *jobs, QComboBox *classes);
+    // Rows of employees (code and name on the button face, then `blank`
+    // such columns) under the titles; the other columns are left empty.
+    static void ShowEmployees(QTableWidget *grid, const QList<AttendanceStore::Employee> &employees,
+                              const QStringList &titles, int blank, int classWidth);
+    // The "初始化进度" panel shown while many columns are made.
+    static QWidget *MakeProgressPanel(QWidget *parent, QProgressBar *&bar);
 };
 
 } // namespace quellix

@@ -5,7 +5,9 @@
 #include "shell/HandlerGuard.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
@@ -60,6 +62,23 @@ void CheckWorkListForm::GoToId(int id)
 }
 
 void CheckWorkListForm::GoLast() { m_list->last(); }
+
+QHBoxLayout *CheckWorkListForm::ButtonRow(QDialog *dialog,
+                                          std::initializer_list<std::pair<QString, std::function<void()>>> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto &[caption, work] : buttons) {
+        auto *button = new QPushButton(caption, dialog);
+        button->setAutoDefault(false);
+        if (work)
+            connect(button, &QPushButton::clicked, dialog, [work] { HandlerGuard::Run(nullptr, work); });
+        else
+            connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+        row->addWidget(button);
+    }
+    return row;
+}
 
 void CheckWorkListForm::AddEditCommands(const QString &newCaption)
 {

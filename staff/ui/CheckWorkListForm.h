@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QMenu;
 class QMenuBar;
 class QTableView;
@@ -42,6 +43,10 @@ public:
     virtual void mnuNewClick();
     virtual void mnuEditClick();
     virtual void mnuDelClick();
+
+    // The editors' row of buttons, right-aligned; a button without work
+    // closes its dialog.
+    static QHBoxLayout *ButtonRow(QDialog *dialog, std::initializer_list<std::pair<QString, std::function<void()>>> buttons);
 
 protected:
     // Runs the editor (mode 1 new, 2 edit) over the row of that id.

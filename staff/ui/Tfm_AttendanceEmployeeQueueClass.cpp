@@ -22,8 +22,6 @@ namespace quellix {
 
 namespace {
 
-const char *const kRosterWeekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
-
 QString rosterLegend(const QStringList &parts)
 {
     // Grey and green words are shown in their colour.
@@ -62,12 +60,7 @@ Tfm_AttendanceEmployeeQueueClass::Tfm_AttendanceEmployeeQueueClass(const StaffSe
     TabSet_Mode->addTab(QStringLiteral("2.员工的月份排班"));
     RzURLLabel_PrintReport = new QLabel(QStringLiteral("<a href='print'>打印月员工排班表</a>"), this);
     DBGridEh_QueueClass = AttendanceGrid::Make(this);
-    Panel_Ready = new QWidget(this);
-    ProgressBar_Ready = new QProgressBar(Panel_Ready);
-    auto *ready = new QHBoxLayout(Panel_Ready);
-    ready->addWidget(new QLabel(QStringLiteral("初始化进度"), Panel_Ready));
-    ready->addWidget(ProgressBar_Ready, 1);
-    Panel_Ready->hide();
+    Panel_Ready = AttendanceGrid::MakeProgressPanel(this, ProgressBar_Ready);
     DBGridEh_QueueClass->installEventFilter(this);
 
     m_legend1 = new QLabel(this);
@@ -137,20 +130,10 @@ Tfm_AttendanceEmployeeQueueClass::~Tfm_AttendanceEmployeeQueueClass() = default;
 
 void Tfm_AttendanceEmployeeQueueClass::Prepare()
 {
-    PickList jobs;
-    m_services.dao->GetJobList(jobs);
-    ComboBox_PersCategory->addItem(QStringLiteral("00000:全部"), 0);
-    for (int i = 0; i < jobs.count(); ++i)
-        ComboBox_PersCategory->addItem(jobs.text(i), jobs.id(i));
+    AttendanceGrid::FillFilters(*m_services.dao, ComboBox_PersCategory, ComboBox_Class);
     QStringList months;
     m_services.dao->GetRosterMonthList(months);
     ComboBox_Month->addItems(months);
-    PickList classes;
-    m_services.dao->GetAttendanceClassList(classes);
-    ComboBox_Class->addItem(QStringLiteral("00:全部班次"), 0);
-    for (int i = 0; i < classes.count(); ++i)
-        ComboBox_Class->addItem(classes.text(i), classes.id(i));
-    ComboBox_Class->setCurrentIndex(classes.isEmpty() ? 0 : 1);
     reloadView();
     m_loaded = true;
 }
@@ -184,40 +167,16 @@ void Tfm_AttendanceEmployeeQueueClass::reloadView()
     } else {
         titles << AttendanceGrid::Title(QStringLiteral("日|周|班次"));
         for (const AttendanceMonth::ClassDay &d : m_month->ClassDays())
-            titles << AttendanceGrid::Title(d.date.toString(QStringLiteral("dd")) + QLatin1Char('|')
-                                            + QString::fromUtf8(kRosterWeekdays[d.date.dayOfWeek() - 1]) + QLatin1Char('|')
-                                            + classes.at(d.classIndex).name);
+            titles << AttendanceGrid::DayTitle(d.date, classes.at(d.classIndex).name);
     }
     // Many columns: the progress shows while they are made.
     Panel_Ready->show();
     ProgressBar_Ready->setRange(0, int(titles.size()));
     ProgressBar_Ready->setValue(0);
     DBGridEh_QueueClass->setUpdatesEnabled(false);
-    DBGridEh_QueueClass->clear();
-    DBGridEh_QueueClass->setColumnCount(int(titles.size()));
-    DBGridEh_QueueClass->setRowCount(int(m_shown.size()));
-    DBGridEh_QueueClass->setHorizontalHeaderLabels(titles);
+    AttendanceGrid::ShowEmployees(DBGridEh_QueueClass, m_shown, titles, m_mode == 2 ? 1 : 0,
+                                  (m_mode == 1 && classes.size() == 1) ? 60 : 36);
     ProgressBar_Ready->setValue(int(titles.size()));
-    DBGridEh_QueueClass->setColumnWidth(0, 60);
-    DBGridEh_QueueClass->setColumnWidth(1, 70);
-    const int classWidth = (m_mode == 1 && classes.size() == 1) ? 60 : 36;
-    for (int col = 2; col < titles.size(); ++col)
-        DBGridEh_QueueClass->setColumnWidth(col, classWidth);
-    const QColor face = palette().color(QPalette::Button);
-    for (int r = 0; r < m_shown.size(); ++r) {
-        auto *code = new QTableWidgetItem(m_shown.at(r).code);
-        code->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        code->setBackground(face);
-        auto *name = new QTableWidgetItem(m_shown.at(r).name);
-        name->setBackground(face);
-        DBGridEh_QueueClass->setItem(r, 0, code);
-        DBGridEh_QueueClass->setItem(r, 1, name);
-        if (m_mode == 2) {
-            auto *blank = new QTableWidgetItem;
-            blank->setBackground(face);
-            DBGridEh_QueueClass->setItem(r, 2, blank);
-        }
-    }
     paintCells();
     DBGridEh_QueueClass->setUpdatesEnabled(true);
     Panel_Ready->hide();

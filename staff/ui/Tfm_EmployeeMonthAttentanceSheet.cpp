@@ -26,8 +26,6 @@ namespace quellix {
 
 namespace {
 
-const char *const kSheetWeekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
-
 QString countText(int n) { return n == 0 ? QString() : QString::number(n); }
 
 // "#.##": no decimals that are zero, nothing at all for zero.
@@ -62,12 +60,7 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
     TabSet1->addTab(QStringLiteral("2.员工月考勤汇总"));
 
     DBGridEh_QueueClass = AttendanceGrid::Make(this);
-    Panel_Ready = new QWidget(this);
-    ProgressBar_Ready = new QProgressBar(Panel_Ready);
-    auto *ready = new QHBoxLayout(Panel_Ready);
-    ready->addWidget(new QLabel(QStringLiteral("初始化进度"), Panel_Ready));
-    ready->addWidget(ProgressBar_Ready, 1);
-    Panel_Ready->hide();
+    Panel_Ready = AttendanceGrid::MakeProgressPanel(this, ProgressBar_Ready);
     DBGridEh_Total = AttendanceGrid::Make(this);
     DBGridEh_Total->setSelectionBehavior(QAbstractItemView::SelectRows);
     const QStringList totalTitles{QStringLiteral("员工|编号"), QStringLiteral("员工|姓名"), QStringLiteral("班次"),
@@ -152,17 +145,7 @@ Tfm_EmployeeMonthAttentanceSheet::~Tfm_EmployeeMonthAttentanceSheet() = default;
 
 void Tfm_EmployeeMonthAttentanceSheet::Prepare()
 {
-    PickList jobs;
-    m_services.dao->GetJobList(jobs);
-    ComboBox_PersCategory->addItem(QStringLiteral("00000:全部"), 0);
-    for (int i = 0; i < jobs.count(); ++i)
-        ComboBox_PersCategory->addItem(jobs.text(i), jobs.id(i));
-    PickList classes;
-    m_services.dao->GetAttendanceClassList(classes);
-    ComboBox_Class->addItem(QStringLiteral("00:全部班次"), 0);
-    for (int i = 0; i < classes.count(); ++i)
-        ComboBox_Class->addItem(classes.text(i), classes.id(i));
-    ComboBox_Class->setCurrentIndex(classes.isEmpty() ? 0 : 1);
+    AttendanceGrid::FillFilters(*m_services.dao, ComboBox_PersCategory, ComboBox_Class);
     QStringList months;
     m_services.dao->GetAttendanceMonthList(months);
     ComboBox_Month->addItems(months);
@@ -208,36 +191,14 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
     QStringList titles{AttendanceGrid::Title(QStringLiteral("员工|编号")), AttendanceGrid::Title(QStringLiteral("员工|姓名")),
                        AttendanceGrid::Title(QStringLiteral("日|周|班次"))};
     for (const AttendanceMonth::ClassDay &d : m_month->ClassDays())
-        titles << AttendanceGrid::Title(d.date.toString(QStringLiteral("dd")) + QLatin1Char('|')
-                                        + QString::fromUtf8(kSheetWeekdays[d.date.dayOfWeek() - 1]) + QLatin1Char('|')
-                                        + m_month->Classes().at(d.classIndex).name);
+        titles << AttendanceGrid::DayTitle(d.date, m_month->Classes().at(d.classIndex).name);
     // Many columns: the progress shows while they are made.
     Panel_Ready->show();
     ProgressBar_Ready->setRange(0, int(titles.size()));
     ProgressBar_Ready->setValue(0);
     DBGridEh_QueueClass->setUpdatesEnabled(false);
-    DBGridEh_QueueClass->clear();
-    DBGridEh_QueueClass->setColumnCount(int(titles.size()));
-    DBGridEh_QueueClass->setRowCount(int(m_shown.size()));
-    DBGridEh_QueueClass->setHorizontalHeaderLabels(titles);
+    AttendanceGrid::ShowEmployees(DBGridEh_QueueClass, m_shown, titles, 1, 36);
     ProgressBar_Ready->setValue(int(titles.size()));
-    DBGridEh_QueueClass->setColumnWidth(0, 60);
-    DBGridEh_QueueClass->setColumnWidth(1, 70);
-    for (int col = 2; col < titles.size(); ++col)
-        DBGridEh_QueueClass->setColumnWidth(col, 36);
-    const QColor face = palette().color(QPalette::Button);
-    for (int r = 0; r < m_shown.size(); ++r) {
-        auto *code = new QTableWidgetItem(m_shown.at(r).code);
-        code->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        code->setBackground(face);
-        auto *name = new QTableWidgetItem(m_shown.at(r).name);
-        name->setBackground(face);
-        auto *blank = new QTableWidgetItem;
-        blank->setBackground(face);
-        DBGridEh_QueueClass->setItem(r, 0, code);
-        DBGridEh_QueueClass->setItem(r, 1, name);
-        DBGridEh_QueueClass->setItem(r, 2, blank);
-    }
     paintSheet();
     DBGridEh_QueueClass->setUpdatesEnabled(true);
     Panel_Ready->hide();

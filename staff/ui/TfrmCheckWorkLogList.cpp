@@ -218,27 +218,17 @@ TfrmCheckWorkLogEdit::TfrmCheckWorkLogEdit(CheckWorkStore &store, CheckWorkConte
     for (QWidget *w : std::initializer_list<QWidget *>{m_workClass, m_employee, m_inOut, m_status, m_reason, m_factTime})
         navigation->watch(w);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    auto *audit = new QPushButton(QStringLiteral("审核(&A)"), this);
-    auto *back = new QPushButton(QStringLiteral("返回(&C)"), this);
-    for (QPushButton *b : {ok, audit, back})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(audit);
-    buttons->addWidget(back);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(CheckWorkListForm::ButtonRow(this, {
+                                                        {QStringLiteral("确定(&O)"), [this] { BtnOKClick(); }},
+                                                        {QStringLiteral("审核(&A)"), [this] { btnBtnAuditingClick(); }},
+                                                        {QStringLiteral("返回(&C)"), nullptr}}));
 
     connect(m_workClass, &QComboBox::activated, this, [this] { DBCBXEh_WorkClassUpdateData(); });
     connect(m_status, &QComboBox::activated, this, [this] { DBCBXEh_StatusUpdateData(); });
     connect(m_factTimeBox, &QCheckBox::clicked, this, [this] { DBCHKEh_FactTimeClick(); });
-    connect(ok, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnOKClick(); }); });
-    connect(audit, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { btnBtnAuditingClick(); }); });
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
     showRecord();
 }
 

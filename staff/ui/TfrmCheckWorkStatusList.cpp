@@ -88,23 +88,13 @@ TfrmCheckWorkStatusEdit::TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode
     for (QWidget *w : std::initializer_list<QWidget *>{m_showNo, m_name, m_inOut, m_property, m_money})
         navigation->watch(w);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    auto *apply = new QPushButton(QStringLiteral("应用(&A)"), this);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    for (QPushButton *b : {ok, apply, cancel})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnOKClick(); }); });
-    connect(apply, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnApplyClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(CheckWorkListForm::ButtonRow(this, {
+                                                        {QStringLiteral("确定(&O)"), [this] { BtnOKClick(); }},
+                                                        {QStringLiteral("应用(&A)"), [this] { BtnApplyClick(); }},
+                                                        {QStringLiteral("取消(&C)"), nullptr}}));
     showStatus();
 }
 

@@ -46,22 +46,8 @@ protected:
         AttendancePunch::Services s;
         s.dao = m_dao.get();
         s.now = [this] { return m_common.now; };
-        s.findByCard = [this](const QString &card, QString &name) {
-            QSqlQuery q = db().query(QStringLiteral("select intID, vhrName from Employee where vhrEmpCardCode=? and "
-                                                    "ifnull(bitIsDel, 0)=0"),
-                                     {card});
-            if (!q.next())
-                return 0;
-            name = q.value(1).toString();
-            return q.value(0).toInt();
-        };
-        s.cardAndName = [this](int id, QString &card, QString &name) {
-            QSqlQuery q = db().query(QStringLiteral("select vhrEmpCardCode, vhrName from Employee where intID=?"), {id});
-            if (q.next()) {
-                card = q.value(0).toString();
-                name = q.value(1).toString();
-            }
-        };
+        s.findByCard = [this](const QString &card, QString &name) { return findEmployeeByCard(card, name); };
+        s.cardAndName = [this](int id, QString &card, QString &name) { employeeCardAndName(id, card, name); };
         return AttendancePunch(std::move(s));
     }
     int punchCount() { return scalar(QStringLiteral("select count(*) from Attendance_EmployeeRecords")).toInt(); }

@@ -58,20 +58,8 @@ protected:
         s.afterMinutes = [] { return 30; };
         s.now = [this] { return m_common.now; };
         s.isSystemAdmin = [this] { return m_admin; };
-        s.findByCard = [this](const QString &card, QString &name) {
-            QSqlQuery q = db().query(QStringLiteral("select intID, vhrName from Employee where vhrEmpCardCode=?"), {card});
-            if (!q.next())
-                return 0;
-            name = q.value(1).toString();
-            return q.value(0).toInt();
-        };
-        s.cardAndName = [this](int id, QString &card, QString &name) {
-            QSqlQuery q = db().query(QStringLiteral("select vhrEmpCardCode, vhrName from Employee where intID=?"), {id});
-            if (q.next()) {
-                card = q.value(0).toString();
-                name = q.value(1).toString();
-            }
-        };
+        s.findByCard = [this](const QString &card, QString &name) { return findEmployeeByCard(card, name); };
+        s.cardAndName = [this](int id, QString &card, QString &name) { employeeCardAndName(id, card, name); };
         s.fingerprint = &m_finger;
         return s;
     }

@@ -77,6 +77,26 @@ protected:
                                      "values (?, ?, ?, ?, ?, ?)"),
                       {code, name, isAdd, money, key, stopped ? 1 : 0});
     }
+    // The employee look-ups by card code and by id, as the attendance
+    // screens are handed them.
+    int findEmployeeByCard(const QString &card, QString &name)
+    {
+        QSqlQuery q = db().query(QStringLiteral("select intID, vhrName from Employee where vhrEmpCardCode=? and "
+                                                "ifnull(bitIsDel, 0)=0"),
+                                 {card});
+        if (!q.next())
+            return 0;
+        name = q.value(1).toString();
+        return q.value(0).toInt();
+    }
+    void employeeCardAndName(int id, QString &card, QString &name)
+    {
+        QSqlQuery q = db().query(QStringLiteral("select vhrEmpCardCode, vhrName from Employee where intID=?"), {id});
+        if (q.next()) {
+            card = q.value(0).toString();
+            name = q.value(1).toString();
+        }
+    }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
         try {
