@@ -256,23 +256,4 @@ bool AttendanceStore::ClearRoster(int employeeId, int classId, const QDate &date
            > 0;
 }
 
-bool AttendanceStore::Scheduled(int classId, const QDate &date, const QList<int> &defaults, int shopDefault,
-                                const QHash<DayKey, bool> *rosterOfEmployee, bool classWorks)
-{
-    if (rosterOfEmployee) {
-        bool anyThatDay = false;
-        for (auto it = rosterOfEmployee->constBegin(); it != rosterOfEmployee->constEnd(); ++it) {
-            if (it.key().second == date) {
-                anyThatDay = true;
-                break;
-            }
-        }
-        if (anyThatDay)
-            return rosterOfEmployee->value(DayKey(classId, date), false);
-    }
-    if (!classWorks)
-        return false;
-    return defaults.isEmpty() ? (shopDefault != 0 && classId == shopDefault) : defaults.contains(classId);
-}
-
 } // namespace quellix

@@ -86,12 +86,6 @@ public:
     bool ToggleRoster(int employeeId, int classId, const QDate &date);
     bool ClearRoster(int employeeId, int classId, const QDate &date);
 
-    // Whether the class is on the employee's schedule that day: the roster
-    // of the date when he has any row on it, else his default classes (or
-    // the shop's default class) that work that day.
-    static bool Scheduled(int classId, const QDate &date, const QList<int> &defaults, int shopDefault,
-                          const QHash<DayKey, bool> *rosterOfEmployee, bool classWorks);
-
     DbConnection &Db() const { return m_db; }
     Tdm_DAO &Dao() const { return m_dao; }
 

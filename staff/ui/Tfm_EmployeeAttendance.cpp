@@ -129,8 +129,11 @@ Tfm_EmployeeAttendance::Tfm_EmployeeAttendance(const StaffServices &services, QW
 
 Tfm_EmployeeAttendance::~Tfm_EmployeeAttendance()
 {
-    if (m_fingerTaken && m_services.fingerprint)
+    // The search was started for this form: it ends with it.
+    if (m_fingerTaken && m_services.fingerprint) {
+        m_services.fingerprint->Cancel();
         m_services.fingerprint->OnSearchFound = m_savedFinger;
+    }
 }
 
 void Tfm_EmployeeAttendance::Prepare()

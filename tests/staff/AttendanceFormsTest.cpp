@@ -30,6 +30,7 @@ class LaidFinger : public FingerprintReader
 {
 public:
     int searches = 0;
+    int cancels = 0;
     bool HasDriver() const override { return true; }
     void BeginSearch(int enrollType) override
     {
@@ -37,7 +38,7 @@ public:
         ++searches;
     }
     void BeginVerify(int, int) override {}
-    void Cancel() override {}
+    void Cancel() override { ++cancels; }
 };
 
 // 2026-03-09 is a Monday.
@@ -210,6 +211,7 @@ TEST_F(AttendanceFormsTest, TimeClockByCardKeysAndFinger)
         shot(form, "attendance-time-clock");
     }
     EXPECT_FALSE(m_finger.OnSearchFound) << "the search callback is given back";
+    EXPECT_EQ(m_finger.cancels, 1) << "the search ends with the time clock";
 }
 
 TEST_F(AttendanceFormsTest, TimeClockWaitsForTheClassChoice)
