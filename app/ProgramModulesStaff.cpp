@@ -4,6 +4,8 @@
 
 #include "commission/ui/CommissionForms.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "sale/SaleSettings.h"
+#include "sale/TDM_Sale.h"
 
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -55,6 +57,13 @@ void ProgramModules::CreateStaffModules()
     commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
     commission.readWageUnify = [e] { return e->GetJobChangeEmployeeSync(); };
     commission.writeWageUnify = [e](bool on) { e->SetJobChangeEmployeeSync(on); };
+    commission.itemGainOptions = [s, sl = sale.get()] {
+        return Tfm_PersGainSetting::Options{s->GetDistMember(), s->ReadDistCostMember(), s->GetDistCardType(),
+                                            s->GetHasDefaultSetting(),
+                                            sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate)};
+    };
+    commission.readSettingMode = [e] { return e->GetDefaultSettingMode(); };
+    commission.writeSettingMode = [e](int mode) { e->SetDefaultSettingMode(mode); };
     CommissionForms::Register(*systemWin, commission);
 }
 

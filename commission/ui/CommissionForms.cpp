@@ -2,12 +2,26 @@
 
 #include "Tfm_CardOperateGainSetting2.h"
 #include "Tfm_EmployeeWageItemSetting.h"
+#include "Tfm_PersGainSetting.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
 
 void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices &services)
 {
+    systemWin.RegisterFunction(203, [services](FunctionCall &call) {
+        bool sync = services.readKeepInStep ? services.readKeepInStep() : false;
+        int mode = services.readSettingMode ? services.readSettingMode() : 0;
+        const auto options = services.itemGainOptions ? services.itemGainOptions() : Tfm_PersGainSetting::Options{};
+        const QStringList cardTypes = services.cardTypeList ? services.cardTypeList() : QStringList();
+        Tfm_PersGainSetting::Execute(*services.db, *services.dao, sync, mode, options, cardTypes, call.readOnly,
+                                     call.parent);
+        if (services.writeKeepInStep)
+            services.writeKeepInStep(sync);
+        if (services.writeSettingMode)
+            services.writeSettingMode(mode);
+        return true;
+    });
     systemWin.RegisterFunction(207, [services](FunctionCall &call) {
         bool keepInStep = services.readKeepInStep ? services.readKeepInStep() : false;
         const QStringList cardTypes = services.cardTypeList ? services.cardTypeList() : QStringList();

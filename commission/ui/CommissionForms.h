@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tfm_PersGainSetting.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -24,9 +26,14 @@ struct CommissionServices
     // Employee setting 111: a job's wage-item amount takes its employees along.
     std::function<bool()> readWageUnify;
     std::function<void(bool)> writeWageUnify;
+    // The per-item editor (203): the shop's commission switches, and the
+    // mode it closed in, kept for the next opening of this run (0 at first).
+    std::function<Tfm_PersGainSetting::Options()> itemGainOptions;
+    std::function<int()> readSettingMode;
+    std::function<void(int)> writeSettingMode;
 };
 
-// The card-operation commission editor (207) and the wage-item amounts of
+// The per-item commission editor (203), the card-operation commission editor (207) and the wage-item amounts of
 // jobs and employees (211), registered with the dispatcher at start-up. A
 // read-only right opens them read-only.
 class CommissionForms
