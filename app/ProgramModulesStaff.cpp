@@ -64,6 +64,12 @@ void ProgramModules::CreateStaffModules()
     };
     commission.readSettingMode = [e] { return e->GetDefaultSettingMode(); };
     commission.writeSettingMode = [e](int mode) { e->SetDefaultSettingMode(mode); };
+    commission.turnoverPerCategory = [e] { return e->Kept().TurnoverGain_ItemKind; };
+    commission.distSpecify = [e] { return e->GetDistSpecify(); };
+    commission.readTurnoverSync = [e] { return e->GetTurnoverPersCategoryUpdatePersParam().toInt() != 0; };
+    commission.writeTurnoverSync = [e](bool on) {
+        e->SetTurnoverPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0"));
+    };
     CommissionForms::Register(*systemWin, commission);
 }
 

@@ -3,6 +3,8 @@
 #include "Tfm_CardOperateGainSetting2.h"
 #include "Tfm_EmployeeWageItemSetting.h"
 #include "Tfm_PersGainSetting.h"
+#include "Tfm_PersGainTurnoverSetting.h"
+#include "TurnoverCategoryEditorsPending.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -20,6 +22,17 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
             services.writeKeepInStep(sync);
         if (services.writeSettingMode)
             services.writeSettingMode(mode);
+        return true;
+    });
+    systemWin.RegisterFunction(206, [services](FunctionCall &call) {
+        if (services.turnoverPerCategory && services.turnoverPerCategory())
+            TurnoverCategoryEditorsPending::Execute();
+        bool sync = services.readTurnoverSync ? services.readTurnoverSync() : false;
+        Tfm_PersGainTurnoverSetting::Execute(*services.db, *services.dao,
+                                             services.distSpecify ? services.distSpecify() : false, sync,
+                                             call.readOnly, call.parent);
+        if (services.writeTurnoverSync)
+            services.writeTurnoverSync(sync);
         return true;
     });
     systemWin.RegisterFunction(207, [services](FunctionCall &call) {

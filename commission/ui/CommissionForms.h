@@ -31,9 +31,16 @@ struct CommissionServices
     std::function<Tfm_PersGainSetting::Options()> itemGainOptions;
     std::function<int()> readSettingMode;
     std::function<void(int)> writeSettingMode;
+    // The turnover-band editors (206): per category (setting 109), walk-in
+    // and designated apart (107), and setting 106, a job's band change takes
+    // its employees along.
+    std::function<bool()> turnoverPerCategory;
+    std::function<bool()> distSpecify;
+    std::function<bool()> readTurnoverSync;
+    std::function<void(bool)> writeTurnoverSync;
 };
 
-// The per-item commission editor (203), the card-operation commission editor (207) and the wage-item amounts of
+// The per-item commission editor (203), the turnover-band editors (206), the card-operation commission editor (207) and the wage-item amounts of
 // jobs and employees (211), registered with the dispatcher at start-up. A
 // read-only right opens them read-only.
 class CommissionForms
