@@ -65,7 +65,9 @@ void ProgramModules::CreateStaffModules()
     commission.readSettingMode = [e] { return e->GetDefaultSettingMode(); };
     commission.writeSettingMode = [e](int mode) { e->SetDefaultSettingMode(mode); };
     commission.turnoverPerCategory = [e] { return e->Kept().TurnoverGain_ItemKind; };
+    commission.turnoverTiered = [e] { return e->Kept().TurnoverGain_ItemKind_Section; };
     commission.distSpecify = [e] { return e->GetDistSpecify(); };
+    commission.distBillKind = [e] { return e->GetDistBillKind(); };
     commission.readTurnoverSync = [e] { return e->GetTurnoverPersCategoryUpdatePersParam().toInt() != 0; };
     commission.writeTurnoverSync = [e](bool on) {
         e->SetTurnoverPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0"));

@@ -57,11 +57,7 @@ void TurnoverBandRules::Load()
     m_owners.Load(m_db);
     QStringList texts;
     m_dao.GetEmployeeTurnoverBands(texts, 0);
-    m_bands.clear();
-    for (const QString &text : texts) {
-        const qsizetype comma = text.indexOf(QLatin1Char(','));
-        m_bands.append({StrToFloat(text.left(comma)), StrToFloat(text.mid(comma + 1))});
-    }
+    m_bands = BandsOf(texts);
     loadValues();
 }
 
@@ -82,15 +78,20 @@ void TurnoverBandRules::loadValues()
 
 int TurnoverBandRules::AddBand(const QString &lower, const QString &upper)
 {
+    return InsertBand(m_bands, lower, upper);
+}
+
+int TurnoverBandRules::InsertBand(QList<Band> &bands, const QString &lower, const QString &upper)
+{
     const double begin = wholeAmount(lower, "提成金额区段数值有误");
     const double end = wholeAmount(upper, "提成金额区段数值有误");
     if (begin < 0 || end < 0)
         throw Exception(QStringLiteral("提成金额数值有误"));
     if (begin >= end)
         throw Exception(QStringLiteral("提成金额上限不能小于或等于提成金额下限"));
-    int at = int(m_bands.size());
-    for (int i = 0; i < m_bands.size(); ++i) {
-        const Band &b = m_bands[i];
+    int at = int(bands.size());
+    for (int i = 0; i < bands.size(); ++i) {
+        const Band &b = bands[i];
         if (b.begin == begin && b.end == end)
             throw Exception(QStringLiteral("已经存在完全相同的提成金额区段"));
         if (b.begin > begin || (b.begin == begin && b.end > end)) {
@@ -98,8 +99,18 @@ int TurnoverBandRules::AddBand(const QString &lower, const QString &upper)
             break;
         }
     }
-    m_bands.insert(at, {begin, end});
+    bands.insert(at, {begin, end});
     return at;
+}
+
+QList<TurnoverBandRules::Band> TurnoverBandRules::BandsOf(const QStringList &texts)
+{
+    QList<Band> bands;
+    for (const QString &text : texts) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        bands.append({StrToFloat(text.left(comma)), StrToFloat(text.mid(comma + 1))});
+    }
+    return bands;
 }
 
 void TurnoverBandRules::DeleteBand(int index)

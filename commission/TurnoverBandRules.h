@@ -49,6 +49,10 @@ public:
     // compared, so two limits that round together are refused like equal
     // ones. Returns the new band's position.
     int AddBand(const QString &lower, const QString &upper);
+    // The same check and ordered insertion over any band list.
+    static int InsertBand(QList<Band> &bands, const QString &lower, const QString &upper);
+    // The "begin,end" texts of Tdm_DAO::GetEmployeeTurnoverBands as bands.
+    static QList<Band> BandsOf(const QStringList &texts);
     // Removes the band and its whole-turnover rows of every job and employee.
     void DeleteBand(int index);
 

@@ -4,6 +4,7 @@
 #include "Tfm_EmployeeWageItemSetting.h"
 #include "Tfm_PersGainSetting.h"
 #include "Tfm_PersGainTurnoverSetting.h"
+#include "Tfm_PersGainTurnoverSetting_2.h"
 #include "TurnoverCategoryEditorsPending.h"
 #include "shell/TdmSystemWin.h"
 
@@ -25,12 +26,17 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
         return true;
     });
     systemWin.RegisterFunction(206, [services](FunctionCall &call) {
-        if (services.turnoverPerCategory && services.turnoverPerCategory())
+        const auto on = [](const std::function<bool()> &setting) { return setting && setting(); };
+        const bool perCategory = on(services.turnoverPerCategory);
+        if (perCategory && on(services.turnoverTiered))
             TurnoverCategoryEditorsPending::Execute();
-        bool sync = services.readTurnoverSync ? services.readTurnoverSync() : false;
-        Tfm_PersGainTurnoverSetting::Execute(*services.db, *services.dao,
-                                             services.distSpecify ? services.distSpecify() : false, sync,
-                                             call.readOnly, call.parent);
+        bool sync = on(services.readTurnoverSync);
+        if (perCategory)
+            Tfm_PersGainTurnoverSetting_2::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
+                                                   on(services.distBillKind), call.readOnly, call.parent);
+        else
+            Tfm_PersGainTurnoverSetting::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
+                                                 call.readOnly, call.parent);
         if (services.writeTurnoverSync)
             services.writeTurnoverSync(sync);
         return true;

@@ -31,10 +31,12 @@ struct CommissionServices
     std::function<Tfm_PersGainSetting::Options()> itemGainOptions;
     std::function<int()> readSettingMode;
     std::function<void(int)> writeSettingMode;
-    // The turnover-band editors (206): per category (setting 109), walk-in
-    // and designated apart (107), and setting 106, a job's band change takes
-    // its employees along.
+    // The turnover-band editors (206): per category (setting 109), tiered
+    // (118), walk-in and designated apart (107), card bills apart (112), and
+    // setting 106, a job's band change takes its employees along.
     std::function<bool()> turnoverPerCategory;
+    std::function<bool()> turnoverTiered;
+    std::function<bool()> distBillKind;
     std::function<bool()> distSpecify;
     std::function<bool()> readTurnoverSync;
     std::function<void(bool)> writeTurnoverSync;

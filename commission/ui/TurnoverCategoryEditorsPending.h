@@ -4,9 +4,9 @@
 
 namespace quellix {
 
-// The turnover commission editors per item category, plain and tiered, are
-// not built yet: a shop that counts turnover commission per category is
-// told so when it opens the settings.
+// The tiered turnover commission editor per category, in money or customer
+// bands, is not built yet: a shop that counts its turnover commission so is
+// told when it opens the settings.
 class TurnoverCategoryEditorsPending
 {
 public:
