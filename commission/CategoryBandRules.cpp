@@ -1,11 +1,14 @@
 #include "CategoryBandRules.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/CommissionCodes.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace quellix {
 
@@ -75,6 +78,45 @@ void CategoryBandRules::Load()
     QSqlQuery jobs = m_db.query(QStringLiteral("select intID, intJobID from Employee"));
     while (jobs.next())
         m_jobOf.insert(jobs.value(0).toInt(), jobs.value(1).toInt());
+}
+
+QList<CategoryBandRules::BandRow> CategoryBandRules::BandRows(int jobId, int employeeId, bool distBillKind) const
+{
+    const QString category = m_statistics ? QStringLiteral("ifnull(intTurnoverCate,0)")
+                                          : QStringLiteral("ifnull(intItemKind,0)");
+    const QString billKind = distBillKind ? QStringLiteral("1=1") : QStringLiteral("ifnull(intBillKind,1)=1");
+    QString sql = QStringLiteral("select distinct decBeginTurnover, decEndTurnover, %1 from GainTurnoverByAreaJob where "
+                                 "intJobID=? and %2 and %3")
+                      .arg(category, rowsCondition(), billKind);
+    QVariantList params{jobId};
+    if (employeeId > 0) {
+        sql += QStringLiteral(" union select decBeginTurnover, decEndTurnover, %1 from GainTurnoverByArea where "
+                              "intEmployeeID=? and %2 and %3")
+                   .arg(category, rowsCondition(), billKind);
+        params << employeeId;
+    }
+    QSqlQuery q = m_db.query(sql, params);
+    QList<BandRow> rows;
+    while (q.next()) {
+        BandRow row{q.value(2).toInt(), q.value(0).toDouble(), q.value(1).toDouble(), QString()};
+        if (row.categoryId == 0)
+            continue; // the whole-turnover rules have bands of their own
+        row.text = FloatToStr(row.begin) + QLatin1Char('~') + FloatToStr(row.end);
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const BandRow &a, const BandRow &b) { return a.text < b.text; });
+    return rows;
+}
+
+void CategoryBandRules::Initialise(int turnoverMode)
+{
+    const QString condition = turnoverMode == 1 ? QStringLiteral("(intTurnoverMode=1) or (intTurnoverMode is null)")
+                                                : QStringLiteral("intTurnoverMode=2");
+    DbTransaction transaction(m_db);
+    m_db.exec(QStringLiteral("delete from GainTurnoverByAreaJob where ") + condition);
+    m_db.exec(QStringLiteral("delete from GainTurnoverByArea where ") + condition);
+    transaction.commit();
+    Load();
 }
 
 CategoryBandRules::Component CategoryBandRules::pairOf(Component c) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -45,6 +47,21 @@ public:
     int TurnoverMode() const { return m_turnoverMode; }
     // Statistics categories exist: rules are kept by them.
     bool StatisticsMode() const { return m_statistics; }
+
+    // A band of one category in the tiered rules; limits as entered.
+    struct BandRow
+    {
+        int categoryId = 0;
+        double begin = 0;
+        double end = 0;
+        QString text; // "1000~2000"
+    };
+    // The tiered bands of a job (employeeId 0) or of an employee and his job,
+    // in the page's turnover mode, ordered by their text.
+    QList<BandRow> BandRows(int jobId, int employeeId, bool distBillKind) const;
+    // Deletes every tiered rule of a turnover mode; the money mode takes
+    // the rules without a mode with it.
+    void Initialise(int turnoverMode);
 
     // employeeId 0: the job itself.
     Cell Show(int jobId, int employeeId, const Slot &slot) const;

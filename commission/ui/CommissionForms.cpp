@@ -5,7 +5,7 @@
 #include "Tfm_PersGainSetting.h"
 #include "Tfm_PersGainTurnoverSetting.h"
 #include "Tfm_PersGainTurnoverSetting_2.h"
-#include "TurnoverCategoryEditorsPending.h"
+#include "Tfm_PersGainTurnoverSetting_3.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -28,10 +28,11 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
     systemWin.RegisterFunction(206, [services](FunctionCall &call) {
         const auto on = [](const std::function<bool()> &setting) { return setting && setting(); };
         const bool perCategory = on(services.turnoverPerCategory);
-        if (perCategory && on(services.turnoverTiered))
-            TurnoverCategoryEditorsPending::Execute();
         bool sync = on(services.readTurnoverSync);
-        if (perCategory)
+        if (perCategory && on(services.turnoverTiered))
+            Tfm_PersGainTurnoverSetting_3::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
+                                                   on(services.distBillKind), call.readOnly, call.parent);
+        else if (perCategory)
             Tfm_PersGainTurnoverSetting_2::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
                                                    on(services.distBillKind), call.readOnly, call.parent);
         else

@@ -2,6 +2,7 @@
 #include "commission/TurnoverBandRules.h"
 #include "commission/TurnoverCategoryGroups.h"
 #include "commission/ui/Tfm_PersGainTurnoverSetting_2.h"
+#include "commission/ui/Tfm_PersGainTurnoverSetting_3.h"
 #include "commission/ui/Tfm_SetKeyCorrelate.h"
 #include "core/gui/MessageService.h"
 #include "tests/commission/RulesFixture.h"
@@ -219,6 +220,92 @@ TEST_F(CategoryBandRulesTest, TheCategoryWindowListsTheJobsBandsAsColumnsAndStor
     // Another job: the band added without values is gone.
     form.cmbJob->setCurrentIndex(1);
     EXPECT_EQ(form.grdValues->columnCount(), CategoryForm::FirstBandColumn);
+}
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+using TieredForm = Tfm_PersGainTurnoverSetting_3;
+
+QStringList tieredBandTexts(const TieredForm &form)
+{
+    QStringList texts;
+    for (int r = 0; r < form.grdBands->rowCount(); ++r)
+        texts << form.grdBands->item(r, 1)->text();
+    return texts;
+}
+
+TEST_F(CategoryBandRulesTest, TheTieredWindowKeepsBandsPerCategoryAndTurnoverModeAsEntered)
+{
+    TieredForm form(db(), *m_dao, true, false);
+    form.Load();
+    form.resize(1100, 560);
+    form.show();
+    EXPECT_TRUE(form.grdBands->isColumnHidden(TieredForm::FirstValueColumn + 5)); // no card columns
+    EXPECT_FALSE(form.grdBands->isColumnHidden(TieredForm::FirstValueColumn + 4));
+    EXPECT_EQ(form.grdBands->horizontalHeaderItem(1)->text(), u("金额业绩分段\n(元)"));
+    ASSERT_EQ(form.grdCategories->rowCount(), 2);
+
+    const struct
+    {
+        const char *lower, *upper;
+        QString refusal;
+    } bands[] = {
+        {"500", "1000", {}},
+        {"1000.5", "2000", {}},
+        {"500", "1000", u("已经存在完全相同的提成区段")},
+        {"2000", "1000", u("提成上限不能小于或等于提成下限")},
+        {"-1", "1000", u("提成数值有误")},
+        {"x", "1000", u("提成区段数值有误")},
+    };
+    for (const auto &b : bands) {
+        SCOPED_TRACE(b.lower);
+        form.edtLower->setText(QString::fromLatin1(b.lower));
+        form.edtUpper->setText(QString::fromLatin1(b.upper));
+        try {
+            form.Btn_AppendSectionClick();
+            EXPECT_TRUE(b.refusal.isEmpty());
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), b.refusal);
+        }
+    }
+    // Listed by their text.
+    EXPECT_EQ(tieredBandTexts(form), (QStringList{QStringLiteral("1001~2000"), QStringLiteral("500~1000")}));
+    form.grdBands->item(0, TieredForm::FirstValueColumn + 1)->setText(QStringLiteral("6")); // walk-in rate
+    EXPECT_EQ(scalar(QStringLiteral("select decBeginTurnover from GainTurnoverByAreaJob where intTurnoverMode=1 and "
+                                    "intItemKind=?"),
+                     {m_hair})
+                  .toDouble(),
+              1000.5);
+    // Loaded again: only the band with a value, under its stored limits; the
+    // other category lists nothing.
+    form.cmbJob->setCurrentIndex(1);
+    form.cmbJob->setCurrentIndex(0);
+    EXPECT_EQ(tieredBandTexts(form), QStringList{QStringLiteral("1000.5~2000")});
+    form.grdCategories->setCurrentCell(1, 0);
+    EXPECT_TRUE(tieredBandTexts(form).isEmpty());
+    form.grdCategories->setCurrentCell(0, 0);
+    shot(form, "turnover-tiered");
+
+    form.cmbEmployee->setCurrentIndex(1);
+    EXPECT_FALSE(form.btnDelete->isEnabled());
+    EXPECT_EQ(form.grdBands->item(0, TieredForm::FirstValueColumn + 1)->text(), QStringLiteral("6"));
+    EXPECT_EQ(form.grdBands->item(0, TieredForm::FirstValueColumn + 1)->foreground().color(), QColor(170, 170, 170));
+
+    // The customer page has bands of its own.
+    form.tabTurnoverMode->setCurrentIndex(1);
+    EXPECT_EQ(form.grdBands->horizontalHeaderItem(1)->text(), u("客数业绩分段\n(人)"));
+    EXPECT_TRUE(tieredBandTexts(form).isEmpty());
+
+    // The money initialisation takes the rules without a mode with it.
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    form.InitialiseMoneyClick();
+    EXPECT_EQ(script.texts().last(), u("初始化金额业绩的设置已完成"));
+    EXPECT_EQ(count("GainTurnoverByAreaJob"), 0);
 }
 
 } // namespace
