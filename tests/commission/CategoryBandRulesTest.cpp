@@ -310,3 +310,38 @@ TEST_F(CategoryBandRulesTest, TheTieredWindowKeepsBandsPerCategoryAndTurnoverMod
 
 } // namespace
 } // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+TEST_F(CategoryBandRulesTest, TieredCategoryRulesPayEachCategorysTurnoverInOneBandOrBandByBand)
+{
+    // Hair: 0~1000 at 10 % after a 20 % cost, 1000~3000 at 20 %; nails: a
+    // fixed 100 over 0~1000. Bo has no rules of his own. The job's bands are
+    // shared by its categories, so they are kept apart here.
+    Cat rules(db(), *m_dao, false, 1);
+    rules.Load();
+    rules.Store(m_job, 0, {m_hair, 1, 0, 1000, Cat::CostRate}, 20, false);
+    rules.Store(m_job, 0, {m_hair, 1, 0, 1000, Cat::WalkInRate}, 10, false);
+    rules.Store(m_job, 0, {m_hair, 1, 1000, 3000, Cat::WalkInRate}, 20, false);
+    rules.Store(m_job, 0, {m_nail, 1, 0, 1000, Cat::WalkInFixed}, 100, false);
+    m_dao->LoadTurnoverGainSections();
+    const struct
+    {
+        int category;
+        double turnover;
+        bool bandByBand; // 0: the band that holds the turnover pays it all
+        double gain;
+    } cases[] = {
+        {m_hair, 500, false, 40},   {m_hair, 500, true, 40},   {m_hair, 1500, false, 300},
+        {m_hair, 1500, true, 180},  {m_nail, 500, false, 100}, {m_nail, 500, true, 50},
+        {m_nail, 2500, false, 0},   {m_nail, 2500, true, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.category).arg(c.turnover).arg(c.bandByBand).toStdString());
+        EXPECT_NEAR(m_dao->CalcBandGain(m_bo, true, c.category, 0, 1, c.turnover, false, c.bandByBand), c.gain, 1e-9);
+    }
+}
+
+} // namespace
+} // namespace quellix::test
