@@ -1,5 +1,6 @@
 #include "Tfm_PersGainTurnoverSetting.h"
 
+#include "BandEditorParts.h"
 #include "RuleGridText.h"
 
 #include "core/gui/MessageService.h"
@@ -47,27 +48,12 @@ Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_D
 
     cmbJobFilter = new QComboBox(this);
     cmbJobFilter->setMinimumWidth(160);
-    edtLower = new QLineEdit(QStringLiteral("0"), this);
-    edtUpper = new QLineEdit(QStringLiteral("0"), this);
-    edtLower->setMaximumWidth(100);
-    edtUpper->setMaximumWidth(100);
-    btnAppend = new QPushButton(QStringLiteral("增加营业额区段"), this);
-    cmbBands = new QComboBox(this);
-    cmbBands->setMinimumWidth(140);
-    btnDelete = new QPushButton(QStringLiteral("删除区段"), this);
-
-    auto *bandBox = new QGroupBox(this);
-    auto *bandLayout = new QHBoxLayout(bandBox);
-    bandLayout->addWidget(new QLabel(QStringLiteral("营业额下限"), bandBox));
-    bandLayout->addWidget(edtLower);
-    bandLayout->addWidget(new QLabel(QStringLiteral("营业额上限"), bandBox));
-    bandLayout->addWidget(edtUpper);
-    bandLayout->addWidget(btnAppend);
-    bandLayout->addSpacing(16);
-    bandLayout->addWidget(new QLabel(QStringLiteral("删除营业额区段"), bandBox));
-    bandLayout->addWidget(cmbBands);
-    bandLayout->addWidget(btnDelete);
-    bandLayout->addStretch(1);
+    const BandEditorParts::BandLimits limits = BandEditorParts::MakeBandLimits(this);
+    edtLower = limits.lower;
+    edtUpper = limits.upper;
+    btnAppend = limits.append;
+    cmbBands = limits.bands;
+    btnDelete = limits.remove;
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("工种过滤"), this));
@@ -81,22 +67,10 @@ Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_D
 
     chkSync = new QCheckBox(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"),
                             this);
-    pnlLegend = new QWidget(this);
-    auto *legend = new QHBoxLayout(pnlLegend);
-    legend->setContentsMargins(0, 0, 0, 0);
-    legend->setSpacing(0);
-    auto *note = new QLabel(QStringLiteral("注意："), pnlLegend);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    auto *grey = new QLabel(QStringLiteral("灰色"), pnlLegend);
-    grey->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170)"));
-    legend->addWidget(note);
-    legend->addWidget(new QLabel(QStringLiteral("“"), pnlLegend));
-    legend->addWidget(grey);
-    legend->addWidget(new QLabel(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), pnlLegend));
-    legend->addStretch(1);
+    pnlLegend = BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(bandBox);
+    layout->addWidget(limits.box);
     layout->addWidget(tabPage);
     layout->addLayout(filter);
     layout->addWidget(grdValues, 1);
@@ -174,12 +148,7 @@ void Tfm_PersGainTurnoverSetting::SetPage(int page)
 void Tfm_PersGainTurnoverSetting::fillBandBox()
 {
     m_filling = true;
-    cmbBands->clear();
-    const auto &bands = m_rules.Bands();
-    for (int i = 0; i < bands.size(); ++i)
-        cmbBands->addItem(FloatToStr(bands[i].begin) + QStringLiteral("～") + FloatToStr(bands[i].end), i);
-    if (cmbBands->count() > 0)
-        cmbBands->setCurrentIndex(0);
+    BandEditorParts::FillBandBox(cmbBands, m_rules.Bands());
     m_filling = false;
     setControls();
 }
@@ -291,8 +260,7 @@ void Tfm_PersGainTurnoverSetting::EnterValue(int row, int column, const QString 
     const int band = (column - FirstBandColumn) / ValuesPerBand();
     const auto value = TurnoverBandRules::Value((column - FirstBandColumn) % ValuesPerBand());
     try {
-        const QString trimmed = text.trimmed();
-        const std::optional<double> entry = trimmed.isEmpty() ? std::nullopt : std::optional<double>(StrToFloat(trimmed));
+        const std::optional<double> entry = BandEditorParts::Entry(text);
         m_rules.Store(employeePage, owner, band, value, entry, !employeePage && chkSync->isChecked());
     } catch (const Exception &e) {
         redraw();

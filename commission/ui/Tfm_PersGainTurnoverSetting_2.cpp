@@ -1,5 +1,6 @@
 #include "Tfm_PersGainTurnoverSetting_2.h"
 
+#include "BandEditorParts.h"
 #include "RuleGridText.h"
 #include "Tfm_SetKeyCorrelate.h"
 
@@ -55,26 +56,12 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
     owners->addStretch(1);
     owners->addWidget(btnGroups);
 
-    edtLower = new QLineEdit(QStringLiteral("0"), this);
-    edtUpper = new QLineEdit(QStringLiteral("0"), this);
-    edtLower->setMaximumWidth(100);
-    edtUpper->setMaximumWidth(100);
-    btnAppend = new QPushButton(QStringLiteral("增加营业额区段"), this);
-    cmbBands = new QComboBox(this);
-    cmbBands->setMinimumWidth(140);
-    btnDelete = new QPushButton(QStringLiteral("删除区段"), this);
-    auto *bandBox = new QGroupBox(this);
-    auto *bandLayout = new QHBoxLayout(bandBox);
-    bandLayout->addWidget(new QLabel(QStringLiteral("营业额下限"), bandBox));
-    bandLayout->addWidget(edtLower);
-    bandLayout->addWidget(new QLabel(QStringLiteral("营业额上限"), bandBox));
-    bandLayout->addWidget(edtUpper);
-    bandLayout->addWidget(btnAppend);
-    bandLayout->addSpacing(16);
-    bandLayout->addWidget(new QLabel(QStringLiteral("删除营业额区段"), bandBox));
-    bandLayout->addWidget(cmbBands);
-    bandLayout->addWidget(btnDelete);
-    bandLayout->addStretch(1);
+    const BandEditorParts::BandLimits limits = BandEditorParts::MakeBandLimits(this);
+    edtLower = limits.lower;
+    edtUpper = limits.upper;
+    btnAppend = limits.append;
+    cmbBands = limits.bands;
+    btnDelete = limits.remove;
 
     tabCategory = new QTabBar(this);
     grdValues = new QTableWidget(0, FirstBandColumn, this);
@@ -84,25 +71,13 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
 
     chkSync = new QCheckBox(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"),
                             this);
-    auto *legend = new QHBoxLayout;
-    legend->setSpacing(0);
-    auto *note = new QLabel(QStringLiteral("注意："), this);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    auto *grey = new QLabel(QStringLiteral("灰色"), this);
-    grey->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170)"));
-    legend->addWidget(note);
-    legend->addWidget(new QLabel(QStringLiteral("“"), this));
-    legend->addWidget(grey);
-    legend->addWidget(new QLabel(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
-    legend->addStretch(1);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(owners);
-    layout->addWidget(bandBox);
+    layout->addWidget(limits.box);
     layout->addWidget(tabCategory);
     layout->addWidget(grdValues, 1);
     layout->addWidget(chkSync);
-    layout->addLayout(legend);
+    layout->addWidget(BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
 
     auto guarded = [this](auto body) {
         return [this, body](auto &&...) {
@@ -140,21 +115,9 @@ void Tfm_PersGainTurnoverSetting_2::Load()
 {
     m_filling = true;
     m_rules.Load();
-    while (tabCategory->count() > 0)
-        tabCategory->removeTab(0);
-    if (m_rules.StatisticsMode()) {
-        tabCategory->addTab(QStringLiteral("1.业绩统计分类"));
-    } else {
-        tabCategory->addTab(QStringLiteral("1.服务项目分类"));
-        tabCategory->addTab(QStringLiteral("2.销售产品分类"));
-    }
-    tabCategory->setCurrentIndex(0);
-    PickList jobs;
-    m_dao.GetJobList(jobs);
-    cmbJob->clear();
-    for (const PickItem &job : jobs)
-        cmbJob->addItem(job.text, job.id);
-    cmbJob->setCurrentIndex(cmbJob->count() > 0 ? 0 : -1);
+    BandEditorParts::FillCategoryTabs(tabCategory, m_rules.StatisticsMode(), QStringLiteral("1.服务项目分类"),
+                                      QStringLiteral("2.销售产品分类"));
+    BandEditorParts::FillJobs(cmbJob, m_dao);
     m_filling = false;
     chooseJob();
 }
@@ -172,15 +135,7 @@ void Tfm_PersGainTurnoverSetting_2::chooseJob()
 {
     m_filling = true;
     const int job = cmbJob->currentData().toInt();
-    cmbEmployee->clear();
-    cmbEmployee->addItem(QStringLiteral("工种所属员工"), 0);
-    if (job != 0) {
-        PickList employees;
-        m_dao.GetEmployeeList(employees, job);
-        for (const PickItem &e : employees)
-            cmbEmployee->addItem(e.text, e.id);
-    }
-    cmbEmployee->setCurrentIndex(0);
+    BandEditorParts::FillEmployees(cmbEmployee, m_dao, job);
     QStringList texts;
     if (job != 0)
         m_dao.GetEmployeeTurnoverBands(texts, job);
@@ -193,11 +148,7 @@ void Tfm_PersGainTurnoverSetting_2::chooseJob()
 void Tfm_PersGainTurnoverSetting_2::fillBandBox()
 {
     m_filling = true;
-    cmbBands->clear();
-    for (int i = 0; i < m_bands.size(); ++i)
-        cmbBands->addItem(FloatToStr(m_bands[i].begin) + QStringLiteral("～") + FloatToStr(m_bands[i].end), i);
-    if (cmbBands->count() > 0)
-        cmbBands->setCurrentIndex(0);
+    BandEditorParts::FillBandBox(cmbBands, m_bands);
     m_filling = false;
     setControls();
 }
@@ -232,24 +183,8 @@ void Tfm_PersGainTurnoverSetting_2::buildGrid()
     grdValues->setColumnCount(int(titles.size()));
     grdValues->setHorizontalHeaderLabels(titles);
 
-    const int parent = statistics ? 100 : (tabCategory->currentIndex() == 1 ? 4 : 3);
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where intParentID=? and "
-                                            "bitIsStoped=0 order by vhrCode"),
-                             {parent});
-    grdValues->setRowCount(0);
-    while (q.next()) {
-        const int r = grdValues->rowCount();
-        grdValues->insertRow(r);
-        auto *code = new QTableWidgetItem(q.value(1).toString());
-        code->setData(Qt::UserRole, q.value(0).toInt());
-        code->setFlags(code->flags() & ~Qt::ItemIsEditable);
-        auto *name = new QTableWidgetItem(q.value(2).toString());
-        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-        grdValues->setItem(r, 0, code);
-        grdValues->setItem(r, 1, name);
-        for (int c = FirstBandColumn; c < grdValues->columnCount(); ++c)
-            grdValues->setItem(r, c, new QTableWidgetItem);
-    }
+    BandEditorParts::FillCategoryRows(grdValues, m_db, statistics, tabCategory->currentIndex() + 1,
+                                      grdValues->columnCount() - FirstBandColumn);
     m_filling = false;
     redraw();
     setControls();
@@ -342,8 +277,7 @@ void Tfm_PersGainTurnoverSetting_2::EnterValue(int row, int column, const QStrin
     const int job = cmbJob->currentData().toInt();
     const int employee = cmbEmployee->currentData().toInt();
     try {
-        const QString trimmed = text.trimmed();
-        const std::optional<double> entry = trimmed.isEmpty() ? std::nullopt : std::optional<double>(StrToFloat(trimmed));
+        const std::optional<double> entry = BandEditorParts::Entry(text);
         m_rules.Store(job, employee, slotOf(row, column), entry, employee == 0 && chkSync->isChecked());
     } catch (const Exception &e) {
         redraw();

@@ -1,5 +1,6 @@
 #include "Tfm_PersGainTurnoverSetting_3.h"
 
+#include "BandEditorParts.h"
 #include "RuleGridText.h"
 #include "Tfm_SetKeyCorrelate.h"
 
@@ -111,18 +112,6 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     syncLine->addWidget(
         new QLabel(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"), this));
     syncLine->addStretch(1);
-    auto *legend = new QHBoxLayout;
-    legend->setSpacing(0);
-    auto *note = new QLabel(QStringLiteral("注意："), this);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    auto *grey = new QLabel(QStringLiteral("灰色"), this);
-    grey->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170)"));
-    legend->addWidget(note);
-    legend->addWidget(new QLabel(QStringLiteral("“"), this));
-    legend->addWidget(grey);
-    legend->addWidget(new QLabel(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
-    legend->addStretch(1);
-
     auto *left = new QVBoxLayout;
     left->addWidget(tabCategory);
     left->addWidget(grdCategories, 1);
@@ -138,7 +127,7 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     layout->addWidget(tabTurnoverMode);
     layout->addLayout(body, 1);
     layout->addLayout(syncLine);
-    layout->addLayout(legend);
+    layout->addWidget(BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
 
     auto guarded = [this](auto body) {
         return [this, body](auto &&...) {
@@ -180,23 +169,11 @@ void Tfm_PersGainTurnoverSetting_3::Load()
 {
     m_filling = true;
     m_rules.Load();
-    while (tabCategory->count() > 0)
-        tabCategory->removeTab(0);
-    if (m_rules.StatisticsMode()) {
-        tabCategory->addTab(QStringLiteral("1.业绩统计分类"));
-    } else {
-        tabCategory->addTab(QStringLiteral("1.服务分类"));
-        tabCategory->addTab(QStringLiteral("2.产品分类"));
-    }
-    tabCategory->setCurrentIndex(0);
+    BandEditorParts::FillCategoryTabs(tabCategory, m_rules.StatisticsMode(), QStringLiteral("1.服务分类"),
+                                      QStringLiteral("2.产品分类"));
     const QString band = m_rules.TurnoverMode() == 2 ? QStringLiteral("客数业绩分段\n(人)")
                                                      : QStringLiteral("金额业绩分段\n(元)");
-    PickList jobs;
-    m_dao.GetJobList(jobs);
-    cmbJob->clear();
-    for (const PickItem &job : jobs)
-        cmbJob->addItem(job.text, job.id);
-    cmbJob->setCurrentIndex(cmbJob->count() > 0 ? 0 : -1);
+    BandEditorParts::FillJobs(cmbJob, m_dao);
     applyColumns();
     grdBands->setHorizontalHeaderItem(1, new QTableWidgetItem(band));
     m_filling = false;
@@ -258,15 +235,7 @@ void Tfm_PersGainTurnoverSetting_3::chooseJob()
 {
     m_filling = true;
     const int job = cmbJob->currentData().toInt();
-    cmbEmployee->clear();
-    cmbEmployee->addItem(QStringLiteral("工种所属员工"), 0);
-    if (job != 0) {
-        PickList employees;
-        m_dao.GetEmployeeList(employees, job);
-        for (const PickItem &e : employees)
-            cmbEmployee->addItem(e.text, e.id);
-    }
-    cmbEmployee->setCurrentIndex(0);
+    BandEditorParts::FillEmployees(cmbEmployee, m_dao, job);
     m_filling = false;
     loadBandRows();
 }
@@ -278,19 +247,7 @@ void Tfm_PersGainTurnoverSetting_3::fillCategories()
     const QString prefix = statistics ? QStringLiteral("业绩统计分类|") : QStringLiteral("项目种类|");
     grdCategories->setHorizontalHeaderLabels({RuleGridText::Title(prefix + QStringLiteral("编号")),
                                               RuleGridText::Title(prefix + QStringLiteral("名称"))});
-    const int parent = statistics ? 100 : (tabCategory->currentIndex() == 1 ? 4 : 3);
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where intParentID=? and "
-                                            "bitIsStoped=0 order by vhrCode"),
-                             {parent});
-    grdCategories->setRowCount(0);
-    while (q.next()) {
-        const int r = grdCategories->rowCount();
-        grdCategories->insertRow(r);
-        auto *code = new QTableWidgetItem(q.value(1).toString());
-        code->setData(Qt::UserRole, q.value(0).toInt());
-        grdCategories->setItem(r, 0, code);
-        grdCategories->setItem(r, 1, new QTableWidgetItem(q.value(2).toString()));
-    }
+    BandEditorParts::FillCategoryRows(grdCategories, m_db, statistics, tabCategory->currentIndex() + 1, 0);
     if (grdCategories->rowCount() > 0)
         grdCategories->setCurrentCell(0, 0);
     m_filling = false;
@@ -442,8 +399,7 @@ void Tfm_PersGainTurnoverSetting_3::EnterValue(int row, int column, const QStrin
                                        CategoryBandRules::Component((t - 1) % 5)};
     const int employee = cmbEmployee->currentData().toInt();
     try {
-        const QString trimmed = text.trimmed();
-        const std::optional<double> entry = trimmed.isEmpty() ? std::nullopt : std::optional<double>(StrToFloat(trimmed));
+        const std::optional<double> entry = BandEditorParts::Entry(text);
         m_rules.Store(cmbJob->currentData().toInt(), employee, slot, entry, employee == 0 && chkSync->isChecked());
     } catch (const Exception &e) {
         showBands();
