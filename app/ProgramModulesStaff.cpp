@@ -4,6 +4,8 @@
 
 #include "commission/ui/CommissionForms.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "sale/SaleSettings.h"
+#include "sale/TDM_Sale.h"
 
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -67,6 +69,21 @@ void ProgramModules::CreateStaffModules()
     commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
     commission.readWageUnify = [e] { return e->GetJobChangeEmployeeSync(); };
     commission.writeWageUnify = [e](bool on) { e->SetJobChangeEmployeeSync(on); };
+    commission.itemGainOptions = [s, sl = sale.get()] {
+        return Tfm_PersGainSetting::Options{s->GetDistMember(), s->ReadDistCostMember(), s->GetDistCardType(),
+                                            s->GetHasDefaultSetting(),
+                                            sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate)};
+    };
+    commission.readSettingMode = [e] { return e->GetDefaultSettingMode(); };
+    commission.writeSettingMode = [e](int mode) { e->SetDefaultSettingMode(mode); };
+    commission.turnoverPerCategory = [e] { return e->Kept().TurnoverGain_ItemKind; };
+    commission.turnoverTiered = [e] { return e->Kept().TurnoverGain_ItemKind_Section; };
+    commission.distSpecify = [e] { return e->GetDistSpecify(); };
+    commission.distBillKind = [e] { return e->GetDistBillKind(); };
+    commission.readTurnoverSync = [e] { return e->GetTurnoverPersCategoryUpdatePersParam().toInt() != 0; };
+    commission.writeTurnoverSync = [e](bool on) {
+        e->SetTurnoverPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0"));
+    };
     CommissionForms::Register(*systemWin, commission);
 }
 

@@ -14,11 +14,11 @@ void RuleOwners::Load(DbConnection &db)
     while (jobs.next())
         m_jobs.append({jobs.value(0).toInt(), jobs.value(1).toString(), jobs.value(2).toString(), 0});
     m_employees.clear();
-    QSqlQuery employees = db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID from Employee where "
+    QSqlQuery employees = db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID, ifnull(intStatus, 0) from Employee where "
                                                   "(ifnull(bitIsDel, 0)=0) order by vhrCode"));
     while (employees.next())
         m_employees.append({employees.value(0).toInt(), employees.value(1).toString(), employees.value(2).toString(),
-                            employees.value(3).toInt()});
+                            employees.value(3).toInt(), employees.value(4).toInt()});
 }
 
 QList<RuleOwners::Owner> RuleOwners::Employees(int jobId) const

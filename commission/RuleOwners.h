@@ -19,6 +19,7 @@ public:
         QString code;
         QString name;
         int jobId = 0; // employees only
+        int status = 0; // employees only: 2 and above have left
     };
 
     void Load(DbConnection &db);

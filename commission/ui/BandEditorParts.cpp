@@ -1,0 +1,140 @@
+#include "BandEditorParts.h"
+
+#include "core/sys/DbConnection.h"
+#include "core/tools/DelphiFormat.h"
+#include "data_access/PickList.h"
+#include "data_access/Tdm_DAO.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTableWidget>
+
+namespace quellix {
+
+QWidget *BandEditorParts::InheritedLegend(const QString &tail, QWidget *parent)
+{
+    auto *legend = new QWidget(parent);
+    auto *layout = new QHBoxLayout(legend);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *note = new QLabel(QStringLiteral("注意："), legend);
+    note->setStyleSheet(QStringLiteral("color: red"));
+    auto *grey = new QLabel(QStringLiteral("灰色"), legend);
+    grey->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170)"));
+    layout->addWidget(note);
+    layout->addWidget(new QLabel(QStringLiteral("“"), legend));
+    layout->addWidget(grey);
+    layout->addWidget(new QLabel(tail, legend));
+    layout->addStretch(1);
+    return legend;
+}
+
+BandEditorParts::BandLimits BandEditorParts::MakeBandLimits(QWidget *parent)
+{
+    BandLimits parts;
+    auto *box = new QGroupBox(parent);
+    parts.box = box;
+    parts.lower = new QLineEdit(QStringLiteral("0"), box);
+    parts.upper = new QLineEdit(QStringLiteral("0"), box);
+    parts.lower->setMaximumWidth(100);
+    parts.upper->setMaximumWidth(100);
+    parts.append = new QPushButton(QStringLiteral("增加营业额区段"), box);
+    parts.bands = new QComboBox(box);
+    parts.bands->setMinimumWidth(140);
+    parts.remove = new QPushButton(QStringLiteral("删除区段"), box);
+    auto *layout = new QHBoxLayout(box);
+    layout->addWidget(new QLabel(QStringLiteral("营业额下限"), box));
+    layout->addWidget(parts.lower);
+    layout->addWidget(new QLabel(QStringLiteral("营业额上限"), box));
+    layout->addWidget(parts.upper);
+    layout->addWidget(parts.append);
+    layout->addSpacing(16);
+    layout->addWidget(new QLabel(QStringLiteral("删除营业额区段"), box));
+    layout->addWidget(parts.bands);
+    layout->addWidget(parts.remove);
+    layout->addStretch(1);
+    return parts;
+}
+
+void BandEditorParts::FillBandBox(QComboBox *box, const QList<TurnoverBandRules::Band> &bands)
+{
+    box->clear();
+    for (int i = 0; i < bands.size(); ++i)
+        box->addItem(FloatToStr(bands[i].begin) + QStringLiteral("～") + FloatToStr(bands[i].end), i);
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+}
+
+std::optional<double> BandEditorParts::Entry(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<double>(StrToFloat(trimmed));
+}
+
+void BandEditorParts::FillJobs(QComboBox *box, Tdm_DAO &dao)
+{
+    PickList jobs;
+    dao.GetJobList(jobs);
+    box->clear();
+    for (const PickItem &job : jobs)
+        box->addItem(job.text, job.id);
+    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+void BandEditorParts::FillEmployees(QComboBox *box, Tdm_DAO &dao, int jobId)
+{
+    box->clear();
+    box->addItem(QStringLiteral("工种所属员工"), 0);
+    if (jobId != 0) {
+        PickList employees;
+        dao.GetEmployeeList(employees, jobId);
+        for (const PickItem &e : employees)
+            box->addItem(e.text, e.id);
+    }
+    box->setCurrentIndex(0);
+}
+
+void BandEditorParts::FillCategoryTabs(QTabBar *tabs, bool statistics, const QString &services,
+                                       const QString &products)
+{
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    if (statistics) {
+        tabs->addTab(QStringLiteral("1.业绩统计分类"));
+    } else {
+        tabs->addTab(services);
+        tabs->addTab(products);
+    }
+    tabs->setCurrentIndex(0);
+}
+
+void BandEditorParts::FillCategoryRows(QTableWidget *grid, DbConnection &db, bool statistics, int page,
+                                       int valueColumns)
+{
+    const int parent = statistics ? 100 : (page == 2 ? 4 : 3);
+    QSqlQuery q = db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where intParentID=? and "
+                                          "bitIsStoped=0 order by vhrCode"),
+                           {parent});
+    grid->setRowCount(0);
+    while (q.next()) {
+        const int r = grid->rowCount();
+        grid->insertRow(r);
+        auto *code = new QTableWidgetItem(q.value(1).toString());
+        code->setData(Qt::UserRole, q.value(0).toInt());
+        code->setFlags(code->flags() & ~Qt::ItemIsEditable);
+        auto *name = new QTableWidgetItem(q.value(2).toString());
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        grid->setItem(r, 0, code);
+        grid->setItem(r, 1, name);
+        for (int c = 0; c < valueColumns; ++c)
+            grid->setItem(r, 2 + c, new QTableWidgetItem);
+    }
+}
+
+} // namespace quellix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "commission/TurnoverBandRules.h"
+
+#include <QString>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+class QWidget;
+
+namespace quellix {
+
+class DbConnection;
+class Tdm_DAO;
+
+// The pieces the turnover-band editors share: the line that explains grey
+// values, the band limits box, the job and employee boxes and the category
+// list.
+class BandEditorParts
+{
+public:
+    BandEditorParts() = delete;
+
+    // "注意：“灰色”" followed by `tail`, the grey word in grey.
+    static QWidget *InheritedLegend(const QString &tail, QWidget *parent);
+    // The lower and upper limit with "增加营业额区段", and the band box with
+    // "删除区段" to delete one.
+    struct BandLimits
+    {
+        QWidget *box = nullptr;
+        QLineEdit *lower = nullptr;
+        QLineEdit *upper = nullptr;
+        QPushButton *append = nullptr;
+        QComboBox *bands = nullptr;
+        QPushButton *remove = nullptr;
+    };
+    static BandLimits MakeBandLimits(QWidget *parent);
+    // One "lower～upper" entry per band, carrying its position; the first chosen.
+    static void FillBandBox(QComboBox *box, const QList<TurnoverBandRules::Band> &bands);
+    // A typed cell: empty is nothing, anything else must be a number.
+    static std::optional<double> Entry(const QString &text);
+    static void FillJobs(QComboBox *box, Tdm_DAO &dao);
+    // "工种所属员工" (0: the job itself) and the job's employees.
+    static void FillEmployees(QComboBox *box, Tdm_DAO &dao, int jobId);
+    // The category pages: the statistics categories, else service and
+    // product categories under the given captions.
+    static void FillCategoryTabs(QTabBar *tabs, bool statistics, const QString &services, const QString &products);
+    // The categories of the current page as grid rows, each with its id on
+    // the code cell and `valueColumns` empty cells after the name.
+    static void FillCategoryRows(QTableWidget *grid, DbConnection &db, bool statistics, int page, int valueColumns);
+};
+
+} // namespace quellix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "commission/MultiPersGainRoles.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace quellix {
+
+class Tdm_DAO;
+class Tfrm_MultiPersGain;
+
+// What a card screen calls to split a card issue's or deposit's commission
+// in its embedded Tfrm_MultiPersGain: Prepare sets the frame up for the
+// chosen card type and operation, Save writes the split of the recorded
+// operation, every row or none.
+class CardOperateGainSplit
+{
+public:
+    CardOperateGainSplit() = delete;
+
+    struct Setup
+    {
+        int kind = 1;          // 1 card issue, 2 deposit
+        int cardTypeId = 0;
+        int accountCate = 0;   // the deposit's account kind, 0 for the card's own
+        double baseMoney = 0;  // the deposit amount
+        bool canChangeTurnover = false; // setting 258: cost and performance may be adjusted too
+        bool mayEdit = true;   // right 207
+        bool maySee = true;    // right 208
+        // The rule look-up switches of a mapped item's rules.
+        bool distMember = false;
+        bool distCostMember = false;
+        bool hasDefault = false;
+        bool turnoverFromOperate = false;
+        // The cashier's money calculators; none: the stand-ins.
+        std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcGainMoney;
+        std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcTurnoverMoney;
+    };
+    struct Card
+    {
+        int recordId = 0; // the operation record (Tdm_DAO::AddCardOperateRecord)
+        int cardId = 0;
+        QString cardNo;
+        QString cardTypeName;
+        double baseMoney = 0; // the commission base the operation was recorded with
+    };
+
+    // Sets the frame's switches and callbacks and loads the roles of the item
+    // the card type maps the operation to (three plain slots when none).
+    static void Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup);
+    // Writes one commission row per filled role in one transaction; true
+    // when at least one was written.
+    static bool Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card);
+};
+
+} // namespace quellix
