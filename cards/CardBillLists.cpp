@@ -1,6 +1,9 @@
 #include "CardBillLists.h"
 
+#include "MemberCardManage.h"
+
 #include "core/data/MemTable.h"
+#include "core/tools/Exceptions.h"
 #include "core/sys/DbConnection.h"
 #include "members/TDM_Member.h"
 
@@ -8,7 +11,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-#include <cmath>
 
 namespace quellix {
 
@@ -140,12 +142,12 @@ bool CardBillLists::AddBill(const AddedBill &bill, QString &message)
     }
     int times = 0;
     if (bill.saleType == 2) {
-        // A type without a price per use cannot say how many uses were bought.
-        if (bill.timeMoney == 0) {
-            message = QStringLiteral("次卡的每次金额为0，无法计算充值次数");
+        try {
+            times = MemberCardManage::CountCardTimes(bill.paid, bill.timeRate, bill.timeMoney);
+        } catch (const Exception &e) {
+            message = e.message();
             return false;
         }
-        times = int(std::trunc(bill.timeRate * bill.paid / bill.timeMoney + 1e-9));
     }
     QString code;
     m_member.NewSaveMoneyBillCode(code);

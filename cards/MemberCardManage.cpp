@@ -2,6 +2,7 @@
 
 #include "CardPasswordGuard.h"
 
+#include "chain_accounts/AccountMgrTexts.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -20,13 +21,6 @@
 namespace quellix {
 
 namespace {
-
-QString manageTextOf(const std::exception &e)
-{
-    if (const auto *x = dynamic_cast<const Exception *>(&e))
-        return x->message();
-    return QString::fromUtf8(e.what());
-}
 
 MemberCardManage::Outcome opRefused(const QString &message, MemberCardManage::Focus focus = MemberCardManage::fcNone)
 {
@@ -275,7 +269,7 @@ MemberCardManage::Outcome MemberCardManage::runOperation(const QString &typedNo,
         }
         return done;
     } catch (const std::exception &e) {
-        return opRefused(manageTextOf(e));
+        return opRefused(AccountMgrTexts::messageOf(e));
     }
 }
 
@@ -344,7 +338,7 @@ MemberCardManage::Outcome MemberCardManage::DepositClick(const QString &typedNo,
         ResetForm();
         return done;
     } catch (const std::exception &e) {
-        return opRefused(manageTextOf(e));
+        return opRefused(AccountMgrTexts::messageOf(e));
     }
 }
 
@@ -442,7 +436,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
         if (m_s.saveGainRoles)
             gainRows = m_s.saveGainRoles(recordId);
     } catch (const std::exception &e) {
-        done.warnings << manageTextOf(e);
+        done.warnings << AccountMgrTexts::messageOf(e);
     }
     if (!trade.isEmpty() && m_s.linkTrade)
         m_s.linkTrade(trade, billId);
@@ -465,7 +459,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
                 addTask(5, 0, date);
             }
         } catch (const std::exception &e) {
-            repayFailure = manageTextOf(e);
+            repayFailure = AccountMgrTexts::messageOf(e);
         }
         if (!repayFailure.isEmpty())
             done.warnings << QStringLiteral("存款成功，之后的取款并挂账还款失败：") + repayFailure;
@@ -485,7 +479,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
         try {
             m_s.controller->SendSaveMoneyNotice(billId, mode == 1, mode == 0, noticeText);
         } catch (const std::exception &e) {
-            done.warnings << manageTextOf(e);
+            done.warnings << AccountMgrTexts::messageOf(e);
         }
     }
     return done;
@@ -504,7 +498,7 @@ QString MemberCardManage::keepWithdrawalRepair(const QString &operation, const Q
                                       serverData, cause);
         text += QStringLiteral("已记录待处理：");
     } catch (const std::exception &e) {
-        text += QStringLiteral("记录待处理也未成功(") + manageTextOf(e) + QStringLiteral(")：");
+        text += QStringLiteral("记录待处理也未成功(") + AccountMgrTexts::messageOf(e) + QStringLiteral(")：");
     }
     return text + cause;
 }
@@ -536,7 +530,7 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
     try {
         recordId = m_s.member->AppendWithdrawalRecord(params);
     } catch (const std::exception &e) {
-        cause = manageTextOf(e);
+        cause = AccountMgrTexts::messageOf(e);
     }
     if (recordId <= 0)
         return opRefused(keepWithdrawalRepair(operation, billCode, guid, amount, detailId, cause));
@@ -580,7 +574,7 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         try {
             m_s.accounts->WithdrawalAndCreditBack(id, code, money, fundSurplus, accountSurplus, detailId);
         } catch (const std::exception &e) {
-            return opRefused(QStringLiteral("取款操作失败：") + manageTextOf(e));
+            return opRefused(QStringLiteral("取款操作失败：") + AccountMgrTexts::messageOf(e));
         }
         if (m_s.queueBackCalc) {
             m_s.queueBackCalc(4, date);
@@ -726,7 +720,7 @@ MemberCardManage::Outcome MemberCardManage::CheckSafeKey(const QString &cardNo, 
         }
         return {true, QStringLiteral("识别码正确，请修改会员卡密码！"), fcNewPassword, {}};
     } catch (const std::exception &e) {
-        return opRefused(manageTextOf(e));
+        return opRefused(AccountMgrTexts::messageOf(e));
     }
 }
 
@@ -747,7 +741,7 @@ MemberCardManage::Outcome MemberCardManage::SetSafeKey(const QString &code)
     try {
         m_s.member->SetCardSafeKey(cardId(), code);
     } catch (const std::exception &e) {
-        return opRefused(manageTextOf(e));
+        return opRefused(AccountMgrTexts::messageOf(e));
     }
     // Only that a code is set is kept here, never the code.
     m_card.insert(QStringLiteral("SafeKey"), QStringLiteral("******"));
