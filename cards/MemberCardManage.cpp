@@ -298,6 +298,8 @@ QStringList MemberCardManage::PackageFundLines(double credited, double paid, dou
     Tvx_StrTools::SetParamValue(money, QStringLiteral("ItemID"), QStringLiteral("-1"));
     Tvx_StrTools::SetParamValue(money, QStringLiteral("Money"), manageNumberText(credited));
     Tvx_StrTools::SetParamValue(money, QStringLiteral("FundMoney"), manageNumberText(paid));
+    // No uses are bought with money: the accounts take the count as 0.
+    Tvx_StrTools::SetParamValue(money, QStringLiteral("FundTime"), QStringLiteral("0"));
     lines << money;
     const auto extra = [&](double amount, const char *cate) {
         QString line;
@@ -306,6 +308,7 @@ QStringList MemberCardManage::PackageFundLines(double credited, double paid, dou
         Tvx_StrTools::SetParamValue(line, QStringLiteral("ACateID"), QString::fromLatin1(cate));
         Tvx_StrTools::SetParamValue(line, QStringLiteral("Money"), manageNumberText(amount));
         Tvx_StrTools::SetParamValue(line, QStringLiteral("FundMoney"), QStringLiteral("0"));
+        Tvx_StrTools::SetParamValue(line, QStringLiteral("FundTime"), QStringLiteral("0"));
         lines << line;
     };
     if (points > 0)

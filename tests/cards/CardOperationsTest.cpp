@@ -186,16 +186,16 @@ TEST(CardOperationsDeposit, APackageCardSendsMoneyPointsAndPresentLinesInThatOrd
     const QStringList lines = MemberCardManage::PackageFundLines(120, 100, 20, 10);
     const auto text = [](const QString &line) {
         QStringList parts;
-        for (const char *name : {"AccountCate", "ItemID", "ACateID", "Money", "FundMoney"})
+        for (const char *name : {"AccountCate", "ItemID", "ACateID", "Money", "FundMoney", "FundTime"})
             parts << Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
         return parts.join(QLatin1Char('/'));
     };
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(text(lines[0]), QStringLiteral("1/-1//120/100"));
-    EXPECT_EQ(text(lines[1]), QStringLiteral("4/0/-1/20/0"));
-    EXPECT_EQ(text(lines[2]), QStringLiteral("4/0/-2/10/0"));
+    EXPECT_EQ(text(lines[0]), QStringLiteral("1/-1//120/100/0"));
+    EXPECT_EQ(text(lines[1]), QStringLiteral("4/0/-1/20/0/0"));
+    EXPECT_EQ(text(lines[2]), QStringLiteral("4/0/-2/10/0/0"));
     EXPECT_EQ(MemberCardManage::PackageFundLines(50.5, 50.5, 0, 0).size(), 1);
-    EXPECT_EQ(text(MemberCardManage::PackageFundLines(50.5, 50.25, 0, 0)[0]), QStringLiteral("1/-1//50.5/50.25"));
+    EXPECT_EQ(text(MemberCardManage::PackageFundLines(50.5, 50.25, 0, 0)[0]), QStringLiteral("1/-1//50.5/50.25/0"));
 }
 
 TEST(CardOperationsDeposit, TheFullRepaymentIsThePaidAmountUpToTheDebtAndIsWithdrawnToTheCredit)
@@ -391,4 +391,22 @@ TEST(CardOperationsStatus, ReturningACardAsksForCountsAndObeysTheServer)
                                     QStringLiteral("1"), QStringLiteral("1"))
                   .message,
               u("会员卡已经退卡"));
+}
+
+TEST(CardOperationsDeposit, APackageCardDepositsThroughItsAccountsAndWithdrawsFromItsMoneyAccount)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8003"), m.packageType, 0, 0);
+    const MemberCardManage::Outcome deposit = m.form(MemberCardManage::pgDeposit)->DepositClick(
+        QStringLiteral("8003"), QStringLiteral("111"), paidInput(100, 120));
+    ASSERT_TRUE(deposit.ok) << deposit.message.toStdString();
+    EXPECT_EQ(m.money(card), 120);
+    auto f = m.form(MemberCardManage::pgWithdrawal);
+    ASSERT_TRUE(f->LoadCardByNO(QStringLiteral("8003"), QStringLiteral("111")).ok);
+    EXPECT_EQ(f->Withdrawable(), 100);
+    const MemberCardManage::Outcome withdrawal = f->WithdrawalClick(QStringLiteral("8003"), QStringLiteral("111"), 30, false);
+    ASSERT_TRUE(withdrawal.ok) << withdrawal.message.toStdString();
+    EXPECT_EQ(m.money(card), 90);
+    EXPECT_EQ(m.local(QStringLiteral("select decFundSurplus || '/' || intSaleType from Card_WithdrawalRecords")).toString(),
+              QStringLiteral("70.0/3"));
 }
