@@ -76,6 +76,8 @@
 
 #include "devices/CardMachines.h"
 #include "cards/ui/CardsForms.h"
+#include "cards/ui/CardOperationForms.h"
+#include "data_access/PickList.h"
 #include "devices/TDM_VisualCard.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
 #include "devices/Tdm_CardDevice.h"
@@ -344,6 +346,41 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
         CardsForms::Register(*systemWin, cards);
+    }
+    // The card-operation window (deposit, withdrawal, loss, activation,
+    // change, return, password) and the password reset over the member
+    // module, the card-account client and the shop's settings.
+    {
+        CardOperationServices ops;
+        MemberCardManageServices &m = ops.manage;
+        m.member = member.get();
+        m.accounts = accountMgr.get();
+        m.controller = memberController.get();
+        m.dao = dao.get();
+        m.now = [s] { return s->GetNow(); };
+        m.businessDate = [dc = daoCommon.get()](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
+        m.runParam = [s](const QString &name, const QString &defaultValue) { return s->GetRunParameter(name, defaultValue); };
+        m.toHalfWidth = [s] { return s->ReadIsToDBCOfReadCard(); };
+        m.addBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
+            if (t->AddBackCalcTask)
+                t->AddBackCalcTask(type, data, start, end);
+        };
+        m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
+        ops.db = &sys->ADOConnSQL();
+        const auto realPay = [s](const char *name) { return s->GetRunParameter(QLatin1String(name), QStringLiteral("0")).toInt() > 0; };
+        ops.depositPayModes = [d = dao.get(), realPay](PickList &list) {
+            d->GetFundPayModeList(1, list, realPay("Alipay_CanRealPay"), realPay("WeiXin_CanRealPay"));
+        };
+        ops.billPayModes = [d = dao.get()](PickList &list) { d->GetFundPayModeList(2, list, false, false); };
+        ops.payModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
+        ops.hasRight = [s](int functionId) { return s->GetPurview(functionId) == plFull; };
+        ops.saveMoneyPrintMode = [s] { return s->ReadMemberSaveMoneyPrintMode(); };
+        ops.withdrawalPrintMode = [s] { return s->ReadCardWithdrawalPrintMode(); };
+        ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
+        ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
+        ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
+        ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        CardOperationForms::Register(*systemWin, std::move(ops));
     }
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.

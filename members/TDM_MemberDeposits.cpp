@@ -446,7 +446,9 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         if (billId <= 0)
             throw Exception(stage);
         stage = QString::fromUtf8("充值结算失败");
-        if (paidMoney > 0 && m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, 0, QString(), 0) < 1)
+        // The pay line carries the server's account detail of the deposit it
+        // stands for, as a settled deposit's line does.
+        if (paidMoney > 0 && m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, accountDetailId, QString(), 0) < 1)
             throw Exception(stage);
         tx.commit();
         deferred.flush();

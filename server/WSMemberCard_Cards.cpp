@@ -17,7 +17,8 @@ using D = MemberServiceData;
 
 // The card record as the services send it, with its owner and type. The
 // password and the protection code stay on the server: they are checked
-// and changed by their own operations and never sent back.
+// and changed by their own operations and never sent back; a card that has
+// a protection code shows a mask in its place, so a screen knows it is set.
 const QString kCardColumns = QStringLiteral(
     "SELECT k.ID, k.ShopID, k.CardNO, k.MemberID, m.Code AS MemberCode, m.Name AS MemberName, m.Sex, m.Birth,"
     " m.IsCNBirth, m.Tel, m.MobilePhone, m.PostCode, m.CardID, m.Address, k.CardTypeID, t.Code AS CardTypeCode,"
@@ -32,7 +33,8 @@ const QString kCardColumns = QStringLiteral(
     " k.AccountSurplus AS MoneyAccountBalance, k.AccountSurplus AS MoneyAccountBalance2, k.CardTypeID AS CardTypeID2,"
     " ifnull(c.AccountSurplus, 0) AS decMemberCreditBalance, 0 AS decPresentMoneyBalance,"
     " k.CanDeductSCharge AS intCanDeductSCharge, k.CanSendNotifySMS AS intCanSendNotifySMS,"
-    " ifnull(t.CanFundAgain, 1) AS intCanFundAgain FROM SvrCards k LEFT JOIN SvrMembers m ON m.ID=k.MemberID"
+    " ifnull(t.CanFundAgain, 1) AS intCanFundAgain,"
+    " CASE WHEN ifnull(k.SafeKey, '')='' THEN '' ELSE '******' END AS SafeKey FROM SvrCards k LEFT JOIN SvrMembers m ON m.ID=k.MemberID"
     " LEFT JOIN SvrCardTypes t ON t.ID=k.CardTypeID LEFT JOIN SvrCards p ON p.ID=k.ParentCardID"
     " LEFT JOIN SvrCreditAccounts c ON c.MemberID=k.MemberID");
 

@@ -1,0 +1,102 @@
+#include "MemberCardPSWReSet.h"
+
+#include "CardPasswordGuard.h"
+
+#include "core/tools/UPublicKW.h"
+#include "members/TDM_Member.h"
+
+namespace quellix {
+
+MemberCardPSWReSet::MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, std::function<bool()> toHalfWidth)
+    : m_member(member), m_guard(guard), m_toHalfWidth(std::move(toHalfWidth))
+{
+}
+
+bool MemberCardPSWReSet::Verify(const QString &cardNo, const QString &mobile, const QString &idCardNo, QString &message)
+{
+    m_cardId = 0;
+    if (cardNo.trimmed().isEmpty()) {
+        message = QStringLiteral("请输入会员卡号!");
+        return false;
+    }
+    if (mobile.isEmpty() && idCardNo.isEmpty()) {
+        message = QStringLiteral("请输入会员正确的【移动电话】或者【身份证号】!");
+        return false;
+    }
+    if (!VerifyOwner(cardNo, mobile, idCardNo, message))
+        return false;
+    message = QStringLiteral("验证成功，请设置新密码!");
+    return true;
+}
+
+bool MemberCardPSWReSet::VerifyOwner(const QString &cardNo, const QString &mobile, const QString &idCardNo,
+                                     QString &message)
+{
+    m_cardId = 0;
+    message.clear();
+    QString no = cardNo.trimmed();
+    if (no.isEmpty()) {
+        message = QStringLiteral("没有卡号");
+        return false;
+    }
+    if (m_toHalfWidth && m_toHalfWidth())
+        no = UPublicKW::FullWidthToHalfWidth(no);
+    if (m_guard && m_guard->IsLocked(no)) {
+        message = CardPasswordGuard::LockedText();
+        return false;
+    }
+    m_member.LoadCardForPSWReSet(no);
+    MemTable &card = m_member.dxMD_MemberCard2;
+    if (card.isEmpty()) {
+        message = QStringLiteral("没有找到该卡的相关信息");
+        return false;
+    }
+    card.first();
+    const bool byMobile = !mobile.isEmpty() && mobile == card.asString(QStringLiteral("MobilePhone"));
+    const bool byIdCard = !byMobile && !idCardNo.isEmpty() && idCardNo == card.asString(QStringLiteral("CardID"));
+    if (!byMobile && !byIdCard) {
+        // A guess at the holder's data is a guess at the card's password.
+        const bool locked = m_guard && m_guard->Failed(no, QStringLiteral("持卡人身份"));
+        message = locked ? CardPasswordGuard::LockedText() : QStringLiteral("验证失败");
+        return false;
+    }
+    if (m_guard)
+        m_guard->Succeeded(no);
+    m_cardId = card.asInteger(QStringLiteral("ID"));
+    return m_cardId > 0;
+}
+
+int MemberCardPSWReSet::SetNewPassword(const QString &password, const QString &confirmation, QString &message)
+{
+    if (password.isEmpty()) {
+        message = QStringLiteral("请输入新密码!");
+        return 0;
+    }
+    bool digits = password.size() == 6;
+    for (const QChar c : password)
+        digits = digits && AcceptsPasswordChar(c);
+    if (!digits) {
+        message = QStringLiteral("请输入6位数字的新密码!");
+        return 0;
+    }
+    if (confirmation.isEmpty()) {
+        message = QStringLiteral("请再次重复输入新密码!");
+        return 0;
+    }
+    if (password != confirmation) {
+        message = QStringLiteral("两次输入的密码不一致，请重新输入!");
+        return 0;
+    }
+    if (m_cardId <= 0) {
+        message.clear();
+        return 0;
+    }
+    if (m_member.UpdateCardPassword(m_cardId, password)) {
+        message = QStringLiteral("恭喜你!新密码设置成功了!");
+        return 1;
+    }
+    message = QStringLiteral("设置失败,请重试!");
+    return -1;
+}
+
+} // namespace quellix

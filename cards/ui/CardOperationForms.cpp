@@ -1,0 +1,42 @@
+#include "CardOperationForms.h"
+
+#include "TfrmMemberCardManage.h"
+#include "TfrmMemberCardPSWReSet.h"
+
+#include "cards/CardPasswordGuard.h"
+#include "shell/TdmSystemWin.h"
+
+#include <memory>
+
+namespace quellix {
+
+namespace {
+
+struct CardOperationState
+{
+    CardOperationServices services;
+    std::unique_ptr<CardPasswordGuard> guard;
+};
+
+} // namespace
+
+void CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services)
+{
+    auto state = std::make_shared<CardOperationState>();
+    state->guard = std::make_unique<CardPasswordGuard>(services.log);
+    services.manage.guard = state->guard.get();
+    state->services = std::move(services);
+    for (const int function : {306, 307, 304, 311, 303, 305, 309}) {
+        const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);
+        systemWin.RegisterFunction(function, [state, page](FunctionCall &call) {
+            TfrmMemberCardManage::ShowCardManage(state->services, page, QString(), call.parent);
+            return true;
+        });
+    }
+    systemWin.RegisterFunction(314, [state](FunctionCall &call) {
+        TfrmMemberCardPSWReSet::ShowPasswordReset(state->services, QString(), call.parent);
+        return true;
+    });
+}
+
+} // namespace quellix

@@ -1,0 +1,133 @@
+#include "CardOperationsFixture.h"
+
+#include "cards/ui/TfrmCardBillList.h"
+#include "cards/ui/TfrmMemberCardManage.h"
+#include "cards/ui/TfrmMemberCardManageList.h"
+#include "cards/ui/TfrmMemberCardPSWReSet.h"
+#include "core/gui/MessageService.h"
+#include "data_access/PickList.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using test::CardOperations;
+using test::u;
+
+namespace {
+
+CardOperationServices formServices(CardOperations &m)
+{
+    CardOperationServices s;
+    s.manage = m.services();
+    s.db = m.db.get();
+    s.depositPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(1, list, false, false); };
+    s.billPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(2, list, false, false); };
+    s.payModeName = [](int mode) { return mode == 1 ? u("现金") : u("其他"); };
+    s.hasRight = [](int) { return false; };
+    s.canGiveJF = [] { return true; };
+    s.needPSWSafe = [] { return true; };
+    s.defaultCardPassword = [] { return QStringLiteral("470351"); };
+    return s;
+}
+
+} // namespace
+
+TEST(CardOperationForms, TheDepositPageLoadsTheCardAndDeposits)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    const CardOperationServices s = formServices(m);
+    TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+    EXPECT_EQ(form.windowTitle(), u("会员卡管理-存款"));
+    form.show();
+    MessageService::Script script;
+    QTest::keyClicks(form.CardNOEdit(), QStringLiteral("8001"));
+    QTest::keyClicks(form.PasswordEdit(), QStringLiteral("111"));
+    form.btnFindCardNOClick();
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.CardValue(u("姓　　名")), u("张三"));
+    EXPECT_EQ(form.CardValue(u("余　　额")), u("￥300.00"));
+    EXPECT_EQ(form.CardValue(u("可取金额")), QStringLiteral("100"));
+    EXPECT_FALSE(form.AddBillButton()->isVisibleTo(&form));
+    // The credited amount follows the paid one.
+    QTest::keyClicks(form.PaidEdit(), QStringLiteral("200"));
+    EXPECT_EQ(form.CreditedEdit()->text(), QStringLiteral("200"));
+    test::shot(form, "card-manage-deposit");
+    QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+    EXPECT_EQ(script.texts(), QStringList{u("会员【张三】的【8001】号卡,本次成功存款【￥200.00】元")});
+    EXPECT_EQ(m.money(card), 500);
+    // Reset for the next card.
+    EXPECT_TRUE(form.PaidEdit()->text().isEmpty());
+    EXPECT_TRUE(form.CardValue(u("姓　　名")).isEmpty());
+}
+
+TEST(CardOperationForms, AnUnknownNumberOpensItsOperationLog)
+{
+    CardOperations m;
+    m.db->exec(QStringLiteral("insert into Member_CardManage (vhrMemberCardNO, dtmOPDateTime, vhrReason, vhrNewCardNO, vhrOPMan)"
+                              " values ('8001', '2026-12-01 09:30:00', ?, '8100', ?)"),
+               {u("换卡"), u("店长")});
+    const CardOperationServices s = formServices(m);
+    TfrmMemberCardManage form(s, MemberCardManage::pgLoss);
+    MessageService::Script script;
+    QString title, count;
+    test::onNextModal<TfrmMemberCardManageList>([&](TfrmMemberCardManageList *log) {
+        title = log->windowTitle();
+        count = log->CountLabel()->text();
+        test::shot(*log, "card-manage-log");
+        log->reject();
+    });
+    form.CardNOEdit()->setText(QStringLiteral("8001"));
+    form.PasswordEdit()->setText(QStringLiteral("111"));
+    QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+    EXPECT_EQ(title, u("会员卡号[8001],已[换卡]"));
+    EXPECT_EQ(count, u("记录数:1"));
+    EXPECT_EQ(script.texts(), QStringList{u("会员卡号不正确")});
+}
+
+TEST(CardOperationForms, TheResetDialogTakesDigitsOnlyAndShowsTheNewPasswordAfterIdentifying)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType);
+    const CardOperationServices s = formServices(m);
+    TfrmMemberCardPSWReSet dialog(s, QString());
+    dialog.show();
+    MessageService::Script script;
+    EXPECT_FALSE(dialog.NewPasswordGroup()->isVisible());
+    dialog.CardNOEdit()->setText(QStringLiteral("8001"));
+    dialog.MobileEdit()->setText(QStringLiteral("13800000001"));
+    dialog.btnVerifyClick();
+    EXPECT_EQ(script.texts(), QStringList{u("验证成功，请设置新密码!")});
+    EXPECT_TRUE(dialog.NewPasswordGroup()->isVisible());
+    QTest::keyClicks(dialog.PasswordEdit(), QStringLiteral("12a3b456"));
+    EXPECT_EQ(dialog.PasswordEdit()->text(), QStringLiteral("123456"));
+    test::shot(dialog, "card-password-reset");
+}
+
+TEST(CardOperationForms, TheDepositBillListShowsTheCardsBills)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    m.db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, intMemberCardID, vhrMemberCardNO, decFUNDMoney) values"
+                              " ('000001', ?, '8001', 100)"),
+               {card});
+    CardOperationServices s = formServices(m);
+    s.saveMoneyPrintMode = [] { return 0; };
+    TfrmCardBillList list(s, true);
+    list.show();
+    list.Query(QStringLiteral("8001"));
+    EXPECT_EQ(list.Cards().rowCount(), 1);
+    EXPECT_EQ(list.Bills().rowCount(), 1);
+    test::shot(list, "card-deposit-bills");
+    MessageService::Script script;
+    list.btnPrintClick();
+    EXPECT_EQ(script.texts(), QStringList{u("请在系统运行参数中设置")});
+}

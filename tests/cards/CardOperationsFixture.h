@@ -1,0 +1,103 @@
+#pragma once
+
+#include "tests/members/DepositFixture.h"
+
+#include "cards/CardPasswordGuard.h"
+#include "cards/MemberCardManage.h"
+#include "tests/testmain/TestText.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace quellix::test {
+
+// Shop 12's card operations over the stand-in server: the member data layer
+// with its local side (DepositModule), a password guard whose log is kept,
+// and cards made straight on the stand-in with a card type of each kind.
+struct CardOperations : DepositModule
+{
+    QStringList guardLog;
+    CardPasswordGuard guard{[this](const QString &text) { guardLog << text; }};
+    QStringList unknownNumbers;
+    QStringList questions;
+    bool answerYes = true;
+    int moneyType = 0, countType = 0, packageType = 0;
+    int member = 0;
+
+    CardOperations()
+    {
+        // The member comes first: the stand-in lays out its card tables on
+        // the first member call.
+        member = addMember(u("张三"), QStringLiteral("13800000001"));
+        moneyType = cardType(1, u("金卡"));
+        countType = cardType(2, u("次卡"), 30, 10);
+        packageType = cardType(3, u("套餐卡"));
+    }
+
+    void svrExec(const QString &sql, const QVariantList &values = {})
+    {
+        const bool done = main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            return q.exec();
+        });
+        ASSERT_TRUE(done) << sql.toStdString();
+    }
+    int cardType(int saleType, const QString &name, double timeMoney = 0, double timeRate = 0, int canFundAgain = 1)
+    {
+        svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, TimeMoney, TimeRate, CanFundAgain)"
+                               " VALUES (12, ?, ?, ?, ?, ?, ?)"),
+                {name, name, saleType, timeMoney, timeRate, canFundAgain});
+        return server(QStringLiteral("SELECT max(ID) FROM SvrCardTypes")).toInt();
+    }
+    // A card with its password, money and paid money, made on the stand-in.
+    int card(const QString &cardNo, int typeId, double money = 300, double fund = 100, int times = 0,
+             const QString &password = QStringLiteral("111"), int memberId = -1)
+    {
+        svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password, AccountSurplus,"
+                               " FundSurplus, TimeSurplus) VALUES (12,?,?,?,?,?,?,?)"),
+                {cardNo, memberId < 0 ? member : memberId, typeId, password, money, fund, times});
+        return server(QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=?"), {cardNo}).toInt();
+    }
+    double money(int cardId) { return server(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cardId}).toDouble(); }
+    int state(int cardId) { return server(QStringLiteral("SELECT State FROM SvrCards WHERE ID=?"), {cardId}).toInt(); }
+
+    MemberCardManageServices services()
+    {
+        MemberCardManageServices s;
+        s.member = dm.get();
+        s.accounts = accounts.get();
+        s.controller = controller.get();
+        s.dao = dao.get();
+        s.guard = &guard;
+        s.now = [this] { return clock; };
+        s.businessDate = [this](const QDateTime &t) { return common.GetBusinessDate(t); };
+        s.runParam = [this](const QString &name, const QString &defaultValue) { return runParams.value(name, defaultValue); };
+        s.toHalfWidth = [] { return true; };
+        s.addBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &end) {
+            backCalcs << QStringLiteral("task %1 %2 %3 %4")
+                             .arg(type)
+                             .arg(data)
+                             .arg(start.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")));
+        };
+        s.queueBackCalc = [this](int group, const QDate &date) {
+            backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
+        };
+        s.askYesNo = [this](const QString &question) {
+            questions << question;
+            return answerYes;
+        };
+        return s;
+    }
+    std::unique_ptr<MemberCardManage> form(MemberCardManage::Page page)
+    {
+        auto f = std::make_unique<MemberCardManage>(services(), page);
+        f->OnUnknownCardNO = [this](const QString &no) { unknownNumbers << no; };
+        return f;
+    }
+};
+
+} // namespace quellix::test
