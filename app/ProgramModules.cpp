@@ -76,6 +76,9 @@
 
 #include "devices/CardMachines.h"
 #include "cards/ui/CardsForms.h"
+#include "cards/ui/CardListForms.h"
+#include "cards/ui/CardWindowsPending.h"
+#include "cards/ui/TfmCardAccountHistory.h"
 #include "devices/TDM_VisualCard.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
 #include "devices/Tdm_CardDevice.h"
@@ -344,6 +347,32 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
         CardsForms::Register(*systemWin, cards);
+    }
+    // The card list (302, 803) with its points commands, the gift catalogue
+    // (801) and the card account history; the card dialog and the
+    // card-operation window stand in until they are built.
+    {
+        CardListServices list;
+        list.member = member.get();
+        list.controller = memberController.get();
+        list.db = &sys->ADOConnSQL();
+        list.ShopID = [s] { return s->ShopID(); };
+        list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+        list.ShowCardDialog = &CardWindowsPending::ShowCardDialog;
+        list.ShowCardManage = &CardWindowsPending::ShowCardManage;
+        TfmCardAccountHistory::Services history;
+        history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };
+        history.AccountDetails = [a = accountMgr.get()](int accountId) {
+            QDomDocument reply;
+            reply.setContent(QStringLiteral("<Result/>"));
+            a->GetAccountDetails(accountId, reply);
+            return reply;
+        };
+        history.Today = [s] { return s->GetBusinessDate(); };
+        list.ShowAccountHistory = [history](int cardId, QWidget *parent) {
+            TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
+        };
+        CardListForms::Register(*systemWin, list);
     }
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.

@@ -1,0 +1,11 @@
+#include "CardWindowsPending.h"
+
+#include "core/tools/Exceptions.h"
+
+namespace quellix {
+
+int CardWindowsPending::ShowCardDialog(int, int, int, MemTable &, QWidget *) { throw NotYetProvided(); }
+
+void CardWindowsPending::ShowCardManage(int, const QString &, QWidget *) { throw NotYetProvided(); }
+
+} // namespace quellix
