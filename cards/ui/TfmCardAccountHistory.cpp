@@ -44,13 +44,17 @@ TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     m_grid = new QTableWidget(0, 8, box);
     m_grid->setObjectName(QStringLiteral("grdDetails"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("操作种类"), QStringLiteral("操作发生时间"),
-                                       QStringLiteral("发生店铺名称"), QStringLiteral("账户金额(或积分、次数)|收入"),
-                                       QStringLiteral("账户金额(或积分、次数)|支出"), QStringLiteral("账户金额(或积分、次数)|剩余"),
+                                       QStringLiteral("发生店铺名称"), QStringLiteral("账户金额(或积分、次数)\n收入"),
+                                       QStringLiteral("账户金额(或积分、次数)\n支出"), QStringLiteral("账户金额(或积分、次数)\n剩余"),
                                        QStringLiteral("相关单号")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 50);
+    m_grid->setColumnWidth(2, 120);
+    for (int column : {4, 5, 6})
+        m_grid->setColumnWidth(column, 170);
     boxLayout->addWidget(m_grid);
 
     auto *layout = new QVBoxLayout(this);

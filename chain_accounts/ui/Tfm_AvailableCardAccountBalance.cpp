@@ -109,6 +109,8 @@ Tfm_AvailableCardAccountBalance::Tfm_AvailableCardAccountBalance(AvailableCardAc
                                        QStringLiteral("账户剩余|存款额"), QStringLiteral("次数调整|次数"),
                                        QStringLiteral("次数调整|账户额")});
     m_grid->verticalHeader()->setVisible(false);
+    for (const auto &[column, width] : QList<std::pair<int, int>>{{cNo, 40}, {cCode, 60}, {cName, 150}, {cChange, 30}})
+        m_grid->setColumnWidth(column, width);
     itemsLayout->addWidget(m_grid, 1);
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_filling)

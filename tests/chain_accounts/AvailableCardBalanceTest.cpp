@@ -1,6 +1,13 @@
 #include "AccountFixture.h"
 
 #include "chain_accounts/AvailableCardAccountBalance.h"
+#include "chain_accounts/ui/Tfm_AvailableCardAccountBalance.h"
+#include "core/gui/MessageService.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 
 namespace quellix::test {
 
@@ -29,7 +36,7 @@ protected:
         cardId = card(type, 0, 500, 500);
     }
 
-    std::unique_ptr<AvailableCardAccountBalance> balance(bool newStyle)
+    AvailableCardAccountBalance::Services services()
     {
         AvailableCardAccountBalance::Services s;
         s.db = m_db.get();
@@ -41,7 +48,11 @@ protected:
         s.uploadItem = [](int itemId) { return 1000 + itemId; };
         s.businessDate = [] { return QDate(2026, 12, 14); };
         s.today = [] { return QDate(2026, 12, 14); };
-        auto b = std::make_unique<AvailableCardAccountBalance>(s, newStyle);
+        return s;
+    }
+    std::unique_ptr<AvailableCardAccountBalance> balance(bool newStyle)
+    {
+        auto b = std::make_unique<AvailableCardAccountBalance>(services(), newStyle);
         b->Load(int(cardId));
         return b;
     }
@@ -166,6 +177,59 @@ TEST_F(BalanceTest, NewStyleKeepsPackagesApartFromTheMoneyAccount)
     ASSERT_GE(extras.size(), 2);
     EXPECT_EQ(extras[0].code + extras[0].name, text("01[卡积分账户]"));
     EXPECT_EQ(extras[1].code + extras[1].name, text("02[卡赠送账户]"));
+}
+
+TEST_F(BalanceTest, TheDialogMovesWhatTheGridSays)
+{
+    const qint64 haircut = account(cardId, 3, 501, 0, 120, 120, 6);
+    Tfm_AvailableCardAccountBalance::Options o;
+    o.operationsAllowed = true;
+    o.ItemList = [](QStringList &names, QList<int> &ids) {
+        names << text("001.剪发") << text("002.烫发");
+        ids << 1 << 2;
+    };
+    Tfm_AvailableCardAccountBalance dialog(services(), o);
+    dialog.Load(int(cardId));
+    ASSERT_EQ(dialog.Grid()->rowCount(), 1);
+    EXPECT_EQ(dialog.Field(QStringLiteral("decTotalAccountMoney"))->text(), QStringLiteral("620.00"));
+    // Without right 327 the moved value cannot be typed.
+    EXPECT_FALSE(dialog.Grid()->item(0, 10)->flags() & Qt::ItemIsEditable);
+    dialog.Grid()->item(0, 9)->setText(QStringLiteral("2"));
+    EXPECT_EQ(dialog.Field(QStringLiteral("decMoneyAfterChanged"))->text(), QStringLiteral("400.00"));
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    dialog.ApplyTimeChange();
+    EXPECT_EQ(script.texts(), (QStringList{text("确定进行计次项目与储值账户间的调整 ?"), text("项目计次账户与储值账户间的调整成功")}));
+    EXPECT_DOUBLE_EQ(accountTimes(haircut), 8);
+    EXPECT_EQ(dialog.Field(QStringLiteral("decMoneySurplus"))->text(), QStringLiteral("400.00"));
+    // A move that would leave fewer than no uses is refused at the grid.
+    script.clear();
+    dialog.Grid()->item(0, 9)->setText(QStringLiteral("-9"));
+    EXPECT_EQ(script.texts(), QStringList{text("调整后的次数不能小于 0")});
+    dialog.SelectNewItem = [](const QString &current, const QStringList &, const QList<int> &) {
+        EXPECT_EQ(current, text("剪发"));
+        return 2;
+    };
+    dialog.ChangeItem(0);
+    EXPECT_EQ(svrScalar(QStringLiteral("SELECT ItemID FROM SvrCardAccounts WHERE ID=?"), {haircut}).toInt(), 502);
+    shot(dialog, "AvailableCardAccountBalance");
+}
+
+TEST_F(BalanceTest, TheNewStyleDialogListsPackagesAndExtraAccounts)
+{
+    svrExec(QStringLiteral("INSERT INTO SvrCardPackages (CardID, PackageItemID, Status, BillCode, CreateTime, LifeLimitDate)"
+                           " VALUES (?, 9, 0, 'P1', '2026-12-01 09:00:00', '')"),
+            {cardId});
+    Tfm_AvailableCardAccountBalance::Options o;
+    o.newStyle = true;
+    Tfm_AvailableCardAccountBalance dialog(services(), o);
+    dialog.Load(int(cardId));
+    ASSERT_EQ(dialog.PackageCombo()->count(), 2);
+    EXPECT_EQ(dialog.PackageCombo()->currentText(), QStringLiteral("P1"));
+    auto *extras = dialog.findChild<QTableWidget *>(QStringLiteral("grdExtra"));
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(extras->item(0, 1)->text(), text("[卡积分账户]"));
+    shot(dialog, "AvailableCardAccountBalanceNew");
 }
 
 } // namespace quellix::test
