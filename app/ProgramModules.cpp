@@ -349,8 +349,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardsForms::Register(*systemWin, cards);
     }
     // The card list (302, 803) with its points commands, the gift catalogue
-    // (801) and the card account history; the card dialog and the
-    // card-operation window stand in until they are built.
+    // (801), the card account history and the special-operation history
+    // (335); the card dialog and the card-operation window stand in until
+    // they are built.
     {
         CardListServices list;
         list.member = member.get();
@@ -371,6 +372,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         history.Today = [s] { return s->GetBusinessDate(); };
         list.ShowAccountHistory = [history](int cardId, QWidget *parent) {
             TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
+        };
+        list.CallWaiting = [c = remoteCall.get()](const QString &verb, const QString &params, const QString &waitText,
+                                                  QDomDocument &reply, QString &errorText) {
+            return c->CallWaiting(verb, params, waitText, reply, errorText);
         };
         CardListForms::Register(*systemWin, list);
     }

@@ -1,5 +1,6 @@
 #include "CardListForms.h"
 
+#include "TfmCardSpecialtiesOperateHistory.h"
 #include "TfrmGiftList.h"
 #include "TfrmMemberCardList.h"
 #include "shell/TdmSystemWin.h"
@@ -19,6 +20,10 @@ void CardListForms::Register(TdmSystemWin &systemWin, const CardListServices &se
     systemWin.RegisterFunction(801, [services](FunctionCall &call) {
         GiftCatalogue catalogue(*services.db, *services.controller);
         TfrmGiftList::SelectGift(catalogue, TfrmGiftList::Manage, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(335, [services](FunctionCall &call) {
+        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(services.CallWaiting, call.parent);
         return true;
     });
 }

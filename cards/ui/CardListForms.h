@@ -6,8 +6,9 @@ namespace quellix {
 
 class TdmSystemWin;
 
-// Registers the card list (302 manage, 803 points) and the gift catalogue
-// (801) with the dispatcher; called by start-up.
+// Registers the card list (302 manage, 803 points), the gift catalogue
+// (801) and the special-operation history (335) with the dispatcher; called
+// by start-up.
 class CardListForms
 {
 public:

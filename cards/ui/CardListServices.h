@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,12 @@ struct CardListServices
     std::function<void(int page, const QString &cardNo, QWidget *parent)> ShowCardManage;
     // The account history of a card; raises when it cannot be loaded.
     std::function<void(int cardId, QWidget *parent)> ShowAccountHistory;
+    // The generic call behind the wait dialog, for the special-operation
+    // history: 1 done (reply filled), 2 failed (errorText filled), 3 ended
+    // by the user.
+    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                      QString &errorText)>
+        CallWaiting;
 };
 
 } // namespace quellix

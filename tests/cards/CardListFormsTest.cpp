@@ -2,6 +2,7 @@
 
 #include "cards/ui/TFram_CentConvertGift.h"
 #include "cards/ui/TfmCardAccountHistory.h"
+#include "cards/ui/TfmCardSpecialtiesOperateHistory.h"
 #include "cards/ui/TfrmGiftList.h"
 #include "core/gui/MessageService.h"
 #include "tests/testmain/FormDriving.h"
@@ -106,6 +107,56 @@ TEST(CardAccountHistoryForm, ShowsTheMoneyAccountWithItsRunningBalance)
     dialog.AccountCombo()->setCurrentIndex(1);
     EXPECT_EQ(detailCalls, 1);
     shot(dialog, "CardAccountHistory");
+}
+
+TEST(CardSpecialOperationHistory, TheServerRecordsLossActivationChangeAndReturn)
+{
+    DepositModule m;
+    const int card = m.addCard(QStringLiteral("8001"), m.addMember(u("张三"), QString()), 0, 0);
+    ASSERT_TRUE(m.dm->LossCard(card));
+    ASSERT_TRUE(m.dm->ActiveCard(card));
+    ASSERT_TRUE(m.dm->ChangeCard(card, QStringLiteral("8002"), QStringLiteral("222")));
+    ASSERT_TRUE(m.dm->BackCard(card));
+    int outcome = 1;
+    const auto call = [&m, &outcome](const QString &verb, const QString &params, const QString &, QDomDocument &reply,
+                                     QString &errorText) {
+        if (outcome != 1) {
+            errorText = u("服务端出错");
+            return outcome;
+        }
+        reply = m.svr->CommonRemoteCallSync(verb, params, false);
+        return 1;
+    };
+    TfmCardSpecialtiesOperateHistory dialog(call);
+    EXPECT_FALSE(dialog.KindCombo()->isEnabled());
+    EXPECT_EQ(dialog.CountLabel()->text(), u("记录数：0"));
+    dialog.Download();
+    ASSERT_EQ(dialog.Grid()->rowCount(), 4);
+    QStringList kinds;
+    for (int r = 0; r < 4; ++r)
+        kinds << dialog.Grid()->item(r, 1)->text();
+    EXPECT_EQ(kinds, (QStringList{u("挂失"), u("激活"), u("换卡"), u("退卡")}));
+    EXPECT_EQ(dialog.Grid()->item(2, 4)->text() + QLatin1Char('>') + dialog.Grid()->item(2, 5)->text(), QStringLiteral("8001>8002"));
+    EXPECT_EQ(dialog.Grid()->item(0, 3)->text(), u("张三"));
+    ASSERT_TRUE(dialog.KindCombo()->isEnabled());
+    dialog.KindCombo()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.Grid()->rowCount(), 1);
+    EXPECT_EQ(dialog.CountLabel()->text(), u("记录数：1"));
+    shot(dialog, "CardSpecialtiesOperateHistory");
+    struct Case
+    {
+        int outcome;
+        const char *text;
+    };
+    for (const Case &c : {Case{2, "服务端出错"}, Case{3, "操作已被手工终止"}}) {
+        outcome = c.outcome;
+        try {
+            dialog.Download();
+            ADD_FAILURE() << c.text;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), u(c.text));
+        }
+    }
 }
 
 } // namespace quellix::test
