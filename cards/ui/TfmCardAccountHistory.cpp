@@ -15,6 +15,13 @@
 
 namespace quellix {
 
+namespace {
+
+// A column under a band ("band|column") shows the band above its own title.
+QString bandTitle(QString title) { return title.replace(QLatin1Char('|'), QLatin1Char('\n')); }
+
+} // namespace
+
 TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     : QDialog(parent), m_s(std::move(services))
 {
@@ -44,8 +51,8 @@ TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     m_grid = new QTableWidget(0, 8, box);
     m_grid->setObjectName(QStringLiteral("grdDetails"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("操作种类"), QStringLiteral("操作发生时间"),
-                                       QStringLiteral("发生店铺名称"), QStringLiteral("账户金额(或积分、次数)\n收入"),
-                                       QStringLiteral("账户金额(或积分、次数)\n支出"), QStringLiteral("账户金额(或积分、次数)\n剩余"),
+                                       QStringLiteral("发生店铺名称"), bandTitle(QStringLiteral("账户金额(或积分、次数)|收入")),
+                                       bandTitle(QStringLiteral("账户金额(或积分、次数)|支出")), bandTitle(QStringLiteral("账户金额(或积分、次数)|剩余")),
                                        QStringLiteral("相关单号")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -99,7 +99,9 @@ void TfrmMemberCardList::build()
                  {QStringLiteral("CreateMan"), QStringLiteral("创建人"), {}},
                  {QStringLiteral("CreateTime"), QStringLiteral("创建时间"), &MemberGrid::DateTimeText},
                  {QStringLiteral("EditMan"), QStringLiteral("修改人"), {}},
-                 {QStringLiteral("EditTime"), QStringLiteral("修改时间"), &MemberGrid::DateTimeText}};
+                 {QStringLiteral("EditTime"), QStringLiteral("修改时间"), &MemberGrid::DateTimeText},
+                 {QStringLiteral("Balance2"), QStringLiteral("可用金额"), &cardListGrouped},
+                 {QStringLiteral("Time2"), QStringLiteral("可用次数"), {}}};
 
     // The commands of the manage mode: menu items and tool buttons do the same.
     struct Item
@@ -206,6 +208,9 @@ void TfrmMemberCardList::build()
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("grdMemberCard"));
     MemberGrid::Setup(m_grid, m_columns);
+    // The available balance and uses travel with the row but are not shown.
+    m_grid->setColumnHidden(int(m_columns.size()) - 2, true);
+    m_grid->setColumnHidden(int(m_columns.size()) - 1, true);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [member](int row) {
         if (row >= 0 && row < member->dxMD_MemberCard.rowCount())
             member->dxMD_MemberCard.moveTo(row);

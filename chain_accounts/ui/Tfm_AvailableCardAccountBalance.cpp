@@ -189,6 +189,15 @@ void Tfm_AvailableCardAccountBalance::ShowAccountBalance(const AvailableCardAcco
     dialog.exec();
 }
 
+void Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(const AvailableCardAccountBalance::Services &services,
+                                                             const Options &options, int cardId, int saleType,
+                                                             QWidget *parent)
+{
+    if (saleType != 3)
+        throw Exception(QStringLiteral("此功能只对通卡有效"));
+    ShowAccountBalance(services, options, cardId, parent);
+}
+
 void Tfm_AvailableCardAccountBalance::Load(int cardId)
 {
     m_data.Load(cardId);

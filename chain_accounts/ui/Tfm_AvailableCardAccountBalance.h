@@ -38,6 +38,10 @@ public:
     // the dialog does not open.
     static void ShowAccountBalance(const AvailableCardAccountBalance::Services &services, const Options &options,
                                    int cardId, QWidget *parent = nullptr);
+    // The same for a card of the card windows: only package cards (sale
+    // kind 3) have this dialog, others are refused.
+    static void ShowPackageCardBalance(const AvailableCardAccountBalance::Services &services, const Options &options,
+                                       int cardId, int saleType, QWidget *parent = nullptr);
     void Load(int cardId);
 
     void ApplyTimeChange();

@@ -188,6 +188,9 @@ TEST_F(BalanceTest, TheDialogMovesWhatTheGridSays)
         names << text("001.剪发") << text("002.烫发");
         ids << 1 << 2;
     };
+    // Only package cards have the dialog.
+    EXPECT_EQ(raised([&] { Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(services(), o, int(cardId), 1); }),
+              text("此功能只对通卡有效"));
     Tfm_AvailableCardAccountBalance dialog(services(), o);
     dialog.Load(int(cardId));
     ASSERT_EQ(dialog.Grid()->rowCount(), 1);
