@@ -6,14 +6,6 @@ namespace quellix {
 
 namespace {
 
-MemField historyField(const char *name, FieldType type)
-{
-    MemField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    return f;
-}
-
 QDomElement historySetUnder(const QDomElement &root, const QString &name)
 {
     return root.firstChildElement(name).firstChildElement(QStringLiteral("RecordSet"));
@@ -46,16 +38,24 @@ CardAccountHistory::CardAccountHistory()
     m_details.open();
 }
 
+MemField CardAccountHistory::Field(const char *name, FieldType type)
+{
+    MemField f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    return f;
+}
+
 QList<MemField> CardAccountHistory::DetailFields()
 {
-    return {historyField("intID", FieldType::Integer),
-            historyField("vhrDataType", FieldType::String),
-            historyField("dtmOPDateTime", FieldType::DateTime),
-            historyField("vhrShopName", FieldType::String),
-            historyField("decInMoney", FieldType::Float),
-            historyField("decOutMoney", FieldType::Float),
-            historyField("decBalance", FieldType::Float),
-            historyField("vhrBillCode", FieldType::String)};
+    return {Field("intID", FieldType::Integer),
+            Field("vhrDataType", FieldType::String),
+            Field("dtmOPDateTime", FieldType::DateTime),
+            Field("vhrShopName", FieldType::String),
+            Field("decInMoney", FieldType::Float),
+            Field("decOutMoney", FieldType::Float),
+            Field("decBalance", FieldType::Float),
+            Field("vhrBillCode", FieldType::String)};
 }
 
 void CardAccountHistory::Load(const QDomDocument &reply, const QDate &today)
@@ -67,12 +67,12 @@ void CardAccountHistory::Load(const QDomDocument &reply, const QDate &today)
     m_accounts.clear();
     m_items.clear();
     eachHistoryRow(historySetUnder(root, QStringLiteral("AccountSet")),
-            {historyField("intAccountID", FieldType::Integer),
-             historyField("vhrAccountName", FieldType::String),
-             historyField("intType", FieldType::Integer),
-             historyField("intStatus", FieldType::Integer),
-             historyField("dtmLifeLimitDate", FieldType::String),
-             historyField("intPackageID", FieldType::Integer)},
+            {Field("intAccountID", FieldType::Integer),
+             Field("vhrAccountName", FieldType::String),
+             Field("intType", FieldType::Integer),
+             Field("intStatus", FieldType::Integer),
+             Field("dtmLifeLimitDate", FieldType::String),
+             Field("intPackageID", FieldType::Integer)},
             [this](const MemTable &t) {
                 m_accounts.append({t.asInteger(QStringLiteral("intAccountID")), t.asString(QStringLiteral("vhrAccountName")),
                                    t.asInteger(QStringLiteral("intType")), t.asInteger(QStringLiteral("intStatus")),
@@ -80,10 +80,10 @@ void CardAccountHistory::Load(const QDomDocument &reply, const QDate &today)
                                    t.asInteger(QStringLiteral("intPackageID"))});
             });
     eachHistoryRow(historySetUnder(root, QStringLiteral("TimeItems")),
-            {historyField("intAccountID", FieldType::Integer),
-             historyField("vhrItemName", FieldType::String),
-             historyField("intStatus", FieldType::Integer),
-             historyField("intPackageID", FieldType::Integer)},
+            {Field("intAccountID", FieldType::Integer),
+             Field("vhrItemName", FieldType::String),
+             Field("intStatus", FieldType::Integer),
+             Field("intPackageID", FieldType::Integer)},
             [this](const MemTable &t) {
                 m_items.append({t.asInteger(QStringLiteral("intAccountID")), t.asString(QStringLiteral("vhrItemName")),
                                 t.asInteger(QStringLiteral("intStatus")), t.asInteger(QStringLiteral("intPackageID"))});

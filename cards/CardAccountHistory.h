@@ -47,6 +47,8 @@ public:
     void LoadDetails(const QDomElement &recordSet);
     MemTable &Details() { return m_details; }
     static QList<MemField> DetailFields();
+    // A field of the card screens' own record sets.
+    static MemField Field(const char *name, FieldType type);
 
 private:
     struct Account

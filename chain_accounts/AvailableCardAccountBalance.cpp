@@ -93,11 +93,7 @@ void AvailableCardAccountBalance::Load(int cardId)
         Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(cardId));
         const QDomDocument rates = Call(QStringLiteral("Card_CardTypeTimeItemTimeRateSet"), params,
                                         QStringLiteral("从服务端取得数据失败: "));
-        MemTable t;
-        readBalanceSet(rates.documentElement(), QStringLiteral("TimeRateSet"), t);
-        m_rates.clear();
-        for (t.first(); !t.eof(); t.next())
-            m_rates.append({LocalItem(balanceInt(t, "intItemID")), {balanceNum(t, "decTime"), balanceNum(t, "decMoney")}});
+        ReadRates(rates.documentElement(), QStringLiteral("TimeRateSet"));
         FetchOld();
     }
     ShowAccounts();
@@ -134,18 +130,43 @@ void AvailableCardAccountBalance::FetchSynthesis(bool first)
             m_packages.append({id, balanceInt(t, "intStatus"), balanceDate(balanceText(t, "dtmLimitDate") + balanceText(t, "dtmLifeLimitDate")),
                                name, balanceText(t, "dtmCreateTime")});
         }
-        readBalanceSet(root, QStringLiteral("CardTypeTimeItemTimeRateSet"), t);
-        m_rates.clear();
-        for (t.first(); !t.eof(); t.next())
-            m_rates.append({LocalItem(balanceInt(t, "intItemID")), {balanceNum(t, "decTime"), balanceNum(t, "decMoney")}});
+        ReadRates(root, QStringLiteral("CardTypeTimeItemTimeRateSet"));
     }
+    ReadAccounts(root, true);
+}
+
+void AvailableCardAccountBalance::FetchOld()
+{
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(m_cardId));
+    const QDomDocument reply = Call(QStringLiteral("Card_GetAccountInfoSet"), params,
+                                    QStringLiteral("从服务端取得卡账户信息失败: "));
+    const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("AccountInfoSet"));
+    m_centFromReply = set.attribute(QStringLiteral("CentSurplus")).toDouble();
+    ReadAccounts(reply.documentElement(), false);
+}
+
+void AvailableCardAccountBalance::ReadRates(const QDomElement &root, const QString &name)
+{
+    MemTable t;
+    readBalanceSet(root, name, t);
+    m_rates.clear();
+    for (t.first(); !t.eof(); t.next())
+        m_rates.append({LocalItem(balanceInt(t, "intItemID")), {balanceNum(t, "decTime"), balanceNum(t, "decMoney")}});
+}
+
+void AvailableCardAccountBalance::ReadAccounts(const QDomElement &root, bool newStyle)
+{
+    MemTable t;
     readBalanceSet(root, QStringLiteral("AccountInfoSet"), t);
     m_accounts.clear();
     for (t.first(); !t.eof(); t.next()) {
         Account a;
         a.cate = balanceInt(t, "intAccountCate");
+        // The new style maps only time items to local items; the old style
+        // every account with an item (the money account's -1 stays).
         const int serverItem = balanceInt(t, "intItemID");
-        a.itemId = a.cate == kBalTimeCate ? LocalItem(serverItem) : serverItem;
+        a.itemId = !newStyle || a.cate == kBalTimeCate ? LocalItem(serverItem) : serverItem;
         a.accountId = balanceInt(t, "intAccountID");
         a.packageId = balanceInt(t, "intPackageID");
         a.status = balanceInt(t, "intStatus");
@@ -160,34 +181,6 @@ void AvailableCardAccountBalance::FetchSynthesis(bool first)
         a.time2 = balanceNum(t, "decTimeSurplus2");
         a.fund = balanceNum(t, "decFundSurplus");
         a.fund2 = balanceNum(t, "decFundSurplus2");
-        m_accounts.append(a);
-    }
-}
-
-void AvailableCardAccountBalance::FetchOld()
-{
-    QString params;
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(m_cardId));
-    const QDomDocument reply = Call(QStringLiteral("Card_GetAccountInfoSet"), params,
-                                    QStringLiteral("从服务端取得卡账户信息失败: "));
-    const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("AccountInfoSet"));
-    m_centFromReply = set.attribute(QStringLiteral("CentSurplus")).toDouble();
-    MemTable t;
-    readBalanceSet(reply.documentElement(), QStringLiteral("AccountInfoSet"), t);
-    m_accounts.clear();
-    for (t.first(); !t.eof(); t.next()) {
-        Account a;
-        a.cate = balanceInt(t, "intAccountCate");
-        a.itemId = LocalItem(balanceInt(t, "intItemID"));
-        a.accountId = balanceInt(t, "intAccountID");
-        a.guid = balanceText(t, "uGUID");
-        a.money = balanceNum(t, "decMoneySurplus");
-        a.money2 = balanceNum(t, "decMoneySurplus2");
-        a.time = balanceNum(t, "decTimeSurplus");
-        a.time2 = balanceNum(t, "decTimeSurplus2");
-        a.fund = balanceNum(t, "decFundSurplus");
-        a.fund2 = balanceNum(t, "decFundSurplus2");
-        a.status = balanceInt(t, "intStatus");
         m_accounts.append(a);
     }
 }

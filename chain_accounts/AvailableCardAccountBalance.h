@@ -127,6 +127,8 @@ private:
     QDomDocument Call(const QString &verb, const QString &params, const QString &failurePrefix) const;
     void FetchSynthesis(bool first);
     void FetchOld();
+    void ReadAccounts(const QDomElement &root, bool newStyle);
+    void ReadRates(const QDomElement &root, const QString &name);
     void ShowAccounts();
     void FillItemNames(Row &r) const;
     int LocalItem(int serverItemId) const;

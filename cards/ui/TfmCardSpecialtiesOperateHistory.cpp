@@ -1,5 +1,6 @@
 #include "TfmCardSpecialtiesOperateHistory.h"
 
+#include "cards/CardAccountHistory.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -14,27 +15,15 @@
 
 namespace quellix {
 
-namespace {
-
-MemField specialOpField(const char *name, FieldType type)
-{
-    MemField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    return f;
-}
-
-} // namespace
-
 TfmCardSpecialtiesOperateHistory::TfmCardSpecialtiesOperateHistory(CallWaiting call, QWidget *parent)
     : QDialog(parent), m_call(std::move(call))
 {
     setObjectName(QStringLiteral("fmCardSpecialtiesOperateHistory"));
     setWindowTitle(QStringLiteral("会员卡特殊操作历史记录"));
-    m_rows.setFields({specialOpField("dtmOPDateTime", FieldType::DateTime), specialOpField("vhrReason", FieldType::String),
-                      specialOpField("vhrCardNo", FieldType::String), specialOpField("vhrMemberName", FieldType::String),
-                      specialOpField("vhrOldCardNo", FieldType::String), specialOpField("vhrNewCardNo", FieldType::String),
-                      specialOpField("intDataType", FieldType::Integer)});
+    m_rows.setFields({CardAccountHistory::Field("dtmOPDateTime", FieldType::DateTime), CardAccountHistory::Field("vhrReason", FieldType::String),
+                      CardAccountHistory::Field("vhrCardNo", FieldType::String), CardAccountHistory::Field("vhrMemberName", FieldType::String),
+                      CardAccountHistory::Field("vhrOldCardNo", FieldType::String), CardAccountHistory::Field("vhrNewCardNo", FieldType::String),
+                      CardAccountHistory::Field("intDataType", FieldType::Integer)});
     m_rows.open();
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("cbKind"));
