@@ -24,6 +24,24 @@ void readServiceChargeSet(const QDomElement &root, const QString &name, MemTable
     Tvx_XMLTools::LoadDataSetFromXml(set, t);
 }
 
+// A card row of the server's reply (fields it does not carry stay empty).
+ServiceChargeRun::DueCard serviceChargeCard(const MemTable &t)
+{
+    const auto text = [&t](const char *name) {
+        return t.hasField(QLatin1String(name)) ? t.asString(QLatin1String(name)) : QString();
+    };
+    ServiceChargeRun::DueCard c;
+    c.cardId = text("intCardID").toInt();
+    c.cardNo = text("vhrCardNo");
+    c.cardType = text("vhrCardType");
+    c.memberName = text("vhrMemberName");
+    c.mobile = text("vhrMobilePhone");
+    c.deductDate = serviceChargeDate(text("dtmDeductDate"));
+    c.priorDate = serviceChargeDate(text("dtmPriorDate"));
+    c.money = text("decMoney").toDouble();
+    return c;
+}
+
 } // namespace
 
 QString ServiceChargeRun::DefaultSMSTemplate()
@@ -51,31 +69,15 @@ void ServiceChargeRun::FindDueCards()
     m_reconciled = 0;
     readServiceChargeSet(root, QStringLiteral("ChargedSet"), t);
     for (t.first(); !t.eof(); t.next()) {
-        DueCard c;
-        c.cardId = t.asInteger(QStringLiteral("intCardID"));
-        c.cardNo = t.asString(QStringLiteral("vhrCardNo"));
-        c.cardType = t.asString(QStringLiteral("vhrCardType"));
-        c.memberName = t.asString(QStringLiteral("vhrMemberName"));
-        c.deductDate = serviceChargeDate(t.asString(QStringLiteral("dtmDeductDate")));
-        c.money = t.asFloat(QStringLiteral("decMoney"));
+        const DueCard c = serviceChargeCard(t);
         m_s.addRecord(c.cardId, c.cardNo, c.cardType, c.memberName, c.deductDate, c.money,
                       t.asInteger(QStringLiteral("intDetailID")));
         ++m_reconciled;
     }
     readServiceChargeSet(root, QStringLiteral("CardSet"), t);
     m_due.clear();
-    for (t.first(); !t.eof(); t.next()) {
-        DueCard c;
-        c.cardId = t.asInteger(QStringLiteral("intCardID"));
-        c.cardNo = t.asString(QStringLiteral("vhrCardNo"));
-        c.cardType = t.asString(QStringLiteral("vhrCardType"));
-        c.memberName = t.asString(QStringLiteral("vhrMemberName"));
-        c.mobile = t.asString(QStringLiteral("vhrMobilePhone"));
-        c.deductDate = serviceChargeDate(t.asString(QStringLiteral("dtmDeductDate")));
-        c.priorDate = serviceChargeDate(t.asString(QStringLiteral("dtmPriorDate")));
-        c.money = t.asFloat(QStringLiteral("decMoney"));
-        m_due.append(c);
-    }
+    for (t.first(); !t.eof(); t.next())
+        m_due.append(serviceChargeCard(t));
 }
 
 void ServiceChargeRun::KeepRecord(const DueCard &card, int detailId)
