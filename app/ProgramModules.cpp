@@ -78,6 +78,9 @@
 #include "cards/ui/CardsForms.h"
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
+#include "cards/ui/CardListForms.h"
+#include "cards/ui/CardWindowsPending.h"
+#include "cards/ui/TfmCardAccountHistory.h"
 #include "devices/TDM_VisualCard.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
 #include "devices/Tdm_CardDevice.h"
@@ -347,6 +350,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
         CardsForms::Register(*systemWin, cards);
     }
+    CardOperationForms::Opener openCardManage;
     // The card-operation window (deposit, withdrawal, loss, activation,
     // change, return, password) and the password reset over the member
     // module, the card-account client and the shop's settings.
@@ -380,7 +384,39 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
         ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
-        CardOperationForms::Register(*systemWin, std::move(ops));
+        WireCardWalletPayments(m);
+        openCardManage = CardOperationForms::Register(*systemWin, std::move(ops));
+    }
+    // The card list (302, 803) with its points commands, the gift catalogue
+    // (801), the card account history and the special-operation history
+    // (335), opening the card-operation window; the card dialog stands in
+    // until it is built.
+    {
+        CardListServices list;
+        list.member = member.get();
+        list.controller = memberController.get();
+        list.db = &sys->ADOConnSQL();
+        list.ShopID = [s] { return s->ShopID(); };
+        list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+        list.ShowCardDialog = &CardWindowsPending::ShowCardDialog;
+        list.ShowCardManage = openCardManage;
+        TfmCardAccountHistory::Services history;
+        history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };
+        history.AccountDetails = [a = accountMgr.get()](int accountId) {
+            QDomDocument reply;
+            reply.setContent(QStringLiteral("<Result/>"));
+            a->GetAccountDetails(accountId, reply);
+            return reply;
+        };
+        history.Today = [s] { return s->GetBusinessDate(); };
+        list.ShowAccountHistory = [history](int cardId, QWidget *parent) {
+            TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
+        };
+        list.CallWaiting = [c = remoteCall.get()](const QString &verb, const QString &params, const QString &waitText,
+                                                  QDomDocument &reply, QString &errorText) {
+            return c->CallWaiting(verb, params, waitText, reply, errorText);
+        };
+        CardListForms::Register(*systemWin, list);
     }
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.

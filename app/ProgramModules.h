@@ -185,6 +185,8 @@ private:
     // The wallet payments: the trade module on the push side's
     // notifications and coupon data, and the trade lists in the menu.
     void CreateWalletModules(class RemoteSvrPush &push);
+    // The card deposits' face-to-face payments, their refunds and links.
+    void WireCardWalletPayments(struct MemberCardManageServices &manage);
     void FreeWalletModules();
     void CreateMirror();
     void CreateUploadModules();

@@ -1,5 +1,6 @@
 #include "MemberServiceData.h"
 
+#include "CardSpecialOperations.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
@@ -90,6 +91,7 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
                  " intMemberID INTEGER, intRemindType INTEGER DEFAULT 0, dtmOneOffTime TEXT, intRemindDay INTEGER,"
                  " vhrRemindContent TEXT DEFAULT '', dtmCreateTime TEXT)"})
             exec(db, QString::fromLatin1(sql));
+        CardSpecialOperations::ensureRecording(db);
         return 0;
     });
     return store;

@@ -1,19 +1,42 @@
 // card_getaccountcateinfoset: every account of a card with its category, as
-// a record set under the reply's root.
+// a record set under the reply's root; for the account history also the card
+// (CardNo, SaleType), its accounts and packages (AccountSet), the time items
+// of the packages (TimeItems) and the bookings of the first account
+// (AccountDetails).
+#include "CardHistoryData.h"
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
 
 namespace quellix {
 namespace {
 
 using L = CardLedger;
+using D = MemberServiceData;
 
 QString getAccountCateInfoSet(const SoapCall &call, const QString &args)
 {
     return L::run(call, [&](const QSqlDatabase &db) {
         const L::Card c = L::card(db, L::paramInt(args, "CardID"), false);
         QDomDocument doc = L::okDocument();
-        L::appendAccountInfoSet(db, doc.documentElement(), c.id);
+        QDomElement root = doc.documentElement();
+        L::appendAccountInfoSet(db, root, c.id);
+        QSqlQuery t = D::exec(db, QStringLiteral("SELECT ifnull(t.SaleType, 0) FROM SvrCards c LEFT JOIN SvrCardTypes t"
+                                                 " ON t.ID=c.CardTypeID WHERE c.ID=?"),
+                              {c.id});
+        root.setAttribute(QStringLiteral("CardNo"), c.cardNo);
+        root.setAttribute(QStringLiteral("SaleType"), t.next() ? t.value(0).toInt() : 0);
+        QDomElement accounts = doc.createElement(QStringLiteral("AccountSet"));
+        root.appendChild(accounts);
+        const qint64 firstAccount = CardHistoryData::appendAccountSet(db, accounts, c.id);
+        QDomElement items = doc.createElement(QStringLiteral("TimeItems"));
+        root.appendChild(items);
+        CardHistoryData::appendTimeItems(db, items, c.id);
+        QDomElement details = doc.createElement(QStringLiteral("AccountDetails"));
+        root.appendChild(details);
+        CardHistoryData::appendDetails(db, details, firstAccount);
         return L::text(doc);
     });
 }

@@ -1,10 +1,9 @@
 // card_getaccountdetails: the bookings of one account of a card, oldest
-// first, as a record set under the reply's root.
+// first, as a record set under the reply's root. The money and points
+// accounts are read by the ids the account history hands out for them.
+#include "CardHistoryData.h"
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
-#include "MemberServiceData.h"
-
-#include <QSqlQuery>
 
 namespace quellix {
 namespace {
@@ -14,14 +13,13 @@ using L = CardLedger;
 QString getAccountDetails(const SoapCall &call, const QString &args)
 {
     return L::run(call, [&](const QSqlDatabase &db) {
-        const L::Account a = L::account(db, L::paramInt(args, "AccountID"));
-        QSqlQuery q = MemberServiceData::exec(
-            db, QStringLiteral("SELECT ID AS intID, Kind AS intKind, Money AS decMoney, Fund AS decFundMoney, Times AS decTime,"
-                               " BillCode AS vhrBillCode, CreateTime AS dtmCreateTime, Cancelled AS intCancelled"
-                               " FROM SvrAccountDetails WHERE AccountID=? ORDER BY ID"),
-            {a.id});
+        qint64 accountId = L::paramInt(args, "AccountID");
+        if (accountId < 0)
+            L::card(db, -accountId / 10, false);
+        else
+            accountId = L::account(db, accountId).id;
         QDomDocument doc = L::okDocument();
-        MemberServiceData::appendRecordSet(doc.documentElement(), q);
+        CardHistoryData::appendDetails(db, doc.documentElement(), accountId);
         return L::text(doc);
     });
 }

@@ -20,7 +20,7 @@ struct CardOperationState
 
 } // namespace
 
-void CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services)
+CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services)
 {
     auto state = std::make_shared<CardOperationState>();
     state->guard = std::make_unique<CardPasswordGuard>(services.log);
@@ -37,6 +37,9 @@ void CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices
         TfrmMemberCardPSWReSet::ShowPasswordReset(state->services, QString(), call.parent);
         return true;
     });
+    return [state](int page, const QString &cardNo, QWidget *parent) {
+        TfrmMemberCardManage::ShowCardManage(state->services, MemberCardManage::Page(page), cardNo, parent);
+    };
 }
 
 } // namespace quellix

@@ -1,0 +1,111 @@
+#include "CentConvertGiftExchange.h"
+
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "members/TMemberController.h"
+
+namespace quellix {
+
+namespace {
+constexpr int kCentForGift = 2; // points change kind "积分换礼品"
+}
+
+CentConvertGiftExchange::CentConvertGiftExchange(Services services) : m_s(std::move(services)) {}
+
+void CentConvertGiftExchange::SetCard(int cardId, const QString &cardNo, double centBalance,
+                                      const QString &cardTypeName, const QString &memberName)
+{
+    m_cardId = 0;
+    m_started = false;
+    m_giftId = 0;
+    m_stock = m_unitPrice = m_amount = m_totalCent = 0;
+    m_cardNo.clear();
+    m_cardTypeName.clear();
+    m_memberName.clear();
+    m_balance = 0;
+    if (cardId <= 0)
+        return;
+    m_cardId = cardId;
+    m_cardNo = cardNo;
+    m_balance = centBalance;
+    m_cardTypeName = cardTypeName;
+    m_memberName = memberName;
+    m_started = true;
+}
+
+QStringList CentConvertGiftExchange::ChooseGift(int giftId)
+{
+    QStringList warnings;
+    m_giftId = giftId;
+    if (giftId <= 0)
+        return warnings;
+    double price = 0, stock = 0;
+    m_s.controller->GetGiftInfo(giftId, price, stock);
+    m_stock = stock;
+    m_unitPrice = price;
+    if (m_amount == 0)
+        m_amount = 1;
+    m_totalCent = CentOf(m_amount, m_unitPrice);
+    if (m_stock <= 0 || m_stock < m_amount)
+        warnings << StockShortText();
+    if (m_totalCent > m_balance)
+        warnings << BalanceShortText();
+    return warnings;
+}
+
+void CentConvertGiftExchange::SetAmount(double amount)
+{
+    m_amount = amount;
+    m_totalCent = CentOf(m_amount, m_unitPrice);
+}
+
+bool CentConvertGiftExchange::Convert()
+{
+    if (!m_started)
+        return false;
+    if (m_giftId <= 0)
+        throw Exception(QStringLiteral("请选择礼品"));
+    if (m_amount <= 0)
+        throw Exception(QStringLiteral("兑换数量必须大于0"));
+    // The stock may have moved since the gift was chosen (another desk).
+    double price = 0, stock = 0;
+    m_s.controller->GetGiftInfo(m_giftId, price, stock);
+    m_stock = stock;
+    if (stock <= 0 || m_amount > stock)
+        throw Exception(StockShortText());
+    m_unitPrice = price;
+    m_totalCent = CentOf(m_amount, m_unitPrice);
+    if (m_totalCent > m_balance)
+        throw Exception(BalanceShortText());
+    const double centLeft = m_balance - m_totalCent;
+    const int detailId = m_s.controller->CentOperate(kCentForGift, m_cardId, m_cardNo, m_memberName, m_cardTypeName,
+                                                     m_totalCent, centLeft);
+    if (detailId < 1)
+        return false;
+    try {
+        KeepExchange(centLeft);
+    } catch (const Exception &) {
+        // The points left the card on the server: give them back rather
+        // than leave a card short of points with no exchange to show.
+        if (m_s.CancelCentDeduct)
+            m_s.CancelCentDeduct(detailId);
+        throw;
+    }
+    m_balance = centLeft;
+    m_started = false;
+    return true;
+}
+
+void CentConvertGiftExchange::KeepExchange(double centLeft)
+{
+    DbTransaction tx(*m_s.db);
+    m_s.db->exec(QStringLiteral("insert into CentConvertGift (intMemberCardID, vhrMemberCardNO, vhrMemberName,"
+                                " vhrMemberCardType, intGiftID, decCentPrice, decAmount, decTotalCent, decCentSurplus,"
+                                " dtmCreateTime, intCreateManID, vhrCreateMan) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {m_cardId, m_cardNo, m_memberName, m_cardTypeName, m_giftId, m_unitPrice, m_amount, m_totalCent,
+                  centLeft, m_s.Now(), m_s.UserID(), m_s.UserName()});
+    m_s.controller->DecGiftAmount(m_giftId, m_amount);
+    tx.commit();
+}
+
+} // namespace quellix

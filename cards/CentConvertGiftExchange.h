@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quellix {
+
+class DbConnection;
+class TMemberController;
+
+// One exchange of a card's points for gifts as the card-operation window
+// prepares it: the card, the chosen gift with its price and stock, the amount
+// and the points it costs. Convert books the points on the server first and
+// then keeps the exchange row and the lower stock here.
+class CentConvertGiftExchange
+{
+public:
+    struct Services
+    {
+        DbConnection *db = nullptr;
+        TMemberController *controller = nullptr;
+        std::function<QDateTime()> Now;          // the business clock
+        std::function<int()> UserID;
+        std::function<QString()> UserName;
+        // Takes back a points deduction whose exchange could not be kept here.
+        std::function<void(int detailId)> CancelCentDeduct;
+    };
+
+    static QString StockShortText() { return QStringLiteral(" 库存量不足"); }
+    static QString BalanceShortText() { return QStringLiteral("积分余额不足"); }
+
+    explicit CentConvertGiftExchange(Services services);
+
+    // Drops any unsaved exchange; a card id of 0 or below leaves the
+    // exchange disabled.
+    void SetCard(int cardId, const QString &cardNo, double centBalance, const QString &cardTypeName,
+                 const QString &memberName);
+    bool Enabled() const { return m_cardId > 0; }
+    bool Started() const { return m_started; }
+
+    // The gift chosen (0: none); the warnings for the user, which stop nothing.
+    QStringList ChooseGift(int giftId);
+    void SetAmount(double amount);
+
+    // Checks and books the exchange; raises the refusal. False when no
+    // exchange was started or the server booked nothing.
+    bool Convert();
+
+    int CardID() const { return m_cardId; }
+    int GiftID() const { return m_giftId; }
+    double Stock() const { return m_stock; }
+    double UnitPrice() const { return m_unitPrice; }
+    double Amount() const { return m_amount; }
+    double TotalCent() const { return m_totalCent; }
+    double CentBalance() const { return m_balance; }
+
+private:
+    static double CentOf(double amount, double price) { return amount > 0 && price > 0 ? amount * price : 0; }
+    void KeepExchange(double centLeft);
+
+    Services m_s;
+    int m_cardId = 0;
+    QString m_cardNo, m_cardTypeName, m_memberName;
+    double m_balance = 0;
+    bool m_started = false;
+    int m_giftId = 0;
+    double m_stock = 0, m_unitPrice = 0, m_amount = 0, m_totalCent = 0;
+};
+
+} // namespace quellix

@@ -1,0 +1,31 @@
+#include "CardListForms.h"
+
+#include "TfmCardSpecialtiesOperateHistory.h"
+#include "TfrmGiftList.h"
+#include "TfrmMemberCardList.h"
+#include "shell/TdmSystemWin.h"
+
+namespace quellix {
+
+void CardListForms::Register(TdmSystemWin &systemWin, const CardListServices &services)
+{
+    systemWin.RegisterFunction(302, [services](FunctionCall &call) {
+        TfrmMemberCardList::ShowMemberCardList(services, TfrmMemberCardList::Manage, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(803, [services](FunctionCall &call) {
+        TfrmMemberCardList::ShowMemberCardList(services, TfrmMemberCardList::Points, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(801, [services](FunctionCall &call) {
+        GiftCatalogue catalogue(*services.db, *services.controller);
+        TfrmGiftList::SelectGift(catalogue, TfrmGiftList::Manage, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(335, [services](FunctionCall &call) {
+        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(services.CallWaiting, call.parent);
+        return true;
+    });
+}
+
+} // namespace quellix

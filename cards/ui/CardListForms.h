@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CardListServices.h"
+
+namespace quellix {
+
+class TdmSystemWin;
+
+// Registers the card list (302 manage, 803 points), the gift catalogue
+// (801) and the special-operation history (335) with the dispatcher; called
+// by start-up.
+class CardListForms
+{
+public:
+    CardListForms() = delete;
+    static void Register(TdmSystemWin &systemWin, const CardListServices &services);
+};
+
+} // namespace quellix

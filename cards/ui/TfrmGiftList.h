@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cards/GiftCatalogue.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QTableWidget;
+class QWidget;
+
+namespace quellix {
+
+// "礼品管理": the gifts on offer, with their points price and stock; the
+// shop adds, changes and deletes them here, and the exchange picks one.
+class TfrmGiftList : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Mode { Manage = 0, Pick = 1 };
+    TfrmGiftList(GiftCatalogue &catalogue, int mode, QWidget *parent = nullptr);
+
+    // The chosen gift's id, or 0.
+    static int SelectGift(GiftCatalogue &catalogue, int mode, QWidget *parent = nullptr);
+
+    void LoadList(int goToId = 0);
+    void btnAddClick();
+    void btnEditClick();
+    void btnDeleteClick();
+    int CurrentID() const;
+    QTableWidget *Grid() const { return m_grid; }
+    QWidget *ToolBar() const { return m_tools; }
+
+    // The gift editor; tests answer for it.
+    std::function<int(int giftId)> EditGift;
+
+private:
+    void gridActivated();
+
+    GiftCatalogue &m_catalogue;
+    int m_mode;
+    QList<GiftCatalogue::Gift> m_gifts;
+    QTableWidget *m_grid = nullptr;
+    QWidget *m_tools = nullptr;
+};
+
+} // namespace quellix

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "CardListServices.h"
+#include "core/data/MemTable.h"
+#include "members/ui/MemberGrid.h"
+
+#include <QDialog>
+#include <QMap>
+
+class QAction;
+class QMenuBar;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace quellix {
+
+class MemberLogPager;
+class TFram_FindByLookUp;
+
+// "会员卡信息管理": pages through the member cards the member service holds,
+// 15 to a page, filtered by card type or by the look-up bar. It is where
+// cards are issued and edited and every card operation starts; the same
+// window picks a card for other windows and edits card points.
+class TfrmMemberCardList : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int PageSize = 15;
+    enum Mode { Manage = 0, Pick = 1, Points = 2 };
+    enum Command {
+        NewMoneyCard, NewCountCard, NewPackageCard, EditCard, AccountHistory, Password, Deposit, Withdrawal, Loss,
+        Activate, ChangeCard, ReturnCard, ShowStopped, Close, EditCent, ClearCent, ClearAllCent
+    };
+
+    TfrmMemberCardList(CardListServices services, int mode, QWidget *parent = nullptr);
+
+    // Function 302 opens it in mode 0, function 803 in mode 2.
+    static void ShowMemberCardList(const CardListServices &services, int mode, QWidget *parent = nullptr);
+    // Mode 1: CardID, CardNO, MemberCode, MemberName and SaleType of the card
+    // confirmed; empty when cancelled or when no card is listed.
+    static QString SelectMemberCard(const CardListServices &services, QWidget *parent = nullptr);
+
+    // What happens when the window shows: the look-up field, and in modes 0
+    // and 2 the tree's root with the first page of every card.
+    void Prepare();
+    void Run(Command command);
+    void Find();
+    void ChooseCardType(int cardTypeId);
+    void LoadPage(int page);
+    QString Result() const;
+
+    // The points editor; tests answer for it. True with the new value when
+    // a change was booked.
+    std::function<bool(int cardId, const QString &cardNo, double current, const QString &cardTypeName,
+                       const QString &memberName, double &newValue)>
+        EditCardCent;
+
+    MemberLogPager *Pager() const { return m_pager; }
+    QTableWidget *Grid() const { return m_grid; }
+    QTreeWidget *Tree() const { return m_tree; }
+    TFram_FindByLookUp *LookUp() const { return m_lookUp; }
+    QMenuBar *MainMenu() const { return m_menu; }
+    QWidget *ToolBar() const { return m_tools; }
+    QWidget *PointsBar() const { return m_pointsBar; }
+    QAction *Action(Command command) const { return m_actions.value(command); }
+    QString Filter() const { return m_filter; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void build();
+    void refresh();
+    void runCommand(const std::function<void()> &command);
+    void needRight(int functionId) const;
+    void gridActivated();
+    int currentID() const;
+    QString currentText(const QString &field) const;
+    void issueCard(int saleType);
+    void editCard();
+    void cardOperation(int functionId, int page);
+    void accountHistory();
+    void editCent();
+    void clearCent();
+    void clearAllCent();
+    void checkOwnCard() const;
+    void copyInto(bool append);
+
+    CardListServices m_s;
+    int m_mode;
+    QString m_filter;
+    int m_cardTypeId = 0;
+    QList<MemberGrid::Column> m_columns;
+    MemTable m_dialog;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
+    QMenuBar *m_menu = nullptr;
+    QWidget *m_tools = nullptr;
+    QWidget *m_pointsBar = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    TFram_FindByLookUp *m_lookUp = nullptr;
+    QTableWidget *m_grid = nullptr;
+    MemberLogPager *m_pager = nullptr;
+    QMap<Command, QAction *> m_actions;
+};
+
+} // namespace quellix

@@ -1,0 +1,73 @@
+#include "CardHistoryData.h"
+
+#include "CardLedger.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+
+namespace {
+using D = MemberServiceData;
+} // namespace
+
+qint64 CardHistoryData::appendAccountSet(const QSqlDatabase &db, QDomElement parent, qint64 cardId)
+{
+    // Single time items are listed as one pseudo package (id 0) when the
+    // card has any.
+    QSqlQuery q = D::exec(
+        db,
+        QStringLiteral("SELECT 1 AS intID, ? AS intAccountID, ? AS vhrAccountName, 1 AS intType, 0 AS intStatus,"
+                       " '' AS dtmLifeLimitDate, 0 AS intPackageID, 1 AS intOrder, 0 AS intSub"
+                       " UNION ALL SELECT 2, ?, ?, 2, 0, '', 0, 2, 0"
+                       " UNION ALL SELECT 100 + a.ID, a.ID, iif(a.AccountCate=6, ?, ifnull(x.Name, '')),"
+                       " iif(a.AccountCate=6, 3, 4), a.Status, a.LifeLimitDate, 0, 3, a.ID FROM SvrCardAccounts a"
+                       " LEFT JOIN SvrExtraAccountCates x ON x.ID=a.ACateID WHERE a.CardID=? AND a.AccountCate IN (4, 6)"
+                       " UNION ALL SELECT 1000000 + p.ID, 0, ifnull(p.BillCode, '') || ' ' || ?, 5, p.Status,"
+                       " p.LifeLimitDate, p.ID, 4, p.ID FROM SvrCardPackages p WHERE p.CardID=?"
+                       " UNION ALL SELECT 999999, 0, ?, 6, 0, '', 0, 5, 0 WHERE EXISTS (SELECT 1 FROM SvrCardAccounts"
+                       " WHERE CardID=? AND AccountCate=3 AND PackageID=0)"
+                       " ORDER BY intOrder, intSub"),
+        {cardAccountId(cardId, CardLedger::Money), QStringLiteral("卡金账户"), cardAccountId(cardId, CardLedger::Points),
+         QStringLiteral("卡积分账户"), QStringLiteral("卡赠送账户"), cardId, QStringLiteral("套餐"), cardId,
+         QStringLiteral("普通计次项目"), cardId});
+    D::appendRecordSet(parent, q);
+    return cardAccountId(cardId, CardLedger::Money);
+}
+
+void CardHistoryData::appendTimeItems(const QSqlDatabase &db, QDomElement parent, qint64 cardId)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT a.ID AS intID, a.ID AS intAccountID, '项目' || a.ItemID"
+                                             " AS vhrItemName, a.Status AS intStatus, a.PackageID AS intPackageID"
+                                             " FROM SvrCardAccounts a"
+                                             " WHERE a.CardID=? AND a.AccountCate=3 ORDER BY a.ID"),
+                          {cardId});
+    D::appendRecordSet(parent, q);
+}
+
+void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, qint64 accountId)
+{
+    // Money and points are read by the card's own negative id; every other
+    // account by its ledger row. Time items count uses, the rest money.
+    qint64 cardId = 0, account = accountId;
+    int cate = 0;
+    if (accountId < 0) {
+        cardId = -accountId / 10;
+        cate = int(-accountId % 10);
+        account = 0;
+    }
+    QSqlQuery q = D::exec(
+        db,
+        QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? ELSE ? END"
+                       " || iif(Cancelled<>0, ?, '') AS vhrDataType, CreateTime AS dtmOPDateTime, ? AS vhrShopName,"
+                       " max(iif(AccountCate=3, Times, Money), 0.0) AS decInMoney,"
+                       " max(-iif(AccountCate=3, Times, Money), 0.0) AS decOutMoney, ifnull(BillCode, '') AS vhrBillCode,"
+                       " Kind AS intKind, Money AS decMoney, Fund AS decFundMoney, Times AS decTime,"
+                       " CreateTime AS dtmCreateTime, Cancelled AS intCancelled FROM SvrAccountDetails WHERE iif(? <> 0, CardID=? AND AccountID=0 AND AccountCate=?, AccountID=?)"
+                       " ORDER BY ID"),
+        {QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("调整"),
+         QStringLiteral("(已取消)"), QStringLiteral("本店"), cardId, cardId, cate, account});
+    D::appendRecordSet(parent, q);
+}
+
+} // namespace quellix

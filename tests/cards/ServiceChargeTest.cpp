@@ -1,0 +1,171 @@
+#include "DepositFixture.h"
+
+#include "cards/ServiceChargeRun.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/TestText.h"
+
+namespace quellix::test {
+
+namespace {
+
+// Shop 12's cards of a type charged 30 a month, over the stand-in server,
+// with the local record written through the data access object unless a
+// failure is asked for.
+struct ServiceChargeModule : DepositModule
+{
+    qint64 type = 0;
+    bool failLocal = false;
+    QStringList sms;
+    QStringList logged;
+    int pauses = 0;
+
+    ServiceChargeModule()
+    {
+        dm->GetMemberCardTotalRecordsByLookUp(QString()); // the server makes its tables
+        server(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, ServiceChargeCycle, ServiceChargePrice)"
+                              " VALUES (12, 'S1', ?, 1, 1, 30)"),
+               {u("服务卡")});
+        type = server(QStringLiteral("SELECT max(ID) FROM SvrCardTypes")).toLongLong();
+    }
+    // A card with its money and, when given, the base date `days` from today.
+    qint64 card(const QString &no, double money, std::optional<int> days, const QString &mobile = QString())
+    {
+        const int member = addMember(u("张三丰"), mobile);
+        server(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, AccountSurplus, FundSurplus)"
+                              " VALUES (12, ?, ?, ?, ?, ?)"),
+               {no, member, type, money, money});
+        const qint64 id = server(QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=?"), {no}).toLongLong();
+        if (days) {
+            QString params;
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(id));
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("BaseDate"), baseDate(*days));
+            EXPECT_TRUE(svr->CommonRemoteCallSync(QStringLiteral("card_servicecharge_changebasedate"), params, false)
+                            .documentElement()
+                            .attribute(QStringLiteral("Succeed"))
+                            .compare(QLatin1String("true"), Qt::CaseInsensitive)
+                        == 0);
+        }
+        return id;
+    }
+    static QString baseDate(int days) { return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy-MM-dd")); }
+    double money(qint64 cardId) { return server(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cardId}).toDouble(); }
+
+    std::unique_ptr<ServiceChargeRun> run()
+    {
+        ServiceChargeRun::Services s;
+        s.remoteCall = [this](const QString &verb, const QString &params) {
+            return svr->CommonRemoteCallSync(verb, params, false);
+        };
+        s.addRecord = [this](int cardId, const QString &no, const QString &type, const QString &name, const QDate &date,
+                             double amount, int detailId) {
+            if (failLocal)
+                throw Exception(u("磁盘已满"));
+            dao->AddServiceChargeRecord(cardId, no, type, name, QDateTime(date, QTime(0, 0)), amount, detailId);
+        };
+        s.acquireLock = [](const QString &) {};
+        s.releaseLock = [](const QString &) {};
+        s.sendSMS = [this](const QString &mobile, const QString &text) { sms << mobile + QLatin1Char('|') + text; };
+        s.shopName = [] { return u("丽人坊"); };
+        s.pauseAfterFailure = [this] { ++pauses; };
+        s.log = [this](const QString &line) { logged << line; };
+        return std::make_unique<ServiceChargeRun>(s);
+    }
+};
+
+} // namespace
+
+TEST(ServiceCharges, AMonthsChargesForASetOfCards)
+{
+    ServiceChargeModule m;
+    const qint64 a = m.card(QStringLiteral("S001"), 100, -10, QStringLiteral("13800000001"));
+    const qint64 b = m.card(QStringLiteral("S002"), 100, -3);
+    const qint64 poor = m.card(QStringLiteral("S003"), 10, -1);
+    const qint64 later = m.card(QStringLiteral("S004"), 100, 5);
+    m.card(QStringLiteral("S005"), 100, std::nullopt);
+    auto run = m.run();
+    run->FindDueCards();
+    EXPECT_EQ(run->DatedCount(), 4);
+    ASSERT_EQ(run->DueCount(), 3);
+    QList<int> progress;
+    run->Charge(true, ServiceChargeRun::DefaultSMSTemplate(), [&progress](int done, int) { progress << done; });
+    EXPECT_EQ(progress, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(run->DueCount(), 0);
+    EXPECT_DOUBLE_EQ(m.money(a), 70);
+    EXPECT_DOUBLE_EQ(m.money(b), 70);
+    EXPECT_DOUBLE_EQ(m.money(poor), 10);
+    EXPECT_DOUBLE_EQ(m.money(later), 100);
+    // Two charges kept here, with the whole member name; the poor card is a
+    // failure on the server and nothing here.
+    EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 2);
+    EXPECT_EQ(m.local(QStringLiteral("select vhrMemberName || '|' || decMoney || '|' || substr(dtmChargeDate, 1, 10) from"
+                                     " Card_ServiceChargeRecord where vhrCardNo='S001'"))
+                  .toString(),
+              u("张三丰|30.0|") + ServiceChargeModule::baseDate(-10));
+    EXPECT_EQ(m.server(QStringLiteral("SELECT count(*) FROM SvrServiceChargeFails WHERE CardID=? AND Status=0"), {poor}).toInt(), 1);
+    // The base date moves on by the cycle.
+    EXPECT_EQ(m.server(QStringLiteral("SELECT NextDate FROM SvrCardServiceDates WHERE CardID=?"), {a}).toString(),
+              QDate::currentDate().addDays(-10).addMonths(1).toString(QStringLiteral("yyyy-MM-dd")));
+    // Only the card with a mobile number gets the notice.
+    EXPECT_EQ(m.sms, QStringList{u("13800000001|尊敬的 张三丰 您好，您在本店的会员卡 S001 本次从卡金里扣除服务费 30.00 元，欢迎您的再次光临，丽人坊")});
+}
+
+TEST(ServiceCharges, ARepeatedRunChargesNothingTwice)
+{
+    ServiceChargeModule m;
+    const qint64 a = m.card(QStringLiteral("S001"), 100, -10);
+    auto run = m.run();
+    run->FindDueCards();
+    const ServiceChargeRun::DueCard first = run->Due().value(0);
+    run->Charge(false, QString());
+    run->FindDueCards();
+    EXPECT_EQ(run->DueCount(), 0);
+    // The same card and base date asked again: the same detail, no booking.
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(a));
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("DeductDate"), first.deductDate.toString(QStringLiteral("yyyy-MM-dd")));
+    const QDomDocument again = m.svr->CommonRemoteCallSync(QStringLiteral("card_servicecharge_carddeductcharge"), params, false);
+    EXPECT_EQ(again.documentElement().attribute(QStringLiteral("DetailID")).toInt(),
+              m.local(QStringLiteral("select intDetailID from Card_ServiceChargeRecord")).toInt());
+    EXPECT_DOUBLE_EQ(m.money(a), 70);
+    EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 1);
+}
+
+TEST(ServiceCharges, ALocalRecordThatFailedIsCompletedByTheNextRun)
+{
+    ServiceChargeModule m;
+    const qint64 a = m.card(QStringLiteral("S001"), 100, -10);
+    auto run = m.run();
+    run->FindDueCards();
+    m.failLocal = true;
+    run->Charge(false, QString());
+    // Booked on the server, not kept here, and not tried again in this run.
+    EXPECT_EQ(run->DueCount(), 0);
+    EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 0);
+    EXPECT_EQ(m.logged, QStringList{u("S001 磁盘已满")});
+    m.failLocal = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        run->FindDueCards();
+        EXPECT_EQ(run->DueCount(), 0);
+        EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 1) << pass;
+    }
+    EXPECT_DOUBLE_EQ(m.money(a), 70);
+}
+
+TEST(ServiceCharges, TheSMSTemplateKeepsUnknownNames)
+{
+    ServiceChargeModule m;
+    auto run = m.run();
+    ServiceChargeRun::DueCard c;
+    c.cardNo = QStringLiteral("S001");
+    c.memberName = u("李四");
+    c.money = 30;
+    struct Case
+    {
+        const char *in, *out;
+    };
+    for (const Case &k : {Case{"{Money}元", "30.00元"}, Case{"{moneY}{CardNo}", "{moneY}S001"},
+                          Case{"{MemberName},{ShopName}", "李四,丽人坊"}, Case{"{无}x{", "{无}x{"}})
+        EXPECT_EQ(run->SMSText(u(k.in), c), u(k.out)) << k.in;
+}
+
+} // namespace quellix::test
