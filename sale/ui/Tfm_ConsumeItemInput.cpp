@@ -288,10 +288,8 @@ void Tfm_ConsumeItemInput::buildLayout()
     connect(m_buttons[DeletePrevious], &QPushButton::clicked, this, [this] {
         dropPending();
         SaleEntryLines &lines = m_frame->Lines();
-        if (!lines.Lines().empty()) {
-            m_frame->FocusLine(int(lines.Lines().size()) - 1);
-            m_frame->DeleteLine();
-        }
+        if (!lines.Lines().empty())
+            m_frame->RemoveLine(int(lines.Lines().size()) - 1);
         NewEntry();
     });
     connect(this, &QDialog::finished, this, [this] {

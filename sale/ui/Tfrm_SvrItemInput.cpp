@@ -528,8 +528,9 @@ void Tfrm_SvrItemInput::buildLayout()
                                  | QAbstractItemView::AnyKeyPressed);
     m_innerGrid->verticalHeader()->hide();
     m_innerGrid->horizontalHeader()->setStretchLastSection(true);
-    m_innerGrid->horizontalHeader()->resizeSection(0, 36);
-    m_innerGrid->horizontalHeader()->resizeSection(1, 150);
+    const int innerWidths[] = {32, 128, 48, 64};
+    for (int c = 0; c < 4; ++c)
+        m_innerGrid->horizontalHeader()->resizeSection(c, innerWidths[c]);
     innerLayout->addWidget(m_innerGrid, 1);
     auto *innerBar = new QHBoxLayout;
     m_addInner = new QPushButton(QStringLiteral("+ 增加套内项目"), m_innerPanel);
@@ -544,6 +545,9 @@ void Tfrm_SvrItemInput::buildLayout()
     m_packageDate->setObjectName(QStringLiteral("dtpPackageLifeLimitDate"));
     m_packageDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_packageDate->setCalendarPopup(true);
+    // A package without a use-until date shows an empty box.
+    m_packageDate->setMinimumDate(QDate(2000, 1, 1));
+    m_packageDate->setSpecialValueText(QStringLiteral(" "));
     innerBar->addWidget(m_packageDate);
     innerLayout->addLayout(innerBar);
     m_innerPanel->hide();
@@ -598,7 +602,9 @@ void Tfrm_SvrItemInput::buildLayout()
         const int line = CurrentLine();
         if (m_refreshing || line < 0)
             return;
-        m_lines.SetLinePackageLifeLimitDate(line, date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+        m_lines.SetLinePackageLifeLimitDate(line, date == m_packageDate->minimumDate()
+                                                      ? QString()
+                                                      : date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
     });
     connect(m_lineGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() == ColArrange)
@@ -914,6 +920,13 @@ void Tfrm_SvrItemInput::DeleteLine()
                                  MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
+    RemoveLine(line);
+}
+
+void Tfrm_SvrItemInput::RemoveLine(int line)
+{
+    if (line < 0 || line >= int(m_lines.Lines().size()))
+        return;
     if (m_lines.LineAt(line).arrangeId > 0 && m_lines.ItemArrange()
         && MessageService::question(QStringLiteral("该项目之前已做过派工，是否撤销之前的派工 ?"), MessageService::hintCaption(),
                                     MessageService::Buttons::YesNo, this)
@@ -1097,7 +1110,7 @@ void Tfrm_SvrItemInput::showInnerItems()
     }
     const QDate date = line >= 0 ? QDate::fromString(m_lines.LineAt(line).packageLifeLimitDate.left(10), QStringLiteral("yyyy-MM-dd"))
                                  : QDate();
-    m_packageDate->setDate(date.isValid() ? date : QDate(2000, 1, 1));
+    m_packageDate->setDate(date.isValid() ? date : m_packageDate->minimumDate());
     m_addInner->setEnabled(package && !m_readOnly);
     m_deleteInner->setEnabled(package && !m_readOnly && !m_innerRows.empty());
     m_packageDate->setEnabled(package && !m_readOnly);

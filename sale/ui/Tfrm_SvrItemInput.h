@@ -61,6 +61,9 @@ public:
 
     void AppendLine();
     void DeleteLine();
+    // Deletes a line without asking first; a dispatched line may have its
+    // dispatch cancelled.
+    void RemoveLine(int index);
     void AddItem(int itemId);
     void RefreshItemOperates();
     // Redraws the lines' paid marks (not while the totals hook runs).
