@@ -20,6 +20,7 @@ namespace quellix {
 
 class DbConnection;
 class IItemArrange;
+class MemTable;
 
 // The lines of the bill on the cashier's screen with their serving employees,
 // commission parameters and package contents, edited in memory and written
@@ -308,6 +309,8 @@ public:
     };
     // Reads the categories from the record-set XML the chain's server answers.
     static std::vector<ExtraAccountCate> ParseExtraAccountCates(const QDomDocument &doc);
+    // The fields of the categories' record set.
+    static void DefineExtraAccountCateFields(MemTable &table);
     void SetExtraAccountCates(const QDomDocument &doc);
     const QDomDocument &ExtraAccountCatesDocument() const { return m_extraCatesDoc; }
     const std::vector<ExtraAccountCate> &ExtraAccountCates() const { return m_extraCates; }

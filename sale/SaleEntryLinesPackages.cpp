@@ -32,6 +32,17 @@ QString payParam(const QString &params, const char *name)
 
 // ---- categories of extra accounts ------------------------------------------------------
 
+void SaleEntryLines::DefineExtraAccountCateFields(MemTable &table)
+{
+    table.addField(QStringLiteral("intID"), FieldType::Integer);
+    table.addField(QStringLiteral("vhrCode"), FieldType::String, 50);
+    table.addField(QStringLiteral("vhrName"), FieldType::String, 100);
+    table.addField(QStringLiteral("intLifeLimitDays"), FieldType::Integer);
+    table.addField(QStringLiteral("intFundOnceOnly"), FieldType::Integer);
+    table.addField(QStringLiteral("intStatus"), FieldType::Integer);
+    table.addField(QStringLiteral("dtmLifeLimitDate"), FieldType::String, 30);
+}
+
 std::vector<SaleEntryLines::ExtraAccountCate> SaleEntryLines::ParseExtraAccountCates(const QDomDocument &doc)
 {
     std::vector<ExtraAccountCate> out;
@@ -41,13 +52,7 @@ std::vector<SaleEntryLines::ExtraAccountCate> SaleEntryLines::ParseExtraAccountC
     if (recordSet.isNull())
         return out;
     MemTable cates;
-    cates.addField(QStringLiteral("intID"), FieldType::Integer);
-    cates.addField(QStringLiteral("vhrCode"), FieldType::String, 50);
-    cates.addField(QStringLiteral("vhrName"), FieldType::String, 100);
-    cates.addField(QStringLiteral("intLifeLimitDays"), FieldType::Integer);
-    cates.addField(QStringLiteral("intFundOnceOnly"), FieldType::Integer);
-    cates.addField(QStringLiteral("intStatus"), FieldType::Integer);
-    cates.addField(QStringLiteral("dtmLifeLimitDate"), FieldType::String, 30);
+    DefineExtraAccountCateFields(cates);
     cates.open();
     Tvx_XMLTools::LoadDataSetFromXml(recordSet, cates);
     for (cates.first(); !cates.eof(); cates.next()) {

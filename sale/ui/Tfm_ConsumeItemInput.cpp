@@ -209,14 +209,7 @@ void Tfm_ConsumeItemInput::buildLayout()
             loadEmployeeRows();
             ItemBox(kind())->setFocus();
         });
-    const struct
-    {
-        QCheckBox *box;
-        const char *option;
-    } dispatchOptions[] = {{m_autoArrange, "BeforeAppendItemDoArrange"},
-                           {m_arrangePrint, "PrintArrangeBill"},
-                           {m_arrangePrior, "BeforeDoArrangePriorComplete"}};
-    for (const auto &d : dispatchOptions) {
+    for (const DispatchOption &d : dispatchOptions()) {
         QCheckBox *b = d.box;
         const QString option = QLatin1String(d.option);
         connect(b, &QCheckBox::clicked, this, [this, b, option] {
@@ -380,6 +373,12 @@ QCheckBox *Tfm_ConsumeItemInput::AskBox(const QString &caption) const
     return nullptr;
 }
 
+std::array<Tfm_ConsumeItemInput::DispatchOption, 3> Tfm_ConsumeItemInput::dispatchOptions() const
+{
+    return {DispatchOption{m_autoArrange, "BeforeAppendItemDoArrange"}, DispatchOption{m_arrangePrint, "PrintArrangeBill"},
+            DispatchOption{m_arrangePrior, "BeforeDoArrangePriorComplete"}};
+}
+
 int Tfm_ConsumeItemInput::kind() const
 {
     return m_productKind->isChecked() ? 2 : 1;
@@ -398,14 +397,7 @@ int Tfm_ConsumeItemInput::Execute(int itemKind)
         return QDialog::Rejected;
     (itemKind == 2 ? m_productKind : m_serviceKind)->setChecked(true);
     IItemArrange *arrange = m_frame->Lines().ItemArrange();
-    const struct
-    {
-        QCheckBox *box;
-        const char *option;
-    } dispatchOptions[] = {{m_autoArrange, "BeforeAppendItemDoArrange"},
-                           {m_arrangePrint, "PrintArrangeBill"},
-                           {m_arrangePrior, "BeforeDoArrangePriorComplete"}};
-    for (const auto &d : dispatchOptions)
+    for (const DispatchOption &d : dispatchOptions())
         d.box->setChecked(arrange && ProfileSettings::ParseBoolText(arrange->GetArrangeParam(QLatin1String(d.option)), false));
     NewEntry();
     return exec();
@@ -481,18 +473,21 @@ bool Tfm_ConsumeItemInput::editLine(const std::function<void(SaleEntryLines &, i
     return true;
 }
 
-void Tfm_ConsumeItemInput::chooseItem(int itemId, bool fromLetters)
+bool Tfm_ConsumeItemInput::takeItem(int itemId)
 {
-    if (itemId <= 0)
-        return;
     if (!editLine([itemId](SaleEntryLines &lines, int line) { lines.SetLineItem(line, itemId); }))
-        return;
+        return false;
     // The frame follows the item's kind and reloads its rows.
     const SaleEntryLines::Item *item = m_frame->Lines().FindItem(itemId);
     if (item && item->dataType + 1 != m_frame->Lines().ItemKind())
         m_frame->SetItemType(item->dataType + 1);
     ItemChosen();
-    if (fromLetters)
+    return true;
+}
+
+void Tfm_ConsumeItemInput::chooseItem(int itemId, bool fromLetters)
+{
+    if (itemId > 0 && takeItem(itemId) && fromLetters)
         focusNextChild();
 }
 
@@ -604,12 +599,8 @@ void Tfm_ConsumeItemInput::submitBarCode()
         NewEntry();
         return;
     }
-    if (!editLine([found](SaleEntryLines &lines, int line) { lines.SetLineItem(line, found); }))
+    if (!takeItem(found))
         return;
-    const SaleEntryLines::Item *item = m_frame->Lines().FindItem(found);
-    if (item && item->dataType + 1 != m_frame->Lines().ItemKind())
-        m_frame->SetItemType(item->dataType + 1);
-    ItemChosen();
     if (m_askEmployees->isChecked() && !m_askAmount->isChecked() && m_employeeBoxes[0]->isVisible())
         m_employeeBoxes[0]->setFocus();
     else

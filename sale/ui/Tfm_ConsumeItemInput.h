@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
 class QButtonGroup;
@@ -78,7 +79,15 @@ private:
     void NewEntry();
     void applyInputMode();
     void loadEmployeeRows();
+    bool takeItem(int itemId);
     void chooseItem(int itemId, bool fromLetters);
+    // The dispatch options' boxes with the option names of the dispatch module.
+    struct DispatchOption
+    {
+        QCheckBox *box;
+        const char *option;
+    };
+    std::array<DispatchOption, 3> dispatchOptions() const;
     void submitBarCode();
     void storePending();
     void dropPending();

@@ -37,13 +37,7 @@ protected:
     static QDomDocument categories()
     {
         MemTable t;
-        t.addField(QStringLiteral("intID"), FieldType::Integer);
-        t.addField(QStringLiteral("vhrCode"), FieldType::String, 20);
-        t.addField(QStringLiteral("vhrName"), FieldType::String, 50);
-        t.addField(QStringLiteral("intLifeLimitDays"), FieldType::Integer);
-        t.addField(QStringLiteral("intFundOnceOnly"), FieldType::Integer);
-        t.addField(QStringLiteral("intStatus"), FieldType::Integer);
-        t.addField(QStringLiteral("dtmLifeLimitDate"), FieldType::String, 30);
+        SaleEntryLines::DefineExtraAccountCateFields(t);
         t.open();
         const auto add = [&t](int id, const QString &name, int days, int once, const QString &date) {
             t.append();
