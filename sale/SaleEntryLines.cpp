@@ -630,6 +630,8 @@ void SaleEntryLines::SetLineEmployeeText(int index, const QString &text)
     PostLine(index);
     if (!typed.isEmpty() && typed != old.trimmed() && !m_saving && m_options.canDirectInputGainEmployee)
         applyTypedCodes(index);
+    if (index < int(m_lines.size()) && m_lines[std::size_t(index)].employeeName != old)
+        checkArrangeChanged(index);
 }
 
 void SaleEntryLines::PostLine(int index)

@@ -6,6 +6,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "sale/IItemArrange.h"
 #include "sale/SaleEntryLines.h"
+#include "sale/SaleSettings.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
@@ -223,6 +224,9 @@ void Tfm_ConsumeItemInput::buildLayout()
     for (QComboBox *itemBox : {m_serviceBox, m_productBox})
         connect(itemBox, qOverload<int>(&QComboBox::activated), this, [this, itemBox](int index) {
             chooseItem(itemBox->itemData(index).toInt(), false);
+            // A closed list moves on, unless the employees took the focus.
+            if (itemBox->hasFocus())
+                focusNextChild();
         });
     for (int r = 0; r < EmployeeRows; ++r) {
         connect(m_employeeBoxes[r], qOverload<int>(&QComboBox::activated), this, [this, r](int index) {
@@ -321,6 +325,13 @@ void Tfm_ConsumeItemInput::Bind(Tfrm_SvrItemInput *frame)
     }
     m_filling = false;
     m_bound = true;
+}
+
+void Tfm_ConsumeItemInput::Configure(TDM_Sale &sale)
+{
+    SetOptions(sale.GetItemInputOptions());
+    OnOptionsChanged = [&sale](const Options &o) { sale.SaveItemInputOptions(o); };
+    SetSpaceAsOk(sale.GetFlag(SaleSettings::SaleBillCardNONewPOS));
 }
 
 void Tfm_ConsumeItemInput::SetOptions(const Options &o)

@@ -58,6 +58,9 @@ public:
     void SetDispatchEnabled(bool on) { m_dispatchEnabled = on; }
     void SetSpaceAsOk(bool on) { m_spaceAsOk = on; }
     void SetItemPicker(Tfm_SelectItemTool *picker) { m_picker = picker; }
+    // What start-up gives the run's one dialog: the options the sale module
+    // holds, their saver and the space key of the card-number cashier.
+    void Configure(TDM_Sale &sale);
 
     // The line the dialog edits (index into the frame's lines), -1 when none.
     int CurrentLine() const;

@@ -7,6 +7,7 @@
 #include "sale/IItemArrange.h"
 #include "sale/ui/Tfm_BillGainDetails.h"
 #include "sale/ui/Tfm_BillItemArrangeOperate.h"
+#include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 
 #include <QAbstractTableModel>
@@ -1005,12 +1006,7 @@ bool Tfrm_SvrItemInput::eventFilter(QObject *watched, QEvent *event)
         const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
                             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
         if (letter && !m_readOnly && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (!m_picker) {
-                m_ownPicker = std::make_unique<Tfm_SelectItemTool>(this);
-                m_ownPicker->SetConnection(&m_db);
-                m_picker = m_ownPicker.get();
-            }
-            const int itemId = m_picker->Execute(c.toLower(), m_lines.ItemKind(), false);
+            const int itemId = itemPicker().Execute(c.toLower(), m_lines.ItemKind(), false);
             if (itemId > 0)
                 AddItem(itemId);
             return true;
@@ -1077,6 +1073,30 @@ void Tfrm_SvrItemInput::OpenArrangeDialog()
     Tfm_BillItemArrangeOperate::Execute(state.arrangeId, state.status, *m_lines.ItemArrange(),
                                         [this](const QString &command) { HandleItemCommand(command); },
                                         state.changed, this);
+}
+
+Tfm_SelectItemTool &Tfrm_SvrItemInput::itemPicker()
+{
+    if (!m_picker) {
+        m_ownPicker = std::make_unique<Tfm_SelectItemTool>(this);
+        m_ownPicker->SetConnection(&m_db);
+        m_picker = m_ownPicker.get();
+    }
+    return *m_picker;
+}
+
+void Tfrm_SvrItemInput::OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int kind)
+{
+    if (m_readOnly)
+        return;
+    postPending();
+    dialog.SetPriceEditable(m_priceEditable);
+    dialog.SetDispatchEnabled(m_dispatchEnabled);
+    dialog.SetItemPicker(&itemPicker());
+    dialog.OnCommand = [this](const QString &command) { HandleItemCommand(command); };
+    dialog.Execute(kind);
+    dialog.OnCommand = nullptr;
+    Refresh();
 }
 
 // ---- package contents ----------------------------------------------------------------------

@@ -23,6 +23,7 @@ namespace quellix {
 
 class DbConnection;
 class IItemArrange;
+class Tfm_ConsumeItemInput;
 class Tfm_SelectItemTool;
 
 // The frame of the new-style cashier that holds the lines of the bill on
@@ -84,6 +85,9 @@ public:
     void HandleItemCommand(const QString &command);
     // The dispatch button of the current line.
     void OpenArrangeDialog();
+    // Opens the quick item-input dialog on this frame's lines; the cashier
+    // saves what it entered.
+    void OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int kind);
 
     // ---- package contents ----------------------------------------------------------
     void AddInnerItem();
@@ -141,6 +145,7 @@ private:
     void showValuePair(int pair);
     void refreshKind();
     void showInnerItems();
+    Tfm_SelectItemTool &itemPicker();
     void storeInnerItem(int row);
 
     SaleEntryLines m_lines;

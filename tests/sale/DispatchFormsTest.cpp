@@ -284,3 +284,49 @@ TEST_F(DispatchFormsTest, QuickInputAsksOnlyTheChosenFields)
     EXPECT_TRUE(saved.front().barCodeEnterTail);
     EXPECT_EQ(saved.back().defaultInputMode, 2);
 }
+
+TEST_F(DispatchFormsTest, QuickInputDispatchesAutomaticallyAndKeepsItsOptions)
+{
+    auto frame = makeFrame();
+    Tfm_ConsumeItemInput dialog;
+    dialog.Configure(*m_sale);
+    dialog.Bind(frame.get());
+    MessageService::Script script;
+    onNextModal<Tfm_ConsumeItemInput>([&](Tfm_ConsumeItemInput *d) {
+        struct Closer
+        {
+            Tfm_ConsumeItemInput *dialog;
+            ~Closer() { dialog->reject(); }
+        } closer{d};
+        QCheckBox *enterTail = d->AskBox(QStringLiteral("扫入的条码以回车作为结尾"));
+        EXPECT_FALSE(enterTail->isChecked());
+        enterTail->click();
+        QCheckBox *autoArrange = d->AskBox(QStringLiteral("增加服务项目之前自动进行派工"));
+        ASSERT_TRUE(autoArrange->isEnabled());
+        autoArrange->click();
+        QComboBox *items = d->ItemBox(1);
+        const int at = items->findData(dye);
+        items->setCurrentIndex(at);
+        emit items->activated(at);
+        const int zhangAt = d->EmployeeBox(0)->findData(zhang);
+        d->EmployeeBox(0)->setCurrentIndex(zhangAt);
+        emit d->EmployeeBox(0)->activated(zhangAt);
+        d->Button(Tfm_ConsumeItemInput::LoopAppend)->click();
+    });
+    frame->OpenConsumeItemInput(dialog, 1);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(runParams.value(QStringLiteral("Arrange_BAIDoArrange")), QStringLiteral("-1"));
+    ASSERT_EQ(frame->Lines().Lines().size(), 1u);
+    const int id = frame->Lines().LineAt(0).arrangeId;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(cell(QStringLiteral("select intEmployeeID from Employee_ItemArrangeDetails where intArrangeID=?"), {id}).toInt(), zhang);
+    EXPECT_FALSE(dialog.OnCommand);
+
+    // The next run's dialog starts with the bar-code option as it was left.
+    EXPECT_EQ(m_sys->SystemProfile().GetValue(255), QStringLiteral("1"));
+    auto nextRun = makeSale();
+    nextRun->LoadSettings();
+    Tfm_ConsumeItemInput again;
+    again.Configure(*nextRun);
+    EXPECT_TRUE(again.GetOptions().barCodeEnterTail);
+}
