@@ -715,8 +715,10 @@ bool Tfm_ConsumeItemInput::eventFilter(QObject *watched, QEvent *event)
                 submitBarCode();
             return true;
         }
-        if (qobject_cast<QPushButton *>(watched))
-            return false;
+        if (auto *button = qobject_cast<QPushButton *>(watched)) {
+            button->click();
+            return true;
+        }
         focusNextChild();
         return true;
     default:
