@@ -57,6 +57,8 @@
 #include "stock/TDM_Material.h"
 #include "stock/ui/StockForms.h"
 #include "sale/TDM_Sale.h"
+#include "sale/Tdm_Arrange.h"
+#include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
@@ -688,6 +690,15 @@ void ProgramModules::CreateSaleModules()
                                       *saleUpLoadData, std::move(context));
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
+    // Dispatch keeps its options in run parameters and prints its sheet on
+    // the default printer.
+    Tdm_Arrange::Context arrangeContext;
+    arrangeContext.Now = [s] { return s->GetNow(); };
+    arrangeContext.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
+    arrangeContext.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QStringLiteral("0"), value); };
+    arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
+    arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
+    arrange->SetConnection(sys->ADOConnSQL());
     SaleServices forms;
     forms.db = &sys->ADOConnSQL();
     SaleForms::Register(*systemWin, forms);

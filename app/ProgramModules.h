@@ -40,6 +40,7 @@ class CloudTransferWaitAdapter;
 class CardMachines;
 class Tdm_CardDevice;
 class TDM_Sale;
+class Tdm_Arrange;
 class TDM_Material;
 
 // The long-lived modules of one run, created in the fixed order start-up
@@ -174,6 +175,8 @@ public:
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;
     std::unique_ptr<TDM_Sale> sale;
+    // Dispatch of bill lines, handed to the cashier's line frame.
+    std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
 

@@ -58,7 +58,8 @@ void SaleEntryLines::loadItems()
         "(select count(*) from Item_PackageInnerItems k where k.intParentItemID=a.intID) as intInnerCount, "
         "(select g.intGlobalKey from Sys_GlobalKeyCorrRecords g where g.intTableID=? and g.intLocalKey=a.intID "
         "limit 1) as intGlobalKey, "
-        "iif(m.intItemID is not null, m.intItemGainCalcModeID, cm.intItemGainCalcModeID) as intModeID "
+        "iif(m.intItemID is not null, m.intItemGainCalcModeID, cm.intItemGainCalcModeID) as intModeID, "
+        "a.intPackageLifeLimitDays, a.dtmPackageLifeLimitDate "
         "from ProductItem a left join BaseData c on c.intID=a.intProItemType "
         "left join BaseData u on u.intID=a.intUnit left join Item_GainCalcMode m on m.intItemID=a.intID "
         "left join ItemCate_GainCalcMode cm on cm.intItemCateID=a.intProItemType "
@@ -88,6 +89,8 @@ void SaleEntryLines::loadItems()
         it.isPackage = q.value(17).toInt() > 0;
         it.globalKey = q.value(18).toInt();
         it.gainCalcModeId = q.value(19).toInt();
+        it.packageLifeLimitDays = q.value(20).toInt();
+        it.packageLifeLimitDate = q.value(21).toString();
         m_itemIndex.insert(it.id, int(m_items.size()));
         m_items.push_back(it);
     }
@@ -362,16 +365,21 @@ void SaleEntryLines::LoadBill(int billId, const QStringList &slotNames, bool kee
     }
     numberDefaultRows();
 
+    // Package contents belong to the bill's own lines; merged bills keep theirs.
     QSqlQuery inner = m_db.query(
         QStringLiteral("select i.intID, i.intSaleEntryID, i.intType, i.intItemID, i.decAmount, i.decMoney, "
                        "i.decFundMoney, i.dtmLifeLimitDate from Sale_PackageInnerItems i "
-                       "join Sale_BillEntry l on l.intID=i.intSaleEntryID where ")
-            + ofBill + QStringLiteral(" order by i.intID"),
-        billParams);
+                       "join Sale_BillEntry l on l.intID=i.intSaleEntryID where l.intBillID=? and l.intBillID>0 "
+                       "order by i.intID"),
+        {billId});
     while (inner.next())
         m_innerItems.push_back(InnerItem{inner.value(0).toInt(), inner.value(1).toInt(), inner.value(2).toInt(),
                                          inner.value(3).toInt(), inner.value(4).toDouble(), inner.value(5).toDouble(),
                                          inner.value(6).toDouble(), inner.value(7).toString(), false});
+
+    if (m_options.newStyle && !m_catesLoaded)
+        loadExtraAccountCates();
+    readArrangeTexts(billId);
 
     m_loaded = true;
     m_modified = false;
@@ -505,26 +513,11 @@ void SaleEntryLines::SetLineItem(int index, int itemId)
             m_innerItems.erase(m_innerItems.begin() + std::ptrdiff_t(i));
         }
     }
-    if (l.id != 0 && l.payBandAccountId > 0)
+    if (l.id != 0 && l.payBandAccountId > 0 && !m_keepBinding)
         l.payBandAccountId = 0;
 
     const Item *item = FindItem(itemId);
-    if (item && item->isPackage) {
-        QSqlQuery q = m_db.query(QStringLiteral("select intType, intItemID, decAmount, decMoney, decFundRate "
-                                                "from Item_PackageInnerItems where intParentItemID=? order by intID"),
-                                 {itemId});
-        while (q.next()) {
-            InnerItem in;
-            in.saleEntryId = ref;
-            in.type = q.value(0).toInt();
-            in.itemId = q.value(1).toInt();
-            in.amount = q.value(2).toDouble();
-            in.money = q.value(3).toDouble();
-            in.fundMoney = q.value(4).toDouble() * in.money / 100.0;
-            in.dirty = true;
-            m_innerItems.push_back(in);
-        }
-    }
+    fillInnerItems(l, itemId);
 
     bool canDiscount = true;
     double orgPrice = -1;
@@ -637,6 +630,8 @@ void SaleEntryLines::SetLineEmployeeText(int index, const QString &text)
     PostLine(index);
     if (!typed.isEmpty() && typed != old.trimmed() && !m_saving && m_options.canDirectInputGainEmployee)
         applyTypedCodes(index);
+    if (index < int(m_lines.size()) && m_lines[std::size_t(index)].employeeName != old)
+        checkArrangeChanged(index);
 }
 
 void SaleEntryLines::PostLine(int index)

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QDate>
+#include <QDomDocument>
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +19,8 @@
 namespace quellix {
 
 class DbConnection;
+class IItemArrange;
+class MemTable;
 
 // The lines of the bill on the cashier's screen with their serving employees,
 // commission parameters and package contents, edited in memory and written
@@ -67,6 +72,11 @@ public:
         std::function<std::vector<SaleLineGains::Gain>(int modeId, const SaleLineGains::Line &line,
                                                        const std::vector<SaleLineGains::Employee> &employees)>
             OnCalcEntryGain;
+        // The business date of now: package contents count their days from it.
+        std::function<QDate()> OnGetBusinessDate;
+        // The chain's extra account categories (a document holding a RecordSet).
+        std::function<QDomDocument()> OnGetExtraAccountCates;
+        std::function<void(const QString &text)> OnLog;
     };
 
     struct Item
@@ -83,6 +93,8 @@ public:
         bool isPackage = false;
         int globalKey = 0;
         int gainCalcModeId = 0;
+        int packageLifeLimitDays = 0;
+        QString packageLifeLimitDate;
     };
 
     // One operation of an item, or a default slot (item 0, negative id).
@@ -118,6 +130,8 @@ public:
         int payBandAccountId = 0;
         QString packageLifeLimitDate;
         bool dirty = false;
+        // The serving employees differ from those of the line's open dispatch.
+        bool arrangeDirty = false;
         int ref() const { return id != 0 ? id : tempId; }
     };
 
@@ -148,6 +162,10 @@ public:
         Money gainFixed() const { return gainType == GainFixed ? gainValue : std::nullopt; }
     };
 
+    // Kinds of package contents: an item, the card-money account, another account.
+    static constexpr int InnerItemType = 1;
+    static constexpr int InnerCardMoney = 2;
+    static constexpr int InnerOtherAccount = 3;
     struct InnerItem
     {
         int id = 0;
@@ -278,7 +296,77 @@ public:
     // "n;base1;base2..." after computing the line's commission.
     QString CalcLineGain(int index);
 
-    // ---- lists -----------------------------------------------------------------------
+    // ---- package contents --------------------------------------------------------------
+    // A category of the chain's extra card accounts.
+    struct ExtraAccountCate
+    {
+        int id = 0;
+        QString code, name;
+        int lifeLimitDays = 0;
+        bool fundOnceOnly = false;
+        int status = 0;
+        QString lifeLimitDate;
+    };
+    // Reads the categories from the record-set XML the chain's server answers.
+    static std::vector<ExtraAccountCate> ParseExtraAccountCates(const QDomDocument &doc);
+    // The fields of the categories' record set.
+    static void DefineExtraAccountCateFields(MemTable &table);
+    void SetExtraAccountCates(const QDomDocument &doc);
+    const QDomDocument &ExtraAccountCatesDocument() const { return m_extraCatesDoc; }
+    const std::vector<ExtraAccountCate> &ExtraAccountCates() const { return m_extraCates; }
+    // Indexes into InnerItems() of the contents of one line, in order.
+    std::vector<int> LineInnerItems(int lineRef) const;
+    QString InnerItemName(const InnerItem &inner) const;
+    // Only a recharge of an extra account that is funded once carries a date.
+    bool InnerItemCanLifeLimit(const InnerItem &inner) const;
+    // The grid's texts: recharges have no amount, and only a row that may
+    // carry a date shows one ("yy-MM-dd"); "---" otherwise.
+    static QString InnerItemAmountText(const InnerItem &inner);
+    QString InnerItemDateText(const InnerItem &inner) const;
+    // Adds contents by hand (kind 1 item, 2 card money, 3 another account);
+    // the index of the new row. Raises when the line cannot take it.
+    int AddInnerItem(int lineIndex, int kind, int id);
+    // Stores an edit of one row's amount, money and date; a refusal leaves
+    // the row as it was.
+    void SetInnerItem(int innerIndex, double amount, double money, const QString &lifeLimitDate);
+    void DeleteInnerItem(int innerIndex);
+    void SetLinePackageLifeLimitDate(int index, const QString &date);
+    // The lines paid from the package card: applying the chosen items, the
+    // payment side's list and its binding of lines to accounts.
+    void ApplySpecifiedPay(QStringList &payList, bool takePrices);
+    QStringList GetPackagePayLines() const;
+    void SetLinePayBandAccounts(const QStringList &bindings);
+
+    // ---- dispatch ------------------------------------------------------------------------
+    void SetItemArrange(IItemArrange *arrange) { m_arrange = arrange; }
+    IItemArrange *ItemArrange() const { return m_arrange; }
+    // The bill number and hand tag a dispatch records; loading and saving a
+    // bill take them from the bill.
+    void SetArrangeTexts(const QString &billCode, const QString &handTag);
+    const QString &ArrangeBillCode() const { return m_arrangeBillCode; }
+    const QString &ArrangeHandTag() const { return m_arrangeHandTag; }
+    // The line's work roles with their employees, one parameter string each.
+    QStringList LineRoleList(int index) const;
+    // Runs a command of the dispatch dialogs on a line: a parameter string
+    // with Command "ItemArrange", "ArrangeComplete", "ArrangeCancel" or
+    // "RePrintArrangeBill" and the flags of a dispatch.
+    void HandleItemCommand(int index, const QString &command);
+    // "×", "◇", "◆" or nothing for the line's dispatch column.
+    QString ArrangeMark(int index) const;
+    // What the dispatch dialog of a line opens with; raises for a line
+    // without item.
+    struct ArrangeState
+    {
+        int arrangeId = 0;
+        int status = 0;
+        bool changed = false;
+        int dialogState() const { return arrangeId < 1 ? 0 : status + 1; }
+    };
+    ArrangeState LineArrangeState(int index);
+    // Cancels the dispatch of a line about to be deleted.
+    void CancelLineArrange(int index);
+
+    // ---- lists ------------------------------------------------------------------------
     const std::vector<Item> &Items() const { return m_items; }
     const Item *FindItem(int itemId) const;
     // The sellable, not stopped items of a kind, packages included.
@@ -357,6 +445,11 @@ private:
     void rememberRole(const QString &name, int employeeId, bool designated);
     int lineModeId(const Line &line) const;
     bool itemHasOperations(int itemId) const;
+    void fillInnerItems(Line &line, int itemId);
+    void loadExtraAccountCates();
+    QString daysAfterToday(int days) const;
+    void checkArrangeChanged(int index);
+    void readArrangeTexts(int billId);
     const Operation *matchOperation(int itemId, const EmployeeRow &row) const;
 
     DbConnection &m_db;
@@ -400,6 +493,12 @@ private:
     bool m_modified = false;
     bool m_saving = false;
     bool m_repricing = false;
+    bool m_keepBinding = false;
+    std::vector<ExtraAccountCate> m_extraCates;
+    QDomDocument m_extraCatesDoc;
+    bool m_catesLoaded = false;
+    IItemArrange *m_arrange = nullptr;
+    QString m_arrangeBillCode, m_arrangeHandTag;
 };
 
 } // namespace quellix

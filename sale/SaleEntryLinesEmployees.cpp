@@ -317,8 +317,11 @@ void SaleEntryLines::rebuildEmployeeText(int index)
             parts.append(EmployeeName(r->employeeId));
         }
     }
+    const QString old = l.employeeName;
     l.employeeName = parts.join(m_options.canDirectInputGainEmployee ? QStringLiteral(".") : QStringLiteral(";"));
     l.dirty = true;
+    if (l.employeeName != old)
+        checkArrangeChanged(index);
 }
 
 void SaleEntryLines::applyTypedCodes(int index)

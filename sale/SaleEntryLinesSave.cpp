@@ -84,7 +84,7 @@ void SaleEntryLines::SaveEntries(int billId)
     // Checks first: a refused save leaves the lines as they were.
     for (const InnerItem &in : m_innerItems) {
         const Item *item = FindItem(in.itemId);
-        if (in.type == 1 && (!item || item->globalKey == 0))
+        if (in.type == InnerItemType && in.itemId >= 1 && (!item || item->globalKey == 0))
             throw Exception(QStringLiteral("消费项目的套内项目中有的项目在服务端无此项目"));
     }
     QSet<int> packages;
@@ -271,6 +271,7 @@ void SaleEntryLines::SaveEntries(int billId)
         }
         numberDefaultRows();
         m_billId = billId;
+        readArrangeTexts(billId);
     } catch (...) {
         m_saving = false;
         throw;

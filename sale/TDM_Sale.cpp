@@ -37,8 +37,9 @@ constexpr int kGainFixed = 20;
 // groups 1 and 6).
 constexpr int kDayGroups[] = {1, 6};
 
-// The rows loaded once at start-up; 202, 205 and 207 are read at each use and
-// 255 only by its setter.
+// The rows loaded once at start-up; 202, 205 and 207 are read at each use.
+// 255 loads with the other options of the item input dialog so the bar-code
+// option keeps its state from one run to the next.
 const ProfileSetting *const kLoaded[] = {
     &S::IsPriceReadOnly, &S::WomanDiscount, &S::ManDiscount, &S::AfterAccountSMS_SendMode, &S::AfterAccountPrint,
     &S::CentExchangeRate, &S::IsAutoLoadSaleList, &S::NewSalePurviewEnabled, &S::IsOnlySwipeCardOfSale,
@@ -53,6 +54,7 @@ const ProfileSetting *const kLoaded[] = {
     &S::ItemAfterDiscountMoneyAtTimeChange, &S::IsItemNoteAtTimeChange, &S::AfterAccount_VisualCardPrintMode,
     &S::SaleBillStartItemMode, &S::CentExchangeIntegral, &S::CentExchangeMoney, &S::OpenCIIAfterSwipeCard,
     &S::AfterAccountAutoLoad, &S::AfterAccountAutoNew, &S::SaleBillCardNONewPOS, &S::ConsumeItemInputKV,
+    &S::IsBarCodeEnterTail,
     &S::SaleEntryShowOrgPrice, &S::MemberPriceCanDiscount, &S::MemberCardGainCanChangeTurnover,
     &S::CardOptMappingItemDefaultItemCate, &S::BeforeCostCalcGainFactor, &S::BillDateCalcMode,
     &S::AfterSaveBillQueryNowPay, &S::SaleBillCanChangePriceCate,
@@ -273,6 +275,22 @@ void TDM_Sale::SaveItemInputOptions(const ItemInputOptions &o)
     SetFlag(S::IsItemNoteAtTimeChange, o.noteAtTimeChange);
     SetFlag(S::IsBarCodeEnterTail, o.barCodeEnterTail);
     tx.commit();
+}
+
+TDM_Sale::ItemInputOptions TDM_Sale::GetItemInputOptions() const
+{
+    ItemInputOptions o;
+    o.autoAppendItem = GetFlag(S::IsAutoAppendItem);
+    o.amountAtTimeChange = GetFlag(S::IsItemAmountAtTimeChange);
+    o.gainEmployeeAtTimeSet = GetFlag(S::IsItemGainEmployeeAtTimeSet);
+    o.defaultInputMode = GetNumber(S::DefaultItemInputMode);
+    o.newItemSameLastItem = GetFlag(S::DefaultNewItemSameLastItem);
+    o.priceAtTimeChange = GetFlag(S::IsItemPriceAtTimeChange);
+    o.discountAtTimeChange = GetFlag(S::ItemDiscountAtTimeChange);
+    o.afterDiscountMoneyAtTimeChange = GetFlag(S::ItemAfterDiscountMoneyAtTimeChange);
+    o.noteAtTimeChange = GetFlag(S::IsItemNoteAtTimeChange);
+    o.barCodeEnterTail = GetFlag(S::IsBarCodeEnterTail);
+    return o;
 }
 
 // ---- the bill on screen -------------------------------------------------------

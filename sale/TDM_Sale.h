@@ -108,6 +108,8 @@ public:
         bool barCodeEnterTail = false;
     };
     void SaveItemInputOptions(const ItemInputOptions &options);
+    // The options as loaded at start-up and kept by the saver.
+    ItemInputOptions GetItemInputOptions() const;
 
     bool NewStyle = true;
     // The guest kinds as the bill's pick list shows them, kind 1 first.

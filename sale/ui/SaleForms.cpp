@@ -1,12 +1,20 @@
 #include "sale/ui/SaleForms.h"
 
+#include "devices/Tdm_CardDevice.h"
 #include "sale/ui/Tfm_BillRevokeHistory.h"
+#include "sale/ui/Tfm_RotateCardsSetting.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
 
 void SaleForms::Register(TdmSystemWin &systemWin, const SaleServices &services)
 {
+    systemWin.RegisterFunction(214, [services](FunctionCall &call) {
+        // The card device is opened after the cashier's modules: ask for it
+        // when the dialog opens.
+        Tfm_RotateCardsSetting::ShowRotateCardsSetting(*services.db, Tdm_CardDevice::Instance(), call.parent);
+        return true;
+    });
     systemWin.RegisterFunction(616, [services](FunctionCall &call) {
         Tfm_BillRevokeHistory::Execute(*services.db, call.parent);
         return true;

@@ -11,8 +11,8 @@ struct SaleServices
     DbConnection *db = nullptr;
 };
 
-// The openers of the cashier's function numbers that have a form: the void
-// history (616).
+// The openers of the cashier's function numbers that have a form: hand tags
+// and work roles (214) and the void history (616).
 class SaleForms
 {
 public:

@@ -3,13 +3,18 @@
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "sale/IItemArrange.h"
 #include "sale/ui/Tfm_BillGainDetails.h"
+#include "sale/ui/Tfm_BillItemArrangeOperate.h"
+#include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,6 +147,7 @@ public:
         case ColDiscount: return QStringLiteral("折扣");
         case ColAfterDiscount: return QStringLiteral("折后额");
         case ColEmployee: return QStringLiteral("提成员工");
+        case ColArrange: return QStringLiteral("派");
         default: return QVariant();
         }
     }
@@ -179,6 +185,7 @@ public:
         case ColDiscount: return edit ? QVariant(l.discount) : QVariant(QString::number(l.discount));
         case ColAfterDiscount: return edit ? QVariant(l.discountTotal) : QVariant(svrMoneyText(l.discountTotal));
         case ColEmployee: return l.employeeName;
+        case ColArrange: return lines.ArrangeMark(line);
         default: return QVariant();
         }
     }
@@ -508,14 +515,44 @@ void Tfrm_SvrItemInput::buildLayout()
     for (int c = 0; c < SlotColumnCount; ++c)
         m_slotGrid->horizontalHeader()->resizeSection(c, slotWidths[c]);
     right->addWidget(m_slotGrid, 1);
-    m_innerGrid = new QTableWidget(0, 4, m_slotPanel);
+    m_innerPanel = new QWidget(m_slotPanel);
+    auto *innerLayout = new QVBoxLayout(m_innerPanel);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    m_noInner = new QLabel(QStringLiteral("该项目未定义套内项目"), m_innerPanel);
+    m_noInner->setAlignment(Qt::AlignCenter);
+    innerLayout->addWidget(m_noInner);
+    m_innerGrid = new QTableWidget(0, 5, m_innerPanel);
     m_innerGrid->setObjectName(QStringLiteral("grdInnerItems"));
-    m_innerGrid->setHorizontalHeaderLabels({QStringLiteral("类型"), QStringLiteral("项目"), QStringLiteral("数量"),
-                                            QStringLiteral("金额")});
-    m_innerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_innerGrid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("套内项目"), QStringLiteral("数量"),
+                                            QStringLiteral("金额"), QStringLiteral("有效日期")});
+    m_innerGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                 | QAbstractItemView::AnyKeyPressed);
     m_innerGrid->verticalHeader()->hide();
-    m_innerGrid->hide();
-    right->addWidget(m_innerGrid, 1);
+    m_innerGrid->horizontalHeader()->setStretchLastSection(true);
+    const int innerWidths[] = {32, 128, 48, 64};
+    for (int c = 0; c < 4; ++c)
+        m_innerGrid->horizontalHeader()->resizeSection(c, innerWidths[c]);
+    innerLayout->addWidget(m_innerGrid, 1);
+    auto *innerBar = new QHBoxLayout;
+    m_addInner = new QPushButton(QStringLiteral("+ 增加套内项目"), m_innerPanel);
+    m_addInner->setObjectName(QStringLiteral("lnkAddInner"));
+    m_deleteInner = new QPushButton(QStringLiteral("- 删除套内项目"), m_innerPanel);
+    m_deleteInner->setObjectName(QStringLiteral("lnkDeleteInner"));
+    innerBar->addWidget(m_addInner);
+    innerBar->addWidget(m_deleteInner);
+    innerBar->addStretch();
+    innerBar->addWidget(new QLabel(QStringLiteral("套餐使用到期日期"), m_innerPanel));
+    m_packageDate = new QDateEdit(m_innerPanel);
+    m_packageDate->setObjectName(QStringLiteral("dtpPackageLifeLimitDate"));
+    m_packageDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_packageDate->setCalendarPopup(true);
+    // A package without a use-until date shows an empty box.
+    m_packageDate->setMinimumDate(QDate(2000, 1, 1));
+    m_packageDate->setSpecialValueText(QStringLiteral(" "));
+    innerBar->addWidget(m_packageDate);
+    innerLayout->addLayout(innerBar);
+    m_innerPanel->hide();
+    right->addWidget(m_innerPanel, 1);
     m_pairBar = new QWidget(m_slotPanel);
     auto *pairs = new QHBoxLayout(m_pairBar);
     pairs->setContentsMargins(0, 0, 0, 0);
@@ -553,7 +590,26 @@ void Tfrm_SvrItemInput::buildLayout()
     connect(m_areaTabs, &QTabBar::currentChanged, this, [this](int tab) {
         m_slotGrid->setVisible(tab == 0);
         m_pairBar->setVisible(tab == 0);
-        m_innerGrid->setVisible(tab == 1);
+        m_innerPanel->setVisible(tab == 1);
+        m_slotPanel->setTitle(tab == 0 ? QStringLiteral("当前项目员工提成设置") : QStringLiteral("当前项目所包含的套内项目"));
+    });
+    connect(m_addInner, &QPushButton::clicked, this, &Tfrm_SvrItemInput::AddInnerItem);
+    connect(m_deleteInner, &QPushButton::clicked, this, &Tfrm_SvrItemInput::DeleteInnerItem);
+    connect(m_innerGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (!m_refreshing)
+            storeInnerItem(item->row());
+    });
+    connect(m_packageDate, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        const int line = CurrentLine();
+        if (m_refreshing || line < 0)
+            return;
+        m_lines.SetLinePackageLifeLimitDate(line, date == m_packageDate->minimumDate()
+                                                      ? QString()
+                                                      : date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+    });
+    connect(m_lineGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ColArrange)
+            OpenArrangeDialog();
     });
     connect(m_billChooser, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (m_refreshing)
@@ -733,6 +789,17 @@ void Tfrm_SvrItemInput::SetCurrentLine(int index)
         m_lineGrid->setCurrentIndex(m_linesModel->index(row, ColItem));
 }
 
+void Tfrm_SvrItemInput::FocusLine(int index)
+{
+    if (index < 0 || index >= int(m_lines.Lines().size()))
+        return;
+    const SaleEntryLines::Line &l = m_lines.LineAt(index);
+    if (l.itemType != m_lines.ItemKind() && (l.itemType == 1 || l.itemType == 2))
+        m_lines.SetItemKind(l.itemType);
+    m_currentRef = l.ref();
+    refreshKind();
+}
+
 void Tfrm_SvrItemInput::showCurrentLine()
 {
     m_slotsModel->reload();
@@ -740,20 +807,7 @@ void Tfrm_SvrItemInput::showCurrentLine()
     m_refreshing = true;
     m_note->setPlainText(line >= 0 ? m_lines.LineAt(line).note : QString());
     m_refreshing = false;
-    m_innerGrid->setRowCount(0);
-    if (line >= 0) {
-        const int ref = m_lines.LineAt(line).ref();
-        for (const SaleEntryLines::InnerItem &in : m_lines.InnerItems()) {
-            if (in.saleEntryId != ref)
-                continue;
-            const int r = m_innerGrid->rowCount();
-            m_innerGrid->insertRow(r);
-            m_innerGrid->setItem(r, 0, new QTableWidgetItem(QString::number(in.type)));
-            m_innerGrid->setItem(r, 1, new QTableWidgetItem(ItemText(in.itemId)));
-            m_innerGrid->setItem(r, 2, new QTableWidgetItem(QString::number(in.amount)));
-            m_innerGrid->setItem(r, 3, new QTableWidgetItem(svrMoneyText(in.money)));
-        }
-    }
+    showInnerItems();
     applyEditability();
 }
 
@@ -767,6 +821,7 @@ void Tfrm_SvrItemInput::applyEditability()
     m_note->setVisible(m_noteShown);
     m_billChooser->setEnabled(m_billChooser->count() > 1);
     m_lineGrid->setColumnHidden(ColOrgPrice, !o.showOrgPrice);
+    m_lineGrid->setColumnHidden(ColArrange, !m_dispatchEnabled);
     m_detailsLink->setEnabled(m_lines.HasEntries() && o.canShowGainParam);
     m_addLink->setEnabled(!m_readOnly);
     m_deleteLink->setEnabled(hasItem && !m_readOnly);
@@ -784,6 +839,7 @@ void Tfrm_SvrItemInput::applyEditability()
         header->resizeSection(c, c == ColAmount || c == ColDiscount ? 48 : 66);
     header->resizeSection(ColEmployee, fontMetrics().horizontalAdvance(QLatin1Char('0')) * (o.showOrgPrice ? 10 : 16));
     header->setSectionResizeMode(ColEmployee, QHeaderView::Stretch);
+    header->resizeSection(ColArrange, 28);
 }
 
 void Tfrm_SvrItemInput::showValuePair(int pair)
@@ -865,6 +921,24 @@ void Tfrm_SvrItemInput::DeleteLine()
                                  MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
+    RemoveLine(line);
+}
+
+void Tfrm_SvrItemInput::RemoveLine(int line)
+{
+    if (line < 0 || line >= int(m_lines.Lines().size()))
+        return;
+    if (m_lines.LineAt(line).arrangeId > 0 && m_lines.ItemArrange()
+        && MessageService::question(QStringLiteral("该项目之前已做过派工，是否撤销之前的派工 ?"), MessageService::hintCaption(),
+                                    MessageService::Buttons::YesNo, this)
+               == MessageService::Answer::Yes) {
+        try {
+            m_lines.CancelLineArrange(line);
+        } catch (const Exception &e) {
+            MessageService::error(e.message(), QString(), this);
+            return;
+        }
+    }
     m_lines.DeleteLine(line);
     m_currentRef = 0;
     Refresh();
@@ -932,12 +1006,7 @@ bool Tfrm_SvrItemInput::eventFilter(QObject *watched, QEvent *event)
         const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
                             || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
         if (letter && !m_readOnly && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (!m_picker) {
-                m_ownPicker = std::make_unique<Tfm_SelectItemTool>(this);
-                m_ownPicker->SetConnection(&m_db);
-                m_picker = m_ownPicker.get();
-            }
-            const int itemId = m_picker->Execute(c.toLower(), m_lines.ItemKind(), false);
+            const int itemId = itemPicker().Execute(c.toLower(), m_lines.ItemKind(), false);
             if (itemId > 0)
                 AddItem(itemId);
             return true;
@@ -956,6 +1025,165 @@ bool Tfrm_SvrItemInput::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quellix
+
+namespace quellix {
+
+// ---- dispatch -----------------------------------------------------------------------------
+
+void Tfrm_SvrItemInput::SetItemArrange(IItemArrange *arrange, bool dispatchEnabled)
+{
+    m_lines.SetItemArrange(arrange);
+    m_dispatchEnabled = dispatchEnabled && arrange;
+    if (m_lines.IsLoaded())
+        Refresh();
+}
+
+void Tfrm_SvrItemInput::HandleItemCommand(const QString &command)
+{
+    postPending();
+    const int line = CurrentLine();
+    try {
+        m_lines.HandleItemCommand(line, command);
+    } catch (...) {
+        Refresh();
+        throw;
+    }
+    if (Tvx_StrTools::GetParamValue(command, QStringLiteral("Command")) == QLatin1String("ItemModeChanged")) {
+        refreshKind();
+        return;
+    }
+    Refresh();
+}
+
+void Tfrm_SvrItemInput::OpenArrangeDialog()
+{
+    const int line = CurrentLine();
+    if (m_readOnly || line < 0 || !m_lines.ItemArrange())
+        return;
+    SaleEntryLines::ArrangeState state;
+    try {
+        state = m_lines.LineArrangeState(line);
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), QString(), this);
+        return;
+    }
+    Tfm_BillItemArrangeOperate::Execute(state.arrangeId, state.status, *m_lines.ItemArrange(),
+                                        [this](const QString &command) { HandleItemCommand(command); },
+                                        state.changed, this);
+}
+
+Tfm_SelectItemTool &Tfrm_SvrItemInput::itemPicker()
+{
+    if (!m_picker) {
+        m_ownPicker = std::make_unique<Tfm_SelectItemTool>(this);
+        m_ownPicker->SetConnection(&m_db);
+        m_picker = m_ownPicker.get();
+    }
+    return *m_picker;
+}
+
+void Tfrm_SvrItemInput::OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int kind)
+{
+    if (m_readOnly)
+        return;
+    postPending();
+    dialog.SetPriceEditable(m_priceEditable);
+    dialog.SetDispatchEnabled(m_dispatchEnabled);
+    dialog.SetItemPicker(&itemPicker());
+    dialog.OnCommand = [this](const QString &command) { HandleItemCommand(command); };
+    dialog.Execute(kind);
+    dialog.OnCommand = nullptr;
+    Refresh();
+}
+
+// ---- package contents ----------------------------------------------------------------------
+
+void Tfrm_SvrItemInput::showInnerItems()
+{
+    m_refreshing = true;
+    const int line = CurrentLine();
+    const SaleEntryLines::Item *item = line >= 0 ? m_lines.FindItem(m_lines.LineAt(line).itemId) : nullptr;
+    const bool package = item && item->isPackage;
+    m_innerRows = line >= 0 ? m_lines.LineInnerItems(m_lines.LineAt(line).ref()) : std::vector<int>();
+    m_noInner->setVisible(!package);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_innerGrid, m_addInner, m_deleteInner, m_packageDate})
+        w->setVisible(package);
+    m_innerGrid->setRowCount(int(m_innerRows.size()));
+    for (std::size_t r = 0; r < m_innerRows.size(); ++r) {
+        const SaleEntryLines::InnerItem &in = m_lines.InnerItems()[std::size_t(m_innerRows[r])];
+        const bool recharge = in.type != SaleEntryLines::InnerItemType;
+        const bool dated = m_lines.InnerItemCanLifeLimit(in);
+        const QString texts[] = {QString::number(r + 1), m_lines.InnerItemName(in), SaleEntryLines::InnerItemAmountText(in),
+                                 svrMoneyText(in.money),
+                                 dated ? in.lifeLimitDate.left(10) : m_lines.InnerItemDateText(in)};
+        for (int c = 0; c < 5; ++c) {
+            auto *cell = new QTableWidgetItem(texts[c]);
+            const bool editable = !m_readOnly && ((c == 2 && !recharge) || c == 3 || (c == 4 && dated));
+            cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+            if (!editable)
+                cell->setBackground(kInfoBk);
+            m_innerGrid->setItem(int(r), c, cell);
+        }
+    }
+    const QDate date = line >= 0 ? QDate::fromString(m_lines.LineAt(line).packageLifeLimitDate.left(10), QStringLiteral("yyyy-MM-dd"))
+                                 : QDate();
+    m_packageDate->setDate(date.isValid() ? date : m_packageDate->minimumDate());
+    m_addInner->setEnabled(package && !m_readOnly);
+    m_deleteInner->setEnabled(package && !m_readOnly && !m_innerRows.empty());
+    m_packageDate->setEnabled(package && !m_readOnly);
+    m_refreshing = false;
+}
+
+void Tfrm_SvrItemInput::storeInnerItem(int row)
+{
+    if (row < 0 || row >= int(m_innerRows.size()))
+        return;
+    const auto text = [this, row](int c) { return m_innerGrid->item(row, c) ? m_innerGrid->item(row, c)->text().trimmed() : QString(); };
+    const double amount = text(2).toDouble();
+    const double money = text(3).toDouble();
+    const QDate date = QDate::fromString(text(4), QStringLiteral("yyyy-MM-dd"));
+    try {
+        m_lines.SetInnerItem(m_innerRows[std::size_t(row)], amount, money,
+                             date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00") : QString());
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), QString(), this);
+    }
+    QMetaObject::invokeMethod(this, &Tfrm_SvrItemInput::showInnerItems, Qt::QueuedConnection);
+}
+
+void Tfrm_SvrItemInput::AddInnerItem()
+{
+    const int line = CurrentLine();
+    if (line < 0 || m_readOnly || !ChooseInnerItem)
+        return;
+    int kind = 0;
+    int id = 0;
+    if (!ChooseInnerItem(kind, id))
+        return;
+    int added = -1;
+    try {
+        added = m_lines.AddInnerItem(line, kind, id);
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), QString(), this);
+        return;
+    }
+    showInnerItems();
+    m_innerGrid->setFocus();
+    for (std::size_t r = 0; r < m_innerRows.size(); ++r)
+        if (m_innerRows[r] == added)
+            m_innerGrid->setCurrentCell(int(r), kind == SaleEntryLines::InnerItemType ? 2 : 3);
+}
+
+void Tfrm_SvrItemInput::DeleteInnerItem()
+{
+    const int row = m_innerGrid->currentRow();
+    if (m_readOnly || row < 0 || row >= int(m_innerRows.size()))
+        return;
+    m_lines.DeleteInnerItem(m_innerRows[std::size_t(row)]);
+    showInnerItems();
 }
 
 } // namespace quellix

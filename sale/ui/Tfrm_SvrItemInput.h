@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ class QTableWidget;
 namespace quellix {
 
 class DbConnection;
+class IItemArrange;
+class Tfm_ConsumeItemInput;
 class Tfm_SelectItemTool;
 
 // The frame of the new-style cashier that holds the lines of the bill on
@@ -59,6 +62,9 @@ public:
 
     void AppendLine();
     void DeleteLine();
+    // Deletes a line without asking first; a dispatched line may have its
+    // dispatch cancelled.
+    void RemoveLine(int index);
     void AddItem(int itemId);
     void RefreshItemOperates();
     // Redraws the lines' paid marks (not while the totals hook runs).
@@ -66,10 +72,37 @@ public:
     void ShowBillGainDetails();
     // Called with the frame after the bill's totals changed.
     std::function<void(Tfrm_SvrItemInput &)> OnTotalsChanged;
+    // Asks what to add to a package line (kind 1 item, 2 card money, 3
+    // another account, with its id); false when nothing was chosen.
+    std::function<bool(int &kind, int &id)> ChooseInnerItem;
+
+    // ---- dispatch ---------------------------------------------------------------
+    // The dispatch module the cashier hands in, and whether dispatch is on
+    // at the cashier (the "派" column shows only then).
+    void SetItemArrange(IItemArrange *arrange, bool dispatchEnabled);
+    // Runs a command of the dispatch dialogs on the current line; raises
+    // what the dispatch refuses.
+    void HandleItemCommand(const QString &command);
+    // The dispatch button of the current line.
+    void OpenArrangeDialog();
+    // Opens the quick item-input dialog on this frame's lines; the cashier
+    // saves what it entered.
+    void OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int kind);
+
+    // ---- package contents ----------------------------------------------------------
+    void AddInnerItem();
+    void DeleteInnerItem();
+    QTableWidget *InnerGrid() const { return m_innerGrid; }
+    QPushButton *AddInnerLink() const { return m_addInner; }
+    QPushButton *DeleteInnerLink() const { return m_deleteInner; }
+    QDateEdit *PackageDateEdit() const { return m_packageDate; }
+    QLabel *NoInnerLabel() const { return m_noInner; }
 
     // Index into Lines().Lines() of the current line, -1 when none.
     int CurrentLine() const;
     void SetCurrentLine(int index);
+    // Makes the line current, switching to its kind when needed.
+    void FocusLine(int index);
 
     QTableView *LineGrid() const { return m_lineGrid; }
     QTableView *SlotGrid() const { return m_slotGrid; }
@@ -85,7 +118,7 @@ public:
 
     // The grid columns, in order.
     enum LineColumn { ColUnion, ColPaid, ColItem, ColAmount, ColOrgPrice, ColPrice, ColTotal, ColDiscount,
-                      ColAfterDiscount, ColEmployee, LineColumnCount };
+                      ColAfterDiscount, ColEmployee, ColArrange, LineColumnCount };
     enum SlotColumn { ColOperate, ColAssigner, ColSlotEmployee, ColGainRate, ColGainValue, ColCostRate,
                       ColCostValue, ColTurnoverRate, ColTurnoverValue, SlotColumnCount };
 
@@ -111,6 +144,9 @@ private:
     void toggleNote();
     void showValuePair(int pair);
     void refreshKind();
+    void showInnerItems();
+    Tfm_SelectItemTool &itemPicker();
+    void storeInnerItem(int row);
 
     SaleEntryLines m_lines;
     DbConnection &m_db;
@@ -133,6 +169,13 @@ private:
     QPlainTextEdit *m_note = nullptr;
     QGroupBox *m_slotPanel = nullptr;
     QTableWidget *m_innerGrid = nullptr;
+    QWidget *m_innerPanel = nullptr;
+    QPushButton *m_addInner = nullptr;
+    QPushButton *m_deleteInner = nullptr;
+    QDateEdit *m_packageDate = nullptr;
+    QLabel *m_noInner = nullptr;
+    std::vector<int> m_innerRows;   // InnerItems() index of each grid row
+    bool m_dispatchEnabled = false;
     QButtonGroup *m_valuePairs = nullptr;
     QWidget *m_pairBar = nullptr;
 

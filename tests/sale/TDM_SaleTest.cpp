@@ -434,6 +434,37 @@ TEST_F(SaleTest, SettingsAreWrittenAndCached)
     EXPECT_EQ(m_sys->SystemProfile().GetValue(234), QStringLiteral("2"));
 }
 
+TEST_F(SaleTest, ItemInputOptionsComeBackInTheNextRun)
+{
+    // Every option, the bar-code one included, survives a restart.
+    EXPECT_FALSE(m_sale->GetItemInputOptions().barCodeEnterTail);
+    TDM_Sale::ItemInputOptions options;
+    options.autoAppendItem = true;
+    options.amountAtTimeChange = false;
+    options.gainEmployeeAtTimeSet = false;
+    options.defaultInputMode = 2;
+    options.newItemSameLastItem = true;
+    options.priceAtTimeChange = true;
+    options.discountAtTimeChange = true;
+    options.afterDiscountMoneyAtTimeChange = true;
+    options.noteAtTimeChange = true;
+    options.barCodeEnterTail = true;
+    m_sale->SaveItemInputOptions(options);
+    auto nextRun = makeSale();
+    nextRun->LoadSettings();
+    const TDM_Sale::ItemInputOptions back = nextRun->GetItemInputOptions();
+    EXPECT_TRUE(back.autoAppendItem);
+    EXPECT_FALSE(back.amountAtTimeChange);
+    EXPECT_FALSE(back.gainEmployeeAtTimeSet);
+    EXPECT_EQ(back.defaultInputMode, 2);
+    EXPECT_TRUE(back.newItemSameLastItem);
+    EXPECT_TRUE(back.priceAtTimeChange);
+    EXPECT_TRUE(back.discountAtTimeChange);
+    EXPECT_TRUE(back.afterDiscountMoneyAtTimeChange);
+    EXPECT_TRUE(back.noteAtTimeChange);
+    EXPECT_TRUE(back.barCodeEnterTail);
+}
+
 TEST_F(SaleTest, EntriesTotalWithOrWithoutChildren)
 {
     const int parent = bill(QStringLiteral("1"));
