@@ -56,6 +56,7 @@
 #include "members/MemberSettings.h"
 #include "stock/TDM_Material.h"
 #include "stock/ui/StockForms.h"
+#include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/SaleForms.h"
 #include "core/gui/TDMSysGui.h"
@@ -343,6 +344,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         };
         cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        cards.mappedItemCategory = [sl = sale.get()] { return sl->GetNumber(SaleSettings::CardOptMappingItemDefaultItemCate); };
+        cards.setMappedItemCategory = [sl = sale.get()](int category) {
+            sl->SetNumber(SaleSettings::CardOptMappingItemDefaultItemCate, category);
+        };
         CardsForms::Register(*systemWin, cards);
     }
     // The settings form's neighbours: price categories, the remote client's

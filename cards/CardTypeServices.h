@@ -38,6 +38,10 @@ struct CardTypeServices
     // vhrName, intSaleType), the entries of other shops' cards included.
     std::function<QStringList()> cardTypeParamList;
     std::function<void(const QString &text)> log;
+    // Sale setting 259: the item category the card-operation mapping dialog
+    // starts in, and where it keeps the one chosen last.
+    std::function<int()> mappedItemCategory;
+    std::function<void(int categoryId)> setMappedItemCategory;
 
     // Run parameter EnableACNewStyle, read at each use.
     bool NewStyle() const;
