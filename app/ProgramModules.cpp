@@ -348,6 +348,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.setMappedItemCategory = [sl = sale.get()](int category) {
             sl->SetNumber(SaleSettings::CardOptMappingItemDefaultItemCate, category);
         };
+        cards.now = [s] { return s->GetNow(); };
+        cards.businessDate = [s] { return s->GetBusinessDate(); };
+        cards.callWaiting = [this](const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                                   QString &errorText) {
+            return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
+        };
         CardsForms::Register(*systemWin, cards);
     }
     // The settings form's neighbours: price categories, the remote client's

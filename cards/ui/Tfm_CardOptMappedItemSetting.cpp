@@ -78,7 +78,7 @@ Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeService
     m_grid = new QTableWidget(int(cardTypes.size()), 4, this);
     m_grid->setObjectName(QStringLiteral("gridMapping"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("会员卡类型"),
-                                       QStringLiteral("项目映射|办卡项目"), QStringLiteral("项目映射|充值项目")});
+                                       QStringLiteral("项目映射\n办卡项目"), QStringLiteral("项目映射\n充值项目")});
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setColumnWidth(2, 180);
