@@ -77,8 +77,12 @@ Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeService
     const QStringList cardTypes = m_s.cardTypeParamList ? m_s.cardTypeParamList() : QStringList();
     m_grid = new QTableWidget(int(cardTypes.size()), 4, this);
     m_grid->setObjectName(QStringLiteral("gridMapping"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("会员卡类型"),
-                                       QStringLiteral("项目映射\n办卡项目"), QStringLiteral("项目映射\n充值项目")});
+    // The band "项目映射" above its two columns.
+    QStringList titles{QStringLiteral("序号"), QStringLiteral("会员卡类型"), QStringLiteral("项目映射|办卡项目"),
+                       QStringLiteral("项目映射|充值项目")};
+    for (QString &title : titles)
+        title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    m_grid->setHorizontalHeaderLabels(titles);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->setColumnWidth(2, 180);

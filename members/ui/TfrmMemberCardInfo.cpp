@@ -43,6 +43,16 @@ void setButtonRed(QPushButton *button, bool red)
     button->setStyleSheet(red ? QStringLiteral("color: red;") : QString());
 }
 
+// Runs a command of the dialog; what it raises is shown, the dialog stays.
+void runShown(QWidget *dialog, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), MessageService::hintCaption(), dialog);
+    }
+}
+
 } // namespace
 
 TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *parent)
@@ -61,7 +71,7 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
     };
     m_memberGroup = new QGroupBox(QStringLiteral("顾客信息"), this);
     m_memberFrame = new TFram_MemberInfo(m_s, m_memberGroup);
-    m_memberFrame->OnChangeCardOwner = [this](int) { ChangeCardOwner(); };
+    m_memberFrame->OnChangeCardOwner = [this](int) { runShown(this, [this] { ChangeCardOwner(); }); };
     m_selectMember = button(QStringLiteral("选择老顾客"), "btnSelectMember");
     m_newMember = button(QStringLiteral("新顾客"), "btnNewMember");
     auto *memberButtons = new QHBoxLayout;
@@ -89,9 +99,9 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
     m_ok = button(QStringLiteral("确定(&O)"), "btnOK");
     m_apply = button(QStringLiteral("应用"), "btnApply");
     m_cancel = button(QStringLiteral("取消(&C)"), "btnCancel");
-    connect(m_selectMember, &QPushButton::clicked, this, [this] { btnSelectMemberClick(); });
-    connect(m_newMember, &QPushButton::clicked, this, [this] { btnNewMemberClick(); });
-    connect(m_pswSafe, &QPushButton::clicked, this, [this] { btnPSWSafeClick(); });
+    connect(m_selectMember, &QPushButton::clicked, this, [this] { runShown(this, [this] { btnSelectMemberClick(); }); });
+    connect(m_newMember, &QPushButton::clicked, this, [this] { runShown(this, [this] { btnNewMemberClick(); }); });
+    connect(m_pswSafe, &QPushButton::clicked, this, [this] { runShown(this, [this] { btnPSWSafeClick(); }); });
     connect(m_packageBalance, &QPushButton::clicked, this, [this] { btnPackageBalanceClick(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
@@ -166,6 +176,7 @@ void TfrmMemberCardInfo::Setup()
     m_memberReadOnly = !purview(m_memberId == 0 ? 301 : 323);
     m_memberFrame->SetReadOnly(m_memberReadOnly);
     m_memberFrame->ShowBottomPanel = false;
+    m_memberFrame->CanShowChangeLink = m_cardId > 0;
     m_memberFrame->LoadMember(m_memberId);
 
     m_cardReadOnly = !purview(m_cardId == 0 ? 302 : 325);
@@ -263,13 +274,11 @@ void TfrmMemberCardInfo::btnPackageBalanceClick()
     const bool newStyle =
         m_s.RunParam && m_s.RunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")) == QLatin1String("true");
     const bool purview327 = m_s.Purview && m_s.Purview(327) > 0;
-    try {
+    runShown(this, [&] {
         if (!m_s.ShowAccountBalance)
             throw NotYetProvided();
         m_s.ShowAccountBalance(m_cardFrame->CardID(), newStyle, purview327, !m_cardReadOnly, this);
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
+    });
 }
 
 QString TfrmMemberCardInfo::MakeCardNO() const

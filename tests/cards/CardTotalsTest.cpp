@@ -21,7 +21,7 @@ namespace quellix::test {
 namespace {
 
 // A reply's record set: cells as "index,length,value;".
-QString recordSet(const QStringList &fields, const QList<QStringList> &rows)
+QString replyRecordSet(const QStringList &fields, const QList<QStringList> &rows)
 {
     QString xml = QStringLiteral("<RecordSet version=\"1.1\" Records=\"%1\" Fields=\"%2\"><Fields>")
                       .arg(rows.size())
@@ -42,7 +42,7 @@ QString recordSet(const QStringList &fields, const QList<QStringList> &rows)
     return xml + QStringLiteral("</Records></RecordSet>");
 }
 
-QDomDocument okReply(const QString &inner)
+QDomDocument succeededReply(const QString &inner)
 {
     QDomDocument doc;
     doc.setContent(QStringLiteral("<Result Succeed=\"True\" Cause=\"\">%1</Result>").arg(inner));
@@ -171,7 +171,7 @@ TEST_F(CardTotals, CardsOpenedAskForTheChosenDaysAndSumFromTwoRows)
     for (const auto &c : cases) {
         dialog.RangePanel()->Choose(c.choice);
         EXPECT_TRUE(dialog.FetchButton()->isEnabled());
-        reply = okReply(recordSet(fields, c.rows));
+        reply = succeededReply(replyRecordSet(fields, c.rows));
         dialog.FetchResult();
         ASSERT_FALSE(waited.isEmpty());
         EXPECT_EQ(QStringLiteral("cardtype_daterangecreatecardtotal"), waited.last().verb);
@@ -207,7 +207,7 @@ TEST_F(CardTotals, TimesLeftAreFilteredByCategoryAndAskForTheDateFromToday)
         EXPECT_EQ(QStringLiteral("card_availablecard_timeitemcateset"), verb);
         if (categoriesFail)
             throw Exception(QStringLiteral("连接服务端失败"));
-        return okReply(recordSet({"intID", "vhrItemCateName"}, {{"31", "美发"}, {"33", "美甲"}}));
+        return succeededReply(replyRecordSet({"intID", "vhrItemCateName"}, {{"31", "美发"}, {"33", "美甲"}}));
     };
     {
         categoriesFail = true;
@@ -226,7 +226,7 @@ TEST_F(CardTotals, TimesLeftAreFilteredByCategoryAndAskForTheDateFromToday)
     EXPECT_TRUE(dialog.RequestParams().isEmpty());
     dialog.RefDate()->setDate(QDate(2024, 3, 12));
 
-    reply = okReply(recordSet({"intID", "intItemCate", "vhrItemCate", "vhrItemName", "decTimeSurplus",
+    reply = succeededReply(replyRecordSet({"intID", "intItemCate", "vhrItemCate", "vhrItemName", "decTimeSurplus",
                                "decAccountSurplus", "decFundSurplus"},
                               {{"1", "31", "美发", "剪发", "10", "380", "300.5"},
                                {"2", "31", "美发", "烫发", "2", "0.25", "0"}}));

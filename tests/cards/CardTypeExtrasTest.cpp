@@ -18,7 +18,7 @@
 namespace quellix::test {
 namespace {
 
-QDate day(const char *text) { return QDate::fromString(QLatin1String(text), Qt::ISODate); }
+QDate isoDay(const char *text) { return QDate::fromString(QLatin1String(text), Qt::ISODate); }
 
 // ---- the date-range panel ---------------------------------------------------
 
@@ -44,12 +44,12 @@ TEST(DateRangePeriod, PeriodsAndCaptionsAroundAReferenceDate)
         {P::Custom, "2024-07-09", "2024-05-01", "2024-05-03", "(2024-05-01~2024-05-03)时间段"},
     };
     for (const auto &c : cases) {
-        QDate start = c.choice == P::All || c.choice == P::Custom ? day(c.start) : QDate(2000, 1, 1);
-        QDate end = c.choice == P::All || c.choice == P::Custom ? day(c.end) : QDate(2000, 1, 1);
-        P::Apply(c.choice, day(c.reference), start, end);
-        EXPECT_EQ(day(c.start), start) << c.caption;
-        EXPECT_EQ(day(c.end), end) << c.caption;
-        EXPECT_EQ(QString::fromUtf8(c.caption), P::Caption(c.choice, day(c.reference), start, end));
+        QDate start = c.choice == P::All || c.choice == P::Custom ? isoDay(c.start) : QDate(2000, 1, 1);
+        QDate end = c.choice == P::All || c.choice == P::Custom ? isoDay(c.end) : QDate(2000, 1, 1);
+        P::Apply(c.choice, isoDay(c.reference), start, end);
+        EXPECT_EQ(isoDay(c.start), start) << c.caption;
+        EXPECT_EQ(isoDay(c.end), end) << c.caption;
+        EXPECT_EQ(QString::fromUtf8(c.caption), P::Caption(c.choice, isoDay(c.reference), start, end));
     }
 }
 
@@ -57,7 +57,7 @@ TEST(DateRangePeriod, PeriodsAndCaptionsAroundAReferenceDate)
 // without counting as the user's edit; a typed date switches to "自定义".
 TEST(DateRangePanel, ChoicesMoveTheDatesAndATypedDateMeansCustom)
 {
-    Tfrm_DateRangePanel panel([] { return day("2024-03-10"); });
+    Tfrm_DateRangePanel panel([] { return isoDay("2024-03-10"); });
     int changes = 0;
     panel.OnChange = [&] { ++changes; };
     panel.InitRange();
@@ -70,18 +70,18 @@ TEST(DateRangePanel, ChoicesMoveTheDatesAndATypedDateMeansCustom)
 
     panel.Button(DateRangePeriod::Week)->click();
     EXPECT_EQ(DateRangePeriod::Week, panel.Choice());
-    EXPECT_EQ(day("2024-03-04"), panel.GetStartDate());
-    EXPECT_EQ(day("2024-03-10"), panel.GetEndDate());
+    EXPECT_EQ(isoDay("2024-03-04"), panel.GetStartDate());
+    EXPECT_EQ(isoDay("2024-03-10"), panel.GetEndDate());
     EXPECT_TRUE(panel.RefDate()->isEnabled());
     EXPECT_EQ(1, changes);
 
-    panel.RefDate()->setDate(day("2024-02-15"));   // the week follows the reference date
-    EXPECT_EQ(day("2024-02-12"), panel.GetStartDate());
+    panel.RefDate()->setDate(isoDay("2024-02-15"));   // the week follows the reference date
+    EXPECT_EQ(isoDay("2024-02-12"), panel.GetStartDate());
     EXPECT_EQ(DateRangePeriod::Week, panel.Choice());
     EXPECT_EQ(2, changes);
 
-    panel.StartDate()->setDate(day("2024-05-01"));
-    panel.EndDate()->setDate(day("2024-05-01"));
+    panel.StartDate()->setDate(isoDay("2024-05-01"));
+    panel.EndDate()->setDate(isoDay("2024-05-01"));
     EXPECT_EQ(DateRangePeriod::Custom, panel.Choice());
     EXPECT_TRUE(panel.Button(DateRangePeriod::Custom)->isChecked());
     EXPECT_FALSE(panel.RefDate()->isEnabled());
