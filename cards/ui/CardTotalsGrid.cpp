@@ -1,8 +1,13 @@
 #include "CardTotalsGrid.h"
 
 #include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 
+#include <QDialog>
+#include <QDomDocument>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 
 namespace quellix {
 
@@ -94,6 +99,26 @@ QString CardTotalsGrid::CellText(int row, int column) const
 {
     const QTableWidgetItem *cell = row < m_dataRows ? item(row, column) : nullptr;
     return cell ? cell->text() : QString();
+}
+
+void CardTotalsGrid::LoadReplyRows(const QDomDocument &reply, MemTable &rows, const QStringList &fieldMap)
+{
+    rows.close();
+    rows.open();
+    const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("RecordSet"));
+    if (!set.isNull())
+        Tvx_XMLTools::LoadDataSetFromXmlEx(set, rows, fieldMap, QString(), true);
+}
+
+QHBoxLayout *CardTotalsGrid::CloseButtonRow(QDialog *dialog)
+{
+    auto *close = new QPushButton(QStringLiteral("关闭"), dialog);
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(close);
+    return row;
 }
 
 } // namespace quellix

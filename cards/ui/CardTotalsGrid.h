@@ -7,6 +7,10 @@
 
 #include <functional>
 
+class QDialog;
+class QDomDocument;
+class QHBoxLayout;
+
 namespace quellix {
 
 class MemTable;
@@ -37,6 +41,12 @@ public:
     bool HasFooter() const { return m_footer; }
     QString FooterText(int column) const;
     QString CellText(int row, int column) const;
+
+    // Reopens `rows` with the records of the reply's RecordSet (reply names
+    // mapped as "reply=field").
+    static void LoadReplyRows(const QDomDocument &reply, MemTable &rows, const QStringList &fieldMap = {});
+    // The totals' bottom line: "关闭" at the right, closing the dialog.
+    static QHBoxLayout *CloseButtonRow(QDialog *dialog);
 
 private:
     QList<Column> m_columns;

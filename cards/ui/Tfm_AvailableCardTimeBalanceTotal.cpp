@@ -57,9 +57,6 @@ Tfm_AvailableCardTimeBalanceTotal::Tfm_AvailableCardTimeBalanceTotal(const CardT
     m_rows.addField(QStringLiteral("decAccountMoney"), FieldType::Float);
     m_rows.addField(QStringLiteral("decFundMoney"), FieldType::Float);
 
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_fetch, &QPushButton::clicked, this, &Tfm_AvailableCardTimeBalanceTotal::FetchData);
     connect(m_refDate, &QDateEdit::dateChanged, this, [this] { closeResult(); });
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] { ApplyCategoryFilter(); });
@@ -70,13 +67,10 @@ Tfm_AvailableCardTimeBalanceTotal::Tfm_AvailableCardTimeBalanceTotal(const CardT
     top->addSpacing(20);
     top->addWidget(new QLabel(QStringLiteral("项目分类"), this));
     top->addWidget(m_category, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(CardTotalsGrid::CloseButtonRow(this));
     resize(760, 480);
 
     loadCategories();
@@ -102,10 +96,7 @@ void Tfm_AvailableCardTimeBalanceTotal::loadCategories()
         MemTable cates;
         cates.addField(QStringLiteral("intID"), FieldType::Integer);
         cates.addField(QStringLiteral("vhrItemCateName"), FieldType::String, 50);
-        cates.open();
-        const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("RecordSet"));
-        if (!set.isNull())
-            Tvx_XMLTools::LoadDataSetFromXmlEx(set, cates, {}, QString(), true);
+        CardTotalsGrid::LoadReplyRows(reply, cates);
         for (cates.first(); !cates.eof(); cates.next())
             m_category->addItem(cates.asString(QStringLiteral("vhrItemCateName")), cates.asInteger(QStringLiteral("intID")));
     } catch (const Exception &) {
@@ -145,16 +136,11 @@ void Tfm_AvailableCardTimeBalanceTotal::FetchData()
         } else if (outcome != 1) {
             MessageService::information(QStringLiteral("操作已被人工中断"), MessageService::hintCaption(), this);
         } else {
-            m_rows.close();
-            m_rows.open();
-            const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("RecordSet"));
-            if (!set.isNull())
-                Tvx_XMLTools::LoadDataSetFromXmlEx(
-                    set, m_rows,
+            CardTotalsGrid::LoadReplyRows(
+                    reply, m_rows,
                     {QStringLiteral("intID=intItemID"), QStringLiteral("vhrItemCate=vhrItemCateName"),
                      QStringLiteral("decTimeSurplus=decTime"), QStringLiteral("decAccountSurplus=decAccountMoney"),
-                     QStringLiteral("decFundSurplus=decFundMoney")},
-                    QString(), true);
+                     QStringLiteral("decFundSurplus=decFundMoney")});
             m_rows.setFilter({});
             m_resultRows = m_rows.rowCount();
             m_resultOpen = true;

@@ -45,9 +45,6 @@ Tfm_CardTypeCreateCardTotal::Tfm_CardTypeCreateCardTotal(const CardTypeServices 
     m_rows.addField(QStringLiteral("intCardCount_F"), FieldType::Integer);
     m_rows.addField(QStringLiteral("intCardCount"), FieldType::Integer);
 
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_fetch, &QPushButton::clicked, this, [this] {
         try {
             FetchResult();
@@ -58,13 +55,10 @@ Tfm_CardTypeCreateCardTotal::Tfm_CardTypeCreateCardTotal(const CardTypeServices 
     auto *top = new QHBoxLayout;
     top->addWidget(m_range, 1);
     top->addWidget(m_fetch);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(CardTotalsGrid::CloseButtonRow(this));
     resize(760, 480);
 
     m_range->InitRange();
@@ -113,11 +107,7 @@ void Tfm_CardTypeCreateCardTotal::FetchResult()
         throw Exception(failure);
     if (outcome != 1)
         throw Exception(QStringLiteral("操作被人工终止"));
-    m_rows.close();
-    m_rows.open();
-    const QDomElement set = reply.documentElement().firstChildElement(QStringLiteral("RecordSet"));
-    if (!set.isNull())
-        Tvx_XMLTools::LoadDataSetFromXmlEx(set, m_rows, {}, QString(), true);
+    CardTotalsGrid::LoadReplyRows(reply, m_rows);
     for (m_rows.first(); !m_rows.eof(); m_rows.next()) {
         m_rows.edit();
         m_rows.setValue(QStringLiteral("intCardCount"), m_rows.asInteger(QStringLiteral("intCardCount_M"))

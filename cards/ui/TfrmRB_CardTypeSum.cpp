@@ -61,17 +61,11 @@ TfrmRB_CardTypeSum::TfrmRB_CardTypeSum(const CardTypeServices &services, QWidget
                         {QStringLiteral("decTimeSurplus"), QStringLiteral("剩余次数"), fixed("#,##0"), sumWithN},
                         {QStringLiteral("decFUNDMoney"), QStringLiteral("存款剩余"), fixed("#,##0.00"), {}, true}},
                        1);
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(m_makeDate);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(CardTotalsGrid::CloseButtonRow(this));
     resize(720, 460);
 }
 

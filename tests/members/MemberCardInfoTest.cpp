@@ -2,7 +2,6 @@
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
 
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "members/TDM_Member.h"
 #include "members/ui/IMemberCardFrame.h"
 #include "members/ui/MemberCardFramePending.h"
@@ -100,20 +99,13 @@ private:
 class MemberCardInfo : public MemberForms
 {
 protected:
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    QMap<int, int> rights;
     ScriptedCardFrame *frame = nullptr;
     std::function<void(ScriptedCardFrame &)> prepareFrame;
 
     void SetUp() override
     {
         MemberForms::SetUp();
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Member::LocalData local;
-        local.db = db.get();
-        local.settings = profile.get();
-        m->dm->SetLocalData(local);
-        s.Purview = [this](int id) { return rights.value(id, 1); };
+        useLocalSettingsAndRights();
         s.CanUseEnroll = [] { return false; };
         s.MakeCardFrame = [this](QWidget *parent) {
             auto made = std::make_unique<ScriptedCardFrame>(parent);
@@ -122,11 +114,6 @@ protected:
                 prepareFrame(*made);
             return std::unique_ptr<IMemberCardFrame>(std::move(made));
         };
-    }
-    void TearDown() override
-    {
-        profile.reset();
-        MemberForms::TearDown();
     }
     int membersNamed(const QString &name)
     {
