@@ -56,6 +56,7 @@
 #include "members/MemberSettings.h"
 #include "stock/TDM_Material.h"
 #include "stock/ui/StockForms.h"
+#include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
 #include "sale/ui/ArrangeSheetPrinter.h"
@@ -350,6 +351,16 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         };
         cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        cards.mappedItemCategory = [sl = sale.get()] { return sl->GetNumber(SaleSettings::CardOptMappingItemDefaultItemCate); };
+        cards.setMappedItemCategory = [sl = sale.get()](int category) {
+            sl->SetNumber(SaleSettings::CardOptMappingItemDefaultItemCate, category);
+        };
+        cards.now = [s] { return s->GetNow(); };
+        cards.businessDate = [s] { return s->GetBusinessDate(); };
+        cards.callWaiting = [this](const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                                   QString &errorText) {
+            return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
+        };
         CardsForms::Register(*systemWin, cards);
     }
     CardOperationForms::Opener openCardManage;

@@ -22,6 +22,8 @@
 #include "members/ui/MemberCreditAccountPending.h"
 #include "members/ui/TfrmMemberList.h"
 #include "members/ui/TfrmMemberByCredit.h"
+#include "members/ui/CardAccountBalancePending.h"
+#include "members/ui/MemberCardFramePending.h"
 #include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -168,6 +170,14 @@ void ProgramModules::CreateMemberModules()
     desk->ShowMemberByCredit = [forms, c](QWidget *parent) {
         TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
     };
+    // The member card dialog: the card-issue frame and the card-account
+    // balance dialog stand in until they are built.
+    forms->MakeCardFrame = &MemberCardFramePending::Make;
+    forms->RunParam = [common](const QString &name, const QString &defaultValue) {
+        return common->GetRunParam(name, defaultValue);
+    };
+    forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
+    forms->ShowAccountBalance = &CardAccountBalancePending::ShowAccountBalance;
 }
 
 } // namespace quellix

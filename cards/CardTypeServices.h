@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QDomDocument>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,18 @@ struct CardTypeServices
     // vhrName, intSaleType), the entries of other shops' cards included.
     std::function<QStringList()> cardTypeParamList;
     std::function<void(const QString &text)> log;
+    // Sale setting 259: the item category the card-operation mapping dialog
+    // starts in, and where it keeps the one chosen last.
+    std::function<int()> mappedItemCategory;
+    std::function<void(int categoryId)> setMappedItemCategory;
+    // The card totals: the business clock, and a generic call waited for
+    // behind the processing wait dialog (1 done with the reply, 2 failed
+    // with the failure text, 3 ended by the user).
+    std::function<QDateTime()> now;
+    std::function<QDate()> businessDate;
+    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                      QString &errorText)>
+        callWaiting;
 
     // Run parameter EnableACNewStyle, read at each use.
     bool NewStyle() const;

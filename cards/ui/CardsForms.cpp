@@ -1,6 +1,11 @@
 #include "CardsForms.h"
 
 #include "TfrmMemberCardTypeList.h"
+#include "Tfm_AvailableCardTimeBalanceTotal.h"
+#include "Tfm_CardOptMappedItemSetting.h"
+#include "Tfm_CardTypeCreateCardTotal.h"
+#include "TfrmRB_CardTypeSum.h"
+#include "TfrmMemberCardTypeDiscountSet.h"
 
 #include "shell/TdmSystemWin.h"
 
@@ -10,6 +15,29 @@ void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &servi
 {
     systemWin.RegisterFunction(308, [services](FunctionCall &call) {
         TfrmMemberCardTypeList::ShowMemberCardTypeList(services, call.readOnly, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(313, [services](FunctionCall &call) {
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(*services.db, services.cardTypeParamList(), call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(213, [services](FunctionCall &call) {
+        int category = services.mappedItemCategory ? services.mappedItemCategory() : 0;
+        Tfm_CardOptMappedItemSetting::ShowCardOptMappedItemSetting(services, category, call.parent);
+        if (services.setMappedItemCategory)
+            services.setMappedItemCategory(category);
+        return true;
+    });
+    systemWin.RegisterFunction(319, [services](FunctionCall &call) {
+        TfrmRB_CardTypeSum::ShowCardTypeSum(services, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(331, [services](FunctionCall &call) {
+        Tfm_CardTypeCreateCardTotal::ShowCardTypeCreateCardTotal(services, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(332, [services](FunctionCall &call) {
+        Tfm_AvailableCardTimeBalanceTotal::ShowTimeBalanceTotal(services, call.parent);
         return true;
     });
 }

@@ -8,12 +8,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace quellix {
 
 class FingerprintEnroll;
+class IMemberCardFrame;
 class TDM_Member;
 class TDM_MemberRecords;
 class Tdm_ImageOperate;
@@ -70,6 +72,15 @@ struct MemberFormServices
     // message; interactive opens the send dialog first and shows the outcome.
     std::function<bool(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)>
         SendSMS;
+
+    // The member card dialog: the card-issue frame it hosts, run parameters,
+    // the default commission kind of card operations (setting 916) and the
+    // card-account balance dialog (card id, new style, right 327, may change).
+    std::function<std::unique_ptr<IMemberCardFrame>(QWidget *parent)> MakeCardFrame;
+    std::function<QString(const QString &name, const QString &defaultValue)> RunParam;
+    std::function<int()> DefCardEmpGainType;
+    std::function<void(int cardId, bool newStyle, bool purview327, bool canChange, QWidget *parent)>
+        ShowAccountBalance;
 };
 
 } // namespace quellix

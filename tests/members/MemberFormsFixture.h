@@ -5,6 +5,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
 #include "members/ui/MemberFormServices.h"
@@ -57,6 +58,20 @@ protected:
     QString local;
     MemberFormServices s;
     QList<QPair<QStringList, QString>> smsSent;   // numbers and text of each SMS sent
+    // The member settings in the local database and the user's rights by
+    // function number (1 where none is given), for the screens that read them.
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    QMap<int, int> rights;
+
+    void useLocalSettingsAndRights()
+    {
+        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
+        TDM_Member::LocalData localData;
+        localData.db = db.get();
+        localData.settings = profile.get();
+        m->dm->SetLocalData(localData);
+        s.Purview = [this](int id) { return rights.value(id, 1); };
+    }
 
     void SetUp() override
     {
@@ -94,6 +109,7 @@ protected:
     }
     void TearDown() override
     {
+        profile.reset();
         images.reset();
         records.reset();
         db.reset();

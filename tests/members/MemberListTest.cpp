@@ -87,24 +87,11 @@ TEST(FindByLookUp, NotReadyGivesNoLookUpAndEnterMovesOn)
 class MemberList : public MemberForms
 {
 protected:
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    QMap<int, int> rights;
-
     void SetUp() override
     {
         MemberForms::SetUp();
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Member::LocalData local;
-        local.db = db.get();
-        local.settings = profile.get();
-        m->dm->SetLocalData(local);
-        s.Purview = [this](int id) { return rights.value(id, 1); };
+        useLocalSettingsAndRights();
         s.UserID = [] { return QStringLiteral("2"); };
-    }
-    void TearDown() override
-    {
-        profile.reset();
-        MemberForms::TearDown();
     }
     void addMembers(int count, const QString &name = QStringLiteral("王"))
     {
