@@ -164,7 +164,7 @@ int MemberCardIssue::writeOperation(const Request &request, int cardId, int bill
     const int recordId = m_dao.AddCardOperateRecord(cardId, GainCardIssue, request.CardNO.trimmed(),
                                                     request.CardTypeName, money, billId);
     if (withGains && m_services.WriteGains)
-        gainRows = m_services.WriteGains(recordId, money);
+        gainRows = m_services.WriteGains(recordId, cardId, money);
     tx.commit();
     return recordId;
 }

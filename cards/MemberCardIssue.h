@@ -42,9 +42,9 @@ public:
         // the trade's id, 0 when nothing was paid; and its refund.
         std::function<int(int kind, double amount)> FaceToFacePay;
         std::function<void(int tradeId)> RefundTrade;
-        // Writes the commission rows of a card-operation record on a base;
-        // the number of rows written.
-        std::function<int(int recordId, double base)> WriteGains;
+        // Writes the commission rows of a card's operation record on a
+        // base; the number of rows written.
+        std::function<int(int recordId, int cardId, double base)> WriteGains;
         std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
         // The deposit notice of a bill; an empty text when nothing is to be shown.
         std::function<QString(int billId)> SendDepositNotice;

@@ -1,6 +1,16 @@
 #include "tests/members/DepositFixture.h"
 
 #include "cards/MemberCardIssue.h"
+#include "cards/ui/TFram_MemberCardInfo.h"
+#include "cards/ui/TfrmMemberCardInfo.h"
+#include "core/gui/MessageService.h"
+#include "members/TDM_MemberRecords.h"
+#include "members/Tdm_ImageOperate.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include "cards/OpenCardFundSplit.h"
 #include "server/ScriptedAnswer.h"
 #include "tests/remote/RaisedText.h"
@@ -35,11 +45,12 @@ struct IssueModule : DepositModule
         s.Authorise = [this](const QString &) { return consent; };
         s.FaceToFacePay = [this](int, double) { return tradeToGive; };
         s.RefundTrade = [this](int trade) { refunded << trade; };
-        s.WriteGains = [this](int record, double base) {
+        s.WriteGains = [this](int record, int card, double base) {
             Tdm_DAO::CardOperateGain g;
             g.recordId = record;
             g.gainKind = 1;
             g.employeeId = 5;
+            g.cardId = card;
             g.amount = base;
             g.gainRate = 10;
             g.gainMoney = base / 10;
@@ -364,4 +375,61 @@ TEST(CardIssue, FaceToFacePaymentsAreTakenFirstAndRefundedWhenTheDepositFails)
     res = is->Issue(r);
     EXPECT_TRUE(res.DepositFailed);
     EXPECT_EQ(m.refunded, QList<int>{41});
+}
+
+// Through the real dialog: a customer's new money card with its first
+// deposit, issued on "确定(&O)" and told as the issue answers.
+TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+    TDM_MemberRecords records(*m.db);
+    Tdm_ImageOperate images(*m.db);
+    images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
+
+    CardIssueFormServices s;
+    s.customer.member = m.dm.get();
+    s.customer.records = &records;
+    s.customer.images = &images;
+    s.customer.ShopID = [] { return 12; };
+    s.customer.ShopName = [] { return QStringLiteral("丽人坊"); };
+    s.customer.UserName = [] { return QStringLiteral("店长"); };
+    s.customer.Now = [&m] { return m.clock; };
+    s.customer.BusinessDate = [&m] { return m.clock.date(); };
+    s.customer.CanChangeMemberCode = [] { return true; };
+    s.customer.CanUseEnroll = [] { return false; };
+    s.customer.WeightLossVisible = [] { return false; };
+    s.customer.LocalImagePath = m.dir.path();
+    s.dao = m.dao.get();
+    s.db = m.db.get();
+    s.issue.Now = [&m] { return m.clock; };
+    s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
+    s.issue.UserName = [] { return QStringLiteral("店长"); };
+    s.issue.ShopID = [] { return 12; };
+    s.Purview = [](int) { return 1; };
+    s.CanGiveJFForSaveMoney = [] { return true; };
+    s.DefCardEmpGainType = [] { return 1; };
+
+    MessageService::Script script;
+    QString typeShown;
+    test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+        TFram_MemberCardInfo *card = dialog->CardFrame();
+        typeShown = card->C_CardType->currentText();
+        card->edtCardNO->setText(QStringLiteral("9101"));
+        card->edtPassword->setText(QStringLiteral("2468"));
+        card->edtPassword2->setText(QStringLiteral("2468"));
+        card->cxCE_FUNDMoney->setText(QStringLiteral("100"));
+        card->cxCE_AccountMoney->setText(QStringLiteral("100"));
+        dialog->resize(760, 900);
+        test::shot(*dialog, "card-issue");
+        dialog->btnOK->click();
+    });
+    const int card = TfrmMemberCardInfo::ExecuteNew(s, member, QString(), type, 1);
+    ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(typeShown, u("卡01"));
+    EXPECT_EQ(script.texts(), QStringList{u("办卡成功,并成功充值￥100.00元")});
+    EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 100);
+    EXPECT_EQ(m.onServer("MemberID", card).toInt(), member);
+    EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
 }
