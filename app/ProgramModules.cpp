@@ -345,6 +345,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
         CardsForms::Register(*systemWin, cards);
     }
+    CreateCardIssueModules();
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.
     Tdm_DAO *d = dao.get();
