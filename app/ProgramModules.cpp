@@ -344,8 +344,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
         cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
         CardsForms::Register(*systemWin, cards);
+        CreateCardIssueModules(cards);
     }
-    CreateCardIssueModules();
     // The settings form's neighbours: price categories, the remote client's
     // wait limit, stop flag and shop data on the server.
     Tdm_DAO *d = dao.get();

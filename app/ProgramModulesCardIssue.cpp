@@ -17,7 +17,7 @@
 
 namespace quellix {
 
-void ProgramModules::CreateCardIssueModules()
+void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
 {
     if (!memberForms)
         return;
@@ -29,6 +29,7 @@ void ProgramModules::CreateCardIssueModules()
     Tdm_AccountMgr *a = accountMgr.get();
     auto forms = std::make_shared<CardIssueFormServices>();
     forms->customer = *memberForms;
+    forms->cardTypes = cardTypes;
     forms->dao = dao.get();
     forms->db = &s->ADOConnSQL();
     forms->issue.Now = [s] { return s->GetNow(); };

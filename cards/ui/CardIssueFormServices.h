@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/CardTypeServices.h"
 #include "cards/MemberCardIssue.h"
 #include "members/ui/MemberFormServices.h"
 
@@ -18,6 +19,8 @@ class Tdm_DAO;
 struct CardIssueFormServices
 {
     MemberFormServices customer;
+    // The card types' remote calls, run parameters and item uploads.
+    CardTypeServices cardTypes;
     Tdm_DAO *dao = nullptr;
     DbConnection *db = nullptr;
     MemberCardIssue::Services issue;

@@ -1,5 +1,6 @@
 #include "TFram_MemberCardInfo.h"
 
+#include "Tfm_AvailableCardSufficientSetting.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -211,7 +212,18 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
         C_SelFundModeSet = new QComboBox(pnlFundMode);
         C_SelFundModeSet->setObjectName(QStringLiteral("C_SelFundModeSet"));
         h->addWidget(C_SelFundModeSet, 1);
+        btnSelFundModeSet = new QPushButton(QStringLiteral("模式"), pnlFundMode);
+        btnSelFundModeSet->setObjectName(QStringLiteral("btnSelFundModeSet"));
+        btnSelFundModeSet->setAutoDefault(false);
+        h->addWidget(btnSelFundModeSet);
     }
+    connect(btnSelFundModeSet, &QPushButton::clicked, this, [this] {
+        try {
+            editFundMode();
+        } catch (const Exception &e) {
+            MessageService::error(e.message(), MessageService::hintCaption(), this);
+        }
+    });
     grid->addWidget(pnlFundMode, row, 0, 1, 4);
     connect(C_SelFundModeSet, &QComboBox::activated, this, [this] {
         try {
@@ -462,6 +474,27 @@ void TFram_MemberCardInfo::selectFundMode()
     updateGainBase();
 }
 
+void TFram_MemberCardInfo::editFundMode()
+{
+    // Right 327: the user may change what a time item is credited with.
+    const bool accountEditable = !m_s.Purview || m_s.Purview(327) > 0;
+    double account = amountOf(cxCE_AccountMoney).value_or(0);
+    double fund = amountOf(cxCE_FUNDMoney).value_or(0);
+    double times = 0;
+    double presentMoney = m_presentMoney, presentCent = m_presentCent;
+    QStringList lines = m_fundLines;
+    if (!Tfm_AvailableCardSufficientSetting::Execute(m_s.cardTypes, m_s.cardTypes.NewStyle(),
+                                                     C_CardType->currentData().toInt(), lines, accountEditable,
+                                                     account, fund, times, presentMoney, presentCent, this))
+        return;
+    m_fundLines = lines;
+    m_presentMoney = presentMoney;
+    m_presentCent = presentCent;
+    cxCE_FUNDMoney->setText(moneyText(fund));
+    cxCE_AccountMoney->setText(moneyText(account));
+    updateGainBase();
+}
+
 void TFram_MemberCardInfo::updateGainBase()
 {
     if (!m_loaded)
@@ -598,6 +631,7 @@ void TFram_MemberCardInfo::SetReadOnly(bool readOnly)
     C_CardType->setEnabled(!readOnly);
     C_PayMode->setEnabled(!readOnly);
     C_SelFundModeSet->setEnabled(!readOnly);
+    btnSelFundModeSet->setEnabled(!readOnly);
     btnCheckCardNO->setEnabled(!readOnly);
     setupAmountControls();
 }

@@ -68,6 +68,7 @@ public:
     QLineEdit *edtPoints = nullptr;
     QWidget *pnlFundMode = nullptr;
     QComboBox *C_SelFundModeSet = nullptr;
+    QPushButton *btnSelFundModeSet = nullptr;
     QCheckBox *DBCheckBoxEh_CanSendNotifySMS = nullptr;
     QCheckBox *DBCheckBoxEh_CanDeductSCharge = nullptr;
     QGroupBox *grpGain = nullptr;
@@ -81,6 +82,7 @@ private:
     void updateGainBase();
     void loadGainRoles();
     void selectFundMode();
+    void editFundMode();
     int gainKind() const;
     int writeGains(int recordId, double base);
 
