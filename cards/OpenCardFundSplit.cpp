@@ -221,24 +221,20 @@ QStringList OpenCardFundSplit::BuildFundLines(const std::function<int(int)> &ser
             put(line, "AlonePresent", QStringLiteral("1"));
         lines << line;
     }
-    if (m_newStyle && m_presentAccountMoney > 0) {
+    // The presents are extra-account lines that buy nothing of the money received.
+    const auto presentLine = [&lines](int extraCate, double amount) {
         QString line;
         put(line, "AccountCate", QString::number(kExtraAccount));
-        put(line, "ACateID", QString::number(kPresentMoney));
+        put(line, "ACateID", QString::number(extraCate));
         put(line, "ItemID", QStringLiteral("0"));
-        put(line, "Money", Number(m_presentAccountMoney));
+        put(line, "Money", Number(amount));
         put(line, "FundMoney", QStringLiteral("0"));
         lines << line;
-    }
-    if (m_newStyle && OpenCardPresentCent > 0) {
-        QString line;
-        put(line, "AccountCate", QString::number(kExtraAccount));
-        put(line, "ACateID", QString::number(kPresentCent));
-        put(line, "ItemID", QStringLiteral("0"));
-        put(line, "Money", Number(OpenCardPresentCent));
-        put(line, "FundMoney", QStringLiteral("0"));
-        lines << line;
-    }
+    };
+    if (m_newStyle && m_presentAccountMoney > 0)
+        presentLine(kPresentMoney, m_presentAccountMoney);
+    if (m_newStyle && OpenCardPresentCent > 0)
+        presentLine(kPresentCent, OpenCardPresentCent);
     for (const TimeRow &r : Rows) {
         if (!((r.ItemID < 0 && r.FundMoney > 0) || (r.ItemID >= 1 && r.FundTime > 0)))
             continue;

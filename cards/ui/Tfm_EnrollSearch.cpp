@@ -1,5 +1,6 @@
 #include "Tfm_EnrollSearch.h"
 
+#include "members/ui/Tfm_EnrollRegister.h"
 #include "platform/FingerprintEnroll.h"
 #include "platform/FingerprintReader.h"
 
@@ -15,24 +16,6 @@ constexpr int kImageWidth = 240;
 constexpr int kImageHeight = 300;
 
 } // namespace
-
-QString Tfm_EnrollSearch::StatusText(int code)
-{
-    switch (code) {
-    case 0: return QStringLiteral("请按指纹，进行第一次采集");
-    case 1: return QStringLiteral("请按指纹，进行第二次采集");
-    case 2: return QStringLiteral("请按指纹，进行第三次采集");
-    case 3: return QStringLiteral("指纹注册失败");
-    case 4: return QStringLiteral("指纹注册成功");
-    case 5: return QStringLiteral("该指纹已存在");
-    case 7: return QStringLiteral("请按指纹");
-    case 8: return QStringLiteral("指纹验证失败");
-    case 9: return QStringLiteral("指纹验证匹配");
-    case 10: return QStringLiteral("指纹搜索失败");
-    case 11: return QStringLiteral("指纹搜索成功");
-    default: return QString();
-    }
-}
 
 Tfm_EnrollSearch::Tfm_EnrollSearch(FingerprintReader &reader, FingerprintEnroll &events, int ownerKind,
                                    QWidget *parent)
@@ -65,7 +48,7 @@ Tfm_EnrollSearch::Tfm_EnrollSearch(FingerprintReader &reader, FingerprintEnroll 
     m_prevStatus = std::move(m_events.OnStatus);
     m_prevImage = std::move(m_events.OnImageReceived);
     m_reader.OnSearchFound = [this](int ownerId) { searchResult(ownerId); };
-    m_events.OnStatus = [this](int code) { lblStatus->setText(StatusText(code)); };
+    m_events.OnStatus = [this](int code) { lblStatus->setText(Tfm_EnrollRegister::StateText(code)); };
     m_events.OnImageReceived = [this](const QImage &press) {
         imgFinger->setPixmap(QPixmap::fromImage(
             press.scaled(imgFinger->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -122,7 +105,7 @@ void Tfm_EnrollSearch::searchResult(int ownerId)
         m_after.start(1000);
     } else {
         connect(&m_after, &QTimer::timeout, this, [this] {
-            lblStatus->setText(StatusText(7));
+            lblStatus->setText(Tfm_EnrollRegister::StateText(7));
             clearImage();
         });
         m_after.start(2000);

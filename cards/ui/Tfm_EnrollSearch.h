@@ -27,8 +27,6 @@ public:
     // The owner id found, or 0.
     static int SearchByFingerprint(FingerprintReader &reader, FingerprintEnroll &events, int ownerKind,
                                    QWidget *parent = nullptr);
-    // The text under the picture for a status code of the reader.
-    static QString StatusText(int code);
 
     int FoundID() const { return m_found; }
 

@@ -136,27 +136,16 @@ public:
 
 } // namespace
 
-TEST(FingerprintSearch, StatusTexts)
-{
-    const struct
-    {
-        int code;
-        const char *text;
-    } cases[] = {{0, "请按指纹，进行第一次采集"}, {2, "请按指纹，进行第三次采集"}, {5, "该指纹已存在"}, {6, ""},
-                 {7, "请按指纹"},                 {10, "指纹搜索失败"},               {11, "指纹搜索成功"}, {12, ""}};
-    for (const auto &c : cases)
-        EXPECT_EQ(Tfm_EnrollSearch::StatusText(c.code), u(c.text)) << c.code;
-}
-
 // A finger nobody owns keeps the dialog asking; the owner's finger closes it
 // with the owner's id, and the reader is left without the dialog's handlers.
 TEST(FingerprintSearch, AMatchClosesWithTheOwnerAfterAMiss)
 {
     ScriptedReader reader;
-    QString afterMiss;
+    QString afterMiss, status;
     bool stillOpen = false;
     test::onNextModal<Tfm_EnrollSearch>([&](Tfm_EnrollSearch *dialog) {
         reader.OnStatus(10);
+        status = dialog->lblStatus->text();
         reader.OnImageReceived(QImage(20, 20, QImage::Format_RGB32));
         reader.OnSearchFound(0);
         waitFor([&] { return dialog->lblStatus->text() == u("请按指纹"); });
@@ -166,6 +155,7 @@ TEST(FingerprintSearch, AMatchClosesWithTheOwnerAfterAMiss)
         reader.OnSearchFound(42);
     });
     EXPECT_EQ(Tfm_EnrollSearch::SearchByFingerprint(reader, reader, 3), 42);
+    EXPECT_EQ(status, u("指纹搜索失败"));
     EXPECT_EQ(afterMiss, u("请按指纹"));
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(reader.searches, QList<int>{3});
