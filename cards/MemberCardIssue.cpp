@@ -156,6 +156,44 @@ void MemberCardIssue::FillCardRecord(const Request &request, MemTable &card, con
     card.post();
 }
 
+void MemberCardIssue::CheckCardOfShop(bool ownShop, bool shared)
+{
+    if (!ownShop && !shared)
+        throw Exception(QStringLiteral("该会员卡不是本店卡,并且没有共享"));
+}
+
+void MemberCardIssue::SaveExisting(MemTable &card, const Request &edits, int loadedCardTypeId)
+{
+    if (edits.MemberID < 1)
+        throw Exception(QStringLiteral("顾客不能为空"));
+    if (edits.CardTypeID <= 0)
+        throw Exception(QStringLiteral("会员卡类型不能为空"));
+    if (m_settings.NeedAdminPSWForModifyCardType && edits.CardTypeID != loadedCardTypeId
+        && !(m_services.Authorise && m_services.Authorise(QStringLiteral("验证会员卡类型更换"))))
+        throw Exception(QStringLiteral("验证失败"));
+    card.edit();
+    auto set = [&](const char *name, const QVariant &value) { card.setValue(QLatin1String(name), value); };
+    set("MemberID", edits.MemberID);
+    set("CardTypeID", edits.CardTypeID);
+    if (!edits.CardTypeName.isEmpty())
+        set("CardTypeName", edits.CardTypeName);
+    if (!edits.CardTypeCode.isEmpty())
+        set("CardTypeCode", edits.CardTypeCode);
+    set("Discount", edits.Discount > 0 ? edits.Discount : 1.0);
+    set("Credit", edits.Credit);
+    set("LiftTerminateTime", edits.LiftTerminateTime.isValid() ? QVariant(edits.LiftTerminateTime) : QVariant());
+    set("Remark", edits.Remark);
+    set("SafeKey", edits.SafeKey);
+    if (card.value(QStringLiteral("Status")).isNull())
+        set("Status", 0);
+    set("intCanSendNotifySMS", edits.CanSendNotifySMS ? 1 : 0);
+    set("intCanDeductSCharge", edits.CanDeductSCharge ? 1 : 0);
+    set("EditMan", m_services.UserName ? m_services.UserName() : QString());
+    set("EditTime", m_services.Now());
+    card.post();
+    m_member.UpdateMemberCard(card);
+}
+
 int MemberCardIssue::writeOperation(const Request &request, int cardId, int billId, double money, bool withGains,
                                     int &gainRows)
 {

@@ -58,6 +58,7 @@ public:
         bool AlipayUsable = false;
         bool WeChatUsable = false;
         bool CreateCardGainBaseOFV = false;  // employee row 113
+        bool NeedAdminPSWForModifyCardType = false; // row 612
     };
 
     // One new card as the dialog filled it.
@@ -127,6 +128,14 @@ public:
     // Creates the card and settles its first deposit. Raises on a refused
     // check or a failed card creation (nothing written then).
     Result Issue(Request &request);
+
+    // An existing card is edited only by the shop that issued it, or by any
+    // shop when it is shared; raises "该会员卡不是本店卡,并且没有共享".
+    static void CheckCardOfShop(bool ownShop, bool shared);
+    // Saves an existing card's editable fields into its loaded record (card
+    // type, discount, credit, validity, remark, protection code, options)
+    // and on the server. A changed card type may need the administrator.
+    void SaveExisting(MemTable &card, const Request &edits, int loadedCardTypeId);
 
     // The empty new card record of a request.
     static void FillCardRecord(const Request &request, MemTable &card, const QString &userName, const QDateTime &now,

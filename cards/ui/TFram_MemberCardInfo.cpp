@@ -7,6 +7,7 @@
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
+#include "members/TMemberController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,13 +168,13 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     grid->addWidget(edtRemark, row, 1, 1, 3);
 
     ++row;
-    label(QStringLiteral("密　　码"), row, 0);
+    m_newCardOnly << label(QStringLiteral("密　　码"), row, 0);
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(10);
     grid->addWidget(edtPassword, row, 1);
-    label(QStringLiteral("确认密码"), row, 2);
+    m_newCardOnly << label(QStringLiteral("确认密码"), row, 2);
     edtPassword2 = new QLineEdit(this);
     edtPassword2->setObjectName(QStringLiteral("edtPassword2"));
     edtPassword2->setEchoMode(QLineEdit::Password);
@@ -181,10 +182,10 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     grid->addWidget(edtPassword2, row, 3);
 
     ++row;
-    label(QStringLiteral("存款实收"), row, 0);
+    m_newCardOnly << label(QStringLiteral("存款实收"), row, 0);
     cxCE_FUNDMoney = amountEdit(this, "cxCE_FUNDMoney");
     grid->addWidget(cxCE_FUNDMoney, row, 1);
-    label(QStringLiteral("充值金额"), row, 2);
+    m_newCardOnly << label(QStringLiteral("充值金额"), row, 2);
     cxCE_AccountMoney = amountEdit(this, "cxCE_AccountMoney");
     grid->addWidget(cxCE_AccountMoney, row, 3);
     connect(cxCE_FUNDMoney, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -194,7 +195,7 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     connect(cxCE_AccountMoney, &QLineEdit::textEdited, this, [this] { updateGainBase(); });
 
     ++row;
-    label(QStringLiteral("充值结算"), row, 0);
+    m_newCardOnly << label(QStringLiteral("充值结算"), row, 0);
     C_PayMode = new QComboBox(this);
     C_PayMode->setObjectName(QStringLiteral("C_PayMode"));
     grid->addWidget(C_PayMode, row, 1);
@@ -243,6 +244,21 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
+    grpParentCard = new QGroupBox(QStringLiteral("主卡绑定"), this);
+    grpParentCard->setObjectName(QStringLiteral("grpParentCard"));
+    {
+        auto *h = new QHBoxLayout(grpParentCard);
+        h->addWidget(new QLabel(QStringLiteral("主卡号"), grpParentCard));
+        edtParentCardNo = new QLineEdit(grpParentCard);
+        edtParentCardNo->setObjectName(QStringLiteral("edtParentCardNo"));
+        h->addWidget(edtParentCardNo, 1);
+        Btn_SetParentCard = new QPushButton(QStringLiteral("绑定主卡"), grpParentCard);
+        Btn_SetParentCard->setObjectName(QStringLiteral("Btn_SetParentCard"));
+        Btn_SetParentCard->setAutoDefault(false);
+        h->addWidget(Btn_SetParentCard);
+    }
+    connect(Btn_SetParentCard, &QPushButton::clicked, this, [this] { SetParentCardClick(); });
+
     grpGain = new QGroupBox(this);
     grpGain->setObjectName(QStringLiteral("grpGain"));
     {
@@ -275,10 +291,14 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
         loadGainRoles();
     });
 
+    m_newCardOnly << edtPassword << edtPassword2 << cxCE_FUNDMoney << cxCE_AccountMoney << C_PayMode << btnCheckCardNO
+                  << lblCardNOCheck << grpGain;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
+    layout->addWidget(grpParentCard);
     layout->addWidget(grpGain);
+    layout->addStretch();
 
     if (frm_MultiPersGain1) {
         MultiPersGainRoles &roles = frm_MultiPersGain1->Roles();
@@ -337,6 +357,10 @@ int TFram_MemberCardInfo::gainKind() const
 void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
 {
     m_loaded = false;
+    m_cardId = 0;
+    edtCardNO->setReadOnly(false);
+    for (QWidget *w : std::as_const(m_newCardOnly))
+        w->setVisible(true);
     m_saleType = saleType;
     m_settings = m_s.Settings ? m_s.Settings() : MemberCardIssue::Settings{};
     m_baseValue = 0;
@@ -384,6 +408,9 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     (defaultKind == 2 ? rbSaveMoney : rbNewCard)->setChecked(true);
     m_fundLines.clear();
     m_presentMoney = m_presentCent = 0;
+    m_parentCardId = 0;
+    edtParentCardNo->clear();
+    showParentCard();
 
     setupAmountControls();
     if (cardTypeId > 0) {
@@ -398,6 +425,66 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     edtCardNO->setFocus();
 }
 
+QString TFram_MemberCardInfo::LoadExisting(int cardId)
+{
+    m_card.setFields(TDM_Member::CardFields(false));
+    m_s.customer.member->LoadCardByID(cardId, m_card);
+    if (m_card.isEmpty())
+        throw Exception(QStringLiteral("没有找到会员卡信息"));
+    const int saleType = m_card.value(QStringLiteral("SaleType")).toInt();
+    const int typeId = m_card.value(QStringLiteral("CardTypeID")).toInt();
+    LoadCard(saleType, 0);
+    m_loaded = false;
+    m_cardId = cardId;
+    m_loadedCardTypeId = typeId;
+    if (C_CardType->findData(typeId) < 0)
+        C_CardType->addItem(m_card.value(QStringLiteral("CardTypeName")).toString(), typeId);
+    C_CardType->setCurrentIndex(C_CardType->findData(typeId));
+    m_type.CardTypeID = typeId;
+    m_type.CardTypeCode = m_card.value(QStringLiteral("CardTypeCode")).toString();
+    m_type.CardTypeName = m_card.value(QStringLiteral("CardTypeName")).toString();
+    edtCardNO->setText(m_card.value(QStringLiteral("CardNO")).toString());
+    edtCardNO->setReadOnly(true);
+    edtDiscount->setValue(m_card.value(QStringLiteral("Discount")).toDouble());
+    edtCredit->setValue(m_card.value(QStringLiteral("Credit")).toDouble());
+    DBNEh_TimeMoney->setValue(m_card.value(QStringLiteral("TimeMoney")).toDouble());
+    DBNEh_TimeRate->setValue(m_card.value(QStringLiteral("TimeRate")).toDouble());
+    const QDateTime life = m_card.value(QStringLiteral("LiftTerminateTime")).toDateTime();
+    chkLifeLimit->setChecked(life.isValid());
+    if (life.isValid())
+        edtLifeTerminate->setDate(life.date());
+    edtRemark->setText(m_card.value(QStringLiteral("Remark")).toString());
+    // An empty option reads as on.
+    const QVariant sms = m_card.value(QStringLiteral("intCanSendNotifySMS"));
+    const QVariant charge = m_card.value(QStringLiteral("intCanDeductSCharge"));
+    DBCheckBoxEh_CanSendNotifySMS->setChecked(sms.isNull() || sms.toString().isEmpty() || sms.toInt() >= 1);
+    DBCheckBoxEh_CanDeductSCharge->setChecked(charge.isNull() || charge.toString().isEmpty() || charge.toInt() >= 1);
+    m_parentCardId = m_card.value(QStringLiteral("intParentCardID")).toInt();
+    edtParentCardNo->setText(m_card.value(QStringLiteral("vhrParentCardNo")).toString());
+    showParentCard();
+    SafeKey = m_card.value(QStringLiteral("SafeKey")).toString();
+    MemberID = m_card.value(QStringLiteral("MemberID")).toInt();
+    MemberName = m_card.value(QStringLiteral("MemberName")).toString();
+    for (QWidget *w : std::as_const(m_newCardOnly))
+        w->setVisible(false);
+    pnlFundMode->setVisible(false);
+    lblPoints->setVisible(false);
+    edtPoints->setVisible(false);
+    m_ownShop = m_card.value(QStringLiteral("ShopID")).toInt() == (m_s.issue.ShopID ? m_s.issue.ShopID() : 0);
+    m_shared = TMemberController::IsCardShared(m_card.value(QStringLiteral("CardProperty")).toString());
+    SetReadOnly(!m_ownShop);
+    m_loaded = true;
+    if (m_ownShop)
+        return QString();
+    QString text = QStringLiteral("异店卡");
+    if (m_shared)
+        text += QStringLiteral(",共享会员卡");
+    const QString shop = m_card.value(QStringLiteral("ShopName")).toString();
+    if (!shop.isEmpty())
+        text += QStringLiteral(",店铺:") + shop;
+    return text;
+}
+
 void TFram_MemberCardInfo::setupAmountControls()
 {
     const bool paidRight = !m_s.Purview || m_s.Purview(kRightDeposit) > 0;
@@ -405,14 +492,14 @@ void TFram_MemberCardInfo::setupAmountControls()
     const bool package = m_saleType == MemberCardIssue::PackageCard;
     colour(cxCE_FUNDMoney, paidRight && !package && !m_readOnly);
     colour(cxCE_AccountMoney, paidRight && !package && !count && m_settings.AmountsMayDiffer && !m_readOnly);
-    const bool points = m_saleType == MemberCardIssue::MoneyCard && m_s.CanGiveJFForSaveMoney
+    const bool points = m_cardId == 0 && m_saleType == MemberCardIssue::MoneyCard && m_s.CanGiveJFForSaveMoney
         && m_s.CanGiveJFForSaveMoney();
     lblPoints->setVisible(points);
     edtPoints->setVisible(points);
     edtCredit->setVisible(!count && !package);
     findChild<QLabel *>(QStringLiteral("lblCredit"))->setVisible(!count && !package);
     pnlTimeRate->setVisible(count);
-    pnlFundMode->setVisible(package);
+    pnlFundMode->setVisible(package && m_cardId == 0);
     const bool seeGain = !m_s.Purview || m_s.Purview(kRightSeeGain) > 0;
     if (frm_MultiPersGain1) {
         frm_MultiPersGain1->ParamEditable = !m_s.Purview || m_s.Purview(kRightEditGain) > 0;
@@ -495,6 +582,48 @@ void TFram_MemberCardInfo::editFundMode()
     updateGainBase();
 }
 
+void TFram_MemberCardInfo::showParentCard()
+{
+    const bool bound = m_parentCardId > 0;
+    Btn_SetParentCard->setText(bound ? QStringLiteral("清除主卡") : QStringLiteral("绑定主卡"));
+    edtParentCardNo->setReadOnly(bound || m_readOnly);
+    edtParentCardNo->setStyleSheet(bound ? QStringLiteral("background: #ffffe1;") : QString());
+}
+
+void TFram_MemberCardInfo::SetParentCardClick()
+{
+    try {
+        if (m_parentCardId > 0) {
+            if (MessageService::question(QStringLiteral("确定将当前卡绑定的主卡清除吗 ?"), MessageService::hintCaption(),
+                                         MessageService::Buttons::YesNo, this)
+                != MessageService::Answer::Yes)
+                return;
+            // A new card is bound only when it is saved: nothing to undo on the server.
+            if (m_cardId > 0)
+                m_s.customer.member->ClearParentCard(m_cardId);
+            m_parentCardId = 0;
+            edtParentCardNo->clear();
+        } else {
+            const QString number = edtParentCardNo->text().trimmed();
+            if (number.isEmpty())
+                throw Exception(QStringLiteral("尚未指定主卡卡号"));
+            if (MessageService::question(QStringLiteral("确定将设置本卡的主卡吗 ?"), MessageService::hintCaption(),
+                                         MessageService::Buttons::YesNo, this)
+                != MessageService::Answer::Yes)
+                return;
+            int parent = 0;
+            if (m_cardId > 0)
+                m_s.customer.member->SetParentCard(m_cardId, parent, number);
+            else
+                m_s.customer.member->CheckParentCard(C_CardType->currentData().toInt(), parent, number);
+            m_parentCardId = parent;
+        }
+        showParentCard();
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), MessageService::hintCaption(), this);
+    }
+}
+
 void TFram_MemberCardInfo::updateGainBase()
 {
     if (!m_loaded)
@@ -564,11 +693,21 @@ MemberCardIssue::Request TFram_MemberCardInfo::Input() const
     r.PresentCent = m_presentCent;
     r.GainKind = gainKind();
     r.GainBase = amountOf(edtGainBase);
+    r.ParentCardID = m_parentCardId;
     return r;
 }
 
 void TFram_MemberCardInfo::ValidateInput()
 {
+    if (m_cardId > 0) {
+        const MemberCardIssue::Request r = Input();
+        if (r.CardTypeID <= 0) {
+            C_CardType->setFocus();
+            throw Exception(QStringLiteral("会员卡类型不能为空"));
+        }
+        MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);
+        return;
+    }
     MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, m_s.issue, m_settings);
     MemberCardIssue::Request r = Input();
     try {
@@ -618,6 +757,11 @@ int TFram_MemberCardInfo::SaveCard(QString &message)
     };
     MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, services, m_settings);
     MemberCardIssue::Request r = Input();
+    if (m_cardId > 0) {
+        MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);
+        issue.SaveExisting(m_card, r, m_loadedCardTypeId);
+        return m_cardId;
+    }
     const MemberCardIssue::Result result = issue.Issue(r);
     message = result.Message;
     return result.CardID;
@@ -628,11 +772,15 @@ void TFram_MemberCardInfo::SetReadOnly(bool readOnly)
     m_readOnly = readOnly;
     for (QLineEdit *e : findChildren<QLineEdit *>())
         e->setReadOnly(readOnly);
+    // A saved card keeps its number; a bound master card is changed by its button.
+    edtCardNO->setReadOnly(readOnly || m_cardId > 0);
+    showParentCard();
     C_CardType->setEnabled(!readOnly);
     C_PayMode->setEnabled(!readOnly);
     C_SelFundModeSet->setEnabled(!readOnly);
     btnSelFundModeSet->setEnabled(!readOnly);
     btnCheckCardNO->setEnabled(!readOnly);
+    Btn_SetParentCard->setEnabled(!readOnly);
     setupAmountControls();
 }
 

@@ -32,6 +32,10 @@ public:
     // Fills the frame for a new card of the sale kind; a card type id that
     // is not offered (another kind, stopped) is dropped.
     void LoadCard(int saleType, int cardTypeId);
+    // Shows an existing card for its editable fields; the text the dialog
+    // shows for a card of another shop ("异店卡..."), empty for its own.
+    QString LoadExisting(int cardId);
+    int CardID() const { return m_cardId; }
     // The input as an issue request; raises the first failed check.
     MemberCardIssue::Request Input() const;
     void ValidateInput();
@@ -71,6 +75,9 @@ public:
     QPushButton *btnSelFundModeSet = nullptr;
     QCheckBox *DBCheckBoxEh_CanSendNotifySMS = nullptr;
     QCheckBox *DBCheckBoxEh_CanDeductSCharge = nullptr;
+    QGroupBox *grpParentCard = nullptr;
+    QLineEdit *edtParentCardNo = nullptr;
+    QPushButton *Btn_SetParentCard = nullptr;
     QGroupBox *grpGain = nullptr;
     QRadioButton *rbNewCard = nullptr;
     QRadioButton *rbSaveMoney = nullptr;
@@ -83,6 +90,9 @@ private:
     void loadGainRoles();
     void selectFundMode();
     void editFundMode();
+    // "主卡绑定": binds the master card checked with the server, or clears it.
+    void SetParentCardClick();
+    int ParentCardID() const { return m_parentCardId; }
     int gainKind() const;
     int writeGains(int recordId, double base);
 
@@ -100,6 +110,15 @@ private:
     int m_savingCardId = 0;
     QString m_savingCardNo;
     int m_mapItemId = 0;
+    int m_parentCardId = 0;
+    void showParentCard();
+    // The existing card shown (0: a new one) and what it was loaded with.
+    int m_cardId = 0;
+    int m_loadedCardTypeId = 0;
+    bool m_ownShop = true;
+    bool m_shared = false;
+    MemTable m_card;
+    QList<QWidget *> m_newCardOnly;
 };
 
 } // namespace quellix

@@ -61,7 +61,7 @@ Tfm_AvailableCardSufficientSetting::Tfm_AvailableCardSufficientSetting(const Car
     lblPresentAccount = new QLabel(this);
     lblPresentAccount->setObjectName(QStringLiteral("lblPresentAccount"));
     if (newStyle)
-        totals->addRow(QStringLiteral("赠送账户额"), lblPresentAccount);
+        totals->addRow(QStringLiteral("赠送账户（对赠送金额单独管理） 赠送账户额"), lblPresentAccount);
     else
         lblPresentAccount->hide();
     lblLastTotal = new QLabel(this);

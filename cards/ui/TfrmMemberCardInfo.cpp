@@ -7,6 +7,7 @@
 #include "members/ui/TFram_MemberInfo.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +18,7 @@ namespace quellix {
 namespace {
 
 constexpr int kRightIssueCard = 302;
+constexpr int kRightEditCard = 325;
 
 } // namespace
 
@@ -39,7 +41,7 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(const CardIssueFormServices &services, QW
     for (QPushButton *b : {btnApply, btnOK, btnCancel})
         b->setAutoDefault(false);
     connect(btnApply, &QPushButton::clicked, this, [this] {
-        if (Save())
+        if (Save() && m_card->CardID() == 0)
             Prepare(m_memberId, QString(), m_cardTypeId, m_saleType);
     });
     connect(btnOK, &QPushButton::clicked, this, [this] {
@@ -48,7 +50,11 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(const CardIssueFormServices &services, QW
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    lblShopCard = new QLabel(this);
+    lblShopCard->setObjectName(QStringLiteral("lblShopCard"));
+    lblShopCard->setStyleSheet(QStringLiteral("color: red;"));
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblShopCard);
     buttons->addStretch();
     buttons->addWidget(btnApply);
     buttons->addWidget(btnOK);
@@ -80,6 +86,17 @@ void TfrmMemberCardInfo::Prepare(int memberId, const QString &params, int cardTy
     m_card->SetReadOnly(m_s.Purview && m_s.Purview(kRightIssueCard) <= 0);
 }
 
+void TfrmMemberCardInfo::PrepareCard(int cardId)
+{
+    lblShopCard->setText(m_card->LoadExisting(cardId));
+    m_memberId = m_card->MemberID;
+    m_customer->LoadMember(m_memberId);
+    // The card's own fields only: the rights on existing cards decide.
+    if (m_s.Purview && m_s.Purview(kRightEditCard) <= 0)
+        m_card->SetReadOnly(true);
+    btnApply->setVisible(false);
+}
+
 bool TfrmMemberCardInfo::Save()
 {
     try {
@@ -109,11 +126,16 @@ bool TfrmMemberCardInfo::Save()
     }
 }
 
-int TfrmMemberCardInfo::ExecuteNew(const CardIssueFormServices &services, int memberId, const QString &params,
-                                   int cardTypeId, int saleType, QWidget *parent)
+int TfrmMemberCardInfo::ExecuteNew(const CardIssueFormServices &services, int cardId, int memberId,
+                                   const QString &params, int cardTypeId, int saleType, QWidget *parent)
 {
     TfrmMemberCardInfo dialog(services, parent);
-    dialog.Prepare(memberId, params, cardTypeId, saleType);
+    if (cardId > 0) {
+        dialog.Prepare(memberId, params, 0, saleType);
+        dialog.PrepareCard(cardId);
+    } else {
+        dialog.Prepare(memberId, params, cardTypeId, saleType);
+    }
     dialog.exec();
     return dialog.CardID();
 }

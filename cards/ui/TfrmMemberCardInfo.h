@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 
 namespace quellix {
@@ -20,13 +21,15 @@ class TfrmMemberCardInfo : public QDialog
 public:
     TfrmMemberCardInfo(const CardIssueFormServices &services, QWidget *parent = nullptr);
 
-    // Shows the dialog for a new card of a customer (0: a new customer,
-    // with MemberName and MobilePhone from `params`); the id of the last
-    // card issued, 0 when none.
-    static int ExecuteNew(const CardIssueFormServices &services, int memberId, const QString &params, int cardTypeId,
-                          int saleType, QWidget *parent = nullptr);
+    // Shows a card (0: a new card of the sale kind for a customer; member 0:
+    // a new customer, with MemberName and MobilePhone from `params`); the id
+    // of the card issued or saved last, 0 when none.
+    static int ExecuteNew(const CardIssueFormServices &services, int cardId, int memberId, const QString &params,
+                          int cardTypeId, int saleType, QWidget *parent = nullptr);
 
     void Prepare(int memberId, const QString &params, int cardTypeId, int saleType);
+    void PrepareCard(int cardId);
+    QLabel *lblShopCard = nullptr;
     // Saves the customer when changed and issues the card; false when
     // something was refused (the refusal is shown).
     bool Save();

@@ -9,6 +9,7 @@
 #include "tests/testmain/FormDriving.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include "cards/OpenCardFundSplit.h"
@@ -92,6 +93,40 @@ struct IssueModule : DepositModule
     QVariant onServer(const char *column, int card)
     {
         return server(QStringLiteral("select %1 from SvrCards where ID=?").arg(QLatin1String(column)), {card});
+    }
+};
+
+// What the card dialog is opened with over an issue module.
+struct DialogServices
+{
+    TDM_MemberRecords records;
+    Tdm_ImageOperate images;
+    CardIssueFormServices s;
+
+    explicit DialogServices(IssueModule &m) : records(*m.db), images(*m.db)
+    {
+        images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
+        s.customer.member = m.dm.get();
+        s.customer.records = &records;
+        s.customer.images = &images;
+        s.customer.ShopID = [] { return 12; };
+        s.customer.ShopName = [] { return QStringLiteral("丽人坊"); };
+        s.customer.UserName = [] { return QStringLiteral("店长"); };
+        s.customer.Now = [&m] { return m.clock; };
+        s.customer.BusinessDate = [&m] { return m.clock.date(); };
+        s.customer.CanChangeMemberCode = [] { return true; };
+        s.customer.CanUseEnroll = [] { return false; };
+        s.customer.WeightLossVisible = [] { return false; };
+        s.customer.LocalImagePath = m.dir.path();
+        s.dao = m.dao.get();
+        s.db = m.db.get();
+        s.issue.Now = [&m] { return m.clock; };
+        s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
+        s.issue.UserName = [] { return QStringLiteral("店长"); };
+        s.issue.ShopID = [] { return 12; };
+        s.Purview = [](int) { return 1; };
+        s.CanGiveJFForSaveMoney = [] { return true; };
+        s.DefCardEmpGainType = [] { return 1; };
     }
 };
 
@@ -378,41 +413,19 @@ TEST(CardIssue, FaceToFacePaymentsAreTakenFirstAndRefundedWhenTheDepositFails)
 }
 
 // Through the real dialog: a customer's new money card with its first
-// deposit, issued on "确定(&O)" and told as the issue answers.
+// deposit and a master card, issued on "确定(&O)" and told as the issue answers.
 TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
 {
     IssueModule m;
     const int type = m.addCardType(1, QStringLiteral("01"));
     const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
-    TDM_MemberRecords records(*m.db);
-    Tdm_ImageOperate images(*m.db);
-    images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
-
-    CardIssueFormServices s;
-    s.customer.member = m.dm.get();
-    s.customer.records = &records;
-    s.customer.images = &images;
-    s.customer.ShopID = [] { return 12; };
-    s.customer.ShopName = [] { return QStringLiteral("丽人坊"); };
-    s.customer.UserName = [] { return QStringLiteral("店长"); };
-    s.customer.Now = [&m] { return m.clock; };
-    s.customer.BusinessDate = [&m] { return m.clock.date(); };
-    s.customer.CanChangeMemberCode = [] { return true; };
-    s.customer.CanUseEnroll = [] { return false; };
-    s.customer.WeightLossVisible = [] { return false; };
-    s.customer.LocalImagePath = m.dir.path();
-    s.dao = m.dao.get();
-    s.db = m.db.get();
-    s.issue.Now = [&m] { return m.clock; };
-    s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
-    s.issue.UserName = [] { return QStringLiteral("店长"); };
-    s.issue.ShopID = [] { return 12; };
-    s.Purview = [](int) { return 1; };
-    s.CanGiveJFForSaveMoney = [] { return true; };
-    s.DefCardEmpGainType = [] { return 1; };
+    const int master = m.addCard(QStringLiteral("7777"), member);
+    DialogServices d(m);
+    CardIssueFormServices &s = d.s;
 
     MessageService::Script script;
-    QString typeShown;
+    script.answer(MessageService::Answer::Yes);
+    QString typeShown, bindCaption;
     test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
         TFram_MemberCardInfo *card = dialog->CardFrame();
         typeShown = card->C_CardType->currentText();
@@ -421,15 +434,119 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
         card->edtPassword2->setText(QStringLiteral("2468"));
         card->cxCE_FUNDMoney->setText(QStringLiteral("100"));
         card->cxCE_AccountMoney->setText(QStringLiteral("100"));
-        dialog->resize(760, 900);
+        card->edtParentCardNo->setText(QStringLiteral("7777"));
+        card->Btn_SetParentCard->click();
+        bindCaption = card->Btn_SetParentCard->text();
+        dialog->resize(760, 960);
         test::shot(*dialog, "card-issue");
         dialog->btnOK->click();
     });
-    const int card = TfrmMemberCardInfo::ExecuteNew(s, member, QString(), type, 1);
+    const int card = TfrmMemberCardInfo::ExecuteNew(s, 0, member, QString(), type, 1);
     ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(typeShown, u("卡01"));
-    EXPECT_EQ(script.texts(), QStringList{u("办卡成功,并成功充值￥100.00元")});
+    EXPECT_EQ(script.texts(), (QStringList{u("确定将设置本卡的主卡吗 ?"), u("办卡成功,并成功充值￥100.00元")}));
+    EXPECT_EQ(bindCaption, u("清除主卡"));
+    EXPECT_EQ(m.onServer("ParentCardID", card).toInt(), master);
     EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", card).toDouble(), 100);
     EXPECT_EQ(m.onServer("MemberID", card).toInt(), member);
     EXPECT_EQ(m.count(QStringLiteral("Card_OperateRecords"), QStringLiteral("intCardID=%1 and intBillID>0").arg(card)), 1);
+}
+
+// A master card is found by its number; one the server does not keep, or
+// the card itself, is refused with the server's cause.
+TEST(CardIssue, MasterCardsAreCheckedByTheServer)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    const int member = m.addMember(u("李四"), QStringLiteral("13800000002"));
+    const int master = m.addCard(QStringLiteral("7777"), member);
+    const int other = m.addCard(QStringLiteral("7778"), member);
+    int parent = 0;
+    m.dm->CheckParentCard(type, parent, QStringLiteral("7777"));
+    EXPECT_EQ(parent, master);
+    int unknown = 0;
+    EXPECT_TRUE(raisedText([&] { m.dm->CheckParentCard(type, unknown, QStringLiteral("0000")); }).contains(u("主卡不存在")));
+    int self = master;
+    EXPECT_TRUE(raisedText([&] { m.dm->SetParentCard(master, self, QString()); }).contains(u("主卡不能是本卡")));
+    int bound = master;
+    m.dm->SetParentCard(other, bound, QString());
+    EXPECT_EQ(m.onServer("ParentCardID", other).toInt(), master);
+    m.dm->ClearParentCard(other);
+    EXPECT_EQ(m.onServer("ParentCardID", other).toInt(), 0);
+}
+
+// An existing card keeps its number and money; its type, discount, credit,
+// validity, remark and options are saved, a changed type with the
+// administrator's consent when the shop asks for it.
+TEST(CardIssue, AnExistingCardsFieldsAreSaved)
+{
+    const struct
+    {
+        bool ask, consent;
+        const char *raised;
+        bool typeChanged;
+    } cases[] = {
+        {false, false, "<nothing raised>", true},
+        {true, true, "<nothing raised>", true},
+        {true, false, "验证失败", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.raised);
+        IssueModule m;
+        m.settings.NeedAdminPSWForModifyCardType = c.ask;
+        m.consent = c.consent;
+        auto is = m.issue();
+        const int gold = m.addCardType(1, QStringLiteral("01"));
+        const int silver = m.addCardType(1, QStringLiteral("02"));
+        MemberCardIssue::Request r = m.request(*is, 1, gold, QStringLiteral("9020"));
+        const int card = is->Issue(r).CardID;
+        MemTable loaded;
+        loaded.setFields(TDM_Member::CardFields(true));
+        m.dm->LoadCardByID(card, loaded);
+        MemberCardIssue::Request edits = r;
+        edits.CardTypeID = silver;
+        edits.Remark = u("改卡类型");
+        EXPECT_EQ(raisedText([&] { is->SaveExisting(loaded, edits, gold); }), u(c.raised));
+        EXPECT_EQ(m.onServer("CardTypeID", card).toInt(), c.typeChanged ? silver : gold);
+        EXPECT_EQ(m.onServer("CardNO", card).toString(), QStringLiteral("9020"));
+    }
+    const struct
+    {
+        bool own, shared;
+        const char *raised;
+    } shops[] = {{true, false, "<nothing raised>"}, {false, true, "<nothing raised>"},
+                 {false, false, "该会员卡不是本店卡,并且没有共享"}};
+    for (const auto &s : shops)
+        EXPECT_EQ(raisedText([&] { MemberCardIssue::CheckCardOfShop(s.own, s.shared); }), u(s.raised));
+}
+
+// An existing card opens with its number locked and without the new card's
+// password, deposit and commission; its remark is saved on "确定(&O)".
+TEST(CardIssueDialog, AnExistingCardKeepsItsNumberAndSavesItsFields)
+{
+    IssueModule m;
+    const int type = m.addCardType(1, QStringLiteral("01"));
+    auto is = m.issue();
+    MemberCardIssue::Request r = m.request(*is, 1, type, QStringLiteral("9030"));
+    const int card = is->Issue(r).CardID;
+    DialogServices d(m);
+    MessageService::Script script;
+    bool numberLocked = false, depositHidden = false;
+    QString shopText = QStringLiteral("x");
+    test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+        TFram_MemberCardInfo *f = dialog->CardFrame();
+        numberLocked = f->edtCardNO->isReadOnly() && f->edtCardNO->text() == QStringLiteral("9030");
+        depositHidden = !f->cxCE_FUNDMoney->isVisible() && !f->edtPassword->isVisible() && !f->grpGain->isVisible();
+        shopText = dialog->lblShopCard->text();
+        f->edtRemark->setText(u("老顾客"));
+        dialog->resize(760, 700);
+        test::shot(*dialog, "card-existing");
+        dialog->btnOK->click();
+    });
+    EXPECT_EQ(TfrmMemberCardInfo::ExecuteNew(d.s, card, 0, QString(), 0, 1), card);
+    EXPECT_TRUE(numberLocked);
+    EXPECT_TRUE(depositHidden);
+    EXPECT_EQ(shopText, QString());
+    EXPECT_EQ(m.onServer("Remark", card).toString(), u("老顾客"));
+    EXPECT_EQ(script.texts(), QStringList());
 }
