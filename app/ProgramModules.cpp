@@ -362,6 +362,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
         };
         CardsForms::Register(*systemWin, cards);
+        CreateCardIssueModules(cards);
     }
     CardOperationForms::Opener openCardManage;
     // The card-operation window (deposit, withdrawal, loss, activation,

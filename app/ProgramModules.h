@@ -119,6 +119,9 @@ public:
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
     void CreateMemberModules();
+    // What the card dialog (new cards with their first deposit) is opened with.
+    std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
+    void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -30,7 +30,9 @@ QString accountsFund(const SoapCall &call, const QString &args)
         for (QDomElement in = items.firstChildElement(QStringLiteral("FundItem")); !in.isNull();
              in = in.nextSiblingElement(QStringLiteral("FundItem"))) {
             const qint64 itemId = L::attrInt(in, "ItemID");
-            const double times = L::attrNumber(in, "FundTime");
+            // A money line carries no uses.
+            const double times =
+                in.attribute(QStringLiteral("FundTime")).trimmed().isEmpty() ? 0 : L::attrNumber(in, "FundTime");
             const double money = L::attrNumber(in, "Money");
             const double fund = L::attrNumber(in, "FundMoney");
             if (times < 0 || money < 0 || fund < 0)

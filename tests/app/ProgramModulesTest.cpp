@@ -2,6 +2,7 @@
 // each other and to the shell, the heartbeats reaching a stand-in server,
 // and a shutdown that stops the remote threads before anything they use.
 #include "app/DaoCommonAdapter.h"
+#include "cards/ui/CardIssueFormServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/common/ICommonRemoteCall.h"
@@ -631,6 +632,22 @@ TEST_F(RemoteWiring, TheWalletModuleIsPublishedAndItsTradeListsAreInTheMenu)
     EXPECT_TRUE(modules.systemWin->IsRegistered(618));
     modules.Shutdown();
     EXPECT_EQ(Tdm_Alipay::Instance(), nullptr);
+}
+
+// The card dialog is opened with the member layer, the data access object
+// and the settings of this run: paid and credited amounts may differ unless
+// the run parameter says otherwise.
+TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
+{
+    createModules();
+    ASSERT_NE(modules.cardIssueForms, nullptr);
+    EXPECT_EQ(modules.cardIssueForms->customer.member, modules.member.get());
+    EXPECT_EQ(modules.cardIssueForms->dao, modules.dao.get());
+    EXPECT_TRUE(modules.cardIssueForms->Settings().AmountsMayDiffer);
+    modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
+    EXPECT_FALSE(modules.cardIssueForms->Settings().AmountsMayDiffer);
+    EXPECT_EQ(modules.cardIssueForms->DefCardEmpGainType(), 1);
+    modules.Shutdown();
 }
 
 } // namespace quellix::test

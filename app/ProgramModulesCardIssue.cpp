@@ -1,0 +1,83 @@
+// The card dialog's services at start-up: new cards with their first
+// deposit over the member data layer, the card-account client's deposit
+// modes, the recalculation queue and the administrator's consent.
+#include "ProgramModules.h"
+
+#include "DaoCommonAdapter.h"
+#include "cards/ui/CardIssueFormServices.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
+#include "members/TMemberController.h"
+#include "shell/TfrmInputPSW.h"
+#include "shell/desk/TDM_Thread.h"
+#include "staff/TDM_Employee.h"
+
+namespace quellix {
+
+void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
+{
+    if (!memberForms)
+        return;
+    TDMSys *s = sys.get();
+    TDM_Thread *t = thread.get();
+    DaoCommonAdapter *dc = daoCommon.get();
+    TDM_Member *dm = member.get();
+    TMemberController *c = memberController.get();
+    Tdm_AccountMgr *a = accountMgr.get();
+    auto forms = std::make_shared<CardIssueFormServices>();
+    forms->customer = *memberForms;
+    forms->cardTypes = cardTypes;
+    forms->dao = dao.get();
+    forms->db = &s->ADOConnSQL();
+    forms->issue.Now = [s] { return s->GetNow(); };
+    forms->issue.BusinessDate = [dc](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
+    forms->issue.UserName = [s] { return s->User().Name(); };
+    forms->issue.ShopID = [s] { return s->ShopID(); };
+    forms->issue.Authorise = [this, s](const QString &rightName) {
+        // Any user holding the right may consent; the administrator (11) is offered first.
+        return TfrmInputPSW::Execute(
+            shellServices, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+            11, QStringLiteral("管理员密码"), rightName);
+    };
+    forms->issue.AddBackCalcTask = [t](int type, int data, const QDateTime &start, const QDateTime &end) {
+        if (t->AddBackCalcTask)
+            t->AddBackCalcTask(type, data, start, end);
+    };
+    forms->issue.SendDepositNotice = [c](int billId) {
+        // Setting 617: 1 the SMS editor first, 2 sent directly, 3 sent and
+        // its outcome shown, 0 no SMS (the WeChat notice still goes).
+        const int mode = c->GetSaveMoneySendSMSMode();
+        QString message;
+        c->SendSaveMoneyNotice(billId, mode == 1, mode == 0, message);
+        return mode == 3 ? message : QString();
+    };
+    forms->Settings = [this, s, dm] {
+        MemberCardIssue::Settings settings;
+        settings.AmountsMayDiffer =
+            s->GetRunParameter(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true")).compare(
+                QStringLiteral("false"), Qt::CaseInsensitive)
+            != 0;
+        settings.NeedVerifyMemberCredit = dm->GetNeedVerifyMemberCredit();
+        settings.CreateCardGainBaseOFV = employee && employee->GetCreateCardGainBaseOFV();
+        return settings;
+    };
+    forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+    forms->CanGiveJFForSaveMoney = [dm] { return dm->GetCanGiveJFForSaveMoney(); };
+    forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
+    forms->FundModes = [a](int cardTypeId, QStringList &names, QList<int> &ids) {
+        a->GetCardTypeFundModes(names, ids, cardTypeId);
+    };
+    forms->FundModeDetails = [a](int modeId, int cardTypeId, QStringList &lines, double &presentCent,
+                                 double &presentMoney, double &fundTotal, double &accountTotal) {
+        if (modeId > 0)
+            a->GetFundModeDetails(modeId, lines, fundTotal, accountTotal);
+        else
+            a->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
+    };
+    cardIssueForms = forms;
+}
+
+} // namespace quellix

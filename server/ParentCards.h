@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CardLedger.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+
+namespace quellix {
+
+// The master card a card is bound to: one in use, named by its id or, when
+// the id is not given, by its number.
+struct ParentCards
+{
+    static qint64 find(const QSqlDatabase &db, qint64 id, const QString &number)
+    {
+        if (id <= 0) {
+            if (number.trimmed().isEmpty())
+                throw CardLedger::Refusal{QStringLiteral("尚未指定主卡卡号")};
+            QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=?"), {number.trimmed()});
+            if (!q.next())
+                throw CardLedger::Refusal{QStringLiteral("主卡不存在: ") + number.trimmed()};
+            id = q.value(0).toLongLong();
+        }
+        return CardLedger::card(db, id).id;
+    }
+};
+
+} // namespace quellix

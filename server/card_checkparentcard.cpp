@@ -1,0 +1,25 @@
+// card_checkparentcard: the master card a new card of a card type may be
+// bound to, found by its id or its number; answered as ParentCardID.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "ParentCards.h"
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+QString checkParentCard(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), L::param(args, "ParentCardNo"));
+        QDomDocument doc = L::okDocument();
+        doc.documentElement().setAttribute(QStringLiteral("ParentCardID"), QString::number(parent));
+        return L::text(doc);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("card_checkparentcard", checkParentCard);
+
+} // namespace
+} // namespace quellix

@@ -1,0 +1,29 @@
+// card_setparentcard: binds a card to its master card, found by id or number.
+#include "CardLedger.h"
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+#include "ParentCards.h"
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+
+QString setParentCard(const SoapCall &call, const QString &args)
+{
+    return L::run(call, [&](const QSqlDatabase &db) {
+        const L::Card card = L::card(db, L::paramInt(args, "CardID"), false);
+        const qint64 parent = ParentCards::find(db, L::paramInt(args, "ParentCardID"), L::param(args, "ParentCardNo"));
+        if (parent == card.id)
+            throw L::Refusal{QStringLiteral("主卡不能是本卡")};
+        MemberServiceData::exec(db, QStringLiteral("UPDATE SvrCards SET ParentCardID=? WHERE ID=?"), {parent, card.id});
+        QDomDocument doc = L::okDocument();
+        doc.documentElement().setAttribute(QStringLiteral("ParentCardID"), QString::number(parent));
+        return L::text(doc);
+    });
+}
+
+const CommonVerbRegistry::Registration registration("card_setparentcard", setParentCard);
+
+} // namespace
+} // namespace quellix
