@@ -82,7 +82,7 @@
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
 #include "cards/ui/CardListForms.h"
-#include "cards/ui/CardWindowsPending.h"
+#include "members/ui/TfrmMemberCardInfo.h"
 #include "cards/ui/TfmCardAccountHistory.h"
 #include "devices/TDM_VisualCard.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
@@ -403,8 +403,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     }
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history
-    // (335), opening the card-operation window; the card dialog stands in
-    // until it is built.
+    // (335), opening the member card dialog and the card-operation window.
     {
         CardListServices list;
         list.member = member.get();
@@ -412,7 +411,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         list.db = &sys->ADOConnSQL();
         list.ShopID = [s] { return s->ShopID(); };
         list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-        list.ShowCardDialog = &CardWindowsPending::ShowCardDialog;
+        list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
+                                                 QWidget *parent) {
+            if (!mf)
+                throw NotYetProvided();
+            return TfrmMemberCardInfo::ExecuteToDataSet(*mf, cardId, 0, &out, cardId <= 0, cardTypeId, saleType, parent);
+        };
         list.ShowCardManage = openCardManage;
         TfmCardAccountHistory::Services history;
         history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };

@@ -12,6 +12,7 @@
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
 #include "shell/TfrmInputPSW.h"
+#include "cards/ui/MemberCardFrameAdapter.h"
 #include "shell/desk/TDM_Thread.h"
 #include "staff/TDM_Employee.h"
 
@@ -78,6 +79,8 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
             a->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
     };
     cardIssueForms = forms;
+    // The member card dialog hosts the card-issue frame.
+    memberForms->MakeCardFrame = [forms](QWidget *parent) { return MemberCardFrameAdapter::Make(*forms, parent); };
 }
 
 } // namespace quellix

@@ -23,7 +23,6 @@
 #include "members/ui/TfrmMemberList.h"
 #include "members/ui/TfrmMemberByCredit.h"
 #include "members/ui/CardAccountBalancePending.h"
-#include "members/ui/MemberCardFramePending.h"
 #include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -170,9 +169,9 @@ void ProgramModules::CreateMemberModules()
     desk->ShowMemberByCredit = [forms, c](QWidget *parent) {
         TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
     };
-    // The member card dialog: the card-issue frame and the card-account
-    // balance dialog stand in until they are built.
-    forms->MakeCardFrame = &MemberCardFramePending::Make;
+    // The member card dialog: its card frame comes with the card issue
+    // (CreateCardIssueModules); the card-account balance dialog stands in
+    // until it is wired.
     forms->RunParam = [common](const QString &name, const QString &defaultValue) {
         return common->GetRunParam(name, defaultValue);
     };

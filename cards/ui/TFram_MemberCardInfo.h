@@ -36,6 +36,10 @@ public:
     // shows for a card of another shop ("异店卡..."), empty for its own.
     QString LoadExisting(int cardId);
     int CardID() const { return m_cardId; }
+    // The card shown, and whose it is (LoadExisting).
+    MemTable &CardRecord() { return m_card; }
+    bool OwnShopCard() const { return m_ownShop; }
+    bool SharedCard() const { return m_shared; }
     // The input as an issue request; raises the first failed check.
     MemberCardIssue::Request Input() const;
     void ValidateInput();

@@ -31,7 +31,7 @@ namespace {
 
 using P = MemberCardManage;
 
-QLineEdit *amountEdit(QWidget *parent)
+QLineEdit *manageAmountEdit(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     auto *v = new QDoubleValidator(0, 1e9, 2, e);
@@ -40,7 +40,7 @@ QLineEdit *amountEdit(QWidget *parent)
     return e;
 }
 
-std::optional<double> amountOf(const QLineEdit *e)
+std::optional<double> typedAmount(const QLineEdit *e)
 {
     bool ok = false;
     const double v = e->text().trimmed().toDouble(&ok);
@@ -215,14 +215,14 @@ QWidget *TfrmMemberCardManage::buildPage()
     auto *actions = new QHBoxLayout;
     switch (p) {
     case P::pgDeposit: {
-        m_paid = amountEdit(page);
-        m_credited = amountEdit(page);
+        m_paid = manageAmountEdit(page);
+        m_credited = manageAmountEdit(page);
         add(QStringLiteral("存款实收"), m_paid);
         add(QStringLiteral("充值金额"), m_credited, 2);
         ++row;
-        m_points = amountEdit(page);
+        m_points = manageAmountEdit(page);
         m_pointsLabel = add(QStringLiteral("送 积 分"), m_points);
-        m_present = amountEdit(page);
+        m_present = manageAmountEdit(page);
         m_presentLabel = add(QStringLiteral("赠送金额"), m_present, 2);
         const bool points = m_s.canGiveJF && m_s.canGiveJF();
         m_points->setVisible(points);
@@ -235,7 +235,7 @@ QWidget *TfrmMemberCardManage::buildPage()
             m_payMode->addItem(item.text, item.id);
         add(QStringLiteral("结算方式"), m_payMode);
         ++row;
-        m_repayment = amountEdit(page);
+        m_repayment = manageAmountEdit(page);
         add(QStringLiteral("本次还款"), m_repayment);
         m_allRepay = new QPushButton(QStringLiteral("全部还款"), page);
         grid->addWidget(m_allRepay, row, 2);
@@ -255,7 +255,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         break;
     }
     case P::pgWithdrawal: {
-        m_amount = amountEdit(page);
+        m_amount = manageAmountEdit(page);
         add(QStringLiteral("取款金额"), m_amount);
         ++row;
         m_toCash = new QRadioButton(QStringLiteral("作为现金支出"), page);
@@ -435,11 +435,11 @@ void TfrmMemberCardManage::btnFindCardNOClick()
 MemberCardManage::DepositInput TfrmMemberCardManage::depositInput() const
 {
     P::DepositInput in;
-    in.paid = amountOf(m_paid);
-    in.credited = amountOf(m_credited);
-    in.points = amountOf(m_points).value_or(0);
-    in.presentMoney = amountOf(m_present).value_or(0);
-    in.repayment = amountOf(m_repayment).value_or(0);
+    in.paid = typedAmount(m_paid);
+    in.credited = typedAmount(m_credited);
+    in.points = typedAmount(m_points).value_or(0);
+    in.presentMoney = typedAmount(m_present).value_or(0);
+    in.repayment = typedAmount(m_repayment).value_or(0);
     in.payMode = m_payMode->currentData().toInt();
     return in;
 }
@@ -455,7 +455,7 @@ void TfrmMemberCardManage::btnOperateClick()
     P::Outcome o;
     switch (m_rules->page()) {
     case P::pgDeposit: o = m_rules->DepositClick(no, password, depositInput()); break;
-    case P::pgWithdrawal: o = m_rules->WithdrawalClick(no, password, amountOf(m_amount), m_toCredit->isChecked()); break;
+    case P::pgWithdrawal: o = m_rules->WithdrawalClick(no, password, typedAmount(m_amount), m_toCredit->isChecked()); break;
     case P::pgLoss: o = m_rules->ReportLossClick(no, password); break;
     case P::pgActivate: o = m_rules->ActivateClick(no, password); break;
     case P::pgChange:
@@ -493,7 +493,7 @@ void TfrmMemberCardManage::payModeChanged()
 
 void TfrmMemberCardManage::btnAllRepayClick()
 {
-    m_repayment->setText(FormatFloat(QStringLiteral("0.##"), m_rules->FullRepayment(amountOf(m_paid).value_or(0))));
+    m_repayment->setText(FormatFloat(QStringLiteral("0.##"), m_rules->FullRepayment(typedAmount(m_paid).value_or(0))));
     m_repayment->setFocus();
 }
 
@@ -567,7 +567,7 @@ void TfrmMemberCardManage::btnAddBillClick()
         return;
     }
     TfrmAddToSaveMoneyBill::Execute(m_s, m_rules->cardRow(), m_payMode->currentData().toInt(),
-                                    amountOf(m_paid).value_or(0), amountOf(m_credited).value_or(0), this);
+                                    typedAmount(m_paid).value_or(0), typedAmount(m_credited).value_or(0), this);
 }
 
 } // namespace quellix

@@ -2,7 +2,8 @@
 
 #include "cards/MemberCardIssue.h"
 #include "cards/ui/TFram_MemberCardInfo.h"
-#include "cards/ui/TfrmMemberCardInfo.h"
+#include "cards/ui/MemberCardFrameAdapter.h"
+#include "members/ui/TfrmMemberCardInfo.h"
 #include "core/gui/MessageService.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
@@ -118,6 +119,8 @@ struct DialogServices
         s.customer.CanUseEnroll = [] { return false; };
         s.customer.WeightLossVisible = [] { return false; };
         s.customer.LocalImagePath = m.dir.path();
+        s.customer.MakeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
+        s.customer.Purview = [](int) { return 1; };
         s.dao = m.dao.get();
         s.db = m.db.get();
         s.issue.Now = [&m] { return m.clock; };
@@ -427,7 +430,7 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
     script.answer(MessageService::Answer::Yes);
     QString typeShown, bindCaption;
     test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
-        TFram_MemberCardInfo *card = dialog->CardFrame();
+        TFram_MemberCardInfo *card = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
         typeShown = card->C_CardType->currentText();
         card->edtCardNO->setText(QStringLiteral("9101"));
         card->edtPassword->setText(QStringLiteral("2468"));
@@ -439,9 +442,9 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
         bindCaption = card->Btn_SetParentCard->text();
         dialog->resize(760, 960);
         test::shot(*dialog, "card-issue");
-        dialog->btnOK->click();
+        dialog->OKButton()->click();
     });
-    const int card = TfrmMemberCardInfo::ExecuteNew(s, 0, member, QString(), type, 1);
+    const int card = TfrmMemberCardInfo::ExecuteNew(s.customer, 0, member, 1, type, false);
     ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(typeShown, u("卡01"));
     EXPECT_EQ(script.texts(), (QStringList{u("确定将设置本卡的主卡吗 ?"), u("办卡成功,并成功充值￥100.00元")}));
@@ -534,16 +537,16 @@ TEST(CardIssueDialog, AnExistingCardKeepsItsNumberAndSavesItsFields)
     bool numberLocked = false, depositHidden = false;
     QString shopText = QStringLiteral("x");
     test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
-        TFram_MemberCardInfo *f = dialog->CardFrame();
+        TFram_MemberCardInfo *f = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
         numberLocked = f->edtCardNO->isReadOnly() && f->edtCardNO->text() == QStringLiteral("9030");
         depositHidden = !f->cxCE_FUNDMoney->isVisible() && !f->edtPassword->isVisible() && !f->grpGain->isVisible();
-        shopText = dialog->lblShopCard->text();
+        shopText = dialog->OtherShopLabel()->isVisible() ? dialog->OtherShopLabel()->text() : QString();
         f->edtRemark->setText(u("老顾客"));
         dialog->resize(760, 700);
         test::shot(*dialog, "card-existing");
-        dialog->btnOK->click();
+        dialog->OKButton()->click();
     });
-    EXPECT_EQ(TfrmMemberCardInfo::ExecuteNew(d.s, card, 0, QString(), 0, 1), card);
+    EXPECT_EQ(TfrmMemberCardInfo::ExecuteNew(d.s.customer, card, 0, 1, 0, false), card);
     EXPECT_TRUE(numberLocked);
     EXPECT_TRUE(depositHidden);
     EXPECT_EQ(shopText, QString());

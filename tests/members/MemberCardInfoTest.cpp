@@ -4,7 +4,6 @@
 
 #include "members/TDM_Member.h"
 #include "members/ui/IMemberCardFrame.h"
-#include "members/ui/MemberCardFramePending.h"
 #include "members/ui/TFram_MemberInfo.h"
 #include "members/ui/TfrmMemberCardInfo.h"
 
@@ -315,15 +314,6 @@ TEST_F(MemberCardInfo, ChangingTheOwnerAsksAndMovesTheCard)
         EXPECT_EQ(yes ? other : owner, frame->MemberID());
         EXPECT_EQ(yes ? other : owner, dialog.MemberFrame()->MemberID());
     }
-}
-
-// Until the card-issue frame is built the dialog says so and closes.
-TEST_F(MemberCardInfo, WithoutTheCardFrameTheDialogSaysSoAndCloses)
-{
-    s.MakeCardFrame = &MemberCardFramePending::Make;
-    MessageService::Script script;
-    EXPECT_EQ(0, TfrmMemberCardInfo::ExecuteNew(s, 0, 0, 1, 0, false));
-    EXPECT_EQ(QStringList{QStringLiteral("功能尚未提供")}, script.texts());
 }
 
 } // namespace
