@@ -174,6 +174,8 @@ void BillMultiPay::PostLine(PayLine &line)
         line.moneyCardID = 0;
     if (line.payMode != pmOldCountCard && line.payMode != pmCountSettle)
         line.timeCardID = 0;
+    if (OnLinePosted)
+        OnLinePosted();
 }
 
 PayTyping BillMultiPay::TypeAmount(int index, double typed)

@@ -1,5 +1,6 @@
 #include "Tfrm_BillMultiPay.h"
 
+#include "Tfm_BillMultiPayInput.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "payment/BillMultiPay.h"
@@ -177,11 +178,31 @@ void Tfrm_BillMultiPay::Btn_OtherPayModeClick()
     try {
         if (OnOpenPayLines)
             OnOpenPayLines(m_model.IsFullyPaid());
+        else
+            openPayLines(m_model.IsFullyPaid() || m_model.IsStoredBillView());
     } catch (const Exception &e) {
         showError(e.message());
     }
     m_dialogOpen = false;
     RefreshLayout();
+}
+
+void Tfrm_BillMultiPay::openPayLines(bool readOnly)
+{
+    // The further lines take any mode but the count modes, and not the
+    // first line's own cash or points again.
+    const int first = m_model.lines().isEmpty() ? 0 : m_model.lines().first().payMode;
+    PickList modes;
+    for (const PickItem &item : m_model.PayModeList()) {
+        if (item.id == pmOldCountCard || item.id == pmCountSettle || (item.id == pmCash && first == pmCash)
+            || (item.id == pmPoints && first == pmPoints))
+            continue;
+        modes.append(item.id == pmMoneyCard && m_model.HasAvailableCard() ? QStringLiteral("卡金账户") : item.text,
+                     item.id);
+    }
+    Tfm_BillMultiPayInput::Hooks hooks{OnSwipeCard, OnSelectCreditMember, OnTakeBoundMember};
+    Tfm_BillMultiPayInput::Execute(m_model, readOnly, modes, m_model.settings().alipayWhole,
+                                   m_model.settings().weChatWhole, hooks, this);
 }
 
 void Tfrm_BillMultiPay::Btn_InitClick()

@@ -70,6 +70,7 @@ private:
     int chosenMode() const;
     void fillCombo();
     void focusLine(bool cashierChoice);
+    void openPayLines(bool readOnly);
 
     BillMultiPay &m_model;
     QComboBox *m_mode = nullptr;
