@@ -1,6 +1,8 @@
 #include "Tfrm_BillMultiPay.h"
 
 #include "Tfm_BillMultiPayInput.h"
+#include "Tfm_RefreshCard.h"
+#include "devices/Tdm_CardDevice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "payment/BillMultiPay.h"
@@ -63,6 +65,13 @@ Tfrm_BillMultiPay::Tfrm_BillMultiPay(BillMultiPay &model, QWidget *parent) : QWi
         row->addWidget(w);
     row->addStretch();
 
+    // The card for a line comes from the card dialog over the model's own
+    // look-ups unless the cashier hands another.
+    OnSwipeCard = [this](int cardKind) {
+        Tfm_RefreshCard::Hooks hooks{m_model.OnCheckCardPassword, m_model.OnGetPackageTimeItems,
+                                     m_model.OnGetCardInfo, m_model.OnFindCardByNumber};
+        return Tfm_RefreshCard::Execute(cardKind, hooks, Tdm_CardDevice::Instance(), this);
+    };
     connect(m_mode, &QComboBox::activated, this, &Tfrm_BillMultiPay::ComboChosen);
     connect(m_amount, &QLineEdit::editingFinished, this, &Tfrm_BillMultiPay::AmountTyped);
     connect(m_times, &QSpinBox::editingFinished, this, &Tfrm_BillMultiPay::TimesTyped);
