@@ -46,6 +46,7 @@ int BillMultiPay::AddLine(int payMode)
 void BillMultiPay::ResetLines()
 {
     m_lines.clear();
+    m_payableItems.clear();
     const bool hadPaidItems = !m_paidItems.isEmpty();
     m_paidItems.clear();
     AddLine(0);
@@ -58,6 +59,9 @@ void BillMultiPay::RemoveLine(int index)
     if (index <= 0 || index >= m_lines.size())
         return;
     const int lineId = m_lines.at(index).id;
+    for (PayableItem &item : m_payableItems)
+        if (item.payDetailID == lineId)
+            item.payDetailID = 0;
     m_lines.removeAt(index);
     const auto removed = m_paidItems.removeIf([lineId](const PaidItem &item) { return item.payDetailID == lineId; });
     if (removed > 0 && OnItemPaysChanged)

@@ -89,6 +89,29 @@ struct PaidItem
     bool timePayOnly() const { return payMoney == 0; }
 };
 
+// A bill item a card may pay by count (old style), offered to the count-card
+// item dialog; a line id in payDetailID means a line pays it.
+struct PayableItem
+{
+    int id = 0;
+    int itemID = 0;
+    int itemDetailID = 0;
+    int payDetailID = 0;
+    QString itemName;
+    int payItemID = 0;
+    QString payItemName;
+    double payMoney = 0;
+    double rate = 0;
+    double amount = 0;
+    double shouldPayTime = 0;
+    bool shouldPay = true;
+    int cardID = 0;
+    bool currCardCanPay = false;
+    int accountID = 0;
+    double cardPayItemSurplus = 0;
+    bool payed() const { return payDetailID > 0; }
+};
+
 // What the bill asks for and the card bound to it.
 struct PayTotals
 {
@@ -162,6 +185,10 @@ public:
     // TimeSurplus, PayMoney), the stored entry of a bill item, and the news
     // that the paid items changed.
     std::function<QStringList()> OnGetItemCardPays;
+    // Old style: one parameter string per bill item (intItemDetailID,
+    // intItemID, vhrItemName, intPayItemID, vhrPayItemName, decShouldPayTime,
+    // decPayMoney, decRate, decAmount).
+    std::function<QStringList()> OnGetPayableItems;
     std::function<int(int itemDetailId)> OnResolveEntryID;
     std::function<void()> OnItemPaysChanged;
     std::function<void(const QStringList &items)> OnMarkItemsCardPaid;
@@ -188,6 +215,13 @@ public:
     const PayTotals &totals() const { return m_totals; }
     QList<PayLine> &lines() { return m_lines; }
     const QList<PayLine> &lines() const { return m_lines; }
+    QList<PayableItem> &payableItems() { return m_payableItems; }
+    // Old style: the bill's items from OnGetPayableItems (nothing with the
+    // new features on).
+    void LoadPayableItems();
+    // Old style: the count-card items the dialog assigned to the line settle
+    // on it; false when the line pays none.
+    bool TakePayableItems(int index);
     QList<PaidItem> &paidItems() { return m_paidItems; }
     const QList<PaidItem> &paidItems() const { return m_paidItems; }
     // A new empty line at the end; answers its index.
@@ -324,6 +358,7 @@ private:
     QList<PayLine> m_lines;
     QList<int> m_beforeDiscountModes;
     QList<PaidItem> m_paidItems;
+    QList<PayableItem> m_payableItems;
     Settings m_settings;
     PickList m_payModes;
     int m_boundMemberId = 0;

@@ -502,6 +502,52 @@ void BillMultiPay::SetCountSettleItems(int index, const QList<PaidItem> &items)
         OnItemPaysChanged();
 }
 
+void BillMultiPay::LoadPayableItems()
+{
+    m_payableItems.clear();
+    if (m_settings.newStyle || !OnGetPayableItems)
+        return;
+    int id = 1;
+    for (const QString &entry : OnGetPayableItems()) {
+        PayableItem item;
+        item.id = id++;
+        item.itemDetailID = payparam::get(entry, QStringLiteral("intItemDetailID")).toInt();
+        item.itemID = payparam::get(entry, QStringLiteral("intItemID")).toInt();
+        item.itemName = payparam::get(entry, QStringLiteral("vhrItemName"));
+        item.payItemID = payparam::get(entry, QStringLiteral("intPayItemID")).toInt();
+        item.payItemName = payparam::get(entry, QStringLiteral("vhrPayItemName"));
+        item.shouldPayTime = payparam::getNumber(entry, QStringLiteral("decShouldPayTime"));
+        item.payMoney = payparam::getNumber(entry, QStringLiteral("decPayMoney"));
+        item.rate = payparam::getNumber(entry, QStringLiteral("decRate"));
+        item.amount = payparam::getNumber(entry, QStringLiteral("decAmount"));
+        m_payableItems.append(item);
+    }
+}
+
+bool BillMultiPay::TakePayableItems(int index)
+{
+    const int lineId = m_lines.at(index).id;
+    QList<PaidItem> items;
+    for (const PayableItem &payable : std::as_const(m_payableItems)) {
+        if (payable.payDetailID != lineId)
+            continue;
+        PaidItem item;
+        item.accountID = payable.accountID;
+        item.itemDetailID = payable.itemDetailID;
+        item.itemID = payable.itemID;
+        item.payMoney = payable.payMoney;
+        item.payTime = payable.amount;
+        item.timeSurplus = payable.cardPayItemSurplus;
+        items.append(item);
+    }
+    if (items.isEmpty())
+        return false;
+    m_lines[index].payMode = pmCountSettle;
+    m_lines[index].availableCardID = m_totals.boundPackageCard;
+    SetCountSettleItems(index, items);
+    return true;
+}
+
 // ---- the trial run -----------------------------------------------------------------------
 
 void BillMultiPay::CalcRealMoney()

@@ -2,6 +2,7 @@
 
 #include "Tfm_BillMultiPayInput.h"
 #include "Tfm_RefreshCard.h"
+#include "Tfm_TimeCardPayOperate.h"
 #include "devices/Tdm_CardDevice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -238,6 +239,13 @@ void Tfrm_BillMultiPay::Btn_TimeCardPayClick()
                 m_model.OnSpecifyCardItems();
         } else if (OnTimeCardPay) {
             OnTimeCardPay();
+        } else {
+            if (m_model.payableItems().isEmpty())
+                m_model.LoadPayableItems();
+            Tfm_RefreshCard::Hooks hooks{m_model.OnCheckCardPassword, m_model.OnGetPackageTimeItems,
+                                         m_model.OnGetCardInfo, m_model.OnFindCardByNumber};
+            if (Tfm_TimeCardPayOperate::Execute(m_model.totals().boundPackageCard, m_model, 0, hooks, this))
+                m_model.TakePayableItems(0);
         }
     });
 }
