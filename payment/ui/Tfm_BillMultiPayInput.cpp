@@ -32,9 +32,11 @@ Tfm_BillMultiPayInput::Tfm_BillMultiPayInput(BillMultiPay &pay, bool readOnly, c
     resize(760, 460);
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 8);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("支付方式"), QStringLiteral("结算金额"),
-                                       QStringLiteral("结算次数"), QStringLiteral("实际金额"), QStringLiteral("卡号"),
-                                       QStringLiteral("持卡人"), QStringLiteral("积分")});
+    // Banded captions: the band before the "|".
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("支付方式"), QStringLiteral("结算|金额"),
+                                       QStringLiteral("结算|次数"), QStringLiteral("实际金额"),
+                                       QStringLiteral("会员卡|卡号"), QStringLiteral("会员卡|持卡人"),
+                                       QStringLiteral("积分")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->horizontalHeader()->setDefaultSectionSize(88);

@@ -44,13 +44,16 @@ Tfm_MemberCreditAccountDetails::Tfm_MemberCreditAccountDetails(const PayFormServ
     };
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 7);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("发生时间"), QStringLiteral("操作"),
-                                       QStringLiteral("单号"), QStringLiteral("借款"), QStringLiteral("还款"),
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("账户变动|发生时间"),
+                                       QStringLiteral("账户变动|操作"), QStringLiteral("账户变动|单号"),
+                                       QStringLiteral("账户变动|借款"), QStringLiteral("账户变动|还款"),
                                        QStringLiteral("账户余额")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 50);
+    m_grid->setColumnWidth(1, 130);
     layout->addWidget(m_grid);
 
     m_repayPanel = new QWidget;

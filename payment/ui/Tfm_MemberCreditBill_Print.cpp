@@ -1,5 +1,6 @@
 #include "Tfm_MemberCreditBill_Print.h"
 
+#include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 
 #include <QPageLayout>
@@ -32,7 +33,7 @@ QStringList Tfm_MemberCreditBill_Print::Lines(const Receipt &r)
             QStringLiteral("会员挂账还款单"),
             QStringLiteral("单    号：%1").arg(r.billCode),
             QStringLiteral("会员姓名：%1").arg(r.memberName),
-            QStringLiteral("金    额：%1").arg(QString::number(r.money, 'f', 2)),
+            Format(QStringLiteral("金    额：%-0.2f"), {r.money}),
             QStringLiteral("结算方式：%1").arg(r.payModeText),
             QStringLiteral("制单时间：%1").arg(r.madeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
             QStringLiteral("制 单 人：%1").arg(r.operatorName),

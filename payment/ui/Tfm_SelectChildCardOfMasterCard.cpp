@@ -49,7 +49,8 @@ Tfm_SelectChildCardOfMasterCard::Tfm_SelectChildCardOfMasterCard(const QDomEleme
     m_grid = new QTableWidget(0, 9);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("会员卡号"), QStringLiteral("主卡"), QStringLiteral("卡类型"),
                                        QStringLiteral("会员姓名"), QStringLiteral("折扣"), QStringLiteral("消费方式"),
-                                       QStringLiteral("账户余额"), QStringLiteral("积分余额"), QStringLiteral("余次")});
+                                       QStringLiteral("卡余额|账户余额"), QStringLiteral("卡余额|积分余额"),
+                                       QStringLiteral("卡余额|余次")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -37,8 +37,9 @@ Tfm_TimeCardPayOperate::Tfm_TimeCardPayOperate(int card, BillMultiPay &pay, int 
     auto *layout = new QVBoxLayout(this);
     m_payableGrid = new QTableWidget(0, 8);
     m_payableGrid->setHorizontalHeaderLabels({QStringLiteral("确定结算"), QStringLiteral("服务项目/外卖项目"),
-                                              QStringLiteral("数量"), QStringLiteral("项目名"),
-                                              QStringLiteral("结算金额"), QStringLiteral("需结次数"),
+                                              QStringLiteral("数量"), QStringLiteral("次卡可支付项目|项目名"),
+                                              QStringLiteral("次卡可支付项目|结算金额"),
+                                              QStringLiteral("次卡可支付项目|需结次数"),
                                               QStringLiteral("是否已结"), QStringLiteral("本卡可结")});
     m_payableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_payableGrid->verticalHeader()->hide();
