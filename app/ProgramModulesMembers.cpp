@@ -19,7 +19,8 @@
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberRemindList.h"
-#include "members/ui/MemberCreditAccountPending.h"
+#include "PaymentModules.h"
+#include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "members/ui/TfrmMemberList.h"
 #include "members/ui/TfrmMemberByCredit.h"
 #include "members/ui/CardAccountBalancePending.h"
@@ -148,7 +149,7 @@ void ProgramModules::CreateMemberModules()
     };
 
     // The customer list (301) with its rights, credit repayment and extra
-    // records; the credit account dialog and the extra records stand in.
+    // records; the extra records stand in.
     TDM_Member *dm = member.get();
     forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
     forms->UserID = [s] { return s->User().ID(); };
@@ -156,7 +157,10 @@ void ProgramModules::CreateMemberModules()
     forms->GetRepaymentPrintBill = [c] { return c->GetMemberRepaymentPrintBill(); };
     forms->SetRepaymentPrintBill = [c](bool value) { c->SetMemberRepaymentPrintBill(value); };
     forms->WithdrawalBackCalc = [c](const QDate &date) { c->OnWithdrawalBackCalc(date); };
-    forms->ShowCreditAccount = &MemberCreditAccountPending::ShowCreditAccount;
+    forms->ShowCreditAccount = [pays = MakePayFormServices(*this)](int memberId, const QString &name, bool &print,
+                                                                   bool repay, const auto &notice, QWidget *parent) {
+        Tfm_MemberCreditAccountDetails::Execute(pays, memberId, print, name, notice, repay, parent);
+    };
     systemWin->RegisterFunction(301, [forms](FunctionCall &call) {
         TfrmMemberList::Execute(*forms, call.parent);
         return true;

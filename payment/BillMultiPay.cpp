@@ -1,5 +1,6 @@
 #include "BillMultiPay.h"
 
+#include "PayParams.h"
 #include "PayTexts.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -13,17 +14,12 @@ namespace quellix {
 
 namespace {
 
-QString payNumber(double value) { return QString::number(value, 'g', 15); }
-QString payNumber(int value) { return QString::number(value); }
+using payparam::isExtraMode;
 
-QString payParam(const QString &params, const QString &name) { return Tvx_StrTools::GetParamValue(params, name); }
-
-void setPayParam(QString &params, const QString &name, const QString &value)
-{
-    Tvx_StrTools::SetParamValue(params, name, value);
-}
-
-bool isExtraMode(int mode) { return mode >= 21 && mode <= 30; }
+QString payNumber(double value) { return payparam::number(value); }
+QString payNumber(int value) { return payparam::number(value); }
+QString payParam(const QString &params, const QString &name) { return payparam::get(params, name); }
+void setPayParam(QString &params, const QString &name, const QString &value) { payparam::set(params, name, value); }
 
 // A hook the settlement cannot do without: an unset one must not settle a
 // bill whose card was never charged.
@@ -50,6 +46,26 @@ int BillMultiPay::AddLine(int payMode)
 void BillMultiPay::ResetLines()
 {
     m_lines.clear();
+    m_payableItems.clear();
+    const bool hadPaidItems = !m_paidItems.isEmpty();
+    m_paidItems.clear();
+    AddLine(0);
+    if (hadPaidItems && OnItemPaysChanged)
+        OnItemPaysChanged();
+}
+
+void BillMultiPay::RemoveLine(int index)
+{
+    if (index <= 0 || index >= m_lines.size())
+        return;
+    const int lineId = m_lines.at(index).id;
+    for (PayableItem &item : m_payableItems)
+        if (item.payDetailID == lineId)
+            item.payDetailID = 0;
+    m_lines.removeAt(index);
+    const auto removed = m_paidItems.removeIf([lineId](const PaidItem &item) { return item.payDetailID == lineId; });
+    if (removed > 0 && OnItemPaysChanged)
+        OnItemPaysChanged();
 }
 
 double BillMultiPay::NonPayMoney() const
@@ -85,6 +101,16 @@ bool BillMultiPay::IsFullyPaid() const
         return false;
     if (t.shouldPayTimeOld > 0 && NonPayTimeOld() > 0)
         return false;
+    if (t.shouldPayTimeOld != 0)
+        return true;
+    if (t.boundPackageCard <= 0)
+        return true;
+    if (t.shouldItemTimePayItems > 0) {
+        const auto byTimes = std::count_if(m_paidItems.begin(), m_paidItems.end(),
+                                           [](const PaidItem &item) { return item.timePayOnly(); });
+        if (byTimes < t.shouldItemTimePayItems)
+            return false;
+    }
     return true;
 }
 
@@ -152,6 +178,8 @@ void BillMultiPay::PostLine(PayLine &line)
         line.moneyCardID = 0;
     if (line.payMode != pmOldCountCard && line.payMode != pmCountSettle)
         line.timeCardID = 0;
+    if (OnLinePosted)
+        OnLinePosted();
 }
 
 PayTyping BillMultiPay::TypeAmount(int index, double typed)
@@ -242,11 +270,11 @@ void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
         return;
     if (card > 0 && IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
-    line.moneyCardID = card;
     if (OnGetCardInfo) {
         const QString info = OnGetCardInfo(card);
         if (info.isEmpty())
             throw Exception(paytext::noMoneyCardInfo());
+        line.moneyCardID = card;
         line.memberName = payParam(info, QStringLiteral("sMemberName"));
         line.cardNo = payParam(info, QStringLiteral("sCardNo"));
         line.cardSurplusMoney = payParam(info, QStringLiteral("fValidSurplusMoney")).toDouble();
@@ -255,6 +283,7 @@ void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
         m_totals.bandCardMoney = line.cardSurplusMoney;
         m_totals.bandCardMoneyAccountMoney = line.cardSurplusMoney;
     }
+    line.moneyCardID = card;
     if (!autoFill)
         return;
     const double most = LineMaxPayMoney(index);
@@ -355,11 +384,12 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
         CancelBatch(batch);
         throw;
     }
+    if (OnItemPaysChanged && !m_paidItems.isEmpty())
+        OnItemPaysChanged();
 }
 
 void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo)
 {
-    Q_UNUSED(billCode)
     PayLine &line = row.line;
     const bool batched = bool(OnBatchCardPay);
     const int mode = line.payMode;
@@ -372,7 +402,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         setPayParam(item, QStringLiteral("PayMode"), payNumber(line.payMode));
         setPayParam(item, cardKey, payNumber(card));
     };
-    UndoEntry entry{mode, 0, line.payMoney, line.payTimeOld, 0, 0};
+    UndoEntry entry{mode, 0, line.payMoney, line.payTimeOld, 0, 0, {}};
     const auto booked = [&](int detailId) {
         line.cardDetailID = detailId;
         entry.cardDetailID = detailId;
@@ -418,8 +448,29 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     case pmBankCard:
         row.realEmpty = true;
         break;
-    case pmCountSettle:
-        throw Exception(paytext::countSettleNoDetails());
+    case pmCountSettle: {
+        const int card = line.availableCardID;
+        QStringList items = CountSettleItems(line.id);
+        if (batched) {
+            startItem(card, QStringLiteral("CardID"));
+            setPayParam(item, QStringLiteral("BillCode"), billCode);
+            setPayParam(item, QStringLiteral("PayTimeSet"), payparam::joinLines(items));
+            batch.append(item);
+            break;
+        }
+        if (!OnPayPackageItems)
+            throw Exception(paytext::countSettleNoDetails());
+        OnPayPackageItems(false, card, billCode, items);
+        // Logged before the replies are read: a reply that cannot be taken
+        // in must still see these details taken back.
+        entry.packageItems = items;
+        StoredRowSums sums;
+        ReadCountSettleReplies(sums, items, true);
+        line.realMoney = sums.fund;
+        line.accountMoney = sums.account;
+        line.cashMoney = sums.inBalance;
+        break;
+    }
     case pmMemberCredit:
         if (batched) {
             startItem(line.creditMemberID, QStringLiteral("MemberID"));
@@ -484,16 +535,28 @@ void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
                 OnUndoPayPoints(entry.addCentDetailID, entry.addCent);
         } catch (...) {
         }
+        try {
+            if (OnUndoPackageItems && !entry.packageItems.isEmpty())
+                OnUndoPackageItems(entry.packageItems);
+        } catch (...) {
+        }
     }
 }
 
 void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
 {
-    if (!OnBatchCardPayCancel)
+    if (!OnBatchCardPayCancel && !OnUndoPackageItems)
         return;
     QStringList cancel;
+    QStringList packageDetails;
     for (const QString &item : batch) {
         const QString mode = payParam(item, QStringLiteral("Mode"));
+        if (mode == QLatin1String("1") && payParam(item, QStringLiteral("PayMode")).toInt() == pmCountSettle) {
+            // No stored row exists yet to find these by, so they go by
+            // their own account details.
+            packageDetails << payparam::splitLines(payParam(item, QStringLiteral("PayTimeSet")));
+            continue;
+        }
         QString undoItem;
         if (mode == QLatin1String("1") && payParam(item, QStringLiteral("DetailID")).toInt() > 0) {
             setPayParam(undoItem, QStringLiteral("Mode"), QStringLiteral("1"));
@@ -508,7 +571,12 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
         }
         cancel.append(undoItem);
     }
-    if (cancel.isEmpty())
+    try {
+        if (OnUndoPackageItems && !packageDetails.isEmpty())
+            OnUndoPackageItems(packageDetails);
+    } catch (...) {
+    }
+    if (cancel.isEmpty() || !OnBatchCardPayCancel)
         return;
     try {
         OnBatchCardPayCancel(cancel);
@@ -533,7 +601,14 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
             if (row.line.id != lineId)
                 continue;
             PayLine &line = row.line;
-            if (mode.isEmpty() || mode == QLatin1String("1")) {
+            if ((mode.isEmpty() || mode == QLatin1String("1")) && line.payMode == pmCountSettle) {
+                StoredRowSums sums;
+                ReadCountSettleReplies(sums, payparam::splitLines(payParam(item, QStringLiteral("PayTimeSet"))), true);
+                line.realMoney = sums.fund;
+                line.accountMoney = sums.account;
+                line.cashMoney = sums.inBalance;
+                line.centSurplusAfter = pointsBalance;
+            } else if (mode.isEmpty() || mode == QLatin1String("1")) {
                 line.cardDetailID = payParam(item, QStringLiteral("DetailID")).toInt();
                 line.realMoney = payParam(item, QStringLiteral("RealMoney")).toDouble();
                 line.accountMoney = payParam(item, QStringLiteral("AccountMoney")).toDouble();
@@ -569,7 +644,7 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
             cardId = line.availableCardID;
         else if (mode == pmMemberCredit)
             cardId = line.creditMemberID;
-        const bool keepsTyped = mode == pmCash || mode == pmCoupon || mode == pmPresentMoney
+        const bool keepsTyped = mode == pmCash || mode == pmCoupon || mode == pmPresentMoney || mode == pmCountSettle
                                 || (isExtraMode(mode) && IsBeforeDiscountPayMode(mode));
         m_db.exec(QStringLiteral(
                       "insert into Sale_BillPayDetails (intTempID, intBillID, intType, dtmPayTime, intPayMode, "
@@ -590,8 +665,75 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
                    row.realEmpty ? QVariant() : QVariant(line.accountMoney), line.addCent,
                    row.addCentDetailID != 0 ? QVariant(row.addCentDetailID) : QVariant(),
                    row.hasBandCardSurplus ? QVariant(row.bandCardSurplus) : QVariant()});
+        if (mode == pmCountSettle)
+            WriteItemRows(int(m_db.lastInsertId()), line.id);
     }
     tx.commit();
+}
+
+void BillMultiPay::WriteItemRows(int payDetailId, int lineId)
+{
+    if (!OnResolveEntryID)
+        return;
+    for (PaidItem &item : m_paidItems) {
+        if (item.payDetailID != lineId)
+            continue;
+        const int entryId = OnResolveEntryID(item.itemDetailID);
+        m_db.exec(QStringLiteral("insert into Sale_PayItemTimeDetails (intPayDetailID, intSaleEntryID, decPayMoney, "
+                                 "decTime, decFundMoney, decAccountMoney, decTimeSurplus, decMoneySurplus, "
+                                 "intAccountDetailID, intAccountCate) values (?,?,?,?,?,?,?,?,?,?)"),
+                  {payDetailId, entryId, item.payMoney, item.payTime, item.fundMoney, item.accountMoney,
+                   item.timeSurplus, item.moneySurplus, positiveOrNull(item.accountDetailID), item.accountCate});
+        // The item was paid before it was stored: from now on it is known
+        // by its stored entry.
+        if (item.itemDetailID < 0)
+            item.itemDetailID = entryId;
+    }
+}
+
+QStringList BillMultiPay::CountSettleItems(int lineId) const
+{
+    QStringList items;
+    for (const PaidItem &paid : m_paidItems) {
+        if (paid.payDetailID != lineId)
+            continue;
+        QString entry;
+        setPayParam(entry, QStringLiteral("ID"), payNumber(paid.id));
+        setPayParam(entry, QStringLiteral("AccountID"), payNumber(paid.accountID));
+        setPayParam(entry, QStringLiteral("Time"), payNumber(paid.payTime));
+        setPayParam(entry, QStringLiteral("Money"), payNumber(paid.payMoney));
+        items.append(entry);
+    }
+    return items;
+}
+
+void BillMultiPay::ReadCountSettleReplies(StoredRowSums &sums, const QStringList &items, bool updatePaidItems)
+{
+    for (const QString &entry : items) {
+        const double fund = payparam::getNumber(entry, QStringLiteral("FundMoney"));
+        const double account = payparam::getNumber(entry, QStringLiteral("AccountMoney"));
+        sums.fund += fund;
+        sums.account += account;
+        if (payParam(entry, QStringLiteral("InBalance")).toInt() != 0)
+            sums.inBalance += account;
+        if (!updatePaidItems)
+            continue;
+        const int id = payParam(entry, QStringLiteral("ID")).toInt();
+        for (PaidItem &paid : m_paidItems) {
+            if (paid.id != id)
+                continue;
+            paid.accountDetailID = payParam(entry, QStringLiteral("DetailID")).toInt();
+            paid.accountCate = payParam(entry, QStringLiteral("AccountCate")).toInt();
+            paid.fundMoney = fund;
+            paid.accountMoney = account;
+            if (!payParam(entry, QStringLiteral("Time")).isEmpty())
+                paid.payTime = payparam::getNumber(entry, QStringLiteral("Time"));
+            if (!payParam(entry, QStringLiteral("TimeSurplus")).isEmpty())
+                paid.timeSurplus = payparam::getNumber(entry, QStringLiteral("TimeSurplus"));
+            if (!payParam(entry, QStringLiteral("MoneySurplus")).isEmpty())
+                paid.moneySurplus = payparam::getNumber(entry, QStringLiteral("MoneySurplus"));
+        }
+    }
 }
 
 void BillMultiPay::RemoveStoredPayment(int billId)
@@ -600,16 +742,18 @@ void BillMultiPay::RemoveStoredPayment(int billId)
     {
         int id, mode, cardDetailId, payTime, addCentDetailId;
         double payMoney, addCent;
+        bool packageBill;
     };
     QList<Stored> stored;
     {
         auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
-                                           "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0) "
+                                           "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
+                                           "decBandCardSurplus is not null "
                                            "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
                             {billId, int(bcSaleBill)});
         while (q.next())
             stored.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                           q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble()});
+                           q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toBool()});
     }
     if (stored.isEmpty())
         return;
@@ -642,7 +786,9 @@ void BillMultiPay::RemoveStoredPayment(int billId)
             }
         }
         if (row.addCentDetailId != 0) {
-            if (batched) {
+            // Points earned on a money-card bill were booked one by one, not
+            // in the batch: the batch undo would not find them.
+            if (batched && row.packageBill) {
                 QString points;
                 setPayParam(points, QStringLiteral("Mode"), QStringLiteral("2"));
                 setPayParam(points, QStringLiteral("PayMode"), payNumber(row.mode));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data_access/PickList.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -63,11 +65,57 @@ struct PayLine
     int timeCardSurplusAfter = 0;
     int cardDetailID = 0;
     bool payComplete = false;
+    bool shouldCheckAuthor = false; // credit: the administrator consents before settling
+    QString afterPayTimeCardSurplus;
+};
+
+// A bill item paid inside the bound package card under a count-settle line:
+// by times of a time account, or by money only.
+struct PaidItem
+{
+    int id = 0;
+    int payDetailID = 0;  // the paying line
+    int itemDetailID = 0; // the bill item; below 0 while it is not stored
+    int itemID = 0;
+    int accountID = 0;
+    double payMoney = 0;
+    double payTime = 0;
+    double fundMoney = 0;
+    double accountMoney = 0;
+    double timeSurplus = 0;
+    double moneySurplus = 0;
+    int accountDetailID = 0;
+    int accountCate = 0;
+    bool timePayOnly() const { return payMoney == 0; }
+};
+
+// A bill item a card may pay by count (old style), offered to the count-card
+// item dialog; a line id in payDetailID means a line pays it.
+struct PayableItem
+{
+    int id = 0;
+    int itemID = 0;
+    int itemDetailID = 0;
+    int payDetailID = 0;
+    QString itemName;
+    int payItemID = 0;
+    QString payItemName;
+    double payMoney = 0;
+    double rate = 0;
+    double amount = 0;
+    double shouldPayTime = 0;
+    bool shouldPay = true;
+    int cardID = 0;
+    bool currCardCanPay = false;
+    int accountID = 0;
+    double cardPayItemSurplus = 0;
+    bool payed() const { return payDetailID > 0; }
 };
 
 // What the bill asks for and the card bound to it.
 struct PayTotals
 {
+    int shouldItemTimePayItems = 0; // bill items payable by count inside a package card
     double shouldPayMoney = 0;
     double beforePreferentMoney = 0;
     double afterDiscountMoney = 0;
@@ -117,17 +165,96 @@ public:
     std::function<void(bool trial, QStringList &items)> OnBatchCardPay;
     std::function<void(const QStringList &items)> OnBatchCardPayCancel;
     // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
-    // fValidCreditMoney, fCentSurplus.
+    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime.
     std::function<QString(int card)> OnGetCardInfo;
+    // Count settle: the paid items' list (ID, AccountID, Time, Money), the
+    // card side writes DetailID, AccountCate, FundMoney, AccountMoney,
+    // TimeSurplus, MoneySurplus and InBalance back into it.
+    std::function<void(bool trial, int card, const QString &billCode, QStringList &items)> OnPayPackageItems;
+    // Takes back the account details (DetailID) of a count-settle list.
+    std::function<void(const QStringList &items)> OnUndoPackageItems;
+    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
+    // MemberName.
+    std::function<QString(int member)> OnGetMemberCreditInfo;
+    std::function<int(const QString &cardNo)> OnFindCardByNumber;
+    std::function<bool(int card, const QString &password)> OnCheckCardPassword;
+    // The count items of a card (one parameter string each); empty: none.
+    std::function<QStringList(int card)> OnGetPackageTimeItems;
+    // The item frame: the bill items it marked paid inside the card
+    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
+    // TimeSurplus, PayMoney), the stored entry of a bill item, and the news
+    // that the paid items changed.
+    std::function<QStringList()> OnGetItemCardPays;
+    // Old style: one parameter string per bill item (intItemDetailID,
+    // intItemID, vhrItemName, intPayItemID, vhrPayItemName, decShouldPayTime,
+    // decPayMoney, decRate, decAmount).
+    std::function<QStringList()> OnGetPayableItems;
+    std::function<int(int itemDetailId)> OnResolveEntryID;
+    std::function<void()> OnItemPaysChanged;
+    std::function<void(const QStringList &items)> OnMarkItemsCardPaid;
+    std::function<void()> OnSpecifyCardItems;
+    std::function<void()> OnCalcCommissionRate;
+    // Called after each line post while a pay-line dialog is open.
+    std::function<void()> OnLinePosted;
+
+    // ---- settings the cashier sets ------------------------------------------
+    struct Settings
+    {
+        bool newStyle = false;    // package-card new features (EnableACNewStyle)
+        bool alipayWhole = false; // Alipay_CanRealPay above 0
+        bool weChatWhole = false; // WeiXin_CanRealPay above 0
+    };
+    Settings &settings() { return m_settings; }
+    const Settings &settings() const { return m_settings; }
+    // The cashier's pay-mode list (name, mode) in its order.
+    void SetPayModeList(const PickList &modes) { m_payModes = modes; }
+    const PickList &PayModeList() const { return m_payModes; }
 
     // ---- the bill and its lines ----------------------------------------------
     PayTotals &totals() { return m_totals; }
     const PayTotals &totals() const { return m_totals; }
     QList<PayLine> &lines() { return m_lines; }
     const QList<PayLine> &lines() const { return m_lines; }
+    QList<PayableItem> &payableItems() { return m_payableItems; }
+    // Old style: the bill's items from OnGetPayableItems (nothing with the
+    // new features on).
+    void LoadPayableItems();
+    // Old style: the count-card items the dialog assigned to the line settle
+    // on it; false when the line pays none.
+    bool TakePayableItems(int index);
+    QList<PaidItem> &paidItems() { return m_paidItems; }
+    const QList<PaidItem> &paidItems() const { return m_paidItems; }
     // A new empty line at the end; answers its index.
     int AddLine(int payMode);
+    // Removes a line (never the first).
+    void RemoveLine(int index);
+    // One new empty line; the paid items go with the old lines.
     void ResetLines();
+
+    // ---- what the bill asks for and the bound card ---------------------------
+    // Each returns whether the lines were reset.
+    bool SetShouldPay(int itemsByCount, double quantity, double money, double beforePreferent, double afterDiscount);
+    bool SetShouldPayTime(int times);
+    void SetMoneyCard(int card);
+    void SetTimeCard(int card);
+    void SetAvailableCard(int card);
+    void SetBoundMemberID(int member) { m_boundMemberId = member; }
+    int BoundMemberID() const { return m_boundMemberId; }
+    // 1 money card, 2 count card, 3 package card, 0 none.
+    int BoundCardKind() const;
+    bool HasAvailableCard() const { return m_totals.boundPackageCard > 0; }
+    bool IsPackageNewStyle() const { return m_settings.newStyle && HasAvailableCard(); }
+    // The pay modes the bill can be paid by now, named as the frame shows them.
+    PickList PayModeChoices() const;
+    // The first line takes the mode (a money card that pays nothing falls
+    // back to cash); answers the message of a refused line rule, if any.
+    QString SelectPayMode(int payMode);
+    // The combo's own choice: the lines start again with that mode.
+    QString ChoosePayMode(int payMode);
+    bool IsStoredBillView() const { return m_storedView; }
+    int BandCardTime() const { return m_bandCardTime; }
+    // Shows a stored bill's payment (0: a new bill).
+    void LoadBill(int billId);
 
     // Money due less the lines' money, to 4 decimals, exactly 0 below half
     // a cent either way.
@@ -137,7 +264,18 @@ public:
     double LineMaxPayMoney(int index) const;
     bool IsFullyPaid() const;
     bool HasBoundCard() const;
+    bool BoundCardUsed() const;
+    bool HasMemberCredit() const;
+    double GetShouldPayMoney() const { return m_totals.shouldPayMoney; }
+    double GetRealMoney() const;
+    double PaidMoney() const;
+    double FirstPayMoney() const { return m_lines.isEmpty() ? 0 : m_lines.first().payMoney; }
+    double OtherPayMoney() const { return PaidMoney() - FirstPayMoney(); }
+    double NonPayBeforePreferentMoney() const;
+    static double CashBackMoney(const PayLine &line);
     bool IsCardUsedForMode(int index, int payMode, int card) const;
+    bool IsMemberCredited(int index, int member) const;
+    bool HasOtherNonCountSettleLine(int index) const;
     // Extra modes whose typed amount is a face value before discount.
     void SetBeforeDiscountModes(const QList<int> &modes) { m_beforeDiscountModes = modes; }
     bool IsBeforeDiscountPayMode(int payMode) const;
@@ -148,9 +286,27 @@ public:
     PayTyping TypeAmount(int index, double typed);
     // The cashier typed times on an old count-card line.
     PayTyping TypeTimes(int index, int typed);
+    // The line takes a pay mode: the bill's card goes onto it and, with
+    // auto-fill, its amount is filled in. Raises the line rule's refusal.
+    void SetLinePayMode(int index, int payMode, bool autoFill);
     // Puts a money card on the line and loads its balances; with auto-fill
     // the line's amount follows from them.
     void SetLineMoneyCard(int index, int card, bool autoFill);
+    void SetLinePackageCard(int index, int card, bool autoFill);
+    void SetLineCountCard(int index, int card, bool autoFill);
+    void SetLineCreditMember(int index, int member, bool autoFill);
+
+    // ---- count settle and the trial run -----------------------------------------
+    // New style: the items the item frame marked paid inside the card become
+    // the first line's count settle; false when there were none.
+    bool TakeItemPaysFromItemFrame();
+    void ApplySpecifiedPay(const QStringList &itemPays);
+    bool IsItemPaidByCard(int itemDetailId) const;
+    // Old style: the chosen items (PaidItem fields) settle on the line.
+    void SetCountSettleItems(int index, const QList<PaidItem> &items);
+    // What each line would really cost, asked of the card side with the
+    // trial flag; no account changes.
+    void CalcRealMoney();
 
     // ---- apply and reverse -------------------------------------------------------
     // Apply: writes the lines as the bill's pay rows and books every card
@@ -169,6 +325,11 @@ private:
         int payTime = 0;
         int addCentDetailID = 0;
         double addCent = 0;
+        QStringList packageItems; // count settle booked line by line
+    };
+    struct StoredRowSums
+    {
+        double fund = 0, account = 0, inBalance = 0;
     };
     struct StoredRow
     {
@@ -180,6 +341,10 @@ private:
     };
 
     void PostLine(PayLine &line);
+    void ApplyCardInfo(PayLine &line, const QString &info);
+    QStringList CountSettleItems(int lineId) const;
+    void ReadCountSettleReplies(StoredRowSums &sums, const QStringList &items, bool updatePaidItems);
+    void WriteItemRows(int payDetailId, int lineId);
     void RemoveStoredPayment(int billId);
     void BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo);
     void UndoBookings(const QList<UndoEntry> &undo) noexcept;
@@ -192,7 +357,19 @@ private:
     PayTotals m_totals;
     QList<PayLine> m_lines;
     QList<int> m_beforeDiscountModes;
+    QList<PaidItem> m_paidItems;
+    QList<PayableItem> m_payableItems;
+    Settings m_settings;
+    PickList m_payModes;
+    int m_boundMemberId = 0;
+    int m_billId = 0;
+    bool m_storedView = false;
+    bool m_recalculateNext = false;
+    bool m_itemChoice = false;
+    bool m_takingItemPays = false;
+    int m_bandCardTime = 0;
     int m_nextLineId = 1;
+    int m_nextPaidItemId = 1;
     QString m_billCode;
 };
 

@@ -40,6 +40,25 @@ void CardAccountHooks::Connect(BillMultiPay &pay, Tdm_AccountMgr &accounts, cons
         }
     };
     pay.OnUndoPayPoints = [mgr](int detailId, double) { mgr->AddCentCancel(detailId); };
+    pay.OnAddPayPoints = [payment, mgr, settings](bool trial, int payMode, int card, double payMoney, double,
+                                                 double &points) {
+        points = 0;
+        // Only money the shop takes in earns points: cash, stored value,
+        // bank card and credit.
+        const bool earns = payMode == pmCash || payMode == pmMoneyCard || payMode == pmBankCard
+                           || payMode == pmMemberCredit;
+        if (card <= 0 || !earns || !settings.pointsRatio)
+            return 0;
+        points = payMoney * settings.pointsRatio(card) / 100;
+        if (trial || points <= 0)
+            return 0;
+        return mgr->AddCentDetail(card, points, payment->CurrentBillCode(), false);
+    };
+    pay.OnGetMemberCreditInfo = [mgr](int member) { return mgr->GetMemberCreditInfo(member); };
+    pay.OnGetPackageTimeItems = [mgr](int card) {
+        const auto items = card == mgr->BoundCardID() ? mgr->CopyBoundTimeItems() : std::nullopt;
+        return items ? items->lines : QStringList();
+    };
     pay.OnBatchCardPay = [payment, mgr, settings](bool trial, QStringList &items) {
         mgr->BatchPay(trial, payment->CurrentBillCode(), QUuid::createUuid().toString(QUuid::WithoutBraces),
                       settings.addCentByRealMoney, settings.addCentRate, items);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quellix {
 
 class BillMultiPay;
@@ -17,6 +19,8 @@ public:
     {
         bool addCentByRealMoney = false;
         double addCentRate = 1;
+        // Points a card earns per 100 of money paid; none when unset.
+        std::function<double(int card)> pointsRatio;
     };
 
     // Every booking hook and its undo, one call per line or one batch for

@@ -23,5 +23,14 @@ inline QString notFullyPaid() { return QStringLiteral("账单应收款未结清!
 inline QString settleFailed() { return QStringLiteral("结算失败: "); }
 inline QString countSettleNoDetails() { return QStringLiteral("记次结算不能生成明细"); }
 inline QString presentOnlyBatch() { return QStringLiteral("只有批结算才能结算卡赠送"); }
+inline QString noTimesDue() { return QStringLiteral("无未结算的次数"); }
+inline QString countSettleFirst() { return QStringLiteral("次卡必须最先进行结算"); }
+inline QString noPackageCardInfo() { return QStringLiteral("未取到指定通卡信息"); }
+inline QString memberCreditedTwice() { return QStringLiteral("该会员在本次支付中已挂账，不能进行第二次挂帐"); }
+inline QString noCreditInfo() { return QStringLiteral("未取到会员挂帐账户的信息"); }
+inline QString creditFull() { return QStringLiteral("选择的会员挂帐额度已满，请选择其他会员"); }
+inline QString noMoneyAccountCard() { return QStringLiteral("未绑定拥有卡金账户的卡"); }
+inline QString cardMoneyName() { return QStringLiteral("卡金结算"); }
+inline QString cardMoneyAccountName() { return QStringLiteral("卡金账户"); }
 
 } // namespace quellix::paytext

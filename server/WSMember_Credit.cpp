@@ -119,9 +119,15 @@ SoapResult accountDetails(const SoapCall &call)
 {
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
         return withRecordSet(db, QStringLiteral("Details"),
-                             QStringLiteral("SELECT ID AS intID, OptKind AS intOptKind, Money AS decMoney, BillCode AS vhrBillCode,"
-                                            " OptTime AS dtmOptTime, Cancelled AS intCancelled FROM SvrCreditDetails"
-                                            " WHERE MemberID=? ORDER BY ID"),
+                             // What the credit account window lists: credit taken as
+                             // out money, repayments as in money, the balance left to
+                             // the reader to run on.
+                             QStringLiteral("SELECT ID AS intID, OptTime AS dtmTime,"
+                                            " CASE OptKind WHEN 2 THEN '挂账还款' ELSE '挂账消费' END AS vhrOptName,"
+                                            " BillCode AS vhrBillCode,"
+                                            " CASE WHEN Money < 0 THEN -Money ELSE 0 END AS decOutMoney,"
+                                            " CASE WHEN Money > 0 THEN Money ELSE 0 END AS decInMoney"
+                                            " FROM SvrCreditDetails WHERE MemberID=? AND Cancelled=0 ORDER BY ID"),
                              {call.argInt(QStringLiteral("nMemberID"))});
     }));
 }

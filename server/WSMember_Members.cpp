@@ -28,13 +28,14 @@ const QString kMemberColumns = QStringLiteral(
     " ifnull(c.CreditLimitMoney, 0) AS decValidLimitMoney, ifnull(c.AccountSurplus, 0) AS decCreditAccountSurplus,"
     " m.Birthday FROM SvrMembers m LEFT JOIN SvrCreditAccounts c ON c.MemberID=m.ID");
 
-// The look-up's conditions the services understand: PYCode, MobilePhone and
+// The look-up's conditions the services understand: the shop, PYCode, MobilePhone and
 // MemberName, each matched as a part of the field, and the members whose
 // outstanding credit lies between two bounds (both 0: every member).
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
-    QString where = QStringLiteral(" WHERE m.ShopID=?");
-    binds << call.argInt(QStringLiteral("shopid"));
+    // Shop 0 asks across the chain (the member choice for credit does).
+    QString where = QStringLiteral(" WHERE (?=0 OR m.ShopID=?)");
+    binds << call.argInt(QStringLiteral("shopid")) << call.argInt(QStringLiteral("shopid"));
     const QString lookUp = call.arg(QStringLiteral("lookup"));
     static const std::pair<const char *, const char *> keys[] = {
         {"PYCode", "m.PYCode"}, {"MobilePhone", "m.MobilePhone"}, {"MemberName", "m.Name"}};

@@ -155,14 +155,17 @@ TEST_F(MixedBill, ReverseUndoesOnlyTheCardAndItsPoints)
     EXPECT_EQ(storedRows(6), 0);
 }
 
-TEST_F(MixedBill, ReverseWithBatchUndoSendsOneList)
+// The card line goes in the batch undo; the points a money-card bill earned
+// were booked one by one and go back the same way, where the batch undo
+// would not find them.
+TEST_F(MixedBill, ReverseWithBatchUndoSendsTheCardLineAndUndoesPointsOneByOne)
 {
     QStringList sent;
     pay->OnBatchCardPayCancel = [&sent](const QStringList &items) { sent = items; };
     pay->ApplyPayments(6, QStringLiteral("XS0006"), true);
-    ASSERT_EQ(sent.size(), 4);
-    EXPECT_TRUE(sent.at(2).contains(QStringLiteral("carddetailid=")));
-    EXPECT_EQ(sent.filter(QStringLiteral("addcentdetailid=")).size(), 3);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.at(0).contains(QStringLiteral("carddetailid=")));
+    EXPECT_DOUBLE_EQ(accounts.balances.value(QStringLiteral("points:7")), 0);
     EXPECT_EQ(storedRows(6), 0);
 }
 

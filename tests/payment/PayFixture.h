@@ -7,6 +7,9 @@
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QHash>
+#include "core/tools/Tvx_StrTools.h"
+
+#include <functional>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,6 +89,17 @@ protected:
         db->open();
         pay = std::make_unique<BillMultiPay>(*db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
         pay->totals().shouldPayQuantity = 1;
+    }
+
+    // The message a step raised; empty when it raised nothing.
+    static QString raisedText(const std::function<void()> &work)
+    {
+        try {
+            work();
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QString();
     }
 
     int storedRows(int billId)

@@ -1,0 +1,47 @@
+#include "PaymentModules.h"
+
+#include "ProgramModules.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_DAO.h"
+#include "devices/Tdm_Enroll.h"
+#include "payment/ui/PayTradePending.h"
+#include "remote/Tdm_RemoteSvr.h"
+
+namespace quellix {
+
+PayFormServices MakePayFormServices(ProgramModules &m)
+{
+    ProgramModules *p = &m;
+    PayFormServices s;
+    s.CreditAccountDetails = [p](int member) { return p->remote->MemberCredit_AccountDetails(member); };
+    s.CreditBackMoney = [p](int member, const QString &code, const QString &payModes, int payMode, double money,
+                            const QDate &billDate) {
+        return p->accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
+    };
+    s.EnsureCreditAccount = [p](int member) { p->dao->GetMemberCreditAccountId(member); };
+    s.NewRepayBillCode = [p] {
+        QString code;
+        p->dao->GetNewCreditRepayBillCode(code);
+        return code;
+    };
+    s.RepayPayModes = [p](PickList &list, bool alipayWhole, bool weChatWhole) {
+        p->dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
+    };
+    s.MemberTotal = [p](const QString &lookUp) { return p->remote->GetMemberTotalRecordsByLookUp(0, lookUp); };
+    s.MemberPage = [p](const QString &lookUp, int first, int rows) {
+        return p->remote->GetMemberByLookUp(0, lookUp, first, rows);
+    };
+    s.HasFingerprintDriver = [p] { return p->enroll && p->enroll->HasDriver(); };
+    PayTradePending::Install(s);
+    s.RunParam = [p](const QString &name, const QString &defaultValue) {
+        return p->sys->GetRunParameter(name, defaultValue);
+    };
+    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
+    s.Now = [p] { return p->common->GetNow(); };
+    s.SysInfo = [p](const QString &key) { return p->common->GetSysInfo(key); };
+    return s;
+}
+
+} // namespace quellix

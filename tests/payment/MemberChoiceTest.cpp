@@ -1,0 +1,87 @@
+// The member choice for credit against the stand-in member service.
+#include "AccountFixture.h"
+
+#include "core/gui/MessageService.h"
+#include "payment/ui/Tfm_MemberCreditSelectMember.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace quellix::test {
+namespace {
+
+class MemberChoice : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        Tdm_RemoteSvr *svr = m_remote->svr.get();
+        s.MemberTotal = [svr](const QString &lookUp) { return svr->GetMemberTotalRecordsByLookUp(0, lookUp); };
+        s.MemberPage = [svr](const QString &lookUp, int first, int rows) {
+            return svr->GetMemberByLookUp(0, lookUp, first, rows);
+        };
+        for (int i = 0; i < 30; ++i) {
+            const qint64 id = member(QStringLiteral("M%1").arg(i));
+            svrExec(QStringLiteral("UPDATE SvrMembers SET PYCode=? WHERE ID=?"), {i < 2 ? QStringLiteral("zs") : QStringLiteral("ls"), id});
+        }
+    }
+    PayFormServices s;
+};
+
+TEST_F(MemberChoice, PagesOfTwelve)
+{
+    Tfm_MemberCreditSelectMember dialog(s);
+    dialog.Start();
+    struct Case
+    {
+        int page, rows;
+        const char *label;
+        bool next;
+    };
+    for (const Case &c : {Case{0, 12, "1 / 3", true}, Case{1, 12, "2 / 3", true}, Case{2, 6, "3 / 3", false}}) {
+        dialog.LoadPage(c.page);
+        EXPECT_EQ(dialog.Grid()->rowCount(), c.rows) << c.page;
+        EXPECT_EQ(dialog.PageLabel()->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(dialog.NextButton()->isEnabled(), c.next);
+    }
+    dialog.show();
+    shot(dialog, "Tfm_MemberCreditSelectMember");
+}
+
+TEST_F(MemberChoice, SearchByPinyinAndNoMatch)
+{
+    Tfm_MemberCreditSelectMember dialog(s);
+    dialog.Start();
+    dialog.SearchEdit()->setText(QStringLiteral(" zs "));
+    dialog.Search();
+    EXPECT_EQ(dialog.Grid()->rowCount(), 2);
+    dialog.ChooseMember();
+    EXPECT_GT(dialog.Chosen(), 0);
+
+    dialog.SearchEdit()->setText(QStringLiteral("nobody"));
+    dialog.Search();
+    EXPECT_EQ(dialog.Grid()->rowCount(), 0);
+    EXPECT_EQ(dialog.PageLabel()->text(), QStringLiteral("1 / 0"));
+    EXPECT_FALSE(dialog.ChooseButton()->isEnabled());
+}
+
+// A typed separator stays part of the searched text and adds no condition.
+TEST_F(MemberChoice, TypedTextCannotAddACondition)
+{
+    Tfm_MemberCreditSelectMember dialog(s);
+    dialog.Start();
+    dialog.SearchEdit()->setText(QStringLiteral("zs;MobilePhone=1"));
+    const QString lookUp = dialog.LookUp();
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(lookUp, QStringLiteral("PYCode")), QStringLiteral("zs;MobilePhone=1"));
+    EXPECT_EQ(Tvx_StrTools::GetParamValue(lookUp, QStringLiteral("MobilePhone")), QString());
+    dialog.Search();
+    EXPECT_EQ(dialog.Grid()->rowCount(), 0);
+}
+
+} // namespace
+} // namespace quellix::test

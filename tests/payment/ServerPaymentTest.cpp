@@ -1,0 +1,108 @@
+// The payment applied through the card-account client against the stand-in
+// server's card ledger: what the server holds after a settlement, a failed
+// settlement and a reversal.
+#include "AccountFixture.h"
+
+#include "payment/BillMultiPay.h"
+#include "payment/CardAccountHooks.h"
+#include "payment/PayTexts.h"
+
+namespace quellix::test {
+namespace {
+
+// Four card lines on a bill with money card A bound (which earns 10 points
+// per 100): A's money, A's points, member M's credit and money card B. The
+// credit line is the one the test makes the server refuse.
+class ServerPayment : public AccountTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        m = member(text("赵六"), 0, 100);
+        a = card(cardType(1), m, 500, 500, 80);
+        b = card(cardType(1), 0, 200, 200, 0);
+        pay = std::make_unique<BillMultiPay>(*m_db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+        CardAccountHooks::Settings settings;
+        settings.pointsRatio = [this](int card) { return card == int(a) ? 10.0 : 0.0; };
+        CardAccountHooks::Connect(*pay, *mgr, settings);
+        if (!GetParam()) {
+            pay->OnBatchCardPay = nullptr;
+            pay->OnBatchCardPayCancel = nullptr;
+        }
+        pay->OnGetCardInfo = [this](int card) {
+            return line({{"sCardNo", QStringLiteral("C%1").arg(card)},
+                         {"fValidSurplusMoney", QString::number(cardMoney(card))},
+                         {"fCentSurplus", QString::number(cardCent(card))}});
+        };
+        pay->totals().shouldPayQuantity = 1;
+        pay->totals().centRate = 1;
+        before = balances();
+    }
+    void fourLines(double credit)
+    {
+        pay->SetMoneyCard(int(a));
+        pay->ResetLines();
+        pay->totals().shouldPayMoney = 100 + credit;
+        const int money = pay->AddLine(pmMoneyCard);
+        pay->SetLineMoneyCard(money, int(a), false);
+        ASSERT_TRUE(pay->TypeAmount(money, 40).posted);
+        const int points = pay->AddLine(pmPoints);
+        pay->SetLineMoneyCard(points, int(a), false);
+        ASSERT_TRUE(pay->TypeAmount(points, 20).posted);
+        const int owed = pay->AddLine(pmMemberCredit);
+        pay->SetLineCreditMember(owed, int(m), false);
+        pay->TypeAmount(owed, credit);
+        const int other = pay->AddLine(pmMoneyCard);
+        pay->SetLineMoneyCard(other, int(b), false);
+        ASSERT_TRUE(pay->TypeAmount(other, 40).posted);
+        ASSERT_TRUE(pay->IsFullyPaid());
+    }
+    QList<double> balances()
+    {
+        return {cardMoney(a), cardFund(a), cardCent(a), credit(m), cardMoney(b), cardFund(b)};
+    }
+    int rows() { return count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=5 and intType=1")); }
+
+    qint64 m = 0, a = 0, b = 0;
+    std::unique_ptr<BillMultiPay> pay;
+    QList<double> before;
+};
+
+// Another station used up the member's credit after the line was typed, so
+// the server refuses the credit line: every booking made before it, money
+// and points alike, is taken back.
+TEST_P(ServerPayment, RefusalAtTheThirdOfFourCardLinesLeavesEveryAccountAsBefore)
+{
+    fourLines(30);
+    svrExec(QStringLiteral("UPDATE SvrCreditAccounts SET CreditLimitMoney=20 WHERE MemberID=?"), {m});
+    const QString message = raised([&] { pay->ApplyPayments(5, QStringLiteral("S0005"), false); });
+    EXPECT_TRUE(message.contains(text("超出会员挂账额度"))) << message.toStdString();
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(liveDetails(), 0);
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_P(ServerPayment, SettledThenReversedLeavesEveryAccountAsBefore)
+{
+    fourLines(30);
+    pay->ApplyPayments(5, QStringLiteral("S0005"), false);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_DOUBLE_EQ(cardMoney(a), 460);
+    EXPECT_DOUBLE_EQ(credit(m), -30);
+    EXPECT_DOUBLE_EQ(cardMoney(b), 160);
+    // The bound card A earns 10 points per 100 of every money, credit and
+    // card line, and gives up the 20 it paid with.
+    EXPECT_DOUBLE_EQ(cardCent(a), 80 - 20 + 4 + 3 + 4);
+
+    pay->ApplyPayments(5, QStringLiteral("S0005"), true);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(liveDetails(), 0);
+    EXPECT_EQ(rows(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ServerPayment, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Batch" : "LineByLine"; });
+
+} // namespace
+} // namespace quellix::test
