@@ -399,6 +399,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
         ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
         WireCardWalletPayments(m);
+        ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
+            if (!mf || !mf->ShowAccountBalance)
+                throw NotYetProvided();
+            const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
+                                  == QLatin1String("true");
+            mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
+        };
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops));
     }
     // The card list (302, 803) with its points commands, the gift catalogue

@@ -13,6 +13,12 @@
 #include "members/TMemberController.h"
 #include "shell/TfrmInputPSW.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
+#include "core/tools/Exceptions.h"
+#include "payment/wallet/Tdm_Alipay.h"
+#include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
+#include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
+
+#include <QApplication>
 #include "shell/desk/TDM_Thread.h"
 #include "staff/TDM_Employee.h"
 
@@ -63,7 +69,27 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
             != 0;
         settings.NeedVerifyMemberCredit = dm->GetNeedVerifyMemberCredit();
         settings.CreateCardGainBaseOFV = employee && employee->GetCreateCardGainBaseOFV();
+        // Real-time wallet payments are taken only where the shop turned them on.
+        settings.AlipayUsable = s->GetRunParameter(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
+        settings.WeChatUsable = s->GetRunParameter(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
         return settings;
+    };
+    // The wallet module is made later in the start-up: each call finds it.
+    forms->issue.FaceToFacePay = [](int kind, double amount) {
+        Tdm_Alipay *wallet = Tdm_Alipay::Instance();
+        if (!wallet)
+            throw NotYetProvided();
+        return Tfm_AlipayTradeDlg::Execute(*wallet, kind, amount, amount, false, QApplication::activeWindow());
+    };
+    forms->issue.RefundTrade = [](int tradeId) {
+        QString tradeNo;
+        double money = 0;
+        QDateTime time;
+        if (Tdm_Alipay *wallet = Tdm_Alipay::Instance()) {
+            wallet->GetTrade(tradeId, tradeNo, money, time);
+            Tfm_AlipayTradeRefund::Execute(*wallet, tradeId, tradeNo, wallet->TradePayKind(tradeId), money, time, true,
+                                           QApplication::activeWindow());
+        }
     };
     forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
     forms->CanGiveJFForSaveMoney = [dm] { return dm->GetCanGiveJFForSaveMoney(); };

@@ -23,7 +23,10 @@
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "members/ui/TfrmMemberList.h"
 #include "members/ui/TfrmMemberByCredit.h"
-#include "members/ui/CardAccountBalancePending.h"
+#include "chain_accounts/ui/Tfm_AvailableCardAccountBalance.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "CommonRemoteCallAdapter.h"
 #include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -174,13 +177,48 @@ void ProgramModules::CreateMemberModules()
         TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
     };
     // The member card dialog: its card frame comes with the card issue
-    // (CreateCardIssueModules); the card-account balance dialog stands in
-    // until it is wired.
+    // (CreateCardIssueModules); its package-card balance opens the balance
+    // and time-item adjustment of the card accounts.
     forms->RunParam = [common](const QString &name, const QString &defaultValue) {
         return common->GetRunParam(name, defaultValue);
     };
     forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
-    forms->ShowAccountBalance = &CardAccountBalancePending::ShowAccountBalance;
+    forms->ShowAccountBalance = [this, s, items](int cardId, bool newStyle, bool canEditMoney, bool canChange,
+                                                 QWidget *parent) {
+        AvailableCardAccountBalance::Services services;
+        services.db = &s->ADOConnSQL();
+        services.dao = dao.get();
+        // The modules are read when the dialog opens: some come later in the start-up.
+        services.remoteCall = [c = remoteCall.get()](const QString &verb, const QString &params) {
+            QDomDocument reply;
+            QString error;
+            c->CallWaiting(verb, params, QString(), reply, error);
+            return reply;
+        };
+        services.timeItemsTimeChange = [a = accountMgr.get()](int id, const QStringList &lines) {
+            a->TimeItemsTimeChange(id, lines);
+        };
+        services.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
+        services.businessDate = [s] { return s->GetBusinessDate(); };
+        services.today = [] { return QDate::currentDate(); };
+        Tfm_AvailableCardAccountBalance::Options options;
+        options.newStyle = newStyle;
+        options.canEditMoney = canEditMoney;
+        options.operationsAllowed = canChange;
+        // A time item may count any service item.
+        options.ItemList = [items](QStringList &names, QList<int> &ids) {
+            QStringList categories, categoryIds;
+            items->GetItemCategories(0, categories, categoryIds);
+            for (const QString &category : std::as_const(categoryIds)) {
+                QStringList itemNames, itemIds;
+                items->GetCategoryItems(category.toInt(), itemNames, itemIds);
+                names << itemNames;
+                for (const QString &id : std::as_const(itemIds))
+                    ids << id.toInt();
+            }
+        };
+        Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
+    };
 }
 
 } // namespace quellix

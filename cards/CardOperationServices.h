@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace quellix {
 
 class DbConnection;
@@ -20,6 +22,8 @@ struct CardOperationServices
     DbConnection *db = nullptr;
     std::function<void(PickList &list)> depositPayModes;   // with "[混合方式]"
     std::function<void(PickList &list)> billPayModes;      // without it
+    // The package card's balance and time-item adjustment.
+    std::function<void(int cardId, QWidget *parent)> showPackageBalance;
     std::function<QString(int payMode)> payModeName;
     std::function<bool(int functionId)> hasRight;
     std::function<int()> saveMoneyPrintMode;               // setting 915

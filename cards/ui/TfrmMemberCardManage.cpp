@@ -146,9 +146,13 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
     });
     connect(m_balance, &QPushButton::clicked, this, [this] {
-        MessageService::information(m_rules->saleType() != 3 ? QStringLiteral("此功能只对通卡有效")
-                                                             : NotYetProvided().message(),
-                                    MessageService::hintCaption(), this);
+        if (m_rules->saleType() != 3 || !m_s.showPackageBalance) {
+            MessageService::information(m_rules->saleType() != 3 ? QStringLiteral("此功能只对通卡有效")
+                                                                 : NotYetProvided().message(),
+                                        MessageService::hintCaption(), this);
+            return;
+        }
+        m_s.showPackageBalance(m_rules->cardId(), this);
     });
     resetForm();
     resize(sizeHint().expandedTo(QSize(760, 560)));

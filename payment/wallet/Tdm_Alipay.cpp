@@ -270,6 +270,12 @@ void Tdm_Alipay::GetTrade(int tradeId, QString &tradeNo, double &money, QDateTim
     m_dao.GetTrade(tradeId, tradeNo, money, tradeTime);
 }
 
+int Tdm_Alipay::TradePayKind(int tradeId)
+{
+    const int kind = m_db.scalar(QStringLiteral("select intPayKind from Alipay_TradeDetails where intID=?"), {tradeId}).toInt();
+    return kind == tpkWeChatPay ? tpkWeChatPay : tpkAlipay;
+}
+
 std::optional<double> Tdm_Alipay::DiscountRate()
 {
     QSqlQuery q = m_db.query(QStringLiteral("select decDiscountRate from Alipay_CouponSet where intCate=1 "

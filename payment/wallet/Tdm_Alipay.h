@@ -131,6 +131,8 @@ public:
     void MarkRefunded(int tradeId, int handle);
     // The local trade: number, amount and time.
     void GetTrade(int tradeId, QString &tradeNo, double &money, QDateTime &tradeTime);
+    // The local trade's wallet (a row without one is an Alipay trade).
+    int TradePayKind(int tradeId);
 
     // The shop's whole-order discount rate (none without such a coupon) and
     // its single-item vouchers in stored order.
