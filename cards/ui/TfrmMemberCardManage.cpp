@@ -1,5 +1,7 @@
 #include "TfrmMemberCardManage.h"
 
+#include "devices/ui/Tfram_MemberCardNO.h"
+
 #include "TfrmAddToSaveMoneyBill.h"
 #include "TfrmCardBillList.h"
 #include "TfrmMemberCardManageList.h"
@@ -93,8 +95,13 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
 
     auto *find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral("卡号"), this));
-    m_cardNo = new QLineEdit(this);
-    find->addWidget(m_cardNo, 2);
+    // The number is typed, or read from a card laid on the reader or from
+    // the visual-card printer; the card's password is asked here below.
+    m_cardNoBox = new Tfram_MemberCardNO(this);
+    m_cardNoBox->EnterAsTab = false;
+    m_cardNoBox->Init(Tfram_MemberCardNO::NumberOnly, 0);
+    m_cardNo = m_cardNoBox->C_CardNO;
+    find->addWidget(m_cardNoBox, 2);
     find->addWidget(new QLabel(QStringLiteral("密码"), this));
     m_password = secretEdit(this);
     find->addWidget(m_password, 1);
@@ -142,6 +149,11 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         }
         showCard();
     });
+    // A card read from a device is taken as a typed and committed number.
+    m_cardNoBox->OnAfterInsertCard = [this](bool read) {
+        if (read)
+            emit m_cardNo->editingFinished();
+    };
     connect(m_pick, &QPushButton::clicked, this, [this] {
         MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
     });

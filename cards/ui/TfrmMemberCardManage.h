@@ -82,6 +82,7 @@ private:
     bool m_running = false;
 
     QTabWidget *m_tabs = nullptr;
+    class Tfram_MemberCardNO *m_cardNoBox = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLineEdit *m_password = nullptr;
     QPushButton *m_verify = nullptr;
