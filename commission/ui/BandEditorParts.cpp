@@ -1,5 +1,9 @@
 #include "BandEditorParts.h"
 
+#include "Tfm_SetKeyCorrelate.h"
+
+#include "commission/TurnoverCategoryGroups.h"
+
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "data_access/PickList.h"
@@ -85,6 +89,42 @@ void BandEditorParts::FillJobs(QComboBox *box, Tdm_DAO &dao)
     for (const PickItem &job : jobs)
         box->addItem(job.text, job.id);
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
+BandEditorParts::OwnerBar BandEditorParts::MakeOwnerBar(const QString &jobCaption, const QString &employeeCaption,
+                                                       QWidget *parent)
+{
+    OwnerBar bar;
+    bar.jobs = new QComboBox(parent);
+    bar.jobs->setMinimumWidth(150);
+    bar.employees = new QComboBox(parent);
+    bar.employees->setMinimumWidth(150);
+    bar.groups = new QPushButton(QStringLiteral("设置业绩类别"), parent);
+    bar.layout = new QHBoxLayout;
+    bar.layout->addWidget(new QLabel(jobCaption, parent));
+    bar.layout->addWidget(bar.jobs);
+    bar.layout->addWidget(new QLabel(employeeCaption, parent));
+    bar.layout->addWidget(bar.employees);
+    bar.layout->addStretch(1);
+    bar.layout->addWidget(bar.groups);
+    return bar;
+}
+
+bool BandEditorParts::EditGroups(DbConnection &db, Tdm_DAO &dao, QWidget *parent)
+{
+    TurnoverCategoryGroups groups(db, dao);
+    return Tfm_SetKeyCorrelate::Execute(QStringLiteral("设置员工业绩分类"), groups.Groups(), groups.UngroupedItems(),
+                                        groups.Callbacks(), parent);
+}
+
+QString BandEditorParts::ComponentTitle(int component, bool distSpecify)
+{
+    if (component == 0)
+        return QStringLiteral("扣除成本率 %");
+    const QString kind = component == 1 || component == 3 ? QStringLiteral("提成率 %") : QStringLiteral("固定提成");
+    if (component <= 2)
+        return (distSpecify ? QStringLiteral("非指定客|") : QString()) + kind;
+    return QStringLiteral("指定客|") + kind;
 }
 
 void BandEditorParts::FillEmployees(QComboBox *box, Tdm_DAO &dao, int jobId)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -45,6 +46,21 @@ public:
     // A typed cell: empty is nothing, anything else must be a number.
     static std::optional<double> Entry(const QString &text);
     static void FillJobs(QComboBox *box, Tdm_DAO &dao);
+    // The job and employee boxes under their captions, and "设置业绩类别"
+    // at the far end.
+    struct OwnerBar
+    {
+        QHBoxLayout *layout = nullptr;
+        QComboBox *jobs = nullptr;
+        QComboBox *employees = nullptr;
+        QPushButton *groups = nullptr;
+    };
+    static OwnerBar MakeOwnerBar(const QString &jobCaption, const QString &employeeCaption, QWidget *parent);
+    // "设置员工业绩分类"; true when the groups were saved.
+    static bool EditGroups(DbConnection &db, Tdm_DAO &dao, QWidget *parent);
+    // The caption of one value of a band: cost rate, then rate and fixed
+    // amount for other clients, then for designated ones; "|" between levels.
+    static QString ComponentTitle(int component, bool distSpecify);
     // "工种所属员工" (0: the job itself) and the job's employees.
     static void FillEmployees(QComboBox *box, Tdm_DAO &dao, int jobId);
     // The category pages: the statistics categories, else service and

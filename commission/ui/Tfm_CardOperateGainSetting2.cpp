@@ -1,5 +1,6 @@
 #include "Tfm_CardOperateGainSetting2.h"
 
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
 
 #include "core/gui/MessageService.h"
@@ -47,18 +48,11 @@ Tfm_CardOperateGainSetting2::Tfm_CardOperateGainSetting2(DbConnection &db, Tdm_D
     tabMode->addTab(QStringLiteral("1.工种提成"));
     tabMode->addTab(QStringLiteral("2.员工提成"));
 
-    pnlJobFilter = new QGroupBox(QStringLiteral("工种过滤"), this);
-    cmbJobFilter = new QComboBox(pnlJobFilter);
-    auto *filterLayout = new QHBoxLayout(pnlJobFilter);
-    filterLayout->addWidget(cmbJobFilter);
+    const EditorGridParts::JobFilter jobFilter = EditorGridParts::MakeJobFilter(this);
+    pnlJobFilter = jobFilter.box;
+    cmbJobFilter = jobFilter.jobs;
 
-    grdOwners = new QTableWidget(0, 2, this);
-    grdOwners->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdOwners->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdOwners->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdOwners->verticalHeader()->hide();
-    grdOwners->horizontalHeader()->setStretchLastSection(true);
-    grdOwners->setMinimumWidth(220);
+    grdOwners = EditorGridParts::MakePickGrid(2, 220, this);
 
     grdCardTypes = new QTableWidget(0, 7, this);
     grdCardTypes->setHorizontalHeaderLabels(RuleGridText::Titles(kCardTypeTitles));
@@ -158,9 +152,7 @@ void Tfm_CardOperateGainSetting2::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     actInitialise->setEnabled(!readOnly);
-    grdCardTypes->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                 | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdCardTypes, readOnly);
 }
 
 void Tfm_CardOperateGainSetting2::SetEmployeeMode(bool employeeMode)

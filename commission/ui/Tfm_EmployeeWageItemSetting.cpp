@@ -1,5 +1,6 @@
 #include "Tfm_EmployeeWageItemSetting.h"
 
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
 
 #include "core/gui/MessageService.h"
@@ -109,9 +110,7 @@ void Tfm_EmployeeWageItemSetting::LoadGrid()
 void Tfm_EmployeeWageItemSetting::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    grdAmounts->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                               | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdAmounts, readOnly);
 }
 
 void Tfm_EmployeeWageItemSetting::SetMode(int mode)

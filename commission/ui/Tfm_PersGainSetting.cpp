@@ -1,5 +1,6 @@
 #include "Tfm_PersGainSetting.h"
 
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
 
 #include "core/gui/MessageService.h"
@@ -67,17 +68,10 @@ Tfm_PersGainSetting::Tfm_PersGainSetting(DbConnection &db, Tdm_DAO &dao, Options
     tabPage = new QTabBar(this);
     tabPage->addTab(QStringLiteral("1.工种提成"));
     tabPage->addTab(QStringLiteral("2.员工提成"));
-    pnlJobFilter = new QGroupBox(QStringLiteral("工种过滤"), this);
-    cmbJobFilter = new QComboBox(pnlJobFilter);
-    auto *jobFilterLayout = new QHBoxLayout(pnlJobFilter);
-    jobFilterLayout->addWidget(cmbJobFilter);
-    grdOwners = new QTableWidget(0, 2, this);
-    grdOwners->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdOwners->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdOwners->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdOwners->verticalHeader()->hide();
-    grdOwners->horizontalHeader()->setStretchLastSection(true);
-    grdOwners->setMinimumWidth(230);
+    const EditorGridParts::JobFilter jobFilter = EditorGridParts::MakeJobFilter(this);
+    pnlJobFilter = jobFilter.box;
+    cmbJobFilter = jobFilter.jobs;
+    grdOwners = EditorGridParts::MakePickGrid(2, 230, this);
 
     tabItems = new QTabBar(this);
     tabItems->addTab(QStringLiteral("1.服务项目提成"));
@@ -225,9 +219,7 @@ void Tfm_PersGainSetting::SetReadOnly(bool readOnly)
     m_readOnly = readOnly;
     actInitialiseGains->setEnabled(!readOnly);
     actInitialiseTurnover->setEnabled(!readOnly);
-    grdItems->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                             | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdItems, readOnly);
 }
 
 void Tfm_PersGainSetting::SetMode(int mode)

@@ -1,6 +1,7 @@
 #include "Tfm_PersGainTurnoverSetting.h"
 
 #include "BandEditorParts.h"
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
 
 #include "core/gui/MessageService.h"
@@ -129,9 +130,7 @@ void Tfm_PersGainTurnoverSetting::Load()
 void Tfm_PersGainTurnoverSetting::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    grdValues->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                              | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdValues, readOnly);
     setControls();
 }
 

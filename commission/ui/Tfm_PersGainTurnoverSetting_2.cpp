@@ -1,10 +1,9 @@
 #include "Tfm_PersGainTurnoverSetting_2.h"
 
 #include "BandEditorParts.h"
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
-#include "Tfm_SetKeyCorrelate.h"
 
-#include "commission/TurnoverCategoryGroups.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
@@ -43,18 +42,11 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
     setWindowTitle(QStringLiteral("员工(工种)区分项目类别营业额提成设置"));
     resize(1100, 600);
 
-    cmbJob = new QComboBox(this);
-    cmbJob->setMinimumWidth(150);
-    cmbEmployee = new QComboBox(this);
-    cmbEmployee->setMinimumWidth(150);
-    btnGroups = new QPushButton(QStringLiteral("设置业绩类别"), this);
-    auto *owners = new QHBoxLayout;
-    owners->addWidget(new QLabel(QStringLiteral("选择工种"), this));
-    owners->addWidget(cmbJob);
-    owners->addWidget(new QLabel(QStringLiteral("选择员工"), this));
-    owners->addWidget(cmbEmployee);
-    owners->addStretch(1);
-    owners->addWidget(btnGroups);
+    const BandEditorParts::OwnerBar owners = BandEditorParts::MakeOwnerBar(QStringLiteral("选择工种"),
+                                                                           QStringLiteral("选择员工"), this);
+    cmbJob = owners.jobs;
+    cmbEmployee = owners.employees;
+    btnGroups = owners.groups;
 
     const BandEditorParts::BandLimits limits = BandEditorParts::MakeBandLimits(this);
     edtLower = limits.lower;
@@ -72,7 +64,7 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
     chkSync = new QCheckBox(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"),
                             this);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(owners);
+    layout->addLayout(owners.layout);
     layout->addWidget(limits.box);
     layout->addWidget(tabCategory);
     layout->addWidget(grdValues, 1);
@@ -125,9 +117,7 @@ void Tfm_PersGainTurnoverSetting_2::Load()
 void Tfm_PersGainTurnoverSetting_2::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    grdValues->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                              | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdValues, readOnly);
     setControls();
 }
 
@@ -165,17 +155,8 @@ void Tfm_PersGainTurnoverSetting_2::buildGrid()
             const QString bill = !m_distBillKind ? QString()
                                  : group == 1    ? QStringLiteral("|非划卡")
                                                  : QStringLiteral("|划卡");
-            for (int c = 0; c < Components(); ++c) {
-                QString suffix;
-                if (c == 0)
-                    suffix = QStringLiteral("|扣除成本率 %");
-                else if (c <= 2)
-                    suffix = (m_distSpecify ? QStringLiteral("|非指定客") : QString())
-                             + (c == 1 ? QStringLiteral("|提成率 %") : QStringLiteral("|固定提成"));
-                else
-                    suffix = QStringLiteral("|指定客") + (c == 3 ? QStringLiteral("|提成率 %") : QStringLiteral("|固定提成"));
-                titles << limits + bill + suffix;
-            }
+            for (int c = 0; c < Components(); ++c)
+                titles << limits + bill + QLatin1Char('|') + BandEditorParts::ComponentTitle(c, m_distSpecify);
         }
     }
     for (QString &t : titles)
@@ -256,9 +237,7 @@ void Tfm_PersGainTurnoverSetting_2::BitBtn1Click()
 {
     if (m_readOnly)
         return;
-    TurnoverCategoryGroups groups(m_db, m_dao);
-    if (Tfm_SetKeyCorrelate::Execute(QStringLiteral("设置员工业绩分类"), groups.Groups(), groups.UngroupedItems(),
-                                     groups.Callbacks(), this))
+    if (BandEditorParts::EditGroups(m_db, m_dao, this))
         Load();
 }
 

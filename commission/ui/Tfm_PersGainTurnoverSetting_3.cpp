@@ -1,10 +1,9 @@
 #include "Tfm_PersGainTurnoverSetting_3.h"
 
 #include "BandEditorParts.h"
+#include "EditorGridParts.h"
 #include "RuleGridText.h"
-#include "Tfm_SetKeyCorrelate.h"
 
-#include "commission/TurnoverCategoryGroups.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
@@ -60,31 +59,18 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     actInitialiseMoney = special->addAction(QStringLiteral("初始化金额业绩分段提成设置"));
     actInitialiseCount = special->addAction(QStringLiteral("初始化客数业绩分段提成设置"));
 
-    cmbJob = new QComboBox(this);
-    cmbJob->setMinimumWidth(150);
-    cmbEmployee = new QComboBox(this);
-    cmbEmployee->setMinimumWidth(150);
-    btnGroups = new QPushButton(QStringLiteral("设置业绩类别"), this);
-    auto *owners = new QHBoxLayout;
-    owners->addWidget(new QLabel(QStringLiteral("提成工种"), this));
-    owners->addWidget(cmbJob);
-    owners->addWidget(new QLabel(QStringLiteral("提成员工"), this));
-    owners->addWidget(cmbEmployee);
-    owners->addStretch(1);
-    owners->addWidget(btnGroups);
+    const BandEditorParts::OwnerBar owners = BandEditorParts::MakeOwnerBar(QStringLiteral("提成工种"),
+                                                                           QStringLiteral("提成员工"), this);
+    cmbJob = owners.jobs;
+    cmbEmployee = owners.employees;
+    btnGroups = owners.groups;
 
     tabTurnoverMode = new QTabBar(this);
     tabTurnoverMode->addTab(QStringLiteral("1.金额业绩分段提成设置"));
     tabTurnoverMode->addTab(QStringLiteral("2.客数业绩分段提成设置"));
 
     tabCategory = new QTabBar(this);
-    grdCategories = new QTableWidget(0, 2, this);
-    grdCategories->verticalHeader()->hide();
-    grdCategories->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCategories->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCategories->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdCategories->horizontalHeader()->setStretchLastSection(true);
-    grdCategories->setMinimumWidth(230);
+    grdCategories = EditorGridParts::MakePickGrid(2, 230, this);
 
     edtLower = new QLineEdit(QStringLiteral("0"), this);
     edtUpper = new QLineEdit(QStringLiteral("0"), this);
@@ -123,7 +109,7 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     body->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
-    layout->addLayout(owners);
+    layout->addLayout(owners.layout);
     layout->addWidget(tabTurnoverMode);
     layout->addLayout(body, 1);
     layout->addLayout(syncLine);
@@ -187,15 +173,8 @@ void Tfm_PersGainTurnoverSetting_3::applyColumns()
     QStringList titles{QStringLiteral("序号"), QString()};
     for (int t = 1; t <= 10; ++t) {
         const int component = (t - 1) % 5;
-        QString title = m_distBillKind ? (t > 5 ? QStringLiteral("划卡|") : QStringLiteral("非划卡|")) : QString();
-        if (component == 0)
-            title += QStringLiteral("扣除成本率 %");
-        else if (component <= 2)
-            title += (m_distSpecify ? QStringLiteral("非指定客|") : QString())
-                     + (component == 1 ? QStringLiteral("提成率 %") : QStringLiteral("固定提成"));
-        else
-            title += QStringLiteral("指定客|") + (component == 3 ? QStringLiteral("提成率 %") : QStringLiteral("固定提成"));
-        titles << RuleGridText::Title(title);
+        const QString bill = m_distBillKind ? (t > 5 ? QStringLiteral("划卡|") : QStringLiteral("非划卡|")) : QString();
+        titles << RuleGridText::Title(bill + BandEditorParts::ComponentTitle(component, m_distSpecify));
     }
     const QString band = grdBands->horizontalHeaderItem(1) ? grdBands->horizontalHeaderItem(1)->text() : QString();
     grdBands->setHorizontalHeaderLabels(titles);
@@ -212,9 +191,7 @@ void Tfm_PersGainTurnoverSetting_3::SetReadOnly(bool readOnly)
     m_readOnly = readOnly;
     actInitialiseMoney->setEnabled(!readOnly);
     actInitialiseCount->setEnabled(!readOnly);
-    grdBands->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                             | QAbstractItemView::AnyKeyPressed);
+    EditorGridParts::SetValuesEditable(grdBands, readOnly);
     setControls();
 }
 
@@ -351,9 +328,7 @@ void Tfm_PersGainTurnoverSetting_3::BitBtn1Click()
 {
     if (m_readOnly)
         return;
-    TurnoverCategoryGroups groups(m_db, m_dao);
-    if (Tfm_SetKeyCorrelate::Execute(QStringLiteral("设置员工业绩分类"), groups.Groups(), groups.UngroupedItems(),
-                                     groups.Callbacks(), this))
+    if (BandEditorParts::EditGroups(m_db, m_dao, this))
         Load();
 }
 

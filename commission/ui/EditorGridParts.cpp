@@ -1,0 +1,40 @@
+#include "EditorGridParts.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace quellix {
+
+void EditorGridParts::SetValuesEditable(QTableWidget *grid, bool readOnly)
+{
+    grid->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed);
+}
+
+QTableWidget *EditorGridParts::MakePickGrid(int columns, int minimumWidth, QWidget *parent)
+{
+    auto *grid = new QTableWidget(0, columns, parent);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setMinimumWidth(minimumWidth);
+    return grid;
+}
+
+EditorGridParts::JobFilter EditorGridParts::MakeJobFilter(QWidget *parent)
+{
+    JobFilter filter;
+    filter.box = new QGroupBox(QStringLiteral("工种过滤"), parent);
+    filter.jobs = new QComboBox(filter.box);
+    auto *layout = new QHBoxLayout(filter.box);
+    layout->addWidget(filter.jobs);
+    return filter;
+}
+
+} // namespace quellix
