@@ -4,6 +4,7 @@
 
 #include "commission/TurnoverCategoryGroups.h"
 
+#include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "data_access/PickList.h"
@@ -64,6 +65,13 @@ BandEditorParts::BandLimits BandEditorParts::MakeBandLimits(QWidget *parent)
     layout->addWidget(parts.remove);
     layout->addStretch(1);
     return parts;
+}
+
+bool BandEditorParts::ConfirmBandDelete(QWidget *parent)
+{
+    return MessageService::question(QStringLiteral("确定删除该营业额提成区段以及已设定的该区段的所有提成参数 ?"),
+                                    MessageService::hintCaption(), MessageService::Buttons::YesNo, parent)
+           == MessageService::Answer::Yes;
 }
 
 void BandEditorParts::FillBandBox(QComboBox *box, const QList<TurnoverBandRules::Band> &bands)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QTableWidget>
+
 class QComboBox;
 class QGroupBox;
-class QTableWidget;
 class QWidget;
 
 namespace quellix {
@@ -26,6 +27,25 @@ public:
         QComboBox *jobs = nullptr;
     };
     static JobFilter MakeJobFilter(QWidget *parent);
+    // One row per job or employee: the code carrying the id, then the name;
+    // the first row chosen.
+    template <typename Owners>
+    static void FillOwners(QTableWidget *grid, bool employeePage, const Owners &owners)
+    {
+        grid->setRowCount(0);
+        grid->setHorizontalHeaderLabels(
+            {QStringLiteral("编号"), employeePage ? QStringLiteral("员工姓名") : QStringLiteral("工种名")});
+        for (const auto &owner : owners) {
+            const int row = grid->rowCount();
+            grid->insertRow(row);
+            auto *code = new QTableWidgetItem(owner.code);
+            code->setData(Qt::UserRole, owner.id);
+            grid->setItem(row, 0, code);
+            grid->setItem(row, 1, new QTableWidgetItem(owner.name));
+        }
+        if (grid->rowCount() > 0)
+            grid->setCurrentCell(0, 0);
+    }
 };
 
 } // namespace quellix

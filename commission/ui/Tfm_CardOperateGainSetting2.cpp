@@ -176,19 +176,7 @@ void Tfm_CardOperateGainSetting2::fillOwners()
         = employeeMode ? m_rules.Employees(cmbJobFilter->currentData().toInt()) : m_rules.Jobs();
     const bool wasLoaded = m_loaded;
     m_loaded = false;
-    grdOwners->setRowCount(0);
-    grdOwners->setHorizontalHeaderLabels(
-        {QStringLiteral("编号"), employeeMode ? QStringLiteral("员工姓名") : QStringLiteral("工种名")});
-    for (const auto &owner : owners) {
-        const int row = grdOwners->rowCount();
-        grdOwners->insertRow(row);
-        auto *code = new QTableWidgetItem(owner.code);
-        code->setData(Qt::UserRole, owner.id);
-        grdOwners->setItem(row, 0, code);
-        grdOwners->setItem(row, 1, new QTableWidgetItem(owner.name));
-    }
-    if (grdOwners->rowCount() > 0)
-        grdOwners->setCurrentCell(0, 0);
+    EditorGridParts::FillOwners(grdOwners, employeeMode, owners);
     m_loaded = wasLoaded;
     if (m_loaded)
         redraw();

@@ -275,19 +275,7 @@ void Tfm_PersGainSetting::fillOwners()
                              [](const RuleOwners::Owner &a, const RuleOwners::Owner &b) { return a.code < b.code; });
         }
     }
-    grdOwners->setRowCount(0);
-    grdOwners->setHorizontalHeaderLabels(
-        {QStringLiteral("编号"), employeePage ? QStringLiteral("员工姓名") : QStringLiteral("工种名")});
-    for (const auto &owner : owners) {
-        const int row = grdOwners->rowCount();
-        grdOwners->insertRow(row);
-        auto *code = new QTableWidgetItem(owner.code);
-        code->setData(Qt::UserRole, owner.id);
-        grdOwners->setItem(row, 0, code);
-        grdOwners->setItem(row, 1, new QTableWidgetItem(owner.name));
-    }
-    if (grdOwners->rowCount() > 0)
-        grdOwners->setCurrentCell(0, 0);
+    EditorGridParts::FillOwners(grdOwners, employeePage, owners);
     // Nothing to set rules for: nothing to filter or edit either.
     const bool any = grdOwners->rowCount() > 0;
     cmbCategory->setEnabled(any);

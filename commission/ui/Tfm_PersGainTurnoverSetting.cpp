@@ -233,9 +233,7 @@ void Tfm_PersGainTurnoverSetting::Btn_DeleteSectionClick()
 {
     if (m_readOnly || cmbBands->currentIndex() < 0)
         return;
-    if (MessageService::question(QStringLiteral("确定删除该营业额提成区段以及已设定的该区段的所有提成参数 ?"),
-                                 MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-        != MessageService::Answer::Yes)
+    if (!BandEditorParts::ConfirmBandDelete(this))
         return;
     m_rules.DeleteBand(cmbBands->currentData().toInt());
     fillBandBox();

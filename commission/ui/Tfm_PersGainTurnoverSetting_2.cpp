@@ -222,9 +222,7 @@ void Tfm_PersGainTurnoverSetting_2::Btn_DeleteSectionClick()
     const int index = cmbBands->currentData().toInt();
     if (m_readOnly || cmbBands->currentIndex() < 0 || index >= m_bands.size())
         return;
-    if (MessageService::question(QStringLiteral("确定删除该营业额提成区段以及已设定的该区段的所有提成参数 ?"),
-                                 MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-        != MessageService::Answer::Yes)
+    if (!BandEditorParts::ConfirmBandDelete(this))
         return;
     const TurnoverBandRules::Band band = m_bands.takeAt(index);
     m_dao.DeleteTurnoverBand(cmbJob->currentData().toInt(), band.begin, band.end);
