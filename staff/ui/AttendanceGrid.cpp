@@ -120,4 +120,29 @@ QWidget *AttendanceGrid::MakeProgressPanel(QWidget *parent, QProgressBar *&bar)
     return panel;
 }
 
+void AttendanceGrid::ShowEmployeesInProgress(QWidget *panel, QProgressBar *bar, QTableWidget *grid,
+                                             const QList<AttendanceStore::Employee> &employees,
+                                             const QStringList &titles, int blank, int classWidth,
+                                             const std::function<void()> &paint)
+{
+    panel->show();
+    bar->setRange(0, int(titles.size()));
+    bar->setValue(0);
+    grid->setUpdatesEnabled(false);
+    ShowEmployees(grid, employees, titles, blank, classWidth);
+    bar->setValue(int(titles.size()));
+    paint();
+    grid->setUpdatesEnabled(true);
+    panel->hide();
+}
+
+QList<AttendanceStore::Employee> AttendanceGrid::OfJob(const QList<AttendanceStore::Employee> &employees, int jobId)
+{
+    QList<AttendanceStore::Employee> shown;
+    for (const AttendanceStore::Employee &e : employees)
+        if (jobId == 0 || e.jobId == jobId)
+            shown << e;
+    return shown;
+}
+
 } // namespace quellix

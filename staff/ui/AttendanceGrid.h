@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QProgressBar;
 class QTableWidget;
@@ -45,6 +47,13 @@ public:
                               const QStringList &titles, int blank, int classWidth);
     // The "初始化进度" panel shown while many columns are made.
     static QWidget *MakeProgressPanel(QWidget *parent, QProgressBar *&bar);
+    // ShowEmployees, then `paint` over the rows, with the grid frozen and the
+    // progress panel (from MakeProgressPanel) shown meanwhile.
+    static void ShowEmployeesInProgress(QWidget *panel, QProgressBar *bar, QTableWidget *grid,
+                                        const QList<AttendanceStore::Employee> &employees, const QStringList &titles,
+                                        int blank, int classWidth, const std::function<void()> &paint);
+    // The employees of that job, in their order; all of them for job 0.
+    static QList<AttendanceStore::Employee> OfJob(const QList<AttendanceStore::Employee> &employees, int jobId);
 };
 
 } // namespace quellix

@@ -1,13 +1,18 @@
 #include "CheckWorkListForm.h"
 
+#include "FieldNavigation.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "shell/HandlerGuard.h"
 
 #include <QAction>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
@@ -116,6 +121,59 @@ void CheckWorkListForm::mnuDelClick()
     deleteRow(id);
     Reload();
     MessageService::information(QStringLiteral("删除成功！"), MessageService::hintCaption(), this);
+}
+
+// ---------------------------------------------------------------------------
+
+CheckWorkEditor::CheckWorkEditor(int mode, const QString &caption, const QString &defaultTitle, QWidget *parent)
+    : QDialog(parent), m_mode(mode)
+{
+    setWindowTitle(caption.isEmpty() ? defaultTitle : caption);
+    m_showNo = new QSpinBox(this);
+    m_showNo->setRange(0, 99999);
+    m_name = new QLineEdit(this);
+}
+
+void CheckWorkEditor::LayOut(const QString &heading, const QString &nameLabel,
+                             std::initializer_list<std::pair<QString, QWidget *>> rows)
+{
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("序号"), m_showNo);
+    form->addRow(nameLabel, m_name);
+    auto *navigation = new FieldNavigation(this);
+    navigation->watch(m_showNo);
+    navigation->watch(m_name);
+    for (const auto &[label, field] : rows) {
+        form->addRow(label, field);
+        navigation->watch(field);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    if (!heading.isEmpty()) {
+        auto *title = new QLabel(heading, this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        layout->addWidget(title);
+    }
+    layout->addLayout(form);
+    layout->addLayout(CheckWorkListForm::ButtonRow(this, {
+                                                        {QStringLiteral("确定(&O)"), [this] { BtnOKClick(); }},
+                                                        {QStringLiteral("应用(&A)"), [this] { BtnApplyClick(); }},
+                                                        {QStringLiteral("取消(&C)"), nullptr}}));
+}
+
+void CheckWorkEditor::BtnOKClick()
+{
+    if (save())
+        accept();
+}
+
+void CheckWorkEditor::BtnApplyClick()
+{
+    if (!save() || m_mode != 1)
+        return;
+    clear();
 }
 
 } // namespace quellix

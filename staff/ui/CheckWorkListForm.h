@@ -9,8 +9,10 @@
 #include <memory>
 
 class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QSpinBox;
 class QTableView;
 class QToolBar;
 
@@ -68,6 +70,35 @@ private:
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_menu = nullptr;
     QToolBar *m_toolBar = nullptr;
+};
+
+// The frame the check-work editors share: a display number and a name over
+// the editor's own rows, then 确定, 应用 and 取消. Mode 1 is a new record
+// (应用 keeps the dialog open over a blank one), mode 2 an edit.
+class CheckWorkEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    void BtnOKClick();
+    void BtnApplyClick();
+    QSpinBox *ShowNoEdit() const { return m_showNo; }
+    QLineEdit *NameEdit() const { return m_name; }
+
+protected:
+    // The title is `caption`, or `defaultTitle` when it is empty.
+    CheckWorkEditor(int mode, const QString &caption, const QString &defaultTitle, QWidget *parent);
+    // Lays the rows out (序号, then the name under `nameLabel`, then `rows`),
+    // with the bold `heading` above them when given, and the buttons below.
+    void LayOut(const QString &heading, const QString &nameLabel,
+                std::initializer_list<std::pair<QString, QWidget *>> rows);
+    // Checks and stores the record shown; false (after saying why) when refused.
+    virtual bool save() = 0;
+    // Shows a blank record for the next one.
+    virtual void clear() = 0;
+
+    int m_mode;
+    QSpinBox *m_showNo = nullptr;
+    QLineEdit *m_name = nullptr;
 };
 
 } // namespace quellix

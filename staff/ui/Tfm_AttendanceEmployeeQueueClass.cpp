@@ -153,11 +153,7 @@ void Tfm_AttendanceEmployeeQueueClass::SetMode(int mode)
 void Tfm_AttendanceEmployeeQueueClass::reloadView()
 {
     m_month->Load(ComboBox_Month->currentText(), m_mode == 2 ? ComboBox_Class->currentData().toInt() : 0);
-    const int jobId = ComboBox_PersCategory->currentData().toInt();
-    m_shown.clear();
-    for (const AttendanceStore::Employee &e : m_month->Employees())
-        if (jobId == 0 || e.jobId == jobId)
-            m_shown << e;
+    m_shown = AttendanceGrid::OfJob(m_month->Employees(), ComboBox_PersCategory->currentData().toInt());
 
     QStringList titles{AttendanceGrid::Title(QStringLiteral("员工|编号")), AttendanceGrid::Title(QStringLiteral("员工|姓名"))};
     const QList<AttendanceStore::ShiftClass> &classes = m_month->Classes();
@@ -170,16 +166,9 @@ void Tfm_AttendanceEmployeeQueueClass::reloadView()
             titles << AttendanceGrid::DayTitle(d.date, classes.at(d.classIndex).name);
     }
     // Many columns: the progress shows while they are made.
-    Panel_Ready->show();
-    ProgressBar_Ready->setRange(0, int(titles.size()));
-    ProgressBar_Ready->setValue(0);
-    DBGridEh_QueueClass->setUpdatesEnabled(false);
-    AttendanceGrid::ShowEmployees(DBGridEh_QueueClass, m_shown, titles, m_mode == 2 ? 1 : 0,
-                                  (m_mode == 1 && classes.size() == 1) ? 60 : 36);
-    ProgressBar_Ready->setValue(int(titles.size()));
-    paintCells();
-    DBGridEh_QueueClass->setUpdatesEnabled(true);
-    Panel_Ready->hide();
+    AttendanceGrid::ShowEmployeesInProgress(Panel_Ready, ProgressBar_Ready, DBGridEh_QueueClass, m_shown, titles,
+                                            m_mode == 2 ? 1 : 0, (m_mode == 1 && classes.size() == 1) ? 60 : 36,
+                                            [this] { paintCells(); });
 
     m_monthFilters->setVisible(m_mode == 2);
     m_legend1->setVisible(m_mode == 1);

@@ -183,25 +183,14 @@ void Tfm_EmployeeMonthAttentanceSheet::showView()
 void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
 {
     m_month->Load(ComboBox_Month->currentText(), ComboBox_Class->currentData().toInt());
-    const int jobId = ComboBox_PersCategory->currentData().toInt();
-    m_shown.clear();
-    for (const AttendanceStore::Employee &e : m_month->Employees())
-        if (jobId == 0 || e.jobId == jobId)
-            m_shown << e;
+    m_shown = AttendanceGrid::OfJob(m_month->Employees(), ComboBox_PersCategory->currentData().toInt());
     QStringList titles{AttendanceGrid::Title(QStringLiteral("员工|编号")), AttendanceGrid::Title(QStringLiteral("员工|姓名")),
                        AttendanceGrid::Title(QStringLiteral("日|周|班次"))};
     for (const AttendanceMonth::ClassDay &d : m_month->ClassDays())
         titles << AttendanceGrid::DayTitle(d.date, m_month->Classes().at(d.classIndex).name);
     // Many columns: the progress shows while they are made.
-    Panel_Ready->show();
-    ProgressBar_Ready->setRange(0, int(titles.size()));
-    ProgressBar_Ready->setValue(0);
-    DBGridEh_QueueClass->setUpdatesEnabled(false);
-    AttendanceGrid::ShowEmployees(DBGridEh_QueueClass, m_shown, titles, 1, 36);
-    ProgressBar_Ready->setValue(int(titles.size()));
-    paintSheet();
-    DBGridEh_QueueClass->setUpdatesEnabled(true);
-    Panel_Ready->hide();
+    AttendanceGrid::ShowEmployeesInProgress(Panel_Ready, ProgressBar_Ready, DBGridEh_QueueClass, m_shown, titles, 1, 36,
+                                            [this] { paintSheet(); });
 }
 
 void Tfm_EmployeeMonthAttentanceSheet::paintSheet()

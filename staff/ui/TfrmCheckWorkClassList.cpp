@@ -1,15 +1,10 @@
 #include "TfrmCheckWorkClassList.h"
 
-#include "FieldNavigation.h"
 #include "core/gui/MessageService.h"
 #include "shell/HandlerGuard.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace quellix {
 
@@ -52,33 +47,16 @@ void TfrmCheckWorkClassList::deleteRow(int id) { m_store.DeleteShift(id); }
 
 TfrmCheckWorkClassEdit::TfrmCheckWorkClassEdit(CheckWorkStore &store, int mode, int id, const QString &caption,
                                                QWidget *parent)
-    : QDialog(parent), m_store(store), m_mode(mode)
+    : CheckWorkEditor(mode, caption, QStringLiteral("班次设置"), parent), m_store(store)
 {
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("班次设置") : caption);
     if (mode == 2)
         m_shift = m_store.LoadShift(id);
-    m_showNo = new QSpinBox(this);
-    m_showNo->setRange(0, 99999);
-    m_name = new QLineEdit(this);
     m_begin = new QLineEdit(this);
     m_end = new QLineEdit(this);
     for (QLineEdit *t : {m_begin, m_end})
         t->setPlaceholderText(QStringLiteral("HH:mm:ss"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("序号"), m_showNo);
-    form->addRow(QStringLiteral("班次"), m_name);
-    form->addRow(QStringLiteral("上班时间"), m_begin);
-    form->addRow(QStringLiteral("下班时间"), m_end);
-    auto *navigation = new FieldNavigation(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_showNo, m_name, m_begin, m_end})
-        navigation->watch(w);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(CheckWorkListForm::ButtonRow(this, {
-                                                        {QStringLiteral("确定(&O)"), [this] { BtnOKClick(); }},
-                                                        {QStringLiteral("应用(&A)"), [this] { BtnApplyClick(); }},
-                                                        {QStringLiteral("取消(&C)"), nullptr}}));
+    LayOut(QString(), QStringLiteral("班次"),
+           {{QStringLiteral("上班时间"), m_begin}, {QStringLiteral("下班时间"), m_end}});
     showShift();
 }
 
@@ -110,16 +88,8 @@ bool TfrmCheckWorkClassEdit::save()
     return true;
 }
 
-void TfrmCheckWorkClassEdit::BtnOKClick()
+void TfrmCheckWorkClassEdit::clear()
 {
-    if (save())
-        accept();
-}
-
-void TfrmCheckWorkClassEdit::BtnApplyClick()
-{
-    if (!save() || m_mode != 1)
-        return;
     m_shift = CheckWorkStore::Shift{};
     showShift();
 }

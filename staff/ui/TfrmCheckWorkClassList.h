@@ -3,8 +3,6 @@
 #include "CheckWorkListForm.h"
 #include "staff/CheckWorkStore.h"
 
-#include <QDialog>
-
 class QLineEdit;
 class QSpinBox;
 
@@ -28,28 +26,22 @@ private:
 };
 
 // One shift: mode 1 new, mode 2 edit.
-class TfrmCheckWorkClassEdit : public QDialog
+class TfrmCheckWorkClassEdit : public CheckWorkEditor
 {
     Q_OBJECT
 public:
     TfrmCheckWorkClassEdit(CheckWorkStore &store, int mode, int id, const QString &caption, QWidget *parent = nullptr);
 
-    void BtnOKClick();
-    void BtnApplyClick();
-    QSpinBox *ShowNoEdit() const { return m_showNo; }
-    QLineEdit *NameEdit() const { return m_name; }
     QLineEdit *BeginEdit() const { return m_begin; }
     QLineEdit *EndEdit() const { return m_end; }
 
 private:
-    bool save();
+    bool save() override;
+    void clear() override;
     void showShift();
 
     CheckWorkStore &m_store;
-    int m_mode;
     CheckWorkStore::Shift m_shift;
-    QSpinBox *m_showNo = nullptr;
-    QLineEdit *m_name = nullptr;
     QLineEdit *m_begin = nullptr;
     QLineEdit *m_end = nullptr;
 };

@@ -1,17 +1,11 @@
 #include "TfrmCheckWorkStatusList.h"
 
-#include "FieldNavigation.h"
 #include "core/gui/MessageService.h"
 #include "shell/HandlerGuard.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -57,18 +51,10 @@ void TfrmCheckWorkStatusList::deleteRow(int id) { m_store.DeleteStatus(id); }
 
 TfrmCheckWorkStatusEdit::TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode, int id, const QString &caption,
                                                  QWidget *parent)
-    : QDialog(parent), m_store(store), m_mode(mode)
+    : CheckWorkEditor(mode, caption, QStringLiteral("考勤评定"), parent), m_store(store)
 {
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("考勤评定") : caption);
     if (mode == 2)
         m_status = m_store.LoadStatus(id);
-    auto *heading = new QLabel(QStringLiteral("考勤评定设置"), this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    m_showNo = new QSpinBox(this);
-    m_showNo->setRange(0, 99999);
-    m_name = new QLineEdit(this);
     m_inOut = new QComboBox(this);
     m_inOut->addItem(QStringLiteral("特殊"), 0);
     m_inOut->addItem(QStringLiteral("上班"), 1);
@@ -78,23 +64,8 @@ TfrmCheckWorkStatusEdit::TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode
     m_property->addItem(QStringLiteral("奖励"), 1);
     m_money = new QSpinBox(this);
     m_money->setRange(0, 99999999);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("序号"), m_showNo);
-    form->addRow(QStringLiteral("考勤评定"), m_name);
-    form->addRow(QStringLiteral("考勤类型"), m_inOut);
-    form->addRow(QStringLiteral("奖惩"), m_property);
-    form->addRow(QStringLiteral("金额"), m_money);
-    auto *navigation = new FieldNavigation(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_showNo, m_name, m_inOut, m_property, m_money})
-        navigation->watch(w);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addLayout(form);
-    layout->addLayout(CheckWorkListForm::ButtonRow(this, {
-                                                        {QStringLiteral("确定(&O)"), [this] { BtnOKClick(); }},
-                                                        {QStringLiteral("应用(&A)"), [this] { BtnApplyClick(); }},
-                                                        {QStringLiteral("取消(&C)"), nullptr}}));
+    LayOut(QStringLiteral("考勤评定设置"), QStringLiteral("考勤评定"),
+           {{QStringLiteral("考勤类型"), m_inOut}, {QStringLiteral("奖惩"), m_property}, {QStringLiteral("金额"), m_money}});
     showStatus();
 }
 
@@ -127,16 +98,8 @@ bool TfrmCheckWorkStatusEdit::save()
     return true;
 }
 
-void TfrmCheckWorkStatusEdit::BtnOKClick()
+void TfrmCheckWorkStatusEdit::clear()
 {
-    if (save())
-        accept();
-}
-
-void TfrmCheckWorkStatusEdit::BtnApplyClick()
-{
-    if (!save() || m_mode != 1)
-        return;
     m_status = CheckWorkStore::Status{};
     showStatus();
 }

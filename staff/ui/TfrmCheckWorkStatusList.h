@@ -3,8 +3,6 @@
 #include "CheckWorkListForm.h"
 #include "staff/CheckWorkStore.h"
 
-#include <QDialog>
-
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -30,28 +28,23 @@ private:
 };
 
 // One evaluation: mode 1 new, mode 2 edit.
-class TfrmCheckWorkStatusEdit : public QDialog
+class TfrmCheckWorkStatusEdit : public CheckWorkEditor
 {
     Q_OBJECT
 public:
     TfrmCheckWorkStatusEdit(CheckWorkStore &store, int mode, int id, const QString &caption, QWidget *parent = nullptr);
 
-    void BtnOKClick();
-    void BtnApplyClick();
-    QLineEdit *NameEdit() const { return m_name; }
     QComboBox *InOutBox() const { return m_inOut; }
     QComboBox *PropertyBox() const { return m_property; }
     QSpinBox *MoneyEdit() const { return m_money; }
 
 private:
-    bool save();
+    bool save() override;
+    void clear() override;
     void showStatus();
 
     CheckWorkStore &m_store;
-    int m_mode;
     CheckWorkStore::Status m_status;
-    QSpinBox *m_showNo = nullptr;
-    QLineEdit *m_name = nullptr;
     QComboBox *m_inOut = nullptr;
     QComboBox *m_property = nullptr;
     QSpinBox *m_money = nullptr;
