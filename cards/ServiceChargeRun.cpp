@@ -1,6 +1,7 @@
 #include "ServiceChargeRun.h"
 
 #include "core/data/MemTable.h"
+#include "core/data/NamedRecordSet.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -12,17 +13,6 @@ namespace quellix {
 namespace {
 
 QDate serviceChargeDate(const QString &text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); }
-
-// Every row of root/name/RecordSet as a table of its own fields.
-void readServiceChargeSet(const QDomElement &root, const QString &name, MemTable &t)
-{
-    const QDomElement set = root.firstChildElement(name).firstChildElement(QStringLiteral("RecordSet"));
-    t.clearFields();
-    if (set.isNull())
-        return;
-    Tvx_XMLTools::DefineFieldsFromXml(set, t);
-    Tvx_XMLTools::LoadDataSetFromXml(set, t);
-}
 
 // A card row of the server's reply (fields it does not carry stay empty).
 ServiceChargeRun::DueCard serviceChargeCard(const MemTable &t)
@@ -67,14 +57,14 @@ void ServiceChargeRun::FindDueCards()
     m_datedCount = root.attribute(QStringLiteral("HasNextReductChargeDateCardCount")).toInt();
     MemTable t;
     m_reconciled = 0;
-    readServiceChargeSet(root, QStringLiteral("ChargedSet"), t);
+    ReadNamedRecordSet(root, QStringLiteral("ChargedSet"), t);
     for (t.first(); !t.eof(); t.next()) {
         const DueCard c = serviceChargeCard(t);
         m_s.addRecord(c.cardId, c.cardNo, c.cardType, c.memberName, c.deductDate, c.money,
                       t.asInteger(QStringLiteral("intDetailID")));
         ++m_reconciled;
     }
-    readServiceChargeSet(root, QStringLiteral("CardSet"), t);
+    ReadNamedRecordSet(root, QStringLiteral("CardSet"), t);
     m_due.clear();
     for (t.first(); !t.eof(); t.next())
         m_due.append(serviceChargeCard(t));

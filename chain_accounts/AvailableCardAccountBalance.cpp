@@ -1,6 +1,7 @@
 #include "AvailableCardAccountBalance.h"
 
 #include "core/data/MemTable.h"
+#include "core/data/NamedRecordSet.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -19,17 +20,6 @@ constexpr int kBalanceItemTable = 46; // ProductItem in the key map
 constexpr int kBalMoneyCate = 1, kBalTimeCate = 3, kBalExtraCate = 4, kBalPointsCate = 5, kBalPresentCate = 6;
 
 QString balancePackageRefusal() { return QStringLiteral("因当前套餐已作废或已过期不能进行当前操作"); }
-
-// Every record of the record set under root/name as a table of its own fields.
-void readBalanceSet(const QDomElement &root, const QString &name, MemTable &t)
-{
-    const QDomElement set = root.firstChildElement(name).firstChildElement(QStringLiteral("RecordSet"));
-    t.clearFields();
-    if (set.isNull())
-        return;
-    Tvx_XMLTools::DefineFieldsFromXml(set, t);
-    Tvx_XMLTools::LoadDataSetFromXml(set, t);
-}
 
 double balanceNum(const MemTable &t, const char *field)
 {
@@ -120,7 +110,7 @@ void AvailableCardAccountBalance::FetchSynthesis(bool first)
     const QDomElement root = reply.documentElement();
     MemTable t;
     if (first) {
-        readBalanceSet(root, QStringLiteral("PackageSet"), t);
+        ReadNamedRecordSet(root, QStringLiteral("PackageSet"), t);
         m_packages.clear();
         for (t.first(); !t.eof(); t.next()) {
             const int id = t.hasField(QStringLiteral("intID")) ? balanceInt(t, "intID") : balanceInt(t, "intPackageID");
@@ -149,7 +139,7 @@ void AvailableCardAccountBalance::FetchOld()
 void AvailableCardAccountBalance::ReadRates(const QDomElement &root, const QString &name)
 {
     MemTable t;
-    readBalanceSet(root, name, t);
+    ReadNamedRecordSet(root, name, t);
     m_rates.clear();
     for (t.first(); !t.eof(); t.next())
         m_rates.append({LocalItem(balanceInt(t, "intItemID")), {balanceNum(t, "decTime"), balanceNum(t, "decMoney")}});
@@ -158,7 +148,7 @@ void AvailableCardAccountBalance::ReadRates(const QDomElement &root, const QStri
 void AvailableCardAccountBalance::ReadAccounts(const QDomElement &root, bool newStyle)
 {
     MemTable t;
-    readBalanceSet(root, QStringLiteral("AccountInfoSet"), t);
+    ReadNamedRecordSet(root, QStringLiteral("AccountInfoSet"), t);
     m_accounts.clear();
     for (t.first(); !t.eof(); t.next()) {
         Account a;

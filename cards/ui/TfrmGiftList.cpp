@@ -3,6 +3,7 @@
 #include "TfrmGiftInfo.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "members/ui/MemberListBars.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,25 +23,19 @@ TfrmGiftList::TfrmGiftList(GiftCatalogue &catalogue, int mode, QWidget *parent)
     m_tools->setObjectName(QStringLiteral("ToolBar"));
     auto *tools = new QHBoxLayout(m_tools);
     tools->setContentsMargins(0, 0, 0, 0);
-    const QList<std::tuple<const char *, const char *, std::function<void()>>> commands{
+    const QList<MemberListBars::Command> commands{
         {"btnAdd", "新增", [this] { btnAddClick(); }},
         {"btnEdit", "修改", [this] { btnEditClick(); }},
         {"btnDelete", "删除", [this] { btnDeleteClick(); }},
         {"btnExit", "退出", [this] { reject(); }},
     };
-    for (const auto &[name, caption, run] : commands) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), m_tools);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] {
-            try {
-                run();
-            } catch (const Exception &e) {
-                MessageService::information(e.message(), MessageService::hintCaption(), this);
-            }
-        });
-        tools->addWidget(b);
-    }
+    MemberListBars::AddButtons(m_tools, tools, commands, [this](const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const Exception &e) {
+            MessageService::information(e.message(), MessageService::hintCaption(), this);
+        }
+    });
     tools->addStretch();
     m_tools->setVisible(mode == Manage);
 

@@ -7,6 +7,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
+#include "members/ui/MemberListBars.h"
 #include "members/ui/MemberLogPager.h"
 #include "members/ui/TFram_FindByLookUp.h"
 
@@ -179,31 +180,14 @@ void TfrmMemberCardList::build()
         runCommand([this, item] { ChooseCardType(item->data(0, Qt::UserRole).toInt()); });
     });
 
-    m_lookUp = new TFram_FindByLookUp(this);
-    m_lookUp->SetFields();
-    m_lookUp->Init(TFram_FindByLookUp::MemberCards);
-    m_lookUp->OnFind = [this] { runCommand([this] { Find(); }); };
-    auto *find = new QPushButton(QStringLiteral("查询(&Q)"), this);
-    find->setObjectName(QStringLiteral("btnFind"));
-    find->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { runCommand([this] { Find(); }); });
-    auto *findBar = new QHBoxLayout;
-    findBar->addWidget(m_lookUp);
-    findBar->addWidget(find);
-    findBar->addStretch();
+    QHBoxLayout *findBar = MemberListBars::FindBar(
+        this, TFram_FindByLookUp::MemberCards, [this] { Find(); },
+        [this](const std::function<void()> &command) { runCommand(command); }, m_lookUp);
 
     TDM_Member *member = m_s.member;
-    m_pager = new MemberLogPager(
-        [this, member] {
-            const int total = member->GetMemberCardTotalRecordsByLookUp(m_filter);
-            if (total <= 0) {
-                member->dxMD_MemberCard.cancel();
-                member->dxMD_MemberCard.emptyTable();
-                refresh();
-            }
-            return total;
-        },
-        [this](int firstRow, int) { LoadPage(firstRow / PageSize + 1); }, this, PageSize);
+    m_pager = MemberListBars::ListPager(
+        this, [this, member] { return member->GetMemberCardTotalRecordsByLookUp(m_filter); },
+        member->dxMD_MemberCard, [this] { refresh(); }, [this](int page) { LoadPage(page); }, PageSize);
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("grdMemberCard"));

@@ -1,5 +1,6 @@
 #include "TfrmMemberList.h"
 
+#include "MemberListBars.h"
 #include "MemberLogPager.h"
 #include "TFram_FindByLookUp.h"
 #include "TFram_MemberInfo.h"
@@ -69,7 +70,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     m_tools->setObjectName(QStringLiteral("ToolBar"));
     auto *tools = new QHBoxLayout(m_tools);
     tools->setContentsMargins(0, 0, 0, 0);
-    const QList<std::tuple<const char *, const char *, std::function<void()>>> commands{
+    const QList<MemberListBars::Command> commands{
         {"btnAdd", "新增", [this] { btnAddClick(); }},
         {"btnEdit", "修改", [this] { btnEditClick(); }},
         {"btnDelete", "删除", [this] { btnDeleteClick(); }},
@@ -81,13 +82,8 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
         {"btnExtra", "附属记录", [this] { btnExtraClick(); }},
         {"btnExit", "退出", [this] { reject(); }},
     };
-    for (const auto &[name, caption, run] : commands) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), m_tools);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run] { runCommand(run); });
-        tools->addWidget(b);
-    }
+    const MemberListBars::Runner runner = [this](const std::function<void()> &command) { runCommand(command); };
+    MemberListBars::AddButtons(m_tools, tools, commands, runner);
     tools->addStretch();
     const bool weightLoss = m_s.WeightLossVisible && m_s.WeightLossVisible();
     Button(QStringLiteral("btnWeightLoss"))->setVisible(weightLoss);
@@ -114,31 +110,13 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
         connect(action, &QAction::triggered, this, [this, run] { runCommand(run); });
     }
 
-    m_lookUp = new TFram_FindByLookUp(this);
-    m_lookUp->SetFields();
-    m_lookUp->Init(TFram_FindByLookUp::Members);
-    m_lookUp->OnFind = [this] { runCommand([this] { Find(); }); };
-    auto *find = new QPushButton(QStringLiteral("查询(&Q)"), this);
-    find->setObjectName(QStringLiteral("btnFind"));
-    find->setAutoDefault(false);
-    connect(find, &QPushButton::clicked, this, [this] { runCommand([this] { Find(); }); });
-    auto *findBar = new QHBoxLayout;
-    findBar->addWidget(m_lookUp);
-    findBar->addWidget(find);
-    findBar->addStretch();
+    QHBoxLayout *findBar =
+        MemberListBars::FindBar(this, TFram_FindByLookUp::Members, [this] { Find(); }, runner, m_lookUp);
 
     TDM_Member *member = m_s.member;
-    m_pager = new MemberLogPager(
-        [this, member] {
-            const int total = member->GetMemberTotalRecordsByLookUp(m_lookUp->GetLookUp());
-            if (total <= 0) {
-                member->dxMD_Member.cancel();
-                member->dxMD_Member.emptyTable();
-                Refresh();
-            }
-            return total;
-        },
-        [this](int firstRow, int) { LoadPage(firstRow / PageSize + 1); }, this, PageSize);
+    m_pager = MemberListBars::ListPager(
+        this, [this, member] { return member->GetMemberTotalRecordsByLookUp(m_lookUp->GetLookUp()); },
+        member->dxMD_Member, [this] { Refresh(); }, [this](int page) { LoadPage(page); }, PageSize);
     m_pager->SizeLabel()->setText(QStringLiteral("页　每页的最大记录数是") + QString::number(PageSize)
                                   + QStringLiteral("条"));
 

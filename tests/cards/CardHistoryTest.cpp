@@ -1,4 +1,5 @@
 #include "DepositFixture.h"
+#include "ReplyRecordSet.h"
 
 #include "cards/CardAccountHistory.h"
 #include "tests/testmain/TestText.h"
@@ -6,27 +7,6 @@
 namespace quellix::test {
 
 namespace {
-
-// A record set as the server writes it: every field a text unless its name
-// begins with int or dec.
-QString recordSet(const QStringList &names, const QList<QStringList> &rows)
-{
-    QString xml = QStringLiteral("<RecordSet Records=\"%1\" Fields=\"%2\"><Fields>").arg(rows.size()).arg(names.size());
-    for (int i = 0; i < names.size(); ++i) {
-        const QString type = names[i].startsWith(QLatin1String("int")) ? QStringLiteral("TIntegerField")
-                             : names[i].startsWith(QLatin1String("dec")) ? QStringLiteral("TFloatField")
-                                                                         : QStringLiteral("TWideStringField");
-        xml += QStringLiteral("<Field Index=\"%1\" Name=\"%2\" Type=\"%3\"/>").arg(i).arg(names[i], type);
-    }
-    xml += QStringLiteral("</Fields><Records>");
-    for (const QStringList &row : rows) {
-        xml += QStringLiteral("<Record>");
-        for (int i = 0; i < row.size(); ++i)
-            xml += QStringLiteral("%1,%2,%3;").arg(i).arg(row[i].size()).arg(row[i]);
-        xml += QStringLiteral("</Record>");
-    }
-    return xml + QStringLiteral("</Records></RecordSet>");
-}
 
 const QStringList kAccountFields{QStringLiteral("intAccountID"), QStringLiteral("vhrAccountName"), QStringLiteral("intType"),
                                  QStringLiteral("intStatus"), QStringLiteral("dtmLifeLimitDate"), QStringLiteral("intPackageID")};
@@ -40,17 +20,17 @@ QDomDocument packageCardReply(int saleType = 3)
 {
     const QString xml =
         QStringLiteral("<Result Succeed=\"True\" CardNo=\"8001\" SaleType=\"%1\"><AccountSet>").arg(saleType)
-        + recordSet(kAccountFields, {{QStringLiteral("-81"), u("卡金账户"), QStringLiteral("1"), QStringLiteral("0"), QString(), QStringLiteral("0")},
+        + ReplyRecordSet(kAccountFields, {{QStringLiteral("-81"), u("卡金账户"), QStringLiteral("1"), QStringLiteral("0"), QString(), QStringLiteral("0")},
                                      {QStringLiteral("0"), u("护理"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2027-01-01"), QStringLiteral("4")},
                                      {QStringLiteral("0"), u("美甲"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("2026-12-01"), QStringLiteral("5")},
                                      {QStringLiteral("0"), u("烫染"), QStringLiteral("5"), QStringLiteral("1"), QString(), QStringLiteral("6")}})
         + QStringLiteral("</AccountSet><TimeItems>")
-        + recordSet({QStringLiteral("intAccountID"), QStringLiteral("vhrItemName"), QStringLiteral("intStatus"), QStringLiteral("intPackageID")},
+        + ReplyRecordSet({QStringLiteral("intAccountID"), QStringLiteral("vhrItemName"), QStringLiteral("intStatus"), QStringLiteral("intPackageID")},
                     {{QStringLiteral("31"), u("剪发"), QStringLiteral("0"), QStringLiteral("4")},
                      {QStringLiteral("32"), u("洗发"), QStringLiteral("1"), QStringLiteral("4")},
                      {QStringLiteral("33"), u("修甲"), QStringLiteral("0"), QStringLiteral("5")}})
         + QStringLiteral("</TimeItems><AccountDetails>")
-        + recordSet(kDetailFields, {{QStringLiteral("1"), u("存入"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("C1")},
+        + ReplyRecordSet(kDetailFields, {{QStringLiteral("1"), u("存入"), QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("C1")},
                                     {QStringLiteral("2"), u("消费"), QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("S1")},
                                     {QStringLiteral("3"), u("存入"), QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("C2")}})
         + QStringLiteral("</AccountDetails></Result>");
@@ -87,7 +67,7 @@ TEST(CardAccountHistory, TheBalanceRunsDownTheBookings)
     // The cursor ends on the last booking.
     EXPECT_EQ(h.Details().currentRow(), 2);
     QDomDocument other;
-    other.setContent(QStringLiteral("<Result>") + recordSet(kDetailFields, {{QStringLiteral("9"), u("消费"), QStringLiteral("0"), QStringLiteral("2"), QString()},
+    other.setContent(QStringLiteral("<Result>") + ReplyRecordSet(kDetailFields, {{QStringLiteral("9"), u("消费"), QStringLiteral("0"), QStringLiteral("2"), QString()},
                                                                              {QStringLiteral("10"), u("存入"), QStringLiteral("5"), QStringLiteral("0"), QString()}})
                      + QStringLiteral("</Result>"));
     h.LoadDetails(other.documentElement().firstChildElement(QStringLiteral("RecordSet")));

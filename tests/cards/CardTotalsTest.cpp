@@ -1,4 +1,5 @@
 #include "CardTypeFixture.h"
+#include "ReplyRecordSet.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "cards/ui/CardTotalsGrid.h"
@@ -20,26 +21,10 @@
 namespace quellix::test {
 namespace {
 
-// A reply's record set: cells as "index,length,value;".
+// The totals' replies carry the record-set format's version.
 QString replyRecordSet(const QStringList &fields, const QList<QStringList> &rows)
 {
-    QString xml = QStringLiteral("<RecordSet version=\"1.1\" Records=\"%1\" Fields=\"%2\"><Fields>")
-                      .arg(rows.size())
-                      .arg(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString type = fields[i].startsWith(QLatin1String("int")) ? QStringLiteral("TIntegerField")
-                             : fields[i].startsWith(QLatin1String("dec")) ? QStringLiteral("TFloatField")
-                                                                         : QStringLiteral("TWideStringField");
-        xml += QStringLiteral("<Field Index=\"%1\" Name=\"%2\" Type=\"%3\"/>").arg(i).arg(fields[i], type);
-    }
-    xml += QStringLiteral("</Fields><Records>");
-    for (const QStringList &row : rows) {
-        xml += QStringLiteral("<Record>");
-        for (int i = 0; i < row.size(); ++i)
-            xml += QStringLiteral("%1,%2,%3;").arg(i).arg(row[i].size()).arg(row[i]);
-        xml += QStringLiteral("</Record>");
-    }
-    return xml + QStringLiteral("</Records></RecordSet>");
+    return ReplyRecordSet(fields, rows, QStringLiteral("1.1"));
 }
 
 QDomDocument succeededReply(const QString &inner)
