@@ -6,11 +6,8 @@
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
-#include "payment/wallet/Tdm_Alipay.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
+#include "payment/wallet/ui/WalletForms.h"
 #include "remote/Tdm_RemoteSvr.h"
-#include "core/tools/Exceptions.h"
 
 namespace quellix {
 
@@ -38,18 +35,9 @@ PayFormServices MakePayFormServices(ProgramModules &m)
     };
     s.HasFingerprintDriver = [p] { return p->enroll && p->enroll->HasDriver(); };
     // The wallet module is made later in the start-up: each call finds it.
-    s.ChargeTrade = [](int kind, double money, double beforePreferent, bool coupons, QWidget *parent) {
-        Tdm_Alipay *a = Tdm_Alipay::Instance();
-        if (!a)
-            throw NotYetProvided();
-        return Tfm_AlipayTradeDlg::Execute(*a, kind, money, beforePreferent, coupons, parent);
-    };
-    s.RefundTrade = [](int tradeId, int kind, QWidget *parent) {
-        Tdm_Alipay *a = Tdm_Alipay::Instance();
-        if (!a)
-            throw NotYetProvided();
-        Tfm_AlipayTradeRefund::Execute(*a, tradeId, QString(), kind, 0, QDateTime(), true, parent);
-    };
+    s.ChargeTrade = &WalletForms::Charge;
+    // The kept trade's row tells its wallet.
+    s.RefundTrade = [](int tradeId, int, QWidget *parent) { WalletForms::GiveBack(tradeId, parent); };
     s.LinkTrade = [p](int tradeId, int billKind, int billId) { p->dao->BindTradeToBill(tradeId, billKind, billId); };
     s.RunParam = [p](const QString &name, const QString &defaultValue) {
         return p->sys->GetRunParameter(name, defaultValue);

@@ -13,10 +13,8 @@
 #include "members/TMemberController.h"
 #include "shell/TfrmInputPSW.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
-#include "core/tools/Exceptions.h"
 #include "payment/wallet/Tdm_Alipay.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
+#include "payment/wallet/ui/WalletForms.h"
 
 #include <QApplication>
 #include "shell/desk/TDM_Thread.h"
@@ -76,20 +74,11 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
     };
     // The wallet module is made later in the start-up: each call finds it.
     forms->issue.FaceToFacePay = [](int kind, double amount) {
-        Tdm_Alipay *wallet = Tdm_Alipay::Instance();
-        if (!wallet)
-            throw NotYetProvided();
-        return Tfm_AlipayTradeDlg::Execute(*wallet, kind, amount, amount, false, QApplication::activeWindow());
+        return WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
     };
     forms->issue.RefundTrade = [](int tradeId) {
-        QString tradeNo;
-        double money = 0;
-        QDateTime time;
-        if (Tdm_Alipay *wallet = Tdm_Alipay::Instance()) {
-            wallet->GetTrade(tradeId, tradeNo, money, time);
-            Tfm_AlipayTradeRefund::Execute(*wallet, tradeId, tradeNo, wallet->TradePayKind(tradeId), money, time, true,
-                                           QApplication::activeWindow());
-        }
+        if (Tdm_Alipay::Instance())
+            WalletForms::GiveBack(tradeId, QApplication::activeWindow());
     };
     forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
     forms->CanGiveJFForSaveMoney = [dm] { return dm->GetCanGiveJFForSaveMoney(); };

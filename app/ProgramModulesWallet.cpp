@@ -11,8 +11,6 @@
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
 #include "payment/wallet/Tdm_Alipay.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
-#include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "remote/RemoteSvrPush.h"
 #include "shell/TdmSystemWin.h"
@@ -77,14 +75,8 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
 
 namespace {
 
-// A card deposit's trade travels as "kind:id".
-bool splitTrade(const QString &trade, int &kind, int &id)
-{
-    const QStringList parts = trade.split(QLatin1Char(':'));
-    kind = parts.value(0).toInt();
-    id = parts.value(1).toInt();
-    return parts.size() == 2 && kind > 0 && id > 0;
-}
+// A card deposit's trade travels as the kept trade's id.
+int tradeIdOf(const QString &trade) { return trade.toInt(); }
 
 } // namespace
 
@@ -92,21 +84,16 @@ void ProgramModules::WireCardWalletPayments(MemberCardManageServices &manage)
 {
     // The wallet module comes later in the start-up: each call finds it.
     manage.faceToFacePay = [](int kind, double amount) -> QString {
-        Tdm_Alipay *a = Tdm_Alipay::Instance();
-        if (!a)
-            throw NotYetProvided();
-        const int id = Tfm_AlipayTradeDlg::Execute(*a, kind, amount, amount, false, QApplication::activeWindow());
-        return id > 0 ? QStringLiteral("%1:%2").arg(kind).arg(id) : QString();
+        const int id = WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
+        return id > 0 ? QString::number(id) : QString();
     };
     manage.refundTrade = [](const QString &trade) {
-        int kind = 0, id = 0;
-        if (Tdm_Alipay *a = Tdm_Alipay::Instance(); a && splitTrade(trade, kind, id))
-            Tfm_AlipayTradeRefund::Execute(*a, id, QString(), kind, 0, QDateTime(), true, QApplication::activeWindow());
+        if (Tdm_Alipay::Instance() && tradeIdOf(trade) > 0)
+            WalletForms::GiveBack(tradeIdOf(trade), QApplication::activeWindow());
     };
     manage.linkTrade = [d = dao.get()](const QString &trade, int billId) {
-        int kind = 0, id = 0;
-        if (splitTrade(trade, kind, id))
-            d->BindTradeToBill(id, 2, billId);
+        if (tradeIdOf(trade) > 0)
+            d->BindTradeToBill(tradeIdOf(trade), 2, billId);
     };
 }
 

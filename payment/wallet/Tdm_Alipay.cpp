@@ -233,6 +233,22 @@ void Tdm_Alipay::Unsubscribe()
     m_subscribed = false;
 }
 
+Tdm_Alipay::TradeWindow::TradeWindow(Tdm_Alipay &alipay, std::function<void(int, const QDomDocument &)> onTrade,
+                                     std::function<void(const QString &)> onPayCode)
+    : m_alipay(alipay)
+{
+    m_alipay.OnTradeNotify = std::move(onTrade);
+    m_alipay.OnPayCodeNotify = std::move(onPayCode);
+    m_alipay.Subscribe();
+}
+
+Tdm_Alipay::TradeWindow::~TradeWindow()
+{
+    m_alipay.Unsubscribe();
+    m_alipay.OnTradeNotify = nullptr;
+    m_alipay.OnPayCodeNotify = nullptr;
+}
+
 bool Tdm_Alipay::NotifyReceived(int kind, int handle, const QString &data)
 {
     if (kind == 2 && OnPayCodeNotify) {

@@ -122,6 +122,21 @@ public:
     std::function<void(int handle, const QDomDocument &result)> OnTradeNotify;
     std::function<void(const QString &payCode)> OnPayCodeNotify;
 
+    // An open trade window's hold on the notifications: it takes the events
+    // and subscribes, and gives both back on every way out.
+    class TradeWindow
+    {
+    public:
+        TradeWindow(Tdm_Alipay &alipay, std::function<void(int, const QDomDocument &)> onTrade,
+                    std::function<void(const QString &)> onPayCode = nullptr);
+        ~TradeWindow();
+        TradeWindow(const TradeWindow &) = delete;
+        TradeWindow &operator=(const TradeWindow &) = delete;
+
+    private:
+        Tdm_Alipay &m_alipay;
+    };
+
     // A notification is only the server's word passed on: before a trade is
     // kept as paid, the server's own list must hold it as paid for that
     // amount.

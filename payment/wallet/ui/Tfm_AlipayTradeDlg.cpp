@@ -346,19 +346,9 @@ int Tfm_AlipayTradeDlg::Execute(Tdm_Alipay &alipay, int payKind, double money, d
                                 bool allowCoupons, QWidget *parent)
 {
     Tfm_AlipayTradeDlg dialog(alipay, payKind, money, beforePreferentMoney, allowCoupons, parent);
-    alipay.OnTradeNotify = [&dialog](int handle, const QDomDocument &result) { dialog.TradeNotified(handle, result); };
-    alipay.OnPayCodeNotify = [&dialog](const QString &code) { dialog.PayCodeNotified(code); };
-    struct Release
-    {
-        Tdm_Alipay &alipay;
-        ~Release()
-        {
-            alipay.Unsubscribe();
-            alipay.OnTradeNotify = nullptr;
-            alipay.OnPayCodeNotify = nullptr;
-        }
-    } release{alipay};
-    alipay.Subscribe();
+    const Tdm_Alipay::TradeWindow hold(
+        alipay, [&dialog](int handle, const QDomDocument &result) { dialog.TradeNotified(handle, result); },
+        [&dialog](const QString &code) { dialog.PayCodeNotified(code); });
     dialog.exec();
     return dialog.Flow().CurrentState() == AlipayTradeFlow::Paid ? dialog.Flow().TradeId() : 0;
 }

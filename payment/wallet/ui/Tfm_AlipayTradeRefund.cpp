@@ -126,17 +126,8 @@ bool Tfm_AlipayTradeRefund::Execute(Tdm_Alipay &alipay, int tradeId, const QStri
                                     const QDateTime &tradeTime, bool cancel, QWidget *parent)
 {
     Tfm_AlipayTradeRefund dialog(alipay, tradeId, tradeNo, payKind, money, tradeTime, cancel, parent);
-    alipay.OnTradeNotify = [&dialog](int handle, const QDomDocument &result) { dialog.TradeNotified(handle, result); };
-    struct Release
-    {
-        Tdm_Alipay &alipay;
-        ~Release()
-        {
-            alipay.Unsubscribe();
-            alipay.OnTradeNotify = nullptr;
-        }
-    } release{alipay};
-    alipay.Subscribe();
+    const Tdm_Alipay::TradeWindow hold(
+        alipay, [&dialog](int handle, const QDomDocument &result) { dialog.TradeNotified(handle, result); });
     dialog.exec();
     return dialog.Result();
 }
