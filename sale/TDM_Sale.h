@@ -211,6 +211,32 @@ public:
     std::vector<double> CalcTurnoverShares(int modeId, const SaleLineGains::Line &line,
                                            const std::vector<SaleLineGains::TurnoverEmployee> &employees);
 
+    // ---- the money of a commission split (the card screens' split frame) -------------
+    // One split: its calculation mode (0 or less: the settings), money before
+    // discount, discount, the two further amounts of bases 3 and 4, quantity,
+    // the share of the pool (1: all of it) and the commission coefficient.
+    struct GainSplit
+    {
+        int modeId = 0;
+        double beforeDiscount = 0;
+        double discount = 0;
+        double amount = 0;
+        double amount2 = 0;
+        double quantity = 1;
+        double factor = 1;
+        double coefficient = 1;
+    };
+    // One commission per row, in row order (a missing entry counts as 0);
+    // `bases` receives the base each was computed on.
+    QList<double> CalcGainMoney(const GainSplit &split, const QList<double> &operateRates, const QList<double> &gainRates,
+                                const QList<double> &gainValues, const QList<double> &costRates,
+                                const QList<double> &costValues, const QList<double> &turnoverMoney,
+                                const QList<bool> &beforeCostGain, QList<double> *bases = nullptr);
+    // One performance amount per row, in row order.
+    QList<double> CalcTurnoverMoney(const GainSplit &split, const QList<double> &costRates,
+                                    const QList<double> &costValues, const QList<double> &turnoverRates,
+                                    const QList<double> &turnoverValues);
+
     // ---- the old-style cashier's line employees --------------------------------------
     // Makes the line's employee rows match the codes typed in its employee
     // text ("." or ";" between codes); codes of no employee change nothing.

@@ -8,6 +8,7 @@
 
 namespace quellix {
 
+class TDM_Sale;
 class Tdm_DAO;
 class Tfrm_MultiPersGain;
 
@@ -19,6 +20,16 @@ class CardOperateGainSplit
 {
 public:
     CardOperateGainSplit() = delete;
+
+    using Calculator = std::function<QList<double>(const MultiPersGainRoles::CalcInput &)>;
+    struct Calculators
+    {
+        Calculator gainMoney;
+        Calculator turnoverMoney;
+    };
+    // The cashier module's commission and performance calculators in the
+    // shape the split frame calls them.
+    static Calculators SaleCalculators(TDM_Sale &sale);
 
     struct Setup
     {
@@ -34,9 +45,10 @@ public:
         bool distCostMember = false;
         bool hasDefault = false;
         bool turnoverFromOperate = false;
-        // The cashier's money calculators; none: the stand-ins.
-        std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcGainMoney;
-        std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcTurnoverMoney;
+        // The money calculators (SaleCalculators); both are needed: a split
+        // is never written without its money.
+        Calculator calcGainMoney;
+        Calculator calcTurnoverMoney;
     };
     struct Card
     {
@@ -49,6 +61,7 @@ public:
 
     // Sets the frame's switches and callbacks and loads the roles of the item
     // the card type maps the operation to (three plain slots when none).
+    // Raises "功能尚未提供" when a calculator is missing.
     static void Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup);
     // Writes one commission row per filled role in one transaction; true
     // when at least one was written.

@@ -76,16 +76,21 @@ TEST_F(CardOperateGainSplitTest, WithoutAMappedItemTheCardTypesOwnCommissionFill
     setup.kind = 1;
     setup.cardTypeId = 8;
     setup.maySee = false;
+    // A split is never set up without its money calculators.
+    expectRaises([&] { CardOperateGainSplit::Prepare(frame, *m_dao, setup); }, u("功能尚未提供"));
+    setup.calcGainMoney = tenEach;
+    setup.calcTurnoverMoney = tenEach;
     CardOperateGainSplit::Prepare(frame, *m_dao, setup);
     EXPECT_EQ(frame.DisplayMode, 1);
     EXPECT_FALSE(frame.ParamVisible);
     ASSERT_EQ(frame.Roles().Roles().size(), 3);
     frame.ChooseEmployee(0, m_bo);
     EXPECT_EQ(frame.Roles().Roles()[0].params[P::GainValue], 20);
-    // Until the cashier's calculators exist nothing is written without money.
-    expectRaises([&] { CardOperateGainSplit::Save(frame, *m_dao, 1, {32, 5, QStringLiteral("C005"), u("金卡"), 300}); },
-                 u("功能尚未提供"));
-    EXPECT_EQ(gainRows(), 0);
+    EXPECT_TRUE(CardOperateGainSplit::Save(frame, *m_dao, 1, {32, 5, QStringLiteral("C005"), u("金卡"), 300}));
+    ASSERT_EQ(gainRows(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select intCORID || '/' || intGainType || '/' || decGainMoney "
+                                    "from Member_CardOperateGainDetails")).toString(),
+              QStringLiteral("32/1/10.0"));
 }
 
 } // namespace
