@@ -399,6 +399,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
         ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
         WireCardWalletPayments(m);
+        WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
             if (!mf || !mf->ShowAccountBalance)
                 throw NotYetProvided();

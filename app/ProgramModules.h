@@ -193,6 +193,9 @@ private:
     void CreateWalletModules(class RemoteSvrPush &push);
     // The card deposits' face-to-face payments, their refunds and links.
     void WireCardWalletPayments(struct MemberCardManageServices &manage);
+    // The card-operation window's commission split, card picker,
+    // fingerprint search and points exchange.
+    void WireCardOperationExtras(struct CardOperationServices &ops);
     void FreeWalletModules();
     void CreateMirror();
     void CreateUploadModules();

@@ -11,6 +11,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
+#include "sale/TDM_Sale.h"
 #include "shell/TfrmInputPSW.h"
 #include "cards/ui/MemberCardFrameAdapter.h"
 #include "payment/wallet/Tdm_Alipay.h"
@@ -93,6 +94,7 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
         else
             a->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
     };
+    forms->gainCalculators = CardOperateGainSplit::SaleCalculators(*sale);
     cardIssueForms = forms;
     // The member card dialog hosts the card-issue frame.
     memberForms->MakeCardFrame = [forms](QWidget *parent) { return MemberCardFrameAdapter::Make(*forms, parent); };

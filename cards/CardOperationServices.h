@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CentConvertGiftExchange.h"
 #include "MemberCardManage.h"
+#include "commission/MultiPersGainRoles.h"
 
 #include <QString>
 
@@ -32,6 +34,31 @@ struct CardOperationServices
     std::function<bool()> needPSWSafe;                     // setting 609
     std::function<QString()> defaultCardPassword;          // setting 601
     std::function<void(const QString &text)> log;          // the program's log
+
+    // The deposit's commission split: its money calculators, setting 258
+    // (cost and performance may be adjusted too) and the shop's rule look-up
+    // switches; the rights 207 and 208 come through hasRight.
+    std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcGainMoney;
+    std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcTurnoverMoney;
+    std::function<bool()> gainCanChangeTurnover;
+    struct GainLookUp
+    {
+        bool distMember = false;
+        bool distCostMember = false;
+        bool hasDefault = false;
+        bool turnoverFromOperate = false;
+    };
+    std::function<GainLookUp()> gainLookUp;
+    // "选　择": the card list in pick mode; CardID, CardNO, SaleType ... of
+    // the chosen card, empty when none.
+    std::function<QString(QWidget *parent)> pickCard;
+    // "会员指纹": shown with [Enroll] EnrollEnabled, usable when the reader
+    // is; the member whose finger was laid on it (0 none).
+    std::function<bool()> enrollEnabled;
+    std::function<bool()> canUseEnroll;
+    std::function<int(QWidget *parent)> findMemberByFingerprint;
+    // The points page's exchange of points for gifts.
+    CentConvertGiftExchange::Services gifts;
 
     // The right that adds a deposit bill without a booking: editing the
     // business day's deposits and withdrawals.

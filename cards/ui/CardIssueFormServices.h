@@ -2,6 +2,7 @@
 
 #include "cards/CardTypeServices.h"
 #include "cards/MemberCardIssue.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "members/ui/MemberFormServices.h"
 
 #include <QStringList>
@@ -39,6 +40,8 @@ struct CardIssueFormServices
     std::function<void(int fundModeId, int cardTypeId, QStringList &lines, double &presentCent,
                        double &presentMoney, double &fundTotal, double &accountTotal)>
         FundModeDetails;
+    // The money of the commission split (CardOperateGainSplit::SaleCalculators).
+    CardOperateGainSplit::Calculators gainCalculators;
 };
 
 } // namespace quellix

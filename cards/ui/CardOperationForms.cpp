@@ -26,7 +26,7 @@ CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin,
     state->guard = std::make_unique<CardPasswordGuard>(services.log);
     services.manage.guard = state->guard.get();
     state->services = std::move(services);
-    for (const int function : {306, 307, 304, 311, 303, 305, 309}) {
+    for (const int function : {306, 307, 304, 311, 303, 305, 309, 802}) {
         const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);
         systemWin.RegisterFunction(function, [state, page](FunctionCall &call) {
             TfrmMemberCardManage::ShowCardManage(state->services, page, QString(), call.parent);

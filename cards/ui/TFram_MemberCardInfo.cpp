@@ -307,20 +307,8 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
             m_s.dao->GetCardOperateGainParam(C_CardType->currentData().toInt(), employeeId, gainKind(), rate, value);
             return std::make_pair(rate, value);
         };
-        roles.OnCalcGainMoney = [](const MultiPersGainRoles::CalcInput &in) {
-            QList<double> money;
-            for (int i = 0; i < in.gainRates.size(); ++i)
-                money << (in.gainValues.value(i) > 0 ? in.gainValues.value(i) : in.amount * in.gainRates.value(i) / 100);
-            return money;
-        };
-        roles.OnCalcTurnoverMoney = [](const MultiPersGainRoles::CalcInput &in) {
-            QList<double> money;
-            for (int i = 0; i < in.turnoverRates.size(); ++i) {
-                const double rate = in.turnoverRates.value(i) > 0 ? in.turnoverRates.value(i) : 100;
-                money << (in.turnoverValues.value(i) > 0 ? in.turnoverValues.value(i) : in.amount * rate / 100);
-            }
-            return money;
-        };
+        roles.OnCalcGainMoney = m_s.gainCalculators.gainMoney;
+        roles.OnCalcTurnoverMoney = m_s.gainCalculators.turnoverMoney;
         roles.OnSaveRole = [this](const MultiPersGainRoles::SavedRole &r) {
             Tdm_DAO::CardOperateGain g;
             g.recordId = r.recordId;
@@ -740,6 +728,9 @@ int TFram_MemberCardInfo::writeGains(int recordId, double base)
     for (const MultiPersGainRoles::Role &role : roles.Roles())
         if (role.employeeId)
             ++written;
+    // Commission rows without their money would pass for paid-out nothing.
+    if (written > 0 && (!roles.OnCalcGainMoney || !roles.OnCalcTurnoverMoney))
+        throw NotYetProvided();
     frm_MultiPersGain1->SaveGainRoles();
     return written;
 }

@@ -2,17 +2,24 @@
 
 #include "devices/ui/Tfram_MemberCardNO.h"
 
+#include "TFram_CentConvertGift.h"
 #include "TfrmAddToSaveMoneyBill.h"
 #include "TfrmCardBillList.h"
 #include "TfrmMemberCardManageList.h"
+#include "TfrmMemberCardSel.h"
 
+#include "cards/GiftCatalogue.h"
 #include "cards/MemberCardManageLog.h"
+#include "commission/ui/CardOperateGainSplit.h"
+#include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "data_access/PickList.h"
 #include "members/TDM_Member.h"
 #include "members/ui/TfrmMemberCardPSWSafe.h"
+#include "payment/ui/Tfm_CompositePaySet.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -32,6 +39,8 @@ namespace quellix {
 namespace {
 
 using P = MemberCardManage;
+
+constexpr int kManageMixedPayMode = 10000;
 
 QLineEdit *manageAmountEdit(QWidget *parent)
 {
@@ -81,6 +90,9 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
             == MessageService::Answer::Yes;
     };
+    // The deposit's serving employees are written by the split frame below.
+    if (page == P::pgDeposit && services.calcGainMoney && services.calcTurnoverMoney && services.manage.dao)
+        rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
         if (m_s.db)
@@ -109,8 +121,12 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     m_pick = new QPushButton(QStringLiteral("选　择"), this);
     m_balance = new QPushButton(QStringLiteral("套餐卡余额"), this);
     m_balance->hide();
+    m_enroll = new QPushButton(QStringLiteral("会员指纹"), this);
+    m_enroll->setVisible(m_s.enrollEnabled && m_s.enrollEnabled());
+    m_enroll->setEnabled(m_s.canUseEnroll && m_s.canUseEnroll() && m_s.findMemberByFingerprint);
     find->addWidget(m_verify);
     find->addWidget(m_pick);
+    find->addWidget(m_enroll);
     find->addWidget(m_balance);
     root->addLayout(find);
     root->addWidget(cardGroup);
@@ -154,9 +170,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         if (read)
             emit m_cardNo->editingFinished();
     };
-    connect(m_pick, &QPushButton::clicked, this, [this] {
-        MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
-    });
+    connect(m_pick, &QPushButton::clicked, this, &TfrmMemberCardManage::btnFindMemberClick);
+    connect(m_enroll, &QPushButton::clicked, this, &TfrmMemberCardManage::btnMemberEnrollClick);
     connect(m_balance, &QPushButton::clicked, this, [this] {
         if (m_rules->saleType() != 3 || !m_s.showPackageBalance) {
             MessageService::information(m_rules->saleType() != 3 ? QStringLiteral("此功能只对通卡有效")
@@ -250,6 +265,10 @@ QWidget *TfrmMemberCardManage::buildPage()
         for (const PickItem &item : *m_payModes)
             m_payMode->addItem(item.text, item.id);
         add(QStringLiteral("结算方式"), m_payMode);
+        m_mixedEdit = new QPushButton(QStringLiteral("修改"), page);
+        m_mixedEdit->setEnabled(false);
+        grid->addWidget(m_mixedEdit, row, 2);
+        connect(m_mixedEdit, &QPushButton::clicked, this, [this] { ApplyPayMode(false); });
         ++row;
         m_repayment = manageAmountEdit(page);
         add(QStringLiteral("本次还款"), m_repayment);
@@ -268,6 +287,16 @@ QWidget *TfrmMemberCardManage::buildPage()
         connect(m_allRepay, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAllRepayClick);
         connect(m_paid, &QLineEdit::textEdited, this, &TfrmMemberCardManage::paidChanged);
         connect(m_payMode, &QComboBox::activated, this, &TfrmMemberCardManage::payModeChanged);
+        if (m_s.calcGainMoney && m_s.calcTurnoverMoney && m_s.manage.dao) {
+            ++row;
+            auto *gainGroup = new QGroupBox(QStringLiteral("员工提成"), page);
+            auto *gainLayout = new QVBoxLayout(gainGroup);
+            m_gain = new Tfrm_MultiPersGain(*m_s.manage.dao, gainGroup);
+            m_gain->setEnabled(false);
+            m_gain->setObjectName(QStringLiteral("frm_MultiPersGain1"));
+            gainLayout->addWidget(m_gain);
+            grid->addWidget(gainGroup, row, 0, 1, 4);
+        }
         break;
     }
     case P::pgWithdrawal: {
@@ -322,6 +351,15 @@ QWidget *TfrmMemberCardManage::buildPage()
         connect(m_safeKey, &QPushButton::clicked, this, &TfrmMemberCardManage::btnSafeKeyClick);
         break;
     }
+    case P::pgPoints: {
+        if (m_s.gifts.db && m_s.gifts.controller) {
+            m_catalogue = std::make_unique<GiftCatalogue>(*m_s.gifts.db, *m_s.gifts.controller);
+            m_gift = new TFram_CentConvertGift(m_s.gifts, *m_catalogue, page);
+            grid->addWidget(m_gift, row, 0, 1, 4);
+            ++row;
+        }
+        break;
+    }
     default:
         break;
     }
@@ -330,7 +368,7 @@ QWidget *TfrmMemberCardManage::buildPage()
     grid->addLayout(actions, row + 1, 0, 1, 4);
     grid->setRowStretch(row + 2, 1);
     connect(m_operate, &QPushButton::clicked, this, &TfrmMemberCardManage::btnOperateClick);
-    if (p == P::pgPoints)
+    if (p == P::pgPoints && !m_gift)
         m_operate->setEnabled(false);
     return page;
 }
@@ -375,6 +413,13 @@ void TfrmMemberCardManage::showCard()
             : true;
         m_credited->setEnabled(!alone && (differ || count));
     }
+    if (m_gain && r.cardId() != m_gainCardId)
+        prepareGain();
+    if (m_gift && r.cardId() != m_giftCardId) {
+        m_giftCardId = r.cardId();
+        m_gift->SetCard(m_giftCardId, text("CardNO"), r.card(QStringLiteral("JF")).toDouble(), text("CardTypeName"),
+                        text("MemberName"));
+    }
     if (m_safeKey) {
         m_safeKey->setEnabled(r.HasCard() && !r.HasSafeKey());
         m_safeKey->setText(r.HasSafeKey() ? QStringLiteral("已设置会员卡密码保护") : QStringLiteral("设置会员卡密码保护"));
@@ -396,6 +441,9 @@ void TfrmMemberCardManage::resetForm()
         m_repayment->setText(QStringLiteral("0"));
     if (m_payMode)
         m_payMode->setCurrentIndex(0);
+    m_mixedText.clear();
+    if (m_mixedEdit)
+        m_mixedEdit->setEnabled(false);
     if (m_checkResult)
         m_checkResult->clear();
     showCard();
@@ -457,6 +505,7 @@ MemberCardManage::DepositInput TfrmMemberCardManage::depositInput() const
     in.presentMoney = typedAmount(m_present).value_or(0);
     in.repayment = typedAmount(m_repayment).value_or(0);
     in.payMode = m_payMode->currentData().toInt();
+    in.mixedText = in.payMode == kManageMixedPayMode ? m_mixedText : QString();
     return in;
 }
 
@@ -483,7 +532,7 @@ void TfrmMemberCardManage::btnOperateClick()
     case P::pgPassword:
         o = m_rules->ChangePasswordClick(no, password, m_newPassword->text(), m_confirm->text());
         break;
-    case P::pgPoints: o.message = NotYetProvided().message(); break;
+    case P::pgPoints: o = convertPoints(no, password); break;
     }
     m_operate->setEnabled(true);
     m_running = false;
@@ -493,18 +542,187 @@ void TfrmMemberCardManage::btnOperateClick()
 void TfrmMemberCardManage::paidChanged()
 {
     m_credited->setText(m_paid->text());
-    if (m_payMode->currentData().toInt() == 10000)
+    // A split of another amount no longer adds up.
+    if (m_payMode->currentData().toInt() == kManageMixedPayMode) {
         m_payMode->setCurrentIndex(0);
+        m_mixedEdit->setEnabled(false);
+    }
+    m_mixedText.clear();
+    if (m_gain)
+        m_gain->Roles().BaseMoney = typedAmount(m_paid).value_or(0);
 }
 
 void TfrmMemberCardManage::payModeChanged()
 {
-    // The mixed payment's dialog comes with the card issue; until then the
-    // choice falls back to the first mode.
-    if (m_payMode->currentData().toInt() == 10000) {
-        MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
+    const bool mixed = m_payMode->currentData().toInt() == kManageMixedPayMode;
+    if (!mixed)
+        m_mixedText.clear();
+    m_mixedEdit->setEnabled(mixed);
+    if (mixed)
+        ApplyPayMode(true);
+}
+
+void TfrmMemberCardManage::ApplyPayMode(bool justChosen)
+{
+    const auto dropMixed = [this] {
         m_payMode->setCurrentIndex(0);
+        m_mixedText.clear();
+        m_mixedEdit->setEnabled(false);
+    };
+    const double paid = typedAmount(m_paid).value_or(0);
+    if (paid <= 0) {
+        dropMixed();
+        MessageService::information(QStringLiteral("充值实收金额有误"), MessageService::hintCaption(), this);
+        return;
     }
+    QString set = m_mixedText;
+    if (set.isEmpty())
+        Tvx_StrTools::SetParamValue(set, QStringLiteral("PayMoney"), QString::number(paid, 'f', 2));
+    // The fixed modes, then the extra ones the deposit list offers.
+    QList<int> modes{1, 6, 10, 8, 5};
+    QHash<int, QString> names;
+    for (const PickItem &item : *m_payModes) {
+        if (item.id >= 21 && item.id <= 30) {
+            modes << item.id;
+            names.insert(item.id, item.text);
+        }
+    }
+    const auto usable = [this](const char *name) {
+        return m_s.manage.runParam
+               && m_s.manage.runParam(QLatin1String(name), QStringLiteral("0")).toInt() > 0;
+    };
+    if (Tfm_CompositePaySet::Execute(set, modes, false, usable("Alipay_CanRealPay"), usable("WeiXin_CanRealPay"), names,
+                                     this)) {
+        m_mixedText = set;
+        return;
+    }
+    if (justChosen)
+        dropMixed();
+}
+
+void TfrmMemberCardManage::prepareGain()
+{
+    const MemberCardManage &r = *m_rules;
+    m_gainCardId = r.cardId();
+    m_gain->setEnabled(r.HasCard());
+    if (!r.HasCard()) {
+        m_gain->LoadGainRoles();
+        return;
+    }
+    CardOperateGainSplit::Setup setup;
+    setup.kind = 2;
+    setup.cardTypeId = r.card(QStringLiteral("CardTypeID")).toInt();
+    setup.baseMoney = typedAmount(m_paid).value_or(0);
+    setup.canChangeTurnover = m_s.gainCanChangeTurnover && m_s.gainCanChangeTurnover();
+    setup.mayEdit = m_s.hasRight && m_s.hasRight(207);
+    setup.maySee = m_s.hasRight && m_s.hasRight(208);
+    if (m_s.gainLookUp) {
+        const CardOperationServices::GainLookUp look = m_s.gainLookUp();
+        setup.distMember = look.distMember;
+        setup.distCostMember = look.distCostMember;
+        setup.hasDefault = look.hasDefault;
+        setup.turnoverFromOperate = look.turnoverFromOperate;
+    }
+    setup.calcGainMoney = m_s.calcGainMoney;
+    setup.calcTurnoverMoney = m_s.calcTurnoverMoney;
+    try {
+        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup);
+    } catch (const std::exception &e) {
+        MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
+    }
+}
+
+int TfrmMemberCardManage::saveGainRows(int recordId)
+{
+    if (!m_gain)
+        return 0;
+    int persons = 0;
+    for (const MultiPersGainRoles::Role &role : m_gain->Roles().Roles())
+        if (role.employeeId)
+            ++persons;
+    if (persons == 0)
+        return 0;
+    CardOperateGainSplit::Card card;
+    card.recordId = recordId;
+    card.cardId = m_rules->cardId();
+    card.cardNo = m_rules->cardText(QStringLiteral("CardNO"));
+    card.cardTypeName = m_rules->cardText(QStringLiteral("CardTypeName"));
+    card.baseMoney = typedAmount(m_paid).value_or(0);
+    return CardOperateGainSplit::Save(*m_gain, *m_s.manage.dao, 2, card) ? persons : 0;
+}
+
+MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typedNo, const QString &password)
+{
+    P::Outcome o = m_rules->LoadCardByNO(typedNo, password);
+    if (!o.ok)
+        return o;
+    showCard();
+    try {
+        o.ok = m_gift && m_gift->Convert();
+        o.message = o.ok ? QStringLiteral("操作成功") : QString();
+    } catch (const std::exception &e) {
+        o.ok = false;
+        o.message = QString::fromUtf8(e.what());
+    }
+    return o;
+}
+
+void TfrmMemberCardManage::btnFindMemberClick()
+{
+    if (!m_s.pickCard) {
+        MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
+        return;
+    }
+    const QString chosen = m_s.pickCard(this);
+    const QString no = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("CardNO"));
+    if (no.isEmpty())
+        return;
+    // The card itself is loaded by "验  证" with its password.
+    m_rules->ResetForm();
+    m_cardNo->setText(no);
+    m_password->clear();
+    m_password->setEnabled(true);
+    m_verify->setEnabled(true);
+    showCard();
+    m_password->setFocus();
+}
+
+void TfrmMemberCardManage::btnMemberEnrollClick()
+{
+    if (!m_s.findMemberByFingerprint || !m_s.manage.member)
+        return;
+    const int memberId = m_s.findMemberByFingerprint(this);
+    if (memberId <= 0)
+        return;
+    QString no;
+    const int cards = TfrmMemberCardSel::GetSingleCardNO(*m_s.manage.member, memberId, no);
+    if (cards <= 0) {
+        MessageService::information(QStringLiteral("没有找到该顾客所属的会员卡"), MessageService::hintCaption(), this);
+        return;
+    }
+    if (cards > 1) {
+        int cardId = 0;
+        if (!TfrmMemberCardSel::SelectMemberCard(*m_s.manage.member, memberId, cardId, no, this) || no.isEmpty())
+            return;
+    }
+    m_cardNo->setText(no);
+    QString message;
+    bool ok = false;
+    try {
+        ok = m_rules->ChooseCardWithoutPassword(no, message);
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    showCard();
+    if (!ok) {
+        if (!message.isEmpty())
+            MessageService::information(message, MessageService::hintCaption(), this);
+        return;
+    }
+    // The finger stands for the password.
+    m_password->clear();
+    m_password->setEnabled(false);
+    focusNextChild();
 }
 
 void TfrmMemberCardManage::btnAllRepayClick()

@@ -17,7 +17,10 @@ class QTabWidget;
 
 namespace quellix {
 
+class GiftCatalogue;
 class PickList;
+class TFram_CentConvertGift;
+class Tfrm_MultiPersGain;
 
 // "会员卡管理": one operation on one existing card, opened on one page
 // (deposit, withdrawal, loss, activation, change, return or password). It
@@ -54,6 +57,12 @@ public:
     QPushButton *SafeKeyButton() const { return m_safeKey; }
     QPushButton *ForgotButton() const { return m_forgot; }
     QLabel *CheckLabel() const { return m_checkResult; }
+    QPushButton *PickButton() const { return m_pick; }
+    QPushButton *EnrollButton() const { return m_enroll; }
+    QPushButton *MixedEditButton() const { return m_mixedEdit; }
+    QString MixedText() const { return m_mixedText; }
+    Tfrm_MultiPersGain *GainFrame() const { return m_gain; }
+    TFram_CentConvertGift *GiftFrame() const { return m_gift; }
     QString CardValue(const QString &caption) const;
 
     void btnFindCardNOClick();
@@ -64,6 +73,11 @@ public:
     void btnCheckCardNOClick();
     void btnBillsClick();
     void btnAddBillClick();
+    void btnFindMemberClick();
+    void btnMemberEnrollClick();
+    // The mixed payment's split of the paid amount; `justChosen`: the mode
+    // was picked right now, so cancelling leaves it.
+    void ApplyPayMode(bool justChosen);
 
 private:
     void buildCardGroup(QGridLayout *grid);
@@ -75,6 +89,9 @@ private:
     void paidChanged();
     void payModeChanged();
     MemberCardManage::DepositInput depositInput() const;
+    void prepareGain();
+    int saveGainRows(int recordId);
+    MemberCardManage::Outcome convertPoints(const QString &typedNo, const QString &password);
 
     const CardOperationServices &m_s;
     std::unique_ptr<MemberCardManage> m_rules;
@@ -87,6 +104,7 @@ private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_verify = nullptr;
     QPushButton *m_pick = nullptr;
+    QPushButton *m_enroll = nullptr;
     QPushButton *m_balance = nullptr;
     QList<QPair<QString, QLineEdit *>> m_display;
     QLabel *m_withdrawableLabel = nullptr;
@@ -102,6 +120,14 @@ private:
     QLabel *m_creditBalance = nullptr;
     QPushButton *m_allRepay = nullptr;
     QPushButton *m_addBill = nullptr;
+    QPushButton *m_mixedEdit = nullptr;
+    QString m_mixedText;
+    Tfrm_MultiPersGain *m_gain = nullptr;
+    int m_gainCardId = 0;
+
+    std::unique_ptr<GiftCatalogue> m_catalogue;
+    TFram_CentConvertGift *m_gift = nullptr;
+    int m_giftCardId = 0;
 
     QLineEdit *m_amount = nullptr;
     QRadioButton *m_toCash = nullptr;
