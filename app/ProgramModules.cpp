@@ -407,7 +407,17 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                   == QLatin1String("true");
             mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
         };
-        openCardManage = CardOperationForms::Register(*systemWin, std::move(ops));
+        CardOperationForms::PasswordOpener changeCardPassword;
+        openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
+        // The card-password prompt's "改密码" for the card it asks about.
+        shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
+            QString cardNo;
+            if (cardId > 0) {
+                dm->LoadCard2ByID(cardId);
+                cardNo = dm->dxMD_MemberCard2.isEmpty() ? QString() : dm->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
+            }
+            changeCardPassword(cardNo, parent);
+        };
     }
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history

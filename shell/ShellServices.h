@@ -53,6 +53,8 @@ struct ShellServices
     std::function<void()> AskServiceChargeDeduct;
     // Whether the logged-in user may confirm card-operation results (right 328).
     std::function<void(bool)> SetCardResultRight;
+    // The card password dialog for a card (id) from the card-password prompt.
+    std::function<void(int cardId, QWidget *parent)> ChangeCardPassword;
     // Notification popups only while the main window is the active face.
     std::function<void(bool)> SetMainFormActive;
     // The client-access exchange that brings the server time:

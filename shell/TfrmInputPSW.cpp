@@ -96,7 +96,13 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The card password dialog belongs to the member cards.
-    connect(btnChangePsw, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [] { throw NotYetProvided(); }); });
+    connect(btnChangePsw, &QPushButton::clicked, this, [this] {
+        HandlerGuard::Run(m_services.sys, [this] {
+            if (!m_services.ChangeCardPassword)
+                throw NotYetProvided();
+            m_services.ChangeCardPassword(m_defaultId, this);
+        });
+    });
 }
 
 TfrmInputPSW::~TfrmInputPSW()

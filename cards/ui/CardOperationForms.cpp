@@ -2,6 +2,7 @@
 
 #include "TfrmMemberCardManage.h"
 #include "TfrmMemberCardPSWReSet.h"
+#include "TfrmMemberCardPSW_WS.h"
 
 #include "cards/CardPasswordGuard.h"
 #include "shell/TdmSystemWin.h"
@@ -20,7 +21,8 @@ struct CardOperationState
 
 } // namespace
 
-CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services)
+CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services,
+                                                       PasswordOpener *changePassword)
 {
     auto state = std::make_shared<CardOperationState>();
     state->guard = std::make_unique<CardPasswordGuard>(services.log);
@@ -37,6 +39,10 @@ CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin,
         TfrmMemberCardPSWReSet::ShowPasswordReset(state->services, QString(), call.parent);
         return true;
     });
+    if (changePassword)
+        *changePassword = [state](const QString &cardNo, QWidget *parent) {
+            TfrmMemberCardPSW_WS::ShowChangePassword(state->services, cardNo, parent);
+        };
     return [state](int page, const QString &cardNo, QWidget *parent) {
         TfrmMemberCardManage::ShowCardManage(state->services, MemberCardManage::Page(page), cardNo, parent);
     };

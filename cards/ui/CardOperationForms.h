@@ -21,9 +21,12 @@ class CardOperationForms
 {
 public:
     using Opener = std::function<void(int page, const QString &cardNo, QWidget *parent)>;
+    // The card password dialog for a card number (empty: typed there).
+    using PasswordOpener = std::function<void(const QString &cardNo, QWidget *parent)>;
 
     CardOperationForms() = delete;
-    static Opener Register(TdmSystemWin &systemWin, CardOperationServices services);
+    static Opener Register(TdmSystemWin &systemWin, CardOperationServices services,
+                           PasswordOpener *changePassword = nullptr);
 };
 
 } // namespace quellix

@@ -304,6 +304,16 @@ TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
     EXPECT_EQ(prompt.result(), QDialog::Accepted);
 }
 
+TEST_F(ShellHome, TheCardPromptOpensThePasswordDialogOfItsCard)
+{
+    QList<int> opened;
+    services.ChangeCardPassword = [&opened](int cardId, QWidget *) { opened << cardId; };
+    TfrmInputPSW prompt(3, 0, [](int, const QString &) { return false; }, 42, QString(), QString(), services);
+    ASSERT_FALSE(prompt.btnChangePsw->isHidden());
+    QTest::mouseClick(prompt.btnChangePsw, Qt::LeftButton);
+    EXPECT_EQ(opened, QList<int>{42});
+}
+
 TEST_F(ShellHome, LockCannotBeDismissedWithoutThePassword)
 {
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("pw"));

@@ -1,0 +1,139 @@
+// The card password dialog of the card-password prompt: a change with the
+// old password, the forgotten password through the protection code, the
+// protection code itself, and the dialog driven as a person would.
+#include "CardOperationsFixture.h"
+
+#include "cards/CardPasswordChange.h"
+#include "cards/ui/TfrmMemberCardPSW_WS.h"
+#include "core/gui/MessageService.h"
+#include "members/TDM_Member.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quellix;
+using test::CardOperations;
+using test::u;
+
+namespace {
+
+QString cardPassword(CardOperations &m, int card)
+{
+    return m.server(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {card}).toString();
+}
+
+CardPasswordChange changer(CardOperations &m)
+{
+    return CardPasswordChange(*m.dm, &m.guard, [] { return true; });
+}
+
+} // namespace
+
+TEST(CardPasswordDialog, TheChangeChecksInOrderAndNeedsTheOldPassword)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    const int lost = m.card(QStringLiteral("8002"), m.moneyType);
+    m.svrExec(QStringLiteral("UPDATE SvrCards SET State=1 WHERE ID=?"), {lost});
+    const struct
+    {
+        const char *card, *old, *password, *confirmation, *message;
+    } cases[] = {
+        {"9999", "111", "222", "222", "会员卡号不正确"},
+        {"8001", "bad", "222", "222", "会员卡密码输入不正确,请重试."},
+        {"8001", "111", "", "", "新密码不能为空！"},
+        {"8001", "111", "222", "223", "新密码两次输入不一致！请重新输入"},
+        {"8002", "111", "222", "222", "会员卡已经禁用！"},
+        {"8001", "111", "222", "222", "会员卡密码修改成功！"},
+    };
+    for (const auto &c : cases) {
+        CardPasswordChange change = changer(m);
+        EXPECT_EQ(change.Confirm(u(c.card), u(c.old), u(c.password), u(c.confirmation)).message, u(c.message))
+            << c.message;
+    }
+    EXPECT_EQ(cardPassword(m, card), QStringLiteral("222"));
+    EXPECT_EQ(cardPassword(m, lost), QStringLiteral("111"));
+}
+
+TEST(CardPasswordDialog, FiveWrongOldPasswordsLockTheCard)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType);
+    CardPasswordChange change = changer(m);
+    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
+        EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("bad")).message, u("会员卡密码输入不正确,请重试."));
+    EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("bad")).message, CardPasswordGuard::LockedText());
+    EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("111")).message, CardPasswordGuard::LockedText());
+    EXPECT_FALSE(change.HasCard());
+}
+
+TEST(CardPasswordDialog, ARightProtectionCodeLetsTheHolderSetANewPasswordWithoutTheOld)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    ASSERT_TRUE(m.dm->UpdateCardSafeKey(card, QStringLiteral("K9")));
+    CardPasswordChange change = changer(m);
+    EXPECT_EQ(change.Forgot(QString(), QStringLiteral("K9")).message, u("请输入会员卡卡号！"));
+    EXPECT_EQ(change.Forgot(QStringLiteral("8001"), QString()).message, u("识别码不能为空！"));
+    EXPECT_EQ(change.Forgot(QStringLiteral("9999"), QStringLiteral("K9")).message, u("会员卡号输入不正确！，请重试"));
+    EXPECT_EQ(change.Forgot(QStringLiteral("8001"), QStringLiteral("K8")).message, u("识别码错误，请重试！"));
+    EXPECT_EQ(cardPassword(m, card), QStringLiteral("111"));
+    const CardPasswordChange::Outcome right = change.Forgot(QStringLiteral("8001"), QStringLiteral("K9"));
+    EXPECT_EQ(right.message, u("识别码正确，请修改会员卡密码！"));
+    EXPECT_EQ(right.focus, CardPasswordChange::fcNewPassword);
+    EXPECT_EQ(change.Confirm(QStringLiteral("8001"), QString(), QStringLiteral("333"), QStringLiteral("333")).message,
+              u("会员卡密码修改成功！"));
+    EXPECT_EQ(cardPassword(m, card), QStringLiteral("333"));
+    // The proof served one change: the next one needs the password again.
+    EXPECT_EQ(change.Confirm(QStringLiteral("8001"), QString(), QStringLiteral("444"), QStringLiteral("444")).message,
+              u("会员卡密码输入不正确,请重试."));
+}
+
+TEST(CardPasswordDialog, TheProtectionCodeIsSetOnceOnAFoundCard)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType);
+    CardPasswordChange change = changer(m);
+    EXPECT_EQ(change.SetSafeKeyCheck().message, u("没有找到会员卡信息，请先[查找]出会员卡信息！"));
+    ASSERT_TRUE(change.CheckCard(QStringLiteral("8001"), QStringLiteral("111")).ok);
+    EXPECT_TRUE(change.SetSafeKey(QStringLiteral("K9")).ok);
+    EXPECT_EQ(change.SetSafeKeyCheck().message, u("该会员卡已经申请了密码保护！"));
+    EXPECT_TRUE(m.dm->CheckCardSafeKey(QStringLiteral("8001"), QStringLiteral("K9")));
+}
+
+TEST(CardPasswordDialog, ThePersonTypesNumberPasswordsAndConfirms)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    CardOperationServices s;
+    s.manage = m.services();
+    s.needPSWSafe = [] { return true; };
+    s.defaultCardPassword = [] { return QStringLiteral("470351"); };
+    TfrmMemberCardPSW_WS dialog(s, QString());
+    EXPECT_EQ(dialog.windowTitle(), u("会员卡密码修改"));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    MessageService::Script script;
+    QTest::keyClicks(dialog.CardNOEdit(), QStringLiteral("8001"));
+    QTest::keyClick(dialog.CardNOEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.OldPasswordEdit()->hasFocus());
+    QTest::keyClicks(dialog.OldPasswordEdit(), QStringLiteral("111"));
+    QTest::keyClick(dialog.OldPasswordEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.StateLabel()->text(), u("启用"));
+    EXPECT_TRUE(dialog.SafeKeyButton()->isEnabled());
+    EXPECT_TRUE(dialog.NewPasswordEdit()->hasFocus());
+    QTest::keyClicks(dialog.NewPasswordEdit(), QStringLiteral("555"));
+    QTest::keyClicks(dialog.ConfirmEdit(), QStringLiteral("555"));
+    test::shot(dialog, "card-password-change");
+    dialog.btnOKClick();
+    EXPECT_EQ(script.texts(), QStringList{u("会员卡密码修改成功！")});
+    EXPECT_EQ(cardPassword(m, card), QStringLiteral("555"));
+    EXPECT_TRUE(dialog.CardNOEdit()->text().isEmpty());
+    EXPECT_TRUE(dialog.NewPasswordEdit()->text().isEmpty());
+}
