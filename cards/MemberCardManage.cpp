@@ -428,7 +428,7 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
         return opRefused(message);
     }
 
-    Outcome done{true, QString(), fcNone, {}};
+    Outcome done{true, QString(), fcNone, {}, billId};
     m_lastCredited = credited;
     // The deposit is booked from here on: what fails later is told, the
     // deposit stands.
@@ -537,7 +537,7 @@ MemberCardManage::Outcome MemberCardManage::writeWithdrawalRecord(const QString 
     }
     if (recordId <= 0)
         return opRefused(keepWithdrawalRepair(operation, billCode, guid, amount, detailId, cause));
-    return {true, QString(), fcNone, {}};
+    return {true, QString(), fcNone, {}, recordId};
 }
 
 MemberCardManage::Outcome MemberCardManage::WithdrawalClick(const QString &typedNo, const QString &password,

@@ -64,6 +64,8 @@ public:
         Focus focus = fcNone;
         // Failures after the operation went through, shown before the message.
         QStringList warnings;
+        // The deposit bill or the withdrawal record written, for its print.
+        int billId = 0;
     };
 
     // What the deposit page holds; an empty edit is no value.
