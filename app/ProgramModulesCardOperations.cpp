@@ -1,20 +1,23 @@
 // The card-operation window's neighbours beyond the rules: the deposit's
 // commission split with the cashier's calculators and the shop's switches,
-// the card list as a picker, the fingerprint search of members and the
-// points page's exchange of points for gifts.
+// the card list as a picker, the fingerprint search of members, the points
+// page's exchange of points for gifts and the printing of the card bills.
 #include "ProgramModules.h"
 
 #include "cards/CardOperationServices.h"
+#include "cards/ui/CardBillPrinting.h"
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
 #include "commission/ui/CardOperateGainSplit.h"
 #include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 #include "members/TMemberController.h"
 #include "platform/FingerprintEnroll.h"
 #include "platform/FingerprintReader.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
 
 namespace quellix {
 
@@ -58,6 +61,21 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.Now = [s] { return s->GetNow(); };
     ops.gifts.UserID = [s] { return s->User().ID().toInt(); };
     ops.gifts.UserName = [s] { return s->User().Name(); };
+
+    // The printing service is published by start-up; look it up at print time.
+    TDM_Member *dm = member.get();
+    ops.printSaveMoneyBill = [dm](int billId, QPagedPaintDevice *device) {
+        TDMBillPrint *printing = TDMBillPrint::Instance();
+        if (!printing)
+            throw NotYetProvided();
+        CardBillPrinting::SaveMoneyBillPrinter(*printing, *dm)(billId, device);
+    };
+    ops.printWithdrawalBill = [dm](int recordId, QPagedPaintDevice *device) {
+        TDMBillPrint *printing = TDMBillPrint::Instance();
+        if (!printing)
+            throw NotYetProvided();
+        CardBillPrinting::WithdrawalPrinter(*printing, *dm)(recordId, device);
+    };
 }
 
 } // namespace quellix

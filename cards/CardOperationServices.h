@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace quellix {
@@ -30,6 +31,10 @@ struct CardOperationServices
     std::function<bool(int functionId)> hasRight;
     std::function<int()> saveMoneyPrintMode;               // setting 915
     std::function<int()> withdrawalPrintMode;              // setting 923
+    // A deposit bill (intID) or a withdrawal record printed on the default
+    // printer, or painted on the given device (a preview's).
+    std::function<void(int billId, QPagedPaintDevice *device)> printSaveMoneyBill;
+    std::function<void(int recordId, QPagedPaintDevice *device)> printWithdrawalBill;
     std::function<bool()> canGiveJF;                       // setting 605
     std::function<bool()> needPSWSafe;                     // setting 609
     std::function<QString()> defaultCardPassword;          // setting 601

@@ -1,5 +1,6 @@
 #include "TfrmCardBillList.h"
 
+#include "CardBillPrinting.h"
 #include "CardGridColumns.h"
 
 #include "cards/CardBillLists.h"
@@ -149,11 +150,15 @@ void TfrmCardBillList::btnPrintClick()
 {
     const int mode = m_deposits ? (m_s.saveMoneyPrintMode ? m_s.saveMoneyPrintMode() : 0)
                                 : (m_s.withdrawalPrintMode ? m_s.withdrawalPrintMode() : 0);
-    QString refusal = CardBillLists::PrintRefusal(mode, !m_bills.isEmpty(), m_deposits);
-    // The bill templates come with the receipt printing.
-    if (refusal.isEmpty())
-        refusal = NotYetProvided().message();
-    MessageService::information(refusal, MessageService::hintCaption(), this);
+    const QString refusal = CardBillLists::PrintRefusal(mode, !m_bills.isEmpty(), m_deposits);
+    if (!refusal.isEmpty()) {
+        MessageService::information(refusal, MessageService::hintCaption(), this);
+        return;
+    }
+    // The print was asked for: a preview when the shop previews, else at once.
+    CardBillPrinting::Print(m_s, m_deposits, m_bills.asInteger(QStringLiteral("intID")),
+                            mode == CardBillPrinting::Preview ? CardBillPrinting::Preview : CardBillPrinting::Direct,
+                            this);
 }
 
 void TfrmCardBillList::btnSendSMSClick()

@@ -2,6 +2,7 @@
 
 #include "devices/ui/Tfram_MemberCardNO.h"
 
+#include "CardBillPrinting.h"
 #include "TFram_CentConvertGift.h"
 #include "TfrmAddToSaveMoneyBill.h"
 #include "TfrmCardBillList.h"
@@ -537,6 +538,11 @@ void TfrmMemberCardManage::btnOperateClick()
     m_operate->setEnabled(true);
     m_running = false;
     showOutcome(o);
+    // The bill just written is printed the way the shop prints card bills.
+    if (o.ok && m_rules->page() == P::pgDeposit && m_s.saveMoneyPrintMode)
+        CardBillPrinting::Print(m_s, true, o.billId, m_s.saveMoneyPrintMode(), this);
+    if (o.ok && m_rules->page() == P::pgWithdrawal && m_s.withdrawalPrintMode)
+        CardBillPrinting::Print(m_s, false, o.billId, m_s.withdrawalPrintMode(), this);
 }
 
 void TfrmMemberCardManage::paidChanged()

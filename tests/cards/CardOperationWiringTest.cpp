@@ -4,7 +4,9 @@
 // points page.
 #include "CardOperationsFixture.h"
 
+#include "cards/ui/CardBillPrinting.h"
 #include "cards/ui/TFram_CentConvertGift.h"
+#include "cards/ui/TfrmCardBillList.h"
 #include "cards/ui/TfrmMemberCardManage.h"
 #include "cards/ui/TfrmMemberCardSel.h"
 #include "commission/ui/CardOperateGainSplit.h"
@@ -14,15 +16,20 @@
 #include "data_access/PickList.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "payment/ui/Tfm_CompositePaySet.h"
+#include "platform/SimulatedReceiptPrinterPort.h"
 #include "sale/ISaleStock.h"
 #include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
 #include "tests/testmain/FormDriving.h"
 #include "upload/UpLoadData.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -267,4 +274,98 @@ TEST(CardOperationWiring, ThePointsPageExchangesPointsForAGift)
     EXPECT_EQ(m.server(QStringLiteral("SELECT Cent FROM SvrCards WHERE ID=?"), {card}).toDouble(), 50);
     EXPECT_EQ(m.local(QStringLiteral("select decTotalAmount from Gift")).toDouble(), 1);
     EXPECT_FALSE(form.GiftFrame()->isEnabled());
+}
+
+namespace {
+
+// The printing service over the shop's database, printing card bills into
+// PDF files, read back as text.
+struct PrintingCardOperations : WiredCardOperations
+{
+    SimulatedReceiptPrinterPort port;
+    std::unique_ptr<TDMBillPrint> printing;
+    QTemporaryDir pdfs;
+    QStringList printed;
+
+    PrintingCardOperations()
+    {
+        TDMBillPrint::Context c;
+        c.GetRunParam = [](const QString &, const QString &defaultValue) { return defaultValue; };
+        c.SetRunParam = [](const QString &, const QString &, const QString &) {};
+        printing = std::make_unique<TDMBillPrint>(*db, *profile, port, std::move(c));
+        printing->LoadSettings();
+    }
+    // Prints through the real printer of the card bills into a PDF file.
+    std::function<void(int, QPagedPaintDevice *)> toPdf(bool deposit)
+    {
+        const auto print = deposit ? CardBillPrinting::SaveMoneyBillPrinter(*printing, *dm)
+                                   : CardBillPrinting::WithdrawalPrinter(*printing, *dm);
+        return [this, print](int billId, QPagedPaintDevice *) {
+            const QString file = pdfs.path() + QStringLiteral("/bill%1.pdf").arg(printed.size());
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            print(billId, &printer);
+            printed << file;
+        };
+    }
+    static QString text(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QStringLiteral("pdftotext failed");
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
+    }
+};
+
+} // namespace
+
+TEST(CardOperationWiring, ADepositPrintsItsBillWhenTheShopPrintsAtOnce)
+{
+    PrintingCardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    CardOperationServices s = m.formServices();
+    s.saveMoneyPrintMode = [] { return int(CardBillPrinting::Direct); };
+    s.printSaveMoneyBill = m.toPdf(true);
+    TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+    form.show();
+    MessageService::Script script;
+    m.verify(form, QStringLiteral("8001"));
+    QTest::keyClicks(form.PaidEdit(), QStringLiteral("200"));
+    QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+    EXPECT_EQ(script.texts(), QStringList{u("会员【张三】的【8001】号卡,本次成功存款【￥200.00】元")});
+    ASSERT_EQ(m.printed.size(), 1);
+    const QString bill = PrintingCardOperations::text(m.printed[0]);
+    EXPECT_TRUE(bill.contains(QStringLiteral("8001"))) << bill.toStdString();
+    EXPECT_TRUE(bill.contains(m.local(QStringLiteral("select vhrCode from SaveMoneyBill")).toString())) << bill.toStdString();
+}
+
+TEST(CardOperationWiring, AWithdrawalAsksBeforePrintingAndTheListPrintsTheChosenBill)
+{
+    PrintingCardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    CardOperationServices s = m.formServices();
+    s.withdrawalPrintMode = [] { return int(CardBillPrinting::Ask); };
+    s.printWithdrawalBill = m.toPdf(false);
+    TfrmMemberCardManage form(s, MemberCardManage::pgWithdrawal);
+    form.show();
+    MessageService::Script script;
+    m.verify(form, QStringLiteral("8001"));
+    // The success message, then the question.
+    script.answer(MessageService::Answer::Ok).answer(MessageService::Answer::No);
+    QTest::keyClicks(form.AmountEdit(), QStringLiteral("60"));
+    QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
+    EXPECT_TRUE(script.texts().contains(u("是否打印小票？"))) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(m.printed.isEmpty());
+
+    // The withdrawal list prints the chosen record when asked to.
+    TfrmCardBillList list(s, false);
+    list.show();
+    list.Query(QStringLiteral("8001"));
+    ASSERT_EQ(list.Bills().rowCount(), 1);
+    list.btnPrintClick();
+    ASSERT_EQ(m.printed.size(), 1);
+    const QString bill = PrintingCardOperations::text(m.printed[0]);
+    EXPECT_TRUE(bill.contains(QStringLiteral("60"))) << bill.toStdString();
 }
