@@ -99,6 +99,8 @@ CardPasswordChange::Outcome CardPasswordChange::Confirm(const QString &cardNo, c
     if (m_card.value(QStringLiteral("Status")).toInt() != 0)
         return passwordRefused(QStringLiteral("会员卡已经禁用！"));
     const QString no = toNumber(cardNo);
+    if (no.isEmpty())
+        return passwordRefused(QStringLiteral("会员卡卡号不能为空！"), fcCardNO);
     if (!HasCard() || m_card.value(QStringLiteral("CardNO")).toString() != no)
         return passwordRefused(QStringLiteral("会员卡卡号不正确！"), fcCardNO);
     Outcome refusal;

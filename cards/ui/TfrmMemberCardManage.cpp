@@ -283,6 +283,24 @@ QWidget *TfrmMemberCardManage::buildPage()
         m_addBill->setVisible(m_s.hasRight && m_s.hasRight(CardOperationServices::AddDepositBillRight));
         actions->addWidget(bills);
         actions->addWidget(m_addBill);
+        // The whole deposit through a face-to-face payment, when the shop takes them.
+        const auto wholeBill = [this, actions, page](const QString &caption, const char *usableParam, int payMode) {
+            auto *button = new QPushButton(caption, page);
+            button->setVisible(m_payMode->findData(payMode) >= 0 && m_s.manage.runParam
+                               && m_s.manage.runParam(QLatin1String(usableParam), QStringLiteral("0")).toInt() > 0);
+            actions->addWidget(button);
+            connect(button, &QPushButton::clicked, this, [this, payMode] {
+                const int index = m_payMode->findData(payMode);
+                if (index < 0)
+                    return;
+                m_payMode->setCurrentIndex(index);
+                payModeChanged();
+                btnOperateClick();
+            });
+            return button;
+        };
+        m_alipayAll = wholeBill(QStringLiteral("全单使用‘支付宝-当面付’支付"), "Alipay_CanRealPay", 22);
+        m_weixinAll = wholeBill(QStringLiteral("全单使用‘微信支付’支付"), "WeiXin_CanRealPay", 23);
         connect(bills, &QPushButton::clicked, this, &TfrmMemberCardManage::btnBillsClick);
         connect(m_addBill, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAddBillClick);
         connect(m_allRepay, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAllRepayClick);

@@ -60,6 +60,8 @@ public:
     QPushButton *PickButton() const { return m_pick; }
     QPushButton *EnrollButton() const { return m_enroll; }
     QPushButton *MixedEditButton() const { return m_mixedEdit; }
+    QPushButton *AlipayAllButton() const { return m_alipayAll; }
+    QPushButton *WeixinAllButton() const { return m_weixinAll; }
     QString MixedText() const { return m_mixedText; }
     Tfrm_MultiPersGain *GainFrame() const { return m_gain; }
     TFram_CentConvertGift *GiftFrame() const { return m_gift; }
@@ -121,6 +123,8 @@ private:
     QPushButton *m_allRepay = nullptr;
     QPushButton *m_addBill = nullptr;
     QPushButton *m_mixedEdit = nullptr;
+    QPushButton *m_alipayAll = nullptr;
+    QPushButton *m_weixinAll = nullptr;
     QString m_mixedText;
     Tfrm_MultiPersGain *m_gain = nullptr;
     int m_gainCardId = 0;

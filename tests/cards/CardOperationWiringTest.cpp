@@ -369,3 +369,33 @@ TEST(CardOperationWiring, AWithdrawalAsksBeforePrintingAndTheListPrintsTheChosen
     const QString bill = PrintingCardOperations::text(m.printed[0]);
     EXPECT_TRUE(bill.contains(QStringLiteral("60"))) << bill.toStdString();
 }
+
+TEST(CardOperationWiring, TheWholeDepositGoesThroughAlipayWithOneButton)
+{
+    WiredCardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
+    m.runParams.insert(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("1"));
+    CardOperationServices s = m.formServices();
+    s.depositPayModes = [](PickList &list) {
+        list.append(u("现金"), 1);
+        list.append(u("支付宝(全单)"), 22);
+        list.append(u("[混合方式]"), 10000);
+    };
+    QStringList taken;
+    s.manage.faceToFacePay = [&taken](int kind, double amount) {
+        taken << QStringLiteral("%1/%2").arg(kind).arg(amount);
+        return QStringLiteral("T1");
+    };
+    s.manage.linkTrade = [](const QString &, int) {};
+    TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
+    form.show();
+    MessageService::Script script;
+    EXPECT_TRUE(form.AlipayAllButton()->isVisibleTo(&form));
+    EXPECT_FALSE(form.WeixinAllButton()->isVisibleTo(&form));
+    m.verify(form, QStringLiteral("8001"));
+    QTest::keyClicks(form.PaidEdit(), QStringLiteral("200"));
+    QTest::mouseClick(form.AlipayAllButton(), Qt::LeftButton);
+    EXPECT_EQ(taken, QStringList{QStringLiteral("1/200")});
+    EXPECT_EQ(script.texts(), QStringList{u("会员【张三】的【8001】号卡,本次成功存款【￥200.00】元")});
+    EXPECT_EQ(m.local(QStringLiteral("select intPayMode from Sale_BillPayDetails")).toInt(), 22);
+}
