@@ -21,6 +21,13 @@ SaleLineGains::Line splitLine(const TDM_Sale::GainSplit &split)
     return line;
 }
 
+// The rows are as many as the longest array: the frame gives every row in
+// each, but a short one must not drop a person.
+qsizetype splitRows(std::initializer_list<qsizetype> sizes)
+{
+    return sizes.size() == 0 ? 0 : std::max(sizes);
+}
+
 } // namespace
 
 QList<double> TDM_Sale::CalcGainMoney(const GainSplit &split, const QList<double> &operateRates,
@@ -29,12 +36,8 @@ QList<double> TDM_Sale::CalcGainMoney(const GainSplit &split, const QList<double
                                       const QList<double> &turnoverMoney, const QList<bool> &beforeCostGain,
                                       QList<double> *bases)
 {
-    // The rows are as many as the longest array: the frame gives every row
-    // in each, but a short one must not drop a person.
-    qsizetype rows = 0;
-    for (const QList<double> *a : {&operateRates, &gainRates, &gainValues, &costRates, &costValues, &turnoverMoney})
-        rows = std::max(rows, a->size());
-    rows = std::max(rows, beforeCostGain.size());
+    const qsizetype rows = splitRows({operateRates.size(), gainRates.size(), gainValues.size(), costRates.size(),
+                                      costValues.size(), turnoverMoney.size(), beforeCostGain.size()});
     std::vector<SaleLineGains::Employee> employees(static_cast<std::size_t>(rows));
     for (qsizetype i = 0; i < rows; ++i) {
         SaleLineGains::Employee &e = employees[std::size_t(i)];
@@ -62,9 +65,7 @@ QList<double> TDM_Sale::CalcTurnoverMoney(const GainSplit &split, const QList<do
                                           const QList<double> &costValues, const QList<double> &turnoverRates,
                                           const QList<double> &turnoverValues)
 {
-    qsizetype rows = 0;
-    for (const QList<double> *a : {&costRates, &costValues, &turnoverRates, &turnoverValues})
-        rows = std::max(rows, a->size());
+    const qsizetype rows = splitRows({costRates.size(), costValues.size(), turnoverRates.size(), turnoverValues.size()});
     std::vector<SaleLineGains::TurnoverEmployee> employees(static_cast<std::size_t>(rows));
     for (qsizetype i = 0; i < rows; ++i) {
         SaleLineGains::TurnoverEmployee &e = employees[std::size_t(i)];

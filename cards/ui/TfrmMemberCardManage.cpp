@@ -4,6 +4,7 @@
 
 #include "CardBillPrinting.h"
 #include "TFram_CentConvertGift.h"
+#include "TfrmInputMemberCardSafe.h"
 #include "TfrmAddToSaveMoneyBill.h"
 #include "TfrmCardBillList.h"
 #include "TfrmMemberCardManageList.h"
@@ -27,7 +28,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -774,15 +774,10 @@ void TfrmMemberCardManage::btnForgotClick()
         MessageService::information(QStringLiteral("请输入会员卡卡号！"), MessageService::hintCaption(), this);
         return;
     }
-    QInputDialog box(this);
-    box.setWindowTitle(QStringLiteral("请输入"));
-    box.setLabelText(QStringLiteral("请输入会员卡密码保护识别码："));
-    box.setTextEchoMode(QLineEdit::Password);
-    box.setOkButtonText(QStringLiteral("确定(&O)"));
-    box.setCancelButtonText(QStringLiteral("取消(&C)"));
-    if (box.exec() != QDialog::Accepted)
+    QString code;
+    if (!TfrmInputMemberCardSafe::Execute(code, this))
         return;
-    const P::Outcome o = m_rules->CheckSafeKey(m_cardNo->text(), box.textValue(), m_password->text());
+    const P::Outcome o = m_rules->CheckSafeKey(m_cardNo->text(), code, m_password->text());
     showCard();
     if (o.ok) {
         // The card is open without its password: the old one stays unknown.

@@ -1,12 +1,13 @@
 #include "TfrmMemberCardPSW_WS.h"
 
+#include "TfrmInputMemberCardSafe.h"
+
 #include "core/gui/MessageService.h"
 #include "members/TDM_Member.h"
 #include "members/ui/TfrmMemberCardPSWSafe.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,18 +26,7 @@ TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services
     // The second card table belongs to whoever opened last: start and end empty.
     if (m_s.manage.member->dxMD_MemberCard2.isActive())
         m_s.manage.member->dxMD_MemberCard2.emptyTable();
-    AskSafeKey = [this](QString &code) {
-        QInputDialog box(this);
-        box.setWindowTitle(QStringLiteral("请输入"));
-        box.setLabelText(QStringLiteral("请输入会员卡密码保护识别码："));
-        box.setTextEchoMode(QLineEdit::Password);
-        box.setOkButtonText(QStringLiteral("确定(&O)"));
-        box.setCancelButtonText(QStringLiteral("取消(&C)"));
-        if (box.exec() != QDialog::Accepted)
-            return false;
-        code = box.textValue();
-        return true;
-    };
+    AskSafeKey = [this](QString &code) { return TfrmInputMemberCardSafe::Execute(code, this); };
 
     const auto secret = [this] {
         auto *e = new QLineEdit(this);

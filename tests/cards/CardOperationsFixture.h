@@ -64,6 +64,10 @@ struct CardOperations : DepositModule
     }
     double money(int cardId) { return server(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cardId}).toDouble(); }
     int state(int cardId) { return server(QStringLiteral("SELECT State FROM SvrCards WHERE ID=?"), {cardId}).toInt(); }
+    QString storedPassword(int cardId)
+    {
+        return server(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {cardId}).toString();
+    }
 
     MemberCardManageServices services()
     {
