@@ -10,4 +10,8 @@ class ProgramModules;
 // reads its module when called, so the graph may still be growing.
 PayFormServices MakePayFormServices(ProgramModules &modules);
 
+// Publishes what the package-card item payment reads, so the cashier opens
+// it with the bill's values only.
+void PublishCardSpecifyPay(ProgramModules &modules);
+
 } // namespace quellix
