@@ -150,6 +150,8 @@ Tfm_CardSpecifyPay::Tfm_CardSpecifyPay(const CardSpecifyPayServices &services, i
     moveLayout->addWidget(m_remove);
     moveLayout->addStretch(1);
     auto *lineLayout = new QVBoxLayout;
+    m_accountInfo = new QLabel;
+    lineLayout->addWidget(m_accountInfo);
     m_lineGrid = specifyGrid({QStringLiteral("项目名称"), QStringLiteral("数量"), QStringLiteral("单位"),
                               QStringLiteral("单价"), QStringLiteral("金额")});
     for (const auto &[column, width] : {std::pair{lcName, 110}, {lcAmount, 56}, {lcUnit, 44}, {lcPrice, 64}})
@@ -353,6 +355,12 @@ void Tfm_CardSpecifyPay::showAccount(int accountId)
         m_categories->setCurrentIndex(0);
     }
     m_category = 0;
+    const CardSpecifyPayModel::ExtraAccount *account = m_model.FindAccount(accountId);
+    const auto date = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    m_accountInfo->setText(account ? QStringLiteral("账户剩余金额：%1    账户到期日期：%2    账户创建日期：%3")
+                                         .arg(specifyAmount(account->moneySurplus), date(account->lifeLimitDate),
+                                              date(account->createTime))
+                                   : QString());
     fillBuyables();
     fillLines();
 }

@@ -103,6 +103,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_remove = nullptr;
     QLabel *m_remaining = nullptr;
+    QLabel *m_accountInfo = nullptr;
 };
 
 } // namespace quellix

@@ -90,10 +90,12 @@ protected:
             return specifyReply({{"intAccountID", FieldType::Integer}, {"vhrCode", FieldType::WideString},
                                  {"vhrName", FieldType::WideString}, {"intStatus", FieldType::Integer},
                                  {"intACateID", FieldType::Integer}, {"decMoneySurplus", FieldType::Float},
-                                 {"dtmLifeLimitDate", FieldType::WideString}},
-                                {{41, QStringLiteral("A1"), u("美容卡金"), 0, 7, 500.0, QString()},
-                                 {42, QStringLiteral("A2"), u("今日到期"), 0, 7, 80.0, QStringLiteral("2026-12-14")},
-                                 {43, QStringLiteral("A3"), u("作废卡金"), 1, 7, 60.0, QString()}});
+                                 {"dtmLifeLimitDate", FieldType::WideString}, {"dtmCreateTime", FieldType::WideString}},
+                                {{41, QStringLiteral("A1"), u("美容卡金"), 0, 7, 500.0, QString(),
+                                  QStringLiteral("2026-11-02 10:00:00")},
+                                 {42, QStringLiteral("A2"), u("今日到期"), 0, 7, 80.0, QStringLiteral("2026-12-14"),
+                                  QString()},
+                                 {43, QStringLiteral("A3"), u("作废卡金"), 1, 7, 60.0, QString(), QString()}});
         };
         services.TimeItems = [](int card) {
             if (card != 4)
@@ -197,6 +199,7 @@ TEST_F(CardSpecifyPay, TreeHidesVoidedAndExpiredUntilAskedFor)
     EXPECT_FALSE(model.PackageEditable(12));
     EXPECT_TRUE(model.PackageEditable(11));
     EXPECT_TRUE(model.FindAccount(42)->canUse);
+    EXPECT_EQ(model.FindAccount(41)->createTime, QDate(2026, 11, 2));
     EXPECT_FALSE(model.FindAccount(43)->canUse);
 }
 
