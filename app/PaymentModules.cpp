@@ -55,7 +55,7 @@ namespace {
 constexpr int kPackageItemTable = 46;
 } // namespace
 
-void PublishCardSpecifyPay(ProgramModules &m)
+void PublishPaymentForms(ProgramModules &m)
 {
     ProgramModules *p = &m;
     CardSpecifyPayServices s;
@@ -81,6 +81,7 @@ void PublishCardSpecifyPay(ProgramModules &m)
     s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
     s.db = &p->dao->Connection();
     Tfm_CardSpecifyPay::SetServices(std::move(s));
+    BillMultiPay::SetDefaultTradeHooks(WalletForms::BillTradeHooks(*p->dao));
 }
 
 } // namespace quellix

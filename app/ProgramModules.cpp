@@ -807,7 +807,7 @@ void ProgramModules::WireAndStart()
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
     CreateWalletModules(*push);
-    PublishCardSpecifyPay(*this);
+    PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop
