@@ -66,9 +66,10 @@ const KillStep kKillSteps[] = {
     {"book1", false, 1, 1},
     {"book2", false, 1, 2},
     {"mark", false, 1, 3},
-    {"committed", true, 1, 0},
-    // Listed for upload: nothing was left to do.
-    {"queued", true, 0, 0},
+    {"listing", false, 1, 3},
+    {"queued", false, 1, 3},
+    // Committed: nothing is left to do.
+    {"settled", true, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, SettleKilled, ::testing::ValuesIn(kKillSteps),

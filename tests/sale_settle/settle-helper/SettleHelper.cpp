@@ -3,9 +3,10 @@
 // the named step, as a power cut or a killed program would stop it:
 //   book1  right after the first card booking came back,
 //   book2  right after the second,
-//   mark   while the bill is being marked settled (the transaction open),
-//   committed  right after the commit, before the upload is queued,
-//   queued     after the upload was listed, while its recalculation is queued.
+//   mark     while the bill is being marked settled (the transaction open),
+//   listing  when the upload listing takes the database lock,
+//   queued   after the upload was listed, while its recalculation is queued,
+//   settled  at the settlement's last log line, after the commit.
 //   sale_settle_helper <database> <url> <card> <bill> <step>
 #include "SettleGraph.h"
 
@@ -83,9 +84,14 @@ int main(int argc, char **argv)
         graph.OnSaleClock = die;
     if (step == "queued")
         graph.OnRecalc = die;
-    if (step == "committed")
+    if (step == "listing")
         graph.OnLockLog = [](const QString &line) {
             if (line.contains(QStringLiteral("准备账单数据上传")))
+                die();
+        };
+    if (step == "settled")
+        graph.OnSettleLog = [](const QString &line) {
+            if (line == QStringLiteral("收银结算=9B"))
                 die();
         };
 
