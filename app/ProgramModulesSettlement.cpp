@@ -10,11 +10,12 @@
 #include "data_access/Tdm_DAO.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "messaging/TDM_Notify.h"
+#include "members/TMemberController.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettlement.h"
-#include "sale/SettleFiguresPending.h"
+#include "sale/SaleSettleFigures.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
 #include "stock/TDM_Material.h"
@@ -44,8 +45,13 @@ void ProgramModules::CreateSettlementModules()
     notices.PostWeixinMessage = [r = remote.get()](int kind, int id, const QString &content) {
         r->PostWeixinMessage(kind, id, content, false);
     };
-    notices.BuildSettleSMS = &SettleFiguresPending::BuildSettleSMS;
-    notices.GetBillPaySummary = &SettleFiguresPending::GetBillPaySummary;
+    // The figures read the bill's pay rows and the cashier's templates; how
+    // counted items are listed is the member setting's.
+    auto figures = std::make_shared<SaleSettleFigures>(s->ADOConnSQL(), *sale);
+    notices.BuildSettleSMS = [figures, s, members = memberController](const SaleNotices::SMSInput &input) {
+        return figures->BuildSettleSMS(input, s->ShopName(), members ? members->GetPCardTimeShowModeForSaleSMS() : 0);
+    };
+    notices.GetBillPaySummary = [figures](int billId) { return figures->GetBillPaySummary(billId); };
     notices.MakeMsgCateParam = [](int category) { return TDMSysWeb::MakeMsgCateParam(category); };
     notices.AddNotifySMSCount = [d = dao.get()](int cardId, int count) { d->AddNotifySMSCount(cardId, count); };
     notices.Now = [s] { return s->GetNow(); };

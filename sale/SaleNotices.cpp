@@ -9,10 +9,10 @@ namespace quellix {
 
 namespace {
 
-constexpr int kMemberGuest = 3;
-constexpr int kCountCard = 2;
-constexpr int kPackageCard = 3;
-constexpr int kOneCustomerNotice = 2;
+constexpr int kNoticeMemberGuest = 3;
+constexpr int kNoticeCountCard = 2;
+constexpr int kNoticePackageCard = 3;
+constexpr int kNoticeOneCustomer = 2;
 
 void putNotice(QString &params, const char *name, const QString &value)
 {
@@ -58,7 +58,7 @@ QString SaleNotices::MemberNoticeBase(const Bill &bill, const Card &card) const
 void SaleNotices::AfterSettleNotify(const Settings &settings, const Bill &bill, const Card &card)
 {
     const bool weixin = settings.weixinOn;
-    const bool member = bill.guestKind == kMemberGuest;
+    const bool member = bill.guestKind == kNoticeMemberGuest;
     QString content;
     if (member && weixin)
         content = MemberNoticeBase(bill, card);
@@ -85,14 +85,14 @@ void SaleNotices::AfterSettleNotify(const Settings &settings, const Bill &bill, 
     if (!m_ctx.GetBillPaySummary)
         throw NotYetProvided();
     const PaySummary summary = m_ctx.GetBillPaySummary(bill.billId);
-    if (card.saleType == kCountCard) {
+    if (card.saleType == kNoticeCountCard) {
         if (weixin) {
             putNotice(content, "ShouldPayTime", noticeNumber(sms.timesPaid));
             putNotice(content, "SaleTime", noticeCount(summary.timesPaid));
             putNotice(content, "BalanceTime", noticeCount(summary.timesLeft));
             putNotice(content, "AddCent", noticeNumber(summary.points));
         }
-    } else if (card.saleType == kPackageCard) {
+    } else if (card.saleType == kNoticePackageCard) {
         if (weixin) {
             putNotice(content, "ShouldPayMoney", noticeNumber(sms.cardPaid));
             putNotice(content, "ShouldItemTimePayItems", noticeNumber(sms.timesPaid));
@@ -151,7 +151,7 @@ void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QS
             return;
         if (!m_ctx.sms)
             throw NotYetProvided();
-        const QString category = m_ctx.MakeMsgCateParam ? m_ctx.MakeMsgCateParam(kOneCustomerNotice) : QString();
+        const QString category = m_ctx.MakeMsgCateParam ? m_ctx.MakeMsgCateParam(kNoticeOneCustomer) : QString();
         if (!m_ctx.sms->LoggedIn())
             m_ctx.sms->RefreshAccountStatus();
         switch (m_ctx.sms->AccountStatus()) {

@@ -48,7 +48,7 @@ const QString kJournalFile = QStringLiteral("SaleSettleJournal.db");
 const QString kRepairOperation = QStringLiteral("前台收银结算");
 const QString kVoidRepairOperation = QStringLiteral("前台收银作废");
 
-QString causeOf(const std::exception &e)
+QString settleCause(const std::exception &e)
 {
     if (const auto *own = dynamic_cast<const Exception *>(&e))
         return own->message();
@@ -60,7 +60,7 @@ QString settleFailure(const QString &cause)
     return cause.startsWith(kSettleFailed) ? cause : kSettleFailed + cause;
 }
 
-QString param(const QString &line, const char *name)
+QString journalParam(const QString &line, const char *name)
 {
     return Tvx_StrTools::GetParamValue(line, QString::fromLatin1(name));
 }
@@ -290,7 +290,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
             // The payment took back its own bookings; what it could not is
             // taken back from the journal, or kept for the next start.
             tx.reset();
-            const QString cause = settleFailure(causeOf(e));
+            const QString cause = settleFailure(settleCause(e));
             throw Exception(cause + undoRun(run, bill));
         }
         log(QStringLiteral("收银结算=9"));
@@ -303,7 +303,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
             m_ctx.sale->AccountUnionBills(bill.billId);
             tx->commit();
         } catch (const std::exception &e) {
-            const QString cause = settleFailure(causeOf(e));
+            const QString cause = settleFailure(settleCause(e));
             // While the transaction is still open the payment can reverse
             // itself from its stored rows; after a failed commit the journal
             // alone knows the bookings.
@@ -311,7 +311,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
                 try {
                     apply(bill.billId, bill.billCode, true);
                 } catch (const std::exception &undo) {
-                    log(QStringLiteral("结算失败后撤销付款出错: ") + causeOf(undo));
+                    log(QStringLiteral("结算失败后撤销付款出错: ") + settleCause(undo));
                 }
             }
             tx.reset();
@@ -325,7 +325,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
         try {
             m_ctx.CompleteDispatches(bill.billId);
         } catch (const std::exception &e) {
-            m_warnings << causeOf(e);
+            m_warnings << settleCause(e);
         }
     }
     log(QStringLiteral("收银结算=9B"));
@@ -349,7 +349,7 @@ QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
             undoBooking(b);
             journal().undone(run, b.kind, b.payMode, b.detailId);
         } catch (const std::exception &e) {
-            left << causeOf(e);
+            left << settleCause(e);
         }
     }
     if (left.isEmpty() && inFlight == 0) {
@@ -384,16 +384,16 @@ void SaleSettlement::undoBooking(const JournalBooking &b)
         // The batch's replies as the payment's own cancel sends them.
         QStringList cancel;
         for (const QString &item : b.items.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QString mode = param(item, "Mode");
+            const QString mode = journalParam(item, "Mode");
             QString undo;
-            if (mode == QLatin1String("1") && param(item, "DetailID").toInt() > 0) {
+            if (mode == QLatin1String("1") && journalParam(item, "DetailID").toInt() > 0) {
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
-                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), param(item, "PayMode"));
-                Tvx_StrTools::SetParamValue(undo, QStringLiteral("CardDetailID"), param(item, "DetailID"));
-            } else if (mode == QLatin1String("2") && param(item, "AddCentDetailID").toInt() > 0) {
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), journalParam(item, "PayMode"));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("CardDetailID"), journalParam(item, "DetailID"));
+            } else if (mode == QLatin1String("2") && journalParam(item, "AddCentDetailID").toInt() > 0) {
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("2"));
-                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), param(item, "PayMode"));
-                Tvx_StrTools::SetParamValue(undo, QStringLiteral("AddCentDetailID"), param(item, "AddCentDetailID"));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), journalParam(item, "PayMode"));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("AddCentDetailID"), journalParam(item, "AddCentDetailID"));
             } else {
                 continue;
             }
@@ -452,7 +452,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, const ApplyPayments &apply)
             revocable = m_ctx.stock->RevokeBillsByOPKey(bill.billCode);
         } catch (const std::exception &e) {
             trial.rollback();
-            throw Exception(QStringLiteral("产品作废失败！") + causeOf(e));
+            throw Exception(QStringLiteral("产品作废失败！") + settleCause(e));
         }
         trial.rollback();
         if (!revocable)
@@ -461,7 +461,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, const ApplyPayments &apply)
     try {
         m_ctx.accounts->BlankOutBillPackages(bill.billId);
     } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("作废账单失败，撤销该单充的套餐时出现错误：%1").arg(causeOf(e)));
+        throw Exception(QStringLiteral("作废账单失败，撤销该单充的套餐时出现错误：%1").arg(settleCause(e)));
     }
 
     DbLockGuard guard(*m_ctx.lock, kSettleLockTag);
@@ -478,7 +478,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, const ApplyPayments &apply)
             apply(bill.billId, bill.billCode, true);
             tx.commit();
         } catch (const std::exception &e) {
-            const QString cause = causeOf(e);
+            const QString cause = settleCause(e);
             tx.rollback();
             const QString kept = keepVoidCancels(run, bill, cause);
             throw Exception(cause + kept);
@@ -519,7 +519,7 @@ void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, c
             m_ctx.accounts->AddRepairRecord(operation, bill.billCode, bill.billGuid, b.kind == CreditPay ? 0 : b.card,
                                             b.kind == CreditPay ? b.card : 0, b.money, data, cause);
     } catch (const std::exception &e) {
-        log(QStringLiteral("卡账户待处理记录写入失败: ") + causeOf(e) + QLatin1Char(' ') + data);
+        log(QStringLiteral("卡账户待处理记录写入失败: ") + settleCause(e) + QLatin1Char(' ') + data);
     }
 }
 
@@ -540,7 +540,7 @@ QStringList SaleSettlement::RepairInterrupted()
                 texts << text;
             }
         } catch (const std::exception &e) {
-            const QString text = QStringLiteral("账单【%1】上次结算中断，检查时出错：%2").arg(run.bill.billCode, causeOf(e));
+            const QString text = QStringLiteral("账单【%1】上次结算中断，检查时出错：%2").arg(run.bill.billCode, settleCause(e));
             log(text);
             texts << text;
         }
@@ -575,7 +575,7 @@ QString SaleSettlement::repairSettle(const JournalRun &run)
             ++undone;
         } catch (const std::exception &e) {
             ++failed;
-            causes << causeOf(e);
+            causes << settleCause(e);
         }
     }
     if (failed > 0) {

@@ -38,26 +38,16 @@ TEST_P(SettleKilled, LeavesASoundDatabaseThatTheRepairMakesWhole)
     EXPECT_EQ(texts.size(), GetParam().reported) << texts.join(QLatin1Char('\n')).toStdString();
     if (GetParam().undone > 0 && !texts.isEmpty())
         EXPECT_TRUE(texts.first().contains(u("已撤销服务器上的 %1 笔").arg(GetParam().undone))) << texts.first().toStdString();
-    EXPECT_EQ(journalRows(), 0);
     EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 
     if (GetParam().settledAfterRepair) {
-        EXPECT_TRUE(settled());
-        EXPECT_EQ(payRows(), 2);
-        EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
-        EXPECT_EQ(saleOutBills(), 1);
-        EXPECT_DOUBLE_EQ(productAmount(1), inStock - 2);
-        EXPECT_EQ(count(QStringLiteral("UpLoadData"), QStringLiteral("vhrDataName='Sale_Bill' and intDataID=?"), {billId}), 1);
+        expectSettledWithEveryBooking(before, inStock);
     } else {
-        EXPECT_FALSE(settled());
-        EXPECT_EQ(payRows(), 0);
-        EXPECT_EQ(cardOnServer(), before);
-        EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2")), 0);
-        EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+        expectUnsettledWithNone(before, inStock);
         // Repaired, the bill settles as any other.
         graph->mixedPayment(int(card), 60, 40);
         EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
-        EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+        expectSettledWithEveryBooking(before, inStock);
     }
 }
 

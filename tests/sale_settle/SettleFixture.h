@@ -58,7 +58,10 @@ protected:
     }
 
     StandInServer &server() { return *m_remote->main.server; }
-    qint64 svrExec(const QString &sql, const QVariantList &values = {})
+    // One statement on the server's file: its last insert id, or the first
+    // value of its first row.
+    template <class Read>
+    auto svrRun(const QString &sql, const QVariantList &values, Read read)
     {
         return server().store().withDatabase([&](const QSqlDatabase &db) {
             QSqlQuery q(db);
@@ -66,19 +69,16 @@ protected:
             for (const QVariant &v : values)
                 q.addBindValue(v);
             EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return q.lastInsertId().toLongLong();
+            return read(q);
         });
+    }
+    qint64 svrExec(const QString &sql, const QVariantList &values = {})
+    {
+        return svrRun(sql, values, [](QSqlQuery &q) { return q.lastInsertId().toLongLong(); });
     }
     QVariant svrScalar(const QString &sql, const QVariantList &values = {})
     {
-        return server().store().withDatabase([&](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return q.next() ? q.value(0) : QVariant();
-        });
+        return svrRun(sql, values, [](QSqlQuery &q) { return q.next() ? q.value(0) : QVariant(); });
     }
     // The card as the server keeps it: money and points.
     QList<double> cardOnServer()
@@ -154,6 +154,28 @@ protected:
         j.open();
         return j.scalar(QStringLiteral("select (select count(*) from SettleJournal) + (select count(*) from SettleJournalBookings)"))
             .toInt();
+    }
+    // The bill settled with every booking: the card charged 60 and given
+    // its 10 points, the stock out, the upload listed.
+    void expectSettledWithEveryBooking(const QList<double> &cardBefore, double stockBefore)
+    {
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(payRows(), 2);
+        EXPECT_EQ(cardOnServer(), (QList<double>{cardBefore[0] - 60, cardBefore[1] + 10}));
+        EXPECT_EQ(saleOutBills(), 1);
+        EXPECT_DOUBLE_EQ(productAmount(1), stockBefore - 2);
+        EXPECT_EQ(count(QStringLiteral("UpLoadData"), QStringLiteral("vhrDataName='Sale_Bill' and intDataID=?"), {billId}), 1);
+        EXPECT_EQ(journalRows(), 0);
+    }
+    // The bill unsettled with none: card, stock and pay rows as before.
+    void expectUnsettledWithNone(const QList<double> &cardBefore, double stockBefore)
+    {
+        EXPECT_FALSE(settled());
+        EXPECT_EQ(payRows(), 0);
+        EXPECT_EQ(cardOnServer(), cardBefore);
+        EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2")), 0);
+        EXPECT_DOUBLE_EQ(productAmount(1), stockBefore);
+        EXPECT_EQ(journalRows(), 0);
     }
     static QString raised(const std::function<void()> &work)
     {

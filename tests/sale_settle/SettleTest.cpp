@@ -13,14 +13,8 @@ TEST_F(SettleTest, SettledThenVoidedMixedCardBillLeavesCardStockAndBillAsBefore)
     graph->mixedPayment(int(card), 60, 40);
 
     EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
-    EXPECT_TRUE(settled());
-    EXPECT_EQ(payRows(), 2);
     // 60 from the card; the card earns 10 points per 100 of the bill.
-    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
-    EXPECT_EQ(saleOutBills(), 1);
-    EXPECT_DOUBLE_EQ(productAmount(1), inStock - 2);
-    EXPECT_EQ(count(QStringLiteral("UpLoadData"), QStringLiteral("vhrDataName='Sale_Bill' and intDataID=?"), {billId}), 1);
-    EXPECT_EQ(journalRows(), 0);
+    expectSettledWithEveryBooking(before, inStock);
     EXPECT_TRUE(graph->settlement->TakeWarnings().isEmpty());
 
     graph->settlement->VoidBill(ref(), graph->apply());
@@ -57,12 +51,7 @@ TEST_P(SettleFailure, LeavesCardStockAndBillAsBefore)
     const QString message = raised([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
     EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
     EXPECT_TRUE(message.contains(u(GetParam().cause))) << message.toStdString();
-    EXPECT_FALSE(settled());
-    EXPECT_EQ(payRows(), 0);
-    EXPECT_EQ(cardOnServer(), before);
-    EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2")), 0);
-    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
-    EXPECT_EQ(journalRows(), 0);
+    expectUnsettledWithNone(before, inStock);
 
     // Once the fault is gone the same bill settles.
     server().clearScripts();
