@@ -58,6 +58,8 @@
 #include "stock/TDM_Material.h"
 #include "stock/ui/StockForms.h"
 #include "sale/SaleSettings.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
 #include "sale/ui/ArrangeSheetPrinter.h"
@@ -734,6 +736,7 @@ void ProgramModules::CreateSaleModules()
     arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
     arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
     arrange->SetConnection(sys->ADOConnSQL());
+    CreateSettlementModules();
     SaleServices forms;
     forms.db = &sys->ADOConnSQL();
     SaleForms::Register(*systemWin, forms);
@@ -833,6 +836,7 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
+    RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
     // 24. Account, URL refresh, log-out at the end.
@@ -934,6 +938,9 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
+    // The notices hold the SMS client; the settlement the cashier's module.
+    saleNotices.reset();
+    settlement.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

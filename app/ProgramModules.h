@@ -182,6 +182,12 @@ public:
     std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
+    // The cashier's settlement and void, and the notices after a settlement;
+    // settlements cut short are repaired once the loop runs.
+    std::unique_ptr<class SaleSettlement> settlement;
+    std::unique_ptr<class SaleNotices> saleNotices;
+    void CreateSettlementModules();
+    void RepairInterruptedSettlements();
 
     // A random salt kept in secrets.ini for the mirror's card password hashes.
     static QString MirrorPasswordSalt(class Secrets &secrets);
