@@ -3,6 +3,7 @@
 // and a shutdown that stops the remote threads before anything they use.
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
+#include "cards/CardOperationServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/common/ICommonRemoteCall.h"
@@ -666,11 +667,16 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
 
     modules.sys->ADOConnSQL().exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, vhrMemberCardNO, intSaleType, "
                                                   "decAccountMoney, decFUNDMoney) values ('CZ000031', 'K8001', 1, 500, 500)"));
-    ASSERT_TRUE(modules.member->OpenSaveMoneyBillPrint(int(modules.sys->ADOConnSQL().lastInsertId())));
+    const int bill = int(modules.sys->ADOConnSQL().lastInsertId());
+    // The card bill lists print through the member layer's row of the bill.
+    CardOperationServices ops;
+    modules.WireCardBillPrint(ops);
+    ASSERT_TRUE(ops.printBill);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_home + QStringLiteral("deposit.pdf"));
-    modules.billPrint->PrintSaveMoneyBill(&printer);
+    ops.printBill(bill, true, &printer);
+    EXPECT_THROW(ops.printBill(bill + 1, false, &printer), Exception);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {m_home + QStringLiteral("deposit.pdf"), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
