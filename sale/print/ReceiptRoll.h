@@ -18,6 +18,9 @@ public:
         QMarginsF marginsMm{2, 2, 2, 2};   // left, top, right, bottom
         int emptyRows = 0;                // fed after the bill
         double fontPoints = 9;
+        // A sheet of this height (mm) instead of a roll as long as the bill;
+        // a longer bill goes on over more sheets.
+        double sheetHeightMm = 0;
     };
 
     ReceiptRoll() = delete;
