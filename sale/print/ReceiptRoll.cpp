@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextDocument>
 
 namespace quellix {
@@ -14,6 +16,19 @@ namespace quellix {
 QString ReceiptRoll::PrinterFault(const QString &cause)
 {
     return QStringLiteral("打印机有问题：") + cause;
+}
+
+void ReceiptRoll::Print(const QString &html, QPagedPaintDevice *device, const Layout &layout, int copies)
+{
+    if (device) {
+        Paint(html, *device, layout, copies);
+        return;
+    }
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw Exception(PrinterFault(QStringLiteral("未设置默认打印机")));
+    QPrinter printer(info, QPrinter::HighResolution);
+    Paint(html, printer, layout, copies);
 }
 
 void ReceiptRoll::Paint(const QString &html, QPagedPaintDevice &device, const Layout &layout, int copies)

@@ -147,6 +147,9 @@ public:
     void PrintStockBill(const QString &templateName, int billId, QPagedPaintDevice *device = nullptr) const;
 
 private:
+    // On the device, or on the default printer when it is null.
+    void PaintSaleReceipt(int billId, QPagedPaintDevice *device, int copies) const;
+
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     ReceiptPrinterPort &m_port;

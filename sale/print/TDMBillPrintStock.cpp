@@ -2,42 +2,16 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "sale/print/PrintRows.h"
 #include "sale/print/ReceiptRoll.h"
 #include "sale/print/ReceiptTemplate.h"
 #include "sale/print/ReceiptTemplates.h"
-
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <memory>
 
 namespace quellix {
 
 namespace {
-
-QList<QVariantMap> stockBillRows(DbConnection &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q = db.query(sql, params);
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i), q.value(i));
-        rows << row;
-    }
-    return rows;
-}
-
-QString stockQuantity(double value)
-{
-    QString text = QString::number(qAbs(value) < 0.005 ? 0.0 : value, 'f', 2);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
-}
 
 // The paper a stock template's name ends with: a 58 mm roll, B5, the
 // 22 x 14 cm continuous form, else A4.
@@ -74,7 +48,7 @@ void TDMBillPrint::PrintStockBill(const QString &templateName, int billId, QPage
     });
     if (!ReceiptTemplates::StockBillNames().contains(templateName))
         throw Exception(QStringLiteral("没有找到单据格式：") + templateName);
-    const QList<QVariantMap> bills = stockBillRows(m_db, QStringLiteral("select * from Material_Bill where intID=?"), {billId});
+    const QList<QVariantMap> bills = PrintRows::Read(m_db, QStringLiteral("select * from Material_Bill where intID=?"), {billId});
     if (bills.isEmpty())
         throw Exception(QStringLiteral("没有找到要打印的单据!"));
     ReceiptTemplate::Data data;
@@ -88,16 +62,16 @@ void TDMBillPrint::PrintStockBill(const QString &templateName, int billId, QPage
         date.chop(9);
     v.insert(QStringLiteral("单据日期"), date);
     QList<QVariantMap> lines =
-        stockBillRows(m_db, QStringLiteral("select * from Material_BillEntry where intBillID=? order by intID"), {billId});
+        PrintRows::Read(m_db, QStringLiteral("select * from Material_BillEntry where intBillID=? order by intID"), {billId});
     double amount = 0, total = 0;
     for (QVariantMap &l : lines) {
         amount += l.value(QStringLiteral("decAmount")).toDouble();
         total += l.value(QStringLiteral("decTotal")).toDouble();
-        l.insert(QStringLiteral("数量"), stockQuantity(l.value(QStringLiteral("decAmount")).toDouble()));
+        l.insert(QStringLiteral("数量"), PrintRows::Quantity(l.value(QStringLiteral("decAmount")).toDouble()));
         l.insert(QStringLiteral("decPrice"), l.value(QStringLiteral("decPrice")).toDouble());
         l.insert(QStringLiteral("decTotal"), l.value(QStringLiteral("decTotal")).toDouble());
     }
-    v.insert(QStringLiteral("合计数量"), stockQuantity(amount));
+    v.insert(QStringLiteral("合计数量"), PrintRows::Quantity(amount));
     v.insert(QStringLiteral("合计金额"), total);
     data.sets.insert(QStringLiteral("库房单据"), bills);
     data.sets.insert(QStringLiteral("单据主表"), bills);
@@ -117,16 +91,7 @@ void TDMBillPrint::PrintStockBill(const QString &templateName, int billId, QPage
         }
     }
     const QString html = ReceiptTemplate::Expand(text, data);
-    const ReceiptRoll::Layout layout = stockBillPaper(templateName);
-    if (device) {
-        ReceiptRoll::Paint(html, *device, layout);
-        return;
-    }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw Exception(ReceiptRoll::PrinterFault(QStringLiteral("未设置默认打印机")));
-    QPrinter printer(info, QPrinter::HighResolution);
-    ReceiptRoll::Paint(html, printer, layout);
+    ReceiptRoll::Print(html, device, stockBillPaper(templateName));
 }
 
 } // namespace quellix
