@@ -1,6 +1,7 @@
 #include "sale/print/PrintRows.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Money.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,7 +24,7 @@ QList<QVariantMap> PrintRows::Read(DbConnection &db, const QString &sql, const Q
 
 QString PrintRows::Quantity(double value)
 {
-    QString text = QString::number(qAbs(value) < 0.005 ? 0.0 : value, 'f', 2);
+    QString text = QString::number(IsZeroMoney(value) ? 0.0 : value, 'f', 2);
     while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
         text.chop(1);
     return text;

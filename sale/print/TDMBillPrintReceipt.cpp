@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
 #include "sale/SaleSettings.h"
 #include "sale/print/PrintRows.h"
 #include "sale/print/ReceiptRoll.h"
@@ -17,11 +18,6 @@ namespace {
 
 namespace S = SaleSettings;
 using P = ProfileSettings;
-
-double money2(double v)
-{
-    return qRound64(v * 100) / 100.0;
-}
 
 // The template of each receipt format of row 507.
 QString receiptTemplateName(int format)
@@ -113,7 +109,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     m.insert(QStringLiteral("优惠金额"), b.value(QStringLiteral("decPreferentialMoney")).toDouble());
     m.insert(QStringLiteral("应收"), b.value(QStringLiteral("decAccountReceivable")).toDouble());
     m.insert(QStringLiteral("现金实收"), received(1));
-    m.insert(QStringLiteral("现金找零"), money2(received(1) - paid(1)));
+    m.insert(QStringLiteral("现金找零"), RoundMoney(received(1) - paid(1)));
     m.insert(QStringLiteral("卡内消费"), paid(2));
     const double times = byMode.value(4).value(QStringLiteral("intPayTime")).toDouble();
     m.insert(QStringLiteral("次卡消费"), times);
@@ -122,8 +118,8 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     m.insert(QStringLiteral("优惠券"), paid(5));
     m.insert(QStringLiteral("免单"), paid(8));
     m.insert(QStringLiteral("会员挂账"), paid(10));
-    m.insert(QStringLiteral("计次结算额"), money2(paid(7)));
-    m.insert(QStringLiteral("计次实收额"), money2(byMode.value(7).value(QStringLiteral("decCashMoney")).toDouble()));
+    m.insert(QStringLiteral("计次结算额"), RoundMoney(paid(7)));
+    m.insert(QStringLiteral("计次实收额"), RoundMoney(byMode.value(7).value(QStringLiteral("decCashMoney")).toDouble()));
     m.insert(QStringLiteral("ExtraPayMode21"), paid(21));
     m.insert(QStringLiteral("ExtraPayMode22"), received(22));
     m.insert(QStringLiteral("ExtraPayMode23"), paid(23));
@@ -150,7 +146,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
         QVariantMap l;
         const double amount = e.value(QStringLiteral("decAmount")).toDouble();
         const double listPrice = e.value(QStringLiteral("decOrgPrice")).toDouble();
-        const double money = listPrice > 0 ? money2(listPrice * amount) : e.value(QStringLiteral("decTotal")).toDouble();
+        const double money = listPrice > 0 ? RoundMoney(listPrice * amount) : e.value(QStringLiteral("decTotal")).toDouble();
         const double discounted = e.value(QStringLiteral("decDiscountTotal")).toDouble();
         l.insert(QStringLiteral("intIsAccount"), e.value(QStringLiteral("intIsAccount")).toInt());
         l.insert(QStringLiteral("intBackOut"), e.value(QStringLiteral("intBackOut")).toInt());
@@ -170,7 +166,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
         l.insert(QStringLiteral("折扣金额"), discounted);
         l.insert(QStringLiteral("服务员工"), e.value(QStringLiteral("vhrEmployeeName")).toString());
         l.insert(QStringLiteral("intID"), e.value(QStringLiteral("intID")).toInt());
-        l.insert(QStringLiteral("节省"), money2(money - discounted));
+        l.insert(QStringLiteral("节省"), RoundMoney(money - discounted));
         l.insert(QStringLiteral("计次项目"), e.value(QStringLiteral("intTimePaidCount")).toInt() > 0);
         data.lines << l;
     }
@@ -283,7 +279,7 @@ void TDMBillPrint::PaintSaleReceipt(int billId, QPagedPaintDevice *device, int c
         savings += l.value(QStringLiteral("节省")).toDouble();
         lines << l;
     }
-    v.insert(QStringLiteral("总节省"), money2(savings + v.value(QStringLiteral("优惠金额")).toDouble()));
+    v.insert(QStringLiteral("总节省"), RoundMoney(savings + v.value(QStringLiteral("优惠金额")).toDouble()));
     t.sets.insert(QStringLiteral("收银单明细表"), lines);
     t.sets.insert(QStringLiteral("收银明细"), lines);
     QList<QVariantMap> rests;
