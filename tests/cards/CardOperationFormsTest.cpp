@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -166,4 +167,34 @@ TEST(CardOperationForms, TheSelectedBillIsPrintedAndAPrinterFaultIsTold)
     failing.Query(QStringLiteral("8001"));
     failing.btnPrintClick();
     EXPECT_EQ(script.texts(), QStringList{u("打印机有问题：未设置默认打印机")});
+}
+
+// The preview mode paints the bill into the real preview dialog.
+TEST(CardOperationForms, ThePreviewModeShowsTheBillBeforePrinting)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    m.db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, intMemberCardID, vhrMemberCardNO, decFUNDMoney) values"
+                              " ('000001', ?, '8001', 100)"),
+               {card});
+    CardOperationServices s = formServices(m);
+    s.saveMoneyPrintMode = [] { return 2; };
+    int painted = 0;
+    s.printBill = [&painted](int, bool, QPagedPaintDevice *device) {
+        EXPECT_NE(device, nullptr);
+        ++painted;
+    };
+    TfrmCardBillList list(s, true);
+    list.show();
+    list.Query(QStringLiteral("8001"));
+    bool previewShown = false;
+    test::onNextModal<QPrintPreviewDialog>([&previewShown](QPrintPreviewDialog *preview) {
+        previewShown = true;
+        preview->reject();
+    });
+    MessageService::Script script;
+    list.btnPrintClick();
+    EXPECT_TRUE(previewShown);
+    EXPECT_GE(painted, 1);
+    EXPECT_TRUE(script.texts().isEmpty());
 }
