@@ -396,7 +396,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.hasRight = [s](int functionId) { return s->GetPurview(functionId) == plFull; };
         ops.saveMoneyPrintMode = [s] { return s->ReadMemberSaveMoneyPrintMode(); };
         ops.withdrawalPrintMode = [s] { return s->ReadCardWithdrawalPrintMode(); };
-        WireCardBillPrint(ops);
         ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
         ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };

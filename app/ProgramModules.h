@@ -175,9 +175,6 @@ public:
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
-    // The card bill lists print the member layer's row of the bill on the
-    // printing service's deposit or withdrawal bill.
-    void WireCardBillPrint(struct CardOperationServices &ops);
     // The customer's pole display and the second card-swipe slot.
     std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
     std::unique_ptr<class TSwipeCard> swipeCard;

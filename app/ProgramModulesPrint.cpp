@@ -1,9 +1,7 @@
 #include "ProgramModules.h"
 
-#include "cards/CardOperationServices.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
-#include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "members/TDM_Member.h"
 #include "platform/SimulatedReceiptPrinterPort.h"
@@ -49,24 +47,6 @@ void ProgramModules::CreateBillPrint()
                 member->CloseWithdrawalPrint();
         });
     settingsServices.ReloadPrintSettings = [p = billPrint.get()] { p->LoadSettings(); };
-}
-
-void ProgramModules::WireCardBillPrint(CardOperationServices &ops)
-{
-    ops.printBill = [this](int billId, bool deposit, QPagedPaintDevice *device) {
-        if (!member || !billPrint)
-            throw NotYetProvided();
-        // The bill's row is opened here and closed by the bill's end.
-        if (deposit) {
-            if (!member->OpenSaveMoneyBillPrint(billId))
-                throw Exception(QStringLiteral("没有充值账单数据"));
-            billPrint->PrintSaveMoneyBill(device);
-        } else {
-            if (!member->OpenWithdrawalPrint(billId))
-                throw Exception(QStringLiteral("没有取款账单数据"));
-            billPrint->PrintWithdrawalBill(device);
-        }
-    };
 }
 
 } // namespace quellix

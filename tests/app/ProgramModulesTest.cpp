@@ -3,7 +3,6 @@
 // and a shutdown that stops the remote threads before anything they use.
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
-#include "cards/CardOperationServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/common/ICommonRemoteCall.h"
@@ -667,16 +666,11 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
 
     modules.sys->ADOConnSQL().exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, vhrMemberCardNO, intSaleType, "
                                                   "decAccountMoney, decFUNDMoney) values ('CZ000031', 'K8001', 1, 500, 500)"));
-    const int bill = int(modules.sys->ADOConnSQL().lastInsertId());
-    // The card bill lists print through the member layer's row of the bill.
-    CardOperationServices ops;
-    modules.WireCardBillPrint(ops);
-    ASSERT_TRUE(ops.printBill);
+    ASSERT_TRUE(modules.member->OpenSaveMoneyBillPrint(int(modules.sys->ADOConnSQL().lastInsertId())));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_home + QStringLiteral("deposit.pdf"));
-    ops.printBill(bill, true, &printer);
-    EXPECT_THROW(ops.printBill(bill + 1, false, &printer), Exception);
+    modules.billPrint->PrintSaveMoneyBill(&printer);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {m_home + QStringLiteral("deposit.pdf"), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
