@@ -286,6 +286,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
+    // The printing service, with the member layer filling its card bills.
+    CreateBillPrint();
     // The card-account client, before the member modules that book on it;
     // settings row 618 decides whether the server checks a bill's batch card
     // pay for a double payment.

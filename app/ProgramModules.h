@@ -169,6 +169,12 @@ public:
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
     std::unique_ptr<class Tdm_Alipay> alipay;
+    // The receipt printer's raw port and the printing service over it
+    // (receipts, card bills, the cash drawer); published as its instance,
+    // held shared so this header needs none of their types.
+    std::shared_ptr<class ReceiptPrinterPort> receiptPort;
+    std::shared_ptr<class TDMBillPrint> billPrint;
+    void CreateBillPrint();
     // The customer's pole display and the second card-swipe slot.
     std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
     std::unique_ptr<class TSwipeCard> swipeCard;

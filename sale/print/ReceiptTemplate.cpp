@@ -1,6 +1,7 @@
 #include "sale/print/ReceiptTemplate.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
 
 #include <QRegularExpression>
 
@@ -168,7 +169,7 @@ bool ReceiptTemplate::IsSet(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         // Money below half a cent prints as 0.00: treat it as nothing.
-        return qAbs(value.toDouble()) >= 0.005;
+        return !IsZeroMoney(value.toDouble());
     default:
         return !value.toString().isEmpty();
     }
@@ -181,7 +182,7 @@ QString ReceiptTemplate::Text(const QVariant &value)
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double v = value.toDouble();
         // A remainder below half a cent would print as "-0.00".
-        return QString::number(qAbs(v) < 0.005 ? 0.0 : v, 'f', 2);
+        return QString::number(IsZeroMoney(v) ? 0.0 : RoundMoney(v), 'f', 2);
     }
     return value.toString();
 }
