@@ -65,6 +65,39 @@ bool ExtraAccountCateItems::AddRule(int cateId, RuleType type, RuleKind kind, in
     return true;
 }
 
+QList<ExtraAccountCateItems::Choice> ExtraAccountCateItems::ItemCategories(bool services, bool products, bool prefixed) const
+{
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName, intParentID from BaseData where ((intParentID=3 and ?<>0) or "
+                                            "(intParentID=4 and ?<>0)) and bitIsStoped=0 order by intParentID, vhrCode"),
+                             {services ? 1 : 0, products ? 1 : 0});
+    QList<Choice> out;
+    while (q.next()) {
+        const QString prefix = !prefixed ? QString()
+                               : q.value(2).toInt() == 3 ? QStringLiteral("服务) ")
+                                                         : QStringLiteral("产品) ");
+        out.append({prefix + q.value(1).toString(), ItemCategory, q.value(0).toInt()});
+    }
+    return out;
+}
+
+QList<ExtraAccountCateItems::Choice> ExtraAccountCateItems::RuleChoices(RuleType type, int itemCategory) const
+{
+    QList<Choice> out;
+    if (itemCategory <= 0) {
+        if (type == Allowed)
+            out.append({QStringLiteral("<全部项目>"), AllItems, 1});
+        out.append({QStringLiteral("<全部服务项目>"), DataType, 1});
+        out.append({QStringLiteral("<全部产品项目>"), DataType, 2});
+        return out + ItemCategories(true, true, true);
+    }
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from ProductItem where intProItemType=? and "
+                                            "bitIsStop=0 order by vhrCode"),
+                             {itemCategory});
+    while (q.next())
+        out.append({q.value(1).toString() + QLatin1Char(':') + q.value(2).toString(), OneItem, q.value(0).toInt()});
+    return out;
+}
+
 void ExtraAccountCateItems::DeleteRule(int ruleId)
 {
     m_db.exec(QStringLiteral("delete from Card_ExtraAccountLimitItems where intID=?"), {ruleId});

@@ -41,7 +41,22 @@ public:
         double basePrice = 0;
     };
 
+    struct Choice
+    {
+        QString text;
+        int kind = 0;
+        int id = 0;
+    };
+
     explicit ExtraAccountCateItems(DbConnection &db) : m_db(db) {}
+
+    // What a rule list offers to add: with no item category chosen (0) the
+    // whole kinds and the categories (without "<全部项目>" on the forbidden
+    // side), else that category's active items as "code:name".
+    QList<Choice> RuleChoices(RuleType type, int itemCategory) const;
+    // The active service (parent 3) and product (4) categories, by code,
+    // each prefixed "服务) " / "产品) " when asked.
+    QList<Choice> ItemCategories(bool services, bool products, bool prefixed) const;
 
     // A category's rules of one type, in the order they were added, with
     // the text the rule lists show.
