@@ -1,5 +1,6 @@
 #include "CardExtraAccountCateEditing.h"
 
+#include "ReplyFieldText.h"
 #include "ExtraAccountCateItems.h"
 
 #include "core/data/MemTable.h"
@@ -59,9 +60,7 @@ void CardExtraAccountCateEditing::Load()
         MemTable t;
         Tvx_XMLTools::DefineFieldsFromXml(recordSet, t);
         Tvx_XMLTools::LoadDataSetFromXml(recordSet, t);
-        const auto text = [&t](const char *name) {
-            return t.hasField(QLatin1String(name)) ? t.asString(QLatin1String(name)) : QString();
-        };
+        const auto text = [&t](const char *name) { return ReplyFieldText(t, name); };
         for (t.first(); !t.eof(); t.next()) {
             Cate c;
             c.id = text("intID").toInt();

@@ -4,6 +4,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_DateTimeTools.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,18 +27,6 @@ namespace {
 using Cate = CardExtraAccountCateEditing::Cate;
 
 enum CateColumn { ColCode, ColName, ColGlobal, ColFundOnce, ColDays, ColDate, ColStatus };
-
-QDate cateDateOf(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) {
-        d = QDate::fromString(t, QStringLiteral("yy-MM-dd"));
-        if (d.isValid() && d.year() < 2000)
-            d = d.addYears(100);
-    }
-    return d;
-}
 
 QPushButton *cateButton(const QString &text, const char *name, QWidget *parent)
 {
@@ -281,7 +270,7 @@ void Tfm_CardExtraAccountCateSetting::CellChanged(int row, int column)
             CardExtraAccountCateEditing::SetLifeDays(*m_edit, ok ? std::optional<int>(days) : std::nullopt);
             break;
         }
-        case ColDate: CardExtraAccountCateEditing::SetLifeDate(*m_edit, cateDateOf(item->text())); break;
+        case ColDate: CardExtraAccountCateEditing::SetLifeDate(*m_edit, Tvx_DateTimeTools::GridCellDate(item->text())); break;
         default: break;
         }
     } catch (const Exception &e) {

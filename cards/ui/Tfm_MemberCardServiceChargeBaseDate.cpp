@@ -1,5 +1,7 @@
 #include "Tfm_MemberCardServiceChargeBaseDate.h"
 
+#include "CardTotalsGrid.h"
+#include "cards/ReplyFieldText.h"
 #include "Tfm_ChangeServiceChargeBaseDate.h"
 
 #include "core/data/MemTable.h"
@@ -53,18 +55,13 @@ Tfm_MemberCardServiceChargeBaseDate::Tfm_MemberCardServiceChargeBaseDate(const S
     m_change = new QPushButton(QStringLiteral("更改基准日期"), this);
     m_change->setObjectName(QStringLiteral("btnChange"));
     m_change->setAutoDefault(false);
-    m_grid = new QTableWidget(this);
+    m_grid = new CardTotalsGrid(this);
     m_grid->setObjectName(QStringLiteral("gridCards"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnCount(8);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("卡类型"),
                                        QStringLiteral("收费基准日"), QStringLiteral("上个收费日"),
                                        QStringLiteral("收服务费\n周期"), QStringLiteral("收服务费\n金额"),
                                        QStringLiteral("收费失败原因")});
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->setVisible(false);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("lblCount"));
 
@@ -128,9 +125,7 @@ void Tfm_MemberCardServiceChargeBaseDate::Load()
                             t.asInteger(QStringLiteral("intID")));
     ReadNamedRecordSet(root, QStringLiteral("CardInfoSet"), t);
     m_rows.clear();
-    const auto text = [&t](const char *name) {
-        return t.hasField(QLatin1String(name)) ? t.asString(QLatin1String(name)) : QString();
-    };
+    const auto text = [&t](const char *name) { return ReplyFieldText(t, name); };
     for (t.first(); !t.eof(); t.next()) {
         Row r;
         r.cardId = text("intCardID").toInt();

@@ -1,5 +1,7 @@
 #include "Tfm_ServiceChargeDeductFailRecord.h"
 
+#include "CardTotalsGrid.h"
+#include "cards/ReplyFieldText.h"
 #include "core/data/MemTable.h"
 #include "core/data/NamedRecordSet.h"
 #include "core/gui/MessageService.h"
@@ -36,17 +38,12 @@ Tfm_ServiceChargeDeductFailRecord::Tfm_ServiceChargeDeductFailRecord(const Servi
 {
     setObjectName(QStringLiteral("fmServiceChargeDeductFailRecord"));
     setWindowTitle(QStringLiteral("服务费收取失败记录"));
-    m_grid = new QTableWidget(this);
+    m_grid = new CardTotalsGrid(this);
     m_grid->setObjectName(QStringLiteral("gridFailRecords"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnCount(7);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("扣服务费操作时间"), QStringLiteral("基准日期"),
                                        QStringLiteral("服务费"), QStringLiteral("会员卡号"), QStringLiteral("会员姓名"),
                                        QStringLiteral("失败原因")});
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->setVisible(false);
     auto *buttons = new QHBoxLayout;
     for (int type = 1; type <= 4; ++type) {
         auto *b = new QPushButton(QString::fromUtf8(kFailOperations[type - 1].button), this);
@@ -101,9 +98,7 @@ void Tfm_ServiceChargeDeductFailRecord::Load()
         throw Exception(QStringLiteral("操作被人为终止"));
     MemTable t;
     ReadNamedRecordSet(reply.documentElement(), QStringLiteral("FailRecords"), t);
-    const auto text = [&t](const char *name) {
-        return t.hasField(QLatin1String(name)) ? t.asString(QLatin1String(name)) : QString();
-    };
+    const auto text = [&t](const char *name) { return ReplyFieldText(t, name); };
     m_ids.clear();
     m_grid->setRowCount(0);
     for (t.first(); !t.eof(); t.next()) {
