@@ -2,6 +2,8 @@
 
 #include "cards/CardExtraAccountCateEditing.h"
 #include "cards/ExtraAccountCateItems.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
 #include "tests/testmain/TestText.h"
 
@@ -145,6 +147,29 @@ TEST(ExtraAccountCates, DaysAndExpiryDateBelongToFundOnceOnlyCategories)
         EXPECT_EQ(c.lifeDays, k.days) << k.what;
         EXPECT_EQ(c.lifeDate, k.lifeDate) << k.what;
     }
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST(ExtraAccountCates, TheMirroredCategoriesCarryWhatThePackageLinesRead)
+{
+    DepositModule m;
+    m.db->exec(QStringLiteral("insert into su_Card_ExtraAccountCate (intID, vhrCode, vhrName, intLifeLimitDays, intFundOnceOnly, "
+                              "intStatus) values (3, '03', ?, 30, 1, 0)"),
+               {u("美容金")});
+    const QDomDocument doc = m.dao->GetExtraAccountCateXml();
+    const QDomElement recordSet = doc.documentElement().firstChildElement(QStringLiteral("RecordSet"));
+    MemTable t;
+    Tvx_XMLTools::DefineFieldsFromXml(recordSet, t);
+    Tvx_XMLTools::LoadDataSetFromXml(recordSet, t);
+    ASSERT_EQ(t.rowCount(), 1);
+    t.first();
+    for (const char *field : {"intLifeLimitDays", "dtmLifeLimitDate", "intFundOnceOnly", "intIsGlobal", "intStatus"})
+        EXPECT_TRUE(t.hasField(QLatin1String(field))) << field;
+    EXPECT_EQ(t.asInteger(QStringLiteral("intFundOnceOnly")), 1);
+    EXPECT_EQ(t.asInteger(QStringLiteral("intLifeLimitDays")), 30);
 }
 
 } // namespace quellix::test

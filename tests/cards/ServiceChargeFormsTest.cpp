@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <atomic>
 
 namespace quellix::test {
 
@@ -143,6 +146,49 @@ TEST(ServiceChargeDialog, TellsWhenNoCardIsDue)
     // The SMS choice is kept at once.
     dlg.SMSBox()->click();
     EXPECT_EQ(m.params.value(QStringLiteral("AfterDeductChargeSendSMS")), QStringLiteral("1"));
+}
+
+TEST(ServiceChargeDialog, AStoppedRunLeavesTheCountsAndCannotBeStartedAgain)
+{
+    ServiceChargeForms m;
+    m.card(QStringLiteral("S001"), 100, -10);
+    m.card(QStringLiteral("S002"), 100, -10);
+    ServiceChargeFormServices s = m.services();
+    // The server does not answer the charges: every card keeps failing.
+    const auto remote = s.run.remoteCall;
+    s.run.remoteCall = [remote](const QString &verb, const QString &args) {
+        if (verb == QLatin1String("card_servicecharge_carddeductcharge"))
+            throw Exception(u("连接服务器失败"));
+        return remote(verb, args);
+    };
+    std::atomic<int> pauses{0};
+    s.run.pauseAfterFailure = [&pauses] { ++pauses; };
+    Tfm_MemberServiceChargeDeductDlg dlg(s);
+    dlg.FindDueCards();
+    ASSERT_EQ(dlg.DueCount(), 2);
+    MessageService::Script script;
+    // Yes to start; Yes to the wait dialog's question once the cards failed a few times.
+    script.answer(MessageService::Answer::Yes).answer(MessageService::Answer::Yes);
+    QTimer stopper;
+    stopper.setInterval(20);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (pauses >= 4 && m.wait.isVisible()) {
+            stopper.stop();
+            m.wait.TerminateClicked();
+        }
+    });
+    stopper.start();
+    dlg.StartDeduct();
+    EXPECT_EQ(script.texts(), (QStringList{u("确定开始逐会员卡扣除服务费 ?"), u("确认终止本次处理吗 ?")}));
+    // Each failed card is logged with its cause; the run ends as stopped.
+    const QStringList log = logTexts(dlg).mid(2);
+    EXPECT_EQ(log.value(0), u("逐会员卡扣服务费开始..."));
+    EXPECT_TRUE(log.contains(u("逐会员卡扣服务费过程被人工终止.")));
+    EXPECT_TRUE(log.contains(u("S001 连接服务器失败")));
+    EXPECT_FALSE(log.contains(u("逐会员卡扣服务费完成.")));
+    EXPECT_EQ(dlg.DueCount(), 2);
+    EXPECT_FALSE(dlg.StartButton()->isEnabled());
+    EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 0);
 }
 
 TEST(ServiceChargeDialog, AFailedChargeIsListedAndSettled)
