@@ -38,12 +38,31 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     setWindowTitle(QStringLiteral("会员卡扣服务费"));
 
     // The run's slots that reach the data access object and the SMS client
-    // are carried over to the GUI thread; log lines are queued to it.
+    // are carried over to the GUI thread; log lines are queued to it. The
+    // database lock is taken there too, around the record: a worker holding
+    // it while it waits for the GUI thread could meet a GUI thread waiting
+    // for the lock.
     ServiceChargeRun::Services run = m_s.run;
+    run.acquireLock = [](const QString &) {};
+    run.releaseLock = [](const QString &) {};
     if (auto add = m_s.run.addRecord)
-        run.addRecord = [this, add](int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
-                                    const QDate &chargeDate, double money, int detailId) {
-            OnGuiThread([&] { add(cardId, cardNo, cardType, memberName, chargeDate, money, detailId); });
+        run.addRecord = [this, add, acquire = m_s.run.acquireLock, release = m_s.run.releaseLock](
+                            int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                            const QDate &chargeDate, double money, int detailId) {
+            OnGuiThread([&] {
+                const QString tag = QStringLiteral("记录收服务费成功");
+                if (acquire)
+                    acquire(tag);
+                try {
+                    add(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
+                } catch (...) {
+                    if (release)
+                        release(tag);
+                    throw;
+                }
+                if (release)
+                    release(tag);
+            });
         };
     if (auto send = m_s.run.sendSMS)
         run.sendSMS = [this, send](const QString &mobile, const QString &text) { OnGuiThread([&] { send(mobile, text); }); };
@@ -58,10 +77,6 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     };
     if (!run.pauseAfterFailure)
         run.pauseAfterFailure = [this] { PauseAfterFailure(); };
-    if (!run.acquireLock)
-        run.acquireLock = [](const QString &) {};
-    if (!run.releaseLock)
-        run.releaseLock = [](const QString &) {};
     m_run = std::make_unique<ServiceChargeRun>(std::move(run));
 
     m_memo = new QPlainTextEdit(this);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -87,7 +88,14 @@ TEST(ServiceChargeDialog, ChargesTheDueCardsAndShowsThemInTheHistory)
     const qint64 b = m.card(QStringLiteral("S002"), 100, -3);
     m.card(QStringLiteral("S004"), 100, 5);
     m.params[QStringLiteral("AfterDeductChargeSendSMS")] = QStringLiteral("1");
-    Tfm_MemberServiceChargeDeductDlg dlg(m.services());
+    ServiceChargeFormServices s = m.services();
+    // The record is written under the database lock, taken by the GUI thread.
+    QStringList locks;
+    s.run.acquireLock = [&locks](const QString &tag) {
+        locks << tag + (QThread::currentThread() == qApp->thread() ? QStringLiteral("|gui") : QStringLiteral("|worker"));
+    };
+    s.run.releaseLock = [&locks](const QString &) { locks << QStringLiteral("released"); };
+    Tfm_MemberServiceChargeDeductDlg dlg(s);
     EXPECT_TRUE(dlg.SMSBox()->isChecked());
     EXPECT_FALSE(dlg.StartButton()->isEnabled());
     dlg.show();
@@ -109,6 +117,8 @@ TEST(ServiceChargeDialog, ChargesTheDueCardsAndShowsThemInTheHistory)
     EXPECT_DOUBLE_EQ(m.money(b), 70);
     EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 2);
     EXPECT_EQ(m.sms.size(), 1);
+    EXPECT_EQ(locks, (QStringList{u("记录收服务费成功|gui"), QStringLiteral("released"), u("记录收服务费成功|gui"),
+                                  QStringLiteral("released")}));
 
     // The history shows the two charges with their sum.
     bool looked = false;
