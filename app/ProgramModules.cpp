@@ -369,6 +369,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardsForms::Register(*systemWin, cards);
         CreateCardIssueModules(cards);
     }
+    CreateServiceChargeModules();
     CardOperationForms::Opener openCardManage;
     // The card-operation window (deposit, withdrawal, loss, activation,
     // change, return, password) and the password reset over the member

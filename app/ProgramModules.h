@@ -122,6 +122,8 @@ public:
     // What the card dialog (new cards with their first deposit) is opened with.
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
+    // The service-charge run (334) and the question after log-in.
+    void CreateServiceChargeModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
     std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;

@@ -86,3 +86,12 @@ go
 {UpgradeDate=2026-12-14 12:17:21;DataBaseTypes=1}
 create index if not exists ix_Card_ExtraAccountCateItemPrice_Key on Card_ExtraAccountCateItemPrice (intCEACID, intItemID, intPriceCate)
 go
+// The mirrored categories carry what the package lines and the cashier read
+// of them: validity, fund-once-only, sharing and status.
+{UpgradeDate=2026-12-15 02:10:04;DataBaseTypes=1}
+alter table su_Card_ExtraAccountCate add column intLifeLimitDays integer;
+alter table su_Card_ExtraAccountCate add column dtmLifeLimitDate text;
+alter table su_Card_ExtraAccountCate add column intFundOnceOnly integer default 0;
+alter table su_Card_ExtraAccountCate add column intIsGlobal integer default 0;
+alter table su_Card_ExtraAccountCate add column intStatus integer default 0;
+go

@@ -1,5 +1,6 @@
 #include "ServiceChargeRun.h"
 
+#include "ReplyFieldText.h"
 #include "core/data/MemTable.h"
 #include "core/data/NamedRecordSet.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -17,9 +18,7 @@ QDate serviceChargeDate(const QString &text) { return QDate::fromString(text.lef
 // A card row of the server's reply (fields it does not carry stay empty).
 ServiceChargeRun::DueCard serviceChargeCard(const MemTable &t)
 {
-    const auto text = [&t](const char *name) {
-        return t.hasField(QLatin1String(name)) ? t.asString(QLatin1String(name)) : QString();
-    };
+    const auto text = [&t](const char *name) { return ReplyFieldText(t, name); };
     ServiceChargeRun::DueCard c;
     c.cardId = text("intCardID").toInt();
     c.cardNo = text("vhrCardNo");

@@ -70,8 +70,10 @@ public:
     // {ShopName} are replaced; any other name stays as written.
     QString SMSText(const QString &smsTemplate, const DueCard &card) const;
 
-private:
+    // One service-charge verb; a refusal raises the server's cause.
     QDomDocument Call(const QString &verb, const QString &params) const;
+
+private:
     void KeepRecord(const DueCard &card, int detailId);
 
     Services m_s;

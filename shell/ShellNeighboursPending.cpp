@@ -8,7 +8,6 @@ void ShellNeighboursPending::Install(ShellServices &g)
 {
     // Nothing is queued while the recalculation module is missing.
     g.RunQueueNow = [](int) {};
-    g.AskServiceChargeDeduct = [] {};
     g.SetCardResultRight = [](bool) {};
 }
 

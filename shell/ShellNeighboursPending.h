@@ -5,7 +5,7 @@ namespace quellix {
 struct ShellServices;
 
 // Stand-ins for the neighbours of the shell that are not built yet: the
-// recalculation queue, the service-charge prompt and the card-result right
+// recalculation queue and the card-result right
 // (start-up hands the main window's activation to the messages inbox and
 // the full-sync question to the mirror). Each later module replaces its
 // slot at start-up.

@@ -6,6 +6,7 @@
 #include "Tfm_CardTypeCreateCardTotal.h"
 #include "TfrmRB_CardTypeSum.h"
 #include "TfrmMemberCardTypeDiscountSet.h"
+#include "Tfm_CardExtraAccountCateSetting.h"
 
 #include "shell/TdmSystemWin.h"
 
@@ -38,6 +39,15 @@ void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &servi
     });
     systemWin.RegisterFunction(332, [services](FunctionCall &call) {
         Tfm_AvailableCardTimeBalanceTotal::ShowTimeBalanceTotal(services, call.parent);
+        return true;
+    });
+    // The extra-account categories belong to the new package-card style only.
+    systemWin.RegisterFunction(333, [services](FunctionCall &call) {
+        if (!services.NewStyle()) {
+            call.message = QStringLiteral("要使用该功能需要在“系统运行参数-会员”中设置启用套餐卡新特性参数");
+            return false;
+        }
+        Tfm_CardExtraAccountCateSetting::ShowExtraAccountCateSetting(services, call.parent);
         return true;
     });
 }

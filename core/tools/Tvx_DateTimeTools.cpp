@@ -196,6 +196,18 @@ qint64 Tvx_DateTimeTools::ElapsedMSec(const QDateTime &earlier, const QDateTime 
         + (later.time().msecsSinceStartOfDay() - earlier.time().msecsSinceStartOfDay());
 }
 
+QDate Tvx_DateTimeTools::GridCellDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) {
+        d = QDate::fromString(t, QStringLiteral("yy-MM-dd"));
+        if (d.isValid() && d.year() < 2000)
+            d = d.addYears(100);
+    }
+    return d;
+}
+
 QDateTime Tvx_DateTimeTools::StrToDateTimeStd(const QString &text)
 {
     // The database and the upgrade script write dates this one way; reading

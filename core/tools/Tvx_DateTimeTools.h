@@ -36,6 +36,9 @@ public:
     // Reads "yyyy-MM-dd" with an optional "HH:mm[:ss[.zzz]]" whatever the
     // computer's settings. Raises EConvertError when the text does not fit.
     static QDateTime StrToDateTimeStd(const QString &text);
+    // A date typed into a grid cell: "yyyy-MM-dd", or "yy-MM-dd" as the
+    // cells show it (years 2000-2099). Invalid when it is neither.
+    static QDate GridCellDate(const QString &text);
 
     // The lunar date packed as year*512 + month*32 + day, plus 2097152 in a
     // leap month; 0 outside lunar 1990-01-01 .. 2050-12-29 (1990-01-27 ..

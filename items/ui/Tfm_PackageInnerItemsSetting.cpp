@@ -2,6 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_DateTimeTools.h"
 #include "data_access/PickList.h"
 #include "items/PackageInnerItemsStore.h"
 
@@ -23,17 +24,7 @@ const QString kNone = QStringLiteral("---");
 
 QString number(double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
 
-QDate parseDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) {
-        d = QDate::fromString(t, QStringLiteral("yy-MM-dd"));
-        if (d.isValid() && d.year() < 2000)
-            d = d.addYears(100);
-    }
-    return d;
-}
+QDate parseDate(const QString &text) { return Tvx_DateTimeTools::GridCellDate(text); }
 
 } // namespace
 

@@ -47,6 +47,7 @@
 #include "devices/ui/TFram_VisualCardOptions.h"
 #include "../testmain/FormDriving.h"
 #include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
+#include "members/TMemberController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -677,6 +678,26 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("单据号:CZ000031"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("会员卡号:K8001"))) << printed.toStdString();
+    modules.Shutdown();
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenTheShopWantsIt)
+{
+    createModules();
+    EXPECT_TRUE(modules.systemWin->IsRegistered(334));
+    EXPECT_TRUE(modules.systemWin->IsRegistered(333));
+    ASSERT_TRUE(bool(modules.shellServices.AskServiceChargeDeduct));
+    MessageService::Script script;
+    modules.shellServices.AskServiceChargeDeduct();
+    EXPECT_TRUE(script.texts().isEmpty());
+    modules.memberController->SetAutoDeductServiceCharge(true);
+    script.answer(MessageService::Answer::No);
+    modules.shellServices.AskServiceChargeDeduct();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
 }
 

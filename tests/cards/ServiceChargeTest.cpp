@@ -1,78 +1,9 @@
-#include "DepositFixture.h"
+#include "ServiceChargeFixture.h"
 
-#include "cards/ServiceChargeRun.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/testmain/TestText.h"
 
 namespace quellix::test {
-
-namespace {
-
-// Shop 12's cards of a type charged 30 a month, over the stand-in server,
-// with the local record written through the data access object unless a
-// failure is asked for.
-struct ServiceChargeModule : DepositModule
-{
-    qint64 type = 0;
-    bool failLocal = false;
-    QStringList sms;
-    QStringList logged;
-    int pauses = 0;
-
-    ServiceChargeModule()
-    {
-        dm->GetMemberCardTotalRecordsByLookUp(QString()); // the server makes its tables
-        server(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType, ServiceChargeCycle, ServiceChargePrice)"
-                              " VALUES (12, 'S1', ?, 1, 1, 30)"),
-               {u("服务卡")});
-        type = server(QStringLiteral("SELECT max(ID) FROM SvrCardTypes")).toLongLong();
-    }
-    // A card with its money and, when given, the base date `days` from today.
-    qint64 card(const QString &no, double money, std::optional<int> days, const QString &mobile = QString())
-    {
-        const int member = addMember(u("张三丰"), mobile);
-        server(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, AccountSurplus, FundSurplus)"
-                              " VALUES (12, ?, ?, ?, ?, ?)"),
-               {no, member, type, money, money});
-        const qint64 id = server(QStringLiteral("SELECT ID FROM SvrCards WHERE CardNO=?"), {no}).toLongLong();
-        if (days) {
-            QString params;
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(id));
-            Tvx_StrTools::SetParamValue(params, QStringLiteral("BaseDate"), baseDate(*days));
-            EXPECT_TRUE(svr->CommonRemoteCallSync(QStringLiteral("card_servicecharge_changebasedate"), params, false)
-                            .documentElement()
-                            .attribute(QStringLiteral("Succeed"))
-                            .compare(QLatin1String("true"), Qt::CaseInsensitive)
-                        == 0);
-        }
-        return id;
-    }
-    static QString baseDate(int days) { return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy-MM-dd")); }
-    double money(qint64 cardId) { return server(QStringLiteral("SELECT AccountSurplus FROM SvrCards WHERE ID=?"), {cardId}).toDouble(); }
-
-    std::unique_ptr<ServiceChargeRun> run()
-    {
-        ServiceChargeRun::Services s;
-        s.remoteCall = [this](const QString &verb, const QString &params) {
-            return svr->CommonRemoteCallSync(verb, params, false);
-        };
-        s.addRecord = [this](int cardId, const QString &no, const QString &type, const QString &name, const QDate &date,
-                             double amount, int detailId) {
-            if (failLocal)
-                throw Exception(u("磁盘已满"));
-            dao->AddServiceChargeRecord(cardId, no, type, name, QDateTime(date, QTime(0, 0)), amount, detailId);
-        };
-        s.acquireLock = [](const QString &) {};
-        s.releaseLock = [](const QString &) {};
-        s.sendSMS = [this](const QString &mobile, const QString &text) { sms << mobile + QLatin1Char('|') + text; };
-        s.shopName = [] { return u("丽人坊"); };
-        s.pauseAfterFailure = [this] { ++pauses; };
-        s.log = [this](const QString &line) { logged << line; };
-        return std::make_unique<ServiceChargeRun>(s);
-    }
-};
-
-} // namespace
 
 TEST(ServiceCharges, AMonthsChargesForASetOfCards)
 {

@@ -293,3 +293,16 @@ TEST(GetLeapMonthOfYear, TheLeapMonthOfTheLunarYearItself)
     EXPECT_EQ(Tvx_DateTimeTools::GetLeapMonthOfYear(1989), 0);
     EXPECT_EQ(Tvx_DateTimeTools::GetLeapMonthOfYear(2051), 0);
 }
+
+TEST(GridCellDate, LongAndShortYearsAndNothingElse)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate expected;
+    };
+    for (const Case &c : {Case{"2027-01-31", QDate(2027, 1, 31)}, Case{" 27-01-31 ", QDate(2027, 1, 31)},
+                          Case{"99-12-31", QDate(2099, 12, 31)}, Case{"27-02-30", QDate()}, Case{"", QDate()},
+                          Case{"31/01/2027", QDate()}})
+        EXPECT_EQ(Tvx_DateTimeTools::GridCellDate(QString::fromLatin1(c.typed)), c.expected) << c.typed;
+}

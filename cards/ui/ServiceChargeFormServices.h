@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cards/ServiceChargeRun.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QString>
+
+#include <functional>
+
+namespace quellix {
+
+class DbConnection;
+class Tfm_DisposeWaitDlg;
+
+// What the service-charge dialogs use of their neighbours, handed in by
+// start-up (tests hand in their own). The run's services are called on the
+// charge worker: the dialog carries the local record and the SMS over to
+// the GUI thread, where the data access object and the SMS client live.
+struct ServiceChargeFormServices
+{
+    ServiceChargeRun::Services run;
+    // A generic call waited for behind the processing wait dialog: 1 done
+    // with the reply, 2 failed with the failure text, 3 ended by the user.
+    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                      QString &errorText)>
+        callWaiting;
+    // The dialog the workers run behind; null takes the program's one.
+    Tfm_DisposeWaitDlg *wait = nullptr;
+    std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
+    std::function<void(const QString &name, const QString &value)> setRunParam;
+    // The business clock and its business date.
+    std::function<QDateTime()> now;
+    std::function<QDate()> businessDate;
+    // The shop's database, where the history of the charges is read.
+    DbConnection *db = nullptr;
+    // The pause before the due cards are looked for (tests shorten it).
+    int prepareDelayMs = 500;
+};
+
+} // namespace quellix

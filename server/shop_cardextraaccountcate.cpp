@@ -1,0 +1,116 @@
+// shop_cardextraaccountcate_getset / _update: the extra card-account
+// categories a shop defines. A shop sees its own categories and the ones
+// other shops share ("公共种类"); it may change only its own. A new category
+// gets the next two-digit code after the reserved ones the shop names.
+#include "CardLedger.h"
+#include "CardTypeData.h"
+#include "CommonVerbRegistry.h"
+#include "MemberServiceData.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace quellix {
+namespace {
+
+using L = CardLedger;
+using D = MemberServiceData;
+using R = CardTypeData::Record;
+
+// The ledger keeps only code and name of a category; the rest is added here.
+void ensureExtraAccountCateColumns(const QSqlDatabase &db)
+{
+    const QSqlRecord have = db.record(QStringLiteral("SvrExtraAccountCates"));
+    const QList<QPair<const char *, const char *>> columns{
+        {"ShopID", "INTEGER DEFAULT 0"},     {"LifeLimitDays", "INTEGER"},      {"LifeLimitDate", "TEXT"},
+        {"FundOnceOnly", "INTEGER DEFAULT 0"}, {"IsGlobal", "INTEGER DEFAULT 0"}, {"Status", "INTEGER DEFAULT 0"}};
+    for (const auto &c : columns)
+        if (have.indexOf(QLatin1String(c.first)) < 0)
+            D::exec(db, QStringLiteral("ALTER TABLE SvrExtraAccountCates ADD COLUMN %1 %2")
+                            .arg(QLatin1String(c.first), QLatin1String(c.second)));
+}
+
+QString getSet(const SoapCall &call, const QString &)
+{
+    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+        ensureExtraAccountCateColumns(db);
+        const qint64 shop = CardTypeData::shopOf(call);
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName, LifeLimitDays AS"
+                                                 " intLifeLimitDays, LifeLimitDate AS dtmLifeLimitDate, ifnull(FundOnceOnly, 0) AS"
+                                                 " intFundOnceOnly, ifnull(IsGlobal, 0) AS intIsGlobal, ifnull(Status, 0) AS"
+                                                 " intStatus, iif(ifnull(ShopID, 0) IN (0, ?), 1, 0) AS intCanModify"
+                                                 " FROM SvrExtraAccountCates WHERE ifnull(ShopID, 0) IN (0, ?) OR IsGlobal<>0"
+                                                 " ORDER BY Code"),
+                              {shop, shop});
+        QDomDocument doc = L::okDocument();
+        doc.documentElement().setAttribute(QStringLiteral("CanSetCateGlobal"), 1);
+        D::appendRecordSet(doc.documentElement(), q);
+        return L::text(doc);
+    });
+}
+
+QVariant cell(const R &r, const char *name)
+{
+    const QString key = QString::fromLatin1(name);
+    return r.contains(key) && !r.value(key).isEmpty() ? QVariant(r.value(key)) : QVariant();
+}
+
+QString update(const SoapCall &call, const QString &args)
+{
+    return CardTypeData::run(call, [&](const QSqlDatabase &db) {
+        ensureExtraAccountCateColumns(db);
+        const qint64 shop = CardTypeData::shopOf(call);
+        QDomDocument data;
+        if (!data.setContent(L::param(args, "Record")))
+            throw L::Refusal{QStringLiteral("数据格式有误")};
+        const QList<R> records = CardTypeData::records(data.documentElement().firstChildElement(QStringLiteral("RecordSet")));
+        if (records.isEmpty())
+            throw L::Refusal{QStringLiteral("数据格式有误")};
+        const R &r = records.first();
+        const QString name = r.value(QStringLiteral("vhrName")).trimmed();
+        if (name.isEmpty())
+            throw L::Refusal{QStringLiteral("尚未设置账户种类的名称")};
+        const QVariantList values{name,
+                                  cell(r, "intLifeLimitDays"),
+                                  cell(r, "dtmLifeLimitDate").toString().left(10).isEmpty()
+                                      ? QVariant()
+                                      : QVariant(cell(r, "dtmLifeLimitDate").toString().left(10)),
+                                  cell(r, "intFundOnceOnly").toInt(),
+                                  cell(r, "intIsGlobal").toInt(),
+                                  cell(r, "intStatus").toInt()};
+        qint64 id = cell(r, "intID").toLongLong();
+        QString code = r.value(QStringLiteral("vhrCode"));
+        if (id > 0) {
+            QSqlQuery owner = D::exec(db, QStringLiteral("SELECT ifnull(ShopID, 0), Code FROM SvrExtraAccountCates WHERE ID=?"), {id});
+            if (!owner.next())
+                throw L::Refusal{QStringLiteral("账户种类不存在")};
+            if (owner.value(0).toLongLong() != 0 && owner.value(0).toLongLong() != shop)
+                throw L::Refusal{QStringLiteral("本账户种类不能被修改")};
+            code = owner.value(1).toString();
+            D::exec(db, QStringLiteral("UPDATE SvrExtraAccountCates SET Name=?, LifeLimitDays=?, LifeLimitDate=?, FundOnceOnly=?,"
+                                       " IsGlobal=?, Status=? WHERE ID=?"),
+                    values + QVariantList{id});
+        } else {
+            // Codes after the reserved ones, two digits while they last.
+            const int reserved = int(L::paramInt(args, "ReserveCateCount"));
+            QSqlQuery top = D::exec(db, QStringLiteral("SELECT max(CAST(Code AS INTEGER)) FROM SvrExtraAccountCates"));
+            const int next = std::max(reserved, top.next() ? top.value(0).toInt() : 0) + 1;
+            code = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+            id = D::exec(db, QStringLiteral("INSERT INTO SvrExtraAccountCates (Name, LifeLimitDays, LifeLimitDate, FundOnceOnly,"
+                                            " IsGlobal, Status, Code, ShopID) VALUES (?,?,?,?,?,?,?,?)"),
+                         values + QVariantList{code, shop})
+                     .lastInsertId()
+                     .toLongLong();
+        }
+        QDomDocument doc = L::okDocument();
+        doc.documentElement().setAttribute(QStringLiteral("ID"), QString::number(id));
+        doc.documentElement().setAttribute(QStringLiteral("Code"), code);
+        return L::text(doc);
+    });
+}
+
+const CommonVerbRegistry::Registration getSetVerb("shop_cardextraaccountcate_getset", getSet);
+const CommonVerbRegistry::Registration updateVerb("shop_cardextraaccountcate_update", update);
+
+} // namespace
+} // namespace quellix
