@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quellix {
 
@@ -61,6 +62,7 @@ public:
     using ApplyPayments = std::function<void(int billId, const QString &billCode, bool reverse)>;
 
     explicit SaleSettlement(Context context);
+    ~SaleSettlement();
     SaleSettlement(const SaleSettlement &) = delete;
     SaleSettlement &operator=(const SaleSettlement &) = delete;
 
@@ -95,7 +97,34 @@ public:
     QStringList TakeWarnings();
 
 private:
+    class Journal;
+    class ActiveRun;
+    struct JournalBooking;
+    struct JournalRun;
+    // What a journaled booking was, so it can be taken back.
+    enum BookingKind { CardPay = 1, PointsPay = 2, CreditPay = 3, PointsEarned = 4, BatchPay = 5, PackageItems = 6 };
+
+    void require() const;
+    Journal &journal();
+    void log(const QString &line) const;
+    QString userName() const;
+    QDateTime now() const;
+    bool finishSettled(const BillRef &bill);
+    QString undoRun(qint64 run, const BillRef &bill);
+    void undoBooking(const JournalBooking &booking);
+    QString keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause);
+    void keepRepair(const QString &operation, const BillRef &bill, const JournalBooking &booking, const QString &cause);
+    QString repairSettle(const JournalRun &run);
+    QString repairVoid(const JournalRun &run);
+    static int undoKindOf(int payMode);
+    template <class Call>
+    int journaled(int kind, int payMode, int card, double money, Call &&call);
+    void noteUndone(int kind, int payMode, int detailId);
+
     Context m_ctx;
+    std::unique_ptr<Journal> m_journal;
+    qint64 m_journalId = 0;
+    QStringList m_warnings;
 };
 
 } // namespace quellix

@@ -33,6 +33,8 @@ public:
         std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
         std::function<void(const QString &name, const QString &defaultValue, const QString &value)> SetRunParam;
         std::function<void(const QString &text)> Log;
+        // The general name of a pay mode (the extra modes' own names).
+        std::function<QString(int payMode)> PayModeName;
     };
 
     // A card-bill template asks its filler for each variable by name and
