@@ -17,6 +17,7 @@
 #include "members/ui/TfrmMemberCardInfo.h"
 #include "members/ui/TfrmMemberCardSaleLog.h"
 #include "members/ui/TfrmMemberList.h"
+#include "payment/ui/CardSpecifyPayPending.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
@@ -146,6 +147,10 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         if (!p->imageOperate)
             throw NotYetProvided();
         return p->imageOperate->GetImageFile(name);
+    };
+    s.CardSpecifyPay = [](int cardId, bool &usePurchasePrice, bool newStyle, int priceCate, const QStringList &lines,
+                          QWidget *) {
+        return CardSpecifyPayPending::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines);
     };
     return s;
 }
