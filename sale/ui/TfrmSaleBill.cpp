@@ -76,6 +76,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     dxMD_MemberCard.setObjectName(QStringLiteral("dxMD_MemberCard"));
+    DefineCardFields(dxMD_MemberCard);
     m_billList = std::make_unique<SaleBillList>(*m_s.db);
     buildLayout();
     buildMenu();

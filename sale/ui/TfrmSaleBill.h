@@ -105,6 +105,8 @@ public:
                         bool childCardLookUp, bool password);
     bool CheckCardPassword(bool stamp, int cardId);
     void ClearBoundCard();
+    // The fields of a card row as the member service answers a look-up.
+    static void DefineCardFields(MemTable &table);
     // The card reader's insertion (the card number read).
     void CardSwiped(const QString &cardNo);
 

@@ -10,6 +10,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
@@ -52,6 +53,18 @@ QString saleKindText(int kind)
 }
 
 } // namespace
+
+void TfrmSaleBill::DefineCardFields(MemTable &table)
+{
+    table.close();
+    table.setFields(TDM_Member::CardFields(true));
+    // What the cashier reads beyond the card dialogs' fields.
+    for (const char *name : {"ShopUnknownCardType", "intCanDeductSCharge", "intCanSendNotifySMS"})
+        if (!table.hasField(QLatin1String(name)))
+            table.addField(QLatin1String(name), FieldType::Integer);
+    if (!table.hasField(QStringLiteral("decPresentMoneyBalance")))
+        table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
+}
 
 void TfrmSaleBill::ClearBoundCard()
 {
@@ -173,8 +186,8 @@ bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool
     const QDomElement set = rows.firstChildElement(QStringLiteral("RecordSet"));
     if (set.isNull())
         return false;
-    dxMD_MemberCard.close();
-    Tvx_XMLTools::DefineFieldsFromXml(set, dxMD_MemberCard);
+    DefineCardFields(dxMD_MemberCard);
+    dxMD_MemberCard.open();
     Tvx_XMLTools::LoadDataSetFromXmlEx(set, dxMD_MemberCard, {}, QString(), true);
     dxMD_MemberCard.first();
     return true;

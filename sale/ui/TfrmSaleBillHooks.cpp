@@ -65,6 +65,7 @@ QString TfrmSaleBill::OnGetCardInfo(int cardId)
     if (!card->isActive() || card->isEmpty() || card->asInteger(QStringLiteral("ID")) != cardId) {
         if (!m_s.LoadCardByID)
             return QString();
+        DefineCardFields(other);
         m_s.LoadCardByID(cardId, other);
         card = &other;
     }
@@ -130,6 +131,7 @@ void TfrmSaleBill::connectPayHooks()
         if (!m_s.LoadCardByCardNO)
             return 0;
         MemTable card;
+        DefineCardFields(card);
         m_s.LoadCardByCardNO(number, card);
         return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
     };
