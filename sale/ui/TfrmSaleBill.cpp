@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -392,12 +393,21 @@ void TfrmSaleBill::buildLayout()
     btnUnionBill->setVisible(m_newStyle);
     for (QPushButton *b : {btnNew, btnSave, btnAccount, btnUnionBill}) {
         b->setMinimumHeight(36);
+        b->setMinimumWidth(40);
         commands->addWidget(b);
     }
     right->addLayout(commands);
-    Fram_SaleBillList1 = new TFram_SaleBillList(*m_billList, this);
-    Fram_SaleBillList1->setMinimumWidth(300);
-    right->addWidget(Fram_SaleBillList1, 1);
+    // The list gives way to the bill on a 1024-wide screen: it scrolls
+    // sideways instead of pushing the window past the screen.
+    auto *listArea = new QScrollArea(this);
+    listArea->setWidgetResizable(true);
+    listArea->setFrameShape(QFrame::NoFrame);
+    listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listArea->setMinimumWidth(190);
+    listArea->setMaximumWidth(340);
+    Fram_SaleBillList1 = new TFram_SaleBillList(*m_billList, listArea);
+    listArea->setWidget(Fram_SaleBillList1);
+    right->addWidget(listArea, 1);
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(new QLabel(QStringLiteral("当前价格种类"), this));
     ComboBox_PriceCate = new QComboBox(this);
@@ -481,6 +491,9 @@ void TfrmSaleBill::buildLayout()
     });
     if (frm_BillMultiPay1->AmountEdit())
         frm_BillMultiPay1->AmountEdit()->installEventFilter(this);
+    // Enter moves between the fields here; no button waits for it.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 }
 
 QAction *TfrmSaleBill::addCommand(QMenu *menu, const QString &caption, void (TfrmSaleBill::*slot)(),
@@ -621,6 +634,13 @@ void TfrmSaleBill::readOptions()
         ComboBox_PriceCate->setCurrentIndex(ComboBox_PriceCate->findData(m_sale.GetNumber(SaleSettings::CurPriceCate)));
     }
     ComboBox_PriceCate->setEnabled(m_sale.GetFlag(SaleSettings::SaleBillCanChangePriceCate));
+    // The pay modes the bill may be paid by, count settle with package cards.
+    if (m_s.dao) {
+        PickList modes;
+        m_s.dao->GetSalePayModeList(modes, m_newStyle, m_payModel->settings().newStyle, m_payModel->settings().alipayWhole,
+                                    m_payModel->settings().weChatWhole);
+        m_payModel->SetPayModeList(modes);
+    }
     // Renumbering all bills is a right of its own, not a user number.
     m_renumberAction->setVisible(m_s.HasRight && m_s.HasRight(QStringLiteral("重新生成收银单据号")));
     if (m_itemInputAction)

@@ -351,3 +351,27 @@ TEST_F(CashierWindow, RenumberingIsARightNotAUserNumber)
     open();
     EXPECT_TRUE(form->Action(QStringLiteral("重新生成收银单据号"))->isVisible());
 }
+
+TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
+{
+    addCard(QStringLiteral("8001"), 1);
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+        open();
+        form->resize(size);
+        MessageService::Script script;
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+        addLine(wash);
+        addLine(perm);
+        addLine(shampoo);
+        QApplication::processEvents();
+        // Every command button is whole inside the window.
+        for (QPushButton *b : {form->btnNew, form->btnSave, form->btnAccount, form->btnUnionBill}) {
+            const QRect r(b->mapTo(form.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(form->rect().contains(r)) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+        }
+        EXPECT_LE(form->width(), size.width());
+        shot(*form, size.width() == 1024 ? "cashier_1024x768" : "cashier_1366x768");
+        form.reset();
+    }
+}
