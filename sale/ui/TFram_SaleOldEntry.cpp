@@ -53,6 +53,11 @@ public:
         if (role == Qt::BackgroundRole && index.isValid()
             && table()->field(index.column()).name == QLatin1String("decPrice") && table()->field(index.column()).readOnly)
             return QApplication::palette().color(QPalette::ToolTipBase);
+        // The discount total reads as money with thousands grouped.
+        if (role == Qt::DisplayRole && index.isValid() && table()->field(index.column()).name == QLatin1String("decDiscountTotal")) {
+            const QVariant v = table()->valueAt(index.row(), index.column());
+            return v.isValid() ? FormatFloat(QStringLiteral("#,###.##"), v.toDouble()) : QString();
+        }
         return MemTableModel::data(index, role);
     }
 
@@ -212,8 +217,9 @@ void TFram_SaleOldEntry::buildGrid(int page)
     for (int c = 0; c < lines.fieldCount(); ++c)
         grid->setColumnHidden(c, !lines.field(c).visible);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->setColumnWidth(0, 200);
-    grid->setColumnWidth(employees, 160);
+    grid->horizontalHeader()->setDefaultSectionSize(72);
+    grid->setColumnWidth(0, 180);
+    grid->setColumnWidth(employees, 150);
     grid->installEventFilter(this);
     box->addWidget(grid, 1);
     m_footers[page] = new QLabel(tab);
@@ -303,7 +309,7 @@ void TFram_SaleOldEntry::refreshFooters()
         for (int c = 0; c < texts.size(); ++c) {
             if (texts.at(c).isEmpty())
                 continue;
-            shown.append(texts.at(c) == QLatin1String("合计") ? texts.at(c) : lines.field(c).label() + QLatin1Char(' ') + texts.at(c));
+            shown.append(texts.at(c) == QStringLiteral("合计") ? texts.at(c) : lines.field(c).label() + QLatin1Char(' ') + texts.at(c));
         }
         m_footers[page]->setText(shown.join(QStringLiteral("    ")));
     }
