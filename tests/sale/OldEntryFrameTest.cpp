@@ -1,11 +1,12 @@
 // The old-style entry frame driven offscreen: its pages and columns, an item
 // picked, a refused discount, the quick picker and the receive field.
-#include "SaleFixture.h"
+#include "OldEntryFixture.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
 
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
+#include "core/gui/PickListDelegate.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 
 #include <QDoubleSpinBox>
@@ -21,25 +22,12 @@ using namespace quellix::test;
 
 namespace {
 
-class OldEntryFrameTest : public SaleTest
+class OldEntryFrameTest : public OldEntryTest
 {
 protected:
     void SetUp() override
     {
-        SaleTest::SetUp();
-        m_sale->NewStyle = false;
-        const int unit = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName) values (0, 'U1', '次')"), {});
-        m_cut = insert(QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, decOutPrice, intUnit, bitIsStop) "
-                                      "values (0, 'S001', '剪发', 80, ?, 0)"),
-                       {unit});
-        insert(QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, decOutPrice, intUnit, bitIsStop) "
-                              "values (0, 'S009', '停用项目', 10, ?, 1)"),
-               {unit});
-        m_shampoo = insert(QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, decOutPrice, intUnit, vhrSpec, "
-                                          "bitIsStop) values (1, 'P001', '洗发水', 30, ?, '500ml', 0)"),
-                           {unit});
-        ASSERT_TRUE(m_sale->NewBill());
-        m_sale->SetEditState(TDM_Sale::Opened);
+        OldEntryTest::SetUp();
         TFram_SaleOldEntry::Hooks hooks;
         hooks.lines.OnGetItemDiscount = [](int) { return 0.8; };
         hooks.lines.BoundCard = [] { return SaleOldEntryLines::CardFigures{0, 0, 0, 10}; };
@@ -52,12 +40,11 @@ protected:
     void TearDown() override
     {
         m_frame.reset();
-        SaleTest::TearDown();
+        OldEntryTest::TearDown();
     }
     QString header(QTableView *grid, int column) { return grid->model()->headerData(column, Qt::Horizontal).toString(); }
     QString shown(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
-    int m_cut = 0, m_shampoo = 0;
     std::unique_ptr<TFram_SaleOldEntry> m_frame;
 };
 
@@ -82,8 +69,9 @@ TEST_F(OldEntryFrameTest, PagesColumnsAndPickLists)
     m_frame->SetActivePage(0);
     EXPECT_EQ(m_frame->PickerCaption(), u("选择服务项目..."));
     m_frame->ItemPicked(m_cut);
-    auto *styled = qobject_cast<QStyledItemDelegate *>(services->itemDelegateForColumn(0));
+    auto *styled = qobject_cast<PickListDelegate *>(services->itemDelegateForColumn(0));
     ASSERT_NE(styled, nullptr);
+    EXPECT_EQ(styled->pickList(), (QStringList{u("S001_剪发"), u("S002_染发")}));
     EXPECT_EQ(styled->displayText(services->model()->index(0, 0).data(), QLocale()), u("S001_剪发"));
     EXPECT_EQ(m_frame->Lines().Lines(0).rowCount(), 1);   // the empty first line took it
     EXPECT_EQ(m_frame->FooterTexts(0).value(7), u("￥80.00"));

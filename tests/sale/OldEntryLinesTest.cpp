@@ -1,6 +1,6 @@
 // The old-style cashier's line grids: the money rules, the bill totals, the
 // stock refusal, the line checks and a bill's lines saved and read back.
-#include "SaleFixture.h"
+#include "OldEntryFixture.h"
 #include "tests/testmain/TestText.h"
 
 #include "sale/SaleOldEntryLines.h"
@@ -10,17 +10,12 @@ using namespace quellix::test;
 
 namespace {
 
-class OldEntryLinesTest : public SaleTest
+class OldEntryLinesTest : public OldEntryTest
 {
 protected:
     void SetUp() override
     {
-        SaleTest::SetUp();
-        m_sale->NewStyle = false;
-        const int unit = insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName) values (0, 'U1', '次')"), {});
-        m_cut = addItem(0, QStringLiteral("S001"), QStringLiteral("剪发"), 80, unit);
-        m_dye = addItem(0, QStringLiteral("S002"), QStringLiteral("染发"), 75, unit);
-        m_shampoo = addItem(1, QStringLiteral("P001"), QStringLiteral("洗发水"), 30, unit);
+        OldEntryTest::SetUp();
         SaleOldEntryLines::Hooks hooks;
         hooks.OnGetItemDiscount = [this](int) { return m_cardDiscount; };
         hooks.BoundCard = [this] { return m_card; };
@@ -31,19 +26,11 @@ protected:
             b.post();
         };
         m_lines = std::make_unique<SaleOldEntryLines>(*m_sale, db(), hooks);
-        ASSERT_TRUE(m_sale->NewBill());
-        m_sale->SetEditState(TDM_Sale::Opened);
     }
     void TearDown() override
     {
         m_lines.reset();
-        SaleTest::TearDown();
-    }
-    int addItem(int dataType, const QString &code, const QString &name, double price, int unit)
-    {
-        return insert(QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, decOutPrice, intUnit, "
-                                     "vhrSpec, bitIsStop) values (?, ?, ?, ?, ?, '500ml', 0)"),
-                      {dataType, code, name, price, unit});
+        OldEntryTest::TearDown();
     }
     double value(int page, int row, const char *field)
     {
@@ -57,7 +44,6 @@ protected:
     }
     double billValue(const char *field) { return m_sale->ADOQ_Bill().asFloat(QLatin1String(field)); }
 
-    int m_cut = 0, m_dye = 0, m_shampoo = 0;
     double m_cardDiscount = 1;
     SaleOldEntryLines::CardFigures m_card;
     std::unique_ptr<SaleOldEntryLines> m_lines;
