@@ -213,7 +213,7 @@ void TFram_SaleOldEntry::buildGrid(int page)
     m_pick[page] = new PickListDelegate(grid);
     grid->setItemDelegateForColumn(0, m_pick[page]);
     const int employees = lines.fieldIndex(QStringLiteral("vhrEmployeeName"));
-    grid->setItemDelegateForColumn(employees, new OldEntryEmployeeDelegate([this]() { SelectEmployees(); }, grid));
+    grid->setItemDelegateForColumn(employees, new OldEntryEmployeeDelegate([this]() { EmployeeButton(); }, grid));
     for (int c = 0; c < lines.fieldCount(); ++c)
         grid->setColumnHidden(c, !lines.field(c).visible);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -375,6 +375,19 @@ bool TFram_SaleOldEntry::EditCell(int page, int row, int column, const QVariant 
 }
 
 void TFram_SaleOldEntry::SelectEmployees()
+{
+    if (m_hooks.IsBackOut && m_hooks.IsBackOut()) {
+        MessageService::information(QStringLiteral("单据已作废！"), MessageService::hintCaption(), this);
+        return;
+    }
+    if (m_hooks.IsAccounted && m_hooks.IsAccounted()) {
+        MessageService::information(QStringLiteral("单据已结算！"), MessageService::hintCaption(), this);
+        return;
+    }
+    EmployeeButton();
+}
+
+void TFram_SaleOldEntry::EmployeeButton()
 {
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();

@@ -63,8 +63,11 @@ public:
     void ItemPicked(int itemId);
     // The picker's pop-up caption for the active page.
     QString PickerCaption() const;
-    // "选择服务员工(&E)" (F9) and the employee button of a line.
+    // "选择服务员工(&E)" (F9): refused on a voided or settled bill, else the
+    // employee button of the active grid's line.
     void SelectEmployees();
+    // The employee button of the current line: the line employee dialog.
+    void EmployeeButton();
     // A bill shown: both grids are refilled, footers and receive field redrawn.
     void BillShown();
     // Inside the window's validation: false with the message shown and the

@@ -8,6 +8,7 @@
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
+#include "sale/ui/TfrmSaleEntryEmployee.h"
 
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -31,6 +32,8 @@ protected:
         TFram_SaleOldEntry::Hooks hooks;
         hooks.lines.OnGetItemDiscount = [](int) { return 0.8; };
         hooks.lines.BoundCard = [] { return SaleOldEntryLines::CardFigures{0, 0, 0, 10}; };
+        hooks.IsAccounted = [this] { return m_settled; };
+        hooks.SaveBill = [this] { return m_sale->SaveBill({}); };
         m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, db(), hooks);
         m_frame->resize(900, 420);
         m_frame->FormShow();
@@ -45,6 +48,7 @@ protected:
     QString header(QTableView *grid, int column) { return grid->model()->headerData(column, Qt::Horizontal).toString(); }
     QString shown(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
+    bool m_settled = false;
     std::unique_ptr<TFram_SaleOldEntry> m_frame;
 };
 
@@ -96,6 +100,27 @@ TEST_F(OldEntryFrameTest, DiscountAboveOneIsShownAndRefused)
     EXPECT_EQ(script.shown().first().text, u("折扣不能大于1！主请重新输入"));
     EXPECT_EQ(script.shown().first().caption, u("提示"));
     EXPECT_EQ(shown(grid, 0, discount), QStringLiteral("0.8"));
+}
+
+TEST_F(OldEntryFrameTest, EmployeesOfALineAfterTheBillIsSaved)
+{
+    m_frame->ItemPicked(m_cut);
+    m_settled = true;
+    {
+        MessageService::Script script;
+        m_frame->SelectEmployees();
+        EXPECT_EQ(script.texts(), QStringList{u("单据已结算！")});
+        script.clear();
+        m_frame->EmployeeButton();
+        EXPECT_EQ(script.texts(), QStringList{u("单据已结算")});
+    }
+    m_settled = false;
+    m_frame->SelectEmployees();
+    ASSERT_GT(m_sale->CurrentBillID(), 0);   // saved first: the dialog writes the line's rows at once
+    ASSERT_NE(m_frame->EmployeeDialog(), nullptr);
+    EXPECT_TRUE(m_frame->EmployeeDialog()->isVisible());
+    EXPECT_TRUE(m_frame->EmployeeDialog()->ItemLabel()->text().contains(u("S001-剪发")));
+    m_frame->EmployeeDialog()->hide();
 }
 
 TEST_F(OldEntryFrameTest, LowerCaseLetterOpensTheQuickPicker)
