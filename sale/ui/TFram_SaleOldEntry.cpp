@@ -103,7 +103,7 @@ private:
 
 QString oldEntryMoney(double value) { return FormatFloat(QStringLiteral("￥#,##0.00"), value); }
 
-bool isWithin(const QWidget *widget, const QWidget *ancestor)
+bool oldEntryIsWithin(const QWidget *widget, const QWidget *ancestor)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())
         if (w == ancestor)
@@ -113,10 +113,10 @@ bool isWithin(const QWidget *widget, const QWidget *ancestor)
 
 // The next control of the window after `from` and its children, as Tab
 // would reach it.
-void focusAfter(QWidget *from)
+void oldEntryFocusAfter(QWidget *from)
 {
     for (QWidget *next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-        if (isWithin(next, from) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())
+        if (oldEntryIsWithin(next, from) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
@@ -184,7 +184,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
             QTableView *grid = Grid(page);
-            if (old && isWithin(old, grid) && !(now && isWithin(now, grid))) {
+            if (old && oldEntryIsWithin(old, grid) && !(now && oldEntryIsWithin(now, grid))) {
                 runShown([&] { m_lines->GridLeft(page); });
                 refreshFooters();
                 RefreshReceiveField();
@@ -577,7 +577,7 @@ bool TFram_SaleOldEntry::leaveEmployeeColumn(int page)
         return false;
     if (!m_lines->IsBlankLine(page, at.row()))
         return false;
-    focusAfter(grid);
+    oldEntryFocusAfter(grid);
     return true;
 }
 
@@ -597,7 +597,7 @@ bool TFram_SaleOldEntry::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == Edit_ReceiveMoney && enter) {
-        focusAfter(Edit_ReceiveMoney);
+        oldEntryFocusAfter(Edit_ReceiveMoney);
         return true;
     }
     for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {

@@ -49,8 +49,8 @@ protected:
     std::unique_ptr<SaleOldEntryLines> m_lines;
 };
 
-constexpr int kServices = SaleOldEntryLines::ServicePage;
-constexpr int kProducts = SaleOldEntryLines::ProductPage;
+constexpr int kOldEntryServices = SaleOldEntryLines::ServicePage;
+constexpr int kOldEntryProducts = SaleOldEntryLines::ProductPage;
 
 TEST(OldEntryMoney, LineRules)
 {
@@ -101,14 +101,14 @@ TEST(OldEntryMoney, AccountTypeAndReceiveField)
 TEST_F(OldEntryLinesTest, PickedServiceTakesTheCardDiscount)
 {
     m_cardDiscount = 0.8;
-    m_lines->SetItem(kServices, 0, m_cut);
-    EXPECT_EQ(text(kServices, 0, "vhrItemCode"), QStringLiteral("S001"));
-    EXPECT_EQ(text(kServices, 0, "vhrItemName"), u("剪发"));
-    EXPECT_EQ(text(kServices, 0, "vhrUnitName"), u("次"));
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decAmount"), 1);
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decTotal"), 80);
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscount"), 0.8);
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscountTotal"), 64);
+    m_lines->SetItem(kOldEntryServices, 0, m_cut);
+    EXPECT_EQ(text(kOldEntryServices, 0, "vhrItemCode"), QStringLiteral("S001"));
+    EXPECT_EQ(text(kOldEntryServices, 0, "vhrItemName"), u("剪发"));
+    EXPECT_EQ(text(kOldEntryServices, 0, "vhrUnitName"), u("次"));
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decAmount"), 1);
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decTotal"), 80);
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscount"), 0.8);
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscountTotal"), 64);
     EXPECT_DOUBLE_EQ(billValue("decSaleTotal"), 80);
     EXPECT_DOUBLE_EQ(billValue("decDiscountTotal"), 64);
 }
@@ -129,37 +129,37 @@ TEST_F(OldEntryLinesTest, ColumnEditsRecalculateTheLine)
         {"decDiscount", 0.5, 200, 0.5, 100, 100},
         {"decDiscountTotal", 0, 200, 1, 0, 100},
     };
-    m_lines->SetItem(kServices, 0, m_dye);
+    m_lines->SetItem(kOldEntryServices, 0, m_dye);
     for (const Case &c : cases) {
-        m_lines->SetCell(kServices, 0, QLatin1String(c.field), c.typed);
-        EXPECT_DOUBLE_EQ(value(kServices, 0, "decTotal"), c.total) << c.field << "=" << c.typed;
-        EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscount"), c.discount) << c.field << "=" << c.typed;
-        EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscountTotal"), c.discountTotal) << c.field << "=" << c.typed;
+        m_lines->SetCell(kOldEntryServices, 0, QLatin1String(c.field), c.typed);
+        EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decTotal"), c.total) << c.field << "=" << c.typed;
+        EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscount"), c.discount) << c.field << "=" << c.typed;
+        EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscountTotal"), c.discountTotal) << c.field << "=" << c.typed;
         EXPECT_DOUBLE_EQ(billValue("decDiscountTotal"), c.billDiscountTotal) << c.field << "=" << c.typed;
     }
-    m_lines->GridLeft(kServices);
+    m_lines->GridLeft(kOldEntryServices);
     EXPECT_DOUBLE_EQ(billValue("decDiscountTotal"), 200);   // an empty discount total is refilled on leaving
 }
 
 TEST_F(OldEntryLinesTest, DiscountAboveOneIsRefusedAndTheLineKept)
 {
-    m_lines->SetItem(kServices, 0, m_cut);
-    expectRaises([&] { m_lines->SetCell(kServices, 0, QStringLiteral("decDiscount"), 1.2); },
+    m_lines->SetItem(kOldEntryServices, 0, m_cut);
+    expectRaises([&] { m_lines->SetCell(kOldEntryServices, 0, QStringLiteral("decDiscount"), 1.2); },
                  u("折扣不能大于1！主请重新输入"));
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscount"), 1);
-    EXPECT_DOUBLE_EQ(value(kServices, 0, "decDiscountTotal"), 80);
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscount"), 1);
+    EXPECT_DOUBLE_EQ(value(kOldEntryServices, 0, "decDiscountTotal"), 80);
 }
 
 TEST_F(OldEntryLinesTest, ShortStockRefusesTheAmountWithTheProductsName)
 {
     m_stock.enough = [this](int productId, double quantity) { return productId != m_shampoo || quantity <= 2; };
-    m_lines->SetItem(kProducts, 0, m_shampoo);
-    m_lines->SetCell(kProducts, 0, QStringLiteral("decAmount"), 2);
-    EXPECT_DOUBLE_EQ(value(kProducts, 0, "decTotal"), 60);
-    expectRaises([&] { m_lines->SetCell(kProducts, 0, QStringLiteral("decAmount"), 3); }, u("P001洗发水 库存量不足"));
-    EXPECT_DOUBLE_EQ(value(kProducts, 0, "decAmount"), 2);
-    EXPECT_DOUBLE_EQ(value(kProducts, 0, "decTotal"), 60);
-    EXPECT_EQ(text(kProducts, 0, "vhrSpec"), QStringLiteral("500ml"));
+    m_lines->SetItem(kOldEntryProducts, 0, m_shampoo);
+    m_lines->SetCell(kOldEntryProducts, 0, QStringLiteral("decAmount"), 2);
+    EXPECT_DOUBLE_EQ(value(kOldEntryProducts, 0, "decTotal"), 60);
+    expectRaises([&] { m_lines->SetCell(kOldEntryProducts, 0, QStringLiteral("decAmount"), 3); }, u("P001洗发水 库存量不足"));
+    EXPECT_DOUBLE_EQ(value(kOldEntryProducts, 0, "decAmount"), 2);
+    EXPECT_DOUBLE_EQ(value(kOldEntryProducts, 0, "decTotal"), 60);
+    EXPECT_EQ(text(kOldEntryProducts, 0, "vhrSpec"), QStringLiteral("500ml"));
 }
 
 TEST_F(OldEntryLinesTest, BillTotalsAddBothGridsAndFillTheCardFields)
@@ -168,8 +168,8 @@ TEST_F(OldEntryLinesTest, BillTotalsAddBothGridsAndFillTheCardFields)
     m_sale->ADOQ_Bill().edit();
     m_sale->ADOQ_Bill().setValue(QStringLiteral("intAccountType"), 2);
     m_sale->ADOQ_Bill().post();
-    m_lines->SetItem(kServices, 0, m_cut);
-    m_lines->SetItem(kProducts, 0, m_shampoo);
+    m_lines->SetItem(kOldEntryServices, 0, m_cut);
+    m_lines->SetItem(kOldEntryProducts, 0, m_shampoo);
     EXPECT_DOUBLE_EQ(billValue("decSaleTotal"), 110);
     EXPECT_DOUBLE_EQ(billValue("decDiscountTotal"), 110);
     EXPECT_DOUBLE_EQ(billValue("decReceiveMoney"), 250);   // balance and credit
@@ -187,12 +187,12 @@ TEST_F(OldEntryLinesTest, BillTotalsAddBothGridsAndFillTheCardFields)
 
 TEST_F(OldEntryLinesTest, CardChangeRediscountsEveryLine)
 {
-    m_lines->SetItem(kServices, 0, m_cut);
-    m_lines->SetItem(kServices, m_lines->AddLine(kServices), m_dye);
-    m_lines->SetItem(kProducts, 0, m_shampoo);
+    m_lines->SetItem(kOldEntryServices, 0, m_cut);
+    m_lines->SetItem(kOldEntryServices, m_lines->AddLine(kOldEntryServices), m_dye);
+    m_lines->SetItem(kOldEntryProducts, 0, m_shampoo);
     m_cardDiscount = 0.9;
     m_lines->Rediscount();
-    for (const auto &[page, row, discountTotal] : {std::tuple{kServices, 0, 72.0}, {kServices, 1, 67.5}, {kProducts, 0, 27.0}}) {
+    for (const auto &[page, row, discountTotal] : {std::tuple{kOldEntryServices, 0, 72.0}, {kOldEntryServices, 1, 67.5}, {kOldEntryProducts, 0, 27.0}}) {
         EXPECT_DOUBLE_EQ(value(page, row, "decDiscount"), 0.9);
         EXPECT_DOUBLE_EQ(value(page, row, "decDiscountTotal"), discountTotal);
     }
@@ -201,12 +201,12 @@ TEST_F(OldEntryLinesTest, CardChangeRediscountsEveryLine)
 
 TEST_F(OldEntryLinesTest, LineWithoutCodeFailsTheChecks)
 {
-    for (int page : {kServices, kProducts}) {
+    for (int page : {kOldEntryServices, kOldEntryProducts}) {
         m_sale->NewBill();
         m_lines->SetCell(page, 0, QStringLiteral("vhrItemName"), u("手写项目"));
         SaleOldEntryLines::Failure failure;
         EXPECT_FALSE(m_lines->Validate(true, failure));
-        EXPECT_EQ(failure.message, page == kServices ? u("服务项目编码不能为空，请输入！") : u("产品编码不能为空，请输入！"));
+        EXPECT_EQ(failure.message, page == kOldEntryServices ? u("服务项目编码不能为空，请输入！") : u("产品编码不能为空，请输入！"));
         EXPECT_EQ(failure.page, page);
         EXPECT_EQ(failure.column, 0);
     }
@@ -221,25 +221,25 @@ TEST_F(OldEntryLinesTest, LinesSavedWithTheBillAndReadBack)
     const int e1 = insert(QStringLiteral("insert into Employee (vhrCode, vhrName, bitIsDel, intJobID) values ('E1', '甲', 0, 0)"), {});
     insert(QStringLiteral("insert into Employee (vhrCode, vhrName, bitIsDel, intJobID) values ('E2', '乙', 0, 0)"), {});
     m_cardDiscount = 0.8;
-    m_lines->SetItem(kServices, 0, m_cut);
-    m_lines->SetCell(kServices, 0, QStringLiteral("vhrEmployeeName"), QStringLiteral("E1.E2"));
-    m_lines->SetItem(kProducts, 0, m_shampoo);
+    m_lines->SetItem(kOldEntryServices, 0, m_cut);
+    m_lines->SetCell(kOldEntryServices, 0, QStringLiteral("vhrEmployeeName"), QStringLiteral("E1.E2"));
+    m_lines->SetItem(kOldEntryProducts, 0, m_shampoo);
     ASSERT_TRUE(m_sale->SaveBill({}));
     const int billId = m_sale->CurrentBillID();
     EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {billId}), 2);
     EXPECT_EQ(cell(QStringLiteral("select intItemType from Sale_BillEntry where intItemID=?"), {m_shampoo}).toInt(), 2);
     EXPECT_DOUBLE_EQ(cell(QStringLiteral("select decDiscountTotal from Sale_BillEntry where intItemID=?"), {m_cut}).toDouble(), 64);
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intSaleBillID=?"), {billId}), 2);
-    EXPECT_EQ(text(kServices, 0, "vhrEmployeeName"), u("甲;乙"));   // the codes became names
+    EXPECT_EQ(text(kOldEntryServices, 0, "vhrEmployeeName"), u("甲;乙"));   // the codes became names
     EXPECT_DOUBLE_EQ(cell(QStringLiteral("select decDiscountTotal from Sale_Bill where intID=?"), {billId}).toDouble(), 88);
 
     // Read back, a line deleted and saved again: its row and employees go.
     ASSERT_TRUE(m_sale->LoadBill(billId));
-    ASSERT_EQ(m_lines->Lines(kServices).rowCount(), 1);
-    EXPECT_EQ(text(kServices, 0, "vhrItemName"), u("剪发"));
-    EXPECT_EQ(text(kProducts, 0, "vhrItemCode"), QStringLiteral("P001"));
+    ASSERT_EQ(m_lines->Lines(kOldEntryServices).rowCount(), 1);
+    EXPECT_EQ(text(kOldEntryServices, 0, "vhrItemName"), u("剪发"));
+    EXPECT_EQ(text(kOldEntryProducts, 0, "vhrItemCode"), QStringLiteral("P001"));
     EXPECT_EQ(m_sale->GetEditState(), TDM_Sale::Saved);
-    m_lines->DeleteLine(kServices, 0);
+    m_lines->DeleteLine(kOldEntryServices, 0);
     EXPECT_EQ(m_sale->GetEditState(), TDM_Sale::Edited);
     EXPECT_EQ(count(QStringLiteral("Sale_EntryEmployee"), QStringLiteral("intEmployeeID=?"), {e1}), 0);
     ASSERT_TRUE(m_sale->SaveBill({}));
