@@ -131,6 +131,8 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     setObjectName(QStringLiteral("Fram_SaleOldEntry"));
     if (!m_hooks.lines.IsEditable)
         m_hooks.lines.IsEditable = [this]() { return m_editable; };
+    if (!m_hooks.lines.EditState && m_hooks.EditState)
+        m_hooks.lines.EditState = m_hooks.EditState;
     m_lines = std::make_unique<SaleOldEntryLines>(m_sale, m_db, m_hooks.lines);
     QuickPick = [this](const QString &key, bool product, const QPoint &) {
         return TfrmFastSelItem::Execute(m_db, key, product, this);
@@ -150,6 +152,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     Edit_ReceiveMoney->setObjectName(QStringLiteral("Edit_ReceiveMoney"));
     Edit_ReceiveMoney->setRange(0, 99999999);
     Edit_ReceiveMoney->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    Edit_ReceiveMoney->setGroupSeparatorShown(true);
     lb_Receive->setBuddy(Edit_ReceiveMoney);
     lb_Give = new QLabel(QStringLiteral("找零"), this);
     Edit_GiveMoney = new QDoubleSpinBox(this);
@@ -326,6 +329,7 @@ void TFram_SaleOldEntry::AddLine()
         const int row = m_lines->AddLine(page);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
         Grid(page)->setFocus();
+        lineChanged();
     });
 }
 
@@ -335,7 +339,10 @@ void TFram_SaleOldEntry::DeleteLine()
         return;
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
-    runShown([&] { m_lines->DeleteLine(page, at.isValid() ? at.row() : m_lines->Lines(page).currentRow()); });
+    runShown([&] {
+        m_lines->DeleteLine(page, at.isValid() ? at.row() : m_lines->Lines(page).currentRow());
+        lineChanged();
+    });
     refreshFooters();
 }
 
@@ -357,6 +364,7 @@ void TFram_SaleOldEntry::ItemPicked(int itemId)
             row = m_lines->AddLine(page);
         m_lines->SetItem(page, row, itemId);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
+        lineChanged();
     });
     refreshPickLists();
     refreshFooters();
@@ -369,6 +377,7 @@ bool TFram_SaleOldEntry::EditCell(int page, int row, int column, const QVariant 
         MemTable &lines = m_lines->Lines(page);
         m_lines->SetCell(page, row, lines.field(column).name, value);
         done = true;
+        lineChanged();
     });
     refreshFooters();
     return done;
@@ -448,6 +457,12 @@ void TFram_SaleOldEntry::refreshLineEmployees()
     });
 }
 
+void TFram_SaleOldEntry::lineChanged()
+{
+    if (m_hooks.OnLineChanged)
+        m_hooks.OnLineChanged();
+}
+
 void TFram_SaleOldEntry::BillShown()
 {
     refreshFooters();
@@ -496,10 +511,11 @@ void TFram_SaleOldEntry::SetEditable(bool on)
 
 void TFram_SaleOldEntry::Rediscount()
 {
-    const int state = m_sale.GetEditState();
+    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
     if (state != TDM_Sale::Opened && state != TDM_Sale::Edited)
         return;
     runShown([&] { m_lines->Rediscount(); });
+    lineChanged();
     refreshFooters();
     RefreshReceiveField();
 }
@@ -559,7 +575,10 @@ bool TFram_SaleOldEntry::quickPick(int page, const QString &letter)
     const QPoint below = grid->viewport()->mapToGlobal(cell.bottomLeft());
     const int itemId = QuickPick ? QuickPick(letter, page == SaleOldEntryLines::ProductPage, below) : 0;
     if (itemId > 0) {
-        runShown([&] { m_lines->SetItem(page, at.row(), itemId); });
+        runShown([&] {
+            m_lines->SetItem(page, at.row(), itemId);
+            lineChanged();
+        });
         refreshFooters();
     }
     return true;

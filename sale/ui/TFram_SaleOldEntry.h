@@ -40,6 +40,8 @@ public:
         std::function<bool()> IsAccounted;
         // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
         std::function<int()> EditState;
+        // A line was added, changed or deleted: a saved bill is edited again.
+        std::function<void()> OnLineChanged;
         // The window's validation and save, without closing the bill; false
         // ends the command (the window has shown why).
         std::function<bool()> SaveBill;
@@ -111,6 +113,7 @@ private:
     bool quickPick(int page, const QString &letter);
     bool leaveEmployeeColumn(int page);
     void refreshLineEmployees();
+    void lineChanged();
 
     TDM_Sale &m_sale;
     DbConnection &m_db;

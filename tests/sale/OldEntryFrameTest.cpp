@@ -34,6 +34,7 @@ protected:
         hooks.lines.BoundCard = [] { return SaleOldEntryLines::CardFigures{0, 0, 0, 10}; };
         hooks.IsAccounted = [this] { return m_settled; };
         hooks.SaveBill = [this] { return m_sale->SaveBill({}); };
+        hooks.OnLineChanged = [this] { ++m_lineChanges; };
         m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, db(), hooks);
         m_frame->resize(900, 420);
         m_frame->FormShow();
@@ -49,6 +50,7 @@ protected:
     QString shown(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
     bool m_settled = false;
+    int m_lineChanges = 0;
     std::unique_ptr<TFram_SaleOldEntry> m_frame;
 };
 
@@ -78,6 +80,7 @@ TEST_F(OldEntryFrameTest, PagesColumnsAndPickLists)
     EXPECT_EQ(styled->pickList(), (QStringList{u("S001_剪发"), u("S002_染发")}));
     EXPECT_EQ(styled->displayText(services->model()->index(0, 0).data(), QLocale()), u("S001_剪发"));
     EXPECT_EQ(m_frame->Lines().Lines(0).rowCount(), 1);   // the empty first line took it
+    EXPECT_EQ(m_lineChanges, 1);
     EXPECT_EQ(m_frame->FooterTexts(0).value(7), u("￥80.00"));
     EXPECT_EQ(m_frame->FooterTexts(0).value(9), u("￥64.00"));
     m_frame->SetActivePage(1);
@@ -100,6 +103,7 @@ TEST_F(OldEntryFrameTest, DiscountAboveOneIsShownAndRefused)
     EXPECT_EQ(script.shown().first().text, u("折扣不能大于1！主请重新输入"));
     EXPECT_EQ(script.shown().first().caption, u("提示"));
     EXPECT_EQ(shown(grid, 0, discount), QStringLiteral("0.8"));
+    EXPECT_EQ(m_lineChanges, 1);   // the refused edit changed nothing
 }
 
 TEST_F(OldEntryFrameTest, EmployeesOfALineAfterTheBillIsSaved)
