@@ -37,6 +37,10 @@ public:
     static constexpr const char *KeyName = "CashierQRCodeKey";
     static QString Key(const Secrets &secrets);
 
+    // The window's button hint and the reader's title.
+    static QString ButtonHint() { return QStringLiteral("扫描电子会员卡二维码"); }
+    static QString ScanCaption() { return QStringLiteral("扫描二维码"); }
+
     // Raises "当前版本不支持该二维码类别" for a text that does not unscramble
     // with the key or whose kind marker is unknown.
     static Payload Decode(const QString &scanned, const QString &key);

@@ -104,6 +104,8 @@ public:
     };
 
     explicit SaleNotices(Context context);
+    // The SMS client, when it comes to life after the notices.
+    void SetSMSClient(ISMSClient *client) { m_ctx.sms = client; }
 
     // The decision and both notices; once after every settlement.
     void AfterSettleNotify(const Settings &settings, const Bill &bill, const Card &card);

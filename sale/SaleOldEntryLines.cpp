@@ -96,6 +96,8 @@ SaleOldEntryLines::ReceivePresentation SaleOldEntryLines::ReceiveFor(int account
 
 bool SaleOldEntryLines::editable() const { return !m_hooks.IsEditable || m_hooks.IsEditable(); }
 
+int SaleOldEntryLines::editState() const { return m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState(); }
+
 void SaleOldEntryLines::withLine(int page, int row, const std::function<void(MemTable &)> &change)
 {
     MemTable &lines = Lines(page);
@@ -321,7 +323,7 @@ void SaleOldEntryLines::CalcGiveMoney()
 
 void SaleOldEntryLines::ReceiveEntered()
 {
-    const int state = m_sale.GetEditState();
+    const int state = editState();
     if (state != TDM_Sale::Opened && state != TDM_Sale::Edited)
         return;
     if (m_sale.ADOQ_Bill().asInteger(QStringLiteral("intAccountType")) == 4)

@@ -45,6 +45,9 @@ public:
         std::function<void()> OnDiscountTotalChanged;
         // Only an editable bill is recalculated (none: always).
         std::function<bool()> IsEditable;
+        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle (none: the
+        // sale module's).
+        std::function<int()> EditState;
     };
 
     // A refused line check: the message and where to put the focus.
@@ -120,6 +123,7 @@ private:
     void checkStock(MemTable &lines, double amount);
     void withLine(int page, int row, const std::function<void(MemTable &)> &change);
     bool editable() const;
+    int editState() const;
     void fillReceiveFromCard();
 
     TDM_Sale &m_sale;

@@ -53,6 +53,11 @@ public:
         if (role == Qt::BackgroundRole && index.isValid()
             && table()->field(index.column()).name == QLatin1String("decPrice") && table()->field(index.column()).readOnly)
             return QApplication::palette().color(QPalette::ToolTipBase);
+        // The discount total reads as money with thousands grouped.
+        if (role == Qt::DisplayRole && index.isValid() && table()->field(index.column()).name == QLatin1String("decDiscountTotal")) {
+            const QVariant v = table()->valueAt(index.row(), index.column());
+            return v.isValid() ? FormatFloat(QStringLiteral("#,###.##"), v.toDouble()) : QString();
+        }
         return MemTableModel::data(index, role);
     }
 
@@ -98,7 +103,7 @@ private:
 
 QString oldEntryMoney(double value) { return FormatFloat(QStringLiteral("￥#,##0.00"), value); }
 
-bool isWithin(const QWidget *widget, const QWidget *ancestor)
+bool oldEntryIsWithin(const QWidget *widget, const QWidget *ancestor)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())
         if (w == ancestor)
@@ -108,10 +113,10 @@ bool isWithin(const QWidget *widget, const QWidget *ancestor)
 
 // The next control of the window after `from` and its children, as Tab
 // would reach it.
-void focusAfter(QWidget *from)
+void oldEntryFocusAfter(QWidget *from)
 {
     for (QWidget *next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-        if (isWithin(next, from) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())
+        if (oldEntryIsWithin(next, from) || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible() || !next->isEnabled())
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
@@ -126,6 +131,8 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     setObjectName(QStringLiteral("Fram_SaleOldEntry"));
     if (!m_hooks.lines.IsEditable)
         m_hooks.lines.IsEditable = [this]() { return m_editable; };
+    if (!m_hooks.lines.EditState && m_hooks.EditState)
+        m_hooks.lines.EditState = m_hooks.EditState;
     m_lines = std::make_unique<SaleOldEntryLines>(m_sale, m_db, m_hooks.lines);
     QuickPick = [this](const QString &key, bool product, const QPoint &) {
         return TfrmFastSelItem::Execute(m_db, key, product, this);
@@ -145,6 +152,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     Edit_ReceiveMoney->setObjectName(QStringLiteral("Edit_ReceiveMoney"));
     Edit_ReceiveMoney->setRange(0, 99999999);
     Edit_ReceiveMoney->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    Edit_ReceiveMoney->setGroupSeparatorShown(true);
     lb_Receive->setBuddy(Edit_ReceiveMoney);
     lb_Give = new QLabel(QStringLiteral("找零"), this);
     Edit_GiveMoney = new QDoubleSpinBox(this);
@@ -179,7 +187,7 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks h
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
             QTableView *grid = Grid(page);
-            if (old && isWithin(old, grid) && !(now && isWithin(now, grid))) {
+            if (old && oldEntryIsWithin(old, grid) && !(now && oldEntryIsWithin(now, grid))) {
                 runShown([&] { m_lines->GridLeft(page); });
                 refreshFooters();
                 RefreshReceiveField();
@@ -208,12 +216,13 @@ void TFram_SaleOldEntry::buildGrid(int page)
     m_pick[page] = new PickListDelegate(grid);
     grid->setItemDelegateForColumn(0, m_pick[page]);
     const int employees = lines.fieldIndex(QStringLiteral("vhrEmployeeName"));
-    grid->setItemDelegateForColumn(employees, new OldEntryEmployeeDelegate([this]() { SelectEmployees(); }, grid));
+    grid->setItemDelegateForColumn(employees, new OldEntryEmployeeDelegate([this]() { EmployeeButton(); }, grid));
     for (int c = 0; c < lines.fieldCount(); ++c)
         grid->setColumnHidden(c, !lines.field(c).visible);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->setColumnWidth(0, 200);
-    grid->setColumnWidth(employees, 160);
+    grid->horizontalHeader()->setDefaultSectionSize(72);
+    grid->setColumnWidth(0, 180);
+    grid->setColumnWidth(employees, 150);
     grid->installEventFilter(this);
     box->addWidget(grid, 1);
     m_footers[page] = new QLabel(tab);
@@ -303,7 +312,7 @@ void TFram_SaleOldEntry::refreshFooters()
         for (int c = 0; c < texts.size(); ++c) {
             if (texts.at(c).isEmpty())
                 continue;
-            shown.append(texts.at(c) == QLatin1String("合计") ? texts.at(c) : lines.field(c).label() + QLatin1Char(' ') + texts.at(c));
+            shown.append(texts.at(c) == QStringLiteral("合计") ? texts.at(c) : lines.field(c).label() + QLatin1Char(' ') + texts.at(c));
         }
         m_footers[page]->setText(shown.join(QStringLiteral("    ")));
     }
@@ -320,6 +329,7 @@ void TFram_SaleOldEntry::AddLine()
         const int row = m_lines->AddLine(page);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
         Grid(page)->setFocus();
+        lineChanged();
     });
 }
 
@@ -329,7 +339,10 @@ void TFram_SaleOldEntry::DeleteLine()
         return;
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
-    runShown([&] { m_lines->DeleteLine(page, at.isValid() ? at.row() : m_lines->Lines(page).currentRow()); });
+    runShown([&] {
+        m_lines->DeleteLine(page, at.isValid() ? at.row() : m_lines->Lines(page).currentRow());
+        lineChanged();
+    });
     refreshFooters();
 }
 
@@ -351,6 +364,7 @@ void TFram_SaleOldEntry::ItemPicked(int itemId)
             row = m_lines->AddLine(page);
         m_lines->SetItem(page, row, itemId);
         Grid(page)->setCurrentIndex(m_models[page]->index(row, 0));
+        lineChanged();
     });
     refreshPickLists();
     refreshFooters();
@@ -363,12 +377,26 @@ bool TFram_SaleOldEntry::EditCell(int page, int row, int column, const QVariant 
         MemTable &lines = m_lines->Lines(page);
         m_lines->SetCell(page, row, lines.field(column).name, value);
         done = true;
+        lineChanged();
     });
     refreshFooters();
     return done;
 }
 
 void TFram_SaleOldEntry::SelectEmployees()
+{
+    if (m_hooks.IsBackOut && m_hooks.IsBackOut()) {
+        MessageService::information(QStringLiteral("单据已作废！"), MessageService::hintCaption(), this);
+        return;
+    }
+    if (m_hooks.IsAccounted && m_hooks.IsAccounted()) {
+        MessageService::information(QStringLiteral("单据已结算！"), MessageService::hintCaption(), this);
+        return;
+    }
+    EmployeeButton();
+}
+
+void TFram_SaleOldEntry::EmployeeButton()
 {
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
@@ -429,6 +457,12 @@ void TFram_SaleOldEntry::refreshLineEmployees()
     });
 }
 
+void TFram_SaleOldEntry::lineChanged()
+{
+    if (m_hooks.OnLineChanged)
+        m_hooks.OnLineChanged();
+}
+
 void TFram_SaleOldEntry::BillShown()
 {
     refreshFooters();
@@ -477,10 +511,11 @@ void TFram_SaleOldEntry::SetEditable(bool on)
 
 void TFram_SaleOldEntry::Rediscount()
 {
-    const int state = m_sale.GetEditState();
+    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
     if (state != TDM_Sale::Opened && state != TDM_Sale::Edited)
         return;
     runShown([&] { m_lines->Rediscount(); });
+    lineChanged();
     refreshFooters();
     RefreshReceiveField();
 }
@@ -540,7 +575,10 @@ bool TFram_SaleOldEntry::quickPick(int page, const QString &letter)
     const QPoint below = grid->viewport()->mapToGlobal(cell.bottomLeft());
     const int itemId = QuickPick ? QuickPick(letter, page == SaleOldEntryLines::ProductPage, below) : 0;
     if (itemId > 0) {
-        runShown([&] { m_lines->SetItem(page, at.row(), itemId); });
+        runShown([&] {
+            m_lines->SetItem(page, at.row(), itemId);
+            lineChanged();
+        });
         refreshFooters();
     }
     return true;
@@ -558,7 +596,7 @@ bool TFram_SaleOldEntry::leaveEmployeeColumn(int page)
         return false;
     if (!m_lines->IsBlankLine(page, at.row()))
         return false;
-    focusAfter(grid);
+    oldEntryFocusAfter(grid);
     return true;
 }
 
@@ -578,7 +616,7 @@ bool TFram_SaleOldEntry::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == Edit_ReceiveMoney && enter) {
-        focusAfter(Edit_ReceiveMoney);
+        oldEntryFocusAfter(Edit_ReceiveMoney);
         return true;
     }
     for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {

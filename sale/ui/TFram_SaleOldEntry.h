@@ -40,6 +40,8 @@ public:
         std::function<bool()> IsAccounted;
         // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
         std::function<int()> EditState;
+        // A line was added, changed or deleted: a saved bill is edited again.
+        std::function<void()> OnLineChanged;
         // The window's validation and save, without closing the bill; false
         // ends the command (the window has shown why).
         std::function<bool()> SaveBill;
@@ -63,8 +65,11 @@ public:
     void ItemPicked(int itemId);
     // The picker's pop-up caption for the active page.
     QString PickerCaption() const;
-    // "选择服务员工(&E)" (F9) and the employee button of a line.
+    // "选择服务员工(&E)" (F9): refused on a voided or settled bill, else the
+    // employee button of the active grid's line.
     void SelectEmployees();
+    // The employee button of the current line: the line employee dialog.
+    void EmployeeButton();
     // A bill shown: both grids are refilled, footers and receive field redrawn.
     void BillShown();
     // Inside the window's validation: false with the message shown and the
@@ -108,6 +113,7 @@ private:
     bool quickPick(int page, const QString &letter);
     bool leaveEmployeeColumn(int page);
     void refreshLineEmployees();
+    void lineChanged();
 
     TDM_Sale &m_sale;
     DbConnection &m_db;
