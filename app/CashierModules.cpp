@@ -17,8 +17,10 @@
 #include "members/ui/TfrmMemberCardInfo.h"
 #include "members/ui/TfrmMemberCardSaleLog.h"
 #include "members/ui/TfrmMemberList.h"
-#include "payment/ui/CardSpecifyPayPending.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
 #include "shell/TDM_Model_SysUser.h"
@@ -149,9 +151,11 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         return p->imageOperate->GetImageFile(name);
     };
     s.CardSpecifyPay = [](int cardId, bool &usePurchasePrice, bool newStyle, int priceCate, const QStringList &lines,
-                          QWidget *) {
-        return CardSpecifyPayPending::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines);
+                          QWidget *parent) {
+        return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
     };
+    s.settlement = p->settlement.get();
+    s.notices = p->saleNotices.get();
     return s;
 }
 

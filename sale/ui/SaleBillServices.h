@@ -16,6 +16,7 @@ class DbConnection;
 class IItemArrange;
 class ISaleStock;
 class MemTable;
+class SaleNotices;
 class SaleSettlement;
 class TDM_Sale;
 class Tdm_AccountMgr;
@@ -89,8 +90,8 @@ struct SaleBillServices
     std::function<void(int billId, QWidget *parent)> PrintVisualCard;
 
     // ---- after settlement -----------------------------------------------------------
-    // The notices after a settled bill.
-    std::function<void(int billId)> SendNotices;
+    // The SMS and WeChat notices after a settled bill; none: no notices.
+    SaleNotices *notices = nullptr;
     // The package-card item payment dialog: the item payments, none when cancelled.
     std::function<std::optional<QStringList>(int cardId, bool &usePurchasePrice, bool newStyle, int priceCate,
                                              const QStringList &lines, QWidget *parent)>

@@ -18,6 +18,7 @@
 #include "sale/SaleUnionBills.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/TFram_SaleBillList.h"
+#include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfm_UnionBillOperate.h"
 #include "sale/ui/TfrmSaleGoto.h"
@@ -373,10 +374,7 @@ void TfrmSaleBill::buildLayout()
         m_itemInput->Configure(m_sale);
         m_itemInput->SetPriceEditable(!m_sale.GetFlag(SaleSettings::IsPriceReadOnly));
     } else {
-        // The old-style entry grids take this place.
-        PageC_Entry = new QWidget(this);
-        PageC_Entry->setObjectName(QStringLiteral("PageC_Entry"));
-        left->addWidget(PageC_Entry, 1);
+        buildOldEntry(left);
     }
     frm_BillMultiPay1 = new Tfrm_BillMultiPay(*m_payModel, this);
     left->addWidget(frm_BillMultiPay1);
@@ -541,6 +539,8 @@ void TfrmSaleBill::buildMenu()
     QMenu *member = MainMenu1->addMenu(QStringLiteral("会员(&M)"));
     addCommand(member, QStringLiteral("选择会员(&S)"), &TfrmSaleBill::mnuSelectMemberClick, Qt::Key_F3);
     addCommand(member, QStringLiteral("项目信息(&P)"), &TfrmSaleBill::mnuItemClick, Qt::Key_F4);
+    addCommand(member, QStringLiteral("选择服务员工(&E)"), &TfrmSaleBill::mnuSelectEmployeeClick, Qt::Key_F9)
+        ->setVisible(!m_newStyle);
     const QList<QPair<QString, int>> functions = {
         {QStringLiteral("会员办卡(C)"), 302},     {QStringLiteral("会员卡充值(&I)"), 306},
         {QStringLiteral("重新设置会员卡密码(&R)"), 314}, {QStringLiteral("前台报表(&R)"), 507},
@@ -674,6 +674,8 @@ void TfrmSaleBill::showEvent(QShowEvent *event)
 
 void TfrmSaleBill::formShow()
 {
+    if (m_oldEntry)
+        m_oldEntry->FormShow();
     m_shown = true;
     if (m_startBillId <= 0) {
         QTimer::singleShot(1, this, &TfrmSaleBill::mnuNewClick);
@@ -691,6 +693,36 @@ void TfrmSaleBill::closeEvent(QCloseEvent *event)
     }
     tmrSaleBillList->stop();
     event->accept();
+}
+
+void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
+{
+    TFram_SaleOldEntry::Hooks h;
+    h.lines.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
+    h.lines.BoundCard = [this] {
+        SaleOldEntryLines::CardFigures f;
+        if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+            f.balance2 = dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
+            f.credit = dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
+            f.jf = dxMD_MemberCard.asFloat(QStringLiteral("JF"));
+            f.time2 = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
+        }
+        return f;
+    };
+    h.lines.OnDiscountTotalChanged = [this] { discountTotalChanged(); };
+    h.lines.IsEditable = [this] { return m_editable; };
+    h.lines.EditState = [this] { return m_state; };
+    h.IsBackOut = [this] { return billVoided(); };
+    h.IsAccounted = [this] { return billSettled(); };
+    h.EditState = [this] { return m_state; };
+    h.OnLineChanged = [this] {
+        if (m_state == Saved)
+            m_state = Edited;
+    };
+    h.SaveBill = [this] { return mnuSaveClick(); };
+    h.PushTotalsToPay = [this] { PushTotalsToPay(); };
+    m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_s.db, std::move(h), this);
+    area->addWidget(m_oldEntry, 1);
 }
 
 // ---- the bill row ----------------------------------------------------------------------------
@@ -805,8 +837,8 @@ void TfrmSaleBill::setEditableControls(bool on)
     chkOtherShop->setEnabled(false);
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->SetReadOnly(!on);
-    if (PageC_Entry)
-        PageC_Entry->setEnabled(on);
+    if (m_oldEntry)
+        m_oldEntry->SetEditable(on);
 }
 
 void TfrmSaleBill::billShown()
@@ -833,6 +865,8 @@ void TfrmSaleBill::billShown()
     }
     m_editable = !billSettled() && !billVoided();
     setEditableControls(m_editable);
+    if (m_oldEntry)
+        m_oldEntry->BillShown();
     showHeader();
     if (m_editable) {
         frm_BillMultiPay1->LoadBill(0);
@@ -939,6 +973,8 @@ void TfrmSaleBill::mnuNewClick()
             setBillValue(QStringLiteral("vhrAddCode"), addCode);
             m_editable = true;
             setEditableControls(true);
+            if (m_oldEntry)
+                m_oldEntry->BillShown();
             showHeader();
             BuyerTypeChosen(1);
             focusFirst();
@@ -998,6 +1034,8 @@ bool TfrmSaleBill::ValidateBill()
     }
     if (frm_SvrItemInput1)
         lineTotalsChanged();
+    if (m_oldEntry && !m_oldEntry->ValidateLines())
+        return false;
     if (m_state == Opened && billCode().isEmpty())
         assignBillCode();
     return true;
@@ -1109,6 +1147,7 @@ void TfrmSaleBill::BuyerTypeChosen(int kind)
         setBillValue(QStringLiteral("intAccountType"), 1);
     }
     showHeader();
+    cardChanged();
     PushTotalsToPay();
     if (frm_SvrItemInput1) {
         if (kind == 1)
@@ -1258,6 +1297,8 @@ void TfrmSaleBill::mnuAddLineClick()
         return;
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->AppendLine();
+    else if (m_oldEntry)
+        m_oldEntry->AddLine();
 }
 
 void TfrmSaleBill::mnuDeleteLineClick()
@@ -1266,6 +1307,15 @@ void TfrmSaleBill::mnuDeleteLineClick()
         return;
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->DeleteLine();
+    else if (m_oldEntry)
+        m_oldEntry->DeleteLine();
+}
+
+void TfrmSaleBill::mnuSelectEmployeeClick()
+{
+    if (!m_oldEntry || refuseLineChange())
+        return;
+    m_oldEntry->SelectEmployees();
 }
 
 void TfrmSaleBill::mnuInputPayMoneyClick()
@@ -1283,7 +1333,10 @@ void TfrmSaleBill::mnuItemClick()
     try {
         if (!m_s.PickItem)
             throw NotYetProvided();
-        const int kind = frm_SvrItemInput1 && frm_SvrItemInput1->KindTabs()->currentIndex() == 1 ? 2 : 1;
+        const int kind = (frm_SvrItemInput1 && frm_SvrItemInput1->KindTabs()->currentIndex() == 1)
+                                 || (m_oldEntry && m_oldEntry->ActivePage() == SaleOldEntryLines::ProductPage)
+                             ? 2
+                             : 1;
         const int itemId = m_s.PickItem(kind, this);
         if (itemId <= 0)
             return;
@@ -1293,6 +1346,8 @@ void TfrmSaleBill::mnuItemClick()
         }
         if (frm_SvrItemInput1)
             frm_SvrItemInput1->AddItem(itemId);
+        else if (m_oldEntry)
+            m_oldEntry->ItemPicked(itemId);
     } catch (const Exception &e) {
         showError(e.message());
     }

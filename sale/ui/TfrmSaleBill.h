@@ -21,12 +21,14 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace quellix {
 
 class CardEventOwner;
 class SaleBillList;
 class TFram_SaleBillList;
+class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
 class Tfrm_BillMultiPay;
 class Tfrm_SvrItemInput;
@@ -75,6 +77,7 @@ public:
     void mnuInputPayMoneyClick();
     void mnuItemClick();
     void mnuItemInputClick();
+    void mnuSelectEmployeeClick();
     void mnuUnionBillClick();
     void mnuRenumberClick();
     void mnuSelectMemberClick();
@@ -120,6 +123,7 @@ public:
 
     // ---- the widgets tests and the layout reach ---------------------------------------------
     Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
+    TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
     Tfrm_BillMultiPay *PayFrame() const { return frm_BillMultiPay1; }
     BillMultiPay &PayModel() { return *m_payModel; }
     QComboBox *DBCBXEh_BuyerType = nullptr;
@@ -203,6 +207,8 @@ private:
     void showMemberImage(const QString &imageName);
     // hooks
     void connectLineHooks();
+    void buildOldEntry(QVBoxLayout *area);
+    void cardChanged();
     void connectPayHooks();
     void lineTotalsChanged();
     // settlement
@@ -214,6 +220,7 @@ private:
     void cardStatusChanged();
     bool settleChecks();
     void printAfterSettle();
+    void sendNotices();
     SaleSettlement::BillRef billRef() const;
 
     SaleBillServices m_s;
@@ -241,7 +248,7 @@ private:
 
     Tfrm_SvrItemInput *frm_SvrItemInput1 = nullptr;
     Tfrm_BillMultiPay *frm_BillMultiPay1 = nullptr;
-    QWidget *PageC_Entry = nullptr;
+    TFram_SaleOldEntry *m_oldEntry = nullptr;
     TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QTimer *tmrSaleBillList = nullptr;

@@ -15,6 +15,7 @@
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ShowMemberImage.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/SysUserSecrets.h"
@@ -89,6 +90,16 @@ void TfrmSaleBill::ClearBoundCard()
     showCardFields();
     if (hasBillRow())
         showHeader();
+    cardChanged();
+}
+
+void TfrmSaleBill::cardChanged()
+{
+    // The old-style grids price by the card and show what it can pay.
+    if (m_oldEntry && hasBillRow() && (m_state == Opened || m_state == Edited)) {
+        m_oldEntry->Rediscount();
+        m_oldEntry->RefreshReceiveField();
+    }
 }
 
 void TfrmSaleBill::showCardFields()
@@ -264,6 +275,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     showCardFields();
     if (hasBillRow())
         showHeader();
+    cardChanged();
     PushTotalsToPay();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/ISaleStock.h"
 #include "sale/SaleSettings.h"
+#include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
@@ -125,6 +126,9 @@ void TfrmSaleBill::connectPayHooks()
         settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
         CardAccountHooks::Connect(pay, *m_s.accounts, settings);
         pay.OnBatchCardPay = [this](bool trial, QStringList &items) { OnBatchPay(trial, items); };
+        // Every booking is journalled, so a settlement cut short is repaired.
+        if (m_s.settlement)
+            m_s.settlement->JournalBookings(pay);
     }
     pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
     pay.OnFindCardByNumber = [this](const QString &number) {
@@ -222,6 +226,8 @@ void TfrmSaleBill::PushTotalsToPay(int mode)
     if (frm_SvrItemInput1) {
         quantity = frm_SvrItemInput1->GetAmountTotal();
         timePayLines = frm_SvrItemInput1->GetTimePayLineCount();
+    } else {
+        quantity = m_sale.GetOldStyleQuantityTotal();
     }
     BillMultiPay &pay = *m_payModel;
     if (BuyerType() != 3) {

@@ -6,6 +6,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/SaleNotices.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
@@ -293,12 +294,44 @@ void TfrmSaleBill::afterSettle()
     }
     m_s.settlement->QueueRecalc(billId);
     printAfterSettle();
-    if (m_s.SendNotices)
-        m_s.SendNotices(billId);
+    sendNotices();
     startListRefresh();
     clearCustomerDisplay();
     if (m_sale.GetFlag(SaleSettings::AfterAccountAutoNew))
         mnuNewClick();
+}
+
+void TfrmSaleBill::sendNotices()
+{
+    if (!m_s.notices)
+        return;
+    SaleNotices::Settings settings;
+    settings.smsSendMode = m_sale.GetNumber(SaleSettings::AfterAccountSMS_SendMode);
+    settings.weixinOn = runFlag(QStringLiteral("AfterSaleBillSendWeiXin"), false);
+    settings.weixinRemark = runParam(QStringLiteral("WeiXinMsgRemark"), QString());
+    settings.sendSMSLimitMinMoney = runParam(QStringLiteral("SendSaleSMSLimitMinMoney"), QStringLiteral("0")).toDouble();
+    settings.cardCashConsumeSendSMS = runParam(QStringLiteral("CardCashConsumeSendSMS"), QStringLiteral("0")).toInt() != 0;
+    SaleNotices::Bill bill;
+    bill.billId = m_billId;
+    bill.buyerTel = billValue(QStringLiteral("vhrBuyerTel")).toString();
+    bill.buyerName = billValue(QStringLiteral("vhrBuyerName")).toString();
+    bill.buyerCardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
+    bill.accountTime = billValue(QStringLiteral("dtmAccountTime")).toDateTime();
+    bill.guestKind = BuyerType();
+    SaleNotices::Card card;
+    card.cardId = m_card.cardId;
+    card.memberId = m_card.memberId;
+    card.saleType = m_card.saleKind;
+    if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+        card.memberName = dxMD_MemberCard.asString(QStringLiteral("MemberName"));
+        card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
+        card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
+    }
+    try {
+        m_s.notices->AfterSettleNotify(settings, bill, card);
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
 }
 
 void TfrmSaleBill::printAfterSettle()

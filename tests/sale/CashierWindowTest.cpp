@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "sale/SaleSettings.h"
 #include "shell/SysUserSecrets.h"
+#include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "tests/testmain/FormDriving.h"
@@ -374,4 +375,29 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
         shot(*form, size.width() == 1024 ? "cashier_1024x768" : "cashier_1366x768");
         form.reset();
     }
+}
+
+TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
+{
+    open(false);
+    ASSERT_NE(form->OldEntryFrame(), nullptr);
+    EXPECT_EQ(form->ItemFrame(), nullptr);
+    EXPECT_TRUE(form->Action(QStringLiteral("选择服务员工(&E)"))->isVisible());
+    form->OldEntryFrame()->SetActivePage(SaleOldEntryLines::ServicePage);
+    form->OldEntryFrame()->ItemPicked(wash);
+    QApplication::processEvents();
+    MessageService::Script script;
+    script.answer(Answer::Ok);
+    ASSERT_TRUE(form->mnuSaveClick()) << script.texts().join('|').toStdString();
+    const int id = form->BillID();
+    EXPECT_GE(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=? and intItemID=?"), {id, wash}), 1);
+    payCash();
+    form->mnuAccountClick();
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    // The item input dialog belongs to the new style.
+    script.clear();
+    form->mnuNewClick();
+    form->mnuItemInputClick();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("请使用新方式收银."))) << script.texts().join('|').toStdString();
 }
