@@ -18,6 +18,9 @@
 #include "members/ui/TfrmMemberCardSaleLog.h"
 #include "members/ui/TfrmMemberList.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
+#include "payment/ui/Tfm_EMoneyTicketComfirm.h"
+#include "payment/wallet/ui/Tfm_QRCodeDistinguish.h"
+#include "sale/CashierQRCode.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettlement.h"
@@ -110,8 +113,20 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         }
     };
     s.LoadCardByID = [p](int cardId, MemTable &out) { p->member->LoadCardByID(cardId, out); };
-    s.RemoteCall = [p](const QString &verb, const QString &params) {
-        return p->remote->CommonRemoteCall(verb, params).toString();
+    s.RemoteCall = [p](const QString &verb, const QString &params) { return p->remote->CommonRemoteCall(verb, params); };
+    s.RemoteCallAsync = [p](const QString &verb, const QString &params) {
+        p->remote->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
+    };
+    s.ScanQRCode = [](QWidget *parent) { return Tfm_QRCodeDistinguish::Scan(CashierQRCode::ScanCaption(), parent); };
+    s.ReleaseQRReader = [] { Tfm_QRCodeDistinguish::FreeQRCodeReader(); };
+    s.QRCodeKey = [p] { return CashierQRCode::Key(p->sys->GetSecrets()); };
+    s.ExecuteNewCard = [p](const QString &params, int cardTypeId, int saleType, QWidget *parent) {
+        if (!p->memberForms)
+            throw NotYetProvided();
+        return TfrmMemberCardInfo::ExecuteNew(*p->memberForms, 0, 0, saleType, cardTypeId, false, params, parent);
+    };
+    s.ConfirmTicket = [](const QString &description, QWidget *parent) {
+        return Tfm_EMoneyTicketComfirm::Execute(description, parent);
     };
     s.CheckCardPassword = [p](int cardId, const QString &password) { return p->member->CheckCardPassword(cardId, password); };
     s.CommonPasswordHash = [p] { return p->common->GetRunParam(QStringLiteral("CardCommonPassword"), QString()).trimmed(); };

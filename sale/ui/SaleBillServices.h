@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
@@ -65,8 +66,19 @@ struct SaleBillServices
     // Fills `out` with the card rows of a number; an empty table when none.
     std::function<void(const QString &cardNo, MemTable &out)> LoadCardByCardNO;
     std::function<void(int cardId, MemTable &out)> LoadCardByID;
-    // The generic remote call of the child-card look-up (verb, parameter string).
-    std::function<QString(const QString &verb, const QString &params)> RemoteCall;
+    // The generic remote call (verb, parameter string), awaited, and sent
+    // without waiting for its answer.
+    std::function<QDomDocument(const QString &verb, const QString &params)> RemoteCall;
+    std::function<void(const QString &verb, const QString &params)> RemoteCallAsync;
+    // The cashier's QR codes: the scanner dialog (the text read, empty when
+    // none), the key of the shop's codes, the new-card dialog of a temporary
+    // card made formal (the card id, 0 none) and the ticket confirmation.
+    std::function<QString(QWidget *parent)> ScanQRCode;
+    std::function<QString()> QRCodeKey;
+    // Lets the scanner go when the cashier closes.
+    std::function<void()> ReleaseQRReader;
+    std::function<int(const QString &params, int cardTypeId, int saleType, QWidget *parent)> ExecuteNewCard;
+    std::function<bool(const QString &description, QWidget *parent)> ConfirmTicket;
     std::function<bool(int cardId, const QString &password)> CheckCardPassword;
     // The shared card password's hash; empty: none is set.
     std::function<QString()> CommonPasswordHash;

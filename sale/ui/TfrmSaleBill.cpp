@@ -13,6 +13,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "data_access/Tdm_DAO.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/CashierQRCode.h"
 #include "sale/SaleBillList.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleUnionBills.h"
@@ -128,6 +129,8 @@ TfrmSaleBill::~TfrmSaleBill()
 {
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
+    if (m_s.ReleaseQRReader)
+        m_s.ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
@@ -207,7 +210,7 @@ void TfrmSaleBill::buildLayout()
     btnSwipe = new QPushButton(QStringLiteral("刷卡"), pnl_Middle);
     btnFindMember = new QPushButton(QStringLiteral("查找会员(F3)"), pnl_Middle);
     Btn_QRCode = new QPushButton(QStringLiteral("二维码"), pnl_Middle);
-    Btn_QRCode->setToolTip(QStringLiteral("扫描电子会员卡二维码"));
+    Btn_QRCode->setToolTip(CashierQRCode::ButtonHint());
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), pnl_Middle);
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
     DBEh_AddCode = new QLineEdit(pnl_Middle);
@@ -426,6 +429,7 @@ void TfrmSaleBill::buildLayout()
             return;
         focusNextChild();
     });
+    connect(Btn_QRCode, &QPushButton::clicked, this, &TfrmSaleBill::Btn_QRCodeClick);
     connect(Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
     connect(Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
     connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) { BuyerTypeChosen(index + 1); });

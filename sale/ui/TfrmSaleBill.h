@@ -90,6 +90,7 @@ public:
     void mnuPrintClick();
     void mnuPreviewClick();
     void mnuVisualCardPrintClick();
+    void Btn_QRCodeClick();
     void Btn_AllBillAlipayClick();
     void Btn_AllBillWeiXinClick();
     void BuyerTypeChosen(int kind);

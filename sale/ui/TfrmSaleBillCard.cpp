@@ -4,6 +4,7 @@
 #include "sale/ui/TfrmSaleBill.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
+#include "sale/CashierQRCode.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -174,9 +175,7 @@ bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool
                                 flag(QStringLiteral("SwingMCardSelectChildCardHasMC"), true));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("CanFindCardNoByMobile"),
                                 flag(QStringLiteral("CanFindCardNoByMobile"), false));
-    QDomDocument doc;
-    if (!doc.setContent(m_s.RemoteCall(QStringLiteral("card_getmembercardbycardno"), params)))
-        throw Exception(QStringLiteral("返回数据格式错误"));
+    const QDomDocument doc = m_s.RemoteCall(QStringLiteral("card_getmembercardbycardno"), params);
     const QDomElement root = doc.documentElement();
     const QDomElement children = root.firstChildElement(QStringLiteral("ChildCardSet"));
     const QDomElement rows = root.firstChildElement(QStringLiteral("Rows"));
@@ -487,6 +486,63 @@ void TfrmSaleBill::mnuSaleLogClick()
         if (name.contains(QStringLiteral("散客")))
             name.clear();
         m_s.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+}
+
+void TfrmSaleBill::Btn_QRCodeClick()
+{
+    if (!m_editable || !hasBillRow())
+        return;
+    try {
+        if (!m_s.ScanQRCode)
+            throw NotYetProvided();
+        const QString text = m_s.ScanQRCode(this);
+        if (text.trimmed().isEmpty())
+            return;
+        CashierQRCode::Hooks h;
+        h.ShopID = m_s.ShopID;
+        h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
+        h.childCardLookup = runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false);
+        h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
+        h.ClearBoundCard = [this] {
+            if (m_state == Saved)
+                m_state = Edited;
+            ClearBoundCard();
+            m_filling = true;
+            DBCBXEh_BuyerType->setCurrentIndex(2);
+            m_filling = false;
+            setBillValue(QStringLiteral("intBuyerType"), 3);
+        };
+        h.LoadMemberCard = [this](const QString &lookUp, bool allowMobile, bool childCardLookUp) {
+            bool cancelled = false;
+            return LoadMemberCard(lookUp, false, cancelled, allowMobile, true, childCardLookUp, false);
+        };
+        h.CheckCardTerm = [this] { checkCardExpiry(); };
+        h.MarkQRBinding = [this] {
+            m_bindSource = CashierQRCode::QRBindingSource;
+            setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+        };
+        h.Confirm = [this](const QString &question) {
+            return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+                   == MessageService::Answer::Yes;
+        };
+        h.ExecuteNewCard = [this](const QString &params, int cardTypeId, int saleType) {
+            if (!m_s.ExecuteNewCard)
+                throw NotYetProvided();
+            return m_s.ExecuteNewCard(params, cardTypeId, saleType, this);
+        };
+        h.ConfirmTicket = [this](const QString &description) {
+            if (!m_s.ConfirmTicket)
+                throw NotYetProvided();
+            return m_s.ConfirmTicket(description, this);
+        };
+        h.Inform = [this](const QString &t) { MessageService::information(t, MessageService::hintCaption(), this); };
+        h.ShowError = [this](const QString &t) { showError(t); };
+        h.RemoteCall = m_s.RemoteCall;
+        h.RemoteCallAsync = m_s.RemoteCallAsync;
+        CashierQRCode::Handle(text, m_s.QRCodeKey ? m_s.QRCodeKey() : QString(), h);
     } catch (const Exception &e) {
         showError(e.message());
     }

@@ -6,6 +6,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/CashierQRCode.h"
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
@@ -202,7 +203,8 @@ bool TfrmSaleBill::settleCore()
         DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
     }
-    const bool qrSkips = m_bindSource == 6 && runFlag(QStringLiteral("ScanQRCodeDonotCheckPwd"), true);
+    const bool qrSkips = CashierQRCode::SkipsCardPassword(
+        m_bindSource, runParam(QLatin1String(CashierQRCode::SkipPasswordParam), QStringLiteral("false")));
     if (m_payModel->BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_card.cardId))
         return false;
     log(QStringLiteral("收银结算=8"));
