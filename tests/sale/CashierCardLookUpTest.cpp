@@ -5,6 +5,13 @@
 #include "tests/members/MemberFixture.h"
 #include "tests/remote/FakeLocalReduCall.h"
 
+#include "chain_accounts/IMirrorTableDownload.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/sys/DbLock.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -119,4 +126,92 @@ TEST_F(CashierCardLookUp, AMobileNumberFindsTheCardOnlyWhenAllowed)
     // The service is told it may match a mobile number.
     EXPECT_EQ(members->sentArg(QStringLiteral("GetMemberCardByCardNO"), QStringLiteral("cardno")),
               QStringLiteral("#(CanFBMP)#13800000001"));
+}
+
+namespace {
+
+class NoMirrorDownload : public IMirrorTableDownload
+{
+public:
+    void DownloadTableSet(int) override {}
+};
+
+// The settlement with the card-account client over the stand-in server, so
+// a settled bill can be voided through the window.
+class CashierVoid : public CashierCardLookUp
+{
+protected:
+    void SetUp() override
+    {
+        CashierCardLookUp::SetUp();
+        if (HasFatalFailure())
+            return;
+        accounts = std::make_unique<Tdm_AccountMgr>(*members->svr, *m_dao, mirror);
+        SaleSettlement::Context c;
+        c.db = &db();
+        c.sale = m_sale.get();
+        c.stock = &m_stock;
+        c.lock = &m_sys->DBLock();
+        c.dao = m_dao.get();
+        c.accounts = accounts.get();
+        c.Now = [this] { return m_now; };
+        c.UserName = [this] { return m_userName; };
+        settlement = std::make_unique<SaleSettlement>(c);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        settlement.reset();
+        accounts.reset();
+        CashierCardLookUp::TearDown();
+    }
+    NoMirrorDownload mirror;
+    std::unique_ptr<Tdm_AccountMgr> accounts;
+};
+
+} // namespace
+
+TEST_F(CashierVoid, ACashBillIsSettledAndVoidedThroughTheWindow)
+{
+    SaleBillServices s = lookUpServices();
+    s.accounts = accounts.get();
+    openOver(s);
+    form->ItemFrame()->AddItem(wash);
+    QApplication::processEvents();
+    BillMultiPay &pay = form->PayModel();
+    ASSERT_TRUE(pay.TypeAmount(0, pay.GetShouldPayMoney()).posted);
+    int id = 0;
+    {
+        MessageService::Script settling;
+        form->mnuAccountClick();
+        id = form->BillID();
+        ASSERT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
+            << settling.texts().join('|').toStdString();
+    }
+
+    // Refused: no, then the administrator refuses.
+    MessageService::Script script;
+    script.answer(MessageService::Answer::No);
+    form->mnuBackOutClick();
+    EXPECT_TRUE(adminAsked.isEmpty());
+    adminAnswer = false;
+    script.answer(MessageService::Answer::Yes);
+    form->mnuBackOutClick();
+    EXPECT_EQ(adminAsked, QStringList{QStringLiteral("作废前台收银单据")}) << script.texts().join('|').toStdString();
+    EXPECT_EQ(cell(QStringLiteral("select intBackOut from Sale_Bill where intID=?"), {id}).toInt(), 0);
+
+    adminAnswer = true;
+    script.clear();
+    script.answer(MessageService::Answer::Yes);
+    form->mnuBackOutClick();
+    EXPECT_EQ(cell(QStringLiteral("select intBackOut from Sale_Bill where intID=?"), {id}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("单据作废成功！")));
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
+    EXPECT_EQ(form->Pnl_BackOut->text(), QStringLiteral("作废"));
+    // Voided twice says so before asking anything.
+    script.clear();
+    form->mnuBackOutClick();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据已作废.")});
 }
