@@ -2,6 +2,7 @@
 
 #include "ProgramModules.h"
 #include "cards/ui/TfrmMemberCardList.h"
+#include "cards/ui/TfrmMemberCardSel.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TDMSysGui.h"
@@ -143,6 +144,18 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         list.ShopID = [p] { return p->sys->ShopID(); };
         list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
         return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
+    };
+    s.EnrollEnabled = [p] { return p->sys->GetEnrollEnabled(); };
+    s.CanUseEnroll = [p] { return p->sys->CanUseEnroll(); };
+    s.ChooseMemberCard = [p](int memberId, int &count, QWidget *parent) {
+        QString number;
+        count = TfrmMemberCardSel::GetSingleCardNO(*p->member, memberId, number);
+        if (count > 1) {
+            int cardId = 0;
+            number.clear();
+            TfrmMemberCardSel::SelectMemberCard(*p->member, memberId, cardId, number, parent);
+        }
+        return number;
     };
     s.PickMemberID = [p](QWidget *parent) {
         if (!p->memberForms)

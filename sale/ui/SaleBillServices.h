@@ -86,6 +86,15 @@ struct SaleBillServices
     std::function<bool(int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent)>
         AskCardPassword;
     std::function<QString(QWidget *parent)> PickMemberCard;      // a card number, empty: none
+    // Fingerprints: whether enrolment is on and usable, the member whose
+    // fingerprint was read (0 none), and one of a member's cards (`count`
+    // receives how many it has; a choice is offered when several).
+    std::function<bool()> EnrollEnabled;
+    std::function<bool()> CanUseEnroll;
+    std::function<int(QWidget *parent)> FingerprintMember;
+    std::function<QString(int memberId, int &count, QWidget *parent)> ChooseMemberCard;
+    // The help window; none: the help command is hidden.
+    std::function<void(QWidget *parent)> ShowHelp;
     std::function<int(QWidget *parent)> PickMemberID;            // 0: none
     std::function<int(int kind, QWidget *parent)> PickItem;      // an item id, 0: none
     std::function<bool(int itemId)> IsItemNotForSale;

@@ -46,6 +46,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quellix {
@@ -83,6 +84,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     m_billList = std::make_unique<SaleBillList>(*m_s.db);
     buildLayout();
     buildMenu();
+    buildToolbar();
     connectPayHooks();
     if (m_newStyle)
         connectLineHooks();
@@ -211,13 +213,14 @@ void TfrmSaleBill::buildLayout()
     btnFindMember = new QPushButton(QStringLiteral("查找会员(F3)"), pnl_Middle);
     Btn_QRCode = new QPushButton(QStringLiteral("二维码"), pnl_Middle);
     Btn_QRCode->setToolTip(CashierQRCode::ButtonHint());
+    btnMemberEnroll = new QPushButton(QStringLiteral("指纹"), pnl_Middle);
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), pnl_Middle);
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
     DBEh_AddCode = new QLineEdit(pnl_Middle);
     DBEh_AddCode->setMaxLength(50);
     auto *cardRow = new QHBoxLayout;
     cardRow->addWidget(DBEh_MemberCardNO, 1);
-    for (QPushButton *b : {btnSwipe, btnFindMember, Btn_QRCode, Btn_IDCard})
+    for (QPushButton *b : {btnSwipe, btnFindMember, btnMemberEnroll, Btn_QRCode, Btn_IDCard})
         cardRow->addWidget(b);
     grid->addWidget(label(QStringLiteral("顾客类型")), row, 0);
     grid->addWidget(DBCBXEh_BuyerType, row, 1);
@@ -348,6 +351,7 @@ void TfrmSaleBill::buildLayout()
         {QStringLiteral("卡账户明细"), &TfrmSaleBill::mnuCardAccountClick},
         {QStringLiteral("会员附属记录"), &TfrmSaleBill::mnuMemberExtraClick},
         {QStringLiteral("卡内指定结算"), &TfrmSaleBill::mnuCardSpecifyPayClick},
+        {QStringLiteral("选择项目..."), &TfrmSaleBill::mnuItemClick},
     };
     for (const auto &t : memberTools) {
         auto *b = new QPushButton(t.first, this);
@@ -430,6 +434,7 @@ void TfrmSaleBill::buildLayout()
         focusNextChild();
     });
     connect(Btn_QRCode, &QPushButton::clicked, this, &TfrmSaleBill::Btn_QRCodeClick);
+    connect(btnMemberEnroll, &QPushButton::clicked, this, &TfrmSaleBill::btnMemberEnrollClick);
     connect(Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
     connect(Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
     connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) { BuyerTypeChosen(index + 1); });
@@ -530,8 +535,13 @@ void TfrmSaleBill::buildMenu()
     m_renumberAction = addCommand(bill, QStringLiteral("重新生成收银单据号"), &TfrmSaleBill::mnuRenumberClick);
     bill->addSeparator();
     addCommand(bill, QStringLiteral("钱箱"), &TfrmSaleBill::mnuCashDrawerClick);
+    QAction *help = bill->addAction(QStringLiteral("帮助(&H)"));
+    help->setVisible(bool(m_s.ShowHelp));
+    connect(help, &QAction::triggered, this, [this] { m_s.ShowHelp(this); });
+    m_actions.append(help);
     QAction *close = bill->addAction(QStringLiteral("退出(&C)"));
     connect(close, &QAction::triggered, this, &QDialog::close);
+    m_actions.append(close);
 
     QMenu *go = MainMenu1->addMenu(QStringLiteral("浏览(&G)"));
     addCommand(go, QStringLiteral("最前一条(&F)"), &TfrmSaleBill::mnuFirstClick);
@@ -549,6 +559,7 @@ void TfrmSaleBill::buildMenu()
         {QStringLiteral("会员办卡(C)"), 302},     {QStringLiteral("会员卡充值(&I)"), 306},
         {QStringLiteral("重新设置会员卡密码(&R)"), 314}, {QStringLiteral("前台报表(&R)"), 507},
         {QStringLiteral("经营状况"), 610},       {QStringLiteral("管理微信"), 719},
+        {QStringLiteral("会员报表"), 312},       {QStringLiteral("银联POS机操作"), 716},
     };
     for (const auto &f : functions) {
         QAction *a = member->addAction(f.first);
@@ -559,6 +570,11 @@ void TfrmSaleBill::buildMenu()
             a->setShortcut(Qt::Key_F7);
         if (number == 306)
             a->setShortcut(Qt::Key_F8);
+        // The member report and the bank terminal are not offered here.
+        if (number == 312 || number == 716) {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
     }
     member->addSeparator();
     addCommand(member, QStringLiteral("顾客消费历史记录"), &TfrmSaleBill::mnuSaleLogClick);
@@ -571,8 +587,52 @@ void TfrmSaleBill::buildMenu()
     QMenu *print = MainMenu1->addMenu(QStringLiteral("打印(&P)"));
     addCommand(print, QStringLiteral("打印预览(&V)"), &TfrmSaleBill::mnuPreviewClick);
     addCommand(print, QStringLiteral("打印(&P)"), &TfrmSaleBill::mnuPrintClick);
+    addCommand(print, QStringLiteral("开单打印"), &TfrmSaleBill::mnuPrintClick);
     m_visualCardPrintAction = addCommand(print, QStringLiteral("可视卡打印"), &TfrmSaleBill::mnuVisualCardPrintClick);
     m_visualCardPrintAction->setVisible(bool(m_s.PrintVisualCard));
+}
+
+void TfrmSaleBill::buildToolbar()
+{
+    // The buttons of the most used commands; each runs its menu item.
+    RzToolbar1 = new QToolBar(this);
+    RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout()->setMenuBar(nullptr);
+    auto *bars = new QWidget(this);
+    auto *barsLayout = new QVBoxLayout(bars);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    barsLayout->setSpacing(0);
+    barsLayout->addWidget(MainMenu1);
+    barsLayout->addWidget(RzToolbar1);
+    layout()->setMenuBar(bars);
+    const QList<QPair<QString, QString>> buttons = {
+        {QStringLiteral("开单"), QStringLiteral("开单(&N)")},       {QStringLiteral("保存"), QStringLiteral("保存(&S)")},
+        {QStringLiteral("删除"), QStringLiteral("删除(&D)")},       {QStringLiteral("插行"), QStringLiteral("插入分路")},
+        {QStringLiteral("删行"), QStringLiteral("删除分路")},       {QStringLiteral("结算"), QStringLiteral("结算(&A)")},
+        {QStringLiteral("作废"), QStringLiteral("作废(&B)")},       {QStringLiteral("选会员"), QStringLiteral("选择会员(&S)")},
+        {QStringLiteral("项目"), QStringLiteral("项目信息(&P)")},   {QStringLiteral("办卡"), QStringLiteral("会员办卡(C)")},
+        {QStringLiteral("充值"), QStringLiteral("会员卡充值(&I)")}, {QStringLiteral("重设密码"), QStringLiteral("重新设置会员卡密码(&R)")},
+        {QStringLiteral("报表"), QStringLiteral("前台报表(&R)")},   {QStringLiteral("钱箱"), QStringLiteral("钱箱")},
+        {QStringLiteral("帮助"), QStringLiteral("帮助(&H)")},       {QStringLiteral("退出"), QStringLiteral("退出(&C)")},
+    };
+    for (const auto &b : buttons) {
+        QAction *menuItem = Action(b.second);
+        if (!menuItem || !menuItem->isVisible())
+            continue;
+        QAction *button = RzToolbar1->addAction(b.first);
+        connect(button, &QAction::triggered, menuItem, &QAction::trigger);
+    }
+    // The line grid's own pop-up and the item button.
+    if (frm_SvrItemInput1) {
+        QTableView *grid = frm_SvrItemInput1->LineGrid();
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        QAction *add = new QAction(QStringLiteral("增加空行"), grid);
+        QAction *remove = new QAction(QStringLiteral("删除此行"), grid);
+        connect(add, &QAction::triggered, this, &TfrmSaleBill::mnuAddLineClick);
+        connect(remove, &QAction::triggered, this, &TfrmSaleBill::mnuDeleteLineClick);
+        grid->addAction(add);
+        grid->addAction(remove);
+    }
 }
 
 QAction *TfrmSaleBill::Action(const QString &caption) const
@@ -621,6 +681,8 @@ void TfrmSaleBill::readOptions()
     dtmFillDate->setCalendarPopup(!dateReadOnly);
     vhrBuyerTel->setReadOnly(m_sale.GetFlag(SaleSettings::BuyerTelReadOnly));
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
+    btnMemberEnroll->setVisible(m_s.EnrollEnabled && m_s.EnrollEnabled());
+    btnMemberEnroll->setEnabled(m_s.CanUseEnroll && m_s.CanUseEnroll());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
     DBComboBoxEh_RotateCardsCode->addItem(QStringLiteral("未设置"), QString());
@@ -839,6 +901,8 @@ void TfrmSaleBill::setEditableControls(bool on)
     for (QWidget *w : pnl_Middle->findChildren<QWidget *>())
         w->setEnabled(on);
     chkOtherShop->setEnabled(false);
+    // The fingerprint button follows the reader, not the bill.
+    btnMemberEnroll->setEnabled(m_s.CanUseEnroll && m_s.CanUseEnroll());
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->SetReadOnly(!on);
     if (m_oldEntry)
@@ -1401,6 +1465,8 @@ void TfrmSaleBill::mnuRenumberClick()
     try {
         if (m_s.WaitShow)
             m_s.WaitShow(QStringLiteral("正在准备重新生成收银单据号，请稍等... ..."));
+        if (m_s.WaitShow)
+            m_s.WaitShow(QStringLiteral("开始重新生成收银单据号，请稍等... ..."));
         m_sale.RenumberBills();
         if (m_s.WaitClose)
             m_s.WaitClose();

@@ -21,6 +21,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class QToolBar;
 class QVBoxLayout;
 
 namespace quellix {
@@ -91,6 +92,7 @@ public:
     void mnuPreviewClick();
     void mnuVisualCardPrintClick();
     void Btn_QRCodeClick();
+    void btnMemberEnrollClick();
     void Btn_AllBillAlipayClick();
     void Btn_AllBillWeiXinClick();
     void BuyerTypeChosen(int kind);
@@ -154,6 +156,7 @@ public:
     QPushButton *btnSwipe = nullptr;
     QPushButton *btnFindMember = nullptr;
     QPushButton *Btn_QRCode = nullptr;
+    QPushButton *btnMemberEnroll = nullptr;
     QPushButton *Btn_IDCard = nullptr;
     QPushButton *Btn_AllBillAlipay = nullptr;
     QPushButton *Btn_AllBillWeiXin = nullptr;
@@ -171,6 +174,7 @@ private:
     // window
     void buildLayout();
     void buildMenu();
+    void buildToolbar();
     QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmSaleBill::*slot)(),
                         const QKeySequence &key = QKeySequence());
     void readOptions();
@@ -252,6 +256,7 @@ private:
     TFram_SaleOldEntry *m_oldEntry = nullptr;
     TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
     QMenuBar *MainMenu1 = nullptr;
+    QToolBar *RzToolbar1 = nullptr;
     QTimer *tmrSaleBillList = nullptr;
     QLabel *lblFillMan = nullptr;
     QLabel *lblAccountMan = nullptr;

@@ -7,6 +7,7 @@
 #include "sale/CashierQRCode.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
+#include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
@@ -253,8 +254,8 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
                                     MessageService::hintCaption(), this);
     if (pending && c.asFloat(QStringLiteral("MoneySurplus")) < 0)
-        MessageService::information(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%1元")
-                                        .arg(QLocale(QLocale::Chinese).toString(c.asFloat(QStringLiteral("MoneySurplus")), 'f', 2)),
+        MessageService::information(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"),
+                                           {c.asFloat(QStringLiteral("MoneySurplus"))}),
                                     MessageService::hintCaption(), this);
     if (pending && hasBillRow())
         writeCardToBill();
@@ -543,6 +544,36 @@ void TfrmSaleBill::Btn_QRCodeClick()
         h.RemoteCall = m_s.RemoteCall;
         h.RemoteCallAsync = m_s.RemoteCallAsync;
         CashierQRCode::Handle(text, m_s.QRCodeKey ? m_s.QRCodeKey() : QString(), h);
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+}
+
+void TfrmSaleBill::btnMemberEnrollClick()
+{
+    if (billVoided() || billSettled()) {
+        showError(billVoided() ? QStringLiteral("单据已作废") : QStringLiteral("单据已结算"));
+        return;
+    }
+    try {
+        if (!m_s.FingerprintMember || !m_s.ChooseMemberCard)
+            throw NotYetProvided();
+        const int member = m_s.FingerprintMember(this);
+        if (member <= 0)
+            return;
+        int cards = 0;
+        const QString number = m_s.ChooseMemberCard(member, cards, this);
+        if (cards == 0) {
+            showError(QStringLiteral("没有找到该顾客所属的会员卡"));
+            return;
+        }
+        if (number.isEmpty())
+            return;
+        m_bindSource = 5;
+        if (BindCardByNumber(number, false)) {
+            m_boundByFingerprint = true;
+            setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+        }
     } catch (const Exception &e) {
         showError(e.message());
     }
