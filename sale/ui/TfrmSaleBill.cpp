@@ -849,6 +849,15 @@ void TfrmSaleBill::showError(const QString &text)
     MessageService::warning(text, MessageService::hintCaption(), this);
 }
 
+void TfrmSaleBill::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+}
+
 void TfrmSaleBill::log(const QString &step)
 {
     if (!m_s.Log)
@@ -1292,41 +1301,35 @@ void TfrmSaleBill::gainRoteChanged(double value)
 
 void TfrmSaleBill::mnuFirstClick()
 {
-    try {
+    guarded([&] {
         if (ConfirmLeaveBill())
             LoadBillByID(m_sale.FirstBill());
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuLastClick()
 {
-    try {
+    guarded([&] {
         if (ConfirmLeaveBill())
             LoadBillByID(m_sale.LastBill());
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuPriorClick()
 {
-    try {
+    guarded([&] {
         if (m_state == Opened || m_billId <= 0)
             return mnuLastClick();
         if (!ConfirmLeaveBill())
             return;
         const int id = m_sale.PriorBill(m_billId);
         LoadBillByID(id > 0 ? id : m_sale.LastBill());
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuNextClick()
 {
-    try {
+    guarded([&] {
         if (m_state == Opened || m_billId <= 0)
             return mnuFirstClick();
         if (!ConfirmLeaveBill())
@@ -1334,9 +1337,7 @@ void TfrmSaleBill::mnuNextClick()
         const int id = m_sale.NextBill(m_billId);
         if (id > 0)
             LoadBillByID(id);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuGotoClick()
@@ -1344,7 +1345,7 @@ void TfrmSaleBill::mnuGotoClick()
     QString code;
     if (!TfrmSaleGoto::Execute(code, this))
         return;
-    try {
+    guarded([&] {
         const int id = m_sale.FindBillByCode(code);
         if (id <= 0) {
             MessageService::information(QStringLiteral("没有找到相关数据"), MessageService::hintCaption(), this);
@@ -1352,9 +1353,7 @@ void TfrmSaleBill::mnuGotoClick()
         }
         if (ConfirmLeaveBill())
             LoadBillByID(id);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 // ---- lines -------------------------------------------------------------------------------------------
@@ -1398,7 +1397,7 @@ void TfrmSaleBill::mnuItemClick()
 {
     if (refuseLineChange())
         return;
-    try {
+    guarded([&] {
         if (!m_s.PickItem)
             throw NotYetProvided();
         const int kind = (frm_SvrItemInput1 && frm_SvrItemInput1->KindTabs()->currentIndex() == 1)
@@ -1416,9 +1415,7 @@ void TfrmSaleBill::mnuItemClick()
             frm_SvrItemInput1->AddItem(itemId);
         else if (m_oldEntry)
             m_oldEntry->ItemPicked(itemId);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuItemInputClick()
@@ -1429,7 +1426,7 @@ void TfrmSaleBill::mnuItemInputClick()
         MessageService::information(QStringLiteral("请使用新方式收银."), MessageService::hintCaption(), this);
         return;
     }
-    try {
+    guarded([&] {
         frm_SvrItemInput1->OpenConsumeItemInput(*m_itemInput, m_sale.GetNumber(SaleSettings::SaleBillStartItemMode) == 2 ? 2 : 1);
         if (m_state == Saved || (m_state == Edited && m_billId > 0)) {
             if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
@@ -1440,9 +1437,7 @@ void TfrmSaleBill::mnuItemInputClick()
             btnAccount->setFocus();
         else
             frm_BillMultiPay1->FocusPayInput();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 // ---- other commands ------------------------------------------------------------------------------------
@@ -1483,7 +1478,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         showError(QStringLiteral("只有新方式收银才能使用此功能"));
         return;
     }
-    try {
+    guarded([&] {
         const bool readOnly = billSettled() || billVoided();
         if (!readOnly) {
             if (!ValidateBill())
@@ -1520,9 +1515,7 @@ void TfrmSaleBill::mnuUnionBillClick()
             lineTotalsChanged();
             mnuSaveClick();
         }
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 // ---- keys --------------------------------------------------------------------------------------------------

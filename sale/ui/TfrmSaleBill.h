@@ -28,6 +28,7 @@ namespace quellix {
 
 class CardEventOwner;
 class SaleBillList;
+class TDMBillPrint;
 class TFram_SaleBillList;
 class TFram_SaleOldEntry;
 class Tfm_ConsumeItemInput;
@@ -197,6 +198,8 @@ private:
     void gainRoteChanged(double value);
     void startListRefresh();
     void showError(const QString &text);
+    // Runs a command's work; its failure is shown and the bill stays as it was.
+    void guarded(const std::function<void()> &work);
     void log(const QString &step);
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
@@ -225,6 +228,7 @@ private:
     void cardStatusChanged();
     bool settleChecks();
     void printAfterSettle();
+    void withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work);
     void sendNotices();
     SaleSettlement::BillRef billRef() const;
 

@@ -418,7 +418,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         showError(billVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
         return;
     }
-    try {
+    guarded([&] {
         if (!m_s.PickMemberCard)
             throw NotYetProvided();
         const QString number = m_s.PickMemberCard(this);
@@ -426,9 +426,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
             return;
         DBEh_MemberCardNO->setText(number);
         BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuCardInfoClick()
@@ -437,15 +435,13 @@ void TfrmSaleBill::mnuCardInfoClick()
         showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
         return;
     }
-    try {
+    guarded([&] {
         if (!m_s.ShowCardInfo)
             throw NotYetProvided();
         m_s.ShowCardInfo(m_card.cardId, m_card.saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuCardAccountClick()
@@ -454,13 +450,11 @@ void TfrmSaleBill::mnuCardAccountClick()
         showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
         return;
     }
-    try {
+    guarded([&] {
         if (!m_s.ShowCardAccountHistory)
             throw NotYetProvided();
         m_s.ShowCardAccountHistory(m_card.cardId, this);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuMemberExtraClick()
@@ -469,34 +463,30 @@ void TfrmSaleBill::mnuMemberExtraClick()
         showError(QStringLiteral("当前账单没有绑定会员"));
         return;
     }
-    try {
+    guarded([&] {
         if (!m_s.ShowMemberExtraRecords)
             throw NotYetProvided();
         m_s.ShowMemberExtraRecords(m_card.memberId, this);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuSaleLogClick()
 {
-    try {
+    guarded([&] {
         if (!m_s.ShowSaleLog)
             throw NotYetProvided();
         QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
         if (name.contains(QStringLiteral("散客")))
             name.clear();
         m_s.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::Btn_QRCodeClick()
 {
     if (!m_editable || !hasBillRow())
         return;
-    try {
+    guarded([&] {
         if (!m_s.ScanQRCode)
             throw NotYetProvided();
         const QString text = m_s.ScanQRCode(this);
@@ -544,9 +534,7 @@ void TfrmSaleBill::Btn_QRCodeClick()
         h.RemoteCall = m_s.RemoteCall;
         h.RemoteCallAsync = m_s.RemoteCallAsync;
         CashierQRCode::Handle(text, m_s.QRCodeKey ? m_s.QRCodeKey() : QString(), h);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::btnMemberEnrollClick()
@@ -555,7 +543,7 @@ void TfrmSaleBill::btnMemberEnrollClick()
         showError(billVoided() ? QStringLiteral("单据已作废") : QStringLiteral("单据已结算"));
         return;
     }
-    try {
+    guarded([&] {
         if (!m_s.FingerprintMember || !m_s.ChooseMemberCard)
             throw NotYetProvided();
         const int member = m_s.FingerprintMember(this);
@@ -574,18 +562,14 @@ void TfrmSaleBill::btnMemberEnrollClick()
             m_boundByFingerprint = true;
             setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
         }
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::showMemberImage(const QString &imageName)
 {
-    try {
+    guarded([&] {
         Tfm_ShowMemberImage::ShowImage(imageName, m_s.MemberImageFile, this);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 } // namespace quellix

@@ -259,7 +259,7 @@ void TfrmSaleBill::PushTotalsToPay(int mode)
 
 void TfrmSaleBill::mnuCardSpecifyPayClick()
 {
-    try {
+    guarded([&] {
         if (m_card.cardId < 1)
             throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
         if (!m_payModel->HasAvailableCard())
@@ -278,9 +278,7 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
         frm_SvrItemInput1->Refresh();
         m_payModel->ApplySpecifiedPay(items);
         frm_BillMultiPay1->RefreshLayout();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 } // namespace quellix

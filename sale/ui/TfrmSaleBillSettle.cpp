@@ -329,16 +329,14 @@ void TfrmSaleBill::sendNotices()
         card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
         card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
     }
-    try {
+    guarded([&] {
         m_s.notices->AfterSettleNotify(settings, bill, card);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::printAfterSettle()
 {
-    try {
+    guarded([&] {
         TDMBillPrint *p = TDMBillPrint::Instance();
         if (p) {
             const int mode = p->AfterSettlePrintMode();
@@ -358,9 +356,7 @@ void TfrmSaleBill::printAfterSettle()
                            == MessageService::Answer::Yes))
                 m_s.PrintVisualCard(m_billId, this);
         }
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuBackOutClick()
@@ -469,60 +465,46 @@ void TfrmSaleBill::Btn_AllBillWeiXinClick()
 
 void TfrmSaleBill::mnuCashDrawerClick()
 {
-    try {
+    guarded([&] {
         printing().OpenCashDrawer();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
+}
+
+void TfrmSaleBill::withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work)
+{
+    if (m_billId <= 0)
+        return;
+    guarded([&] {
+        TDMBillPrint &p = printing();
+        const QString refusal = p.SaleReceiptRefusal(m_billId);
+        if (!refusal.isEmpty())
+            return showError(refusal);
+        work(p, m_billId);
+    });
 }
 
 void TfrmSaleBill::mnuPrintClick()
 {
-    if (m_billId <= 0)
-        return;
-    try {
-        TDMBillPrint &p = printing();
-        const QString refusal = p.SaleReceiptRefusal(m_billId);
-        if (!refusal.isEmpty()) {
-            showError(refusal);
-            return;
-        }
-        p.PrintSaleReceipt(m_billId);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    withReceipt([](TDMBillPrint &p, int billId) { p.PrintSaleReceipt(billId); });
 }
 
 void TfrmSaleBill::mnuPreviewClick()
 {
-    if (m_billId <= 0)
-        return;
-    try {
-        TDMBillPrint &p = printing();
-        const QString refusal = p.SaleReceiptRefusal(m_billId);
-        if (!refusal.isEmpty()) {
-            showError(refusal);
-            return;
-        }
+    withReceipt([this](TDMBillPrint &p, int billId) {
         QPrintPreviewDialog preview(this);
-        const int billId = m_billId;
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 [&p, billId](QPrinter *printer) { p.RenderSaleReceipt(billId, *printer); });
         preview.exec();
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 void TfrmSaleBill::mnuVisualCardPrintClick()
 {
     if (m_billId <= 0 || !m_s.PrintVisualCard)
         return;
-    try {
+    guarded([&] {
         m_s.PrintVisualCard(m_billId, this);
-    } catch (const Exception &e) {
-        showError(e.message());
-    }
+    });
 }
 
 } // namespace quellix
