@@ -6,17 +6,18 @@
 //      the stock first, so a shortage ends the settlement before any money
 //      moves; then the payment, whose card bookings go to the server and are
 //      journaled one by one in the journal's file (before the call and again
-//      with the detail id); then the settled mark;
+//      with the detail id); then the settled mark, the upload listing and
+//      the merged bills;
 //   3. the commit, after which the journal row goes.
-// Any failure before the commit rolls the stock and the pay rows back with
-// the transaction, and the bookings already made are taken back on the
-// server. A process killed anywhere leaves either the committed settlement
-// (the journal row then only asks for the upload queue to be checked) or a
-// rolled-back database with a journal row that lists the bookings to take
-// back at the next start. The journal lives in a file of its own because
-// SQLite lets one writer at a time into a file: rows written to the main
-// database while the settlement's transaction is open would be rolled back
-// with it by the very crash they are meant to survive.
+// Any failure before the commit rolls the stock, the pay rows and the marks
+// back with the transaction, and the bookings already made are taken back on
+// the server. A process killed anywhere leaves either the committed
+// settlement (a journal row left beside it is only dropped) or a rolled-back
+// database with a journal row that lists the bookings to take back at the
+// next start. The journal lives in a file of its own because SQLite lets one
+// writer at a time into a file: rows written to the main database while the
+// settlement's transaction is open would be rolled back with it by the very
+// crash they are meant to survive.
 #include "SaleSettlement.h"
 
 #include "ISaleStock.h"
@@ -89,7 +90,7 @@ class SaleSettlement::Journal
 {
 public:
     enum RunKind { Settle = 1, Void = 2 };
-    enum State { Started = 1, Committed = 2 };
+    enum State { Started = 1 };
 
     explicit Journal(const QString &mainDatabaseFile)
         : m_file(QFileInfo(mainDatabaseFile).absoluteDir().filePath(kJournalFile))
@@ -104,6 +105,10 @@ public:
             auto db = std::make_unique<DbConnection>(DbSettings{m_file, 5000},
                                                      QStringLiteral("sale-settle-journal-%1").arg(quintptr(this)));
             db->open();
+            // Written at every booking, so not flushed to the disk each time:
+            // a killed program leaves every row in the system's cache, only a
+            // power cut can lose the last of them.
+            db->exec(QStringLiteral("pragma synchronous=NORMAL"));
             db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
                                     " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
                                     " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text)"));
@@ -292,6 +297,10 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
         try {
             if (!m_ctx.sale->AccountBill(bill.billId))
                 throw Exception(QStringLiteral("账单设置已结失败"));
+            // Listed for upload and the merged bills with the settled mark,
+            // so no settled bill is ever left unlisted.
+            m_ctx.sale->QueueBillUpload(bill.billId, 2, bill.fillDate);
+            m_ctx.sale->AccountUnionBills(bill.billId);
             tx->commit();
         } catch (const std::exception &e) {
             const QString cause = settleFailure(causeOf(e));
@@ -309,12 +318,9 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
             throw Exception(cause + undoRun(run, bill));
         }
     }
-    // The bill is settled; what follows cannot undo that. A step that fails
-    // is told to the window and the journal row stays, so the next start
-    // completes it.
-    journal().setState(run, Journal::Committed);
-    if (finishSettled(bill))
-        journal().drop(run);
+    journal().drop(run);
+    // The bill is settled; a dispatch that cannot be completed is told to
+    // the window and does not undo that.
     if (bill.completeDispatches && m_ctx.CompleteDispatches) {
         try {
             m_ctx.CompleteDispatches(bill.billId);
@@ -324,21 +330,6 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
     }
     log(QStringLiteral("收银结算=9B"));
     return true;
-}
-
-bool SaleSettlement::finishSettled(const BillRef &bill)
-{
-    try {
-        m_ctx.sale->QueueBillUpload(bill.billId, 2, bill.fillDate);
-        m_ctx.sale->AccountUnionBills(bill.billId);
-        return true;
-    } catch (const std::exception &e) {
-        const QString text = QStringLiteral("账单【%1】已结算，但登记上传失败（%2），下次启动时将重新登记。")
-                                 .arg(bill.billCode, causeOf(e));
-        log(text);
-        m_warnings << text;
-        return false;
-    }
 }
 
 QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
@@ -561,20 +552,9 @@ QString SaleSettlement::repairSettle(const JournalRun &run)
 {
     const BillRef &bill = run.bill;
     if (m_ctx.sale->IsBillAccounted(bill.billId)) {
-        // The settlement was committed; only its upload may be missing.
-        const bool listed = m_ctx.db->scalar(QStringLiteral("select count(*) from UpLoadData where vhrDataName='Sale_Bill'"
-                                                            " and intDataID=?"),
-                                             {bill.billId}, 0)
-                                .toInt()
-                            > 0;
-        if (listed) {
-            journal().drop(run.id);
-            return QString();
-        }
-        if (!finishSettled(bill))
-            return m_warnings.takeLast();
+        // Committed: the settlement is whole, only its journal row was left.
         journal().drop(run.id);
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单已结算，已补做上传登记。").arg(bill.billCode);
+        return QString();
     }
     // Rolled back here: every booking the journal names is taken back.
     int undone = 0, failed = 0, unknown = 0;

@@ -91,9 +91,8 @@ public:
     // written to the journal before it is sent and again with its detail id
     // when the server answers, so a run cut short can be repaired.
     void JournalBookings(BillMultiPay &pay);
-    // What went wrong after the bill was already settled (the upload queue,
-    // the merged bills, the dispatches): the window shows these texts; the
-    // next start completes what it can. Emptied by the call.
+    // What went wrong after the bill was already settled (completing its
+    // dispatches): the window shows these texts. Emptied by the call.
     QStringList TakeWarnings();
 
 private:
@@ -109,7 +108,6 @@ private:
     void log(const QString &line) const;
     QString userName() const;
     QDateTime now() const;
-    bool finishSettled(const BillRef &bill);
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const JournalBooking &booking);
     QString keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause);

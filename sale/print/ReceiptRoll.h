@@ -18,13 +18,18 @@ public:
         QMarginsF marginsMm{2, 2, 2, 2};   // left, top, right, bottom
         int emptyRows = 0;                // fed after the bill
         double fontPoints = 9;
+        // A sheet of this height (mm) instead of a roll as long as the bill;
+        // a longer bill goes on over more sheets.
+        double sheetHeightMm = 0;
     };
 
     ReceiptRoll() = delete;
     // One page per copy. Raises "打印机有问题：" + the cause when the device
     // cannot be painted on.
     static void Paint(const QString &html, QPagedPaintDevice &device, const Layout &layout, int copies = 1);
-    // The text after "打印机有问题：" when there is no printer to print on.
+    // On the device, or on the default printer when it is null.
+    static void Print(const QString &html, QPagedPaintDevice *device, const Layout &layout, int copies = 1);
+    // "打印机有问题：" followed by the cause.
     static QString PrinterFault(const QString &cause);
 };
 

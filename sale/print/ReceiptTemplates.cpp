@@ -102,6 +102,23 @@ const char *const kCardWithdrawal = R"(<p align="center"><b>{单位名称}</b></
 <p>{联系电话}</p><p>{联系地址}</p>
 )";
 
+// The stock bills: the bill row's columns and its lines, "库房单据" and
+// "库房明细" (the older templates call them "单据主表" and "单据明细表").
+const char *const kStockBill = R"(<p align="center"><b>{单位名称}</b></p>
+<p align="center">{单据标题}</p>
+<p>单号:{vhrBillCode}</p><p>日期:{单据日期}</p>
+<!--if vhrCustomOwnerName--><p>往来单位:{vhrCustomOwnerName}</p><!--end-->
+<!--if vhrCustomEmployeeName--><p>经手人:{vhrCustomEmployeeName}</p><!--end-->
+<table width="100%" cellspacing="0" cellpadding="0">
+<tr><td>名称</td><td align="right">数量</td><td align="right">单价</td><td align="right">金额</td></tr>
+<!--each 库房明细--><tr><td>{vhrMaterialName}<!--if vhrSpec--> {vhrSpec}<!--end--></td><td align="right">{数量}{vhrUnitName}</td>
+<td align="right">{decPrice}</td><td align="right">{decTotal}</td></tr><!--end-->
+<tr><td>合计</td><td align="right">{合计数量}</td><td></td><td align="right">{合计金额}</td></tr>
+</table>
+<!--if vhrRemark--><p>说明:{vhrRemark}</p><!--end-->
+<p>制单人:{vhrCreateMan}<!--if vhrAuditMan--> 审核人:{vhrAuditMan}<!--end--></p>
+)";
+
 const QHash<QString, QString> &builtInTemplates()
 {
     static const QHash<QString, QString> all = [] {
@@ -117,6 +134,8 @@ const QHash<QString, QString> &builtInTemplates()
         t.insert(QStringLiteral("frxprt_SaleAll58"), head + QString::fromUtf8(kSaleLinesSavings) + tail);
         t.insert(QStringLiteral("frxrprt_CardSaveMoney"), QString::fromUtf8(kCardSaveMoney));
         t.insert(QStringLiteral("frxrpt_Card_WithdrawalRecords"), QString::fromUtf8(kCardWithdrawal));
+        for (const QString &name : ReceiptTemplates::StockBillNames())
+            t.insert(name, QString::fromUtf8(kStockBill));
         return t;
     }();
     return all;
@@ -129,6 +148,16 @@ QStringList ReceiptTemplates::Names()
     QStringList names = builtInTemplates().keys();
     names.sort();
     return names;
+}
+
+QStringList ReceiptTemplates::StockBillNames()
+{
+    return {QStringLiteral("frxrprt_BuyIn"),        QStringLiteral("frxrprt_BuyerIn"),       QStringLiteral("frxrprt_SaleOut"),
+            QStringLiteral("frxrprt_CompanyOut"),   QStringLiteral("frxrprt_UseOut_B5"),     QStringLiteral("frxrprt_SaleOut_A4"),
+            QStringLiteral("frxrprt_BuyIn_B5"),     QStringLiteral("frxrprt_BuyIn_A4"),      QStringLiteral("frxrprt_SaleOut_B5"),
+            QStringLiteral("frxrprt_UseOut_58"),    QStringLiteral("frxrprt_SaleOut_58"),    QStringLiteral("frxrprt_AllotIn_2214"),
+            QStringLiteral("frxrprt_AllotOut_2214"), QStringLiteral("frxrprt_BuyerIn_58"),   QStringLiteral("frxrprt_UseOut_2214"),
+            QStringLiteral("frxrprt_SaleOut_2214")};
 }
 
 QString ReceiptTemplates::BuiltIn(const QString &name)

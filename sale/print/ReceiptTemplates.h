@@ -14,6 +14,8 @@ public:
     ReceiptTemplates() = delete;
     static QStringList Names();
     static QString BuiltIn(const QString &name);
+    // The stock bills' templates, which read one Material_Bill row.
+    static QStringList StockBillNames();
     // The shop's file when there is one, else the built-in text; raises
     // "没有找到单据格式：" + name for a name not in the list.
     static QString Load(const QString &name);

@@ -140,7 +140,16 @@ public:
     void PrintSaveMoneyBill(QPagedPaintDevice *device = nullptr) const;
     void PrintWithdrawalBill(QPagedPaintDevice *device = nullptr) const;
 
+    // ---- stock bills --------------------------------------------------------
+    // One Material_Bill row and its lines on a stock-bill template of
+    // ReceiptTemplates::StockBillNames(); the names the data sets do not hold
+    // are asked of the stock data module's filler.
+    void PrintStockBill(const QString &templateName, int billId, QPagedPaintDevice *device = nullptr) const;
+
 private:
+    // On the device, or on the default printer when it is null.
+    void PaintSaleReceipt(int billId, QPagedPaintDevice *device, int copies) const;
+
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     ReceiptPrinterPort &m_port;

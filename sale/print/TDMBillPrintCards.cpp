@@ -5,9 +5,6 @@
 #include "sale/print/ReceiptTemplate.h"
 #include "sale/print/ReceiptTemplates.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
-
 #include <memory>
 
 namespace quellix {
@@ -38,15 +35,7 @@ void printCardBill(const QString &templateName, const TDMBillPrint::ValueRequest
     });
     const QString text = ReceiptTemplates::Load(templateName);
     const QString html = ReceiptTemplate::Expand(text, cardBillValues(text, request));
-    if (device) {
-        ReceiptRoll::Paint(html, *device, layout);
-        return;
-    }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw Exception(ReceiptRoll::PrinterFault(QStringLiteral("未设置默认打印机")));
-    QPrinter printer(info, QPrinter::HighResolution);
-    ReceiptRoll::Paint(html, printer, layout);
+    ReceiptRoll::Print(html, device, layout);
 }
 
 } // namespace

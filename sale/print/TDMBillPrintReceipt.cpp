@@ -3,15 +3,13 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
+#include "sale/print/PrintRows.h"
 #include "sale/print/ReceiptRoll.h"
 #include "sale/print/ReceiptTemplate.h"
 #include "sale/print/ReceiptTemplates.h"
 
 #include <QPagedPaintDevice>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace quellix {
 
@@ -19,29 +17,6 @@ namespace {
 
 namespace S = SaleSettings;
 using P = ProfileSettings;
-
-QList<QVariantMap> receiptRows(DbConnection &db, const QString &sql, const QVariantList &params)
-{
-    QSqlQuery q = db.query(sql, params);
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i), q.value(i));
-        rows << row;
-    }
-    return rows;
-}
-
-// Times and quantities print as few decimals as they have: 1, 1.5, 0.25.
-QString receiptNumber(double value)
-{
-    QString text = QString::number(qAbs(value) < 0.005 ? 0.0 : value, 'f', 2);
-    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-        text.chop(1);
-    return text;
-}
 
 double money2(double v)
 {
@@ -85,16 +60,16 @@ QString TDMBillPrint::SaleReceiptRefusal(int billId) const
 TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
 {
     SaleReceiptData data;
-    const QList<QVariantMap> bills = receiptRows(m_db, QStringLiteral("select * from Sale_Bill where intID=?"), {billId});
+    const QList<QVariantMap> bills = PrintRows::Read(m_db, QStringLiteral("select * from Sale_Bill where intID=?"), {billId});
     if (bills.isEmpty())
         throw Exception(QStringLiteral("没有找到要打印的单据!"));
     const QVariantMap &b = bills.first();
-    const QList<QVariantMap> shops = receiptRows(
+    const QList<QVariantMap> shops = PrintRows::Read(
         m_db, QStringLiteral("select vhrName, vhrAddress, vhrLinkMan, vhrLinkTel from UseCompany order by intID limit 1"), {});
     const QVariantMap shop = shops.value(0);
 
     // The payment figures: sums over the bill's sale pay lines by mode.
-    const QList<QVariantMap> pays = receiptRows(
+    const QList<QVariantMap> pays = PrintRows::Read(
         m_db,
         QStringLiteral("select intPayMode, sum(ifnull(decPayMoney,0)) as decPayMoney, "
                        "sum(ifnull(decCashMoney, ifnull(decPayMoney,0))) as decCashMoney, "
@@ -109,7 +84,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     }
     const auto paid = [&byMode](int mode) { return byMode.value(mode).value(QStringLiteral("decPayMoney")).toDouble(); };
     const auto received = [&byMode](int mode) { return byMode.value(mode).value(QStringLiteral("decCashMoney")).toDouble(); };
-    const QList<QVariantMap> rests = receiptRows(
+    const QList<QVariantMap> rests = PrintRows::Read(
         m_db,
         QStringLiteral("select min(decMoneyCardSurplus) as decMoneyCardSurplus, min(decBandCardSurplus) as decBandCardSurplus, "
                        "min(case when intPayMode=4 then intTimeCardSurplus end) as intTimeCardSurplus "
@@ -164,7 +139,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
     m.insert(QStringLiteral("intBackOut"), b.value(QStringLiteral("intBackOut")).toInt());
 
     // The lines of the bill and of every bill merged into it.
-    const QList<QVariantMap> lines = receiptRows(
+    const QList<QVariantMap> lines = PrintRows::Read(
         m_db,
         QStringLiteral("select e.*, b.vhrBillCode, b.intIsAccount, b.intBackOut, "
                        "(select count(*) from Sale_PayItemTimeDetails t where t.intSaleEntryID=e.intID) as intTimePaidCount "
@@ -200,7 +175,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
         data.lines << l;
     }
 
-    data.timeRests = receiptRows(
+    data.timeRests = PrintRows::Read(
         m_db,
         QStringLiteral("select e.vhrItemName as 项目, t.decTimeSurplus as 剩余次数 from Sale_PayItemTimeDetails t "
                        "join Sale_BillPayDetails p on p.intID=t.intPayDetailID "
@@ -208,7 +183,7 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
                        "where p.intBillID=? and p.intType=1 and ifnull(t.decTimeSurplus,0)>0 order by t.intID"),
         {billId});
 
-    data.employees = receiptRows(
+    data.employees = PrintRows::Read(
         m_db,
         QStringLiteral("select s.intSaleEntryID as intID, s.vhrEmployeeName, s.bitIsAssigner from Sale_EntryEmployee s "
                        "join Sale_BillEntry e on e.intID=s.intSaleEntryID join Sale_Bill b on b.intID=e.intBillID "
@@ -218,6 +193,11 @@ TDMBillPrint::SaleReceiptData TDMBillPrint::LoadSaleReceipt(int billId) const
 }
 
 void TDMBillPrint::RenderSaleReceipt(int billId, QPagedPaintDevice &device, int copies) const
+{
+    PaintSaleReceipt(billId, &device, copies);
+}
+
+void TDMBillPrint::PaintSaleReceipt(int billId, QPagedPaintDevice *device, int copies) const
 {
     const SaleReceiptData data = LoadSaleReceipt(billId);
     ReceiptTemplate::Data t;
@@ -267,7 +247,7 @@ void TDMBillPrint::RenderSaleReceipt(int billId, QPagedPaintDevice &device, int 
 
     // The extra pay modes print under their own names.
     QList<QVariantMap> extras;
-    const QList<QVariantMap> extraPays = receiptRows(
+    const QList<QVariantMap> extraPays = PrintRows::Read(
         m_db,
         QStringLiteral("select intPayMode, sum(ifnull(decPayMoney,0)) as decPayMoney from Sale_BillPayDetails "
                        "where intBillID=? and intType=1 and intPayMode between 21 and 30 group by intPayMode order by intPayMode"),
@@ -295,7 +275,7 @@ void TDMBillPrint::RenderSaleReceipt(int billId, QPagedPaintDevice &device, int 
     for (QVariantMap l : data.lines) {
         const QStringList names = staff.value(l.value(QStringLiteral("intID")).toInt());
         l.insert(QStringLiteral("员工列表"), names.isEmpty() ? l.value(QStringLiteral("服务员工")).toString() : names.join(QLatin1Char(' ')));
-        l.insert(QStringLiteral("数量"), receiptNumber(l.value(QStringLiteral("数量")).toDouble()));
+        l.insert(QStringLiteral("数量"), PrintRows::Quantity(l.value(QStringLiteral("数量")).toDouble()));
         // Items paid from a package card's counted items may keep their
         // money off the receipt.
         const bool hideMoney = !itemMoney && l.value(QStringLiteral("计次项目")).toBool();
@@ -308,7 +288,7 @@ void TDMBillPrint::RenderSaleReceipt(int billId, QPagedPaintDevice &device, int 
     t.sets.insert(QStringLiteral("收银明细"), lines);
     QList<QVariantMap> rests;
     for (QVariantMap r : data.timeRests) {
-        r.insert(QStringLiteral("剩余次数"), receiptNumber(r.value(QStringLiteral("剩余次数")).toDouble()));
+        r.insert(QStringLiteral("剩余次数"), PrintRows::Quantity(r.value(QStringLiteral("剩余次数")).toDouble()));
         rests << r;
     }
     t.sets.insert(QStringLiteral("会员卡剩余次数"), rests);
@@ -318,17 +298,12 @@ void TDMBillPrint::RenderSaleReceipt(int billId, QPagedPaintDevice &device, int 
     layout.widthMm = m_width * 10;
     layout.marginsMm = QMarginsF(m_left * 10, m_top * 10, m_right * 10, m_bottom * 10);
     layout.emptyRows = m_nullRow;
-    ReceiptRoll::Paint(html, device, layout, copies);
+    ReceiptRoll::Print(html, device, layout, copies);
 }
 
 void TDMBillPrint::PrintSaleReceipt(int billId) const
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw Exception(ReceiptRoll::PrinterFault(QStringLiteral("未设置默认打印机")));
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("收银单"));
-    RenderSaleReceipt(billId, printer, P::ReadInt(m_profile, S::SalePrintCopies));
+    PaintSaleReceipt(billId, nullptr, P::ReadInt(m_profile, S::SalePrintCopies));
 }
 
 void TDMBillPrint::PrintSaleReceiptToPdf(int billId, const QString &fileName) const

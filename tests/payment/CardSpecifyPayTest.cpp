@@ -297,6 +297,32 @@ TEST_F(CardSpecifyPay, FormShowsEachNodeAndRefusesThroughMessages)
     EXPECT_EQ(script.texts(), (QStringList{u("消费次数不能大于项目当前剩余次数"), u("项目数量不能小于等于 0")}));
 }
 
+// What the cashier types into the grids' cells goes through the same checks.
+TEST_F(CardSpecifyPay, TypedCellsAreCheckedAndKeptInTheModel)
+{
+    MessageService::Script script;
+    Tfm_CardSpecifyPay dialog(services, 4, true, true, 1, {});
+    dialog.show();
+    dialog.TimeGrid()->item(0, 6)->setText(QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(dialog.model().timeItems().at(0).consumeTime, 0);
+    dialog.TimeGrid()->item(0, 6)->setText(QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(dialog.model().timeItems().at(0).consumeTime, 2);
+    EXPECT_EQ(dialog.TimeGrid()->item(0, 7)->checkState(), Qt::Checked);
+    dialog.TimeGrid()->item(0, 7)->setCheckState(Qt::Unchecked);
+    EXPECT_DOUBLE_EQ(dialog.model().timeItems().at(0).consumeTime, 0);
+
+    dialog.SelectNode(4, 41);
+    ASSERT_EQ(dialog.AddBuyable(0), QString());
+    dialog.LineGrid()->item(0, 1)->setText(QStringLiteral("0"));
+    dialog.LineGrid()->item(0, 3)->setText(QStringLiteral("-2"));
+    dialog.LineGrid()->item(0, 1)->setText(QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(dialog.model().lines().at(0).amount, 3);
+    EXPECT_DOUBLE_EQ(dialog.model().lines().at(0).price, 80);
+    EXPECT_EQ(dialog.RemainingLabel()->text(), QStringLiteral("497"));
+    EXPECT_EQ(script.texts(), (QStringList{u("消费次数不能大于项目当前剩余次数"), u("项目数量不能小于等于 0"),
+                                           u("项目单价数值不能小于 0")}));
+}
+
 TEST_F(CardSpecifyPay, ExecuteReturnsTheListOrNothingAndKeepsTheBox)
 {
     Tfm_CardSpecifyPay::SetServices(services);
@@ -329,6 +355,8 @@ TEST_F(CardSpecifyPay, ExecuteReturnsTheListOrNothingAndKeepsTheBox)
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), u("该卡未提前绑定不能做本操作"));
     }
+    // The fixture's services go with it.
+    Tfm_CardSpecifyPay::SetServices({});
 }
 
 } // namespace

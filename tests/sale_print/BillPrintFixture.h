@@ -83,6 +83,16 @@ protected:
             return QStringLiteral("pdftotext failed: ") + p.errorString() + QString::fromUtf8(p.readAllStandardError());
         return QString::fromUtf8(p.readAllStandardOutput());
     }
+    int pdfPages(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        if (!p.waitForFinished(60000))
+            return -1;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
+        return at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    }
     QString pdfPath(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".pdf"); }
     // Prints the bill with the service's current settings and reads it back.
     QString receiptText(int billId, const QString &name = QStringLiteral("receipt"))

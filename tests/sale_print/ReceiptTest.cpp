@@ -201,11 +201,7 @@ TEST_F(ReceiptTest, CopiesArePagesAndEmptyRowsLengthenThePage)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath(QStringLiteral("copies")));
     m_print->RenderSaleReceipt(bill, printer, 2);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdfPath(QStringLiteral("copies"))});
-    ASSERT_TRUE(info.waitForFinished(60000));
-    const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << out.toStdString();
+    EXPECT_EQ(pdfPages(pdfPath(QStringLiteral("copies"))), 2);
 
     const auto pageHeight = [this, bill](int emptyRows) {
         m_print->SetSaleBill_NullRow(emptyRows);

@@ -66,13 +66,45 @@ const KillStep kKillSteps[] = {
     {"book1", false, 1, 1},
     {"book2", false, 1, 2},
     {"mark", false, 1, 3},
-    {"committed", true, 1, 0},
-    // Listed for upload: nothing was left to do.
-    {"queued", true, 0, 0},
+    {"listing", false, 1, 3},
+    {"queued", false, 1, 3},
+    // Committed: nothing is left to do.
+    {"settled", true, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, SettleKilled, ::testing::ValuesIn(kKillSteps),
                          [](const auto &info) { return std::string(info.param.step); });
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// Killed while the server was still booking the card's money: the shop
+// cannot know the outcome, so the repair keeps it for the administrator and
+// says so; the bill stays unsettled.
+TEST_F(SettleTest, KilledDuringABookingReportsTheBookingAsUnknown)
+{
+    server().script(QStringLiteral("Member_AccountConsume"), ScriptedAnswer::delay(2500));
+    QProcess helper;
+    helper.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), {m_file, m_remote->main.url(), QString::number(card),
+                                                              QString::number(billId), QStringLiteral("inflight")});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit) << helper.readAllStandardError().toStdString();
+
+    EXPECT_EQ(m_db->scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    const QStringList texts = graph->settlement->RepairInterrupted();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(u("1 笔记账结果未知"))) << texts.first().toStdString();
+    EXPECT_FALSE(settled());
+    EXPECT_EQ(payRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2")), 0);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=? and intCardID=? and decMoney=60"),
+                    {ref().billCode, int(card)}),
+              1);
+    EXPECT_EQ(journalRows(), 0);
+}
 
 } // namespace
 } // namespace quellix::test

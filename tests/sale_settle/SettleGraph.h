@@ -142,7 +142,11 @@ struct SettleGraph
         c.accounts = accounts.get();
         c.Now = [] { return settleNow(); };
         c.UserName = [] { return QStringLiteral("收银员"); };
-        c.Log = [this](const QString &line) { logged << line; };
+        c.Log = [this](const QString &line) {
+            logged << line;
+            if (OnSettleLog)
+                OnSettleLog(line);
+        };
         settlement = std::make_unique<SaleSettlement>(std::move(c));
         pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
         CardAccountHooks::Settings points;
@@ -212,8 +216,10 @@ struct SettleGraph
     std::function<void()> OnStockClock;
     std::function<void()> OnSaleClock;
     std::function<void()> OnRecalc;
-    // Every acquire and release of the database lock, with its tag.
+    // Every acquire and release of the database lock, with its tag, and
+    // every line the settlement logs.
     std::function<void(const QString &line)> OnLockLog;
+    std::function<void(const QString &line)> OnSettleLog;
 };
 
 } // namespace quellix::test

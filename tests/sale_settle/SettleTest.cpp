@@ -117,3 +117,29 @@ TEST_F(SettleTest, VoidThatCannotGiveBackTheStockKeepsThePayment)
 
 } // namespace
 } // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// The pay rows cannot be removed after the server gave the payment back:
+// the bill stays settled with its payment and stock (nothing local changes),
+// and what the server gave back is kept for the administrator.
+TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
+{
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    m_db->exec(QStringLiteral("create trigger refuse_pay_delete before delete on Sale_BillPayDetails"
+                              " begin select raise(abort, 'disk I/O error'); end"));
+
+    const QString message = raised([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    EXPECT_TRUE(message.contains(u("已退回本单的 3 笔"))) << message.toStdString();
+    EXPECT_TRUE(settled());
+    EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 2);
+    EXPECT_EQ(saleOutBills(), 1);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=?"), {ref().billCode}), 3);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+} // namespace
+} // namespace quellix::test

@@ -3,17 +3,22 @@
 // the named step, as a power cut or a killed program would stop it:
 //   book1  right after the first card booking came back,
 //   book2  right after the second,
-//   mark   while the bill is being marked settled (the transaction open),
-//   committed  right after the commit, before the upload is queued,
-//   queued     after the upload was listed, while its recalculation is queued.
+//   mark     while the bill is being marked settled (the transaction open),
+//   listing  when the upload listing takes the database lock,
+//   queued   after the upload was listed, while its recalculation is queued,
+//   settled  at the settlement's last log line, after the commit,
+//   inflight half a second into the first booking's call (the server is
+//            told to answer it late).
 //   sale_settle_helper <database> <url> <card> <bill> <step>
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 using namespace quellix;
@@ -73,6 +78,11 @@ int main(int argc, char **argv)
     };
     auto money = graph.pay->OnPayByMoneyCard;
     graph.pay->OnPayByMoneyCard = [&, money](bool trial, int c, double m, double &real) {
+        if (!trial && step == "inflight")
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                die();
+            }).detach();
         return trial ? money(trial, c, m, real) : counted(money(trial, c, m, real));
     };
     auto points = graph.pay->OnAddPayPoints;
@@ -83,9 +93,14 @@ int main(int argc, char **argv)
         graph.OnSaleClock = die;
     if (step == "queued")
         graph.OnRecalc = die;
-    if (step == "committed")
+    if (step == "listing")
         graph.OnLockLog = [](const QString &line) {
             if (line.contains(QStringLiteral("准备账单数据上传")))
+                die();
+        };
+    if (step == "settled")
+        graph.OnSettleLog = [](const QString &line) {
+            if (line == QStringLiteral("收银结算=9B"))
                 die();
         };
 
