@@ -435,6 +435,7 @@ void TfrmSaleBill::buildLayout()
     });
     connect(Btn_QRCode, &QPushButton::clicked, this, &TfrmSaleBill::Btn_QRCodeClick);
     connect(btnMemberEnroll, &QPushButton::clicked, this, &TfrmSaleBill::btnMemberEnrollClick);
+    connect(Btn_IDCard, &QPushButton::clicked, this, &TfrmSaleBill::Btn_IDCardClick);
     connect(Btn_AllBillAlipay, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillAlipayClick);
     connect(Btn_AllBillWeiXin, &QPushButton::clicked, this, &TfrmSaleBill::Btn_AllBillWeiXinClick);
     connect(DBCBXEh_BuyerType, &QComboBox::activated, this, [this](int index) { BuyerTypeChosen(index + 1); });
@@ -1533,6 +1534,15 @@ bool TfrmSaleBill::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && frm_BillMultiPay1 && watched == frm_BillMultiPay1->AmountEdit())
         QTimer::singleShot(0, frm_BillMultiPay1->AmountEdit(), &QLineEdit::selectAll);
+    // F6 and F7 belong to the card number edit while it has the focus: the
+    // window's settle and new-card short cuts wait.
+    if (event->type() == QEvent::ShortcutOverride && watched == DBEh_MemberCardNO) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F6 || key == Qt::Key_F7) {
+            event->accept();
+            return false;
+        }
+    }
     if (event->type() != QEvent::KeyPress || !isActiveWindow())
         return QDialog::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -94,6 +94,7 @@ public:
     void mnuVisualCardPrintClick();
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
+    void Btn_IDCardClick();
     void Btn_AllBillAlipayClick();
     void Btn_AllBillWeiXinClick();
     void BuyerTypeChosen(int kind);
@@ -212,6 +213,9 @@ private:
     void checkCardExpiry();
     bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
     bool checkPasswordText(int cardId, const QString &password);
+    // A number read that is a hand tag: its open bill is shown, or the shown
+    // bill takes the tag; false when the number is no hand tag.
+    bool handTagRead(const QString &number, bool onlyPending);
     void showMemberImage(const QString &imageName);
     // hooks
     void connectLineHooks();

@@ -13,6 +13,7 @@
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
+#include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/SaleSettings.h"
@@ -388,23 +389,41 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
 {
     if (!isActiveWindow() || cardNo.trimmed().isEmpty())
         return;
+    if (handTagRead(cardNo, false))
+        return;
+    DBEh_MemberCardNO->setText(cardNo);
+    DBEh_MemberCardNO->setFocus();
+    BindCardByNumber(cardNo, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+}
+
+bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
+{
     QString tagCode;
-    if (!m_s.dao || m_s.dao->FindRotateCard(cardNo, tagCode) <= 0) {
-        DBEh_MemberCardNO->setText(cardNo);
-        DBEh_MemberCardNO->setFocus();
-        BindCardByNumber(cardNo, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
-        return;
-    }
+    if (!m_s.dao || m_s.dao->FindRotateCard(number, tagCode) <= 0)
+        return false;
     const int openBill = m_s.dao->FindOpenBillByRotateCard(tagCode);
-    if (openBill <= 0 || openBill == m_billId) {
-        if (hasBillRow() && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
-            setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
-            showHeader();
-        }
-        return;
+    if (openBill > 0 && openBill != m_billId) {
+        // The guest's own open bill is shown instead.
+        if (ConfirmLeaveBill())
+            LoadBillByID(openBill);
+        return true;
     }
-    if (ConfirmLeaveBill())
-        LoadBillByID(openBill);
+    const bool pending = m_state == Opened || m_state == Edited;
+    if (hasBillRow() && (pending || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
+        setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
+        showHeader();
+    }
+    return true;
+}
+
+void TfrmSaleBill::Btn_IDCardClick()
+{
+    guarded([&] {
+        QString number;
+        Tfm_RefreshHandCard::Execute(false, number, this);
+        if (!number.trimmed().isEmpty())
+            handTagRead(number.trimmed(), true);
+    });
 }
 
 void TfrmSaleBill::mnuSelectMemberClick()

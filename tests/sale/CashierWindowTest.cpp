@@ -401,3 +401,46 @@ TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
     form->mnuItemInputClick();
     EXPECT_TRUE(script.texts().contains(QStringLiteral("请使用新方式收银."))) << script.texts().join('|').toStdString();
 }
+
+TEST_F(CashierWindow, AHandTagSwipedFillsTheShownBillOrOpensItsOwn)
+{
+    insert(QStringLiteral("insert into RotateCards (vhrCode, vhrCardNo) values ('A01', 'T001')"), {});
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
+    MessageService::Script script;
+    form->CardSwiped(QStringLiteral("T001"));
+    EXPECT_EQ(header("vhrRotateCardsCode"), QStringLiteral("A01"));
+    ASSERT_TRUE(form->mnuSaveClick());
+    const int tagged = form->BillID();
+    // On another bill the tag brings its own open bill back.
+    form->mnuNewClick();
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
+    script.answer(Answer::No);
+    form->CardSwiped(QStringLiteral("T001"));
+    EXPECT_EQ(form->BillID(), tagged);
+    // A swipe while another window is active binds nothing.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&other] { return other.isActiveWindow(); }));
+    addCard(QStringLiteral("8001"), 1);
+    form->CardSwiped(QStringLiteral("8001"));
+    EXPECT_EQ(form->BoundCard().cardId, 0);
+}
+
+TEST_F(CashierWindow, F6InTheCardNumberBindsInsteadOfSettling)
+{
+    addCard(QStringLiteral("8001"), 1);
+    open();
+    addLine(wash);
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
+    MessageService::Script script;
+    form->DBEh_MemberCardNO->setFocus();
+    QTest::keyClicks(form->DBEh_MemberCardNO, QStringLiteral("8001"));
+    QTest::keyClick(form->DBEh_MemberCardNO, Qt::Key_F6);
+    ASSERT_TRUE(waitFor([this] { return form->BoundCard().cardId == 1; })) << script.texts().join('|').toStdString();
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
+}
