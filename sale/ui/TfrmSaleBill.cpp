@@ -14,6 +14,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/CashierQRCode.h"
+#include "shell/query/TfQueryList.h"
 #include "sale/SaleBillList.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleUnionBills.h"
@@ -550,6 +551,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(go, QStringLiteral("下一条(&N)"), &TfrmSaleBill::mnuNextClick);
     addCommand(go, QStringLiteral("最后一条(&L)"), &TfrmSaleBill::mnuLastClick);
     addCommand(go, QStringLiteral("转到(&T)..."), &TfrmSaleBill::mnuGotoClick);
+    addCommand(go, QStringLiteral("查找(&F)"), &TfrmSaleBill::mnuFindClick, QKeySequence(Qt::CTRL | Qt::Key_F));
 
     QMenu *member = MainMenu1->addMenu(QStringLiteral("会员(&M)"));
     addCommand(member, QStringLiteral("选择会员(&S)"), &TfrmSaleBill::mnuSelectMemberClick, Qt::Key_F3);
@@ -1354,6 +1356,66 @@ void TfrmSaleBill::mnuGotoClick()
         }
         if (ConfirmLeaveBill())
             LoadBillByID(id);
+    });
+}
+
+void TfrmSaleBill::mnuFindClick()
+{
+    guarded([&] {
+        using T = FieldType;
+        const auto field = [](const char *name, T type, const char *title, const char *format = "") {
+            TQueryField f;
+            f.field.name = QLatin1String(name);
+            f.field.type = type;
+            f.field.displayLabel = QString::fromUtf8(title);
+            f.field.visible = *title != 0;
+            f.displayFormat = QString::fromUtf8(format);
+            if (type == T::Float)
+                f.alignment = Qt::AlignRight;
+            return f;
+        };
+        const QList<TQueryField> fields = {
+            field("intID", T::Integer, ""),
+            field("vhrBillCode", T::String, "单据号"),
+            field("vhrAddCode", T::String, "附加号"),
+            field("vhrBuyerCardCode", T::String, "会员卡号"),
+            field("vhrBuyerCode", T::String, "顾客编码"),
+            field("vhrBuyerName", T::String, "顾客姓名"),
+            field("decSaleTotal", T::Float, "消费合计", "#,##0.00"),
+            field("decDiscountTotal", T::Float, "折后合计", "#,##0.00"),
+            field("decPreferentialMoney", T::Float, "优惠金额", "#,##0.00"),
+            field("decAccountReceivable", T::Float, "应收金额", "#,##0.00"),
+            field("vhrFillMan", T::String, "制单人"),
+            field("dtmFillDate", T::DateTime, "制单时间", "yyyy年MM月dd日"),
+            field("vhrAccountMan", T::String, "结算人"),
+            field("dtmAccountTime", T::DateTime, "结算时间", "yyyy-MM-dd hh:NN:ss"),
+            field("vhrRemark", T::String, "说明"),
+        };
+        QStringList columns;
+        for (const TQueryField &f : fields)
+            columns << f.field.name;
+        const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
+        TfQueryList list(*m_s.db, this);
+        int chosen = 0;
+        bool newBill = false;
+        list.OnView = [&list, &chosen, this] {
+            MemTable &rows = list.Data();
+            const int id = rows.isEmpty() ? 0 : rows.asInteger(QStringLiteral("intID"));
+            if (id > 0 && ConfirmLeaveBill()) {
+                chosen = id;
+                list.accept();
+            }
+        };
+        list.OnAdd = [&list, &newBill] {
+            newBill = true;
+            list.accept();
+        };
+        list.OnDelete = [] {};
+        list.ShowQuery(windowTitle(), sql, QString(), fields, false, true);
+        if (chosen > 0)
+            LoadBillByID(chosen);
+        else if (newBill)
+            mnuNewClick();
     });
 }
 

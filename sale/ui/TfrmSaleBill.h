@@ -74,6 +74,7 @@ public:
     void mnuNextClick();
     void mnuLastClick();
     void mnuGotoClick();
+    void mnuFindClick();
     void mnuAddLineClick();
     void mnuDeleteLineClick();
     void mnuInputPayMoneyClick();

@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "sale/SaleSettings.h"
 #include "shell/SysUserSecrets.h"
+#include "shell/query/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
@@ -443,4 +444,20 @@ TEST_F(CashierWindow, F6InTheCardNumberBindsInsteadOfSettling)
     ASSERT_TRUE(waitFor([this] { return form->BoundCard().cardId == 1; })) << script.texts().join('|').toStdString();
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
     EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
+}
+
+TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
+{
+    const int old = bill(QStringLiteral("000077"), QStringLiteral("5"));
+    open();
+    MessageService::Script script;
+    script.answer(Answer::No);
+    onNextModal<TfQueryList>([old](TfQueryList *list) {
+        ASSERT_TRUE(list->Data().locate(QStringLiteral("intID"), old));
+        list->OnView();
+    });
+    form->mnuFindClick();
+    EXPECT_EQ(form->BillID(), old);
+    EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
 }
