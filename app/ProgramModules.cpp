@@ -64,6 +64,7 @@
 #include "sale/Tdm_Arrange.h"
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
+#include "CashierModules.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -742,6 +743,7 @@ void ProgramModules::CreateSaleModules()
     CreateSettlementModules();
     SaleServices forms;
     forms.db = &sys->ADOConnSQL();
+    forms.cashier = MakeSaleBillServices(*this);
     SaleForms::Register(*systemWin, forms);
 }
 

@@ -306,6 +306,8 @@ bool TDM_Sale::NewBill()
     m_bill.open();
     m_bill.append();
     m_bill.post();
+    if (!NewStyle)
+        NewOldEntries();
     return true;
 }
 
@@ -332,6 +334,8 @@ bool TDM_Sale::LoadBill(int billId)
     }
     m_bill.appendRecord(values);
     m_bill.onNewRecord = std::move(defaults);
+    if (!NewStyle)
+        OpenBillEntries(billId);
     m_editState = Saved;
     return true;
 }
@@ -413,6 +417,8 @@ bool TDM_Sale::SaveBill(const SaveInput &input)
         m_bill.post();
         if (input.saveEntries)
             input.saveEntries(CurrentBillID());
+        if (!NewStyle)
+            SaveOldEntries(CurrentBillID());
         tx.commit();
     } catch (...) {
         // Nothing was written: a new bill is new again, with the number it

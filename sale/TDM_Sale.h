@@ -255,6 +255,23 @@ public:
     // database error, with nothing written.
     void PostEntryEmployees(int kind);
 
+    // ---- the old-style cashier's line grids ---------------------------------------------
+    // The bill's service lines (intItemType 1) and product lines (2), edited in
+    // memory and written with the header by SaveBill. Grid columns come first,
+    // in the grids' order, with their captions; the other columns are hidden.
+    MemTable &ADOQ_ServiceEntry();
+    MemTable &ADOQ_ProductEntry();
+    void OpenBillEntries(int billId);
+    // Empties both grids and gives each one empty line.
+    void NewOldEntries();
+    // Inside the caller's transaction: writes both grids for the bill (blank
+    // lines are not kept, lines gone from the grids are deleted), then the
+    // employees typed as codes and their commission.
+    void SaveOldEntries(int billId);
+    double GetOldStyleQuantityTotal();
+    // True unless the stock check refuses the quantity of the product.
+    bool HasEnoughStock(int productId, double quantity);
+
 private:
     QVariant cached(const ProfileSetting &s) const;
     void queueDayRecalc(const QDate &date);
@@ -272,6 +289,10 @@ private:
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;
+    MemTable m_serviceEntry;
+    MemTable m_productEntry;
+    bool m_oldEntryLoading = false;
+    void defineOldEntryFields(MemTable &lines, bool product);
     int m_saleEmpLine = 0;
     TDBTableEx m_navigator;
     QHash<int, QVariant> m_settings;

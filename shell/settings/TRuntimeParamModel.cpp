@@ -518,7 +518,7 @@ void TRuntimeParamModel::addMemberPages()
     run("CheckBox_EnabledAvailableCardNewStyle", "启用套餐卡新特性(“购买套餐”“附加金额账户”)", "EnableACNewStyle", "false");
     run("CheckBox_CardPresentAccountPayBeforeDiscountMoney", "前台混合结算时套餐卡赠送账户结算折前金额", "CardPAPayBDMoney", "true");
     run("CheckBox_EnableMemberCardQRCode", "前台收银启用电子会员卡二维码扫描", "EnableMemberCardQRCode", "false");
-    run("CheckBox_ScanQRCodeDonotCheckPwd", "扫描电子会员卡之后结账时不需检验卡密码", "ScanQRCodeDonotCheckPwd", "true");
+    run("CheckBox_ScanQRCodeDonotCheckPwd", "扫描电子会员卡之后结账时不需检验卡密码", "ScanQRCodeDonotCheckPwd", "false");
     run("CheckBox_CanUseDisLocalShopETicket", "是否可以使用非本店的电子优惠券", "CanUseDisLocalShopETicket", "false");
     run("CheckBox_CanCheckPayAfterBalanceGreaterMemberCredit", "用卡金结算时是否限制结后余额不能少于会员挂账额",
         "CanCheckPABalanceGreaterMC", "false");

@@ -48,7 +48,7 @@ class FakeStock : public ISaleStock
 {
 public:
     bool BookSaleBill(int, const QString &) override { return true; }
-    bool HasEnoughStock(int, int, double) override { return true; }
+    bool HasEnoughStock(int, int productId, double quantity) override { return !enough || enough(productId, quantity); }
     bool RevokeBillsByOPKey(const QString &billCode) override
     {
         revoked.append(billCode);
@@ -56,6 +56,7 @@ public:
     }
     QStringList revoked;
     bool revokeAnswer = true;
+    std::function<bool(int productId, double quantity)> enough;   // none: always enough
 };
 
 // A fresh home per test with the database made by the joined upgrade script,

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+namespace quellix {
+
+class DbConnection;
+class MemTable;
+class TDM_Sale;
+
+// The arithmetic of the old-style cashier's two line grids: a line filled
+// from its item, the line money as columns are edited, the bill totals and
+// the change, the re-discount after a card change and the line checks before
+// a save. The lines and the header live in TDM_Sale; this class only keeps
+// them consistent, and refuses by raising with the system's text (the line
+// then keeps its former values).
+class SaleOldEntryLines
+{
+public:
+    enum Page { ServicePage = 0, ProductPage = 1 };
+
+    // The figures of the bound card the receive field shows.
+    struct CardFigures
+    {
+        double balance2 = 0;   // money left
+        double credit = 0;
+        double jf = 0;         // points
+        double time2 = 0;      // uses left on a count card
+    };
+
+    struct Hooks
+    {
+        // The item listing of one kind, ending in its where clause
+        // (TDM_BaseData::ServiceItemSql / ProductItemSql).
+        std::function<QString(bool product)> ItemSql;
+        // The discount the bound card gives on the item (1 for none).
+        std::function<double(int itemId)> OnGetItemDiscount;
+        std::function<CardFigures()> BoundCard;
+        // The sale's discount total changed: the window recomputes its
+        // automatic preferential amount and the receivable.
+        std::function<void()> OnDiscountTotalChanged;
+        // Only an editable bill is recalculated (none: always).
+        std::function<bool()> IsEditable;
+        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle (none: the
+        // sale module's).
+        std::function<int()> EditState;
+    };
+
+    // A refused line check: the message and where to put the focus.
+    struct Failure
+    {
+        QString message;
+        int page = ServicePage;
+        int row = 0;
+        int column = 0;
+    };
+
+    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Hooks hooks);
+    SaleOldEntryLines(const SaleOldEntryLines &) = delete;
+    SaleOldEntryLines &operator=(const SaleOldEntryLines &) = delete;
+
+    MemTable &Lines(int page);
+    Hooks &hooks() { return m_hooks; }
+
+    // ---- the line money rules -----------------------------------------------------
+    static double LineTotal(double amount, double price);
+    static double DiscountTotal(double total, double discount);
+    // The discount a discount total stands for, to 2 decimals; 1 when either is 0.
+    static double DiscountFromTotal(double discountTotal, double total);
+    // 1 cash, 2 member card, 3 points, 4 count card, by the guest kind.
+    static int AccountTypeForGuestKind(int guestKind);
+
+    // ---- edits -----------------------------------------------------------------------
+    // The column edit of one cell, by field name, with what it recalculates;
+    // raises a refusal and leaves the line as it was.
+    void SetCell(int page, int row, const QString &field, const QVariant &value);
+    // Fills the line from the item (column 0, the item picker, the quick picker).
+    void SetItem(int page, int row, int itemId);
+    // Appends an empty line and answers its row.
+    int AddLine(int page);
+    // A saved line first loses its employee rows.
+    void DeleteLine(int page, int row);
+    // A grid left: its first line's totals, then the bill totals and change.
+    void GridLeft(int page);
+
+    // ---- the bill ---------------------------------------------------------------------
+    double Sum(int page, const QString &field) const;
+    void CalcBillTotals();
+    void CalcGiveMoney();
+    // The receive field entered while the bill is opened or edited.
+    void ReceiveEntered();
+    // Every line takes the card's discount for its item.
+    void Rediscount();
+    // True when a line holds nothing at all (no item, code or name, and no
+    // money): the empty line a new bill starts with.
+    bool IsBlankLine(int page, int row) const;
+
+    // False with the failure of the first line that cannot be saved; short
+    // stock of the first product line raises.
+    bool Validate(bool productPageShown, Failure &failure);
+
+    // The pick list of column 0: "code_name" texts and item ids.
+    void PickList(int page, QStringList &texts, QStringList &keys);
+
+    // How the receive field and its labels look for an account type.
+    struct ReceivePresentation
+    {
+        bool visible = false;
+        QString receiveLabel;
+        QString giveLabel;
+        bool readOnly = false;
+        bool wholeNumbers = false;   // "#", at least 1
+    };
+    static ReceivePresentation ReceiveFor(int accountType);
+
+private:
+    void lineFromItem(MemTable &lines, bool product, int itemId);
+    void calcLineTotal(MemTable &lines, bool product, double amount, double price);
+    void checkStock(MemTable &lines, double amount);
+    void withLine(int page, int row, const std::function<void(MemTable &)> &change);
+    bool editable() const;
+    int editState() const;
+    void fillReceiveFromCard();
+
+    TDM_Sale &m_sale;
+    DbConnection &m_db;
+    Hooks m_hooks;
+};
+
+} // namespace quellix

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "sale/SaleOldEntryLines.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QDoubleSpinBox;
+class QLabel;
+class QTabWidget;
+class QTableView;
+
+namespace quellix {
+
+class DbConnection;
+class MemTableModel;
+class PickListDelegate;
+class TDM_Sale;
+class TfrmSaleEntryEmployee;
+
+// The old-style cashier's line entry: the service page and the product page
+// with their grids over TDM_Sale's line tables, their footers and item pick
+// lists, the quick item picker, the line employee dialog and the receive
+// field of the old account types. The cashier window hosts it in place of
+// the bill-line frame and calls the commands below from its menu.
+class TFram_SaleOldEntry : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Hooks
+    {
+        // Line arithmetic: item listing, card discount, card figures, the
+        // window's receivable, editability (see SaleOldEntryLines).
+        SaleOldEntryLines::Hooks lines;
+        // The bill's state for the employee command.
+        std::function<bool()> IsBackOut;
+        std::function<bool()> IsAccounted;
+        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
+        std::function<int()> EditState;
+        // A line was added, changed or deleted: a saved bill is edited again.
+        std::function<void()> OnLineChanged;
+        // The window's validation and save, without closing the bill; false
+        // ends the command (the window has shown why).
+        std::function<bool()> SaveBill;
+        // The number of uses typed for a count card: the window pushes the
+        // totals to its payment frame.
+        std::function<void()> PushTotalsToPay;
+    };
+
+    TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks hooks, QWidget *parent = nullptr);
+    ~TFram_SaleOldEntry() override;
+
+    // The window's FormShow: the first page (setting SaleBillStartItemMode),
+    // the employee dialog, the price columns, the pick lists and footers.
+    void FormShow();
+
+    // ---- the window's commands -----------------------------------------------------
+    void AddLine();
+    void DeleteLine();
+    // The item chosen with the window's picker goes into a new line of the
+    // active page.
+    void ItemPicked(int itemId);
+    // The picker's pop-up caption for the active page.
+    QString PickerCaption() const;
+    // "选择服务员工(&E)" (F9): refused on a voided or settled bill, else the
+    // employee button of the active grid's line.
+    void SelectEmployees();
+    // The employee button of the current line: the line employee dialog.
+    void EmployeeButton();
+    // A bill shown: both grids are refilled, footers and receive field redrawn.
+    void BillShown();
+    // Inside the window's validation: false with the message shown and the
+    // focus on the offending cell.
+    bool ValidateLines();
+    void SetEditable(bool on);
+    // After a card change while the bill is opened or edited.
+    void Rediscount();
+    void RefreshReceiveField();
+    void RecalcTotals();
+
+    int ActivePage() const;
+    void SetActivePage(int page);
+    SaleOldEntryLines &Lines() { return *m_lines; }
+    QTableView *Grid(int page) const;
+    QTabWidget *PageC_Entry = nullptr;
+    QTableView *DBGE_ServiceEntry = nullptr;
+    QTableView *DBGE_ProductEntry = nullptr;
+    QLabel *lb_Receive = nullptr;
+    QLabel *lb_Give = nullptr;
+    QDoubleSpinBox *Edit_ReceiveMoney = nullptr;
+    QDoubleSpinBox *Edit_GiveMoney = nullptr;
+    TfrmSaleEntryEmployee *EmployeeDialog() const { return m_employees; }
+    // The footer texts of a page, by grid column.
+    QStringList FooterTexts(int page) const;
+
+    // The quick item picker, opened with the typed letter; the item id or 0.
+    // Tests replace it.
+    std::function<int(const QString &key, bool product, const QPoint &at)> QuickPick;
+    // One cell edited through the grid (the grids' models call it).
+    bool EditCell(int page, int row, int column, const QVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildGrid(int page);
+    void refreshFooters();
+    void refreshPickLists();
+    void runShown(const std::function<void()> &work);
+    bool quickPick(int page, const QString &letter);
+    bool leaveEmployeeColumn(int page);
+    void refreshLineEmployees();
+    void lineChanged();
+
+    TDM_Sale &m_sale;
+    DbConnection &m_db;
+    Hooks m_hooks;
+    std::unique_ptr<SaleOldEntryLines> m_lines;
+    MemTableModel *m_models[2] = {nullptr, nullptr};
+    PickListDelegate *m_pick[2] = {nullptr, nullptr};
+    QLabel *m_footers[2] = {nullptr, nullptr};
+    TfrmSaleEntryEmployee *m_employees = nullptr;
+    int m_employeeLine = 0;
+    int m_employeePage = 0;
+    bool m_editable = true;
+};
+
+} // namespace quellix
