@@ -31,7 +31,7 @@ struct Row
     double operateRate = 100;
 };
 
-struct GainCase
+struct CalcGainCase
 {
     const char *name;
     GainMode mode;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(SaleGainCalcTest, CommissionOfEachRowByItsMode)
 {
-    const GainCase cases[] = {
+    const CalcGainCase cases[] = {
         {"rate less cost", {}, amounts(100), {{10, 0, 20}}, {8}},
         {"coefficient after the commission", {}, amounts(100, 0, 1, 0.5), {{10, 0, 20}}, {4}},
         {"coefficient before the cost", {1, 2}, amounts(100, 0, 1, 0.5), {{10, 0, 20}}, {3}},
@@ -102,7 +102,7 @@ TEST_F(SaleGainCalcTest, CommissionOfEachRowByItsMode)
         {"pool with a rest taker", {2}, amounts(200), {{100}, {30}}, {140, 60}},
         {"rows without a rate earn nothing", {}, amounts(100), {{10}, {}, {0, 3}}, {10, 0, 3}},
     };
-    for (const GainCase &c : cases) {
+    for (const CalcGainCase &c : cases) {
         TDM_Sale::GainSplit split = c.split;
         split.modeId = mode(c.mode);
         const QList<double> money = gain(split, c.rows);
