@@ -4,8 +4,10 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
+#include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "remote/Tdm_RemoteSvr.h"
 
@@ -46,6 +48,40 @@ PayFormServices MakePayFormServices(ProgramModules &m)
     s.Now = [p] { return p->common->GetNow(); };
     s.SysInfo = [p](const QString &key) { return p->common->GetSysInfo(key); };
     return s;
+}
+
+namespace {
+// The item table's number among the tables whose keys the chain maps.
+constexpr int kPackageItemTable = 46;
+} // namespace
+
+void PublishPaymentForms(ProgramModules &m)
+{
+    ProgramModules *p = &m;
+    CardSpecifyPayServices s;
+    s.PackageSet = [p](int card) { return p->accountMgr->GetBoundCardPackageSet(card); };
+    s.ExtraAccounts = [p](int card) { return p->accountMgr->GetBoundCardExtraAccounts(card); };
+    // Every package's time items at once.
+    s.TimeItems = [p](int card) { return p->accountMgr->GetPackageTimeItemsXML(card, -1); };
+    s.ServiceCategories = [p](PickList &list) { p->dao->GetServiceCategoryList(list); };
+    s.ProductCategories = [p](PickList &list) { p->dao->GetProductCategoryList(list); };
+    s.ExtraAccountItemPrice = [p](int priceCate, int accountCate, int item, double &price, double &discount) {
+        p->dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
+    };
+    // The server names a package by its item's chain-wide key.
+    s.PackageName = [p](int packageItem) {
+        MemTable &item = p->dao->GetItemProperty(p->dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
+        return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString()
+                                   : QString();
+    };
+    s.GetRunParam = [p](const QString &name, const QString &defaultValue) {
+        return p->common->GetRunParam(name, defaultValue);
+    };
+    s.SetRunParam = [p](const QString &name, const QString &value) { p->common->SetRunParam(name, QString(), value); };
+    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
+    s.db = &p->dao->Connection();
+    Tfm_CardSpecifyPay::SetServices(std::move(s));
+    BillMultiPay::SetDefaultTradeHooks(WalletForms::BillTradeHooks(*p->dao));
 }
 
 } // namespace quellix

@@ -3,6 +3,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
@@ -806,6 +807,7 @@ void ProgramModules::WireAndStart()
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
     StartUpPending::WirePushSlots(*push, *c);
     CreateWalletModules(*push);
+    PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
     // The mirror: the heartbeat's data-update time arms its incremental
     // download, its local answers stand in for the server while the shop

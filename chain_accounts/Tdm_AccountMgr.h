@@ -102,6 +102,9 @@ public:
     void BatchPay(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,
                   double addCentRate, QStringList &payItems);
     void BatchPayCancel(const QStringList &cancelItems);
+    // Takes back the account details (DetailID) of package items paid for a
+    // count-settle row that was never stored.
+    void PackageItemsCancel(const QStringList &items);
     // The parameter string of Card_BatchPay for a pay-item list; raises on a
     // line whose Mode or PayMode is not a number.
     static QString BatchPayRequest(bool doTest, const QString &billCode, const QString &guid, bool addCentByRealMoney,

@@ -337,8 +337,14 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
             if (mode == 1 && isCardPayMode(payMode)) {
                 data.attr(QStringLiteral("DetailID"), get(line, "CardDetailID"));
             } else if (mode == 1 && payMode == 7) {
+                // Items booked for a row that was never stored carry their
+                // account details with them; a stored row's are looked up.
+                const QString carried = get(line, "PayTimeSet");
+                const QStringList details = carried.isEmpty()
+                                                ? m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))
+                                                : linesOf(carried);
                 data.start(QStringLiteral("TimeItems"));
-                for (const QString &detail : m_dao.GetPayItemTimeDetailIds(intOf(get(line, "PayDetailID")))) {
+                for (const QString &detail : details) {
                     data.start(QStringLiteral("TimeItem"));
                     data.attr(QStringLiteral("DetailID"), get(detail, "DetailID"));
                     data.end();
@@ -355,6 +361,17 @@ void Tdm_AccountMgr::BatchPayCancel(const QStringList &cancelItems)
     } catch (const std::exception &e) {
         throw Exception(text("在服务端取消结算失败: ") + messageOf(e));
     }
+}
+
+void Tdm_AccountMgr::PackageItemsCancel(const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    QString line;
+    set(line, "Mode", QStringLiteral("1"));
+    set(line, "PayMode", QStringLiteral("7"));
+    set(line, "PayTimeSet", joinLines(items));
+    BatchPayCancel({line});
 }
 
 void Tdm_AccountMgr::CheckCreditAgainstCardBalance(bool doTest, int memberId, const QStringList &payItems)

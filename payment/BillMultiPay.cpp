@@ -30,9 +30,36 @@ template <typename Hook> const Hook &requireHook(const Hook &hook)
     return hook;
 }
 
+BillMultiPay::TradeHooks &defaultTradeHooks()
+{
+    static BillMultiPay::TradeHooks hooks;
+    return hooks;
+}
+
+// The text of a failure caught as it flies.
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return paytext::settleFailed();
+}
+
+constexpr int kAlipayWholeMode = 22;
+constexpr int kWeChatPayWholeMode = 23;
+
 } // namespace
 
-BillMultiPay::BillMultiPay(DbConnection &db, Clock now) : m_db(db), m_now(std::move(now)) {}
+BillMultiPay::BillMultiPay(DbConnection &db, Clock now) : m_db(db), m_now(std::move(now)), m_trades(defaultTradeHooks())
+{
+}
+
+void BillMultiPay::SetDefaultTradeHooks(TradeHooks hooks) { defaultTradeHooks() = std::move(hooks); }
 
 int BillMultiPay::AddLine(int payMode)
 {
@@ -311,10 +338,93 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
         throw Exception(paytext::notFullyPaid());
 
     m_billCode = billCode;
+    if (reverse)
+        OfferTradeRefund(billId);
     RemoveStoredPayment(billId);
     if (reverse)
         return;
 
+    int kind = 0;
+    const int tradeId = ChargeWholeBill(kind);
+    try {
+        WriteAndBook(billId, billCode);
+        if (tradeId > 0) {
+            try {
+                requireHook(m_trades.Link)(tradeId, billId);
+            } catch (...) {
+                // The money goes back below, so the bill must not keep rows
+                // that say it was taken: undo what was just written.
+                try {
+                    RemoveStoredPayment(billId);
+                } catch (...) {
+                }
+                throw;
+            }
+        }
+    } catch (...) {
+        // The wallet charged the customer but the bill is not settled: the
+        // money goes back, or the cashier hears that it did not.
+        if (tradeId > 0 && !GiveBackTrade(tradeId, kind))
+            throw Exception(failureText(std::current_exception()) + QLatin1Char('\n') + paytext::tradeNotGivenBack());
+        throw;
+    }
+    if (OnItemPaysChanged && !m_paidItems.isEmpty())
+        OnItemPaysChanged();
+}
+
+int BillMultiPay::ChargeWholeBill(int &kind)
+{
+    kind = 0;
+    const PayLine *whole = nullptr;
+    for (const PayLine &line : std::as_const(m_lines)) {
+        if ((m_settings.alipayWhole && line.payMode == kAlipayWholeMode)
+            || (m_settings.weChatWhole && line.payMode == kWeChatPayWholeMode)) {
+            whole = &line;
+            break;
+        }
+    }
+    if (!whole || !(whole->payMoney > 0))
+        return 0;
+    kind = whole->payMode == kAlipayWholeMode ? 1 : 2;
+    const int tradeId = requireHook(m_trades.Charge)(kind, whole->payMoney, m_totals.beforePreferentMoney);
+    if (tradeId <= 0)
+        throw Exception(m_trades.NotChargedText ? m_trades.NotChargedText(kind) : paytext::payModeUnsupported());
+    return tradeId;
+}
+
+bool BillMultiPay::GiveBackTrade(int tradeId, int kind) noexcept
+{
+    try {
+        if (!m_trades.GiveBack)
+            return false;
+        m_trades.GiveBack(tradeId, kind);
+        return true;
+    } catch (...) {
+        // The trade stays paid in the trade list, where it is given back by
+        // hand.
+        return false;
+    }
+}
+
+void BillMultiPay::OfferTradeRefund(int billId)
+{
+    if (!m_trades.PaidTrade)
+        return;
+    int kind = 0;
+    const int tradeId = m_trades.PaidTrade(billId, kind);
+    if (tradeId <= 0)
+        return;
+    const QString question = m_trades.VoidQuestion ? m_trades.VoidQuestion(kind) : QString();
+    if (!m_trades.Confirm || !m_trades.Confirm(question))
+        return;
+    requireHook(m_trades.GiveBack);
+    // The void goes on whatever the give-back's outcome: its dialog tells
+    // the cashier, and a trade not given back stays in the trade list.
+    GiveBackTrade(tradeId, kind);
+}
+
+void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
+{
     QList<StoredRow> rows;
     QStringList batch;
     QList<UndoEntry> undo;
@@ -384,8 +494,6 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
         CancelBatch(batch);
         throw;
     }
-    if (OnItemPaysChanged && !m_paidItems.isEmpty())
-        OnItemPaysChanged();
 }
 
 void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo)

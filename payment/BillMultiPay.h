@@ -197,6 +197,27 @@ public:
     // Called after each line post while a pay-line dialog is open.
     std::function<void()> OnLinePosted;
 
+    // ---- whole-bill Alipay / WeChat Pay trades (kind 1 / 2) -------------------
+    // The wallet side, which opens dialogs and so is filled outside this
+    // module; start-up publishes the defaults every new payment takes.
+    struct TradeHooks
+    {
+        // The trade dialog: the kept trade's id, 0 when nothing was charged.
+        std::function<int(int kind, double money, double beforePreferent)> Charge;
+        // The give-back dialog of a kept trade; it shows its own failures.
+        std::function<void(int tradeId, int kind)> GiveBack;
+        // A Yes/No question to the cashier.
+        std::function<bool(const QString &question)> Confirm;
+        // The trade still paid that paid one of the bill's rows, 0 when none.
+        std::function<int(int billId, int &kind)> PaidTrade;
+        // Keeps the trade with the bill's row of its pay mode.
+        std::function<void(int tradeId, int billId)> Link;
+        std::function<QString(int kind)> NotChargedText;
+        std::function<QString(int kind)> VoidQuestion;
+    };
+    static void SetDefaultTradeHooks(TradeHooks hooks);
+    TradeHooks &tradeHooks() { return m_trades; }
+
     // ---- settings the cashier sets ------------------------------------------
     struct Settings
     {
@@ -351,6 +372,13 @@ private:
     void CancelBatch(const QStringList &batch) noexcept;
     void ReadBatchReplies(const QStringList &batch, QList<StoredRow> &rows);
     void WriteRows(int billId, QList<StoredRow> &rows);
+    // The whole-bill wallet line charged before anything is written: the
+    // trade id (0 when the bill has no such line) and its kind.
+    int ChargeWholeBill(int &kind);
+    void OfferTradeRefund(int billId);
+    // False when the trade could not be given back (it stays paid).
+    bool GiveBackTrade(int tradeId, int kind) noexcept;
+    void WriteAndBook(int billId, const QString &billCode);
 
     DbConnection &m_db;
     Clock m_now;
@@ -360,6 +388,7 @@ private:
     QList<PaidItem> m_paidItems;
     QList<PayableItem> m_payableItems;
     Settings m_settings;
+    TradeHooks m_trades;
     PickList m_payModes;
     int m_boundMemberId = 0;
     int m_billId = 0;

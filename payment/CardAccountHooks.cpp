@@ -64,6 +64,7 @@ void CardAccountHooks::Connect(BillMultiPay &pay, Tdm_AccountMgr &accounts, cons
                       settings.addCentByRealMoney, settings.addCentRate, items);
     };
     pay.OnBatchCardPayCancel = [mgr](const QStringList &items) { mgr->BatchPayCancel(items); };
+    pay.OnUndoPackageItems = [mgr](const QStringList &items) { mgr->PackageItemsCancel(items); };
 }
 
 } // namespace quellix

@@ -30,6 +30,8 @@ inline QString memberCreditedTwice() { return QStringLiteral("该会员在本次
 inline QString noCreditInfo() { return QStringLiteral("未取到会员挂帐账户的信息"); }
 inline QString creditFull() { return QStringLiteral("选择的会员挂帐额度已满，请选择其他会员"); }
 inline QString noMoneyAccountCard() { return QStringLiteral("未绑定拥有卡金账户的卡"); }
+inline QString payModeUnsupported() { return QStringLiteral("不支持的支付方式"); }
+inline QString tradeNotGivenBack() { return QStringLiteral("本次交易未能退款，请在交易记录中核对本次交易并退款"); }
 inline QString cardMoneyName() { return QStringLiteral("卡金结算"); }
 inline QString cardMoneyAccountName() { return QStringLiteral("卡金账户"); }
 

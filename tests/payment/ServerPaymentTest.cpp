@@ -101,6 +101,38 @@ TEST_P(ServerPayment, SettledThenReversedLeavesEveryAccountAsBefore)
     EXPECT_EQ(rows(), 0);
 }
 
+// The count settle was booked on the server but its rows could not be
+// stored: the items' account details are taken back by themselves, as no
+// stored row exists to find them by.
+TEST_P(ServerPayment, CountSettleBookedButNotStoredGivesTheCountsBack)
+{
+    const qint64 packageCard = card(cardType(3), m, 0, 0, 0);
+    const qint64 times = account(packageCard, 3, 501, 0, 100, 90, 4);
+    pay->ResetLines();
+    const int index = pay->AddLine(pmCountSettle);
+    PayLine &settle = pay->lines()[index];
+    settle.availableCardID = int(packageCard);
+    settle.payMoney = 25;
+    PaidItem item;
+    item.id = 1;
+    item.payDetailID = settle.id;
+    item.itemDetailID = 31;
+    item.accountID = int(times);
+    item.payTime = 1;
+    item.payMoney = 25;
+    pay->paidItems().append(item);
+    pay->totals().shouldPayMoney = 25;
+    pay->OnResolveEntryID = [](int detail) { return detail; };
+    ASSERT_TRUE(pay->IsFullyPaid());
+    m_db->exec(QStringLiteral("drop table Sale_PayItemTimeDetails"));
+
+    const QString message = raised([&] { pay->ApplyPayments(5, QStringLiteral("S0005"), false); });
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_DOUBLE_EQ(accountTimes(times), 4);
+    EXPECT_EQ(liveDetails(), 0);
+    EXPECT_EQ(rows(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ServerPayment, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Batch" : "LineByLine"; });
 

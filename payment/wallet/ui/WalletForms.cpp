@@ -3,8 +3,12 @@
 #include "Tfm_AlipayTradeDlg.h"
 #include "Tfm_AlipayTradeRefund.h"
 
+#include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/Tdm_DAO.h"
 #include "shell/TdmSystemWin.h"
+
+#include <QApplication>
 
 namespace quellix {
 
@@ -23,6 +27,36 @@ void WalletForms::GiveBack(int tradeId, QWidget *parent)
         throw NotYetProvided();
     Tfm_AlipayTradeRefund::Execute(*alipay, tradeId, QString(), alipay->TradePayKind(tradeId), 0, QDateTime(), true,
                                    parent);
+}
+
+BillMultiPay::TradeHooks WalletForms::BillTradeHooks(Tdm_DAO &dao)
+{
+    // Sale bills are kind 1 among the bills a trade can pay.
+    constexpr int saleBill = 1;
+    Tdm_DAO *d = &dao;
+    BillMultiPay::TradeHooks hooks;
+    hooks.Charge = [](int kind, double money, double beforePreferent) {
+        return Charge(kind, money, beforePreferent, true, QApplication::activeWindow());
+    };
+    hooks.GiveBack = [](int tradeId, int) {
+        try {
+            GiveBack(tradeId, QApplication::activeWindow());
+        } catch (const Exception &e) {
+            // Shown here: a void goes on past a trade it could not give back.
+            MessageService::error(e.message(), MessageService::hintCaption(), QApplication::activeWindow());
+            throw;
+        }
+    };
+    hooks.Confirm = [](const QString &question) {
+        return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo,
+                                        QApplication::activeWindow())
+               == MessageService::Answer::Yes;
+    };
+    hooks.PaidTrade = [d](int billId, int &kind) { return d->GetBillPaidTrade(saleBill, billId, kind); };
+    hooks.Link = [d](int tradeId, int billId) { d->BindTradeToBill(tradeId, saleBill, billId); };
+    hooks.NotChargedText = &Tdm_Alipay::NotChargedText;
+    hooks.VoidQuestion = &Tdm_Alipay::VoidQuestion;
+    return hooks;
 }
 
 void WalletForms::Register(TdmSystemWin &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)

@@ -2,8 +2,11 @@
 
 #include "Tfm_AlipayTradeRecords.h"
 
+#include "payment/BillMultiPay.h"
+
 namespace quellix {
 
+class Tdm_DAO;
 class TdmSystemWin;
 
 // Opens the trade lists from the menu: 617 Alipay, 618 WeChat Pay.
@@ -20,6 +23,9 @@ public:
     // kept trade, whose row tells its number, amount and wallet.
     static int Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent);
     static void GiveBack(int tradeId, QWidget *parent);
+    // A sale bill's whole-bill wallet payment through these dialogs, its
+    // trades kept with the bill's rows in the shop database.
+    static BillMultiPay::TradeHooks BillTradeHooks(Tdm_DAO &dao);
 };
 
 } // namespace quellix
