@@ -58,10 +58,13 @@
 #include "stock/TDM_Material.h"
 #include "stock/ui/StockForms.h"
 #include "sale/SaleSettings.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/Tdm_Arrange.h"
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
+#include "CashierModules.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -284,6 +287,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
     member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
+    // The printing service, with the member layer filling its card bills.
+    CreateBillPrint();
     // The card-account client, before the member modules that book on it;
     // settings row 618 decides whether the server checks a bill's batch card
     // pay for a double payment.
@@ -395,6 +400,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.hasRight = [s](int functionId) { return s->GetPurview(functionId) == plFull; };
         ops.saveMoneyPrintMode = [s] { return s->ReadMemberSaveMoneyPrintMode(); };
         ops.withdrawalPrintMode = [s] { return s->ReadCardWithdrawalPrintMode(); };
+        WireCardBillPrint(ops);
         ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
         ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
@@ -723,8 +729,10 @@ void ProgramModules::CreateSaleModules()
     arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
     arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
     arrange->SetConnection(sys->ADOConnSQL());
+    CreateSettlementModules();
     SaleServices forms;
     forms.db = &sys->ADOConnSQL();
+    forms.cashier = MakeSaleBillServices(*this);
     SaleForms::Register(*systemWin, forms);
 }
 
@@ -822,6 +830,7 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
+    RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
     // 24. Account, URL refresh, log-out at the end.
@@ -923,6 +932,9 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
+    // The notices hold the SMS client; the settlement the cashier's module.
+    saleNotices.reset();
+    settlement.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

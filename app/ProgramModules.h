@@ -169,6 +169,15 @@ public:
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
     std::unique_ptr<class Tdm_Alipay> alipay;
+    // The receipt printer's raw port and the printing service over it
+    // (receipts, card bills, the cash drawer); published as its instance,
+    // held shared so this header needs none of their types.
+    std::shared_ptr<class ReceiptPrinterPort> receiptPort;
+    std::shared_ptr<class TDMBillPrint> billPrint;
+    void CreateBillPrint();
+    // The card bill lists print the member layer's row of the bill on the
+    // printing service's deposit or withdrawal bill.
+    void WireCardBillPrint(struct CardOperationServices &ops);
     // The customer's pole display and the second card-swipe slot.
     std::unique_ptr<class TDM_CustomerDisplay> customerDisplay;
     std::unique_ptr<class TSwipeCard> swipeCard;
@@ -182,6 +191,12 @@ public:
     std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
+    // The cashier's settlement and void, and the notices after a settlement;
+    // settlements cut short are repaired once the loop runs.
+    std::unique_ptr<class SaleSettlement> settlement;
+    std::unique_ptr<class SaleNotices> saleNotices;
+    void CreateSettlementModules();
+    void RepairInterruptedSettlements();
 
     // A random salt kept in secrets.ini for the mirror's card password hashes.
     static QString MirrorPasswordSalt(class Secrets &secrets);

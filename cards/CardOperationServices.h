@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace quellix {
@@ -28,6 +29,9 @@ struct CardOperationServices
     std::function<bool(int functionId)> hasRight;
     std::function<int()> saveMoneyPrintMode;               // setting 915
     std::function<int()> withdrawalPrintMode;              // setting 923
+    // Prints a deposit bill or a withdrawal record on the device, or on the
+    // default printer when it is null; raises the printer's trouble.
+    std::function<void(int billId, bool deposit, QPagedPaintDevice *device)> printBill;
     std::function<bool()> canGiveJF;                       // setting 605
     std::function<bool()> needPSWSafe;                     // setting 609
     std::function<QString()> defaultCardPassword;          // setting 601

@@ -16,6 +16,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -149,11 +151,35 @@ void TfrmCardBillList::btnPrintClick()
 {
     const int mode = m_deposits ? (m_s.saveMoneyPrintMode ? m_s.saveMoneyPrintMode() : 0)
                                 : (m_s.withdrawalPrintMode ? m_s.withdrawalPrintMode() : 0);
-    QString refusal = CardBillLists::PrintRefusal(mode, !m_bills.isEmpty(), m_deposits);
-    // The bill templates come with the receipt printing.
-    if (refusal.isEmpty())
-        refusal = NotYetProvided().message();
-    MessageService::information(refusal, MessageService::hintCaption(), this);
+    const QString refusal = CardBillLists::PrintRefusal(mode, !m_bills.isEmpty(), m_deposits);
+    if (!refusal.isEmpty()) {
+        MessageService::information(refusal, MessageService::hintCaption(), this);
+        return;
+    }
+    const int billId = m_bills.asInteger(QStringLiteral("intID"));
+    try {
+        if (!m_s.printBill)
+            throw NotYetProvided();
+        // Mode 2 is "打印预览": the cashier sees the bill before it goes out.
+        if (mode == 2) {
+            QPrintPreviewDialog preview(this);
+            QString failure;
+            connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, billId, &failure](QPrinter *printer) {
+                try {
+                    m_s.printBill(billId, m_deposits, printer);
+                } catch (const std::exception &e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            });
+            preview.exec();
+            if (!failure.isEmpty())
+                throw Exception(failure);
+        } else {
+            m_s.printBill(billId, m_deposits, nullptr);
+        }
+    } catch (const std::exception &e) {
+        MessageService::information(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
+    }
 }
 
 void TfrmCardBillList::btnSendSMSClick()

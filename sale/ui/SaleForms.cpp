@@ -3,6 +3,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "sale/ui/Tfm_BillRevokeHistory.h"
 #include "sale/ui/Tfm_RotateCardsSetting.h"
+#include "sale/ui/TfrmSaleBill.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -15,6 +16,13 @@ void SaleForms::Register(TdmSystemWin &systemWin, const SaleServices &services)
         Tfm_RotateCardsSetting::ShowRotateCardsSetting(*services.db, Tdm_CardDevice::Instance(), call.parent);
         return true;
     });
+    // The cashier opens modally for each call, in the style of its number.
+    for (const int function : {501, 508}) {
+        systemWin.RegisterFunction(function, [services, function](FunctionCall &call) {
+            TfrmSaleBill::ShowSaleBill(services.cashier, function == 508, 0, call.parent);
+            return true;
+        });
+    }
     systemWin.RegisterFunction(616, [services](FunctionCall &call) {
         Tfm_BillRevokeHistory::Execute(*services.db, call.parent);
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sale/ui/SaleBillServices.h"
+
 namespace quellix {
 
 class DbConnection;
@@ -9,10 +11,13 @@ class TdmSystemWin;
 struct SaleServices
 {
     DbConnection *db = nullptr;
+    // The cashier window's services (functions 501 and 508).
+    SaleBillServices cashier;
 };
 
-// The openers of the cashier's function numbers that have a form: hand tags
-// and work roles (214) and the void history (616).
+// The openers of the cashier's function numbers that have a form: the
+// cashier in the old (501) and new style (508), hand tags and work roles
+// (214) and the void history (616).
 class SaleForms
 {
 public:

@@ -36,6 +36,9 @@ struct RuntimeParamServices
     // The visual-card print formats of a print category, and a device's options.
     std::function<void(QWidget *parent, int printCategory)> ShowVisualCardPrintFormats;
     std::function<void(QWidget *parent, int device)> ShowVisualCardOptions;
+    // The printing service reads the receipt rows again after a save, so the
+    // next receipt follows the page "打印" at once.
+    std::function<void()> ReloadPrintSettings;
     // Closes the main window without its close question (ends the program).
     std::function<void()> CloseMainWindow;
 };

@@ -898,6 +898,8 @@ bool TRuntimeParamModel::Save()
         m_services.UpdateServiceCorrData(QStringLiteral("BossMobilePhone"), phone);
     if (m_services.SetBackCalcUploadItemTurnover)
         m_services.SetBackCalcUploadItemTurnover(m_values.value(QStringLiteral("C_AutoUploadEmployeeItemTurnoverToSvr")).toBool());
+    if (m_services.ReloadPrintSettings)
+        m_services.ReloadPrintSettings();
     return NeedsRestart();
 }
 

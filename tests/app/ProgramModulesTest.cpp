@@ -3,6 +3,7 @@
 // and a shutdown that stops the remote threads before anything they use.
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
+#include "cards/CardOperationServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/common/ICommonRemoteCall.h"
@@ -16,6 +17,7 @@
 #include "messaging/Tdm_CSSMS.h"
 #include "members/TDM_Member.h"
 #include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
 #include "staff/TDM_Employee.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
@@ -50,6 +52,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -647,6 +650,39 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
     EXPECT_FALSE(modules.cardIssueForms->Settings().AmountsMayDiffer);
     EXPECT_EQ(modules.cardIssueForms->DefCardEmpGainType(), 1);
+    modules.Shutdown();
+}
+
+TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTheDepositBill)
+{
+    createModules();
+    ASSERT_NE(modules.billPrint, nullptr);
+    EXPECT_EQ(TDMBillPrint::Instance(), modules.billPrint.get());
+    ASSERT_TRUE(modules.settingsServices.ReloadPrintSettings);
+    // The drawer is pulsed through the receipt printer's port under the home.
+    modules.billPrint->OpenCashDrawer();
+    QFile pulses(m_home + QStringLiteral("Devices/ReceiptPrinter.bin"));
+    ASSERT_TRUE(pulses.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pulses.readAll(), QByteArray::fromHex("1B700041FF"));
+
+    modules.sys->ADOConnSQL().exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, vhrMemberCardNO, intSaleType, "
+                                                  "decAccountMoney, decFUNDMoney) values ('CZ000031', 'K8001', 1, 500, 500)"));
+    const int bill = int(modules.sys->ADOConnSQL().lastInsertId());
+    // The card bill lists print through the member layer's row of the bill.
+    CardOperationServices ops;
+    modules.WireCardBillPrint(ops);
+    ASSERT_TRUE(ops.printBill);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_home + QStringLiteral("deposit.pdf"));
+    ops.printBill(bill, true, &printer);
+    EXPECT_THROW(ops.printBill(bill + 1, false, &printer), Exception);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {m_home + QStringLiteral("deposit.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("单据号:CZ000031"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("会员卡号:K8001"))) << printed.toStdString();
     modules.Shutdown();
 }
 

@@ -5,6 +5,7 @@
 #include "cards/ui/TfrmMemberCardManageList.h"
 #include "cards/ui/TfrmMemberCardPSWReSet.h"
 #include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -130,4 +131,39 @@ TEST(CardOperationForms, TheDepositBillListShowsTheCardsBills)
     MessageService::Script script;
     list.btnPrintClick();
     EXPECT_EQ(script.texts(), QStringList{u("请在系统运行参数中设置")});
+}
+
+// With a print mode set the selected bill goes to the printer; the
+// printer's trouble is told.
+TEST(CardOperationForms, TheSelectedBillIsPrintedAndAPrinterFaultIsTold)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    m.db->exec(QStringLiteral("insert into SaveMoneyBill (vhrCode, intMemberCardID, vhrMemberCardNO, decFUNDMoney) values"
+                              " ('000001', ?, '8001', 100)"),
+               {card});
+    const int billId = m.db->scalar(QStringLiteral("select max(intID) from SaveMoneyBill")).toInt();
+    CardOperationServices s = formServices(m);
+    s.saveMoneyPrintMode = [] { return 3; };
+    QList<int> printed;
+    bool toDefaultPrinter = false;
+    s.printBill = [&](int id, bool deposit, QPagedPaintDevice *device) {
+        EXPECT_TRUE(deposit);
+        printed << id;
+        toDefaultPrinter = device == nullptr;
+    };
+    TfrmCardBillList list(s, true);
+    list.show();
+    list.Query(QStringLiteral("8001"));
+    MessageService::Script script;
+    list.btnPrintClick();
+    EXPECT_EQ(printed, QList<int>{billId});
+    EXPECT_TRUE(toDefaultPrinter);
+    EXPECT_TRUE(script.texts().isEmpty());
+    s.printBill = [](int, bool, QPagedPaintDevice *) { throw Exception(u("打印机有问题：未设置默认打印机")); };
+    TfrmCardBillList failing(s, true);
+    failing.show();
+    failing.Query(QStringLiteral("8001"));
+    failing.btnPrintClick();
+    EXPECT_EQ(script.texts(), QStringList{u("打印机有问题：未设置默认打印机")});
 }

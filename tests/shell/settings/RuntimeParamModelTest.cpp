@@ -172,6 +172,17 @@ TEST_F(RuntimeParamModelTest, CashDrawerCommandEmptiedReadsBackAsTheDefault)
     EXPECT_EQ(reopened().Value(QStringLiteral("C_OpenCashdrawerCommand")).toString(), QStringLiteral("1B700041FF"));
 }
 
+// The printing service keeps the receipt rows in memory: a save has it
+// read them again, after they are written.
+TEST_F(RuntimeParamModelTest, SavingHasThePrintingServiceReadItsRowsAgain)
+{
+    QString footerSeen;
+    services.ReloadPrintSettings = [this, &footerSeen] { footerSeen = row(509).toString(); };
+    set("C_PrintSaleFooterText", QString::fromUtf8("欢迎再来"));
+    model().Save();
+    EXPECT_EQ(footerSeen, QString::fromUtf8("欢迎再来"));
+}
+
 TEST_F(RuntimeParamModelTest, CompositeRunParametersSplitAndJoin)
 {
     common->SetRunParam(QStringLiteral("RefreshDayTurnoverMode"), QString(), QStringLiteral("0;5;0"));

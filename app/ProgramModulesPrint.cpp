@@ -1,0 +1,72 @@
+#include "ProgramModules.h"
+
+#include "cards/CardOperationServices.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "members/TDM_Member.h"
+#include "platform/SimulatedReceiptPrinterPort.h"
+#include "sale/print/TDMBillPrint.h"
+
+namespace quellix {
+
+void ProgramModules::CreateBillPrint()
+{
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    // No driver speaks to a receipt printer's raw port on this platform yet:
+    // the drawer pulses are kept in a file under the home.
+    receiptPort = std::make_shared<SimulatedReceiptPrinterPort>(ProgramHome::file(QStringLiteral("Devices/ReceiptPrinter.bin")));
+    TDMBillPrint::Context context;
+    context.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
+    context.SetRunParam = [c](const QString &name, const QString &defaultValue, const QString &value) {
+        c->SetRunParam(name, defaultValue, value);
+    };
+    context.Log = [s](const QString &text) { s->WriteLog(text); };
+    context.PayModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
+    billPrint = std::make_shared<TDMBillPrint>(s->ADOConnSQL(), s->SystemProfile(), *receiptPort, std::move(context));
+    billPrint->LoadSettings();
+    TDMBillPrint::SetInstance(billPrint.get());
+    // The member layer fills the deposit and withdrawal bills; after it is
+    // gone they print their fixed texts only.
+    billPrint->SetSaveMoneyBillEvents(
+        [this](const QString &name, QVariant &value) {
+            if (member)
+                member->FillSaveMoneyBillPrintField(name, value);
+        },
+        [this] {
+            if (member)
+                member->CloseSaveMoneyBillPrint();
+        });
+    billPrint->SetWithdrawalEvents(
+        [this](const QString &name, QVariant &value) {
+            if (member)
+                member->FillWithdrawalPrintField(name, value);
+        },
+        [this] {
+            if (member)
+                member->CloseWithdrawalPrint();
+        });
+    settingsServices.ReloadPrintSettings = [p = billPrint.get()] { p->LoadSettings(); };
+}
+
+void ProgramModules::WireCardBillPrint(CardOperationServices &ops)
+{
+    ops.printBill = [this](int billId, bool deposit, QPagedPaintDevice *device) {
+        if (!member || !billPrint)
+            throw NotYetProvided();
+        // The bill's row is opened here and closed by the bill's end.
+        if (deposit) {
+            if (!member->OpenSaveMoneyBillPrint(billId))
+                throw Exception(QStringLiteral("没有充值账单数据"));
+            billPrint->PrintSaveMoneyBill(device);
+        } else {
+            if (!member->OpenWithdrawalPrint(billId))
+                throw Exception(QStringLiteral("没有取款账单数据"));
+            billPrint->PrintWithdrawalBill(device);
+        }
+    };
+}
+
+} // namespace quellix

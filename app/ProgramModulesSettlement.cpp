@@ -1,0 +1,83 @@
+// The cashier's settlement and its notices, and the start-up repair of
+// settlements a stopped program cut short.
+#include "MessagingModules.h"
+#include "ProgramModules.h"
+
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/MessageService.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/ui/TFrmSMSSendContent.h"
+#include "messaging/TDM_Notify.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettlement.h"
+#include "sale/SettleFiguresPending.h"
+#include "sale/TDM_Sale.h"
+#include "sale/Tdm_Arrange.h"
+#include "stock/TDM_Material.h"
+
+#include <QTimer>
+
+namespace quellix {
+
+void ProgramModules::CreateSettlementModules()
+{
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    SaleSettlement::Context context;
+    context.db = &s->ADOConnSQL();
+    context.sale = sale.get();
+    context.stock = material.get();
+    context.lock = &s->DBLock();
+    context.dao = dao.get();
+    context.accounts = accountMgr.get();
+    context.CompleteDispatches = [a = arrange.get()](int billId) { a->CompleteBillArranges(billId); };
+    context.Now = [s] { return s->GetNow(); };
+    context.UserName = [s] { return s->User().Name(); };
+    context.Log = [c](const QString &line) { c->LogText(line); };
+    settlement = std::make_unique<SaleSettlement>(std::move(context));
+
+    SaleNotices::Context notices;
+    notices.PostWeixinMessage = [r = remote.get()](int kind, int id, const QString &content) {
+        r->PostWeixinMessage(kind, id, content, false);
+    };
+    notices.BuildSettleSMS = &SettleFiguresPending::BuildSettleSMS;
+    notices.GetBillPaySummary = &SettleFiguresPending::GetBillPaySummary;
+    notices.MakeMsgCateParam = [](int category) { return TDMSysWeb::MakeMsgCateParam(category); };
+    notices.AddNotifySMSCount = [d = dao.get()](int cardId, int count) { d->AddNotifySMSCount(cardId, count); };
+    notices.Now = [s] { return s->GetNow(); };
+    notices.ShopName = [s] { return s->ShopName(); };
+    notices.Ask = [](const QString &question) {
+        return MessageService::question(question, MessageService::hintCaption()) == MessageService::Answer::Yes;
+    };
+    notices.EditSMS = [](QStringList &numbers, QString &text, const QString &hint) {
+        return TFrmSMSSendContent::Execute(hint, numbers, text) == TFrmSMSSendContent::ResultOK;
+    };
+    notices.Show = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    saleNotices = std::make_unique<SaleNotices>(std::move(notices));
+}
+
+void ProgramModules::RepairInterruptedSettlements()
+{
+    saleNotices->SetSMSClient(&messaging->sms());
+    // Once the loop runs, so the card-account calls of the repair find the
+    // remote module started; what it did or could not do is logged and put
+    // into the messages inbox.
+    QTimer::singleShot(0, common.get(), [this] {
+        QStringList texts;
+        try {
+            texts = settlement->RepairInterrupted();
+        } catch (const std::exception &e) {
+            texts << QStringLiteral("检查上次中断的收银结算时出错：") + QString::fromUtf8(e.what());
+        }
+        for (const QString &text : std::as_const(texts)) {
+            common->LogText(text);
+            messaging->notify().AddMessage(text);
+        }
+    });
+}
+
+} // namespace quellix

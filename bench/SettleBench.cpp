@@ -1,0 +1,206 @@
+// Settling a cashier bill of three lines (two services and a product) paid 60
+// from a money card and 40 in cash, end to end: the stock leaves, the card is
+// charged and earns its points on the stand-in server (in a process of its
+// own, over loopback), the pay rows and the settled mark are written in one
+// transaction, the bookings journaled beside the database and the upload
+// listed. Beside it, the floor: bare POSTs of the same three bookings and a
+// bare transaction writing the same rows with prepared statements. Target:
+// 2x the floor or better.
+#include "BenchDatabase.h"
+#include "LoopbackSoap.h"
+#include "server/ShopSession.h"
+#include "tests/sale_settle/SettleGraph.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+using namespace quellix;
+
+namespace {
+
+bench::ForkedLoopbackServer *g_loopback = nullptr;
+Tdm_RemoteSvr *g_svr = nullptr;
+DbConnection *g_db = nullptr;
+test::SettleGraph *g_graph = nullptr;
+int g_card = 0;
+int g_bills = 0;
+
+// A saved bill of two services and two of product 1; answers its id.
+int newBill(QString &code)
+{
+    DbConnection &db = *g_db;
+    code = QStringLiteral("B%1").arg(++g_bills, 6, 10, QLatin1Char('0'));
+    db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
+                           " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
+            {code, QStringLiteral("{G-") + code + QLatin1Char('}'), test::settleNow(), test::settleNow(), g_card});
+    const int id = int(db.lastInsertId());
+    for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
+                                                    std::tuple{2, 1, 2.0, 30.0}})
+        db.exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                               " decDiscountTotal) values (?, ?, ?, ?, ?, ?, ?)"),
+                {id, type, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目"), amount, total});
+    return id;
+}
+
+void BM_SettleThreeLineCardBill(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString code;
+        const int id = newBill(code);
+        g_graph->mixedPayment(g_card, 60, 40);
+        state.ResumeTiming();
+        try {
+            if (!g_graph->settlement->SettleCore({id, code, QStringLiteral("{G-") + code + QLatin1Char('}'),
+                                                  test::settleNow().date(), false},
+                                                 g_graph->apply()))
+                state.SkipWithError("not settled");
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+
+void BM_BarePostsAndTransaction(benchmark::State &state)
+{
+    const auto cookies = g_svr->CookieStore(Tdm_RemoteSvr::MainServer);
+    const QString cardUrl = g_loopback->baseUrl() + QStringLiteral("/WSMemberCard.asmx");
+    DbConnection &db = *g_db;
+    QSqlQuery stockBill = bench::PreparedQuery(
+        db, "insert into Material_Bill (intBillType, intBackOut, intIsAudit, vhrBillCode, dtmBillDate, vhrOPType, vhrOPKey,"
+            " uSaleBillGUID) values (2, 0, 1, ?, ?, '前台销售', ?, ?)");
+    QSqlQuery stockLine = bench::PreparedQuery(
+        db, "insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, decAmount, intProperty,"
+            " decPrice, decTotal, decUnitChangeRate) values (?, 1, 'I1', '项目', 2, -1, 15, 30, 1)");
+    QSqlQuery stockAmount =
+        bench::PreparedQuery(db, "update ProductItem set decTotalAmount=decTotalAmount-2 where intID=1");
+    QSqlQuery payRow = bench::PreparedQuery(
+        db, "insert into Sale_BillPayDetails (intBillID, intType, intPayMode, decPayMoney, intCardID, intCardDetailID)"
+            " values (?, 1, ?, ?, ?, ?)");
+    QSqlQuery settled = bench::PreparedQuery(
+        db, "update Sale_Bill set intIsAccount=1, intAccountManID=7, vhrAccountMan='收银员', dtmAccountTime=? where intID=?");
+    QSqlQuery listed = bench::PreparedQuery(
+        db, "insert into UpLoadData (intShopID, vhrDataName, intDataID, bitIsUpLoad) values (12, ?, ?, 0)");
+    const auto run = [](QSqlQuery &q, const QVariantList &values) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        return q.exec();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString code;
+        const int id = newBill(code);
+        const bench::BarePost consume(cardUrl, QStringLiteral("Member_AccountConsume"),
+                                      {SoapArg::integer(QStringLiteral("shopid"), 0), SoapArg::integer(QStringLiteral("id"), g_card),
+                                       SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("60")),
+                                       SoapArg::integer(QStringLiteral("nTime"), 0), SoapArg::text(QStringLiteral("sBillCode"), code),
+                                       SoapArg::text(QStringLiteral("opman"), QString()),
+                                       SoapArg::text(QStringLiteral("sSignGUID"), QString()),
+                                       SoapArg::boolean(QStringLiteral("bDoTest"), false)},
+                                      cookies.get());
+        const auto points = [&](const char *amount) {
+            return bench::BarePost(cardUrl, QStringLiteral("CardCent_GenerateAddCentDetail"),
+                                   {SoapArg::integer(QStringLiteral("nShopID"), 0),
+                                    SoapArg::integer(QStringLiteral("nCardID"), g_card),
+                                    SoapArg::text(QStringLiteral("fAmount"), QString::fromLatin1(amount)),
+                                    SoapArg::text(QStringLiteral("sBillCode"), code)},
+                                   cookies.get());
+        };
+        const bench::BarePost points6 = points("6"), points4 = points("4");
+        state.ResumeTiming();
+        for (const bench::BarePost *post : {&consume, &points6, &points4}) {
+            const auto response = post->send();
+            if (response.status != 200)
+                state.SkipWithError("a bare post was refused");
+        }
+        DbTransaction tx(db);
+        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, QStringLiteral("{G-") + code + QLatin1Char('}')});
+        ok = ok && run(stockLine, {stockBill.lastInsertId()}) && stockAmount.exec();
+        ok = ok && run(payRow, {id, 2, 60.0, g_card, 1}) && run(payRow, {id, 1, 40.0, 0, 0});
+        ok = ok && run(settled, {test::settleNow(), id});
+        for (const QString &table : {QStringLiteral("Sale_Bill"), QStringLiteral("Sale_BillPayDetails"),
+                                     QStringLiteral("Sale_BillPayDetails"), QStringLiteral("Sale_BillEntry"),
+                                     QStringLiteral("Sale_BillEntry"), QStringLiteral("Sale_BillEntry")})
+            ok = ok && run(listed, {table, id});
+        tx.commit();
+        if (!ok)
+            state.SkipWithError("the bare transaction failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BarePostsAndTransaction)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    // Forked before any thread of this process exists.
+    bench::ForkedLoopbackServer loopback(
+        [](StandInServer &server) { ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw")); });
+    if (!loopback.ok())
+        return 1;
+    g_loopback = &loopback;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QString file;
+    {
+        auto made = bench::OpenBenchDatabase(dir.path());
+        if (!made)
+            return 1;
+        file = made->settings().databaseFile;
+    }
+    DbConnection &db = DbConnection::forCurrentThread(DbSettings{file});
+    g_db = &db;
+    {
+        Tdm_RemoteSvr svr;
+        g_svr = &svr;
+        svr.SetThreadStartPauseMSec(0);
+        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
+        svr.SetAutoUpdateSvrURL(false);
+        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
+        svr.SetHeartbeatIntervalMSec(20);
+        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
+            QThread::msleep(10);
+        svr.SetHeartbeatIntervalMSec(600000);
+        svr.Login(Tdm_RemoteSvr::MainServer);
+        svr.SetCanSelfStopWait(false);
+        g_card = svr.InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"B0001\"/>"
+                                                      "<MemberID Value=\"0\"/><CardTypeID Value=\"0\"/></Row></Rows></Data>"),
+                                       1e9, 1e9)
+                     .toInt();
+        if (g_card <= 0)
+            return 1;
+        {
+            test::SettleGraph graph(db, svr);
+            g_graph = &graph;
+            // Product 1 with stock for every settlement of the run.
+            db.exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (1, 'I1', '项目', 1)"));
+            db.exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType)"
+                                   " values (1, 'R0001', ?, 0, 0, '库房管理')"),
+                    {test::settleNow()});
+            const int in = int(db.lastInsertId());
+            db.exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                                   " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
+                                   " values (?, 1, 'I1', '项目', 1e7, 1, 5, 5e7, 1e7, 1)"),
+                    {in});
+            graph.material->AuditBill(in);
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv))
+                return 1;
+            bench::LoopbackRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+                {"BM_SettleThreeLineCardBill", "BM_BarePostsAndTransaction"}});
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            benchmark::Shutdown();
+        }
+        svr.WaitForCallWorkers(5000);
+        SoapTransport::releaseForCurrentThread();
+    }
+    DbConnection::dropForCurrentThread(file);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace quellix {
+
+class DbConnection;
+
+// What the printed bills read from the database: rows as name -> value, and
+// quantities written with only the decimals they have (1, 1.5, 0.25).
+class PrintRows
+{
+public:
+    PrintRows() = delete;
+    static QList<QVariantMap> Read(DbConnection &db, const QString &sql, const QVariantList &params);
+    static QString Quantity(double value);
+};
+
+} // namespace quellix

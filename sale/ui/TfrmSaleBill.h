@@ -1,0 +1,286 @@
+#pragma once
+
+#include "core/data/MemTable.h"
+#include "payment/BillMultiPay.h"
+#include "sale/SaleCashierRules.h"
+#include "sale/SaleSettlement.h"
+#include "sale/ui/SaleBillServices.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QVBoxLayout;
+
+namespace quellix {
+
+class CardEventOwner;
+class SaleBillList;
+class TDMBillPrint;
+class TFram_SaleBillList;
+class TFram_SaleOldEntry;
+class Tfm_ConsumeItemInput;
+class Tfrm_BillMultiPay;
+class Tfrm_SvrItemInput;
+
+// The front-desk cashier ("前台收银"): the one window in which a sale bill is
+// opened, bound to a guest kind or a member card, given its lines and its
+// payment, and saved, settled, voided or deleted. It keeps the cashier's
+// state (opened, edited, saved, idle) and the bound card; the bill itself
+// lives in the sale data module, the lines and the payment in their frames.
+class TfrmSaleBill : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum State { Idle = 0, Opened = 1, Edited = 2, Saved = 3 };
+
+    TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId = 0, QWidget *parent = nullptr);
+    ~TfrmSaleBill() override;
+
+    // Creates the window, shows it modally and maximised, and frees it.
+    static void ShowSaleBill(const SaleBillServices &services, bool newStyle, int billId = 0, QWidget *parent = nullptr);
+
+    // ---- state -----------------------------------------------------------------------
+    int CashierState() const { return m_state; }
+    int BillID() const { return m_billId; }
+    bool IsEditable() const { return m_editable; }
+    bool IsBusy() const { return m_busy; }
+    bool IsNewStyle() const { return m_newStyle; }
+    const CashierCard &BoundCard() const { return m_card; }
+    int BuyerType() const;
+    MemTable &MemberCard() { return dxMD_MemberCard; }
+
+    // ---- commands ----------------------------------------------------------------------
+    void mnuNewClick();
+    bool mnuSaveClick();
+    void mnuAccountClick();
+    void mnuBackOutClick();
+    void mnuDelClick();
+    void mnuFirstClick();
+    void mnuPriorClick();
+    void mnuNextClick();
+    void mnuLastClick();
+    void mnuGotoClick();
+    void mnuFindClick();
+    void mnuAddLineClick();
+    void mnuDeleteLineClick();
+    void mnuInputPayMoneyClick();
+    void mnuItemClick();
+    void mnuItemInputClick();
+    void mnuSelectEmployeeClick();
+    void mnuUnionBillClick();
+    void mnuRenumberClick();
+    void mnuSelectMemberClick();
+    void mnuCardInfoClick();
+    void mnuCardAccountClick();
+    void mnuMemberExtraClick();
+    void mnuSaleLogClick();
+    void mnuCardSpecifyPayClick();
+    void mnuCashDrawerClick();
+    void mnuPrintClick();
+    void mnuPreviewClick();
+    void mnuVisualCardPrintClick();
+    void Btn_QRCodeClick();
+    void btnMemberEnrollClick();
+    void Btn_IDCardClick();
+    void Btn_AllBillAlipayClick();
+    void Btn_AllBillWeiXinClick();
+    void BuyerTypeChosen(int kind);
+    void BuyerTypeEnter();
+    void ChooseCustomer();
+    void RunFunction(int function);
+    // Loads a saved bill (state 0).
+    void LoadBillByID(int billId);
+    // Asks to save a pending bill; false when the cashier keeps it.
+    bool ConfirmLeaveBill();
+    bool ValidateBill();
+
+    // ---- card binding --------------------------------------------------------------------
+    bool BindCardByNumber(const QString &cardNo, bool childCardLookUp);
+    bool LoadMemberCard(const QString &cardNo, bool reload, bool &cancelled, bool allowMobile, bool showPicture,
+                        bool childCardLookUp, bool password);
+    bool CheckCardPassword(bool stamp, int cardId);
+    void ClearBoundCard();
+    // The fields of a card row as the member service answers a look-up.
+    static void DefineCardFields(MemTable &table);
+    // The card reader's insertion (the card number read).
+    void CardSwiped(const QString &cardNo);
+
+    // ---- the frames' hooks --------------------------------------------------------------------
+    void PushTotalsToPay(int mode = 0);
+    double OnGetItemPrice(int itemId, bool &canDiscount, double &orgPrice);
+    double OnGetItemDiscount(int itemId);
+    QString OnGetCardInfo(int cardId);
+    void OnBatchPay(bool trial, QStringList &items);
+    void OnRealMoneyChanged();
+
+    // ---- the widgets tests and the layout reach ---------------------------------------------
+    Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
+    TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
+    Tfrm_BillMultiPay *PayFrame() const { return frm_BillMultiPay1; }
+    BillMultiPay &PayModel() { return *m_payModel; }
+    QComboBox *DBCBXEh_BuyerType = nullptr;
+    QLineEdit *DBEh_MemberCardNO = nullptr;
+    QLineEdit *DBEh_AddCode = nullptr;
+    QLineEdit *vhrBuyerCode = nullptr;
+    QLineEdit *vhrBuyerName = nullptr;
+    QComboBox *C_BuyerSex = nullptr;
+    QLineEdit *vhrBuyerTel = nullptr;
+    QLineEdit *C_PreferentialMoney = nullptr;
+    QDoubleSpinBox *cxDBCE_GainMoneyRote = nullptr;
+    QLineEdit *vhrRemark = nullptr;
+    QDateEdit *dtmFillDate = nullptr;
+    QComboBox *DBComboBoxEh_RotateCardsCode = nullptr;
+    QComboBox *ComboBox_PriceCate = nullptr;
+    QCheckBox *chkOtherShop = nullptr;
+    QLabel *DBEh_BillCode = nullptr;
+    QLabel *pnl_IsAccount = nullptr;
+    QLabel *Pnl_BackOut = nullptr;
+    QLabel *lblSaleTotal = nullptr;
+    QLabel *lblDiscountTotal = nullptr;
+    QLabel *lblReceivable = nullptr;
+    QPushButton *btnNew = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnAccount = nullptr;
+    QPushButton *btnUnionBill = nullptr;
+    QPushButton *btnSwipe = nullptr;
+    QPushButton *btnFindMember = nullptr;
+    QPushButton *Btn_QRCode = nullptr;
+    QPushButton *btnMemberEnroll = nullptr;
+    QPushButton *Btn_IDCard = nullptr;
+    QPushButton *Btn_AllBillAlipay = nullptr;
+    QPushButton *Btn_AllBillWeiXin = nullptr;
+    QAction *Action(const QString &caption) const;
+    // The card field labels by field name (CardTypeName, Balance...).
+    QLabel *CardField(const QString &name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // window
+    void buildLayout();
+    void buildMenu();
+    void buildToolbar();
+    QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmSaleBill::*slot)(),
+                        const QKeySequence &key = QKeySequence());
+    void readOptions();
+    void formShow();
+    void billShown();
+    void showHeader();
+    void setEditableControls(bool on);
+    void showPayButtons();
+    void setBillValue(const QString &field, const QVariant &value);
+    QVariant billValue(const QString &field) const;
+    bool hasBillRow() const;
+    bool billSettled() const;
+    bool billVoided() const;
+    bool refuseLineChange();
+    QString billCode() const;
+    void assignBillCode();
+    void focusFirst();
+    void discountTotalChanged();
+    void receivableChanged();
+    void gainRoteChanged(double value);
+    void startListRefresh();
+    void showError(const QString &text);
+    // Runs a command's work; its failure is shown and the bill stays as it was.
+    void guarded(const std::function<void()> &work);
+    void log(const QString &step);
+    bool saveLines(const QString &failure);
+    QString runParam(const QString &name, const QString &defaultValue) const;
+    bool runFlag(const QString &name, bool defaultValue) const;
+    bool systemFlag(int row) const;
+    int memberSetting(int row) const;
+    // card binding
+    void showCardFields();
+    void writeCardToBill();
+    void checkCardExpiry();
+    bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
+    bool checkPasswordText(int cardId, const QString &password);
+    // A number read that is a hand tag: its open bill is shown, or the shown
+    // bill takes the tag; false when the number is no hand tag.
+    bool handTagRead(const QString &number, bool onlyPending);
+    void showMemberImage(const QString &imageName);
+    // hooks
+    void connectLineHooks();
+    void buildOldEntry(QVBoxLayout *area);
+    void cardChanged();
+    void connectPayHooks();
+    void lineTotalsChanged();
+    // settlement
+    bool settleCore();
+    void afterSettle();
+    bool adminCheck(const QString &right);
+    bool settlePreCheck(QString &message);
+    void clearCustomerDisplay();
+    void cardStatusChanged();
+    bool settleChecks();
+    void printAfterSettle();
+    void withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work);
+    void sendNotices();
+    SaleSettlement::BillRef billRef() const;
+
+    SaleBillServices m_s;
+    TDM_Sale &m_sale;
+    bool m_newStyle = true;
+    std::unique_ptr<BillMultiPay> m_payModel;
+    std::unique_ptr<SaleBillList> m_billList;
+    std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
+    std::unique_ptr<CardEventOwner> m_cardOwner;
+    MemTable dxMD_MemberCard;
+    CashierCard m_card;
+
+    int m_billId = 0;
+    int m_state = Idle;
+    bool m_busy = false;
+    bool m_editable = true;
+    bool m_shown = false;
+    int m_billsShown = 0;
+    int m_bindSource = 0;
+    bool m_boundByFingerprint = false;
+    bool m_swallowKey = false;
+    bool m_filling = false;
+    int m_startBillId = 0;
+    double m_autoPreferential = 0;
+
+    Tfrm_SvrItemInput *frm_SvrItemInput1 = nullptr;
+    Tfrm_BillMultiPay *frm_BillMultiPay1 = nullptr;
+    TFram_SaleOldEntry *m_oldEntry = nullptr;
+    TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
+    QMenuBar *MainMenu1 = nullptr;
+    QToolBar *RzToolbar1 = nullptr;
+    QTimer *tmrSaleBillList = nullptr;
+    QLabel *lblFillMan = nullptr;
+    QLabel *lblAccountMan = nullptr;
+    QLabel *lblAccountTime = nullptr;
+    QLabel *lblCreateTime = nullptr;
+    QLabel *lblCardShop = nullptr;
+    QLabel *lblPresentMoney = nullptr;
+    QLabel *lblPresentMoneyCaption = nullptr;
+    QWidget *pnl_Middle = nullptr;
+    QList<QPair<QString, QLabel *>> m_cardFields;
+    QList<QAction *> m_actions;
+    QAction *m_accountAction = nullptr;
+    QAction *m_itemInputAction = nullptr;
+    QAction *m_renumberAction = nullptr;
+    QAction *m_visualCardPrintAction = nullptr;
+};
+
+} // namespace quellix

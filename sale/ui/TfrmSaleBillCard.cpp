@@ -1,0 +1,594 @@
+// The cashier's card binding: a card reaches the bill by a typed or swiped
+// number, the card list, the reader or the reload of a shown bill; its
+// record is kept in the window and its identity written into the bill.
+#include "sale/ui/TfrmSaleBill.h"
+
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "sale/CashierQRCode.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/gui/MessageService.h"
+#include "core/tools/DelphiFormat.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "core/tools/UPublicKW.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
+#include "payment/ui/Tfm_RefreshHandCard.h"
+#include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/SaleSettings.h"
+#include "sale/TDM_Sale.h"
+#include "sale/ui/TFram_SaleOldEntry.h"
+#include "sale/ui/Tfm_ShowMemberImage.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+#include "shell/SysUserSecrets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace quellix {
+
+namespace {
+
+// Member settings the binding reads.
+constexpr int kCheckCardPwdMode = 624;
+constexpr int kExpiredCardCanUse = 622;
+constexpr int kEnrollNeedsCardPwd = 603;
+constexpr int kAccountNeedsCardPwd = 611;
+// The right that lets the shared card password stand in for a card's own.
+const QString kCommonPasswordRight = QStringLiteral("使用卡公共密码");
+
+QString saleKindText(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("金额");
+    case 2:
+        return QStringLiteral("次卡");
+    case 3:
+        return QStringLiteral("套餐卡");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void TfrmSaleBill::DefineCardFields(MemTable &table)
+{
+    table.close();
+    table.setFields(TDM_Member::CardFields(true));
+    // What the cashier reads beyond the card dialogs' fields.
+    for (const char *name : {"ShopUnknownCardType", "intCanDeductSCharge", "intCanSendNotifySMS"})
+        if (!table.hasField(QLatin1String(name)))
+            table.addField(QLatin1String(name), FieldType::Integer);
+    if (!table.hasField(QStringLiteral("decPresentMoneyBalance")))
+        table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
+}
+
+void TfrmSaleBill::ClearBoundCard()
+{
+    frm_BillMultiPay1->SelectPayMode(pmCash);
+    frm_BillMultiPay1->LoadBill(0);
+    m_card = CashierCard();
+    m_bindSource = 0;
+    dxMD_MemberCard.close();
+    if (hasBillRow() && m_editable && !billSettled()) {
+        setBillValue(QStringLiteral("vhrBuyerCode"), QString());
+        setBillValue(QStringLiteral("vhrBuyerName"), QString());
+        setBillValue(QStringLiteral("vhrBuyerCardCode"), QString());
+        setBillValue(QStringLiteral("decReceiveMoney"), QVariant());
+        setBillValue(QStringLiteral("vhrBuyerTel"), QString());
+        setBillValue(QStringLiteral("decGainMoneyRote"), 1.0);
+    }
+    lblCardShop->clear();
+    chkOtherShop->setChecked(false);
+    m_filling = true;
+    cxDBCE_GainMoneyRote->setValue(1);
+    m_filling = false;
+    showCardFields();
+    if (hasBillRow())
+        showHeader();
+    cardChanged();
+}
+
+void TfrmSaleBill::cardChanged()
+{
+    // The old-style grids price by the card and show what it can pay.
+    if (m_oldEntry && hasBillRow() && (m_state == Opened || m_state == Edited)) {
+        m_oldEntry->Rediscount();
+        m_oldEntry->RefreshReceiveField();
+    }
+}
+
+void TfrmSaleBill::showCardFields()
+{
+    const bool bound = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
+    const bool moneyOnly = false;
+    for (const auto &f : m_cardFields) {
+        QString text;
+        if (f.first == QLatin1String("decBalanceCredit")) {
+            const QVariant credit = billValue(f.first);
+            text = credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
+        } else if (bound) {
+            QString field = f.first;
+            if (moneyOnly && field == QLatin1String("Balance"))
+                field = QStringLiteral("MoneyAccountBalance");
+            if (!dxMD_MemberCard.hasField(field)) {
+                f.second->clear();
+                continue;
+            }
+            const QVariant v = dxMD_MemberCard.value(field);
+            if (field == QLatin1String("SaleType"))
+                text = saleKindText(v.toInt());
+            else if (field == QLatin1String("JFRate"))
+                text = v.isValid() ? QLocale(QLocale::Chinese).toString(v.toDouble(), 'f', 2) + QLatin1Char('%') : QString();
+            else if (v.typeId() == QMetaType::Double)
+                text = QString::number(v.toDouble(), 'f', 2);
+            else
+                text = v.toString();
+        }
+        f.second->setText(text);
+    }
+    const bool package = bound && m_card.saleKind == 3;
+    lblPresentMoneyCaption->setVisible(package);
+    lblPresentMoney->setVisible(package);
+    if (package && dxMD_MemberCard.hasField(QStringLiteral("decPresentMoneyBalance")))
+        lblPresentMoney->setText(QString::number(dxMD_MemberCard.asFloat(QStringLiteral("decPresentMoneyBalance")), 'f', 2));
+}
+
+void TfrmSaleBill::writeCardToBill()
+{
+    const MemTable &c = dxMD_MemberCard;
+    const int shopId = m_s.ShopID ? m_s.ShopID() : 0;
+    const int cardShop = c.asInteger(QStringLiteral("ShopID"));
+    lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
+    // An installation without a shop id never calls a card foreign.
+    chkOtherShop->setChecked(shopId > 0 && cardShop > 0 && cardShop != shopId);
+    m_card.otherShopTicked = chkOtherShop->isChecked();
+    setBillValue(QStringLiteral("intBuyerType"), 3);
+    setBillValue(QStringLiteral("intBuyerID"), c.asInteger(QStringLiteral("MemberID")));
+    setBillValue(QStringLiteral("vhrBuyerCode"), c.asString(QStringLiteral("MemberCode")));
+    setBillValue(QStringLiteral("vhrBuyerName"), c.asString(QStringLiteral("MemberName")));
+    setBillValue(QStringLiteral("vhrBuyerCardCode"), c.asString(QStringLiteral("CardNO")));
+    setBillValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
+    const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
+    setBillValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
+    setBillValue(QStringLiteral("decBalanceCredit"), c.asFloat(QStringLiteral("MoneySurplus")));
+    setBillValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
+    setBillValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
+    setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+}
+
+bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)
+{
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("CardNo"), cardNo);
+    const auto flag = [this](const QString &name, bool defaultValue) {
+        return runFlag(name, defaultValue) ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("MasterCardResultChildCardSet"),
+                                flag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("ChildCardSetContainMasterCard"),
+                                flag(QStringLiteral("SwingMCardSelectChildCardHasMC"), true));
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("CanFindCardNoByMobile"),
+                                flag(QStringLiteral("CanFindCardNoByMobile"), false));
+    const QDomDocument doc = m_s.RemoteCall(QStringLiteral("card_getmembercardbycardno"), params);
+    const QDomElement root = doc.documentElement();
+    const QDomElement children = root.firstChildElement(QStringLiteral("ChildCardSet"));
+    const QDomElement rows = root.firstChildElement(QStringLiteral("Rows"));
+    if (!children.isNull()) {
+        QString chosen;
+        if (Tfm_SelectChildCardOfMasterCard::Execute(children, chosen, this) <= 0) {
+            cancelled = true;
+            return false;
+        }
+        if (chosen != cardNo) {
+            plain = true;
+            number = chosen;
+            return false;
+        }
+    }
+    if (rows.isNull())
+        return false;
+    const QDomElement set = rows.firstChildElement(QStringLiteral("RecordSet"));
+    if (set.isNull())
+        return false;
+    DefineCardFields(dxMD_MemberCard);
+    dxMD_MemberCard.open();
+    Tvx_XMLTools::LoadDataSetFromXmlEx(set, dxMD_MemberCard, {}, QString(), true);
+    dxMD_MemberCard.first();
+    return true;
+}
+
+bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &cancelled, bool allowMobile,
+                                  bool showPicture, bool childCardLookUp, bool password)
+{
+    cancelled = false;
+    if (password && !reload)
+        m_sale.ClearCardPwdCheck();
+    QString number = cardNo.trimmed();
+    if (systemFlag(914))
+        number = UPublicKW::FullWidthToHalfWidth(number);
+    if (number.isEmpty()) {
+        dxMD_MemberCard.close();
+        return false;
+    }
+    bool plain = !childCardLookUp || !m_s.RemoteCall;
+    bool loaded = false;
+    if (!plain)
+        loaded = lookUpChildCards(number, cancelled, plain, number);
+    if (cancelled)
+        return false;
+    if (plain) {
+        if (!m_s.LoadCardByCardNO)
+            throw NotYetProvided();
+        const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
+        m_s.LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
+        loaded = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
+    }
+    if (!loaded)
+        return false;
+    dxMD_MemberCard.first();
+    if (dxMD_MemberCard.asInteger(QStringLiteral("Status")) != 0) {
+        const QString reason = dxMD_MemberCard.asString(QStringLiteral("StatusReason"));
+        dxMD_MemberCard.close();
+        MessageService::information(QStringLiteral("该会员已经：") + reason, MessageService::hintCaption(), this);
+        return false;
+    }
+    const MemTable &c = dxMD_MemberCard;
+    m_card.cardId = c.asInteger(QStringLiteral("ID"));
+    m_card.cardTypeId = c.asInteger(QStringLiteral("CardTypeID"));
+    m_card.memberId = c.asInteger(QStringLiteral("MemberID"));
+    m_card.saleKind = c.asInteger(QStringLiteral("SaleType"));
+    m_card.cardProperty = c.asInteger(QStringLiteral("CardProperty"));
+    m_card.foreignCardType = c.asInteger(QStringLiteral("ShopUnknownCardType")) != 0;
+    m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
+    m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
+    m_card.moneyAccountBalance = c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
+    const bool pending = m_state == Opened || m_state == Edited;
+    if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_card.cardId))
+        MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
+                                    MessageService::hintCaption(), this);
+    if (pending && c.asFloat(QStringLiteral("MoneySurplus")) < 0)
+        MessageService::information(Format(QStringLiteral("该会员卡的顾客有挂账,挂账余额是%m元"),
+                                           {c.asFloat(QStringLiteral("MoneySurplus"))}),
+                                    MessageService::hintCaption(), this);
+    if (pending && hasBillRow())
+        writeCardToBill();
+    else if (!lblCardShop->text().isEmpty() || dxMD_MemberCard.hasField(QStringLiteral("ShopName")))
+        lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
+    const QString image = c.hasField(QStringLiteral("MainImage")) ? c.asString(QStringLiteral("MainImage")) : QString();
+    if (showPicture && runFlag(QStringLiteral("SwingCardShowMemberImage"), false) && !image.isEmpty())
+        showMemberImage(image);
+    const double rote = c.hasField(QStringLiteral("GainMoneyRote")) ? c.asFloat(QStringLiteral("GainMoneyRote")) : 0;
+    if (rote > 0) {
+        cxDBCE_GainMoneyRote->setValue(rote);
+        if (pending && hasBillRow())
+            setBillValue(QStringLiteral("decGainMoneyRote"), rote);
+    }
+    if (m_card.saleKind == 3 && m_s.accounts)
+        m_s.accounts->BindCard(m_card.cardId);
+    showCardFields();
+    if (hasBillRow())
+        showHeader();
+    cardChanged();
+    PushTotalsToPay();
+    return true;
+}
+
+void TfrmSaleBill::checkCardExpiry()
+{
+    if (!dxMD_MemberCard.hasField(QStringLiteral("LiftTerminateTime")) || dxMD_MemberCard.isNull(QStringLiteral("LiftTerminateTime")))
+        return;
+    const QDateTime end = dxMD_MemberCard.value(QStringLiteral("LiftTerminateTime")).toDateTime();
+    const QDateTime now = m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
+    if (!end.isValid() || now < end)
+        return;
+    if (memberSetting(kExpiredCardCanUse) != 0) {
+        MessageService::information(QStringLiteral("当前会员卡已经到期."), MessageService::hintCaption(), this);
+        return;
+    }
+    throw Exception(QStringLiteral("当前会员卡已过期，不能再继续使用"));
+}
+
+bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
+{
+    const QString number = cardNo.trimmed();
+    if (number.isEmpty() || billSettled() || billVoided()) {
+        DBEh_MemberCardNO->clear();
+        return false;
+    }
+    if (m_state == Saved)
+        m_state = Edited;
+    const int source = m_bindSource;
+    ClearBoundCard();
+    m_bindSource = source == 5 || source == 6 ? source : 0;
+    m_filling = true;
+    DBCBXEh_BuyerType->setCurrentIndex(2);
+    m_filling = false;
+    bool bound = false;
+    bool cancelled = false;
+    try {
+        bound = LoadMemberCard(number, false, cancelled, true, true, childCardLookUp, true);
+        if (bound)
+            checkCardExpiry();
+    } catch (const Exception &e) {
+        ClearBoundCard();
+        DBEh_MemberCardNO->clear();
+        showError(e.message());
+        return false;
+    }
+    if (bound) {
+        if (frm_SvrItemInput1 && (m_state == Opened || m_state == Edited || frm_SvrItemInput1->Modified())) {
+            if (m_card.discount > 0 && m_card.discount <= 1)
+                frm_SvrItemInput1->SetBillDiscount(m_card.discount);
+            else if (frm_SvrItemInput1->Lines().BillDiscount() != 1)
+                frm_SvrItemInput1->SetBillDiscount(1);
+        }
+        if (!m_newStyle && m_card.saleKind == 3) {
+            ClearBoundCard();
+            DBEh_MemberCardNO->clear();
+            showError(QStringLiteral("套餐卡请在前台收银新方式中使用."));
+            return false;
+        }
+    } else if (!cancelled) {
+        MessageService::information(QStringLiteral("没有找到会员卡(%1)的相关信息.").arg(number),
+                                    MessageService::hintCaption(), this);
+        DBEh_MemberCardNO->setFocus();
+    }
+    DBEh_MemberCardNO->clear();
+    return bound;
+}
+
+bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
+{
+    if (m_s.CheckCardPassword && m_s.CheckCardPassword(cardId, password))
+        return true;
+    // The shared password is off until one is set; it is kept as a hash,
+    // needs a right of its own and every use is written to the log.
+    const QString hash = m_s.CommonPasswordHash ? m_s.CommonPasswordHash() : QString();
+    if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password))
+        return false;
+    if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
+        if (m_s.Log)
+            m_s.Log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
+        return false;
+    }
+    if (m_s.Log)
+        m_s.Log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
+    return true;
+}
+
+bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
+{
+    if (m_sale.IsCardPwdChecked(cardId))
+        return true;
+    const bool enrollSkips = m_boundByFingerprint && memberSetting(kEnrollNeedsCardPwd) == 0;
+    if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
+        return true;
+    if (!m_s.AskCardPassword)
+        throw NotYetProvided();
+    const bool accepted = m_s.AskCardPassword(m_card.memberId, cardId,
+                                              [this, cardId](const QString &password) {
+                                                  return checkPasswordText(cardId, password);
+                                              },
+                                              this);
+    if (!accepted)
+        return false;
+    if (stamp)
+        m_sale.StampCardPwdCheck(cardId);
+    return true;
+}
+
+void TfrmSaleBill::CardSwiped(const QString &cardNo)
+{
+    if (!isActiveWindow() || cardNo.trimmed().isEmpty())
+        return;
+    if (handTagRead(cardNo, false))
+        return;
+    DBEh_MemberCardNO->setText(cardNo);
+    DBEh_MemberCardNO->setFocus();
+    BindCardByNumber(cardNo, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+}
+
+bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
+{
+    QString tagCode;
+    if (!m_s.dao || m_s.dao->FindRotateCard(number, tagCode) <= 0)
+        return false;
+    const int openBill = m_s.dao->FindOpenBillByRotateCard(tagCode);
+    if (openBill > 0 && openBill != m_billId) {
+        // The guest's own open bill is shown instead.
+        if (ConfirmLeaveBill())
+            LoadBillByID(openBill);
+        return true;
+    }
+    const bool pending = m_state == Opened || m_state == Edited;
+    if (hasBillRow() && (pending || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
+        setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
+        showHeader();
+    }
+    return true;
+}
+
+void TfrmSaleBill::Btn_IDCardClick()
+{
+    guarded([&] {
+        QString number;
+        Tfm_RefreshHandCard::Execute(false, number, this);
+        if (!number.trimmed().isEmpty())
+            handTagRead(number.trimmed(), true);
+    });
+}
+
+void TfrmSaleBill::mnuSelectMemberClick()
+{
+    DBEh_MemberCardNO->setFocus();
+    if (m_sale.GetFlag(SaleSettings::IsOnlySwipeCardOfSale)) {
+        showError(QStringLiteral("不能选择会员,只能刷卡消费!"));
+        return;
+    }
+    if (billVoided() || billSettled()) {
+        showError(billVoided() ? QStringLiteral("单据已作废!") : QStringLiteral("单据已结算!"));
+        return;
+    }
+    guarded([&] {
+        if (!m_s.PickMemberCard)
+            throw NotYetProvided();
+        const QString number = m_s.PickMemberCard(this);
+        if (number.isEmpty())
+            return;
+        DBEh_MemberCardNO->setText(number);
+        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+    });
+}
+
+void TfrmSaleBill::mnuCardInfoClick()
+{
+    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
+        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+        return;
+    }
+    guarded([&] {
+        if (!m_s.ShowCardInfo)
+            throw NotYetProvided();
+        m_s.ShowCardInfo(m_card.cardId, m_card.saleKind, this);
+        bool cancelled = false;
+        LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
+    });
+}
+
+void TfrmSaleBill::mnuCardAccountClick()
+{
+    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
+        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+        return;
+    }
+    guarded([&] {
+        if (!m_s.ShowCardAccountHistory)
+            throw NotYetProvided();
+        m_s.ShowCardAccountHistory(m_card.cardId, this);
+    });
+}
+
+void TfrmSaleBill::mnuMemberExtraClick()
+{
+    if (m_card.memberId <= 0) {
+        showError(QStringLiteral("当前账单没有绑定会员"));
+        return;
+    }
+    guarded([&] {
+        if (!m_s.ShowMemberExtraRecords)
+            throw NotYetProvided();
+        m_s.ShowMemberExtraRecords(m_card.memberId, this);
+    });
+}
+
+void TfrmSaleBill::mnuSaleLogClick()
+{
+    guarded([&] {
+        if (!m_s.ShowSaleLog)
+            throw NotYetProvided();
+        QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
+        if (name.contains(QStringLiteral("散客")))
+            name.clear();
+        m_s.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+    });
+}
+
+void TfrmSaleBill::Btn_QRCodeClick()
+{
+    if (!m_editable || !hasBillRow())
+        return;
+    guarded([&] {
+        if (!m_s.ScanQRCode)
+            throw NotYetProvided();
+        const QString text = m_s.ScanQRCode(this);
+        if (text.trimmed().isEmpty())
+            return;
+        CashierQRCode::Hooks h;
+        h.ShopID = m_s.ShopID;
+        h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
+        h.childCardLookup = runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false);
+        h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
+        h.ClearBoundCard = [this] {
+            if (m_state == Saved)
+                m_state = Edited;
+            ClearBoundCard();
+            m_filling = true;
+            DBCBXEh_BuyerType->setCurrentIndex(2);
+            m_filling = false;
+            setBillValue(QStringLiteral("intBuyerType"), 3);
+        };
+        h.LoadMemberCard = [this](const QString &lookUp, bool allowMobile, bool childCardLookUp) {
+            bool cancelled = false;
+            return LoadMemberCard(lookUp, false, cancelled, allowMobile, true, childCardLookUp, false);
+        };
+        h.CheckCardTerm = [this] { checkCardExpiry(); };
+        h.MarkQRBinding = [this] {
+            m_bindSource = CashierQRCode::QRBindingSource;
+            setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+        };
+        h.Confirm = [this](const QString &question) {
+            return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+                   == MessageService::Answer::Yes;
+        };
+        h.ExecuteNewCard = [this](const QString &params, int cardTypeId, int saleType) {
+            if (!m_s.ExecuteNewCard)
+                throw NotYetProvided();
+            return m_s.ExecuteNewCard(params, cardTypeId, saleType, this);
+        };
+        h.ConfirmTicket = [this](const QString &description) {
+            if (!m_s.ConfirmTicket)
+                throw NotYetProvided();
+            return m_s.ConfirmTicket(description, this);
+        };
+        h.Inform = [this](const QString &t) { MessageService::information(t, MessageService::hintCaption(), this); };
+        h.ShowError = [this](const QString &t) { showError(t); };
+        h.RemoteCall = m_s.RemoteCall;
+        h.RemoteCallAsync = m_s.RemoteCallAsync;
+        CashierQRCode::Handle(text, m_s.QRCodeKey ? m_s.QRCodeKey() : QString(), h);
+    });
+}
+
+void TfrmSaleBill::btnMemberEnrollClick()
+{
+    if (billVoided() || billSettled()) {
+        showError(billVoided() ? QStringLiteral("单据已作废") : QStringLiteral("单据已结算"));
+        return;
+    }
+    guarded([&] {
+        if (!m_s.FingerprintMember || !m_s.ChooseMemberCard)
+            throw NotYetProvided();
+        const int member = m_s.FingerprintMember(this);
+        if (member <= 0)
+            return;
+        int cards = 0;
+        const QString number = m_s.ChooseMemberCard(member, cards, this);
+        if (cards == 0) {
+            showError(QStringLiteral("没有找到该顾客所属的会员卡"));
+            return;
+        }
+        if (number.isEmpty())
+            return;
+        m_bindSource = 5;
+        if (BindCardByNumber(number, false)) {
+            m_boundByFingerprint = true;
+            setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+        }
+    });
+}
+
+void TfrmSaleBill::showMemberImage(const QString &imageName)
+{
+    guarded([&] {
+        Tfm_ShowMemberImage::ShowImage(imageName, m_s.MemberImageFile, this);
+    });
+}
+
+} // namespace quellix

@@ -1,0 +1,284 @@
+// The cashier's answers to the line and payment frames: prices, discounts,
+// stock, commission keys, card data, card bookings, and the totals handed
+// to the payment frame. Each answer reads the window's current guest kind,
+// card and bill; the rules themselves live in SaleCashierRules.
+#include "sale/ui/TfrmSaleBill.h"
+
+#include "cards/UMemberCardTypeDiscountSet.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
+#include "payment/CardAccountHooks.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/ISaleStock.h"
+#include "sale/SaleSettings.h"
+#include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+
+namespace quellix {
+
+namespace {
+
+// System profile rows of the commission and performance look-ups.
+constexpr int kDistCardType = 924;
+constexpr int kDistMember = 906;
+constexpr int kDistCostMember = 920;
+constexpr int kHasDefaultSetting = 905;
+
+} // namespace
+
+double TfrmSaleBill::OnGetItemPrice(int itemId, bool &canDiscount, double &orgPrice)
+{
+    double base = -1, member = -1, cardType = -1;
+    const int key = SaleCashierRules::PriceCardTypeKey(m_card);
+    m_s.dao->GetItemPrice(m_sale.GetNumber(SaleSettings::CurPriceCate), itemId, 0, key, base, member, cardType);
+    return SaleCashierRules::ItemPrice(key, base, member, cardType, m_sale.GetFlag(SaleSettings::MemberPriceCanDiscount),
+                                       canDiscount, orgPrice);
+}
+
+double TfrmSaleBill::OnGetItemDiscount(int itemId)
+{
+    const int buyerType = billValue(QStringLiteral("intBuyerType")).toInt();
+    std::optional<double> typeDiscount;
+    if (buyerType == 3 && itemId > 0) {
+        double discount = 1;
+        UMemberCardTypeDiscountSet set(*m_s.db);
+        if (set.GetCardTypeItemDiscount(SaleCashierRules::DiscountCardTypeKey(m_card), m_card.cardId, discount, itemId, 0))
+            typeDiscount = discount;
+    }
+    return SaleCashierRules::ItemDiscount(buyerType, m_card, itemId, typeDiscount, m_sale.GetWomanDiscount(),
+                                          m_sale.GetManDiscount());
+}
+
+QString TfrmSaleBill::OnGetCardInfo(int cardId)
+{
+    if (m_card.saleKind == 3 && m_s.accounts)
+        return m_s.accounts->GetMoneyAccountInfo(cardId);
+    MemTable other;
+    MemTable *card = &dxMD_MemberCard;
+    if (!card->isActive() || card->isEmpty() || card->asInteger(QStringLiteral("ID")) != cardId) {
+        if (!m_s.LoadCardByID)
+            return QString();
+        DefineCardFields(other);
+        m_s.LoadCardByID(cardId, other);
+        card = &other;
+    }
+    if (!card->isActive() || card->isEmpty())
+        return QString();
+    const auto text = [card](const char *field) {
+        return card->hasField(QLatin1String(field)) ? card->asString(QLatin1String(field)) : QString();
+    };
+    const bool moneyCard = card->asInteger(QStringLiteral("SaleType")) == 1;
+    QString info;
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nCardID"), QString::number(cardId));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sMemberName"), text("MemberName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardTypeName"), text("CardTypeName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), text("CardNO"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bIsMoneyCard"), moneyCard ? QStringLiteral("True") : QStringLiteral("False"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bTimeCard"), moneyCard ? QStringLiteral("False") : QStringLiteral("True"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fSurplusMoney"), text("Balance"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nSurplusTime"), text("Time"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), text("Balance2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nVaildSurplusTime"), text("Time2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCentSurplus"), text("JF"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nMemberID"), text("MemberID"));
+    return info;
+}
+
+void TfrmSaleBill::OnBatchPay(bool trial, QStringList &items)
+{
+    if (!trial && runFlag(QStringLiteral("CanCheckPABalanceGreaterMC"), false)) {
+        const QString refusal = SaleCashierRules::CreditBalanceRefusal(
+            items, billValue(QStringLiteral("decBalanceCredit")).toDouble(), m_card.moneyAccountBalance);
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+    }
+    SaleCashierRules::DropUnearnedPoints(items);
+    if (!m_s.accounts)
+        throw NotYetProvided();
+    m_s.accounts->BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
+                           SaleCashierRules::PointsRatio(m_card.jfRate), items);
+}
+
+void TfrmSaleBill::OnRealMoneyChanged()
+{
+    const auto rote = SaleCashierRules::GainMoneyRote(m_payModel->GetRealMoney(),
+                                                      billValue(QStringLiteral("decDiscountTotal")).toDouble());
+    // Without a discount total the coefficient stays as it is.
+    if (rote && *rote >= cxDBCE_GainMoneyRote->minimum() && *rote <= cxDBCE_GainMoneyRote->maximum())
+        cxDBCE_GainMoneyRote->setValue(*rote);
+}
+
+void TfrmSaleBill::connectPayHooks()
+{
+    BillMultiPay &pay = *m_payModel;
+    if (m_s.accounts) {
+        CardAccountHooks::Settings settings;
+        settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
+        CardAccountHooks::Connect(pay, *m_s.accounts, settings);
+        pay.OnBatchCardPay = [this](bool trial, QStringList &items) { OnBatchPay(trial, items); };
+        // Every booking is journalled, so a settlement cut short is repaired.
+        if (m_s.settlement)
+            m_s.settlement->JournalBookings(pay);
+    }
+    pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
+    pay.OnFindCardByNumber = [this](const QString &number) {
+        if (!m_s.LoadCardByCardNO)
+            return 0;
+        MemTable card;
+        DefineCardFields(card);
+        m_s.LoadCardByCardNO(number, card);
+        return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
+    };
+    pay.OnCheckCardPassword = [this](int card, const QString &password) { return checkPasswordText(card, password); };
+    pay.OnCalcCommissionRate = [this] { OnRealMoneyChanged(); };
+    pay.OnSpecifyCardItems = [this] { mnuCardSpecifyPayClick(); };
+    if (m_newStyle) {
+        pay.OnGetItemCardPays = [this] { return frm_SvrItemInput1->Lines().GetLinePayItems(); };
+        pay.OnResolveEntryID = [this](int ref) { return frm_SvrItemInput1->Lines().MapLineId(ref); };
+        pay.OnItemPaysChanged = [this] { frm_SvrItemInput1->RefreshLinePayMarks(); };
+        pay.OnMarkItemsCardPaid = [this](const QStringList &items) { frm_SvrItemInput1->Lines().SetLinePayBandAccounts(items); };
+    } else {
+        pay.OnGetItemCardPays = [] { return QStringList(); };
+    }
+}
+
+void TfrmSaleBill::connectLineHooks()
+{
+    SaleEntryLines::Hooks &h = frm_SvrItemInput1->Hooks();
+    h.OnGetItemPrice = [this](int itemId, bool &canDiscount, double &orgPrice) {
+        return OnGetItemPrice(itemId, canDiscount, orgPrice);
+    };
+    h.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
+    h.OnCheckStock = [this](int itemId, double amount) {
+        if (!m_s.stock || m_s.stock->HasEnoughStock(2, itemId, amount))
+            return;
+        MemTable &item = m_s.dao->GetItemProperty(itemId);
+        const QString code = m_s.db->scalar(QStringLiteral("select vhrCode from ProductItem where intID=?"), {itemId}).toString();
+        throw Exception(QStringLiteral("%1%2 库存量不足").arg(code, item.asString(QStringLiteral("vhrItemName"))));
+    };
+    frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
+    h.OnGetItemGain = [this](int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
+                             double &gainValue, double &costRate, double &costValue) {
+        double rate = 0, value = 0, rateA = 0, valueA = 0;
+        m_s.dao->GetItemGainSettings(employeeId, itemId, operateId < 0 ? 0 : operateId, operateId2,
+                                     SaleCashierRules::CommissionGuestKey(BuyerType()),
+                                     SaleCashierRules::CommissionCardTypeKey(systemFlag(kDistCardType), m_card), true,
+                                     systemFlag(kHasDefaultSetting), systemFlag(kDistMember), systemFlag(kDistCostMember),
+                                     rate, value, rateA, valueA, costRate, costValue);
+        gainRate = designated ? rateA : rate;
+        gainValue = designated ? valueA : value;
+    };
+    h.OnGetItemTurnover = [this](int itemId, int operateId, int operateId2, int employeeId, bool designated,
+                                 double &turnoverRate, double &turnoverValue) {
+        m_s.dao->GetItemTurnoverSettings(itemId, operateId < 0 ? 0 : operateId, operateId2, employeeId,
+                                         SaleCashierRules::PerformanceGuestKey(systemFlag(kDistMember), BuyerType()),
+                                         SaleCashierRules::CommissionCardTypeKey(systemFlag(kDistCardType), m_card),
+                                         designated, m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
+                                         systemFlag(kHasDefaultSetting), turnoverRate, turnoverValue);
+    };
+    h.OnCalcEntryGain = [this](int modeId, const SaleLineGains::Line &line,
+                               const std::vector<SaleLineGains::Employee> &employees) {
+        return m_sale.CalcLineGains(modeId, line, employees);
+    };
+    h.OnIsLinePaid = [this](int lineRef) { return m_payModel->IsItemPaidByCard(lineRef); };
+    h.OnCanItemTimePay = [this](int itemId, double) { return m_s.accounts && m_s.accounts->IsBoundTimeItem(itemId); };
+    h.OnGetBusinessDate = [this] { return m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate(); };
+    h.OnLog = m_s.Log;
+}
+
+void TfrmSaleBill::lineTotalsChanged()
+{
+    if (!m_newStyle || !m_editable || !hasBillRow() || m_filling)
+        return;
+    const double sale = frm_SvrItemInput1->GetSaleTotal();
+    const double discount = frm_SvrItemInput1->GetDiscountTotal();
+    bool changed = false;
+    if (billValue(QStringLiteral("decSaleTotal")).toDouble() != sale || !billValue(QStringLiteral("decSaleTotal")).isValid()) {
+        setBillValue(QStringLiteral("decSaleTotal"), sale);
+        changed = true;
+    }
+    if (billValue(QStringLiteral("decDiscountTotal")).toDouble() != discount
+        || !billValue(QStringLiteral("decDiscountTotal")).isValid()) {
+        setBillValue(QStringLiteral("decDiscountTotal"), discount);
+        discountTotalChanged();
+        return;
+    }
+    if (changed)
+        showHeader();
+}
+
+void TfrmSaleBill::PushTotalsToPay(int mode)
+{
+    if (!hasBillRow() || billSettled() || billVoided() || m_busy)
+        return;
+    double quantity = 0;
+    int timePayLines = 0;
+    if (frm_SvrItemInput1) {
+        quantity = frm_SvrItemInput1->GetAmountTotal();
+        timePayLines = frm_SvrItemInput1->GetTimePayLineCount();
+    } else {
+        quantity = m_sale.GetOldStyleQuantityTotal();
+    }
+    BillMultiPay &pay = *m_payModel;
+    if (BuyerType() != 3) {
+        pay.SetMoneyCard(0);
+    } else {
+        if (m_card.saleKind == 3) {
+            pay.SetAvailableCard(m_card.cardId);
+        } else if (m_card.saleKind == 2) {
+            if (m_card.cardId > 0)
+                pay.SetTimeCard(m_card.cardId);
+            const QVariant times = billValue(QStringLiteral("decReceiveMoney"));
+            if (times.isValid())
+                pay.SetShouldPayTime(int(times.toDouble()));
+        } else {
+            pay.SetMoneyCard(m_card.cardId);
+        }
+        if (frm_SvrItemInput1 && runFlag(QStringLiteral("SaleBill_FCRNAllGainParam"), false))
+            frm_SvrItemInput1->RefreshItemOperates();
+    }
+    pay.SetBoundMemberID(m_card.memberId);
+    if (mode == 0)
+        mode = SaleCashierRules::PayModeForCardKind(pay.BoundCardKind(), pay.totals().shouldItemTimePayItems > 0 || timePayLines > 0);
+    if (mode != pmOldCountCard)
+        pay.SetShouldPay(timePayLines, quantity, billValue(QStringLiteral("decAccountReceivable")).toDouble(),
+                         billValue(QStringLiteral("decSaleTotal")).toDouble(),
+                         billValue(QStringLiteral("decDiscountTotal")).toDouble());
+    frm_BillMultiPay1->SelectPayMode(mode);
+}
+
+void TfrmSaleBill::mnuCardSpecifyPayClick()
+{
+    guarded([&] {
+        if (m_card.cardId < 1)
+            throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
+        if (!m_payModel->HasAvailableCard())
+            throw Exception(QStringLiteral("当前账单不能被修改或当前账单绑定的卡不是套餐卡，不能进行卡内指定结算"));
+        if (!m_s.CardSpecifyPay || !frm_SvrItemInput1)
+            throw NotYetProvided();
+        bool usePurchasePrice = false;
+        const auto list = m_s.CardSpecifyPay(m_card.cardId, usePurchasePrice,
+                                             runFlag(QStringLiteral("EnableACNewStyle"), false),
+                                             m_sale.GetNumber(SaleSettings::CurPriceCate),
+                                             frm_SvrItemInput1->Lines().GetPackagePayLines(), this);
+        if (!list)
+            return;
+        QStringList items = *list;
+        frm_SvrItemInput1->Lines().ApplySpecifiedPay(items, usePurchasePrice);
+        frm_SvrItemInput1->Refresh();
+        m_payModel->ApplySpecifiedPay(items);
+        frm_BillMultiPay1->RefreshLayout();
+    });
+}
+
+} // namespace quellix

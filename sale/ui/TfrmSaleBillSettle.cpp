@@ -1,0 +1,510 @@
+// The commands that end a bill at the cashier: settle, void and delete, the
+// whole-bill wallet payments, and the prints and drawer around them. The
+// window checks, asks and shows; the data side is the settlement module.
+#include "sale/ui/TfrmSaleBill.h"
+
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
+#include "sale/CashierQRCode.h"
+#include "sale/SaleNotices.h"
+#include "sale/SaleSettings.h"
+#include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TFram_SaleBillList.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace quellix {
+
+namespace {
+
+// Member settings of the settlement.
+constexpr int kVerifyMemberCredit = 606;
+// The system switch that allows voiding only today's bills.
+constexpr int kOnlyBackOutTodayBill = 926;
+
+TDMBillPrint &printing()
+{
+    TDMBillPrint *p = TDMBillPrint::Instance();
+    if (!p)
+        throw NotYetProvided();
+    return *p;
+}
+
+QString mergedText(const QString &parentCode)
+{
+    return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
+}
+
+} // namespace
+
+SaleSettlement::BillRef TfrmSaleBill::billRef() const
+{
+    SaleSettlement::BillRef ref;
+    ref.billId = m_billId;
+    ref.billCode = billCode();
+    ref.billGuid = billValue(QStringLiteral("uGUID")).toString();
+    ref.fillDate = billValue(QStringLiteral("dtmFillDate")).toDateTime().date();
+    ref.completeDispatches = m_s.DispatchEnabled && m_s.DispatchEnabled() && m_s.CompleteDispatchOnSettle
+                             && m_s.CompleteDispatchOnSettle();
+    return ref;
+}
+
+bool TfrmSaleBill::adminCheck(const QString &right)
+{
+    if (!m_s.AdminCheck)
+        throw NotYetProvided();
+    return m_s.AdminCheck(right, this);
+}
+
+bool TfrmSaleBill::settlePreCheck(QString &message)
+{
+    if (billSettled()) {
+        message = QStringLiteral("此单据已经结算.");
+        return false;
+    }
+    QString parentCode;
+    if (m_billId > 0 && m_sale.GetParentBill(m_billId, parentCode) >= 1) {
+        message = QStringLiteral("不能结算,") + mergedText(parentCode);
+        return false;
+    }
+    if (frm_SvrItemInput1 && std::abs(frm_SvrItemInput1->GetDiscountTotal() - billValue(QStringLiteral("decDiscountTotal")).toDouble()) > 0.01) {
+        message = QStringLiteral("折后金额合计不正确,请重试.");
+        return false;
+    }
+    const double receivable = billValue(QStringLiteral("decAccountReceivable")).toDouble();
+    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
+    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+        message = QStringLiteral("结算金额不正确,请重试.");
+        return false;
+    }
+    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+        message = QStringLiteral("不能结算,没有消费明细.");
+        return false;
+    }
+    if ((countOrPackage || receivable > 0) && !m_payModel->IsFullyPaid()) {
+        message = QStringLiteral("账单应收款未结清.");
+        return false;
+    }
+    return true;
+}
+
+// Steps 3 to 13: everything that may refuse before anything is booked.
+bool TfrmSaleBill::settleChecks()
+{
+    if (billSettled()) {
+        MessageService::information(QStringLiteral("此单据已经结算！"), MessageService::hintCaption(), this);
+        return false;
+    }
+    QString parentCode;
+    if (m_billId > 0 && m_sale.GetParentBill(m_billId, parentCode) >= 1) {
+        showError(QStringLiteral("不能结算,") + mergedText(parentCode));
+        return false;
+    }
+    if (frm_SvrItemInput1 && frm_SvrItemInput1->Lines().HasPackageInnerItems() && !m_payModel->IsPackageNewStyle()) {
+        showError(QStringLiteral("项目中有包含套内项目的套餐项目，必须在启用套餐卡新特性的同时绑定套餐卡才能结算"));
+        return false;
+    }
+    log(QStringLiteral("收银结算=3"));
+    if (!ValidateBill())
+        return false;
+    log(QStringLiteral("收银结算=4"));
+    TDM_Sale::SaveInput input;
+    input.cardId = m_card.cardId;
+    input.cardTypeId = m_card.cardTypeId;
+    input.cardBandCate = m_bindSource;
+    if (frm_SvrItemInput1) {
+        input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
+        input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
+    }
+    if (!m_sale.SaveBill(input)) {
+        showError(QStringLiteral("此单据提交失败!"));
+        return false;
+    }
+    m_billId = m_sale.CurrentBillID();
+    m_state = Saved;
+    if (m_billId <= 0) {
+        showError(QStringLiteral("保存失败，单据ID为零！"));
+        return false;
+    }
+    if (!saveLines(QStringLiteral("保存消费明细出错，稍后再试")))
+        return false;
+    DBEh_BillCode->setText(billCode());
+    double linesTotal = 0;
+    if (m_sale.GetEntriesDiscountTotal(true, m_billId, linesTotal)
+        && std::abs(linesTotal - billValue(QStringLiteral("decDiscountTotal")).toDouble()) > 0.01) {
+        showError(QStringLiteral("折后金额合计不正确,请重试."));
+        LoadBillByID(m_billId);
+        m_state = Saved;
+        return false;
+    }
+    const QVariant receivableValue = billValue(QStringLiteral("decAccountReceivable"));
+    const double receivable = receivableValue.toDouble();
+    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
+    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+        showError(QStringLiteral("结算金额不正确,请重试."));
+        if (!m_newStyle)
+            PushTotalsToPay();
+        return false;
+    }
+    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+        showError(QStringLiteral("不能结算,没有消费明细!"));
+        return false;
+    }
+    if ((countOrPackage || (receivableValue.isValid() && receivable > 0)) && !m_payModel->IsFullyPaid()) {
+        showError(QStringLiteral("账单应收款未结清!"));
+        frm_BillMultiPay1->FocusPayInput();
+        return false;
+    }
+    if (m_sale.GetFlag(SaleSettings::NeedVerifyAfterChangeARMoney)) {
+        const QVariant preferential = billValue(QStringLiteral("decPreferentialMoney"));
+        const bool linesChanged = frm_SvrItemInput1 && frm_SvrItemInput1->IsDiscountChanged();
+        const bool preferentialChanged = SaleCashierRules::PreferentialChanged(
+            runFlag(QStringLiteral("NVACARM_2"), false),
+            preferential.isValid() ? std::optional<double>(preferential.toDouble()) : std::nullopt, m_autoPreferential);
+        if ((linesChanged || preferentialChanged) && !adminCheck(QStringLiteral("验证前台收银时修改折扣或优惠金额")))
+            return false;
+    }
+    if (memberSetting(kVerifyMemberCredit) != 0 && m_payModel->HasMemberCredit()
+        && !adminCheck(QStringLiteral("验证会员挂账")))
+        return false;
+    return true;
+}
+
+// The window's part of the core: the count-card times, the bound card and
+// its password; then the settlement module books and marks.
+bool TfrmSaleBill::settleCore()
+{
+    if (billCode().isEmpty())
+        return false;
+    log(QStringLiteral("收银结算=6"));
+    if (m_card.saleKind == 2) {
+        if (!dxMD_MemberCard.isActive() || dxMD_MemberCard.isEmpty())
+            throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
+        const double available = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
+        if (available <= 0)
+            throw Exception(QStringLiteral("会员卡的可用次数已用完,请充值!"));
+        if (billValue(QStringLiteral("decReceiveMoney")).toDouble() > available)
+            throw Exception(QStringLiteral("会员卡的可用次数不足,请充值!"));
+    }
+    log(QStringLiteral("收银结算=7"));
+    if (m_card.cardId > 0 && dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()
+        && dxMD_MemberCard.asInteger(QStringLiteral("ID")) != m_card.cardId) {
+        DBEh_MemberCardNO->setFocus();
+        throw Exception(QStringLiteral("请重新刷卡..."));
+    }
+    const bool qrSkips = CashierQRCode::SkipsCardPassword(
+        m_bindSource, runParam(QLatin1String(CashierQRCode::SkipPasswordParam), QStringLiteral("false")));
+    if (m_payModel->BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_card.cardId))
+        return false;
+    log(QStringLiteral("收银结算=8"));
+    if (!m_s.settlement)
+        throw NotYetProvided();
+    BillMultiPay *pay = m_payModel.get();
+    const bool settled = m_s.settlement->SettleCore(billRef(), [pay](int id, const QString &code, bool reverse) {
+        pay->ApplyPayments(id, code, reverse);
+    });
+    for (const QString &warning : m_s.settlement->TakeWarnings())
+        showError(warning);
+    log(QStringLiteral("收银结算=9B"));
+    return settled;
+}
+
+void TfrmSaleBill::mnuAccountClick()
+{
+    if (m_busy)
+        return;
+    m_accountAction->setEnabled(false);
+    log(QStringLiteral("收银结算=1"));
+    focusNextChild();
+    m_busy = true;
+    try {
+        if (hasBillRow()) {
+            log(QStringLiteral("收银结算=2"));
+            // The checks run with the totals taken from the lines, so
+            // the busy mark is lifted while they push them.
+            m_busy = false;
+            const bool checked = settleChecks();
+            m_busy = true;
+            if (checked) {
+                log(QStringLiteral("收银结算=5"));
+                if (settleCore())
+                    afterSettle();
+            }
+        }
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+    m_busy = false;
+    m_boundByFingerprint = false;
+    m_accountAction->setEnabled(true);
+    if (billSettled())
+        btnNew->setFocus();
+    log(QStringLiteral("收银结算=结束"));
+}
+
+void TfrmSaleBill::afterSettle()
+{
+    m_busy = false;
+    log(QStringLiteral("收银结算=10"));
+    const int billId = m_billId;
+    if (m_sale.GetFlag(SaleSettings::AfterAccountAutoLoad)) {
+        LoadBillByID(billId);
+    } else {
+        MemTable &bill = m_sale.ADOQ_Bill();
+        bill.edit();
+        bill.setValue(QStringLiteral("intIsAccount"), 1);
+        bill.setValue(QStringLiteral("dtmAccountTime"), m_s.Now ? m_s.Now() : QDateTime::currentDateTime());
+        bill.setValue(QStringLiteral("intAccountManID"), m_s.UserID ? m_s.UserID() : 0);
+        bill.setValue(QStringLiteral("vhrAccountMan"), m_s.UserName ? m_s.UserName() : QString());
+        bill.post();
+        frm_BillMultiPay1->LoadBill(billId);
+    }
+    log(QStringLiteral("收银结算=11"));
+    m_state = Idle;
+    m_sale.SetEditState(Idle);
+    m_editable = false;
+    setEditableControls(false);
+    showHeader();
+    showPayButtons();
+    log(QStringLiteral("收银结算=12"));
+    m_s.settlement->RebuildItemPayShares(billId);
+    if (m_sale.GetFlag(SaleSettings::AutoOpenCashdrawerOnAccount))
+        mnuCashDrawerClick();
+    if (runFlag(QStringLiteral("EnableACNewStyle"), false)) {
+        try {
+            m_s.settlement->FundPackages(billId);
+        } catch (const Exception &e) {
+            if (MessageService::question(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
+                                             .arg(e.message()),
+                                         MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+                == MessageService::Answer::Yes) {
+                mnuBackOutClick();
+                return;
+            }
+        }
+    }
+    m_s.settlement->QueueRecalc(billId);
+    printAfterSettle();
+    sendNotices();
+    startListRefresh();
+    clearCustomerDisplay();
+    if (m_sale.GetFlag(SaleSettings::AfterAccountAutoNew))
+        mnuNewClick();
+}
+
+void TfrmSaleBill::sendNotices()
+{
+    if (!m_s.notices)
+        return;
+    SaleNotices::Settings settings;
+    settings.smsSendMode = m_sale.GetNumber(SaleSettings::AfterAccountSMS_SendMode);
+    settings.weixinOn = runFlag(QStringLiteral("AfterSaleBillSendWeiXin"), false);
+    settings.weixinRemark = runParam(QStringLiteral("WeiXinMsgRemark"), QString());
+    settings.sendSMSLimitMinMoney = runParam(QStringLiteral("SendSaleSMSLimitMinMoney"), QStringLiteral("0")).toDouble();
+    settings.cardCashConsumeSendSMS = runParam(QStringLiteral("CardCashConsumeSendSMS"), QStringLiteral("0")).toInt() != 0;
+    SaleNotices::Bill bill;
+    bill.billId = m_billId;
+    bill.buyerTel = billValue(QStringLiteral("vhrBuyerTel")).toString();
+    bill.buyerName = billValue(QStringLiteral("vhrBuyerName")).toString();
+    bill.buyerCardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
+    bill.accountTime = billValue(QStringLiteral("dtmAccountTime")).toDateTime();
+    bill.guestKind = BuyerType();
+    SaleNotices::Card card;
+    card.cardId = m_card.cardId;
+    card.memberId = m_card.memberId;
+    card.saleType = m_card.saleKind;
+    if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+        card.memberName = dxMD_MemberCard.asString(QStringLiteral("MemberName"));
+        card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
+        card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
+    }
+    guarded([&] {
+        m_s.notices->AfterSettleNotify(settings, bill, card);
+    });
+}
+
+void TfrmSaleBill::printAfterSettle()
+{
+    guarded([&] {
+        TDMBillPrint *p = TDMBillPrint::Instance();
+        if (p) {
+            const int mode = p->AfterSettlePrintMode();
+            if (mode == 1
+                || (mode == 0
+                    && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
+                                                MessageService::Buttons::YesNo, this)
+                           == MessageService::Answer::Yes))
+                p->PrintSaleReceipt(m_billId);
+        }
+        if (m_visualCardPrintAction->isVisible()) {
+            const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
+            if (mode == 1
+                || (mode == 0
+                    && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
+                                                MessageService::Buttons::YesNo, this)
+                           == MessageService::Answer::Yes))
+                m_s.PrintVisualCard(m_billId, this);
+        }
+    });
+}
+
+void TfrmSaleBill::mnuBackOutClick()
+{
+    if (m_state == Opened || !hasBillRow() || m_billId <= 0)
+        return;
+    try {
+        if (billVoided()) {
+            showError(QStringLiteral("单据已作废."));
+            return;
+        }
+        if (m_sale.IsBillAudited(m_billId)) {
+            showError(QStringLiteral("作废失败,单据已审核."));
+            return;
+        }
+        const QDate today = m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+        if (systemFlag(kOnlyBackOutTodayBill) && billValue(QStringLiteral("dtmFillDate")).toDateTime().date() != today) {
+            showError(QStringLiteral("作废失败,只能作废当天的单据."));
+            return;
+        }
+        QString parentCode;
+        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
+            showError(QStringLiteral("作废失败,") + mergedText(parentCode));
+            return;
+        }
+        if (MessageService::question(QStringLiteral("是否确定要作废此单据？"), MessageService::hintCaption(),
+                                     MessageService::Buttons::YesNo, this)
+                != MessageService::Answer::Yes
+            || !adminCheck(QStringLiteral("作废前台收银单据")))
+            return;
+        if (!m_s.settlement)
+            throw NotYetProvided();
+        BillMultiPay *pay = m_payModel.get();
+        m_s.settlement->VoidBill(billRef(), [pay](int id, const QString &code, bool reverse) {
+            pay->ApplyPayments(id, code, reverse);
+        });
+        LoadBillByID(m_billId);
+        MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
+        m_state = Idle;
+        startListRefresh();
+    } catch (const Exception &e) {
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
+    }
+}
+
+void TfrmSaleBill::mnuDelClick()
+{
+    if (!hasBillRow())
+        return;
+    try {
+        if (m_state == Opened) {
+            m_sale.ADOQ_Bill().close();
+            if (frm_SvrItemInput1)
+                frm_SvrItemInput1->LoadBill(0);
+            m_state = Idle;
+            MessageService::information(QStringLiteral("单据删除成功."), MessageService::hintCaption(), this);
+            LoadBillByID(m_sale.LastBill());
+            return;
+        }
+        if (billVoided()) {
+            showError(QStringLiteral("不能删除,单据已作废."));
+            return;
+        }
+        if (billSettled()) {
+            showError(QStringLiteral("不能删除,单据已结算."));
+            return;
+        }
+        if (m_sale.IsBillAudited(m_billId)) {
+            showError(QStringLiteral("不能删除,单据已审核."));
+            return;
+        }
+        QString parentCode;
+        if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
+            showError(QStringLiteral("不能删除,") + mergedText(parentCode));
+            return;
+        }
+        if (MessageService::question(QStringLiteral("是否确定要删除") + billCode() + QStringLiteral("单据？"),
+                                     MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+            != MessageService::Answer::Yes)
+            return;
+        if (!m_sale.BackOutBill(m_billId, 2)) {
+            showError(QStringLiteral("单据回滚失败！"));
+            return;
+        }
+        m_sale.DeleteBill();
+        MessageService::information(QStringLiteral("单据删除成功！"), MessageService::hintCaption(), this);
+        m_state = Idle;
+        startListRefresh();
+        LoadBillByID(m_sale.LastBill());
+    } catch (const Exception &e) {
+        MessageService::warning(e.message(), MessageService::hintCaption(), this);
+    }
+}
+
+void TfrmSaleBill::Btn_AllBillAlipayClick()
+{
+    PushTotalsToPay(22);
+    mnuAccountClick();
+}
+
+void TfrmSaleBill::Btn_AllBillWeiXinClick()
+{
+    PushTotalsToPay(23);
+    mnuAccountClick();
+}
+
+void TfrmSaleBill::mnuCashDrawerClick()
+{
+    guarded([&] {
+        printing().OpenCashDrawer();
+    });
+}
+
+void TfrmSaleBill::withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work)
+{
+    if (m_billId <= 0)
+        return;
+    guarded([&] {
+        TDMBillPrint &p = printing();
+        const QString refusal = p.SaleReceiptRefusal(m_billId);
+        if (!refusal.isEmpty())
+            return showError(refusal);
+        work(p, m_billId);
+    });
+}
+
+void TfrmSaleBill::mnuPrintClick()
+{
+    withReceipt([](TDMBillPrint &p, int billId) { p.PrintSaleReceipt(billId); });
+}
+
+void TfrmSaleBill::mnuPreviewClick()
+{
+    withReceipt([this](TDMBillPrint &p, int billId) {
+        QPrintPreviewDialog preview(this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&p, billId](QPrinter *printer) { p.RenderSaleReceipt(billId, *printer); });
+        preview.exec();
+    });
+}
+
+void TfrmSaleBill::mnuVisualCardPrintClick()
+{
+    if (m_billId <= 0 || !m_s.PrintVisualCard)
+        return;
+    guarded([&] {
+        m_s.PrintVisualCard(m_billId, this);
+    });
+}
+
+} // namespace quellix

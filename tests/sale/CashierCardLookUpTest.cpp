@@ -1,0 +1,217 @@
+// Binding a card by number through the member layer: online from the
+// stand-in server, and from the mirror while the server is down.
+#include "CashierWindowFixture.h"
+
+#include "tests/members/MemberFixture.h"
+#include "tests/remote/FakeLocalReduCall.h"
+
+#include "chain_accounts/IMirrorTableDownload.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/sys/DbLock.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+
+#include <QLabel>
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+class CashierCardLookUp : public CashierWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CashierWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        members = std::make_unique<MemberModule>();
+        MemTable &type = members->dm->dxMD_MemberCardType;
+        type.append();
+        setFields(type, {{"Code", "01"}, {"Name", "金卡"}, {"SaleType", 1}, {"TimeMoney", 100}, {"TimeRate", 10},
+                         {"Discount", 0.85}, {"JFRate", 1}, {"ShowNO", 1}, {"Remark", ""}, {"IsStop", 0},
+                         {"intCanFundAgain", 1}});
+        type.post();
+        const int typeId = members->dm->InsertCardType();
+        MemTable &member = members->dm->dxMD_Member;
+        member.append();
+        setFields(member, {{"Code", "M001"}, {"Name", "张丽"}, {"Sex", "女"}, {"MobilePhone", "13800000001"},
+                           {"ShortCode", "ZL"}, {"Birth", "1990-03-05"}});
+        member.post();
+        const int memberId = members->dm->InsertMember(member, nullptr);
+        MemTable card;
+        card.setFields(TDM_Member::CardFields(true));
+        card.open();
+        card.append();
+        setFields(card, {{"CardNO", "6001"}, {"MemberID", memberId}, {"CardTypeID", typeId}, {"Password", "111"}});
+        card.post();
+        cardId = members->dm->InsertMemberCard(card, 300, 300);
+        ASSERT_GT(cardId, 0);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        members.reset();
+        CashierWindowTest::TearDown();
+    }
+    SaleBillServices lookUpServices()
+    {
+        SaleBillServices s = services();
+        MemberModule *m = members.get();
+        s.LoadCardByCardNO = [m](const QString &number, MemTable &out) { m->dm->LoadCardByCardNO(number, out); };
+        return s;
+    }
+    void openOver(const SaleBillServices &s)
+    {
+        form = std::make_unique<TfrmSaleBill>(s, true);
+        form->show();
+        ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
+    }
+    void expectBound()
+    {
+        EXPECT_EQ(form->BoundCard().cardId, cardId);
+        EXPECT_EQ(m_sale->ADOQ_Bill().value(QStringLiteral("vhrBuyerName")).toString(), QStringLiteral("张丽"));
+        EXPECT_EQ(m_sale->ADOQ_Bill().value(QStringLiteral("vhrBuyerCardCode")).toString(), QStringLiteral("6001"));
+        EXPECT_EQ(m_sale->ADOQ_Bill().value(QStringLiteral("intBuyerType")).toInt(), 3);
+    }
+
+    std::unique_ptr<MemberModule> members;
+    int cardId = 0;
+};
+
+} // namespace
+
+TEST_F(CashierCardLookUp, BindsATypedNumberFromTheServer)
+{
+    openOver(lookUpServices());
+    MessageService::Script script;
+    form->DBEh_MemberCardNO->setText(QStringLiteral("6001"));
+    emit form->DBEh_MemberCardNO->editingFinished();
+    expectBound();
+    EXPECT_GE(members->main->receivedCount(QStringLiteral("GetMemberCardByCardNO")), 1);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+}
+
+TEST_F(CashierCardLookUp, BindsFromTheMirrorWhileTheServerIsDown)
+{
+    // The mirror keeps what the server last said about the card.
+    const QString kept = members->svr->GetMemberCardByCardNO(12, QStringLiteral("6001"));
+    auto mirror = std::make_shared<FakeLocalReduCall>();
+    mirror->textAnswer = kept;
+    members->svr->SetLocalReduCall(mirror);
+    members->svr->SetLocalReduStatus(1);
+    members->main.stop();
+    openOver(lookUpServices());
+    MessageService::Script script;
+    EXPECT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false)) << script.texts().join('|').toStdString();
+    expectBound();
+    EXPECT_TRUE(mirror->calls.contains(QStringLiteral("GetMemberCardByCardNO")));
+}
+
+TEST_F(CashierCardLookUp, AMobileNumberFindsTheCardOnlyWhenAllowed)
+{
+    openOver(lookUpServices());
+    MessageService::Script script;
+    EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("13800000001"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("没有找到会员卡(13800000001)的相关信息.")));
+    EXPECT_EQ(members->sentArg(QStringLiteral("GetMemberCardByCardNO"), QStringLiteral("cardno")),
+              QStringLiteral("13800000001"));
+    form.reset();
+    params.insert(QStringLiteral("CanFindCardNoByMobile"), QStringLiteral("true"));
+    openOver(lookUpServices());
+    form->BindCardByNumber(QStringLiteral("13800000001"), false);
+    // The service is told it may match a mobile number.
+    EXPECT_EQ(members->sentArg(QStringLiteral("GetMemberCardByCardNO"), QStringLiteral("cardno")),
+              QStringLiteral("#(CanFBMP)#13800000001"));
+}
+
+namespace {
+
+class NoMirrorDownload : public IMirrorTableDownload
+{
+public:
+    void DownloadTableSet(int) override {}
+};
+
+// The settlement with the card-account client over the stand-in server, so
+// a settled bill can be voided through the window.
+class CashierVoid : public CashierCardLookUp
+{
+protected:
+    void SetUp() override
+    {
+        CashierCardLookUp::SetUp();
+        if (HasFatalFailure())
+            return;
+        accounts = std::make_unique<Tdm_AccountMgr>(*members->svr, *m_dao, mirror);
+        SaleSettlement::Context c;
+        c.db = &db();
+        c.sale = m_sale.get();
+        c.stock = &m_stock;
+        c.lock = &m_sys->DBLock();
+        c.dao = m_dao.get();
+        c.accounts = accounts.get();
+        c.Now = [this] { return m_now; };
+        c.UserName = [this] { return m_userName; };
+        settlement = std::make_unique<SaleSettlement>(c);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        settlement.reset();
+        accounts.reset();
+        CashierCardLookUp::TearDown();
+    }
+    NoMirrorDownload mirror;
+    std::unique_ptr<Tdm_AccountMgr> accounts;
+};
+
+} // namespace
+
+TEST_F(CashierVoid, ACashBillIsSettledAndVoidedThroughTheWindow)
+{
+    SaleBillServices s = lookUpServices();
+    s.accounts = accounts.get();
+    openOver(s);
+    form->ItemFrame()->AddItem(wash);
+    QApplication::processEvents();
+    BillMultiPay &pay = form->PayModel();
+    ASSERT_TRUE(pay.TypeAmount(0, pay.GetShouldPayMoney()).posted);
+    int id = 0;
+    {
+        MessageService::Script settling;
+        form->mnuAccountClick();
+        id = form->BillID();
+        ASSERT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
+            << settling.texts().join('|').toStdString();
+    }
+
+    // Refused: no, then the administrator refuses.
+    MessageService::Script script;
+    script.answer(MessageService::Answer::No);
+    form->mnuBackOutClick();
+    EXPECT_TRUE(adminAsked.isEmpty());
+    adminAnswer = false;
+    script.answer(MessageService::Answer::Yes);
+    form->mnuBackOutClick();
+    EXPECT_EQ(adminAsked, QStringList{QStringLiteral("作废前台收银单据")}) << script.texts().join('|').toStdString();
+    EXPECT_EQ(cell(QStringLiteral("select intBackOut from Sale_Bill where intID=?"), {id}).toInt(), 0);
+
+    adminAnswer = true;
+    script.clear();
+    script.answer(MessageService::Answer::Yes);
+    form->mnuBackOutClick();
+    EXPECT_EQ(cell(QStringLiteral("select intBackOut from Sale_Bill where intID=?"), {id}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("单据作废成功！")));
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 0);
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
+    EXPECT_EQ(form->Pnl_BackOut->text(), QStringLiteral("作废"));
+    // Voided twice says so before asking anything.
+    script.clear();
+    form->mnuBackOutClick();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据已作废.")});
+}

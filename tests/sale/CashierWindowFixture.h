@@ -1,0 +1,161 @@
+#pragma once
+
+#include "EntryLinesFixture.h"
+#include "tests/testmain/TestText.h"
+
+#include "core/gui/MessageService.h"
+#include "sale/SaleSettings.h"
+#include "sale/SaleSettlement.h"
+#include "sale/ui/SaleBillServices.h"
+#include "sale/ui/TfrmSaleBill.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTest>
+
+#include <memory>
+
+namespace quellix::test {
+
+// The fields of a member card as the member service answers a look-up.
+inline void defineCardFields(MemTable &t)
+{
+    t.close();
+    t.clearFields();
+    for (const char *name : {"CardNO", "MemberCode", "MemberName", "Sex", "Tel", "MobilePhone", "CardTypeName", "ShopName",
+                             "StatusReason", "Remark", "MainImage"})
+        t.addField(QLatin1String(name), FieldType::String, 50);
+    for (const char *name : {"ID", "MemberID", "CardTypeID", "SaleType", "Status", "ShopID", "CardProperty",
+                             "ShopUnknownCardType", "Time", "Time2"})
+        t.addField(QLatin1String(name), FieldType::Integer);
+    for (const char *name : {"MoneySurplus", "Credit", "Balance", "Balance2", "JF", "JFRate", "Discount", "GainMoneyRote",
+                             "MoneyAccountBalance"})
+        t.addField(QLatin1String(name), FieldType::Float);
+    t.addField(QStringLiteral("LiftTerminateTime"), FieldType::DateTime);
+    t.open();
+}
+
+// The cashier window over the test shop: its services answer from what the
+// test puts here (run parameters, cards, the administrator's answer) and
+// record what the window asked (log lines, administrator rights).
+class CashierWindowTest : public EntryLinesTest
+{
+protected:
+    void SetUp() override
+    {
+        EntryLinesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SaleSettlement::Context c;
+        c.db = &db();
+        c.sale = m_sale.get();
+        c.stock = &m_stock;
+        c.lock = &m_sys->DBLock();
+        c.dao = m_dao.get();
+        c.Now = [this] { return m_now; };
+        c.UserName = [this] { return m_userName; };
+        c.Log = [this](const QString &line) { log << line; };
+        settlement = std::make_unique<SaleSettlement>(c);
+        // Saving does not go on to settle unless a test asks for it.
+        m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, false);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        settlement.reset();
+        EntryLinesTest::TearDown();
+    }
+
+    SaleBillServices services()
+    {
+        SaleBillServices s;
+        s.db = &db();
+        s.sale = m_sale.get();
+        s.dao = m_dao.get();
+        s.stock = &m_stock;
+        s.settlement = settlement.get();
+        s.RunParam = [this](const QString &name, const QString &defaultValue) { return params.value(name, defaultValue); };
+        s.Now = [this] { return m_now; };
+        s.BusinessDate = [this] { return m_now.date(); };
+        s.ShopID = [] { return 10001; };
+        s.UserID = [this] { return m_userId; };
+        s.UserName = [this] { return m_userName; };
+        s.MemberSetting = [this](int row) { return memberSettings.value(row, 0); };
+        s.HasRight = [this](const QString &right) { return rights.contains(right); };
+        s.AdminCheck = [this](const QString &right, QWidget *) {
+            adminAsked << right;
+            return adminAnswer;
+        };
+        s.Log = [this](const QString &text) { log << text; };
+        s.LoadCardByCardNO = [this](const QString &number, MemTable &out) {
+            defineCardFields(out);
+            for (const QVariantMap &c : cards) {
+                if (c.value(QStringLiteral("CardNO")).toString() != number)
+                    continue;
+                out.append();
+                for (auto it = c.begin(); it != c.end(); ++it)
+                    out.setValue(it.key(), it.value());
+                out.post();
+            }
+            out.first();
+        };
+        s.AskCardPassword = [this](int, int cardId, const std::function<bool(const QString &)> &check, QWidget *) {
+            passwordAsked << cardId;
+            return check(typedPassword);
+        };
+        s.CheckCardPassword = [this](int, const QString &password) { return password == QStringLiteral("111"); };
+        return s;
+    }
+
+    TfrmSaleBill &open(bool newStyle = true, int billId = 0)
+    {
+        form = std::make_unique<TfrmSaleBill>(services(), newStyle, billId);
+        form->resize(1024, 768);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        if (billId == 0)
+            EXPECT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
+        return *form;
+    }
+
+    // A money card of this shop with 500 on it.
+    void addCard(const QString &number, int id, int saleKind = 1, double discount = 0.9)
+    {
+        cards.append({{QStringLiteral("ID"), id},
+                      {QStringLiteral("CardNO"), number},
+                      {QStringLiteral("MemberID"), 40 + id},
+                      {QStringLiteral("MemberCode"), QStringLiteral("M%1").arg(id)},
+                      {QStringLiteral("MemberName"), QStringLiteral("会员%1").arg(id)},
+                      {QStringLiteral("Sex"), QStringLiteral("男")},
+                      {QStringLiteral("MobilePhone"), QStringLiteral("1390000000%1").arg(id)},
+                      {QStringLiteral("CardTypeID"), 3},
+                      {QStringLiteral("CardTypeName"), QStringLiteral("金卡")},
+                      {QStringLiteral("SaleType"), saleKind},
+                      {QStringLiteral("Status"), 0},
+                      {QStringLiteral("ShopID"), 10001},
+                      {QStringLiteral("ShopName"), QStringLiteral("本店")},
+                      {QStringLiteral("Balance"), 500.0},
+                      {QStringLiteral("Balance2"), 500.0},
+                      {QStringLiteral("MoneyAccountBalance"), 500.0},
+                      {QStringLiteral("Credit"), 0.0},
+                      {QStringLiteral("MoneySurplus"), 0.0},
+                      {QStringLiteral("Discount"), discount},
+                      {QStringLiteral("JFRate"), 5.0},
+                      {QStringLiteral("Time"), 0},
+                      {QStringLiteral("Time2"), 0}});
+    }
+
+    QHash<QString, QString> params;
+    QHash<int, int> memberSettings;
+    QStringList rights;
+    QStringList adminAsked;
+    bool adminAnswer = true;
+    QStringList log;
+    QList<QVariantMap> cards;
+    QList<int> passwordAsked;
+    QString typedPassword = QStringLiteral("111");
+    std::unique_ptr<SaleSettlement> settlement;
+    std::unique_ptr<TfrmSaleBill> form;
+};
+
+} // namespace quellix::test

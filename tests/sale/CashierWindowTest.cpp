@@ -1,0 +1,463 @@
+// The cashier window driven offscreen: its states under each command, the
+// guest kinds, card binding, the leave prompt and a cash bill settled.
+#include "CashierWindowFixture.h"
+
+#include "core/sys/DbConnection.h"
+#include "sale/SaleSettings.h"
+#include "shell/SysUserSecrets.h"
+#include "shell/query/TfQueryList.h"
+#include "sale/ui/TFram_SaleOldEntry.h"
+#include "sale/ui/Tfrm_SvrItemInput.h"
+#include "payment/ui/Tfrm_BillMultiPay.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+using Answer = MessageService::Answer;
+
+class CashierWindow : public CashierWindowTest
+{
+protected:
+    QString header(const char *field) { return m_sale->ADOQ_Bill().value(QLatin1String(field)).toString(); }
+    void addLine(int item)
+    {
+        form->ItemFrame()->AddItem(item);
+        QApplication::processEvents();
+    }
+    void payCash()
+    {
+        BillMultiPay &pay = form->PayModel();
+        const PayTyping typed = pay.TypeAmount(0, pay.GetShouldPayMoney());
+        ASSERT_TRUE(typed.posted) << typed.message.toStdString();
+    }
+    // Brings the window into a state: 1 opened, 3 saved, 2 edited (a card
+    // bound to a saved bill), 0 idle (a settled bill shown).
+    void reach(int state)
+    {
+        open();
+        if (state == TfrmSaleBill::Opened)
+            return;
+        addLine(wash);
+        MessageService::Script quiet;
+        ASSERT_TRUE(form->mnuSaveClick());
+        if (state == TfrmSaleBill::Edited) {
+            addCard(QStringLiteral("8001"), 1);
+            ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+        }
+        if (state == TfrmSaleBill::Idle) {
+            payCash();
+            form->mnuAccountClick();
+            ASSERT_EQ(header("intIsAccount"), QStringLiteral("1")) << quiet.texts().join('|').toStdString();
+        }
+        ASSERT_EQ(form->CashierState(), state) << quiet.texts().join('|').toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(CashierWindow, OpensANewBillAndASecondNewBillDoesNothing)
+{
+    open();
+    const QString code = header("vhrBillCode");
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(form->DBEh_BillCode->text(), code);
+    EXPECT_EQ(header("intBuyerType"), QStringLiteral("1"));
+    EXPECT_EQ(header("vhrBuyerName"), QStringLiteral("散客女"));
+    EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 开单=5")));
+    MessageService::Script script;
+    form->mnuNewClick();
+    EXPECT_TRUE(script.texts().isEmpty());
+    EXPECT_EQ(header("vhrBillCode"), code);
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
+}
+
+TEST_F(CashierWindow, GuestKindsFillTheBuyerWhetherPickedOrConfirmed)
+{
+    open();
+    struct Case
+    {
+        int kind;
+        QString code, name;
+    };
+    const Case cases[] = {{2, QStringLiteral("2"), QStringLiteral("散客男")},
+                          {4, QString(), QString()},
+                          {1, QStringLiteral("1"), QStringLiteral("散客女")}};
+    for (const Case &c : cases) {
+        form->BuyerTypeChosen(c.kind);
+        EXPECT_EQ(header("vhrBuyerCode"), c.code) << c.kind;
+        EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
+        EXPECT_EQ(form->vhrBuyerName->text(), c.name);
+        // The same through Enter on the box.
+        form->BuyerTypeChosen(3);
+        form->DBCBXEh_BuyerType->setCurrentIndex(c.kind - 1);
+        form->DBCBXEh_BuyerType->setFocus();
+        QTest::keyClick(form->DBCBXEh_BuyerType, Qt::Key_Return);
+        EXPECT_EQ(header("vhrBuyerName"), c.name) << c.kind;
+    }
+    // A walk-in man's lines take the men's discount.
+    m_sale->SetManDiscount(0.8);
+    form->BuyerTypeChosen(2);
+    EXPECT_DOUBLE_EQ(form->ItemFrame()->Lines().BillDiscount(), 0.8);
+}
+
+TEST_F(CashierWindow, StatesUnderEachCommand)
+{
+    struct Case
+    {
+        const char *name;
+        int from;
+        std::function<void(TfrmSaleBill &)> command;
+        QList<Answer> answers;
+        int to;
+        QString shown;   // a text that must have been shown, if any
+    };
+    const QList<Case> cases = {
+        {"new on opened", 1, &TfrmSaleBill::mnuNewClick, {}, 1, {}},
+        {"save opened", 1, [](TfrmSaleBill &f) { f.mnuSaveClick(); }, {}, 3, QStringLiteral("保存成功.单据号:")},
+        {"delete opened", 1, &TfrmSaleBill::mnuDelClick, {}, 0, QStringLiteral("单据删除成功.")},
+        {"leave opened, no", 1, &TfrmSaleBill::mnuLastClick, {Answer::No}, 0, QStringLiteral("是否保存当前单据[")},
+        {"leave opened, cancel", 1, &TfrmSaleBill::mnuLastClick, {Answer::Cancel}, 1, QStringLiteral("是否保存当前单据[")},
+        {"new on saved", 3, &TfrmSaleBill::mnuNewClick, {}, 1, {}},
+        {"last on saved", 3, &TfrmSaleBill::mnuLastClick, {}, 0, {}},
+        {"save edited", 2, [](TfrmSaleBill &f) { f.mnuSaveClick(); }, {}, 3, QStringLiteral("保存成功.单据号:")},
+        {"new on edited, cancel", 2, &TfrmSaleBill::mnuNewClick, {Answer::Cancel}, 2, {}},
+        {"new on edited, yes", 2, &TfrmSaleBill::mnuNewClick, {Answer::Yes}, 1, QStringLiteral("保存成功.单据号:")},
+        {"delete saved", 3, &TfrmSaleBill::mnuDelClick, {Answer::Yes}, 0, QStringLiteral("单据删除成功！")},
+        {"settle saved", 3, [this](TfrmSaleBill &f) { payCash(); f.mnuAccountClick(); }, {}, 0, {}},
+        {"save settled", 0, [](TfrmSaleBill &f) { f.mnuSaveClick(); }, {}, 0, {}},
+        {"settle settled", 0, &TfrmSaleBill::mnuAccountClick, {}, 0, QStringLiteral("此单据已经结算！")},
+        {"delete settled", 0, &TfrmSaleBill::mnuDelClick, {}, 0, QStringLiteral("不能删除,单据已结算.")},
+        {"add a line to a settled bill", 0, &TfrmSaleBill::mnuAddLineClick, {}, 0, QStringLiteral("单据已结算！")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cards.clear();
+        reach(c.from);
+        if (HasFatalFailure())
+            return;
+        MessageService::Script script;
+        for (Answer a : c.answers)
+            script.answer(a);
+        c.command(*form);
+        EXPECT_EQ(form->CashierState(), c.to) << script.texts().join('|').toStdString();
+        if (!c.shown.isEmpty()) {
+            bool found = false;
+            for (const QString &t : script.texts())
+                found = found || t.startsWith(c.shown);
+            EXPECT_TRUE(found) << script.texts().join('|').toStdString();
+        }
+        form.reset();
+    }
+}
+
+TEST_F(CashierWindow, ClosingAPendingBillAsksThroughTheRealBox)
+{
+    open();
+    addLine(wash);
+    QString asked;
+    onNextModal<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    form->close();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("是否保存当前单据[")));
+    EXPECT_TRUE(form->isVisible());
+    // "否" leaves without saving.
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
+}
+
+TEST_F(CashierWindow, BindsACardByNumberIntoTheBill)
+{
+    addCard(QStringLiteral("8001"), 1);
+    open();
+    addLine(wash);
+    MessageService::Script script;
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    EXPECT_EQ(header("intBuyerType"), QStringLiteral("3"));
+    EXPECT_EQ(header("vhrBuyerName"), QStringLiteral("会员1"));
+    EXPECT_EQ(header("vhrBuyerCardCode"), QStringLiteral("8001"));
+    EXPECT_EQ(header("intBuyerSex"), QStringLiteral("2"));
+    EXPECT_EQ(header("vhrBuyerTel"), QStringLiteral("13900000001"));
+    EXPECT_EQ(form->BoundCard().cardId, 1);
+    EXPECT_EQ(form->CardField(QStringLiteral("CardTypeName"))->text(), QStringLiteral("金卡"));
+    EXPECT_FALSE(form->chkOtherShop->isChecked());
+    // The card's discount is the lines' default; the money card pays first.
+    EXPECT_DOUBLE_EQ(form->ItemFrame()->Lines().BillDiscount(), 0.9);
+    EXPECT_EQ(form->PayModel().BoundCardKind(), 1);
+    EXPECT_TRUE(form->DBEh_MemberCardNO->text().isEmpty());
+
+    // An unknown number, a blocked card.
+    EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("9999"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("没有找到会员卡(9999)的相关信息.")));
+    addCard(QStringLiteral("8002"), 2);
+    cards.last()[QStringLiteral("Status")] = 1;
+    cards.last()[QStringLiteral("StatusReason")] = QStringLiteral("挂失");
+    EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("8002"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("该会员已经：挂失")));
+}
+
+TEST_F(CashierWindow, ACardOfAnotherShopIsMarkedAndExpiredCardsRefused)
+{
+    addCard(QStringLiteral("8001"), 1);
+    cards.last()[QStringLiteral("ShopID")] = 20002;
+    addCard(QStringLiteral("8003"), 3);
+    cards.last()[QStringLiteral("LiftTerminateTime")] = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    open();
+    MessageService::Script script;
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    EXPECT_TRUE(form->chkOtherShop->isChecked());
+    EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("8003"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("当前会员卡已过期，不能再继续使用")));
+    EXPECT_EQ(form->BoundCard().cardId, 0);
+    // With setting 622 an expired card is only warned about.
+    memberSettings[622] = 1;
+    EXPECT_TRUE(form->BindCardByNumber(QStringLiteral("8003"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("当前会员卡已经到期.")));
+}
+
+TEST_F(CashierWindow, APackageCardIsRefusedInTheOldStyle)
+{
+    addCard(QStringLiteral("8005"), 5, 3);
+    open(false);
+    MessageService::Script script;
+    EXPECT_FALSE(form->BindCardByNumber(QStringLiteral("8005"), false));
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("套餐卡请在前台收银新方式中使用.")));
+    EXPECT_EQ(form->BoundCard().cardId, 0);
+}
+
+TEST_F(CashierWindow, TheSharedCardPasswordNeedsItsHashAndARight)
+{
+    addCard(QStringLiteral("8001"), 1);
+    memberSettings[611] = 1;
+    QString shared;
+    open();
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    // Off by default: only the card's own password opens it.
+    typedPassword = QStringLiteral("8888");
+    EXPECT_FALSE(form->CheckCardPassword(false, 1));
+    form.reset();
+    // Set, but the user lacks the right: refused and logged.
+    SaleBillServices s = services();
+    const QString hash = SysUserSecrets::HashAnswer(QStringLiteral("8888"));
+    s.CommonPasswordHash = [hash] { return hash; };
+    form = std::make_unique<TfrmSaleBill>(s, true);
+    form->show();
+    ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    EXPECT_FALSE(form->CheckCardPassword(false, 1));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("卡公共密码被拒绝")));
+    rights << QStringLiteral("使用卡公共密码");
+    EXPECT_TRUE(form->CheckCardPassword(true, 1));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("使用卡公共密码：卡ID 1")));
+    EXPECT_FALSE(log.join('|').contains(QStringLiteral("8888")));
+    // Stamped: the same bill does not ask again.
+    const int asked = passwordAsked.size();
+    EXPECT_TRUE(form->CheckCardPassword(false, 1));
+    EXPECT_EQ(passwordAsked.size(), asked);
+}
+
+TEST_F(CashierWindow, ACashBillIsSettledEndToEnd)
+{
+    open();
+    addLine(wash);
+    addLine(shampoo);
+    payCash();
+    MessageService::Script script;
+    script.answer(Answer::No);
+    form->mnuAccountClick();
+    const int id = form->BillID();
+    ASSERT_GT(id, 0) << script.texts().join('|').toStdString();
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=?"), {id}), 2);
+    EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}), 1);
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
+    EXPECT_FALSE(form->IsEditable());
+    EXPECT_TRUE(form->pnl_IsAccount->isVisible());
+    EXPECT_EQ(form->pnl_IsAccount->text(), QStringLiteral("已结"));
+    EXPECT_TRUE(log.contains(QStringLiteral("26-01-31 10:00:00 收银结算=结束")));
+    // Settling twice says so.
+    script.clear();
+    form->mnuAccountClick();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("此单据已经结算！")});
+}
+
+TEST_F(CashierWindow, AnUnpaidBillIsNotSettled)
+{
+    open();
+    addLine(wash);
+    ASSERT_TRUE(form->PayModel().TypeAmount(0, 10).posted);
+    MessageService::Script script;
+    form->mnuAccountClick();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("账单应收款未结清!"))) << script.texts().join('|').toStdString();
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Saved);
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 0);
+}
+
+TEST_F(CashierWindow, ThePadStarSettlesAndIsNotTyped)
+{
+    open();
+    addLine(wash);
+    payCash();
+    form->vhrRemark->setFocus();
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
+    MessageService::Script script;
+    QTest::keyClick(form->vhrRemark, Qt::Key_Asterisk, Qt::KeypadModifier);
+    ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Idle; }))
+        << script.texts().join('|').toStdString();
+    EXPECT_FALSE(form->vhrRemark->text().contains(QLatin1Char('*')));
+}
+
+TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
+{
+    m_sale->SetFlag(SaleSettings::NeedVerifyAfterChangeARMoney, true);
+    open();
+    addLine(wash);
+    form->C_PreferentialMoney->setText(QStringLiteral("5"));
+    emit form->C_PreferentialMoney->editingFinished();
+    payCash();
+    adminAnswer = false;
+    MessageService::Script script;
+    form->mnuAccountClick();
+    EXPECT_EQ(adminAsked, QStringList{QStringLiteral("验证前台收银时修改折扣或优惠金额")});
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 0);
+    adminAnswer = true;
+    form->mnuAccountClick();
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+}
+
+TEST_F(CashierWindow, RenumberingIsARightNotAUserNumber)
+{
+    m_userId = 1;
+    open();
+    EXPECT_FALSE(form->Action(QStringLiteral("重新生成收银单据号"))->isVisible());
+    form.reset();
+    m_userId = 5;
+    rights << QStringLiteral("重新生成收银单据号");
+    open();
+    EXPECT_TRUE(form->Action(QStringLiteral("重新生成收银单据号"))->isVisible());
+}
+
+TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
+{
+    addCard(QStringLiteral("8001"), 1);
+    for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+        open();
+        form->resize(size);
+        MessageService::Script script;
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+        addLine(wash);
+        addLine(perm);
+        addLine(shampoo);
+        QApplication::processEvents();
+        // Every command button is whole inside the window.
+        for (QPushButton *b : {form->btnNew, form->btnSave, form->btnAccount, form->btnUnionBill}) {
+            const QRect r(b->mapTo(form.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(form->rect().contains(r)) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->text().toStdString();
+        }
+        EXPECT_LE(form->width(), size.width());
+        shot(*form, size.width() == 1024 ? "cashier_1024x768" : "cashier_1366x768");
+        form.reset();
+    }
+}
+
+TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
+{
+    open(false);
+    ASSERT_NE(form->OldEntryFrame(), nullptr);
+    EXPECT_EQ(form->ItemFrame(), nullptr);
+    EXPECT_TRUE(form->Action(QStringLiteral("选择服务员工(&E)"))->isVisible());
+    form->OldEntryFrame()->SetActivePage(SaleOldEntryLines::ServicePage);
+    form->OldEntryFrame()->ItemPicked(wash);
+    QApplication::processEvents();
+    MessageService::Script script;
+    script.answer(Answer::Ok);
+    ASSERT_TRUE(form->mnuSaveClick()) << script.texts().join('|').toStdString();
+    const int id = form->BillID();
+    EXPECT_GE(count(QStringLiteral("Sale_BillEntry"), QStringLiteral("intBillID=? and intItemID=?"), {id, wash}), 1);
+    payCash();
+    form->mnuAccountClick();
+    EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {id}).toInt(), 1)
+        << script.texts().join('|').toStdString();
+    // The item input dialog belongs to the new style.
+    script.clear();
+    form->mnuNewClick();
+    form->mnuItemInputClick();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("请使用新方式收银."))) << script.texts().join('|').toStdString();
+}
+
+TEST_F(CashierWindow, AHandTagSwipedFillsTheShownBillOrOpensItsOwn)
+{
+    insert(QStringLiteral("insert into RotateCards (vhrCode, vhrCardNo) values ('A01', 'T001')"), {});
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
+    MessageService::Script script;
+    form->CardSwiped(QStringLiteral("T001"));
+    EXPECT_EQ(header("vhrRotateCardsCode"), QStringLiteral("A01"));
+    ASSERT_TRUE(form->mnuSaveClick());
+    const int tagged = form->BillID();
+    // On another bill the tag brings its own open bill back.
+    form->mnuNewClick();
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
+    script.answer(Answer::No);
+    form->CardSwiped(QStringLiteral("T001"));
+    EXPECT_EQ(form->BillID(), tagged);
+    // A swipe while another window is active binds nothing.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitFor([&other] { return other.isActiveWindow(); }));
+    addCard(QStringLiteral("8001"), 1);
+    form->CardSwiped(QStringLiteral("8001"));
+    EXPECT_EQ(form->BoundCard().cardId, 0);
+}
+
+TEST_F(CashierWindow, F6InTheCardNumberBindsInsteadOfSettling)
+{
+    addCard(QStringLiteral("8001"), 1);
+    open();
+    addLine(wash);
+    form->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return form->isActiveWindow(); }));
+    MessageService::Script script;
+    form->DBEh_MemberCardNO->setFocus();
+    QTest::keyClicks(form->DBEh_MemberCardNO, QStringLiteral("8001"));
+    QTest::keyClick(form->DBEh_MemberCardNO, Qt::Key_F6);
+    ASSERT_TRUE(waitFor([this] { return form->BoundCard().cardId == 1; })) << script.texts().join('|').toStdString();
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Opened);
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
+}
+
+TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
+{
+    const int old = bill(QStringLiteral("000077"), QStringLiteral("5"));
+    open();
+    MessageService::Script script;
+    script.answer(Answer::No);
+    onNextModal<TfQueryList>([old](TfQueryList *list) {
+        ASSERT_TRUE(list->Data().locate(QStringLiteral("intID"), old));
+        list->OnView();
+    });
+    form->mnuFindClick();
+    EXPECT_EQ(form->BillID(), old);
+    EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
+    EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TLog.h"
+#include "platform/SimulatedReceiptPrinterPort.h"
+#include "sale/print/TDMBillPrint.h"
+#include "tests/testmain/TestText.h"
+#include "tests/testmain/UpgradedDatabase.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quellix::test {
+
+// A fresh home with the upgraded database, the printing service over it and
+// a receipt printer that keeps what it was sent; run parameters in memory.
+class BillPrintTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString failure = prepareProgramHome(*s_template, m_dir.path());
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ProgramHome::setOverride(m_dir.path());
+        m_sys = std::make_unique<TDMSys>();
+        m_print = makePrint();
+        m_print->LoadSettings();
+    }
+    void TearDown() override
+    {
+        m_print.reset();
+        const QString file = m_sys->ADOConnSQL().settings().databaseFile;
+        m_sys.reset();
+        DbConnection::dropForCurrentThread(file);
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    std::unique_ptr<TDMBillPrint> makePrint()
+    {
+        TDMBillPrint::Context c;
+        c.GetRunParam = [this](const QString &name, const QString &defaultValue) { return m_runParams.value(name, defaultValue); };
+        c.SetRunParam = [this](const QString &name, const QString &, const QString &value) { m_runParams.insert(name, value); };
+        c.PayModeName = [](int mode) { return mode == 22 ? u("支付宝") : QString(); };
+        return std::make_unique<TDMBillPrint>(db(), m_sys->SystemProfile(), m_port, std::move(c));
+    }
+
+    DbConnection &db() { return m_sys->ADOConnSQL(); }
+    int insert(const QString &sql, const QVariantList &values)
+    {
+        db().exec(sql, values);
+        return int(db().lastInsertId());
+    }
+    void setProfile(int id, const QString &category, const QString &key, const QString &value)
+    {
+        m_sys->SystemProfile().SetValue(id, category, key, value);
+    }
+    QString pdfText(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QStringLiteral("pdftotext failed: ") + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    int pdfPages(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        if (!p.waitForFinished(60000))
+            return -1;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
+        return at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    }
+    QString pdfPath(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".pdf"); }
+    // Prints the bill with the service's current settings and reads it back.
+    QString receiptText(int billId, const QString &name = QStringLiteral("receipt"))
+    {
+        m_print->PrintSaleReceiptToPdf(billId, pdfPath(name));
+        return pdfText(pdfPath(name));
+    }
+    static void expectRaises(const std::function<void()> &work, const QString &message)
+    {
+        try {
+            work();
+            ADD_FAILURE() << "no exception, expected " << message.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+
+    static inline TemplateDatabase *s_template = nullptr;
+    QTemporaryDir m_dir;
+    QHash<QString, QString> m_runParams;
+    SimulatedReceiptPrinterPort m_port;
+    std::unique_ptr<TDMSys> m_sys;
+    std::unique_ptr<TDMBillPrint> m_print;
+};
+
+} // namespace quellix::test

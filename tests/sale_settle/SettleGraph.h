@@ -1,0 +1,225 @@
+#pragma once
+
+// The modules a cashier settlement runs through, built over one database
+// file and one card-account client: the stock, the sale data module, the
+// upload queue, the payment with the card hooks and the settlement. The test
+// and the helper process it kills build the same graph.
+#include "chain_accounts/IMirrorTableDownload.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/IDaoCommon.h"
+#include "data_access/IUploadQueue.h"
+#include "data_access/Tdm_DAO.h"
+#include "payment/BillMultiPay.h"
+#include "payment/CardAccountHooks.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "sale/ISaleStock.h"
+#include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
+#include "stock/TDM_Material.h"
+#include "upload/UpLoadData.h"
+
+#include <functional>
+#include <memory>
+
+namespace quellix::test {
+
+inline QDateTime settleNow()
+{
+    return {QDate(2026, 12, 14), QTime(10, 0)};
+}
+
+class SettleCommon : public IDaoCommon
+{
+public:
+    QDateTime GetNow() override { return settleNow(); }
+    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
+    int GetCurrentOptPersID() override { return 7; }
+    int GetCurrentStationID() override { return 3; }
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    const MemTable &PayModeExtra() override { return m_payModes; }
+    void LogText(const QString &text) override { logged << text; }
+    QStringList logged;
+
+private:
+    MemTable m_payModes;
+};
+
+class SettleUploads : public IUploadQueue
+{
+public:
+    void Enqueue(const QString &, const QString &, int, int, bool) override {}
+};
+
+class SettleMirror : public IMirrorTableDownload
+{
+public:
+    void DownloadTableSet(int) override {}
+};
+
+// The real stock, which can be told to fail after it wrote its bills.
+class SettleStock : public ISaleStock
+{
+public:
+    explicit SettleStock(TDM_Material &material) : m_material(material) {}
+    bool BookSaleBill(int billId, const QString &billGuid) override
+    {
+        const bool booked = m_material.BookSaleBill(billId, billGuid);
+        if (failBooking)
+            throw Exception(QStringLiteral("结算失败,出库未完成!"));
+        return booked;
+    }
+    bool HasEnoughStock(int billKind, int productId, double quantity) override
+    {
+        return m_material.HasEnoughStock(billKind, productId, quantity);
+    }
+    bool RevokeBillsByOPKey(const QString &billCode) override { return m_material.RevokeBillsByOPKey(billCode); }
+    bool failBooking = false;
+
+private:
+    TDM_Material &m_material;
+};
+
+// The numbers a code rule hands out: one above the highest in use.
+inline QString nextSettleCode(DbConnection &db, const QString &maxCodeSql)
+{
+    const QString max = db.scalar(maxCodeSql).toString();
+    return QStringLiteral("%1").arg(max.right(6).toInt() + 1, 6, 10, QLatin1Char('0'));
+}
+
+struct SettleGraph
+{
+    // Points the bound card earns per 100 of money paid.
+    static constexpr double kPointsPer100 = 10;
+
+    SettleGraph(DbConnection &connection, Tdm_RemoteSvr &remote) : db(connection), profile(connection)
+    {
+        dao = std::make_unique<Tdm_DAO>(db, common);
+        dao->SetUploadQueue(uploads);
+        accounts = std::make_unique<Tdm_AccountMgr>(remote, *dao, mirror);
+        TDM_Material::Context m;
+        m.Now = [this] {
+            if (OnStockClock)
+                OnStockClock();
+            return settleNow();
+        };
+        m.UserID = [] { return 7; };
+        m.UserName = [] { return QStringLiteral("收银员"); };
+        m.ShopName = [] { return QStringLiteral("一号店"); };
+        m.MakeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
+        material = std::make_unique<TDM_Material>(db, profile, std::move(m));
+        material->LoadSettings();
+        stock = std::make_unique<SettleStock>(*material);
+        upload = std::make_unique<UpLoadData>(db.settings(), uploads);
+        TDM_Sale::Context s;
+        s.Now = [this] {
+            if (OnSaleClock)
+                OnSaleClock();
+            return settleNow();
+        };
+        s.UserID = [] { return 7; };
+        s.UserName = [] { return QStringLiteral("收银员"); };
+        s.ShopID = [] { return 12; };
+        s.StationID = [] { return 3; };
+        s.MakeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
+        s.AddBackCalcTask = [this](int type, int, const QDateTime &, const QDateTime &) {
+            if (OnRecalc)
+                OnRecalc();
+            recalcs << type;
+        };
+        sale = std::make_unique<TDM_Sale>(db, profile, lock, *dao, *stock, *upload, std::move(s));
+        sale->LoadSettings();
+        SaleSettlement::Context c;
+        c.db = &db;
+        c.sale = sale.get();
+        c.stock = stock.get();
+        c.lock = &lock;
+        c.dao = dao.get();
+        c.accounts = accounts.get();
+        c.Now = [] { return settleNow(); };
+        c.UserName = [] { return QStringLiteral("收银员"); };
+        c.Log = [this](const QString &line) {
+            logged << line;
+            if (OnSettleLog)
+                OnSettleLog(line);
+        };
+        settlement = std::make_unique<SaleSettlement>(std::move(c));
+        pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
+        CardAccountHooks::Settings points;
+        points.pointsRatio = [this](int card) { return card == boundCard ? kPointsPer100 : 0.0; };
+        CardAccountHooks::Connect(*pay, *accounts, points);
+        // Line by line: each card effect is a booking of its own, the
+        // harder case for a settlement cut short.
+        pay->OnBatchCardPay = nullptr;
+        pay->OnBatchCardPayCancel = nullptr;
+        pay->OnGetCardInfo = [](int card) {
+            QString info;
+            Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("C%1").arg(card));
+            Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), QStringLiteral("10000"));
+            return info;
+        };
+        settlement->JournalBookings(*pay);
+        pay->totals().shouldPayQuantity = 1;
+        pay->totals().centRate = 1;
+    }
+
+    // A bill of `cardMoney` from the money card and `cash` in cash.
+    void mixedPayment(int card, double cardMoney, double cash)
+    {
+        boundCard = card;
+        pay->SetMoneyCard(card);
+        pay->ResetLines();
+        pay->totals().shouldPayMoney = cardMoney + cash;
+        const int money = pay->AddLine(pmMoneyCard);
+        pay->SetLineMoneyCard(money, card, false);
+        if (!pay->TypeAmount(money, cardMoney).posted)
+            throw Exception(QStringLiteral("card line refused"));
+        const int cashLine = pay->AddLine(pmCash);
+        if (!pay->TypeAmount(cashLine, cash).posted)
+            throw Exception(QStringLiteral("cash line refused"));
+        if (!pay->IsFullyPaid())
+            throw Exception(QStringLiteral("not fully paid"));
+    }
+    SaleSettlement::ApplyPayments apply()
+    {
+        BillMultiPay *p = pay.get();
+        return [p](int id, const QString &code, bool reverse) { p->ApplyPayments(id, code, reverse); };
+    }
+
+    DbConnection &db;
+    TDM_Model_BasicData_SystemProfile profile;
+    SettleCommon common;
+    SettleUploads uploads;
+    SettleMirror mirror;
+    DbLock lock{[this](const QString &line) {
+        if (OnLockLog)
+            OnLockLog(line);
+    }};
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<Tdm_AccountMgr> accounts;
+    std::unique_ptr<TDM_Material> material;
+    std::unique_ptr<SettleStock> stock;
+    std::unique_ptr<UpLoadData> upload;
+    std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<SaleSettlement> settlement;
+    std::unique_ptr<BillMultiPay> pay;
+    int boundCard = 0;
+    QStringList logged;
+    QList<int> recalcs;
+    // Where a test (or the helper) steps in: the stock's clock (read while it
+    // books), the sale module's clock (read when it marks the bill settled)
+    // and the recalculation queue (after the commit).
+    std::function<void()> OnStockClock;
+    std::function<void()> OnSaleClock;
+    std::function<void()> OnRecalc;
+    // Every acquire and release of the database lock, with its tag, and
+    // every line the settlement logs.
+    std::function<void(const QString &line)> OnLockLog;
+    std::function<void(const QString &line)> OnSettleLog;
+};
+
+} // namespace quellix::test

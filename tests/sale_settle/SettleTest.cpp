@@ -1,0 +1,145 @@
+// Settling and voiding a bill paid by a money card and cash, against the
+// stand-in server's card ledger and the shop's real stock: what the server,
+// the stock and the bill hold afterwards, also when a step fails.
+#include "SettleFixture.h"
+
+namespace quellix::test {
+namespace {
+
+TEST_F(SettleTest, SettledThenVoidedMixedCardBillLeavesCardStockAndBillAsBefore)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+
+    EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(payRows(), 2);
+    // 60 from the card; the card earns 10 points per 100 of the bill.
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+    EXPECT_EQ(saleOutBills(), 1);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock - 2);
+    EXPECT_EQ(count(QStringLiteral("UpLoadData"), QStringLiteral("vhrDataName='Sale_Bill' and intDataID=?"), {billId}), 1);
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_TRUE(graph->settlement->TakeWarnings().isEmpty());
+
+    graph->settlement->VoidBill(ref(), graph->apply());
+    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 0);
+    EXPECT_EQ(cardOnServer(), before);
+    EXPECT_EQ(saleOutBills(), 0);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+// Each step of the settlement failing in turn: the stock after it wrote its
+// bills, the server refusing the first booking (the card's money) or the
+// second (the points the money earns), and the local settled mark. Every
+// case leaves the card, the stock and the bill as they were.
+struct FailingStep
+{
+    const char *name;
+    std::function<void(SettleTest &, SettleGraph &, StandInServer &, DbConnection &)> arrange;
+    const char *cause;
+};
+
+class SettleFailure : public SettleTest, public ::testing::WithParamInterface<FailingStep>
+{
+};
+
+TEST_P(SettleFailure, LeavesCardStockAndBillAsBefore)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    GetParam().arrange(*this, *graph, server(), *m_db);
+
+    const QString message = raised([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(u(GetParam().cause))) << message.toStdString();
+    EXPECT_FALSE(settled());
+    EXPECT_EQ(payRows(), 0);
+    EXPECT_EQ(cardOnServer(), before);
+    EXPECT_EQ(count(QStringLiteral("Material_Bill"), QStringLiteral("intBillType=2")), 0);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+    EXPECT_EQ(journalRows(), 0);
+
+    // Once the fault is gone the same bill settles.
+    server().clearScripts();
+    m_db->exec(QStringLiteral("drop trigger if exists refuse_settled_mark"));
+    graph->stock->failBooking = false;
+    EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    EXPECT_EQ(cardOnServer(), (QList<double>{before[0] - 60, before[1] + 10}));
+}
+
+const FailingStep kFailingSteps[] = {
+    {"Stock", [](SettleTest &, SettleGraph &g, StandInServer &, DbConnection &) { g.stock->failBooking = true; },
+     "出库未完成"},
+    {"FirstBooking",
+     [](SettleTest &, SettleGraph &, StandInServer &s, DbConnection &) {
+         s.script(QStringLiteral("Member_AccountConsume"), ScriptedAnswer::fault(QStringLiteral("服务器忙"), 0));
+     },
+     "服务器忙"},
+    {"SecondBooking",
+     [](SettleTest &, SettleGraph &, StandInServer &s, DbConnection &) {
+         s.script(QStringLiteral("CardCent_GenerateAddCentDetail"), ScriptedAnswer::fault(QStringLiteral("服务器忙"), 0));
+     },
+     "服务器忙"},
+    {"LocalWrite",
+     [](SettleTest &, SettleGraph &, StandInServer &, DbConnection &db) {
+         db.exec(QStringLiteral("create trigger refuse_settled_mark before update of intIsAccount on Sale_Bill"
+                                " begin select raise(abort, 'disk I/O error'); end"));
+     },
+     "账单设置已结失败"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, SettleFailure, ::testing::ValuesIn(kFailingSteps),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The stock of a settled bill that cannot be given back stops the void
+// before any payment is reversed.
+TEST_F(SettleTest, VoidThatCannotGiveBackTheStockKeepsThePayment)
+{
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    const QList<double> settledCard = cardOnServer();
+    m_db->exec(QStringLiteral("create trigger refuse_stock_back before update of intBackOut on Material_Bill"
+                              " begin select raise(abort, 'locked'); end"));
+
+    const QString message = raised([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    EXPECT_TRUE(message.startsWith(u("产品作废失败！"))) << message.toStdString();
+    EXPECT_TRUE(settled());
+    EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 2);
+    EXPECT_EQ(cardOnServer(), settledCard);
+    EXPECT_EQ(saleOutBills(), 1);
+}
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// The pay rows cannot be removed after the server gave the payment back:
+// the bill stays settled with its payment and stock (nothing local changes),
+// and what the server gave back is kept for the administrator.
+TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
+{
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    m_db->exec(QStringLiteral("create trigger refuse_pay_delete before delete on Sale_BillPayDetails"
+                              " begin select raise(abort, 'disk I/O error'); end"));
+
+    const QString message = raised([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    EXPECT_TRUE(message.contains(u("已退回本单的 3 笔"))) << message.toStdString();
+    EXPECT_TRUE(settled());
+    EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 2);
+    EXPECT_EQ(saleOutBills(), 1);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=?"), {ref().billCode}), 3);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+} // namespace
+} // namespace quellix::test

@@ -1,0 +1,114 @@
+// Settles one bill (60 from money card <card>, 40 in cash) against the
+// stand-in server at <url> and kills itself (SIGKILL, nothing cleaned up) at
+// the named step, as a power cut or a killed program would stop it:
+//   book1  right after the first card booking came back,
+//   book2  right after the second,
+//   mark     while the bill is being marked settled (the transaction open),
+//   listing  when the upload listing takes the database lock,
+//   queued   after the upload was listed, while its recalculation is queued,
+//   settled  at the settlement's last log line, after the commit,
+//   inflight half a second into the first booking's call (the server is
+//            told to answer it late).
+//   sale_settle_helper <database> <url> <card> <bill> <step>
+#include "SettleGraph.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+[[noreturn]] void die()
+{
+    ::kill(::getpid(), SIGKILL);
+    std::abort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: sale_settle_helper <database> <url> <card> <bill> <step>\n");
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int card = QByteArray(argv[3]).toInt();
+    const int billId = QByteArray(argv[4]).toInt();
+    const QByteArray step(argv[5]);
+
+    Tdm_RemoteSvr remote;
+    remote.SetThreadStartPauseMSec(0);
+    remote.SetConnectTimeoutMSec(3000);
+    remote.SetReceiveTimeoutMSec(5000);
+    remote.SetShutdownWaitMSec(300);
+    remote.SetAutoUpdateSvrURL(false);
+    remote.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("密码pw"));
+    remote.SetVersionNumber(QStringLiteral("1.0.0.1234"));
+    remote.SetCanSelfStopWait(false);
+    remote.SetCallTimeoutMSec(8000);
+    remote.Start(QStringLiteral("12"), 10, 60, QString(), QString::fromLocal8Bit(argv[2]), QString(), QString(), QString(), 1234);
+    remote.SetHeartbeatIntervalMSec(20);
+    if (!QTest::qWaitFor([&] { return remote.MainSvrCanAccess(); }, 30000)) {
+        std::fprintf(stderr, "the stand-in server cannot be reached\n");
+        return 3;
+    }
+    remote.SetHeartbeatIntervalMSec(60000);
+
+    DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
+    SettleGraph graph(db, remote);
+    graph.mixedPayment(card, 60, 40);
+    // The kill comes after the journaling hooks have seen the booking come
+    // back, as the real cut would: between two statements of this process.
+    int booked = 0;
+    const int killAfter = step == "book1" ? 1 : step == "book2" ? 2 : 0;
+    const auto counted = [&](int id) {
+        if (id > 0 && ++booked == killAfter)
+            die();
+        return id;
+    };
+    auto money = graph.pay->OnPayByMoneyCard;
+    graph.pay->OnPayByMoneyCard = [&, money](bool trial, int c, double m, double &real) {
+        if (!trial && step == "inflight")
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                die();
+            }).detach();
+        return trial ? money(trial, c, m, real) : counted(money(trial, c, m, real));
+    };
+    auto points = graph.pay->OnAddPayPoints;
+    graph.pay->OnAddPayPoints = [&, points](bool trial, int mode, int c, double m, double real, double &p) {
+        return trial ? points(trial, mode, c, m, real, p) : counted(points(trial, mode, c, m, real, p));
+    };
+    if (step == "mark")
+        graph.OnSaleClock = die;
+    if (step == "queued")
+        graph.OnRecalc = die;
+    if (step == "listing")
+        graph.OnLockLog = [](const QString &line) {
+            if (line.contains(QStringLiteral("准备账单数据上传")))
+                die();
+        };
+    if (step == "settled")
+        graph.OnSettleLog = [](const QString &line) {
+            if (line == QStringLiteral("收银结算=9B"))
+                die();
+        };
+
+    QSqlQuery q = db.query(QStringLiteral("select vhrBillCode, uGUID from Sale_Bill where intID=?"), {billId});
+    q.next();
+    const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
+    q = QSqlQuery();
+    const bool settled = graph.settlement->SettleCore(ref, graph.apply());
+    std::printf(settled ? "settled\n" : "not settled\n");
+    return 0;
+}
