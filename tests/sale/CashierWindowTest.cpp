@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -452,10 +453,20 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
     open();
     MessageService::Script script;
     script.answer(Answer::No);
-    onNextModal<TfQueryList>([old](TfQueryList *list) {
-        ASSERT_TRUE(list->Data().locate(QStringLiteral("intID"), old));
-        list->OnView();
+    // The list runs its query once it is shown; the bill is chosen after.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, old] {
+        auto *list = qobject_cast<TfQueryList *>(QApplication::activeModalWidget());
+        if (!list || !list->IsOpen())
+            return;
+        poll.stop();
+        if (list->Data().locate(QStringLiteral("intID"), old))
+            list->OnView();
+        else
+            list->reject();
     });
+    poll.start();
     form->mnuFindClick();
     EXPECT_EQ(form->BillID(), old);
     EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
