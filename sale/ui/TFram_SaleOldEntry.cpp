@@ -220,9 +220,10 @@ void TFram_SaleOldEntry::buildGrid(int page)
     for (int c = 0; c < lines.fieldCount(); ++c)
         grid->setColumnHidden(c, !lines.field(c).visible);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->horizontalHeader()->setDefaultSectionSize(72);
-    grid->setColumnWidth(0, 180);
-    grid->setColumnWidth(employees, 150);
+    // Every shown column fits the cashier's grid area on a 1024-wide screen.
+    grid->horizontalHeader()->setDefaultSectionSize(58);
+    grid->setColumnWidth(0, 150);
+    grid->setColumnWidth(employees, 120);
     grid->installEventFilter(this);
     box->addWidget(grid, 1);
     m_footers[page] = new QLabel(tab);
