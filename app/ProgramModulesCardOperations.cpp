@@ -9,6 +9,7 @@
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
 #include "commission/ui/CardOperateGainSplit.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
@@ -61,6 +62,13 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.Now = [s] { return s->GetNow(); };
     ops.gifts.UserID = [s] { return s->User().ID().toInt(); };
     ops.gifts.UserName = [s] { return s->User().Name(); };
+    // Points the server took for a gift whose exchange could not be kept
+    // here go back to the card.
+    ops.gifts.CancelCentDeduct = [this](int detailId) {
+        if (!accountMgr)
+            throw NotYetProvided();
+        accountMgr->DescCentCancel(detailId);
+    };
 
     // The printing service is published by start-up; look it up at print time.
     TDM_Member *dm = member.get();
