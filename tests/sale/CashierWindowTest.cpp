@@ -497,9 +497,11 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
     s.VisualCardCleanHead = [] { return true; };
     s.VisualCardReadCardNO = [] { return QStringLiteral("8001"); };
     form = std::make_unique<TfrmSaleBill>(s, true);
+    form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
     ASSERT_FALSE(form->btnVisualCard->isHidden());
+    shot(*form, "cashier_visual_card");
     QMenu *menu = form->btnVisualCard->menu();
     ASSERT_NE(menu, nullptr);
     QStringList captions;
