@@ -223,7 +223,11 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     // Prints at once: the window itself asks after settling; a printer
     // failure is told by the offer.
     s.PrintVisualCard = [visual](int billId, QWidget *parent) {
-        VisualCardSettlePrint::Offer(&visual(), VisualCardSettlePrint::PrintAtOnce, billId, parent);
+        // The offer passes over a printer that did not open; the cashier
+        // asked for a print, so he is told.
+        TDM_VisualCard &printer = visual();
+        printer.CheckDeviceUsable();
+        VisualCardSettlePrint::Offer(&printer, VisualCardSettlePrint::PrintAtOnce, billId, parent);
     };
     s.settlement = p->settlement.get();
     s.notices = p->saleNotices.get();

@@ -685,12 +685,15 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     EXPECT_TRUE(bool(modules.memberForms->ShowExtraRecords));
     ASSERT_NE(modules.visualCard, nullptr);
     EXPECT_FALSE(s.VisualCardEnabled());
-    // A printer that is not set up refuses with its own text.
-    try {
-        s.VisualCardIn();
-        ADD_FAILURE() << "no printer answered";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("设备不能使用"));
+    // A printer that is not set up refuses with its own text, printing too.
+    const std::function<void()> uses[] = {[&s] { s.VisualCardIn(); }, [&s] { s.PrintVisualCard(7, nullptr); }};
+    for (const auto &use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "no printer answered";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("设备不能使用"));
+        }
     }
     modules.Shutdown();
 }
