@@ -1,6 +1,7 @@
 #include "CashierModules.h"
 
 #include "ProgramModules.h"
+#include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
 #include "cards/ui/TfrmMemberCardSel.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -10,6 +11,8 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "devices/TDM_VisualCard.h"
+#include "devices/ui/VisualCardSettlePrint.h"
 #include "items/TDM_BaseData.h"
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
@@ -145,6 +148,13 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
         return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
     };
+    // The reader and its events are made after the cashier's services: look
+    // them up when the button is pressed.
+    s.FingerprintMember = [p](QWidget *parent) {
+        if (!p->shellServices.fingerprint || !p->memberEnroll)
+            throw NotYetProvided();
+        return Tfm_EnrollSearch::SearchByFingerprint(*p->shellServices.fingerprint, *p->memberEnroll, 3, parent);
+    };
     s.EnrollEnabled = [p] { return p->sys->GetEnrollEnabled(); };
     s.CanUseEnroll = [p] { return p->sys->CanUseEnroll(); };
     s.ChooseMemberCard = [p](int memberId, int &count, QWidget *parent) {
@@ -162,11 +172,26 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
             throw NotYetProvided();
         return TfrmMemberList::SelectMemberID(*p->memberForms, parent);
     };
+    s.PickItem = [p](int kind, QWidget *parent) {
+        if (!p->pickItem)
+            throw NotYetProvided();
+        return p->pickItem(kind, parent);
+    };
     s.IsItemNotForSale = [p](int itemId) { return p->baseData && p->baseData->IsItemNotForSale(itemId); };
     s.ShowCardInfo = [p](int cardId, int saleType, QWidget *parent) {
         if (!p->memberForms)
             throw NotYetProvided();
         TfrmMemberCardInfo::ExecuteNew(*p->memberForms, cardId, 0, saleType, 0, false, QString(), parent);
+    };
+    s.ShowCardAccountHistory = [p](int cardId, QWidget *parent) {
+        if (!p->showCardAccountHistory)
+            throw NotYetProvided();
+        p->showCardAccountHistory(cardId, parent);
+    };
+    s.ShowMemberExtraRecords = [p](int memberId, QWidget *parent) {
+        if (!p->memberForms || !p->memberForms->ShowExtraRecords)
+            throw NotYetProvided();
+        p->memberForms->ShowExtraRecords(memberId, parent);
     };
     s.ShowSaleLog = [p](const QString &cardNo, const QString &name, QWidget *parent) {
         if (!p->memberForms)
@@ -181,6 +206,28 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     s.CardSpecifyPay = [](int cardId, bool &usePurchasePrice, bool newStyle, int priceCate, const QStringList &lines,
                           QWidget *parent) {
         return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
+    };
+    // The visual-card printer is made after the cashier's services: each
+    // command finds it when pressed.
+    const auto visual = [p]() -> TDM_VisualCard & {
+        if (!p->visualCard)
+            throw NotYetProvided();
+        return *p->visualCard;
+    };
+    s.VisualCardEnabled = [p] { return p->visualCard && p->visualCard->Device() != 0; };
+    s.VisualCardReadCardNO = [visual] { return visual().ReadCardNO(); };
+    s.VisualCardIn = [visual] { return visual().CardIn(); };
+    s.VisualCardOut = [visual] { return visual().CardOut(); };
+    s.VisualCardErase = [visual] { return visual().EraseCard(); };
+    s.VisualCardCleanHead = [visual] { return visual().CleanHead(); };
+    // Prints at once: the window itself asks after settling; a printer
+    // failure is told by the offer.
+    s.PrintVisualCard = [visual](int billId, QWidget *parent) {
+        // The offer passes over a printer that did not open; the cashier
+        // asked for a print, so he is told.
+        TDM_VisualCard &printer = visual();
+        printer.CheckDeviceUsable();
+        VisualCardSettlePrint::Offer(&printer, VisualCardSettlePrint::PrintAtOnce, billId, parent);
     };
     s.settlement = p->settlement.get();
     s.notices = p->saleNotices.get();

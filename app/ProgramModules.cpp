@@ -43,6 +43,7 @@
 #include "shell/desk/IUserEnrollment.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
+#include "items/ui/TfrmProductItemList.h"
 #include "members/TDM_Member.h"
 #include "MirrorSemiOfflineControl.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -253,6 +254,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
     ItemsForms::Register(*systemWin, items);
+    pickItem = [items](int kind, QWidget *parent) {
+        int itemId = 0;
+        TfrmProductItemList::PickItem(items, kind == 2 ? 1 : 0, itemId, parent);
+        return itemId;
+    };
 
     // 13. The three remote wait dialogs: the one a queued typed call waits
     //     behind (the remote module's wait interface), the one for a generic
@@ -452,9 +458,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             return reply;
         };
         history.Today = [s] { return s->GetBusinessDate(); };
-        list.ShowAccountHistory = [history](int cardId, QWidget *parent) {
+        showCardAccountHistory = [history](int cardId, QWidget *parent) {
             TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
         };
+        list.ShowAccountHistory = showCardAccountHistory;
         list.CallWaiting = [c = remoteCall.get()](const QString &verb, const QString &params, const QString &waitText,
                                                   QDomDocument &reply, QString &errorText) {
             return c->CallWaiting(verb, params, waitText, reply, errorText);

@@ -4,7 +4,10 @@
 #include "shell/ShellServices.h"
 #include "shell/settings/RuntimeParamServices.h"
 
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace quellix {
 
@@ -155,6 +158,11 @@ public:
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
+    // The item picker and the card-account history over the services their
+    // own folders were registered with; the cashier opens the same windows.
+    // kind 1 service items, 2 products; the item id, 0 none.
+    std::function<int(int kind, QWidget *parent)> pickItem;
+    std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;

@@ -8,10 +8,11 @@ namespace quellix {
 
 bool VisualCardSettlePrint::Offer(TDM_VisualCard *visual, int mode, int billId, QWidget *parent)
 {
-    if (!visual || !visual->DeviceUsable() || mode == DoNotPrint || billId <= 0)
+    // Only the two known modes print; any other value means none.
+    if (!visual || !visual->DeviceUsable() || (mode != Ask && mode != PrintAtOnce) || billId <= 0)
         return false;
-    if (mode != PrintAtOnce
-        && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), MessageService::hintCaption(),
+    if (mode == Ask
+        && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
                                     MessageService::Buttons::YesNo, parent)
                != MessageService::Answer::Yes)
         return false;

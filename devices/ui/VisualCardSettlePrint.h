@@ -8,7 +8,7 @@ class TDM_VisualCard;
 
 // What the cashier does with the visual card once a sale bill is settled,
 // by the sale setting "前台收银结算后,可视卡打印方式": 0 asks, 1 prints at
-// once, 2 does not print.
+// once, any other value does not print.
 class VisualCardSettlePrint
 {
 public:

@@ -104,9 +104,17 @@ struct SaleBillServices
     std::function<void(const QString &cardCode, const QString &buyerName, QWidget *parent)> ShowSaleLog;
     // The local file of a member picture (downloaded when needed).
     std::function<QString(const QString &imageName)> MemberImageFile;
-    std::function<QString()> VisualCardReadCardNO;
 
-    // ---- devices and printing -------------------------------------------------------
+    // ---- the visual-card printer ----------------------------------------------------
+    // Whether the shop set up a visual-card printer; false: its commands are hidden.
+    std::function<bool()> VisualCardEnabled;
+    // The number on the card in the printer; a printer that cannot be used raises.
+    std::function<QString()> VisualCardReadCardNO;
+    // Card in, card out, erase, clean head: false when the printer refused.
+    std::function<bool()> VisualCardIn;
+    std::function<bool()> VisualCardOut;
+    std::function<bool()> VisualCardErase;
+    std::function<bool()> VisualCardCleanHead;
     // Prints the bill on the visual card; none: the command is hidden.
     std::function<void(int billId, QWidget *parent)> PrintVisualCard;
 

@@ -215,13 +215,29 @@ void TfrmSaleBill::buildLayout()
     Btn_QRCode = new QPushButton(QStringLiteral("二维码"), pnl_Middle);
     Btn_QRCode->setToolTip(CashierQRCode::ButtonHint());
     btnMemberEnroll = new QPushButton(QStringLiteral("指纹"), pnl_Middle);
+    btnVisualCard = new QPushButton(QStringLiteral("可视卡"), pnl_Middle);
+    {
+        auto *menu = new QMenu(btnVisualCard);
+        connect(menu->addAction(QStringLiteral("读卡(磁卡)")), &QAction::triggered, this,
+                &TfrmSaleBill::mnuVisualCardReadClick);
+        const std::pair<QString, std::function<bool()> SaleBillServices::*> commands[] = {
+            {QStringLiteral("进卡"), &SaleBillServices::VisualCardIn},
+            {QStringLiteral("出卡"), &SaleBillServices::VisualCardOut},
+            {QStringLiteral("擦除卡"), &SaleBillServices::VisualCardErase},
+            {QStringLiteral("清洗设备"), &SaleBillServices::VisualCardCleanHead},
+        };
+        for (const auto &[caption, slot] : commands)
+            connect(menu->addAction(caption), &QAction::triggered, this,
+                    [this, slot] { visualCardCommand(m_s.*slot); });
+        btnVisualCard->setMenu(menu);
+    }
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), pnl_Middle);
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
     DBEh_AddCode = new QLineEdit(pnl_Middle);
     DBEh_AddCode->setMaxLength(50);
     auto *cardRow = new QHBoxLayout;
     cardRow->addWidget(DBEh_MemberCardNO, 1);
-    for (QPushButton *b : {btnSwipe, btnFindMember, btnMemberEnroll, Btn_QRCode, Btn_IDCard})
+    for (QPushButton *b : {btnSwipe, btnFindMember, btnMemberEnroll, btnVisualCard, Btn_QRCode, Btn_IDCard})
         cardRow->addWidget(b);
     grid->addWidget(label(QStringLiteral("顾客类型")), row, 0);
     grid->addWidget(DBCBXEh_BuyerType, row, 1);
@@ -592,7 +608,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(print, QStringLiteral("打印(&P)"), &TfrmSaleBill::mnuPrintClick);
     addCommand(print, QStringLiteral("开单打印"), &TfrmSaleBill::mnuPrintClick);
     m_visualCardPrintAction = addCommand(print, QStringLiteral("可视卡打印"), &TfrmSaleBill::mnuVisualCardPrintClick);
-    m_visualCardPrintAction->setVisible(bool(m_s.PrintVisualCard));
+    m_visualCardPrintAction->setVisible(bool(m_s.PrintVisualCard) && visualCardEnabled());
 }
 
 void TfrmSaleBill::buildToolbar()
@@ -686,6 +702,7 @@ void TfrmSaleBill::readOptions()
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
     btnMemberEnroll->setVisible(m_s.EnrollEnabled && m_s.EnrollEnabled());
     btnMemberEnroll->setEnabled(m_s.CanUseEnroll && m_s.CanUseEnroll());
+    btnVisualCard->setVisible(visualCardEnabled());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
     DBComboBoxEh_RotateCardsCode->addItem(QStringLiteral("未设置"), QString());

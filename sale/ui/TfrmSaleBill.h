@@ -93,6 +93,10 @@ public:
     void mnuPrintClick();
     void mnuPreviewClick();
     void mnuVisualCardPrintClick();
+    // The visual-card pop-up: the number read is bound like a swipe; the
+    // printer's other commands tell a refusal.
+    void mnuVisualCardReadClick();
+    void visualCardCommand(const std::function<bool()> &command);
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
     void Btn_IDCardClick();
@@ -160,6 +164,7 @@ public:
     QPushButton *btnFindMember = nullptr;
     QPushButton *Btn_QRCode = nullptr;
     QPushButton *btnMemberEnroll = nullptr;
+    QPushButton *btnVisualCard = nullptr;
     QPushButton *Btn_IDCard = nullptr;
     QPushButton *Btn_AllBillAlipay = nullptr;
     QPushButton *Btn_AllBillWeiXin = nullptr;
@@ -206,6 +211,7 @@ private:
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
+    bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
     bool systemFlag(int row) const;
     int memberSetting(int row) const;
     // card binding

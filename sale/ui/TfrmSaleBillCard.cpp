@@ -448,6 +448,29 @@ void TfrmSaleBill::mnuSelectMemberClick()
     });
 }
 
+void TfrmSaleBill::mnuVisualCardReadClick()
+{
+    guarded([&] {
+        if (!m_s.VisualCardReadCardNO)
+            throw NotYetProvided();
+        const QString number = m_s.VisualCardReadCardNO();
+        if (number.isEmpty())
+            return;
+        DBEh_MemberCardNO->setText(number);
+        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+    });
+}
+
+void TfrmSaleBill::visualCardCommand(const std::function<bool()> &command)
+{
+    guarded([&] {
+        if (!command)
+            throw NotYetProvided();
+        if (!command())
+            showError(QStringLiteral("操作失败"));
+    });
+}
+
 void TfrmSaleBill::mnuCardInfoClick()
 {
     if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {

@@ -1,6 +1,7 @@
 // The program's module graph over a fresh home: created in order, wired to
 // each other and to the shell, the heartbeats reaching a stand-in server,
 // and a shutdown that stops the remote threads before anything they use.
+#include "app/CashierModules.h"
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "core/sys/DbConnection.h"
@@ -48,6 +49,7 @@
 #include "../testmain/FormDriving.h"
 #include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
 #include "members/TMemberController.h"
+#include "members/ui/MemberFormServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -650,6 +652,49 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
     EXPECT_FALSE(modules.cardIssueForms->Settings().AmountsMayDiffer);
     EXPECT_EQ(modules.cardIssueForms->DefCardEmpGainType(), 1);
+    modules.Shutdown();
+}
+
+// The cashier's item picker, fingerprint search, card-account history,
+// member records and visual-card printer are filled by start-up, and each
+// reaches the window its own folder built. Without a printer set up the
+// visual-card commands stay hidden.
+TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardSlots)
+{
+    createModules();
+    const SaleBillServices s = MakeSaleBillServices(modules);
+    const std::pair<const char *, bool> cashierSlots[] = {
+        {"PickItem", bool(s.PickItem)},
+        {"FingerprintMember", bool(s.FingerprintMember)},
+        {"ShowCardAccountHistory", bool(s.ShowCardAccountHistory)},
+        {"ShowMemberExtraRecords", bool(s.ShowMemberExtraRecords)},
+        {"VisualCardEnabled", bool(s.VisualCardEnabled)},
+        {"VisualCardReadCardNO", bool(s.VisualCardReadCardNO)},
+        {"VisualCardIn", bool(s.VisualCardIn)},
+        {"VisualCardOut", bool(s.VisualCardOut)},
+        {"VisualCardErase", bool(s.VisualCardErase)},
+        {"VisualCardCleanHead", bool(s.VisualCardCleanHead)},
+        {"PrintVisualCard", bool(s.PrintVisualCard)},
+    };
+    for (const auto &[name, filled] : cashierSlots)
+        EXPECT_TRUE(filled) << name;
+    // What the slots open is there, so none of them answers "not provided".
+    EXPECT_TRUE(bool(modules.pickItem));
+    EXPECT_TRUE(bool(modules.showCardAccountHistory));
+    ASSERT_NE(modules.memberForms, nullptr);
+    EXPECT_TRUE(bool(modules.memberForms->ShowExtraRecords));
+    ASSERT_NE(modules.visualCard, nullptr);
+    EXPECT_FALSE(s.VisualCardEnabled());
+    // A printer that is not set up refuses with its own text, printing too.
+    const std::function<void()> uses[] = {[&s] { s.VisualCardIn(); }, [&s] { s.PrintVisualCard(7, nullptr); }};
+    for (const auto &use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "no printer answered";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("设备不能使用"));
+        }
+    }
     modules.Shutdown();
 }
 

@@ -207,6 +207,7 @@ TEST_F(VisualCardEditors, SettledBillGoesOntoTheCardByTheCashiersPrintMode)
         {VisualCardSettlePrint::Ask, MessageService::Answer::Yes, true, question},
         {VisualCardSettlePrint::PrintAtOnce, MessageService::Answer::No, true, {}},
         {VisualCardSettlePrint::DoNotPrint, MessageService::Answer::Yes, false, {}},
+        {3, MessageService::Answer::Yes, false, {}},
     };
     for (const Case &c : cases) {
         QFile::remove(card->FaceFile());

@@ -3,6 +3,7 @@
 #include "CashierWindowFixture.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
 #include "shell/SysUserSecrets.h"
 #include "shell/query/TfQueryList.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -472,3 +474,63 @@ TEST_F(CashierWindow, FindOpensTheBillChosenInTheList)
     EXPECT_EQ(form->DBEh_BillCode->text(), QStringLiteral("000077"));
     EXPECT_EQ(form->CashierState(), TfrmSaleBill::Idle);
 }
+
+// The visual-card pop-up is there only with the printer set up. A command
+// the printer refuses is told through the real box, one that raises shows
+// its text, and the number read from the card binds it like a swipe.
+TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
+{
+    open();
+    EXPECT_TRUE(form->btnVisualCard->isHidden());
+    EXPECT_FALSE(form->Action(QStringLiteral("可视卡打印"))->isVisible());
+    form.reset();
+
+    addCard(QStringLiteral("8001"), 1);
+    SaleBillServices s = services();
+    int cardIns = 0;
+    s.VisualCardEnabled = [] { return true; };
+    s.VisualCardIn = [&cardIns] {
+        ++cardIns;
+        return false;
+    };
+    s.VisualCardOut = []() -> bool { throw Exception(QStringLiteral("设备不能使用")); };
+    s.VisualCardCleanHead = [] { return true; };
+    s.VisualCardReadCardNO = [] { return QStringLiteral("8001"); };
+    form = std::make_unique<TfrmSaleBill>(s, true);
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
+    ASSERT_FALSE(form->btnVisualCard->isHidden());
+    shot(*form, "cashier_visual_card");
+    QMenu *menu = form->btnVisualCard->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({QStringLiteral("读卡(磁卡)"), QStringLiteral("进卡"), QStringLiteral("出卡"),
+                                     QStringLiteral("擦除卡"), QStringLiteral("清洗设备")}));
+    const auto command = [menu](const QString &caption) {
+        for (QAction *a : menu->actions())
+            if (a->text() == caption)
+                a->trigger();
+    };
+
+    QString told;
+    onNextModal<QMessageBox>([&told](QMessageBox *box) {
+        told = box->text();
+        box->buttons().first()->click();
+    });
+    command(QStringLiteral("进卡"));
+    EXPECT_EQ(cardIns, 1);
+    EXPECT_EQ(told, QStringLiteral("操作失败"));
+
+    MessageService::Script script;
+    command(QStringLiteral("出卡"));
+    command(QStringLiteral("擦除卡"));
+    command(QStringLiteral("清洗设备"));
+    EXPECT_EQ(script.texts(), QStringList({QStringLiteral("设备不能使用"), QStringLiteral("功能尚未提供")}));
+    command(QStringLiteral("读卡(磁卡)"));
+    EXPECT_EQ(header("vhrBuyerCardCode"), QStringLiteral("8001"));
+    EXPECT_EQ(form->BoundCard().cardId, 1);
+}
+
