@@ -469,10 +469,15 @@ void Tfrm_SvrItemInput::buildLayout()
     m_kindTabs->setShape(QTabBar::RoundedSouth);
     m_kindTabs->addTab(QStringLiteral("1.服务项目"));
     m_kindTabs->addTab(QStringLiteral("2.产品销售"));
+    // Both kinds must stay in sight on a narrow screen: a tab behind scroll
+    // arrows is a tab the cashier never finds.
+    m_kindTabs->setUsesScrollButtons(false);
+    m_kindTabs->setElideMode(Qt::ElideNone);
+    m_kindTabs->setExpanding(false);
     foot->addWidget(m_kindTabs);
     m_billChooser = new QComboBox(left);
     m_billChooser->setObjectName(QStringLiteral("ComboBox_ItemBill"));
-    m_billChooser->setMinimumWidth(130);
+    m_billChooser->setMinimumWidth(110);
     foot->addWidget(m_billChooser);
     m_noteButton = new QPushButton(left);
     m_noteButton->setObjectName(QStringLiteral("btnNote"));
