@@ -5,6 +5,7 @@
 // same payments on the ledger, so the server's work is the same; the ratio
 // shows what building the request and reading the answers back costs.
 #include "BenchDatabase.h"
+#include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/data/MemTable.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -155,15 +155,7 @@ int main(int argc, char **argv)
     {
         Tdm_RemoteSvr svr;
         g_svr = &svr;
-        svr.SetThreadStartPauseMSec(0);
-        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
-        svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
-        svr.SetHeartbeatIntervalMSec(20);
-        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
-            QThread::msleep(10);
-        svr.SetHeartbeatIntervalMSec(600000);
-        svr.Login(Tdm_RemoteSvr::MainServer);
+        bench::StartBenchRemote(svr, loopback.baseUrl());
         svr.SetCanSelfStopWait(false);
         Tdm_AccountMgr mgr(svr, dao, mirror);
         // The shop confirms card operations itself: the same bill may be

@@ -4,12 +4,12 @@
 // stack: the ratios, by wall time and by the client's CPU time, show what the
 // call engine, the SOAP layer and reading the result document cost on top of
 // the transport. The queued form adds its worker thread and client per call.
+#include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "server/ShopSession.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -79,15 +79,7 @@ int main(int argc, char **argv)
     {
         Tdm_RemoteSvr svr;
         g_svr = &svr;
-        svr.SetThreadStartPauseMSec(0);
-        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
-        svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
-        svr.SetHeartbeatIntervalMSec(20);
-        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
-            QThread::msleep(10);
-        svr.SetHeartbeatIntervalMSec(600000);
-        svr.Login(Tdm_RemoteSvr::MainServer);
+        bench::StartBenchRemote(svr, loopback.baseUrl());
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;

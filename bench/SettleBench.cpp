@@ -7,6 +7,7 @@
 // bare transaction writing the same rows with prepared statements. Target:
 // 2x the floor or better.
 #include "BenchDatabase.h"
+#include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "server/ShopSession.h"
 #include "tests/sale_settle/SettleGraph.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -160,15 +160,7 @@ int main(int argc, char **argv)
     {
         Tdm_RemoteSvr svr;
         g_svr = &svr;
-        svr.SetThreadStartPauseMSec(0);
-        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
-        svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
-        svr.SetHeartbeatIntervalMSec(20);
-        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
-            QThread::msleep(10);
-        svr.SetHeartbeatIntervalMSec(600000);
-        svr.Login(Tdm_RemoteSvr::MainServer);
+        bench::StartBenchRemote(svr, loopback.baseUrl());
         svr.SetCanSelfStopWait(false);
         g_card = svr.InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"B0001\"/>"
                                                       "<MemberID Value=\"0\"/><CardTypeID Value=\"0\"/></Row></Rows></Data>"),

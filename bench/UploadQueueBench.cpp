@@ -5,6 +5,7 @@
 // query, document, marking, feed-back and upload handler cost on top.
 #include "BenchDatabase.h"
 #include "core/sys/DbLock.h"
+#include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "server/ShopSession.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -119,15 +119,7 @@ int main(int argc, char **argv)
     {
         Tdm_RemoteSvr svr;
         g_svr = &svr;
-        svr.SetThreadStartPauseMSec(0);
-        svr.SetWebAccount(QStringLiteral("shop1"), QStringLiteral("pw"));
-        svr.SetAutoUpdateSvrURL(false);
-        svr.Start(QStringLiteral("12"), 10, 60, QString(), loopback.baseUrl(), QString(), QString(), QString(), 1);
-        svr.SetHeartbeatIntervalMSec(20);
-        for (int i = 0; i < 500 && !svr.MainSvrCanAccess(); ++i)
-            QThread::msleep(10);
-        svr.SetHeartbeatIntervalMSec(600000);
-        svr.Login(Tdm_RemoteSvr::MainServer);
+        bench::StartBenchRemote(svr, loopback.baseUrl());
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))
             return 1;

@@ -1,5 +1,7 @@
 #include "TfrmInputMemberCardSafe.h"
 
+#include "core/gui/MessageService.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -17,6 +19,16 @@ bool TfrmInputMemberCardSafe::Execute(QString &code, QWidget *parent)
         return false;
     code = box.textValue();
     return true;
+}
+
+bool TfrmInputMemberCardSafe::ExecuteForCard(const QString &cardNo, QString &code, QWidget *parent,
+                                             const std::function<bool(QString &code)> &ask)
+{
+    if (cardNo.trimmed().isEmpty()) {
+        MessageService::information(QStringLiteral("请输入会员卡卡号！"), MessageService::hintCaption(), parent);
+        return false;
+    }
+    return ask ? ask(code) : Execute(code, parent);
 }
 
 } // namespace quellix

@@ -770,12 +770,8 @@ void TfrmMemberCardManage::btnCheckCardNOClick()
 
 void TfrmMemberCardManage::btnForgotClick()
 {
-    if (m_cardNo->text().trimmed().isEmpty()) {
-        MessageService::information(QStringLiteral("请输入会员卡卡号！"), MessageService::hintCaption(), this);
-        return;
-    }
     QString code;
-    if (!TfrmInputMemberCardSafe::Execute(code, this))
+    if (!TfrmInputMemberCardSafe::ExecuteForCard(m_cardNo->text(), code, this))
         return;
     const P::Outcome o = m_rules->CheckSafeKey(m_cardNo->text(), code, m_password->text());
     showCard();

@@ -181,12 +181,8 @@ void TfrmMemberCardPSW_WS::btnOKClick()
 
 void TfrmMemberCardPSW_WS::btnForgotClick()
 {
-    if (DBEh_OldCardNO->text().trimmed().isEmpty()) {
-        MessageService::information(QStringLiteral("请输入会员卡卡号！"), MessageService::hintCaption(), this);
-        return;
-    }
     QString code;
-    if (!AskSafeKey(code))
+    if (!TfrmInputMemberCardSafe::ExecuteForCard(DBEh_OldCardNO->text(), code, this, AskSafeKey))
         return;
     try {
         const CardPasswordChange::Outcome o = m_rules->Forgot(DBEh_OldCardNO->text(), code);

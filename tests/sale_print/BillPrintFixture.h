@@ -25,23 +25,13 @@ namespace quellix::test {
 
 // A fresh home with the upgraded database, the printing service over it and
 // a receipt printer that keeps what it was sent; run parameters in memory.
-class BillPrintTest : public ::testing::Test
+class BillPrintTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString failure = prepareProgramHome(*s_template, m_dir.path());
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(openProgramHome(m_dir.path()));
         m_sys = std::make_unique<TDMSys>();
         m_print = makePrint();
         m_print->LoadSettings();
@@ -110,7 +100,6 @@ protected:
         }
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QHash<QString, QString> m_runParams;
     SimulatedReceiptPrinterPort m_port;

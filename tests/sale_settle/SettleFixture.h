@@ -17,22 +17,13 @@ namespace quellix::test {
 // Shop 12's database (made by the joined upgrade script) with one product in
 // stock and one saved bill, the settlement graph over it, and a logged-in
 // stand-in server whose card ledger holds member M's money card A.
-class SettleTest : public ::testing::Test
+class SettleTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(s_template->failure().isEmpty()) << s_template->failure().toStdString();
         m_file = m_dir.path() + QStringLiteral("/QuellixDB.db");
-        ASSERT_TRUE(s_template->copyTo(m_file));
+        ASSERT_TRUE(copyTemplateTo(m_file));
         m_db = &DbConnection::forCurrentThread(DbSettings{m_file, 5000});
         m_remote = std::make_unique<CallModule>();
         graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr);
@@ -187,7 +178,6 @@ protected:
         return QStringLiteral("<nothing raised>");
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     DbConnection *m_db = nullptr;

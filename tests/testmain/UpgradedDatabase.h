@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/data/Tvx_DataBaseUpgradeTools.h"
+#include "core/tools/ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace quellix::test {
 
@@ -68,6 +71,42 @@ inline QString prepareProgramHome(const TemplateDatabase &database, const QStrin
         return QStringLiteral("cannot copy the upgrade script into ") + home;
     return QString();
 }
+
+// A test suite over one template database made once for the suite; each
+// test takes a fresh copy of it, as a bare file or as a whole program home.
+class TemplateDatabaseTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
+    static void TearDownTestSuite()
+    {
+        delete s_template;
+        s_template = nullptr;
+    }
+
+protected:
+    // A fresh copy of the template database at `file`.
+    static ::testing::AssertionResult copyTemplateTo(const QString &file)
+    {
+        if (!s_template->failure().isEmpty())
+            return ::testing::AssertionFailure() << s_template->failure().toStdString();
+        if (!s_template->copyTo(file))
+            return ::testing::AssertionFailure() << "cannot copy the template database to " << file.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // Makes `home` a program home over a fresh copy and points the program
+    // at it.
+    static ::testing::AssertionResult openProgramHome(const QString &home)
+    {
+        const QString failure = prepareProgramHome(*s_template, home);
+        if (!failure.isEmpty())
+            return ::testing::AssertionFailure() << failure.toStdString();
+        ProgramHome::setOverride(home);
+        return ::testing::AssertionSuccess();
+    }
+
+    static inline TemplateDatabase *s_template = nullptr;
+};
 #endif
 
 } // namespace quellix::test
