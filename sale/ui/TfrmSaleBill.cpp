@@ -1153,6 +1153,21 @@ bool TfrmSaleBill::saveLines(const QString &failure)
     }
 }
 
+// The header's card and, in the new style, the entry frame's totals, as
+// every save of the bill hands them to the data layer.
+TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
+{
+    TDM_Sale::SaveInput input;
+    input.cardId = m_card.cardId;
+    input.cardTypeId = m_card.cardTypeId;
+    input.cardBandCate = m_bindSource;
+    if (frm_SvrItemInput1) {
+        input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
+        input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
+    }
+    return input;
+}
+
 bool TfrmSaleBill::mnuSaveClick()
 {
     focusNextChild();
@@ -1169,15 +1184,7 @@ bool TfrmSaleBill::mnuSaveClick()
             m_busy = false;
             return false;
         }
-        TDM_Sale::SaveInput input;
-        input.cardId = m_card.cardId;
-        input.cardTypeId = m_card.cardTypeId;
-        input.cardBandCate = m_bindSource;
-        if (frm_SvrItemInput1) {
-            input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
-            input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
-        }
-        if (!m_sale.SaveBill(input)) {
+        if (!m_sale.SaveBill(saveInput())) {
             m_busy = false;
             return false;
         }
@@ -1563,13 +1570,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         if (!readOnly) {
             if (!ValidateBill())
                 return;
-            TDM_Sale::SaveInput input;
-            input.cardId = m_card.cardId;
-            input.cardTypeId = m_card.cardTypeId;
-            input.cardBandCate = m_bindSource;
-            input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
-            input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
-            m_sale.SaveBill(input);
+            m_sale.SaveBill(saveInput());
             m_billId = m_sale.CurrentBillID();
             if (!saveLines(QStringLiteral("保存消费明细出错：")))
                 return;

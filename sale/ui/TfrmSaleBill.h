@@ -4,6 +4,7 @@
 #include "payment/BillMultiPay.h"
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
 #include "sale/ui/SaleBillServices.h"
 
 #include <QDialog>
@@ -208,6 +209,7 @@ private:
     // Runs a command's work; its failure is shown and the bill stays as it was.
     void guarded(const std::function<void()> &work);
     void log(const QString &step);
+    TDM_Sale::SaveInput saveInput() const;
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;

@@ -119,15 +119,7 @@ bool TfrmSaleBill::settleChecks()
     if (!ValidateBill())
         return false;
     log(QStringLiteral("收银结算=4"));
-    TDM_Sale::SaveInput input;
-    input.cardId = m_card.cardId;
-    input.cardTypeId = m_card.cardTypeId;
-    input.cardBandCate = m_bindSource;
-    if (frm_SvrItemInput1) {
-        input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
-        input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
-    }
-    if (!m_sale.SaveBill(input)) {
+    if (!m_sale.SaveBill(saveInput())) {
         showError(QStringLiteral("此单据提交失败!"));
         return false;
     }
