@@ -192,8 +192,9 @@ void Tdm_RemoteSvr::RunQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &r
             }
         }
     }
+    // The worker keeps its network manager for the next call; it frees it
+    // when it ends.
     DeliverQueuedCall(record);
-    SoapTransport::releaseForCurrentThread();
 }
 
 void Tdm_RemoteSvr::DeliverQueuedCall(const std::shared_ptr<TAsynBlockCallRecord> &record)
