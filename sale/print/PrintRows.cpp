@@ -30,4 +30,12 @@ QString PrintRows::Quantity(double value)
     return text;
 }
 
+QString PrintRows::DateText(const QVariant &stored)
+{
+    QString text = stored.toString();
+    if (text.endsWith(QStringLiteral(" 00:00:00")))
+        text.chop(9);
+    return text;
+}
+
 } // namespace quellix

@@ -143,13 +143,6 @@ const QHash<QString, QString> &builtInTemplates()
 
 } // namespace
 
-QStringList ReceiptTemplates::Names()
-{
-    QStringList names = builtInTemplates().keys();
-    names.sort();
-    return names;
-}
-
 QStringList ReceiptTemplates::StockBillNames()
 {
     return {QStringLiteral("frxrprt_BuyIn"),        QStringLiteral("frxrprt_BuyerIn"),       QStringLiteral("frxrprt_SaleOut"),
@@ -158,11 +151,6 @@ QStringList ReceiptTemplates::StockBillNames()
             QStringLiteral("frxrprt_UseOut_58"),    QStringLiteral("frxrprt_SaleOut_58"),    QStringLiteral("frxrprt_AllotIn_2214"),
             QStringLiteral("frxrprt_AllotOut_2214"), QStringLiteral("frxrprt_BuyerIn_58"),   QStringLiteral("frxrprt_UseOut_2214"),
             QStringLiteral("frxrprt_SaleOut_2214")};
-}
-
-QString ReceiptTemplates::BuiltIn(const QString &name)
-{
-    return builtInTemplates().value(name);
 }
 
 QString ReceiptTemplates::FolderPath()
@@ -181,7 +169,7 @@ QString ReceiptTemplates::Load(const QString &name)
             throw Exception(QStringLiteral("单据格式无法读取：") + own.fileName() + QLatin1Char(' ') + own.errorString());
         return QString::fromUtf8(own.readAll());
     }
-    return BuiltIn(name);
+    return builtInTemplates().value(name);
 }
 
 } // namespace quellix

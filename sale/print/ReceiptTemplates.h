@@ -12,8 +12,6 @@ class ReceiptTemplates
 {
 public:
     ReceiptTemplates() = delete;
-    static QStringList Names();
-    static QString BuiltIn(const QString &name);
     // The stock bills' templates, which read one Material_Bill row.
     static QStringList StockBillNames();
     // The shop's file when there is one, else the built-in text; raises

@@ -32,6 +32,26 @@ bool isVisibleRow(const ProfileSetting &s)
     return false;
 }
 
+// A setter writes its row and holds what the next run's LoadSettings will
+// read back, so an emptied text row holds its default at once.
+void writeHeld(TDM_Model_BasicData_SystemProfile &profile, const ProfileSetting &s, double value, double &held)
+{
+    P::WriteReal(profile, s, value);
+    held = value;
+}
+
+void writeHeld(TDM_Model_BasicData_SystemProfile &profile, const ProfileSetting &s, int value, int &held)
+{
+    P::WriteInt(profile, s, value);
+    held = value;
+}
+
+void writeHeld(TDM_Model_BasicData_SystemProfile &profile, const ProfileSetting &s, const QString &text, QString &held)
+{
+    P::WriteText(profile, s, text);
+    held = P::ReadText(profile, s);
+}
+
 } // namespace
 
 TDMBillPrint::TDMBillPrint(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ReceiptPrinterPort &port, Context context)
@@ -89,70 +109,58 @@ void TDMBillPrint::LoadSettings()
 
 void TDMBillPrint::SetSaleBill_Width(double cm)
 {
-    P::WriteReal(m_profile, S::SaleBill_Width, cm);
-    m_width = cm;
+    writeHeld(m_profile, S::SaleBill_Width, cm, m_width);
 }
 
 void TDMBillPrint::SetSaleBill_TopMargin(double cm)
 {
-    P::WriteReal(m_profile, S::SaleBill_TopMargin, cm);
-    m_top = cm;
+    writeHeld(m_profile, S::SaleBill_TopMargin, cm, m_top);
 }
 
 void TDMBillPrint::SetSaleBill_BottomMargin(double cm)
 {
-    P::WriteReal(m_profile, S::SaleBill_BottomMargin, cm);
-    m_bottom = cm;
+    writeHeld(m_profile, S::SaleBill_BottomMargin, cm, m_bottom);
 }
 
 void TDMBillPrint::SetSaleBill_LeftMargin(double cm)
 {
-    P::WriteReal(m_profile, S::SaleBill_LeftMargin, cm);
-    m_left = cm;
+    writeHeld(m_profile, S::SaleBill_LeftMargin, cm, m_left);
 }
 
 void TDMBillPrint::SetSaleBill_RightMargin(double cm)
 {
-    P::WriteReal(m_profile, S::SaleBill_RightMargin, cm);
-    m_right = cm;
+    writeHeld(m_profile, S::SaleBill_RightMargin, cm, m_right);
 }
 
 void TDMBillPrint::SetSaleBill_NullRow(int rows)
 {
-    P::WriteInt(m_profile, S::SaleBill_NullRow, rows);
-    m_nullRow = rows;
+    writeHeld(m_profile, S::SaleBill_NullRow, rows, m_nullRow);
 }
 
 void TDMBillPrint::SetSaleBill_DefaultPrintFMT(int format)
 {
     // No choice made in the list stores the first 58 mm format.
-    const int stored = format < 0 ? Format58One : format;
-    P::WriteInt(m_profile, S::SaleBill_DefaultPrintFMT, stored);
-    m_format = stored;
+    writeHeld(m_profile, S::SaleBill_DefaultPrintFMT, format < 0 ? int(Format58One) : format, m_format);
 }
 
 void TDMBillPrint::SetPrintSaleAssignerStr(const QString &text)
 {
-    P::WriteText(m_profile, S::PrintSaleAssignerStr, text);
-    m_assignerStr = text;
+    writeHeld(m_profile, S::PrintSaleAssignerStr, text, m_assignerStr);
 }
 
 void TDMBillPrint::SetPrintSaleFooterText(const QString &text)
 {
-    P::WriteText(m_profile, S::PrintSaleFooterText, text);
-    m_footer = P::ReadText(m_profile, S::PrintSaleFooterText);
+    writeHeld(m_profile, S::PrintSaleFooterText, text, m_footer);
 }
 
 void TDMBillPrint::SetOpenCashdrawerCommand(const QString &text)
 {
-    P::WriteText(m_profile, S::OpenCashdrawerCommand, text);
-    m_drawerCommand = P::ReadText(m_profile, S::OpenCashdrawerCommand);
+    writeHeld(m_profile, S::OpenCashdrawerCommand, text, m_drawerCommand);
 }
 
 void TDMBillPrint::SetPrintSaleEmployeeTitle(const QString &text)
 {
-    P::WriteText(m_profile, S::PrintSaleEmployeeTitle, text);
-    m_employeeTitle = text;
+    writeHeld(m_profile, S::PrintSaleEmployeeTitle, text, m_employeeTitle);
 }
 
 bool TDMBillPrint::GetVisible(const ProfileSetting &s) const

@@ -235,11 +235,7 @@ void TDMBillPrint::PaintSaleReceipt(int billId, QPagedPaintDevice *device, int c
         v.insert(QStringLiteral("余额标题"), QStringLiteral("卡余额:"));
         v.insert(QStringLiteral("余额"), money.toDouble());
     }
-    // The bill date carries no time of day worth printing.
-    QString filled = v.value(QStringLiteral("制单时间")).toString();
-    if (filled.endsWith(QStringLiteral(" 00:00:00")))
-        filled.chop(9);
-    v.insert(QStringLiteral("制单时间"), filled);
+    v.insert(QStringLiteral("制单时间"), PrintRows::DateText(v.value(QStringLiteral("制单时间"))));
 
     // The extra pay modes print under their own names.
     QList<QVariantMap> extras;

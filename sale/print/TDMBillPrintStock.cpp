@@ -57,10 +57,7 @@ void TDMBillPrint::PrintStockBill(const QString &templateName, int billId, QPage
     v.insert(QStringLiteral("单位名称"),
              m_db.scalar(QStringLiteral("select vhrName from UseCompany order by intID limit 1"), {}, QString()).toString());
     v.insert(QStringLiteral("单据标题"), QStringLiteral("库房单据"));
-    QString date = v.value(QStringLiteral("dtmBillDate")).toString();
-    if (date.endsWith(QStringLiteral(" 00:00:00")))
-        date.chop(9);
-    v.insert(QStringLiteral("单据日期"), date);
+    v.insert(QStringLiteral("单据日期"), PrintRows::DateText(v.value(QStringLiteral("dtmBillDate"))));
     QList<QVariantMap> lines =
         PrintRows::Read(m_db, QStringLiteral("select * from Material_BillEntry where intBillID=? order by intID"), {billId});
     double amount = 0, total = 0;
