@@ -647,6 +647,21 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     return id;
 }
 
+// A booking of listed items answers no detail id: the list itself is what a
+// later start takes back.
+template <class Call>
+void SaleSettlement::journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call)
+{
+    const qint64 row = journal().intent(m_journalId, kind, payMode, card, 0, items.join(QLatin1Char('\n')));
+    try {
+        call();
+    } catch (...) {
+        journal().forget(row);
+        throw;
+    }
+    journal().booked(row, 1, items.join(QLatin1Char('\n')));
+}
+
 void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
 {
     if (m_journalId > 0)
@@ -689,31 +704,15 @@ void SaleSettlement::JournalBookings(BillMultiPay &pay)
         };
     if (auto prior = pay.OnBatchCardPay)
         pay.OnBatchCardPay = [this, prior](bool trial, QStringList &items) {
-            const qint64 run = m_journalId;
-            if (trial || run <= 0)
+            if (trial || m_journalId <= 0)
                 return prior(trial, items);
-            const qint64 row = journal().intent(run, BatchPay, pmMixed, 0, 0, items.join(QLatin1Char('\n')));
-            try {
-                prior(trial, items);
-            } catch (...) {
-                journal().forget(row);
-                throw;
-            }
-            journal().booked(row, 1, items.join(QLatin1Char('\n')));
+            journaledItems(BatchPay, pmMixed, 0, items, [&] { prior(trial, items); });
         };
     if (auto prior = pay.OnPayPackageItems)
         pay.OnPayPackageItems = [this, prior](bool trial, int card, const QString &billCode, QStringList &items) {
-            const qint64 run = m_journalId;
-            if (trial || run <= 0)
+            if (trial || m_journalId <= 0)
                 return prior(trial, card, billCode, items);
-            const qint64 row = journal().intent(run, PackageItems, pmCountSettle, card, 0, items.join(QLatin1Char('\n')));
-            try {
-                prior(trial, card, billCode, items);
-            } catch (...) {
-                journal().forget(row);
-                throw;
-            }
-            journal().booked(row, 1, items.join(QLatin1Char('\n')));
+            journaledItems(PackageItems, pmCountSettle, card, items, [&] { prior(trial, card, billCode, items); });
         };
     if (auto prior = pay.OnUndoCardPay)
         pay.OnUndoCardPay = [this, prior](int payMode, int detailId, double money, int times) {

@@ -117,6 +117,8 @@ private:
     static int undoKindOf(int payMode);
     template <class Call>
     int journaled(int kind, int payMode, int card, double money, Call &&call);
+    template <class Call>
+    void journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);
 
     Context m_ctx;
