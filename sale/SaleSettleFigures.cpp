@@ -3,18 +3,13 @@
 #include "TDM_Sale.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
+#include "payment/BillMultiPay.h"
 
 #include <QSqlQuery>
 
 namespace quellix {
 
 namespace {
-
-constexpr int kFigureCashMode = 1;
-constexpr int kFigureMoneyCardMode = 2;
-constexpr int kFigureOldCountCardMode = 4;
-constexpr int kFigureBankCardMode = 6;
-constexpr int kFigureCountSettleMode = 7;
 
 // The card template as older versions stored it, and how it is read now.
 const QString kOldSettleCardTemplate = QStringLiteral("%3:s你好,你的会员卡%4:s本次消费%1:s,剩余%2:s,%0:s");
@@ -85,19 +80,19 @@ SaleNotices::SettleSMS SaleSettleFigures::BuildSettleSMS(const SaleNotices::SMSI
             const double money = q.value(3).toDouble();
             if (input.cardId > 0 && q.value(2).toInt() == input.cardId) {
                 points += q.value(4).toDouble();
-                if (mode == kFigureOldCountCardMode) {
+                if (mode == pmOldCountCard) {
                     sms.timesPaid += q.value(5).toDouble();
                     sms.timesLeft += q.value(6).toDouble();
-                } else if (mode == kFigureCountSettleMode) {
+                } else if (mode == pmCountSettle) {
                     countSettleLines << q.value(0).toInt();
-                } else if (mode == kFigureMoneyCardMode) {
+                } else if (mode == pmMoneyCard) {
                     sms.cardPaid += money;
                     sms.moneyLeft += q.value(7).toDouble();
                 }
             }
-            if (mode == kFigureCashMode)
+            if (mode == pmCash)
                 cash += money;
-            else if (mode == kFigureBankCardMode)
+            else if (mode == pmBankCard)
                 bank += money;
         }
     }
