@@ -291,6 +291,8 @@ private:
     QList<int> m_saleEmpDeleted;
     MemTable m_serviceEntry;
     MemTable m_productEntry;
+    // Set while the module itself writes the old-style lines: those writes
+    // are not the cashier's edits.
     bool m_oldEntryLoading = false;
     void defineOldEntryFields(MemTable &lines, bool product);
     int m_saleEmpLine = 0;

@@ -5,6 +5,7 @@
 #include "ISaleStock.h"
 #include "core/sys/DbConnection.h"
 
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -59,20 +60,6 @@ bool isBlankOldEntry(const MemTable &lines, int row)
     return num("intItemID") <= 0 && text("vhrItemCode").isEmpty() && text("vhrItemName").isEmpty()
         && num("decAmount") == 0 && num("decPrice") == 0 && num("decTotal") == 0;
 }
-
-// Writes made by the module itself are not the cashier's edits.
-class OldEntryLoading
-{
-public:
-    explicit OldEntryLoading(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~OldEntryLoading() { m_flag = m_was; }
-    OldEntryLoading(const OldEntryLoading &) = delete;
-    OldEntryLoading &operator=(const OldEntryLoading &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -139,7 +126,7 @@ MemTable &TDM_Sale::ADOQ_ProductEntry()
 
 void TDM_Sale::OpenBillEntries(int billId)
 {
-    OldEntryLoading loading(m_oldEntryLoading);
+    const QScopedValueRollback loading(m_oldEntryLoading, true);
     for (int itemType : {1, 2}) {
         MemTable &lines = itemType == 1 ? ADOQ_ServiceEntry() : ADOQ_ProductEntry();
         lines.close();
@@ -154,7 +141,7 @@ void TDM_Sale::OpenBillEntries(int billId)
 
 void TDM_Sale::NewOldEntries()
 {
-    OldEntryLoading loading(m_oldEntryLoading);
+    const QScopedValueRollback loading(m_oldEntryLoading, true);
     for (MemTable *lines : {&ADOQ_ServiceEntry(), &ADOQ_ProductEntry()}) {
         lines->close();
         lines->open();
@@ -215,7 +202,7 @@ void TDM_Sale::SaveOldEntries(int billId)
             kept.append(lineId);
             written.append({&lines, row});
             lines.moveTo(row);
-            OldEntryLoading loading(m_oldEntryLoading);
+            const QScopedValueRollback loading(m_oldEntryLoading, true);
             lines.edit();
             lines.setValue(QStringLiteral("intID"), lineId);
             lines.setValue(QStringLiteral("intBillID"), billId);
@@ -249,7 +236,7 @@ void TDM_Sale::SaveOldEntries(int billId)
         if (names != typed) {
             m_db.exec(QStringLiteral("update Sale_BillEntry set vhrEmployeeName=? where intID=?"), {names, lineId});
             lines->moveTo(row);
-            OldEntryLoading loading(m_oldEntryLoading);
+            const QScopedValueRollback loading(m_oldEntryLoading, true);
             lines->edit();
             lines->setValue(QStringLiteral("vhrEmployeeName"), names);
             lines->post();
