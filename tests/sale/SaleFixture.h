@@ -4,18 +4,15 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/ProgramHome.h"
-#include "core/tools/TLog.h"
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
 #include "sale/ISaleStock.h"
 #include "sale/TDM_Sale.h"
 #include "tests/data_access/RecordingUploadQueue.h"
+#include "tests/remote/RaisedText.h"
 #include "tests/testmain/UpgradedDatabase.h"
 #include "upload/UpLoadData.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,23 +58,13 @@ public:
 
 // A fresh home per test with the database made by the joined upgrade script,
 // the system module over it for the code rules, and the sale data module.
-class SaleTest : public ::testing::Test
+class SaleTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        const QString failure = prepareProgramHome(*s_template, m_dir.path());
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        ProgramHome::setOverride(m_dir.path());
+        ASSERT_TRUE(openProgramHome(m_dir.path()));
         TDMSysOptions options;
         options.localNow = [this] { return m_now; };
         m_sys = std::make_unique<TDMSys>(options);
@@ -92,11 +79,7 @@ protected:
         m_sale.reset();
         m_upload.reset();
         m_dao.reset();
-        const QString file = m_sys->ADOConnSQL().settings().databaseFile;
-        m_sys.reset();
-        DbConnection::dropForCurrentThread(file);
-        TLog::CloseAll();
-        ProgramHome::setOverride(QString());
+        closeProgramHome(m_sys);
     }
 
     std::unique_ptr<TDM_Sale> makeSale()
@@ -148,15 +131,9 @@ protected:
     }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QDateTime m_now{QDate(2026, 1, 31), QTime(10, 0)};
     int m_userId = 2;

@@ -4,11 +4,10 @@
 #include "core/sys/TDMSys.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/ProgramHome.h"
-#include "core/tools/TLog.h"
 #include "platform/SimulatedReceiptPrinterPort.h"
 #include "sale/print/TDMBillPrint.h"
 #include "tests/testmain/TestText.h"
+#include "tests/remote/RaisedText.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QPageLayout>
@@ -39,11 +38,7 @@ protected:
     void TearDown() override
     {
         m_print.reset();
-        const QString file = m_sys->ADOConnSQL().settings().databaseFile;
-        m_sys.reset();
-        DbConnection::dropForCurrentThread(file);
-        TLog::CloseAll();
-        ProgramHome::setOverride(QString());
+        closeProgramHome(m_sys);
     }
 
     std::unique_ptr<TDMBillPrint> makePrint()
@@ -92,12 +87,7 @@ protected:
     }
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
-        try {
-            work();
-            ADD_FAILURE() << "no exception, expected " << message.toStdString();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.message(), message);
-        }
+        EXPECT_EQ(raisedText(work), message);
     }
 
     QTemporaryDir m_dir;

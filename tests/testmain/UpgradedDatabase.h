@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/data/Tvx_DataBaseUpgradeTools.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/TLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,19 @@ inline QString runUpgradeScript(DbConnection &db, const QString &scriptPath)
     QSqlDatabase sql = db.database();
     tools.Execute(sql, script, 1);
     return failure;
+}
+
+// Ends a test's run over a program home: the system module (its
+// ADOConnSQL() names the database), the connection it left on this thread,
+// the open logs, and the home the program was pointed at.
+template <class Sys>
+void closeProgramHome(std::unique_ptr<Sys> &sys)
+{
+    const QString file = sys->ADOConnSQL().settings().databaseFile;
+    sys.reset();
+    DbConnection::dropForCurrentThread(file);
+    TLog::CloseAll();
+    ProgramHome::setOverride(QString());
 }
 
 #ifdef QUELLIX_UPGRADE_SCRIPT
