@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CallFixture.h"
+#include "RaisedText.h"
+#include "ServerRows.h"
 #include "SettleGraph.h"
 
 #include "tests/testmain/TestText.h"
@@ -49,28 +51,8 @@ protected:
     }
 
     StandInServer &server() { return *m_remote->main.server; }
-    // One statement on the server's file: its last insert id, or the first
-    // value of its first row.
-    template <class Read>
-    auto svrRun(const QString &sql, const QVariantList &values, Read read)
-    {
-        return server().store().withDatabase([&](const QSqlDatabase &db) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return read(q);
-        });
-    }
-    qint64 svrExec(const QString &sql, const QVariantList &values = {})
-    {
-        return svrRun(sql, values, [](QSqlQuery &q) { return q.lastInsertId().toLongLong(); });
-    }
-    QVariant svrScalar(const QString &sql, const QVariantList &values = {})
-    {
-        return svrRun(sql, values, [](QSqlQuery &q) { return q.next() ? q.value(0) : QVariant(); });
-    }
+    qint64 svrExec(const QString &sql, const QVariantList &values = {}) { return serverExec(server().store(), sql, values); }
+    QVariant svrScalar(const QString &sql, const QVariantList &values = {}) { return serverScalar(server().store(), sql, values); }
     // The card as the server keeps it: money and points.
     QList<double> cardOnServer()
     {
@@ -168,16 +150,6 @@ protected:
         EXPECT_DOUBLE_EQ(productAmount(1), stockBefore);
         EXPECT_EQ(journalRows(), 0);
     }
-    static QString raised(const std::function<void()> &work)
-    {
-        try {
-            work();
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QStringLiteral("<nothing raised>");
-    }
-
     QTemporaryDir m_dir;
     QString m_file;
     DbConnection *m_db = nullptr;

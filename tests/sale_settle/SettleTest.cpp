@@ -48,7 +48,7 @@ TEST_P(SettleFailure, LeavesCardStockAndBillAsBefore)
     graph->mixedPayment(int(card), 60, 40);
     GetParam().arrange(*this, *graph, server(), *m_db);
 
-    const QString message = raised([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    const QString message = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
     EXPECT_TRUE(message.startsWith(u("结算失败"))) << message.toStdString();
     EXPECT_TRUE(message.contains(u(GetParam().cause))) << message.toStdString();
     expectUnsettledWithNone(before, inStock);
@@ -95,7 +95,7 @@ TEST_F(SettleTest, VoidThatCannotGiveBackTheStockKeepsThePayment)
     m_db->exec(QStringLiteral("create trigger refuse_stock_back before update of intBackOut on Material_Bill"
                               " begin select raise(abort, 'locked'); end"));
 
-    const QString message = raised([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    const QString message = raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
     EXPECT_TRUE(message.startsWith(u("产品作废失败！"))) << message.toStdString();
     EXPECT_TRUE(settled());
     EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
@@ -120,7 +120,7 @@ TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
     m_db->exec(QStringLiteral("create trigger refuse_pay_delete before delete on Sale_BillPayDetails"
                               " begin select raise(abort, 'disk I/O error'); end"));
 
-    const QString message = raised([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
+    const QString message = raisedText([&] { graph->settlement->VoidBill(ref(), graph->apply()); });
     EXPECT_TRUE(message.contains(u("已退回本单的 3 笔"))) << message.toStdString();
     EXPECT_TRUE(settled());
     EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
