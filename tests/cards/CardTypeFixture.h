@@ -6,6 +6,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/data_access/DaoFixture.h"
+#include "tests/remote/ServerRows.h"
 #include "data_access/Tdm_DAO.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -82,27 +83,8 @@ protected:
     }
 
     StandInServer &server() { return *members->main.server; }
-    // One statement on the server's file, run by `read`.
-    template <typename Read>
-    auto svrQuery(const QString &sql, const QVariantList &values, Read read)
-    {
-        return server().store().withDatabase([&](const QSqlDatabase &d) {
-            QSqlQuery q(d);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            EXPECT_TRUE(q.exec()) << sql.toStdString();
-            return read(q);
-        });
-    }
-    qint64 svrExec(const QString &sql, const QVariantList &values = {})
-    {
-        return svrQuery(sql, values, [](QSqlQuery &q) { return q.lastInsertId().toLongLong(); });
-    }
-    QVariant svrScalar(const QString &sql, const QVariantList &values = {})
-    {
-        return svrQuery(sql, values, [](QSqlQuery &q) { return q.next() ? q.value(0) : QVariant(); });
-    }
+    qint64 svrExec(const QString &sql, const QVariantList &values = {}) { return serverExec(server().store(), sql, values); }
+    QVariant svrScalar(const QString &sql, const QVariantList &values = {}) { return serverScalar(server().store(), sql, values); }
     // The parameter Data of the last call of a verb.
     QString sentData(const QString &verb) const
     {
