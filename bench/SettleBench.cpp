@@ -9,7 +9,6 @@
 #include "BenchDatabase.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
-#include "server/ShopSession.h"
 #include "tests/sale_settle/SettleGraph.h"
 
 #include <QCoreApplication>
@@ -141,8 +140,7 @@ BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(2.
 int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
-    bench::ForkedLoopbackServer loopback(
-        [](StandInServer &server) { ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw")); });
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
     if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
@@ -182,16 +180,12 @@ int main(int argc, char **argv)
                                    " values (?, 1, 'I1', '项目', 1e7, 1, 5, 5e7, 1e7, 1)"),
                     {in});
             graph.material->AuditBill(in);
-            benchmark::Initialize(&argc, argv);
-            if (benchmark::ReportUnrecognizedArguments(argc, argv))
-                return 1;
             bench::LoopbackRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
                 {"BM_SettleThreeLineCardBill", "BM_BarePostsAndTransaction"}});
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            benchmark::Shutdown();
+            if (!bench::RunBenchmarks(argc, argv, &reporter))
+                return 1;
         }
-        svr.WaitForCallWorkers(5000);
-        SoapTransport::releaseForCurrentThread();
+        bench::StopBenchRemote(svr);
     }
     DbConnection::dropForCurrentThread(file);
     return 0;
