@@ -28,6 +28,9 @@ test::SettleGraph *g_graph = nullptr;
 int g_card = 0;
 int g_bills = 0;
 
+// The bill's GUID as newBill stores it.
+QString billGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
+
 // A saved bill of two services and two of product 1; answers its id.
 int newBill(QString &code)
 {
@@ -35,7 +38,7 @@ int newBill(QString &code)
     code = QStringLiteral("B%1").arg(++g_bills, 6, 10, QLatin1Char('0'));
     db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
                            " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
-            {code, QStringLiteral("{G-") + code + QLatin1Char('}'), test::settleNow(), test::settleNow(), g_card});
+            {code, billGuid(code), test::settleNow(), test::settleNow(), g_card});
     const int id = int(db.lastInsertId());
     for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
                                                     std::tuple{2, 1, 2.0, 30.0}})
@@ -54,8 +57,7 @@ void BM_SettleThreeLineCardBill(benchmark::State &state)
         g_graph->mixedPayment(g_card, 60, 40);
         state.ResumeTiming();
         try {
-            if (!g_graph->settlement->SettleCore({id, code, QStringLiteral("{G-") + code + QLatin1Char('}'),
-                                                  test::settleNow().date(), false},
+            if (!g_graph->settlement->SettleCore({id, code, billGuid(code), test::settleNow().date(), false},
                                                  g_graph->apply()))
                 state.SkipWithError("not settled");
         } catch (const std::exception &e) {
@@ -118,7 +120,7 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
                 state.SkipWithError("a bare post was refused");
         }
         DbTransaction tx(db);
-        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, QStringLiteral("{G-") + code + QLatin1Char('}')});
+        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, billGuid(code)});
         ok = ok && run(stockLine, {stockBill.lastInsertId()}) && stockAmount.exec();
         ok = ok && run(payRow, {id, 2, 60.0, g_card, 1}) && run(payRow, {id, 1, 40.0, 0, 0});
         ok = ok && run(settled, {test::settleNow(), id});
