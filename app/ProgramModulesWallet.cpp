@@ -73,13 +73,6 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
     });
 }
 
-namespace {
-
-// A card deposit's trade travels as the kept trade's id.
-int tradeIdOf(const QString &trade) { return trade.toInt(); }
-
-} // namespace
-
 void ProgramModules::WireCardWalletPayments(MemberCardManageServices &manage)
 {
     // The wallet module comes later in the start-up: each call finds it.
@@ -87,13 +80,14 @@ void ProgramModules::WireCardWalletPayments(MemberCardManageServices &manage)
         const int id = WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
         return id > 0 ? QString::number(id) : QString();
     };
+    // A card deposit's trade travels as the kept trade's id.
     manage.refundTrade = [](const QString &trade) {
-        if (Tdm_Alipay::Instance() && tradeIdOf(trade) > 0)
-            WalletForms::GiveBack(tradeIdOf(trade), QApplication::activeWindow());
+        if (const int id = trade.toInt(); Tdm_Alipay::Instance() && id > 0)
+            WalletForms::GiveBack(id, QApplication::activeWindow());
     };
     manage.linkTrade = [d = dao.get()](const QString &trade, int billId) {
-        if (tradeIdOf(trade) > 0)
-            d->BindTradeToBill(tradeIdOf(trade), 2, billId);
+        if (const int id = trade.toInt(); id > 0)
+            d->BindTradeToBill(id, 2, billId);
     };
 }
 

@@ -14,7 +14,6 @@
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
-#include "server/ShopSession.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -139,8 +138,7 @@ BENCHMARK(BM_BatchPayTenItems)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Mea
 int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
-    bench::ForkedLoopbackServer loopback(
-        [](StandInServer &server) { ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw")); });
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
     if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
@@ -164,15 +162,11 @@ int main(int argc, char **argv)
         g_mgr = &mgr;
         if (!prepareCard())
             return 1;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
         bench::LoopbackRatioReporter reporter(
             std::vector<std::pair<std::string, std::string>>{{"BM_BatchPayTenItems", "BM_BarePostSameBytes"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        svr.WaitForCallWorkers(5000);
-        SoapTransport::releaseForCurrentThread();
+        if (!bench::RunBenchmarks(argc, argv, &reporter))
+            return 1;
+        bench::StopBenchRemote(svr);
     }
     return 0;
 }

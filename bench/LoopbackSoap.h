@@ -171,4 +171,17 @@ private:
     std::map<std::string, bool> m_fromMedian;
 };
 
+// Runs the benchmarks the command line names, shown by `display` (the usual
+// console table when null); false when the command line holds an argument no
+// benchmark knows.
+inline bool RunBenchmarks(int &argc, char **argv, benchmark::BenchmarkReporter *display = nullptr)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(display);
+    benchmark::Shutdown();
+    return true;
+}
+
 } // namespace quellix::bench

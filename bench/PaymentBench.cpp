@@ -16,7 +16,6 @@
 #include "payment/BillMultiPay.h"
 #include "payment/CardAccountHooks.h"
 #include "remote/Tdm_RemoteSvr.h"
-#include "server/ShopSession.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -148,8 +147,7 @@ BENCHMARK(BM_ApplyFourLinePayment)->Unit(benchmark::kMicrosecond)->MinTime(2.0)-
 int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
-    bench::ForkedLoopbackServer loopback(
-        [](StandInServer &server) { ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw")); });
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
     if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
@@ -186,15 +184,11 @@ int main(int argc, char **argv)
         g_mgr = &mgr;
         if (!prepareCard())
             return 1;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
         bench::LoopbackRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
             {"BM_ApplyFourLinePayment", "BM_BarePostsAndInserts"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        svr.WaitForCallWorkers(5000);
-        SoapTransport::releaseForCurrentThread();
+        if (!bench::RunBenchmarks(argc, argv, &reporter))
+            return 1;
+        bench::StopBenchRemote(svr);
     }
     return 0;
 }

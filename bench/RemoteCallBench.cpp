@@ -6,7 +6,6 @@
 // the transport. The queued form adds its worker thread and client per call.
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
-#include "server/ShopSession.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QCoreApplication>
@@ -67,7 +66,7 @@ int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
     bench::ForkedLoopbackServer loopback([](StandInServer &server) {
-        ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+        bench::AddBenchShop(server);
         server.store().setValue(QStringLiteral("CommonRemoteCall.") + kVerb,
                                 QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><Result Succeed=\"True\" Cause=\"\">"
                                                "<Shop vhrShopName=\"Lorvant 1\" vhrRelaMan=\"王\" vhrRelaPhone=\"010\"/></Result>"));
@@ -80,14 +79,11 @@ int main(int argc, char **argv)
         Tdm_RemoteSvr svr;
         g_svr = &svr;
         bench::StartBenchRemote(svr, loopback.baseUrl());
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
         bench::LoopbackRatioReporter reporter({{"BM_CommonRemoteCallDirect", "BM_BarePostSameBytes"},
                                                {"BM_CommonRemoteCallQueued", "BM_BarePostSameBytes"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        SoapTransport::releaseForCurrentThread();
+        if (!bench::RunBenchmarks(argc, argv, &reporter))
+            return 1;
+        bench::StopBenchRemote(svr);
     }
     return 0;
 }

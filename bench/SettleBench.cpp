@@ -9,7 +9,6 @@
 #include "BenchDatabase.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
-#include "server/ShopSession.h"
 #include "tests/sale_settle/SettleGraph.h"
 
 #include <QCoreApplication>
@@ -29,6 +28,9 @@ test::SettleGraph *g_graph = nullptr;
 int g_card = 0;
 int g_bills = 0;
 
+// The bill's GUID as newBill stores it.
+QString billGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
+
 // A saved bill of two services and two of product 1; answers its id.
 int newBill(QString &code)
 {
@@ -36,7 +38,7 @@ int newBill(QString &code)
     code = QStringLiteral("B%1").arg(++g_bills, 6, 10, QLatin1Char('0'));
     db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
                            " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
-            {code, QStringLiteral("{G-") + code + QLatin1Char('}'), test::settleNow(), test::settleNow(), g_card});
+            {code, billGuid(code), test::settleNow(), test::settleNow(), g_card});
     const int id = int(db.lastInsertId());
     for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
                                                     std::tuple{2, 1, 2.0, 30.0}})
@@ -55,8 +57,7 @@ void BM_SettleThreeLineCardBill(benchmark::State &state)
         g_graph->mixedPayment(g_card, 60, 40);
         state.ResumeTiming();
         try {
-            if (!g_graph->settlement->SettleCore({id, code, QStringLiteral("{G-") + code + QLatin1Char('}'),
-                                                  test::settleNow().date(), false},
+            if (!g_graph->settlement->SettleCore({id, code, billGuid(code), test::settleNow().date(), false},
                                                  g_graph->apply()))
                 state.SkipWithError("not settled");
         } catch (const std::exception &e) {
@@ -119,7 +120,7 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
                 state.SkipWithError("a bare post was refused");
         }
         DbTransaction tx(db);
-        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, QStringLiteral("{G-") + code + QLatin1Char('}')});
+        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, billGuid(code)});
         ok = ok && run(stockLine, {stockBill.lastInsertId()}) && stockAmount.exec();
         ok = ok && run(payRow, {id, 2, 60.0, g_card, 1}) && run(payRow, {id, 1, 40.0, 0, 0});
         ok = ok && run(settled, {test::settleNow(), id});
@@ -141,8 +142,7 @@ BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(2.
 int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
-    bench::ForkedLoopbackServer loopback(
-        [](StandInServer &server) { ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw")); });
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
     if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
@@ -182,16 +182,12 @@ int main(int argc, char **argv)
                                    " values (?, 1, 'I1', '项目', 1e7, 1, 5, 5e7, 1e7, 1)"),
                     {in});
             graph.material->AuditBill(in);
-            benchmark::Initialize(&argc, argv);
-            if (benchmark::ReportUnrecognizedArguments(argc, argv))
-                return 1;
             bench::LoopbackRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
                 {"BM_SettleThreeLineCardBill", "BM_BarePostsAndTransaction"}});
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            benchmark::Shutdown();
+            if (!bench::RunBenchmarks(argc, argv, &reporter))
+                return 1;
         }
-        svr.WaitForCallWorkers(5000);
-        SoapTransport::releaseForCurrentThread();
+        bench::StopBenchRemote(svr);
     }
     DbConnection::dropForCurrentThread(file);
     return 0;

@@ -7,7 +7,6 @@
 #include "core/sys/DbLock.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
-#include "server/ShopSession.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "data_access/Tdm_UploadRecords.h"
 
@@ -102,9 +101,7 @@ BENCHMARK(BM_DrainQueue)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureP
 int main(int argc, char **argv)
 {
     // Forked before any thread of this process exists.
-    bench::ForkedLoopbackServer loopback([](StandInServer &server) {
-        ShopSession::addAccount(server.store(), QStringLiteral("shop1"), QStringLiteral("pw"));
-    });
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
     if (!loopback.ok())
         return 1;
     g_loopback = &loopback;
@@ -120,12 +117,9 @@ int main(int argc, char **argv)
         Tdm_RemoteSvr svr;
         g_svr = &svr;
         bench::StartBenchRemote(svr, loopback.baseUrl());
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        if (!bench::RunBenchmarks(argc, argv))
             return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        SoapTransport::releaseForCurrentThread();
+        bench::StopBenchRemote(svr);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace quellix {
 
 namespace {
@@ -89,16 +91,14 @@ void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int pric
 
     m_categories.clear();
     m_categories.append(specifytext::allItems(), 0);
-    PickList list;
-    if (m_s.ServiceCategories)
-        m_s.ServiceCategories(list);
-    for (int i = 0; i < list.count(); ++i)
-        m_categories.append(specifytext::servicePrefix() + list.text(i), list.id(i));
-    list.clear();
-    if (m_s.ProductCategories)
-        m_s.ProductCategories(list);
-    for (int i = 0; i < list.count(); ++i)
-        m_categories.append(specifytext::productPrefix() + list.text(i), list.id(i));
+    for (const auto &[read, prefix] : {std::pair{&m_s.ServiceCategories, specifytext::servicePrefix()},
+                                       std::pair{&m_s.ProductCategories, specifytext::productPrefix()}}) {
+        PickList list;
+        if (*read)
+            (*read)(list);
+        for (int i = 0; i < list.count(); ++i)
+            m_categories.append(prefix + list.text(i), list.id(i));
+    }
 
     if (m_newStyle) {
         LoadPackages(card);
@@ -145,7 +145,7 @@ void CardSpecifyPayModel::LoadAccounts(int card)
         a.moneySurplus = specifyField(row, "decMoneySurplus").toDouble();
         a.lifeLimitDate = specifyDate(specifyField(row, "dtmLifeLimitDate"));
         a.createTime = specifyDate(specifyField(row, "dtmCreateTime", "decCreateTime"));
-        a.canUse = a.status == 0 && (!a.lifeLimitDate.isValid() || a.lifeLimitDate >= m_today);
+        a.canUse = a.status == 0 && !Expired(a.lifeLimitDate);
         m_accounts.append(a);
     }
 }

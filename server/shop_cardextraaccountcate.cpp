@@ -70,11 +70,10 @@ QString update(const SoapCall &call, const QString &args)
         const QString name = r.value(QStringLiteral("vhrName")).trimmed();
         if (name.isEmpty())
             throw L::Refusal{QStringLiteral("尚未设置账户种类的名称")};
+        const QString lifeLimitDate = r.value(QStringLiteral("dtmLifeLimitDate")).left(10);
         const QVariantList values{name,
                                   cell(r, "intLifeLimitDays"),
-                                  cell(r, "dtmLifeLimitDate").toString().left(10).isEmpty()
-                                      ? QVariant()
-                                      : QVariant(cell(r, "dtmLifeLimitDate").toString().left(10)),
+                                  lifeLimitDate.isEmpty() ? QVariant() : QVariant(lifeLimitDate),
                                   cell(r, "intFundOnceOnly").toInt(),
                                   cell(r, "intIsGlobal").toInt(),
                                   cell(r, "intStatus").toInt()};

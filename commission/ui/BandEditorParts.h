@@ -41,9 +41,9 @@ public:
         QPushButton *remove = nullptr;
     };
     static BandLimits MakeBandLimits(QWidget *parent);
-    // One "lower～upper" entry per band, carrying its position; the first chosen.
     // Asks before a band goes with every value set in it.
     static bool ConfirmBandDelete(QWidget *parent);
+    // One "lower～upper" entry per band, carrying its position; the first chosen.
     static void FillBandBox(QComboBox *box, const QList<TurnoverBandRules::Band> &bands);
     // A typed cell: empty is nothing, anything else must be a number.
     static std::optional<double> Entry(const QString &text);

@@ -24,8 +24,6 @@ const QString kNone = QStringLiteral("---");
 
 QString number(double v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
 
-QDate parseDate(const QString &text) { return Tvx_DateTimeTools::GridCellDate(text); }
-
 } // namespace
 
 void Tfm_PackageInnerItemsSetting::Execute(const ItemsServices &services, int packageId, QWidget *parent)
@@ -240,7 +238,7 @@ void Tfm_PackageInnerItemsSetting::EditCell(int row, int column, const QString &
             m_store->SetLifeDays(row, t.isEmpty() || t == kNone ? QVariant() : QVariant(t.toInt()));
             break;
         case colDate:
-            m_store->SetLifeDate(row, t == kNone ? QDate() : parseDate(t));
+            m_store->SetLifeDate(row, t == kNone ? QDate() : Tvx_DateTimeTools::GridCellDate(t));
             break;
         default:
             return;
@@ -265,7 +263,7 @@ void Tfm_PackageInnerItemsSetting::EditPackageDays(const QString &text)
 void Tfm_PackageInnerItemsSetting::EditPackageDate(const QString &text)
 {
     try {
-        m_store->SetPackageLifeDate(parseDate(text));
+        m_store->SetPackageLifeDate(Tvx_DateTimeTools::GridCellDate(text));
         refreshGrid();
     } catch (const Exception &e) {
         showError(e.message());

@@ -310,34 +310,32 @@ void Tfm_CardSpecifyPay::timeCellChanged(int row, int column)
 {
     if (m_filling || row < 0 || row >= m_timeRows.size())
         return;
-    const int modelRow = m_timeRows.at(row);
     if (column == tcTick) {
         TickRow(row, m_timeGrid->item(row, tcTick)->checkState() == Qt::Checked);
         return;
     }
     if (column != tcConsume)
         return;
-    const QString typed = m_timeGrid->item(row, tcConsume)->text();
     bool ok = false;
-    const double counts = typed.trimmed().toDouble(&ok);
-    const QString refusal = ok ? m_model.SetConsumeTime(modelRow, counts) : specifytext::countsNegative();
-    if (!refusal.isEmpty()) {
-        refuse(refusal);
-        // The row stays in edit with what was typed.
-        m_timeGrid->setCurrentCell(row, tcConsume);
-        m_timeGrid->editItem(m_timeGrid->item(row, tcConsume));
-        return;
-    }
-    fillTimeGrid();
+    const double counts = m_timeGrid->item(row, tcConsume)->text().trimmed().toDouble(&ok);
+    const QString refusal = ok ? TypeCounts(row, counts) : refuse(specifytext::countsNegative());
+    if (!refusal.isEmpty())
+        editAgain(m_timeGrid, row, tcConsume);
+}
+
+void Tfm_CardSpecifyPay::editAgain(QTableWidget *grid, int row, int column)
+{
+    // The row stays in edit with what was typed.
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
 }
 
 QString Tfm_CardSpecifyPay::TypeCounts(int row, double counts)
 {
-    const QString refusal = m_model.SetConsumeTime(m_timeRows.at(row), counts);
-    if (!refusal.isEmpty())
-        return refuse(refusal);
-    fillTimeGrid();
-    return {};
+    const QString refusal = refuse(m_model.SetConsumeTime(m_timeRows.at(row), counts));
+    if (refusal.isEmpty())
+        fillTimeGrid();
+    return refusal;
 }
 
 void Tfm_CardSpecifyPay::TickRow(int row, bool on)
@@ -412,41 +410,34 @@ void Tfm_CardSpecifyPay::fillLines()
     m_lineGrid->setEnabled(!m_lineRows.isEmpty());
     m_remove->setEnabled(!m_lineRows.isEmpty());
     m_filling = false;
-    updateRemaining();
+    m_remaining->setText(specifyAmount(m_model.RemainingAfter(m_accountId)));
 }
-
-void Tfm_CardSpecifyPay::updateRemaining() { m_remaining->setText(specifyAmount(m_model.RemainingAfter(m_accountId))); }
 
 void Tfm_CardSpecifyPay::lineCellChanged(int row, int column)
 {
     if (m_filling || row < 0 || row >= m_lineRows.size() || (column != lcAmount && column != lcPrice))
         return;
     const double value = m_lineGrid->item(row, column)->text().trimmed().toDouble();
-    const QString refusal = column == lcAmount ? m_model.SetLineAmount(m_lineRows.at(row), value)
-                                               : m_model.SetLinePrice(m_lineRows.at(row), value);
-    if (!refusal.isEmpty()) {
-        refuse(refusal);
-        m_lineGrid->setCurrentCell(row, column);
-        m_lineGrid->editItem(m_lineGrid->item(row, column));
-        return;
-    }
-    fillLines();
+    const QString refusal = column == lcAmount ? TypeLineAmount(row, value) : TypeLinePrice(row, value);
+    if (!refusal.isEmpty())
+        editAgain(m_lineGrid, row, column);
+}
+
+QString Tfm_CardSpecifyPay::linesEdited(const QString &refusal)
+{
+    if (refuse(refusal).isEmpty())
+        fillLines();
+    return refusal;
 }
 
 QString Tfm_CardSpecifyPay::TypeLineAmount(int row, double amount)
 {
-    const QString refusal = refuse(m_model.SetLineAmount(m_lineRows.at(row), amount));
-    if (refusal.isEmpty())
-        fillLines();
-    return refusal;
+    return linesEdited(m_model.SetLineAmount(m_lineRows.at(row), amount));
 }
 
 QString Tfm_CardSpecifyPay::TypeLinePrice(int row, double price)
 {
-    const QString refusal = refuse(m_model.SetLinePrice(m_lineRows.at(row), price));
-    if (refusal.isEmpty())
-        fillLines();
-    return refusal;
+    return linesEdited(m_model.SetLinePrice(m_lineRows.at(row), price));
 }
 
 QString Tfm_CardSpecifyPay::AddBuyable(int row)
@@ -470,10 +461,7 @@ QString Tfm_CardSpecifyPay::RemoveLine(int row)
 {
     if (row < 0 || row >= m_lineRows.size())
         return {};
-    const QString refusal = refuse(m_model.RemoveLine(m_lineRows.at(row)));
-    if (refusal.isEmpty())
-        fillLines();
-    return refusal;
+    return linesEdited(m_model.RemoveLine(m_lineRows.at(row)));
 }
 
 void Tfm_CardSpecifyPay::ShowOldPackages(bool on) { m_oldPackages->setChecked(on); }

@@ -75,11 +75,15 @@ private:
     void fillTimeGrid();
     void fillBuyables();
     void fillLines();
-    void updateRemaining();
     void timeCellChanged(int row, int column);
     void lineCellChanged(int row, int column);
     void nodeChosen(QTreeWidgetItem *item);
     QString refuse(const QString &message);
+    // A refused cell edit: the cell opens again on what was typed.
+    static void editAgain(QTableWidget *grid, int row, int column);
+    // Shows a refusal of an edit of the account's lines, or shows the lines
+    // again when the edit was taken; answers the refusal.
+    QString linesEdited(const QString &refusal);
 
     CardSpecifyPayModel m_model;
     int m_packageId = 0;  // package shown last (0: ordinary items)

@@ -66,16 +66,8 @@ public:
 
 // The card-account client of shop 12 over a logged-in stand-in server (whose
 // card ledger the test fills) and a shop database made by the upgrade script.
-class AccountTest : public ::testing::Test
+class AccountTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -223,7 +215,6 @@ protected:
         return QStringLiteral("<nothing raised>");
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString m_file;
     std::unique_ptr<DbConnection> m_db;

@@ -44,16 +44,8 @@ private:
 // A fresh home per test: the database made by the joined upgrade script (so
 // the code tree's top rows are there), the system module over it for the
 // code rules, the data access object and the item data module.
-class ItemsTest : public ::testing::Test
+class ItemsTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -133,7 +125,6 @@ protected:
         }
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     FakeCommon m_common;
     RecordingUploadQueue m_uploads;

@@ -69,16 +69,8 @@ private:
 };
 
 // A copy of the shop database for every test and a payment model over it.
-class PayFixture : public ::testing::Test
+class PayFixture : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -121,7 +113,6 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<BillMultiPay> pay;
-    static inline TemplateDatabase *s_template = nullptr;
 };
 
 } // namespace quellix::test

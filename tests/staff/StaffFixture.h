@@ -24,16 +24,8 @@ namespace quellix::test {
 // A fresh home per test over the database of the joined upgrade script (the
 // code rules and the code tree's top rows are there), with the system module
 // for the code rules and the data access object.
-class StaffTest : public ::testing::Test
+class StaffTest : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -107,7 +99,6 @@ protected:
         }
     }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     FakeCommon m_common;
     std::unique_ptr<TDMSys> m_sys;

@@ -24,16 +24,8 @@ namespace quellix::test {
 // A fresh home per test over the database the joined upgrade script makes,
 // the system and common modules, the settings form's neighbours recorded,
 // and messages recorded and answered with their default button.
-class SettingsHome : public ::testing::Test
+class SettingsHome : public TemplateDatabaseTest
 {
-public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
-    static void TearDownTestSuite()
-    {
-        delete s_template;
-        s_template = nullptr;
-    }
-
 protected:
     void SetUp() override
     {
@@ -94,7 +86,6 @@ protected:
     }
     QStringList shown() const { return messages->texts(); }
 
-    static inline TemplateDatabase *s_template = nullptr;
     QTemporaryDir m_dir;
     QString home;
     std::unique_ptr<TDMSys> sys;
