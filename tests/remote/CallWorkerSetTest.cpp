@@ -59,10 +59,15 @@ TEST(CallWorkers, IdleWorkersEndAfterTheLimitAndAreJoined)
     CallWorkerSet set(50ms);
     runOne(set);
     EXPECT_EQ(set.threadCount(), 1);
-    std::this_thread::sleep_for(300ms);
-    // The ended worker is joined by the next start, which needs a new thread.
-    const auto later = runOne(set);
-    EXPECT_NE(later, std::thread::id());
+    // waitIdle joins the workers that ended; the idle one ends after its limit.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (set.threadCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        set.waitIdle(0);
+    }
+    EXPECT_EQ(set.threadCount(), 0);
+    // The next call needs a thread of its own again.
+    runOne(set);
     EXPECT_EQ(set.threadCount(), 1);
 }
 
