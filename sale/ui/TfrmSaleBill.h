@@ -58,11 +58,8 @@ public:
     int CashierState() const { return m_state; }
     int BillID() const { return m_billId; }
     bool IsEditable() const { return m_editable; }
-    bool IsBusy() const { return m_busy; }
-    bool IsNewStyle() const { return m_newStyle; }
     const CashierCard &BoundCard() const { return m_card; }
     int BuyerType() const;
-    MemTable &MemberCard() { return dxMD_MemberCard; }
 
     // ---- commands ----------------------------------------------------------------------
     void mnuNewClick();
@@ -135,7 +132,6 @@ public:
     // ---- the widgets tests and the layout reach ---------------------------------------------
     Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
-    Tfrm_BillMultiPay *PayFrame() const { return frm_BillMultiPay1; }
     BillMultiPay &PayModel() { return *m_payModel; }
     QComboBox *DBCBXEh_BuyerType = nullptr;
     QLineEdit *DBEh_MemberCardNO = nullptr;
@@ -197,7 +193,13 @@ private:
     bool hasBillRow() const;
     bool billSettled() const;
     bool billVoided() const;
+    // The bill is opened or edited and not saved since.
+    bool billEditing() const { return m_state == Opened || m_state == Edited; }
+    // Also the entry frame's lines changed after a save.
+    bool unsavedChanges() const;
     bool refuseLineChange();
+    // A line command of a bill still open, run by the entry frame shown.
+    void lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)());
     QString billCode() const;
     void assignBillCode();
     void focusFirst();
@@ -215,6 +217,9 @@ private:
     bool runFlag(const QString &name, bool defaultValue) const;
     bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
     bool systemFlag(int row) const;
+    // The services' clock and business day, the machine's without them.
+    QDateTime now() const;
+    QDate businessDate() const;
     int memberSetting(int row) const;
     // card binding
     void showCardFields();
@@ -260,10 +265,8 @@ private:
     bool m_busy = false;
     bool m_editable = true;
     bool m_shown = false;
-    int m_billsShown = 0;
     int m_bindSource = 0;
     bool m_boundByFingerprint = false;
-    bool m_swallowKey = false;
     bool m_filling = false;
     int m_startBillId = 0;
     double m_autoPreferential = 0;

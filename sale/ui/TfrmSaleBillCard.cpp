@@ -99,7 +99,7 @@ void TfrmSaleBill::ClearBoundCard()
 void TfrmSaleBill::cardChanged()
 {
     // The old-style grids price by the card and show what it can pay.
-    if (m_oldEntry && hasBillRow() && (m_state == Opened || m_state == Edited)) {
+    if (m_oldEntry && hasBillRow() && billEditing()) {
         m_oldEntry->Rediscount();
         m_oldEntry->RefreshReceiveField();
     }
@@ -250,7 +250,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
     m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
     m_card.moneyAccountBalance = c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
-    const bool pending = m_state == Opened || m_state == Edited;
+    const bool pending = billEditing();
     if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_card.cardId))
         MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
                                     MessageService::hintCaption(), this);
@@ -286,8 +286,7 @@ void TfrmSaleBill::checkCardExpiry()
     if (!dxMD_MemberCard.hasField(QStringLiteral("LiftTerminateTime")) || dxMD_MemberCard.isNull(QStringLiteral("LiftTerminateTime")))
         return;
     const QDateTime end = dxMD_MemberCard.value(QStringLiteral("LiftTerminateTime")).toDateTime();
-    const QDateTime now = m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
-    if (!end.isValid() || now < end)
+    if (!end.isValid() || now() < end)
         return;
     if (memberSetting(kExpiredCardCanUse) != 0) {
         MessageService::information(QStringLiteral("当前会员卡已经到期."), MessageService::hintCaption(), this);
@@ -324,7 +323,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
         return false;
     }
     if (bound) {
-        if (frm_SvrItemInput1 && (m_state == Opened || m_state == Edited || frm_SvrItemInput1->Modified())) {
+        if (frm_SvrItemInput1 && unsavedChanges()) {
             if (m_card.discount > 0 && m_card.discount <= 1)
                 frm_SvrItemInput1->SetBillDiscount(m_card.discount);
             else if (frm_SvrItemInput1->Lines().BillDiscount() != 1)
@@ -408,7 +407,7 @@ bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
             LoadBillByID(openBill);
         return true;
     }
-    const bool pending = m_state == Opened || m_state == Edited;
+    const bool pending = billEditing();
     if (hasBillRow() && (pending || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
         setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
         showHeader();

@@ -192,7 +192,7 @@ void TfrmSaleBill::connectLineHooks()
     };
     h.OnIsLinePaid = [this](int lineRef) { return m_payModel->IsItemPaidByCard(lineRef); };
     h.OnCanItemTimePay = [this](int itemId, double) { return m_s.accounts && m_s.accounts->IsBoundTimeItem(itemId); };
-    h.OnGetBusinessDate = [this] { return m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate(); };
+    h.OnGetBusinessDate = [this] { return businessDate(); };
     h.OnLog = m_s.Log;
 }
 

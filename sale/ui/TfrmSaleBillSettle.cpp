@@ -256,7 +256,7 @@ void TfrmSaleBill::afterSettle()
         MemTable &bill = m_sale.ADOQ_Bill();
         bill.edit();
         bill.setValue(QStringLiteral("intIsAccount"), 1);
-        bill.setValue(QStringLiteral("dtmAccountTime"), m_s.Now ? m_s.Now() : QDateTime::currentDateTime());
+        bill.setValue(QStringLiteral("dtmAccountTime"), now());
         bill.setValue(QStringLiteral("intAccountManID"), m_s.UserID ? m_s.UserID() : 0);
         bill.setValue(QStringLiteral("vhrAccountMan"), m_s.UserName ? m_s.UserName() : QString());
         bill.post();
@@ -364,7 +364,7 @@ void TfrmSaleBill::mnuBackOutClick()
             showError(QStringLiteral("作废失败,单据已审核."));
             return;
         }
-        const QDate today = m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+        const QDate today = businessDate();
         if (systemFlag(kOnlyBackOutTodayBill) && billValue(QStringLiteral("dtmFillDate")).toDateTime().date() != today) {
             showError(QStringLiteral("作废失败,只能作废当天的单据."));
             return;
