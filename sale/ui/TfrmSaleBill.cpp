@@ -807,7 +807,6 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
     };
     h.lines.OnDiscountTotalChanged = [this] { discountTotalChanged(); };
     h.lines.IsEditable = [this] { return m_editable; };
-    h.lines.EditState = [this] { return m_state; };
     h.IsBackOut = [this] { return billVoided(); };
     h.IsAccounted = [this] { return billSettled(); };
     h.EditState = [this] { return m_state; };
