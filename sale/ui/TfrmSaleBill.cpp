@@ -466,7 +466,7 @@ void TfrmSaleBill::buildLayout()
             DBEh_MemberCardNO->clear();
             return;
         }
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
     connect(DBEh_AddCode, &QLineEdit::editingFinished, this, [this] {
         if (m_filling || !hasBillRow() || !m_editable)

@@ -217,6 +217,8 @@ private:
     bool runFlag(const QString &name, bool defaultValue) const;
     bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
     bool systemFlag(int row) const;
+    // Whether a master card's number offers its child cards to choose from.
+    bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }
     // The services' clock and business day, the machine's without them.
     QDateTime now() const;
     QDate businessDate() const;

@@ -392,7 +392,7 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
         return;
     DBEh_MemberCardNO->setText(cardNo);
     DBEh_MemberCardNO->setFocus();
-    BindCardByNumber(cardNo, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+    BindCardByNumber(cardNo, childCardLookUp());
 }
 
 bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
@@ -443,7 +443,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
 }
 
@@ -456,7 +456,7 @@ void TfrmSaleBill::mnuVisualCardReadClick()
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
 }
 
@@ -536,7 +536,7 @@ void TfrmSaleBill::Btn_QRCodeClick()
         CashierQRCode::Hooks h;
         h.ShopID = m_s.ShopID;
         h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
-        h.childCardLookup = runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false);
+        h.childCardLookup = childCardLookUp();
         h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
         h.ClearBoundCard = [this] {
             if (m_state == Saved)
