@@ -148,6 +148,19 @@ int SaleCashierRules::PayModeForCardKind(int boundCardKind, bool hasCardTimeItem
     }
 }
 
+SaleCashierRules::PaymentGap SaleCashierRules::SettlePaymentGap(int boundCardKind, double shouldPay, double receivable,
+                                                               bool hasLines, bool fullyPaid)
+{
+    const bool countOrPackage = boundCardKind == 2 || boundCardKind == 3;
+    if (!countOrPackage && std::abs(shouldPay - receivable) > 0.01)
+        return PaymentGap::WrongAmount;
+    if (!hasLines)
+        return PaymentGap::NoLines;
+    if ((countOrPackage || receivable > 0) && !fullyPaid)
+        return PaymentGap::Unpaid;
+    return PaymentGap::None;
+}
+
 QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double creditBalance,
                                                double moneyAccountBalance)
 {

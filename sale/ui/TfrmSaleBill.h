@@ -244,6 +244,8 @@ private:
     void afterSettle();
     bool adminCheck(const QString &right);
     bool settlePreCheck(QString &message);
+    // The payment's state against the bill, as both settle checks read it.
+    SaleCashierRules::PaymentGap paymentGap() const;
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();

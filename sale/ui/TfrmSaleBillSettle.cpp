@@ -82,21 +82,28 @@ bool TfrmSaleBill::settlePreCheck(QString &message)
         message = QStringLiteral("折后金额合计不正确,请重试.");
         return false;
     }
-    const double receivable = billValue(QStringLiteral("decAccountReceivable")).toDouble();
-    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
-    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+    switch (paymentGap()) {
+    case SaleCashierRules::PaymentGap::WrongAmount:
         message = QStringLiteral("结算金额不正确,请重试.");
         return false;
-    }
-    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+    case SaleCashierRules::PaymentGap::NoLines:
         message = QStringLiteral("不能结算,没有消费明细.");
         return false;
-    }
-    if ((countOrPackage || receivable > 0) && !m_payModel->IsFullyPaid()) {
+    case SaleCashierRules::PaymentGap::Unpaid:
         message = QStringLiteral("账单应收款未结清.");
         return false;
+    case SaleCashierRules::PaymentGap::None:
+        break;
     }
     return true;
+}
+
+SaleCashierRules::PaymentGap TfrmSaleBill::paymentGap() const
+{
+    return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_payModel->GetShouldPayMoney(),
+                                              billValue(QStringLiteral("decAccountReceivable")).toDouble(),
+                                              !frm_SvrItemInput1 || frm_SvrItemInput1->HasEntries(),
+                                              m_payModel->IsFullyPaid());
 }
 
 // Steps 3 to 13: everything that may refuse before anything is booked.
@@ -140,23 +147,21 @@ bool TfrmSaleBill::settleChecks()
         m_state = Saved;
         return false;
     }
-    const QVariant receivableValue = billValue(QStringLiteral("decAccountReceivable"));
-    const double receivable = receivableValue.toDouble();
-    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
-    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+    switch (paymentGap()) {
+    case SaleCashierRules::PaymentGap::WrongAmount:
         showError(QStringLiteral("结算金额不正确,请重试."));
         if (!m_newStyle)
             PushTotalsToPay();
         return false;
-    }
-    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+    case SaleCashierRules::PaymentGap::NoLines:
         showError(QStringLiteral("不能结算,没有消费明细!"));
         return false;
-    }
-    if ((countOrPackage || (receivableValue.isValid() && receivable > 0)) && !m_payModel->IsFullyPaid()) {
+    case SaleCashierRules::PaymentGap::Unpaid:
         showError(QStringLiteral("账单应收款未结清!"));
         frm_BillMultiPay1->FocusPayInput();
         return false;
+    case SaleCashierRules::PaymentGap::None:
+        break;
     }
     if (m_sale.GetFlag(SaleSettings::NeedVerifyAfterChangeARMoney)) {
         const QVariant preferential = billValue(QStringLiteral("decPreferentialMoney"));
