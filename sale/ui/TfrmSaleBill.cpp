@@ -1179,29 +1179,25 @@ TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
 bool TfrmSaleBill::mnuSaveClick()
 {
     focusNextChild();
-    m_busy = true;
-    bool saved = false;
-    try {
-        if (!unsavedChanges()) {
-            m_busy = false;
-            startListRefresh();
-            return true;
-        }
-        if (!ValidateBill()) {
-            m_busy = false;
+    if (!unsavedChanges()) {
+        startListRefresh();
+        return true;
+    }
+    // The header, then the lines under the id the header was saved with.
+    const auto store = [this] {
+        if (!ValidateBill() || !m_sale.SaveBill(saveInput()))
             return false;
-        }
-        if (!m_sale.SaveBill(saveInput())) {
-            m_busy = false;
-            return false;
-        }
         m_billId = m_sale.CurrentBillID();
         if (m_billId <= 0) {
             showError(QStringLiteral("保存失败.单据ID为零！"));
-            m_busy = false;
             return false;
         }
-        if (!saveLines(QStringLiteral("保存消费明细出错："))) {
+        return saveLines(QStringLiteral("保存消费明细出错："));
+    };
+    m_busy = true;
+    bool saved = false;
+    try {
+        if (!store()) {
             m_busy = false;
             return false;
         }
