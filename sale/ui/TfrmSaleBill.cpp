@@ -797,7 +797,7 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
     h.lines.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
     h.lines.BoundCard = [this] {
         SaleOldEntryLines::CardFigures f;
-        if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+        if (hasCardRow()) {
             f.balance2 = dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
             f.credit = dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
             f.jf = dxMD_MemberCard.asFloat(QStringLiteral("JF"));

@@ -191,6 +191,7 @@ private:
     void setBillValue(const QString &field, const QVariant &value);
     QVariant billValue(const QString &field) const;
     bool hasBillRow() const;
+    bool hasCardRow() const { return dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty(); }
     bool billSettled() const;
     bool billVoided() const;
     // The bill is opened or edited and not saved since.

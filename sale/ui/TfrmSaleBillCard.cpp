@@ -107,17 +107,14 @@ void TfrmSaleBill::cardChanged()
 
 void TfrmSaleBill::showCardFields()
 {
-    const bool bound = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
-    const bool moneyOnly = false;
+    const bool bound = hasCardRow();
     for (const auto &f : m_cardFields) {
         QString text;
         if (f.first == QLatin1String("decBalanceCredit")) {
             const QVariant credit = billValue(f.first);
             text = credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
         } else if (bound) {
-            QString field = f.first;
-            if (moneyOnly && field == QLatin1String("Balance"))
-                field = QStringLiteral("MoneyAccountBalance");
+            const QString &field = f.first;
             if (!dxMD_MemberCard.hasField(field)) {
                 f.second->clear();
                 continue;
@@ -229,7 +226,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
             throw NotYetProvided();
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
         m_s.LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
-        loaded = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
+        loaded = hasCardRow();
     }
     if (!loaded)
         return false;

@@ -186,7 +186,7 @@ bool TfrmSaleBill::settleCore()
         return false;
     log(QStringLiteral("收银结算=6"));
     if (m_card.saleKind == 2) {
-        if (!dxMD_MemberCard.isActive() || dxMD_MemberCard.isEmpty())
+        if (!hasCardRow())
             throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
         const double available = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
         if (available <= 0)
@@ -195,7 +195,7 @@ bool TfrmSaleBill::settleCore()
             throw Exception(QStringLiteral("会员卡的可用次数不足,请充值!"));
     }
     log(QStringLiteral("收银结算=7"));
-    if (m_card.cardId > 0 && dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()
+    if (m_card.cardId > 0 && hasCardRow()
         && dxMD_MemberCard.asInteger(QStringLiteral("ID")) != m_card.cardId) {
         DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
@@ -321,7 +321,7 @@ void TfrmSaleBill::sendNotices()
     card.cardId = m_card.cardId;
     card.memberId = m_card.memberId;
     card.saleType = m_card.saleKind;
-    if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+    if (hasCardRow()) {
         card.memberName = dxMD_MemberCard.asString(QStringLiteral("MemberName"));
         card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
         card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
