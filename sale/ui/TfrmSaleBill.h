@@ -199,6 +199,8 @@ private:
     // Also the entry frame's lines changed after a save.
     bool unsavedChanges() const;
     bool refuseLineChange();
+    // Tells the cashier when the bill has no card to show; true then.
+    bool refuseWithoutCard();
     // A line command of a bill still open, run by the entry frame shown.
     void lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)());
     QString billCode() const;

@@ -467,12 +467,18 @@ void TfrmSaleBill::visualCardCommand(const std::function<bool()> &command)
     });
 }
 
+bool TfrmSaleBill::refuseWithoutCard()
+{
+    if (m_card.cardId > 0 && !billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty())
+        return false;
+    showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    return true;
+}
+
 void TfrmSaleBill::mnuCardInfoClick()
 {
-    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
-        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    if (refuseWithoutCard())
         return;
-    }
     guarded([&] {
         if (!m_s.ShowCardInfo)
             throw NotYetProvided();
@@ -484,10 +490,8 @@ void TfrmSaleBill::mnuCardInfoClick()
 
 void TfrmSaleBill::mnuCardAccountClick()
 {
-    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
-        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    if (refuseWithoutCard())
         return;
-    }
     guarded([&] {
         if (!m_s.ShowCardAccountHistory)
             throw NotYetProvided();
