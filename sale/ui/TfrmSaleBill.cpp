@@ -6,7 +6,6 @@
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Money.h"
 #include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
@@ -33,9 +32,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

@@ -12,7 +12,6 @@
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/print/TDMBillPrint.h"
-#include "sale/ui/TFram_SaleBillList.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QAction>
