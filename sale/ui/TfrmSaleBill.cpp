@@ -1578,7 +1578,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         }
         QString parentCode;
         if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            if (MessageService::question(QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode)
+            if (MessageService::question(mergedText(parentCode)
                                              + QStringLiteral(",是否转到该单据?"),
                                          MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
                 == MessageService::Answer::Yes)

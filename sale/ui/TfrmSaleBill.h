@@ -247,6 +247,8 @@ private:
     void afterSettle();
     bool adminCheck(const QString &right);
     bool settlePreCheck(QString &message);
+    // What the cashier is told of a bill merged into another.
+    static QString mergedText(const QString &parentCode);
     // The payment's state against the bill, as both settle checks read it.
     SaleCashierRules::PaymentGap paymentGap() const;
     void clearCustomerDisplay();

@@ -40,12 +40,12 @@ TDMBillPrint &printing()
     return *p;
 }
 
-QString mergedText(const QString &parentCode)
+} // namespace
+
+QString TfrmSaleBill::mergedText(const QString &parentCode)
 {
     return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
 }
-
-} // namespace
 
 SaleSettlement::BillRef TfrmSaleBill::billRef() const
 {
