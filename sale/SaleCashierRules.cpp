@@ -161,6 +161,15 @@ SaleCashierRules::PaymentGap SaleCashierRules::SettlePaymentGap(int boundCardKin
     return PaymentGap::None;
 }
 
+QString SaleCashierRules::CountCardRefusal(double availableTimes, double uses)
+{
+    if (availableTimes <= 0)
+        return QStringLiteral("会员卡的可用次数已用完,请充值!");
+    if (uses > availableTimes)
+        return QStringLiteral("会员卡的可用次数不足,请充值!");
+    return QString();
+}
+
 QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double creditBalance,
                                                double moneyAccountBalance)
 {

@@ -75,6 +75,9 @@ public:
     enum class PaymentGap { None, WrongAmount, NoLines, Unpaid };
     static PaymentGap SettlePaymentGap(int boundCardKind, double shouldPay, double receivable, bool hasLines,
                                        bool fullyPaid);
+    // Refuses settling a count card whose usable times are used up or fewer
+    // than the bill uses; empty when allowed.
+    static QString CountCardRefusal(double availableTimes, double uses);
     // Refuses a batch whose last money-card payment would leave the money
     // balance below the member's credit balance; empty when allowed.
     static QString CreditBalanceRefusal(const QStringList &batch, double creditBalance, double moneyAccountBalance);

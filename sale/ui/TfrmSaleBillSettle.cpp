@@ -187,11 +187,10 @@ bool TfrmSaleBill::settleCore()
     if (m_card.saleKind == 2) {
         if (!hasCardRow())
             throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
-        const double available = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
-        if (available <= 0)
-            throw Exception(QStringLiteral("会员卡的可用次数已用完,请充值!"));
-        if (billValue(QStringLiteral("decReceiveMoney")).toDouble() > available)
-            throw Exception(QStringLiteral("会员卡的可用次数不足,请充值!"));
+        const QString refusal = SaleCashierRules::CountCardRefusal(dxMD_MemberCard.asFloat(QStringLiteral("Time2")),
+                                                                   billValue(QStringLiteral("decReceiveMoney")).toDouble());
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
     }
     log(QStringLiteral("收银结算=7"));
     if (m_card.cardId > 0 && hasCardRow()

@@ -202,3 +202,12 @@ TEST(CashierRules, WhatKeepsAPaymentFromSettling)
     EXPECT_EQ(SaleCashierRules::SettlePaymentGap(3, 5, 0, true, true), Gap::None);
     EXPECT_EQ(SaleCashierRules::SettlePaymentGap(3, 5, 0, false, true), Gap::NoLines);
 }
+
+TEST(CashierRules, ACountCardSettlesOnlyWithTimesEnough)
+{
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(0, 1), QStringLiteral("会员卡的可用次数已用完,请充值!"));
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(-1, 0), QStringLiteral("会员卡的可用次数已用完,请充值!"));
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(2, 3), QStringLiteral("会员卡的可用次数不足,请充值!"));
+    EXPECT_TRUE(SaleCashierRules::CountCardRefusal(3, 3).isEmpty());
+    EXPECT_TRUE(SaleCashierRules::CountCardRefusal(3, 0).isEmpty());
+}
