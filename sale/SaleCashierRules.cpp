@@ -148,6 +148,28 @@ int SaleCashierRules::PayModeForCardKind(int boundCardKind, bool hasCardTimeItem
     }
 }
 
+SaleCashierRules::PaymentGap SaleCashierRules::SettlePaymentGap(int boundCardKind, double shouldPay, double receivable,
+                                                               bool hasLines, bool fullyPaid)
+{
+    const bool countOrPackage = boundCardKind == 2 || boundCardKind == 3;
+    if (!countOrPackage && std::abs(shouldPay - receivable) > 0.01)
+        return PaymentGap::WrongAmount;
+    if (!hasLines)
+        return PaymentGap::NoLines;
+    if ((countOrPackage || receivable > 0) && !fullyPaid)
+        return PaymentGap::Unpaid;
+    return PaymentGap::None;
+}
+
+QString SaleCashierRules::CountCardRefusal(double availableTimes, double uses)
+{
+    if (availableTimes <= 0)
+        return QStringLiteral("会员卡的可用次数已用完,请充值!");
+    if (uses > availableTimes)
+        return QStringLiteral("会员卡的可用次数不足,请充值!");
+    return QString();
+}
+
 QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double creditBalance,
                                                double moneyAccountBalance)
 {

@@ -68,6 +68,16 @@ public:
     // The first pay mode for the kind of the bound card (0 none, 1 money,
     // 2 count, 3 package).
     static int PayModeForCardKind(int boundCardKind, bool hasCardTimeItems);
+    // What keeps a bill's payment from settling, in the order the cashier
+    // checks: the amount to pay is not the receivable (count and package
+    // cards pay in their own units, so only other bills compare), the bill
+    // has no lines, or what is due is not fully paid.
+    enum class PaymentGap { None, WrongAmount, NoLines, Unpaid };
+    static PaymentGap SettlePaymentGap(int boundCardKind, double shouldPay, double receivable, bool hasLines,
+                                       bool fullyPaid);
+    // Refuses settling a count card whose usable times are used up or fewer
+    // than the bill uses; empty when allowed.
+    static QString CountCardRefusal(double availableTimes, double uses);
     // Refuses a batch whose last money-card payment would leave the money
     // balance below the member's credit balance; empty when allowed.
     static QString CreditBalanceRefusal(const QStringList &batch, double creditBalance, double moneyAccountBalance);

@@ -416,8 +416,7 @@ void TFram_SaleOldEntry::EmployeeButton()
         return;
     // The dialog writes the line's employee rows at once, so the line must
     // exist in the database first.
-    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
-    if (state == TDM_Sale::Opened || state == TDM_Sale::Edited) {
+    if (billEditing()) {
         if (!m_hooks.SaveBill || !m_hooks.SaveBill())
             return;
         if (row >= lines.rowCount())
@@ -456,6 +455,12 @@ void TFram_SaleOldEntry::refreshLineEmployees()
         lines.post();
         m_sale.SetEditState(state);
     });
+}
+
+bool TFram_SaleOldEntry::billEditing() const
+{
+    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
+    return state == TDM_Sale::Opened || state == TDM_Sale::Edited;
 }
 
 void TFram_SaleOldEntry::lineChanged()
@@ -512,8 +517,7 @@ void TFram_SaleOldEntry::SetEditable(bool on)
 
 void TFram_SaleOldEntry::Rediscount()
 {
-    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
-    if (state != TDM_Sale::Opened && state != TDM_Sale::Edited)
+    if (!billEditing())
         return;
     runShown([&] { m_lines->Rediscount(); });
     lineChanged();

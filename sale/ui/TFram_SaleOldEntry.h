@@ -114,6 +114,8 @@ private:
     bool leaveEmployeeColumn(int page);
     void refreshLineEmployees();
     void lineChanged();
+    // The bill is opened or edited (the window's state, else the data module's).
+    bool billEditing() const;
 
     TDM_Sale &m_sale;
     DbConnection &m_db;

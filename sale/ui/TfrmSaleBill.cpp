@@ -6,7 +6,6 @@
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
-#include "core/tools/Money.h"
 #include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
@@ -33,9 +32,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,7 +73,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_sale.NewStyle = newStyle;
-    m_payModel = std::make_unique<BillMultiPay>(*m_s.db, [this] { return m_s.Now ? m_s.Now() : QDateTime::currentDateTime(); });
+    m_payModel = std::make_unique<BillMultiPay>(*m_s.db, [this] { return now(); });
     m_payModel->settings().newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
     m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
@@ -100,7 +97,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
         if (ConfirmLeaveBill())
             LoadBillByID(id);
     };
-    Fram_SaleBillList1->Init(m_s.Now ? m_s.Now() : QDateTime::currentDateTime(), false);
+    Fram_SaleBillList1->Init(now(), false);
     readOptions();
     qApp->installEventFilter(this);
     // The reader's card events come here while the window is open; the
@@ -466,7 +463,7 @@ void TfrmSaleBill::buildLayout()
             DBEh_MemberCardNO->clear();
             return;
         }
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
     connect(DBEh_AddCode, &QLineEdit::editingFinished, this, [this] {
         if (m_filling || !hasBillRow() || !m_editable)
@@ -681,6 +678,16 @@ bool TfrmSaleBill::runFlag(const QString &name, bool defaultValue) const
     return v == QLatin1String("true") || v == QLatin1String("1");
 }
 
+QDateTime TfrmSaleBill::now() const
+{
+    return m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
+}
+
+QDate TfrmSaleBill::businessDate() const
+{
+    return m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+}
+
 bool TfrmSaleBill::systemFlag(int row) const
 {
     return m_s.SystemFlag && m_s.SystemFlag(row);
@@ -787,7 +794,7 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
     h.lines.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
     h.lines.BoundCard = [this] {
         SaleOldEntryLines::CardFigures f;
-        if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+        if (hasCardRow()) {
             f.balance2 = dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
             f.credit = dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
             f.jf = dxMD_MemberCard.asFloat(QStringLiteral("JF"));
@@ -797,7 +804,6 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
     };
     h.lines.OnDiscountTotalChanged = [this] { discountTotalChanged(); };
     h.lines.IsEditable = [this] { return m_editable; };
-    h.lines.EditState = [this] { return m_state; };
     h.IsBackOut = [this] { return billVoided(); };
     h.IsAccounted = [this] { return billSettled(); };
     h.EditState = [this] { return m_state; };
@@ -845,6 +851,11 @@ bool TfrmSaleBill::billVoided() const
     return billValue(QStringLiteral("intBackOut")).toInt() != 0;
 }
 
+bool TfrmSaleBill::unsavedChanges() const
+{
+    return billEditing() || (frm_SvrItemInput1 && frm_SvrItemInput1->Modified());
+}
+
 QString TfrmSaleBill::billCode() const
 {
     return billValue(QStringLiteral("vhrBillCode")).toString();
@@ -882,8 +893,7 @@ void TfrmSaleBill::log(const QString &step)
 {
     if (!m_s.Log)
         return;
-    const QDateTime now = m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
-    m_s.Log(now.toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
+    m_s.Log(now().toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
 }
 
 void TfrmSaleBill::showHeader()
@@ -946,10 +956,8 @@ void TfrmSaleBill::billShown()
         return;
     }
     m_billId = m_sale.CurrentBillID();
-    if (frm_SvrItemInput1) {
+    if (frm_SvrItemInput1)
         frm_SvrItemInput1->LoadBill(m_billId);
-        ++m_billsShown;
-    }
     // The card of the bill is reloaded without asking anything.
     const QString cardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
     if (!cardCode.isEmpty()) {
@@ -990,8 +998,7 @@ void TfrmSaleBill::LoadBillByID(int billId)
 
 bool TfrmSaleBill::ConfirmLeaveBill()
 {
-    const bool pending = m_state == Opened || m_state == Edited || (frm_SvrItemInput1 && frm_SvrItemInput1->Modified());
-    if (!pending || !hasBillRow())
+    if (!unsavedChanges() || !hasBillRow())
         return true;
     switch (MessageService::question(QStringLiteral("是否保存当前单据[") + billCode() + QStringLiteral("]？"),
                                      MessageService::hintCaption(), MessageService::Buttons::YesNoCancel, this)) {
@@ -1046,16 +1053,14 @@ void TfrmSaleBill::mnuNewClick()
         if (m_state != Opened && ConfirmLeaveBill()) {
             log(QStringLiteral("开单=2"));
             m_sale.NewBill();
-            if (frm_SvrItemInput1) {
+            if (frm_SvrItemInput1)
                 frm_SvrItemInput1->LoadBill(0);
-                ++m_billsShown;
-            }
             m_state = Opened;
             m_billId = 0;
             ClearBoundCard();
             clearCustomerDisplay();
             log(QStringLiteral("开单=3"));
-            const QDate today = m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+            const QDate today = businessDate();
             QString refusal;
             if (!m_sale.CheckBillDate(refusal, today))
                 throw Exception(refusal);
@@ -1171,30 +1176,25 @@ TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
 bool TfrmSaleBill::mnuSaveClick()
 {
     focusNextChild();
-    m_busy = true;
-    bool saved = false;
-    try {
-        const bool pending = m_state == Opened || m_state == Edited || (frm_SvrItemInput1 && frm_SvrItemInput1->Modified());
-        if (!pending) {
-            m_busy = false;
-            startListRefresh();
-            return true;
-        }
-        if (!ValidateBill()) {
-            m_busy = false;
+    if (!unsavedChanges()) {
+        startListRefresh();
+        return true;
+    }
+    // The header, then the lines under the id the header was saved with.
+    const auto store = [this] {
+        if (!ValidateBill() || !m_sale.SaveBill(saveInput()))
             return false;
-        }
-        if (!m_sale.SaveBill(saveInput())) {
-            m_busy = false;
-            return false;
-        }
         m_billId = m_sale.CurrentBillID();
         if (m_billId <= 0) {
             showError(QStringLiteral("保存失败.单据ID为零！"));
-            m_busy = false;
             return false;
         }
-        if (!saveLines(QStringLiteral("保存消费明细出错："))) {
+        return saveLines(QStringLiteral("保存消费明细出错："));
+    };
+    m_busy = true;
+    bool saved = false;
+    try {
+        if (!store()) {
             m_busy = false;
             return false;
         }
@@ -1228,7 +1228,7 @@ void TfrmSaleBill::startListRefresh()
 
 void TfrmSaleBill::BuyerTypeChosen(int kind)
 {
-    if (!m_shown || !m_editable || m_busy || !hasBillRow() || (m_state != Opened && m_state != Edited)) {
+    if (!m_shown || !m_editable || m_busy || !hasBillRow() || !billEditing()) {
         // Before the window is shown the choice is only displayed.
         return;
     }
@@ -1445,24 +1445,24 @@ void TfrmSaleBill::mnuFindClick()
 
 // ---- lines -------------------------------------------------------------------------------------------
 
-void TfrmSaleBill::mnuAddLineClick()
+void TfrmSaleBill::lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)())
 {
     if (refuseLineChange())
         return;
     if (frm_SvrItemInput1)
-        frm_SvrItemInput1->AppendLine();
+        (frm_SvrItemInput1->*newStyle)();
     else if (m_oldEntry)
-        m_oldEntry->AddLine();
+        (m_oldEntry->*oldStyle)();
+}
+
+void TfrmSaleBill::mnuAddLineClick()
+{
+    lineCommand(&Tfrm_SvrItemInput::AppendLine, &TFram_SaleOldEntry::AddLine);
 }
 
 void TfrmSaleBill::mnuDeleteLineClick()
 {
-    if (refuseLineChange())
-        return;
-    if (frm_SvrItemInput1)
-        frm_SvrItemInput1->DeleteLine();
-    else if (m_oldEntry)
-        m_oldEntry->DeleteLine();
+    lineCommand(&Tfrm_SvrItemInput::DeleteLine, &TFram_SaleOldEntry::DeleteLine);
 }
 
 void TfrmSaleBill::mnuSelectEmployeeClick()
@@ -1578,7 +1578,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         }
         QString parentCode;
         if (m_sale.GetParentBill(m_billId, parentCode) >= 1) {
-            if (MessageService::question(QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode)
+            if (MessageService::question(mergedText(parentCode)
                                              + QStringLiteral(",是否转到该单据?"),
                                          MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
                 == MessageService::Answer::Yes)
@@ -1588,7 +1588,7 @@ void TfrmSaleBill::mnuUnionBillClick()
         SaleUnionBills bills(*m_s.db, m_s.Now, [](const QDateTime &t) { return t.date(); });
         const auto codes = [this](QString &code, QString &addCode) {
             code = m_sale.NextBillCode();
-            addCode = m_sale.NextAddCode(m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate());
+            addCode = m_sale.NextAddCode(businessDate());
         };
         if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.UserName ? m_s.UserName() : QString(),
                                           m_s.UserID ? m_s.UserID() : 0, readOnly, this)) {

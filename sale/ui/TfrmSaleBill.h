@@ -58,11 +58,8 @@ public:
     int CashierState() const { return m_state; }
     int BillID() const { return m_billId; }
     bool IsEditable() const { return m_editable; }
-    bool IsBusy() const { return m_busy; }
-    bool IsNewStyle() const { return m_newStyle; }
     const CashierCard &BoundCard() const { return m_card; }
     int BuyerType() const;
-    MemTable &MemberCard() { return dxMD_MemberCard; }
 
     // ---- commands ----------------------------------------------------------------------
     void mnuNewClick();
@@ -135,7 +132,6 @@ public:
     // ---- the widgets tests and the layout reach ---------------------------------------------
     Tfrm_SvrItemInput *ItemFrame() const { return frm_SvrItemInput1; }
     TFram_SaleOldEntry *OldEntryFrame() const { return m_oldEntry; }
-    Tfrm_BillMultiPay *PayFrame() const { return frm_BillMultiPay1; }
     BillMultiPay &PayModel() { return *m_payModel; }
     QComboBox *DBCBXEh_BuyerType = nullptr;
     QLineEdit *DBEh_MemberCardNO = nullptr;
@@ -195,9 +191,18 @@ private:
     void setBillValue(const QString &field, const QVariant &value);
     QVariant billValue(const QString &field) const;
     bool hasBillRow() const;
+    bool hasCardRow() const { return dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty(); }
     bool billSettled() const;
     bool billVoided() const;
+    // The bill is opened or edited and not saved since.
+    bool billEditing() const { return m_state == Opened || m_state == Edited; }
+    // Also the entry frame's lines changed after a save.
+    bool unsavedChanges() const;
     bool refuseLineChange();
+    // Tells the cashier when the bill has no card to show; true then.
+    bool refuseWithoutCard();
+    // A line command of a bill still open, run by the entry frame shown.
+    void lineCommand(void (Tfrm_SvrItemInput::*newStyle)(), void (TFram_SaleOldEntry::*oldStyle)());
     QString billCode() const;
     void assignBillCode();
     void focusFirst();
@@ -215,6 +220,11 @@ private:
     bool runFlag(const QString &name, bool defaultValue) const;
     bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
     bool systemFlag(int row) const;
+    // Whether a master card's number offers its child cards to choose from.
+    bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }
+    // The services' clock and business day, the machine's without them.
+    QDateTime now() const;
+    QDate businessDate() const;
     int memberSetting(int row) const;
     // card binding
     void showCardFields();
@@ -237,6 +247,10 @@ private:
     void afterSettle();
     bool adminCheck(const QString &right);
     bool settlePreCheck(QString &message);
+    // What the cashier is told of a bill merged into another.
+    static QString mergedText(const QString &parentCode);
+    // The payment's state against the bill, as both settle checks read it.
+    SaleCashierRules::PaymentGap paymentGap() const;
     void clearCustomerDisplay();
     void cardStatusChanged();
     bool settleChecks();
@@ -260,10 +274,8 @@ private:
     bool m_busy = false;
     bool m_editable = true;
     bool m_shown = false;
-    int m_billsShown = 0;
     int m_bindSource = 0;
     bool m_boundByFingerprint = false;
-    bool m_swallowKey = false;
     bool m_filling = false;
     int m_startBillId = 0;
     double m_autoPreferential = 0;

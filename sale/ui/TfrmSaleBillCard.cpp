@@ -99,7 +99,7 @@ void TfrmSaleBill::ClearBoundCard()
 void TfrmSaleBill::cardChanged()
 {
     // The old-style grids price by the card and show what it can pay.
-    if (m_oldEntry && hasBillRow() && (m_state == Opened || m_state == Edited)) {
+    if (m_oldEntry && hasBillRow() && billEditing()) {
         m_oldEntry->Rediscount();
         m_oldEntry->RefreshReceiveField();
     }
@@ -107,17 +107,14 @@ void TfrmSaleBill::cardChanged()
 
 void TfrmSaleBill::showCardFields()
 {
-    const bool bound = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
-    const bool moneyOnly = false;
+    const bool bound = hasCardRow();
     for (const auto &f : m_cardFields) {
         QString text;
         if (f.first == QLatin1String("decBalanceCredit")) {
             const QVariant credit = billValue(f.first);
             text = credit.isValid() ? QString::number(credit.toDouble(), 'f', 2) : QString();
         } else if (bound) {
-            QString field = f.first;
-            if (moneyOnly && field == QLatin1String("Balance"))
-                field = QStringLiteral("MoneyAccountBalance");
+            const QString &field = f.first;
             if (!dxMD_MemberCard.hasField(field)) {
                 f.second->clear();
                 continue;
@@ -229,7 +226,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
             throw NotYetProvided();
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
         m_s.LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
-        loaded = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty();
+        loaded = hasCardRow();
     }
     if (!loaded)
         return false;
@@ -250,7 +247,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
     m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
     m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
     m_card.moneyAccountBalance = c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
-    const bool pending = m_state == Opened || m_state == Edited;
+    const bool pending = billEditing();
     if (password && !reload && memberSetting(kCheckCardPwdMode) == 2 && !CheckCardPassword(true, m_card.cardId))
         MessageService::information(QStringLiteral("会员卡密码验证失败，结算时将会再次要求验证密码"),
                                     MessageService::hintCaption(), this);
@@ -286,8 +283,7 @@ void TfrmSaleBill::checkCardExpiry()
     if (!dxMD_MemberCard.hasField(QStringLiteral("LiftTerminateTime")) || dxMD_MemberCard.isNull(QStringLiteral("LiftTerminateTime")))
         return;
     const QDateTime end = dxMD_MemberCard.value(QStringLiteral("LiftTerminateTime")).toDateTime();
-    const QDateTime now = m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
-    if (!end.isValid() || now < end)
+    if (!end.isValid() || now() < end)
         return;
     if (memberSetting(kExpiredCardCanUse) != 0) {
         MessageService::information(QStringLiteral("当前会员卡已经到期."), MessageService::hintCaption(), this);
@@ -324,7 +320,7 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
         return false;
     }
     if (bound) {
-        if (frm_SvrItemInput1 && (m_state == Opened || m_state == Edited || frm_SvrItemInput1->Modified())) {
+        if (frm_SvrItemInput1 && unsavedChanges()) {
             if (m_card.discount > 0 && m_card.discount <= 1)
                 frm_SvrItemInput1->SetBillDiscount(m_card.discount);
             else if (frm_SvrItemInput1->Lines().BillDiscount() != 1)
@@ -393,7 +389,7 @@ void TfrmSaleBill::CardSwiped(const QString &cardNo)
         return;
     DBEh_MemberCardNO->setText(cardNo);
     DBEh_MemberCardNO->setFocus();
-    BindCardByNumber(cardNo, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+    BindCardByNumber(cardNo, childCardLookUp());
 }
 
 bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
@@ -408,7 +404,7 @@ bool TfrmSaleBill::handTagRead(const QString &number, bool onlyPending)
             LoadBillByID(openBill);
         return true;
     }
-    const bool pending = m_state == Opened || m_state == Edited;
+    const bool pending = billEditing();
     if (hasBillRow() && (pending || !onlyPending) && billValue(QStringLiteral("vhrRotateCardsCode")).toString().isEmpty()) {
         setBillValue(QStringLiteral("vhrRotateCardsCode"), tagCode);
         showHeader();
@@ -444,7 +440,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
 }
 
@@ -457,7 +453,7 @@ void TfrmSaleBill::mnuVisualCardReadClick()
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
-        BindCardByNumber(number, runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false));
+        BindCardByNumber(number, childCardLookUp());
     });
 }
 
@@ -471,12 +467,18 @@ void TfrmSaleBill::visualCardCommand(const std::function<bool()> &command)
     });
 }
 
+bool TfrmSaleBill::refuseWithoutCard()
+{
+    if (m_card.cardId > 0 && !billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty())
+        return false;
+    showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    return true;
+}
+
 void TfrmSaleBill::mnuCardInfoClick()
 {
-    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
-        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    if (refuseWithoutCard())
         return;
-    }
     guarded([&] {
         if (!m_s.ShowCardInfo)
             throw NotYetProvided();
@@ -488,10 +490,8 @@ void TfrmSaleBill::mnuCardInfoClick()
 
 void TfrmSaleBill::mnuCardAccountClick()
 {
-    if (m_card.cardId <= 0 || billValue(QStringLiteral("vhrBuyerCardCode")).toString().isEmpty()) {
-        showError(QStringLiteral("没有找到会员卡信息,请刷卡或输入卡号."));
+    if (refuseWithoutCard())
         return;
-    }
     guarded([&] {
         if (!m_s.ShowCardAccountHistory)
             throw NotYetProvided();
@@ -537,7 +537,7 @@ void TfrmSaleBill::Btn_QRCodeClick()
         CashierQRCode::Hooks h;
         h.ShopID = m_s.ShopID;
         h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
-        h.childCardLookup = runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false);
+        h.childCardLookup = childCardLookUp();
         h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
         h.ClearBoundCard = [this] {
             if (m_state == Saved)

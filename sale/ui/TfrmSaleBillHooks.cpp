@@ -162,9 +162,10 @@ void TfrmSaleBill::connectLineHooks()
     h.OnCheckStock = [this](int itemId, double amount) {
         if (!m_s.stock || m_s.stock->HasEnoughStock(2, itemId, amount))
             return;
-        MemTable &item = m_s.dao->GetItemProperty(itemId);
-        const QString code = m_s.db->scalar(QStringLiteral("select vhrCode from ProductItem where intID=?"), {itemId}).toString();
-        throw Exception(QStringLiteral("%1%2 库存量不足").arg(code, item.asString(QStringLiteral("vhrItemName"))));
+        const QString item = m_s.db->scalar(QStringLiteral("select ifnull(vhrCode,'') || ifnull(vhrName,'') from ProductItem where intID=?"),
+                                            {itemId}, QString())
+                                 .toString();
+        throw Exception(item + QStringLiteral(" 库存量不足"));
     };
     frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
     h.OnGetItemGain = [this](int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
@@ -192,7 +193,7 @@ void TfrmSaleBill::connectLineHooks()
     };
     h.OnIsLinePaid = [this](int lineRef) { return m_payModel->IsItemPaidByCard(lineRef); };
     h.OnCanItemTimePay = [this](int itemId, double) { return m_s.accounts && m_s.accounts->IsBoundTimeItem(itemId); };
-    h.OnGetBusinessDate = [this] { return m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate(); };
+    h.OnGetBusinessDate = [this] { return businessDate(); };
     h.OnLog = m_s.Log;
 }
 

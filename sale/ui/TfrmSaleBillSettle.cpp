@@ -12,7 +12,6 @@
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
 #include "sale/print/TDMBillPrint.h"
-#include "sale/ui/TFram_SaleBillList.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QAction>
@@ -41,12 +40,12 @@ TDMBillPrint &printing()
     return *p;
 }
 
-QString mergedText(const QString &parentCode)
+} // namespace
+
+QString TfrmSaleBill::mergedText(const QString &parentCode)
 {
     return QStringLiteral("当前单据已经被【%1】单据合单了").arg(parentCode);
 }
-
-} // namespace
 
 SaleSettlement::BillRef TfrmSaleBill::billRef() const
 {
@@ -82,21 +81,28 @@ bool TfrmSaleBill::settlePreCheck(QString &message)
         message = QStringLiteral("折后金额合计不正确,请重试.");
         return false;
     }
-    const double receivable = billValue(QStringLiteral("decAccountReceivable")).toDouble();
-    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
-    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+    switch (paymentGap()) {
+    case SaleCashierRules::PaymentGap::WrongAmount:
         message = QStringLiteral("结算金额不正确,请重试.");
         return false;
-    }
-    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+    case SaleCashierRules::PaymentGap::NoLines:
         message = QStringLiteral("不能结算,没有消费明细.");
         return false;
-    }
-    if ((countOrPackage || receivable > 0) && !m_payModel->IsFullyPaid()) {
+    case SaleCashierRules::PaymentGap::Unpaid:
         message = QStringLiteral("账单应收款未结清.");
         return false;
+    case SaleCashierRules::PaymentGap::None:
+        break;
     }
     return true;
+}
+
+SaleCashierRules::PaymentGap TfrmSaleBill::paymentGap() const
+{
+    return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_payModel->GetShouldPayMoney(),
+                                              billValue(QStringLiteral("decAccountReceivable")).toDouble(),
+                                              !frm_SvrItemInput1 || frm_SvrItemInput1->HasEntries(),
+                                              m_payModel->IsFullyPaid());
 }
 
 // Steps 3 to 13: everything that may refuse before anything is booked.
@@ -140,23 +146,21 @@ bool TfrmSaleBill::settleChecks()
         m_state = Saved;
         return false;
     }
-    const QVariant receivableValue = billValue(QStringLiteral("decAccountReceivable"));
-    const double receivable = receivableValue.toDouble();
-    const bool countOrPackage = m_card.saleKind == 2 || m_card.saleKind == 3;
-    if (!countOrPackage && std::abs(m_payModel->GetShouldPayMoney() - receivable) > 0.01) {
+    switch (paymentGap()) {
+    case SaleCashierRules::PaymentGap::WrongAmount:
         showError(QStringLiteral("结算金额不正确,请重试."));
         if (!m_newStyle)
             PushTotalsToPay();
         return false;
-    }
-    if (frm_SvrItemInput1 && !frm_SvrItemInput1->HasEntries()) {
+    case SaleCashierRules::PaymentGap::NoLines:
         showError(QStringLiteral("不能结算,没有消费明细!"));
         return false;
-    }
-    if ((countOrPackage || (receivableValue.isValid() && receivable > 0)) && !m_payModel->IsFullyPaid()) {
+    case SaleCashierRules::PaymentGap::Unpaid:
         showError(QStringLiteral("账单应收款未结清!"));
         frm_BillMultiPay1->FocusPayInput();
         return false;
+    case SaleCashierRules::PaymentGap::None:
+        break;
     }
     if (m_sale.GetFlag(SaleSettings::NeedVerifyAfterChangeARMoney)) {
         const QVariant preferential = billValue(QStringLiteral("decPreferentialMoney"));
@@ -181,16 +185,15 @@ bool TfrmSaleBill::settleCore()
         return false;
     log(QStringLiteral("收银结算=6"));
     if (m_card.saleKind == 2) {
-        if (!dxMD_MemberCard.isActive() || dxMD_MemberCard.isEmpty())
+        if (!hasCardRow())
             throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
-        const double available = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
-        if (available <= 0)
-            throw Exception(QStringLiteral("会员卡的可用次数已用完,请充值!"));
-        if (billValue(QStringLiteral("decReceiveMoney")).toDouble() > available)
-            throw Exception(QStringLiteral("会员卡的可用次数不足,请充值!"));
+        const QString refusal = SaleCashierRules::CountCardRefusal(dxMD_MemberCard.asFloat(QStringLiteral("Time2")),
+                                                                   billValue(QStringLiteral("decReceiveMoney")).toDouble());
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
     }
     log(QStringLiteral("收银结算=7"));
-    if (m_card.cardId > 0 && dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()
+    if (m_card.cardId > 0 && hasCardRow()
         && dxMD_MemberCard.asInteger(QStringLiteral("ID")) != m_card.cardId) {
         DBEh_MemberCardNO->setFocus();
         throw Exception(QStringLiteral("请重新刷卡..."));
@@ -256,7 +259,7 @@ void TfrmSaleBill::afterSettle()
         MemTable &bill = m_sale.ADOQ_Bill();
         bill.edit();
         bill.setValue(QStringLiteral("intIsAccount"), 1);
-        bill.setValue(QStringLiteral("dtmAccountTime"), m_s.Now ? m_s.Now() : QDateTime::currentDateTime());
+        bill.setValue(QStringLiteral("dtmAccountTime"), now());
         bill.setValue(QStringLiteral("intAccountManID"), m_s.UserID ? m_s.UserID() : 0);
         bill.setValue(QStringLiteral("vhrAccountMan"), m_s.UserName ? m_s.UserName() : QString());
         bill.post();
@@ -316,7 +319,7 @@ void TfrmSaleBill::sendNotices()
     card.cardId = m_card.cardId;
     card.memberId = m_card.memberId;
     card.saleType = m_card.saleKind;
-    if (dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty()) {
+    if (hasCardRow()) {
         card.memberName = dxMD_MemberCard.asString(QStringLiteral("MemberName"));
         card.mobilePhone = dxMD_MemberCard.asString(QStringLiteral("MobilePhone"));
         card.canSendNotifySMS = dxMD_MemberCard.value(QStringLiteral("intCanSendNotifySMS"));
@@ -364,7 +367,7 @@ void TfrmSaleBill::mnuBackOutClick()
             showError(QStringLiteral("作废失败,单据已审核."));
             return;
         }
-        const QDate today = m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+        const QDate today = businessDate();
         if (systemFlag(kOnlyBackOutTodayBill) && billValue(QStringLiteral("dtmFillDate")).toDateTime().date() != today) {
             showError(QStringLiteral("作废失败,只能作废当天的单据."));
             return;

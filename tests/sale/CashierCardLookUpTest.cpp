@@ -7,7 +7,6 @@
 
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
-#include "core/sys/DbLock.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QLabel>
@@ -147,16 +146,7 @@ protected:
         if (HasFatalFailure())
             return;
         accounts = std::make_unique<Tdm_AccountMgr>(*members->svr, *m_dao, mirror);
-        SaleSettlement::Context c;
-        c.db = &db();
-        c.sale = m_sale.get();
-        c.stock = &m_stock;
-        c.lock = &m_sys->DBLock();
-        c.dao = m_dao.get();
-        c.accounts = accounts.get();
-        c.Now = [this] { return m_now; };
-        c.UserName = [this] { return m_userName; };
-        settlement = std::make_unique<SaleSettlement>(c);
+        settlement = makeSettlement(accounts.get());
     }
     void TearDown() override
     {

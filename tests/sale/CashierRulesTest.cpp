@@ -185,3 +185,29 @@ TEST(CashierRules, CardPaymentMayNotLeaveLessThanTheCredit)
     SaleCashierRules::DropUnearnedPoints(points);
     EXPECT_EQ(points, (QStringList{QStringLiteral("Mode=2;PayMode=6;PayMoney=10"), QStringLiteral("Mode=1;PayMode=3;PayMoney=10")}));
 }
+
+TEST(CashierRules, WhatKeepsAPaymentFromSettling)
+{
+    using Gap = SaleCashierRules::PaymentGap;
+    // Cash or money card: the amount to pay must be the receivable first.
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(1, 90, 100, true, true), Gap::WrongAmount);
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(0, 100.005, 100, false, false), Gap::NoLines);
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(0, 100, 100, true, false), Gap::Unpaid);
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(0, 100, 100, true, true), Gap::None);
+    // Nothing due needs no payment.
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(0, 0, 0, true, false), Gap::None);
+    // Count and package cards pay in their own units: no amount compared,
+    // and they always need paying.
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(2, 5, 100, true, false), Gap::Unpaid);
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(3, 5, 0, true, true), Gap::None);
+    EXPECT_EQ(SaleCashierRules::SettlePaymentGap(3, 5, 0, false, true), Gap::NoLines);
+}
+
+TEST(CashierRules, ACountCardSettlesOnlyWithTimesEnough)
+{
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(0, 1), QStringLiteral("会员卡的可用次数已用完,请充值!"));
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(-1, 0), QStringLiteral("会员卡的可用次数已用完,请充值!"));
+    EXPECT_EQ(SaleCashierRules::CountCardRefusal(2, 3), QStringLiteral("会员卡的可用次数不足,请充值!"));
+    EXPECT_TRUE(SaleCashierRules::CountCardRefusal(3, 3).isEmpty());
+    EXPECT_TRUE(SaleCashierRules::CountCardRefusal(3, 0).isEmpty());
+}

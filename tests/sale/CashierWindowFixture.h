@@ -46,16 +46,7 @@ protected:
         EntryLinesTest::SetUp();
         if (HasFatalFailure())
             return;
-        SaleSettlement::Context c;
-        c.db = &db();
-        c.sale = m_sale.get();
-        c.stock = &m_stock;
-        c.lock = &m_sys->DBLock();
-        c.dao = m_dao.get();
-        c.Now = [this] { return m_now; };
-        c.UserName = [this] { return m_userName; };
-        c.Log = [this](const QString &line) { log << line; };
-        settlement = std::make_unique<SaleSettlement>(c);
+        settlement = makeSettlement();
         // Saving does not go on to settle unless a test asks for it.
         m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, false);
     }
@@ -64,6 +55,23 @@ protected:
         form.reset();
         settlement.reset();
         EntryLinesTest::TearDown();
+    }
+
+    // The settlement over the test shop, booking cards through `accounts`
+    // when given.
+    std::unique_ptr<SaleSettlement> makeSettlement(Tdm_AccountMgr *accounts = nullptr)
+    {
+        SaleSettlement::Context c;
+        c.db = &db();
+        c.sale = m_sale.get();
+        c.stock = &m_stock;
+        c.lock = &m_sys->DBLock();
+        c.dao = m_dao.get();
+        c.accounts = accounts;
+        c.Now = [this] { return m_now; };
+        c.UserName = [this] { return m_userName; };
+        c.Log = [this](const QString &line) { log << line; };
+        return std::make_unique<SaleSettlement>(c);
     }
 
     SaleBillServices services()

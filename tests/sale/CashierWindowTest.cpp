@@ -534,3 +534,12 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
     EXPECT_EQ(form->BoundCard().cardId, 1);
 }
 
+
+TEST_F(CashierWindow, AProductShortOfStockIsRefusedByItsCodeAndName)
+{
+    open();
+    m_stock.enough = [](int, double) { return false; };
+    MessageService::Script script;
+    addLine(shampoo);
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("101洗发水 库存量不足"))) << script.texts().join('|').toStdString();
+}
