@@ -4,10 +4,12 @@
 #include "core/data/MemTable.h"
 #include "core/data/NamedRecordSet.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace quellix {
 
@@ -47,6 +49,25 @@ QDomDocument ServiceChargeRun::Call(const QString &verb, const QString &params) 
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);
     return reply;
+}
+
+void ServiceChargeRun::ReadRecords(DbConnection &db, const QDate &from, const QDate &to, MemTable &rows)
+{
+    QString sql = QStringLiteral("select vhrCardNo, vhrCardType, vhrMemberName, dtmBillDate, dtmChargeDate, dtmTime, decMoney "
+                                 "from Card_ServiceChargeRecord");
+    QVariantList params;
+    if (from.isValid()) {
+        // Business dates are kept as midnight stamps: a half-open range up
+        // to the day after the end.
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        sql += QStringLiteral(" where dtmBillDate>=? and dtmBillDate<?");
+        params << from.startOfDay().toString(format) << to.addDays(1).startOfDay().toString(format);
+    }
+    sql += QStringLiteral(" order by dtmTime, intID");
+    QSqlQuery q = db.query(sql, params);
+    rows.close();
+    rows.clearFields();
+    rows.fillFromQuery(q, true);
 }
 
 void ServiceChargeRun::FindDueCards()

@@ -11,6 +11,9 @@
 
 namespace quellix {
 
+class DbConnection;
+class MemTable;
+
 // One run of the periodic service charges: the server says which cards are
 // due, then charges them one at a time; each charge it booked is kept in the
 // shop's Card_ServiceChargeRecord, and the member may get an SMS. The server
@@ -72,6 +75,10 @@ public:
 
     // One service-charge verb; a refusal raises the server's cause.
     QDomDocument Call(const QString &verb, const QString &params) const;
+
+    // The shop's record of the charges, in the order they were made; with a
+    // valid `from`, only those of the business days from `from` to `to`.
+    static void ReadRecords(DbConnection &db, const QDate &from, const QDate &to, MemTable &rows);
 
 private:
     void KeepRecord(const DueCard &card, int detailId);
