@@ -64,10 +64,10 @@ public:
     void ClearRules(int cateId, RuleType type);
 
     // What the cashier lets an account of the category pay for, by code;
-    // `dataType` 0 services, 1 products, -1 both.
-    QList<PayableItem> PayableItems(int cateId, int dataType = -1) const
+    // `dataType` 0 services, 1 products, -1 both; `category` 0 every one.
+    QList<PayableItem> PayableItems(int cateId, int dataType = -1, int category = 0) const
     {
-        return ExtraAccountPayableItems(m_db, cateId, dataType);
+        return ExtraAccountPayableItems(m_db, cateId, dataType, category);
     }
 
     // The special price or discount of an item under a price category.
