@@ -90,17 +90,21 @@ void ServiceChargeRun::FindDueCards()
         m_due.append(serviceChargeCard(t));
 }
 
-void ServiceChargeRun::KeepRecord(const DueCard &card, int detailId)
+void ServiceChargeRun::AddRecordLocked(const Services &s, int cardId, const QString &cardNo, const QString &cardType,
+                                       const QString &memberName, const QDate &chargeDate, double money, int detailId)
 {
     const QString tag = QStringLiteral("记录收服务费成功");
-    m_s.acquireLock(tag);
+    if (s.acquireLock)
+        s.acquireLock(tag);
     try {
-        m_s.addRecord(card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money, detailId);
+        s.addRecord(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
     } catch (...) {
-        m_s.releaseLock(tag);
+        if (s.releaseLock)
+            s.releaseLock(tag);
         throw;
     }
-    m_s.releaseLock(tag);
+    if (s.releaseLock)
+        s.releaseLock(tag);
 }
 
 void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const std::function<void(int, int)> &progress)
@@ -139,7 +143,8 @@ void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const st
         ++done;
         if (detailId > 0) {
             try {
-                KeepRecord(card, detailId);
+                AddRecordLocked(m_s, card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money,
+                                detailId);
             } catch (const Exception &e) {
                 if (m_s.log)
                     m_s.log(card.cardNo + QLatin1Char(' ') + e.message());

@@ -73,6 +73,11 @@ public:
     // {ShopName} are replaced; any other name stays as written.
     QString SMSText(const QString &smsTemplate, const DueCard &card) const;
 
+    // Writes the local record of one charge under the database lock (lock
+    // hooks left empty take none).
+    static void AddRecordLocked(const Services &s, int cardId, const QString &cardNo, const QString &cardType,
+                                const QString &memberName, const QDate &chargeDate, double money, int detailId);
+
     // One service-charge verb; a refusal raises the server's cause.
     QDomDocument Call(const QString &verb, const QString &params) const;
 
@@ -81,7 +86,6 @@ public:
     static void ReadRecords(DbConnection &db, const QDate &from, const QDate &to, MemTable &rows);
 
 private:
-    void KeepRecord(const DueCard &card, int detailId);
 
     Services m_s;
     QList<DueCard> m_due;

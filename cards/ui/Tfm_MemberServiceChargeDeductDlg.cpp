@@ -52,23 +52,11 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     ServiceChargeRun::Services run = m_s.run;
     run.acquireLock = [](const QString &) {};
     run.releaseLock = [](const QString &) {};
-    if (auto add = m_s.run.addRecord)
-        run.addRecord = [add, acquire = m_s.run.acquireLock, release = m_s.run.releaseLock](
-                            int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
-                            const QDate &chargeDate, double money, int detailId) {
+    if (m_s.run.addRecord)
+        run.addRecord = [original = m_s.run](int cardId, const QString &cardNo, const QString &cardType,
+                                             const QString &memberName, const QDate &chargeDate, double money, int detailId) {
             serviceChargeOnGuiThread([&] {
-                const QString tag = QStringLiteral("记录收服务费成功");
-                if (acquire)
-                    acquire(tag);
-                try {
-                    add(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
-                } catch (...) {
-                    if (release)
-                        release(tag);
-                    throw;
-                }
-                if (release)
-                    release(tag);
+                ServiceChargeRun::AddRecordLocked(original, cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
             });
         };
     if (auto send = m_s.run.sendSMS)
