@@ -71,19 +71,16 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     };
 
     // The printing service is published by start-up; look it up at print time.
-    TDM_Member *dm = member.get();
-    ops.printSaveMoneyBill = [dm](int billId, QPagedPaintDevice *device) {
-        TDMBillPrint *printing = TDMBillPrint::Instance();
-        if (!printing)
-            throw NotYetProvided();
-        CardBillPrinting::SaveMoneyBillPrinter(*printing, *dm)(billId, device);
+    const auto printer = [dm = member.get()](auto print) {
+        return [dm, print](int id, QPagedPaintDevice *device) {
+            TDMBillPrint *printing = TDMBillPrint::Instance();
+            if (!printing)
+                throw NotYetProvided();
+            print(*printing, *dm, id, device);
+        };
     };
-    ops.printWithdrawalBill = [dm](int recordId, QPagedPaintDevice *device) {
-        TDMBillPrint *printing = TDMBillPrint::Instance();
-        if (!printing)
-            throw NotYetProvided();
-        CardBillPrinting::WithdrawalPrinter(*printing, *dm)(recordId, device);
-    };
+    ops.printSaveMoneyBill = printer(&CardBillPrinting::PrintSaveMoneyBill);
+    ops.printWithdrawalBill = printer(&CardBillPrinting::PrintWithdrawal);
 }
 
 } // namespace quellix

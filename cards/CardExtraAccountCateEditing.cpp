@@ -1,14 +1,13 @@
 #include "CardExtraAccountCateEditing.h"
 
-#include "ReplyFieldText.h"
+#include "CardTypeServices.h"
 #include "ExtraAccountCateItems.h"
+#include "ReplyFieldText.h"
 
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
-
-#include <QTextStream>
 
 namespace quellix {
 
@@ -33,6 +32,14 @@ CardExtraAccountCateEditing::Cate reservedCate(int id, const char *code, const Q
     c.name = name;
     c.canModify = false;
     return c;
+}
+
+// A category another shop shares, or one no shop may change.
+void checkShopMayChange(const CardExtraAccountCateEditing::Cate &cate)
+{
+    if (!cate.canModify)
+        throw Exception(cate.isGlobal ? QStringLiteral("本账户种类是总店共享出来的不能在分店进行修改")
+                                      : QStringLiteral("本账户种类不能被修改"));
 }
 
 } // namespace
@@ -84,9 +91,7 @@ void CardExtraAccountCateEditing::CheckModifiable(const Cate &cate)
 {
     if (cate.Reserved())
         throw Exception(QStringLiteral("本账户种类是系统保留的账户种类不能修改"));
-    if (!cate.canModify)
-        throw Exception(cate.isGlobal ? QStringLiteral("本账户种类是总店共享出来的不能在分店进行修改")
-                                      : QStringLiteral("本账户种类不能被修改"));
+    checkShopMayChange(cate);
 }
 
 void CardExtraAccountCateEditing::Save(Cate &cate)
@@ -121,20 +126,14 @@ void CardExtraAccountCateEditing::Save(Cate &cate)
     t.setValue(QStringLiteral("intIsGlobal"), cate.isGlobal ? 1 : 0);
     t.setValue(QStringLiteral("intStatus"), cate.status);
     t.post();
-    QDomDocument doc;
-    doc.appendChild(doc.createElement(QStringLiteral("Data")));
+    QDomDocument doc = CardTypeServices::NewGb2312Document(QStringLiteral("Data"));
     RecordSetWriteOptions options;
     options.nullMarkers = true;
     options.currentOnly = true;
     Tvx_XMLTools::SaveDataSetToXml(doc.documentElement(), t, options);
-    QString record;
-    QTextStream out(&record);
-    doc.documentElement().save(out, -1);
-    out.flush();
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("ReserveCateCount"), QStringLiteral("2"));
-    Tvx_StrTools::SetParamValue(params, QStringLiteral("Record"),
-                                QStringLiteral("<?xml version='1.0' encoding='GB2312'?>") + record);
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("Record"), CardTypeServices::Gb2312Text(doc));
     const QDomElement root = extraCateCall(m_remoteCall, QStringLiteral("shop_cardextraaccountcate_update"), params).documentElement();
     const bool isNew = !cate.id;
     if (isNew) {
@@ -151,9 +150,7 @@ void CardExtraAccountCateEditing::Save(Cate &cate)
 
 void CardExtraAccountCateEditing::SetStatus(Cate &cate, int status)
 {
-    if (!cate.canModify)
-        throw Exception(cate.isGlobal ? QStringLiteral("本账户种类是总店共享出来的不能在分店进行修改")
-                                      : QStringLiteral("本账户种类不能被修改"));
+    checkShopMayChange(cate);
     Cate changed = cate;
     changed.status = status;
     Save(changed);

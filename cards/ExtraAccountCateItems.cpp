@@ -10,13 +10,6 @@ namespace quellix {
 
 namespace {
 
-// Whether an item (alias p) is matched by a rule of the category and type:
-// every item, its data type (1 services, 2 products), its category, or itself.
-const char *const kRuleMatches =
-    "exists (select 1 from Card_ExtraAccountLimitItems r where r.intCEACID=? and r.intType=? and ("
-    "r.intItemCate=1 or (r.intItemCate=2 and r.intItemID=p.intDataType+1) or"
-    " (r.intItemCate=3 and r.intItemID=p.intProItemType) or (r.intItemCate=4 and r.intItemID=p.intID)))";
-
 QVariant optionalValue(const std::optional<double> &value) { return value ? QVariant(*value) : QVariant(); }
 
 } // namespace
@@ -106,38 +99,6 @@ void ExtraAccountCateItems::DeleteRule(int ruleId)
 void ExtraAccountCateItems::ClearRules(int cateId, RuleType type)
 {
     m_db.exec(QStringLiteral("delete from Card_ExtraAccountLimitItems where intCEACID=? and intType=?"), {cateId, int(type)});
-}
-
-QList<ExtraAccountCateItems::PayableItem> ExtraAccountCateItems::PayableItems(int cateId, int dataType) const
-{
-    QSqlQuery q = m_db.query(
-        QStringLiteral("select p.intID, p.intDataType, p.intProItemType, p.vhrCode, p.vhrName, ifnull(c.vhrName, ''), "
-                       "ifnull(u.vhrName, '') from ProductItem p left join BaseData c on c.intID=p.intProItemType "
-                       "left join BaseData u on u.intID=p.intUnit where p.bitIsStop=0 and (?<0 or p.intDataType=?) and ")
-            + QLatin1String(kRuleMatches) + QStringLiteral(" and not ") + QLatin1String(kRuleMatches)
-            + QStringLiteral(" order by p.vhrCode, p.intID"),
-        {dataType, dataType, cateId, int(Allowed), cateId, int(Forbidden)});
-    QList<PayableItem> out;
-    while (q.next()) {
-        PayableItem i;
-        i.id = q.value(0).toInt();
-        i.dataType = q.value(1).toInt();
-        i.category = q.value(2).toInt();
-        i.code = q.value(3).toString();
-        i.name = q.value(4).toString();
-        i.categoryName = q.value(5).toString();
-        i.unit = q.value(6).toString();
-        out.append(i);
-    }
-    return out;
-}
-
-bool ExtraAccountCateItems::CanPay(int cateId, int itemId) const
-{
-    QSqlQuery q = m_db.query(QStringLiteral("select 1 from ProductItem p where p.intID=? and p.bitIsStop=0 and ")
-                                 + QLatin1String(kRuleMatches) + QStringLiteral(" and not ") + QLatin1String(kRuleMatches),
-                             {itemId, cateId, int(Allowed), cateId, int(Forbidden)});
-    return q.next();
 }
 
 ExtraAccountCateItems::ItemPrice ExtraAccountCateItems::Price(int cateId, int priceCate, int itemId) const

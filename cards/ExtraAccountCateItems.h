@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data_access/ExtraAccountPayableItems.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,8 +14,9 @@ class DbConnection;
 // The items an extra card account of one category may pay for and the
 // special price or discount each is sold at when paid from it, kept in the
 // shop's database by category id (the reserved points and present accounts
-// are -1 and -2). The cashier and the category editors read and write the
-// rules only through here.
+// are -1 and -2). The category editors read and write the rules only
+// through here; what the rules admit is read by ExtraAccountPayableItems,
+// which the cashier calls too.
 class ExtraAccountCateItems
 {
 public:
@@ -27,13 +30,7 @@ public:
         int itemId = 0;
         QString text;
     };
-    struct PayableItem
-    {
-        int id = 0;
-        int dataType = 0;
-        int category = 0;
-        QString code, name, categoryName, unit;
-    };
+    using PayableItem = ExtraAccountPayableItem;
     struct ItemPrice
     {
         std::optional<double> price, discount;
@@ -66,10 +63,12 @@ public:
     void DeleteRule(int ruleId);
     void ClearRules(int cateId, RuleType type);
 
-    // Active items that an allowed rule of the category matches and no
-    // forbidden rule does, by code; `dataType` 0 services, 1 products, -1 both.
-    QList<PayableItem> PayableItems(int cateId, int dataType = -1) const;
-    bool CanPay(int cateId, int itemId) const;
+    // What the cashier lets an account of the category pay for, by code;
+    // `dataType` 0 services, 1 products, -1 both; `category` 0 every one.
+    QList<PayableItem> PayableItems(int cateId, int dataType = -1, int category = 0) const
+    {
+        return ExtraAccountPayableItems(m_db, cateId, dataType, category);
+    }
 
     // The special price or discount of an item under a price category.
     ItemPrice Price(int cateId, int priceCate, int itemId) const;

@@ -4,10 +4,12 @@
 #include "core/data/MemTable.h"
 #include "core/data/NamedRecordSet.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace quellix {
 
@@ -49,6 +51,25 @@ QDomDocument ServiceChargeRun::Call(const QString &verb, const QString &params) 
     return reply;
 }
 
+void ServiceChargeRun::ReadRecords(DbConnection &db, const QDate &from, const QDate &to, MemTable &rows)
+{
+    QString sql = QStringLiteral("select vhrCardNo, vhrCardType, vhrMemberName, dtmBillDate, dtmChargeDate, dtmTime, decMoney "
+                                 "from Card_ServiceChargeRecord");
+    QVariantList params;
+    if (from.isValid()) {
+        // Business dates are kept as midnight stamps: a half-open range up
+        // to the day after the end.
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        sql += QStringLiteral(" where dtmBillDate>=? and dtmBillDate<?");
+        params << from.startOfDay().toString(format) << to.addDays(1).startOfDay().toString(format);
+    }
+    sql += QStringLiteral(" order by dtmTime, intID");
+    QSqlQuery q = db.query(sql, params);
+    rows.close();
+    rows.clearFields();
+    rows.fillFromQuery(q, true);
+}
+
 void ServiceChargeRun::FindDueCards()
 {
     const QDomDocument reply = Call(QStringLiteral("card_servicecharge_makerange"), QString());
@@ -69,17 +90,21 @@ void ServiceChargeRun::FindDueCards()
         m_due.append(serviceChargeCard(t));
 }
 
-void ServiceChargeRun::KeepRecord(const DueCard &card, int detailId)
+void ServiceChargeRun::AddRecordLocked(const Services &s, int cardId, const QString &cardNo, const QString &cardType,
+                                       const QString &memberName, const QDate &chargeDate, double money, int detailId)
 {
     const QString tag = QStringLiteral("记录收服务费成功");
-    m_s.acquireLock(tag);
+    if (s.acquireLock)
+        s.acquireLock(tag);
     try {
-        m_s.addRecord(card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money, detailId);
+        s.addRecord(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
     } catch (...) {
-        m_s.releaseLock(tag);
+        if (s.releaseLock)
+            s.releaseLock(tag);
         throw;
     }
-    m_s.releaseLock(tag);
+    if (s.releaseLock)
+        s.releaseLock(tag);
 }
 
 void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const std::function<void(int, int)> &progress)
@@ -118,7 +143,8 @@ void ServiceChargeRun::Charge(bool sendSMS, const QString &smsTemplate, const st
         ++done;
         if (detailId > 0) {
             try {
-                KeepRecord(card, detailId);
+                AddRecordLocked(m_s, card.cardId, card.cardNo, card.cardType, card.memberName, card.deductDate, card.money,
+                                detailId);
             } catch (const Exception &e) {
                 if (m_s.log)
                     m_s.log(card.cardNo + QLatin1Char(' ') + e.message());

@@ -11,6 +11,9 @@
 
 namespace quellix {
 
+class DbConnection;
+class MemTable;
+
 // One run of the periodic service charges: the server says which cards are
 // due, then charges them one at a time; each charge it booked is kept in the
 // shop's Card_ServiceChargeRecord, and the member may get an SMS. The server
@@ -70,11 +73,19 @@ public:
     // {ShopName} are replaced; any other name stays as written.
     QString SMSText(const QString &smsTemplate, const DueCard &card) const;
 
+    // Writes the local record of one charge under the database lock (lock
+    // hooks left empty take none).
+    static void AddRecordLocked(const Services &s, int cardId, const QString &cardNo, const QString &cardType,
+                                const QString &memberName, const QDate &chargeDate, double money, int detailId);
+
     // One service-charge verb; a refusal raises the server's cause.
     QDomDocument Call(const QString &verb, const QString &params) const;
 
+    // The shop's record of the charges, in the order they were made; with a
+    // valid `from`, only those of the business days from `from` to `to`.
+    static void ReadRecords(DbConnection &db, const QDate &from, const QDate &to, MemTable &rows);
+
 private:
-    void KeepRecord(const DueCard &card, int detailId);
 
     Services m_s;
     QList<DueCard> m_due;

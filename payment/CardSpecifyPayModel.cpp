@@ -7,6 +7,7 @@
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/ExtraAccountPayableItems.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>
@@ -304,25 +305,8 @@ QList<CardSpecifyPayModel::BuyableItem> CardSpecifyPayModel::BuyableItems(int ac
     const ExtraAccount *account = FindAccount(accountId);
     if (!account || !m_s.db)
         return items;
-    // Admitted by one include rule and by no exclude rule; an exclude rule
-    // of "every item" would shut the account, so only the narrower kinds
-    // exclude.
-    static const QString rule = QStringLiteral("(r.intItemCate=2 and r.intItemID=a.intDataType+1) "
-                                               "or (r.intItemCate=3 and r.intItemID=a.intProItemType) "
-                                               "or (r.intItemCate=4 and r.intItemID=a.intID)");
-    QSqlQuery q = m_s.db->query(
-        QStringLiteral("select a.intID, a.vhrCode, a.vhrName, ifnull(a.intProItemType,0), a.intDataType + 1, u.vhrName "
-                       "from ProductItem a left join BaseData u on a.intUnit=u.intID where a.bitIsStop=0 "
-                       "and exists (select 1 from Card_ExtraAccountLimitItems r where r.intCEACID=? and r.intType=1 "
-                       "and (r.intItemCate=1 or %1)) "
-                       "and not exists (select 1 from Card_ExtraAccountLimitItems r where r.intCEACID=? "
-                       "and r.intType=2 and (%1)) "
-                       "and (?=0 or a.intProItemType=?) order by a.vhrCode")
-            .arg(rule),
-        {account->accountCate, account->accountCate, category, category});
-    while (q.next())
-        items.append({q.value(0).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(1).toString(),
-                      q.value(2).toString(), q.value(5).toString()});
+    for (const ExtraAccountPayableItem &i : ExtraAccountPayableItems(*m_s.db, account->accountCate, -1, category))
+        items.append({i.id, i.category, i.dataType + 1, i.code, i.name, i.unit});
     return items;
 }
 

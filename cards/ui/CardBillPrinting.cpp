@@ -36,30 +36,25 @@ void CardBillPrinting::Print(const CardOperationServices &services, bool deposit
     }
 }
 
-std::function<void(int, QPagedPaintDevice *)> CardBillPrinting::SaveMoneyBillPrinter(TDMBillPrint &printing,
-                                                                                   TDM_Member &member)
+void CardBillPrinting::PrintSaveMoneyBill(TDMBillPrint &printing, TDM_Member &member, int billId,
+                                          QPagedPaintDevice *device)
 {
-    return [&printing, &member](int billId, QPagedPaintDevice *device) {
-        if (!member.OpenSaveMoneyBillPrint(billId))
-            throw Exception(QStringLiteral("没有充值账单数据"));
-        printing.SetSaveMoneyBillEvents(
-            [&member](const QString &name, QVariant &value) { member.FillSaveMoneyBillPrintField(name, value); },
-            [&member] { member.CloseSaveMoneyBillPrint(); });
-        printing.PrintSaveMoneyBill(device);
-    };
+    if (!member.OpenSaveMoneyBillPrint(billId))
+        throw Exception(QStringLiteral("没有充值账单数据"));
+    printing.SetSaveMoneyBillEvents(
+        [&member](const QString &name, QVariant &value) { member.FillSaveMoneyBillPrintField(name, value); },
+        [&member] { member.CloseSaveMoneyBillPrint(); });
+    printing.PrintSaveMoneyBill(device);
 }
 
-std::function<void(int, QPagedPaintDevice *)> CardBillPrinting::WithdrawalPrinter(TDMBillPrint &printing,
-                                                                                TDM_Member &member)
+void CardBillPrinting::PrintWithdrawal(TDMBillPrint &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device)
 {
-    return [&printing, &member](int recordId, QPagedPaintDevice *device) {
-        if (!member.OpenWithdrawalPrint(recordId))
-            throw Exception(QStringLiteral("没有取款账单数据"));
-        printing.SetWithdrawalEvents(
-            [&member](const QString &name, QVariant &value) { member.FillWithdrawalPrintField(name, value); },
-            [&member] { member.CloseWithdrawalPrint(); });
-        printing.PrintWithdrawalBill(device);
-    };
+    if (!member.OpenWithdrawalPrint(recordId))
+        throw Exception(QStringLiteral("没有取款账单数据"));
+    printing.SetWithdrawalEvents(
+        [&member](const QString &name, QVariant &value) { member.FillWithdrawalPrintField(name, value); },
+        [&member] { member.CloseWithdrawalPrint(); });
+    printing.PrintWithdrawalBill(device);
 }
 
 } // namespace quellix

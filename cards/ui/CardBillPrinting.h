@@ -11,7 +11,7 @@ class TDM_Member;
 
 // Prints the card bills: a deposit bill or a withdrawal record, the way
 // the shop's print setting says (1 ask first, 2 preview, 3 at once), and
-// the printers the card screens are given, which fill the printing
+// the printing the card screens are given, which fills the printing
 // service's card bill from the member layer's row of the bill.
 class CardBillPrinting
 {
@@ -23,10 +23,8 @@ public:
     // Shows what fails; nothing for mode 0 or a bill id of 0.
     static void Print(const CardOperationServices &services, bool deposit, int billId, int mode, QWidget *parent);
 
-    static std::function<void(int billId, QPagedPaintDevice *device)> SaveMoneyBillPrinter(TDMBillPrint &printing,
-                                                                                          TDM_Member &member);
-    static std::function<void(int recordId, QPagedPaintDevice *device)> WithdrawalPrinter(TDMBillPrint &printing,
-                                                                                         TDM_Member &member);
+    static void PrintSaveMoneyBill(TDMBillPrint &printing, TDM_Member &member, int billId, QPagedPaintDevice *device);
+    static void PrintWithdrawal(TDMBillPrint &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device);
 };
 
 } // namespace quellix

@@ -37,6 +37,12 @@ struct ServiceChargeFormServices
     DbConnection *db = nullptr;
     // The pause before the due cards are looked for (tests shorten it).
     int prepareDelayMs = 500;
+
+    // A service-charge verb behind the wait dialog; raises the failure, or
+    // "操作被人为终止" when the user ended the wait.
+    QDomDocument CallWaiting(const QString &verb, const QString &params, const QString &waitText) const;
+    // A service-charge verb at once; a refusal raises the server's cause.
+    QDomDocument Call(const QString &verb, const QString &params) const;
 };
 
 } // namespace quellix

@@ -134,11 +134,7 @@ void Tfm_ExtraAccountCateItemPriceSetting::FillCategories()
 
 void Tfm_ExtraAccountCateItemPriceSetting::FillItems()
 {
-    const int category = m_category->currentData().toInt();
-    m_shown.clear();
-    for (const ExtraAccountCateItems::PayableItem &i : m_items.PayableItems(m_cateId, m_tabs->currentIndex()))
-        if (category == 0 || i.category == category)
-            m_shown.append(i);
+    m_shown = m_items.PayableItems(m_cateId, m_tabs->currentIndex(), m_category->currentData().toInt());
     FillPrices();
 }
 

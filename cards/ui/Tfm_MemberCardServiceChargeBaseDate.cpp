@@ -103,16 +103,8 @@ bool Tfm_MemberCardServiceChargeBaseDate::ShowBaseDates(const ServiceChargeFormS
 
 void Tfm_MemberCardServiceChargeBaseDate::Load()
 {
-    if (!m_s.callWaiting)
-        throw NotYetProvided();
-    QDomDocument reply;
-    QString failure;
-    const int outcome = m_s.callWaiting(QStringLiteral("card_servicecharge_getcardbasedateinfoset"), QString(),
-                                        QStringLiteral("从服务端提取和下载会员卡收服务费的信息"), reply, failure);
-    if (outcome == 2)
-        throw Exception(failure);
-    if (outcome != 1)
-        throw Exception(QStringLiteral("操作被人为终止"));
+    const QDomDocument reply = m_s.CallWaiting(QStringLiteral("card_servicecharge_getcardbasedateinfoset"), QString(),
+                                               QStringLiteral("从服务端提取和下载会员卡收服务费的信息"));
     const QDomElement root = reply.documentElement();
     MemTable t;
     ReadNamedRecordSet(root, QStringLiteral("CardTypeSet"), t);
@@ -216,11 +208,7 @@ void Tfm_MemberCardServiceChargeBaseDate::ChangeBaseDate()
         Tvx_StrTools::SetParamValue(params, QStringLiteral("CardID"), QString::number(row.cardId));
     }
     Tvx_StrTools::SetParamValue(params, QStringLiteral("BaseDate"), baseDateText(newDate));
-    if (!m_s.run.remoteCall)
-        throw NotYetProvided();
-    ServiceChargeRun::Services call;
-    call.remoteCall = m_s.run.remoteCall;
-    ServiceChargeRun(call).Call(QStringLiteral("card_servicecharge_changebasedate"), params);
+    m_s.Call(QStringLiteral("card_servicecharge_changebasedate"), params);
     // Each row keeps its status in this view until the list is read again.
     for (int i : std::as_const(m_shown)) {
         Row &r = m_rows[i];

@@ -6,6 +6,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TMainThreadSynchronize.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 
 #include <QCheckBox>
@@ -15,11 +16,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <exception>
 #include <thread>
 
 namespace quellix {
@@ -28,6 +27,14 @@ namespace {
 
 const QString kSendSMSParam = QStringLiteral("AfterDeductChargeSendSMS");
 const QString kSMSTemplateParam = QStringLiteral("SendDeductChargeSMSBase");
+
+// Runs `work` on the GUI thread and waits for it; its failure is raised on
+// the calling thread.
+void serviceChargeOnGuiThread(const std::function<void()> &work)
+{
+    TMainThreadSynchronize::SynchronizeAndFree(
+        TMainThreadSynchronize::CreateWithText([&work](const QString &) { work(); }, QString()));
+}
 
 } // namespace
 
@@ -45,31 +52,21 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     ServiceChargeRun::Services run = m_s.run;
     run.acquireLock = [](const QString &) {};
     run.releaseLock = [](const QString &) {};
-    if (auto add = m_s.run.addRecord)
-        run.addRecord = [this, add, acquire = m_s.run.acquireLock, release = m_s.run.releaseLock](
-                            int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
-                            const QDate &chargeDate, double money, int detailId) {
-            OnGuiThread([&] {
-                const QString tag = QStringLiteral("记录收服务费成功");
-                if (acquire)
-                    acquire(tag);
-                try {
-                    add(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
-                } catch (...) {
-                    if (release)
-                        release(tag);
-                    throw;
-                }
-                if (release)
-                    release(tag);
+    if (m_s.run.addRecord)
+        run.addRecord = [original = m_s.run](int cardId, const QString &cardNo, const QString &cardType,
+                                             const QString &memberName, const QDate &chargeDate, double money, int detailId) {
+            serviceChargeOnGuiThread([&] {
+                ServiceChargeRun::AddRecordLocked(original, cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
             });
         };
     if (auto send = m_s.run.sendSMS)
-        run.sendSMS = [this, send](const QString &mobile, const QString &text) { OnGuiThread([&] { send(mobile, text); }); };
+        run.sendSMS = [send](const QString &mobile, const QString &text) {
+            serviceChargeOnGuiThread([&] { send(mobile, text); });
+        };
     if (auto shop = m_s.run.shopName)
-        run.shopName = [this, shop] {
+        run.shopName = [shop] {
             QString name;
-            OnGuiThread([&] { name = shop(); });
+            serviceChargeOnGuiThread([&] { name = shop(); });
             return name;
         };
     run.log = [this](const QString &line) {
@@ -181,27 +178,6 @@ void Tfm_MemberServiceChargeDeductDlg::LogDueChange(int before)
         return;
     Log(m_dueCount > 0 ? QStringLiteral("当前有[%1]个需要扣服务费的会员卡.").arg(m_dueCount)
                        : QStringLiteral("当前没有需要扣服务费的会员卡."));
-}
-
-void Tfm_MemberServiceChargeDeductDlg::OnGuiThread(const std::function<void()> &work)
-{
-    if (QThread::currentThread() == thread()) {
-        work();
-        return;
-    }
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        this,
-        [&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 void Tfm_MemberServiceChargeDeductDlg::PauseAfterFailure()

@@ -55,9 +55,6 @@ private:
     // Runs `work` on a worker while the user waits behind the wait dialog;
     // answers the wait's outcome. The worker is over when this returns.
     int RunBehindWait(const QString &text, bool progress, const std::function<void()> &work, QString &errorText);
-    // Runs `work` on the GUI thread and waits for it; its failure is raised
-    // on the calling thread.
-    void OnGuiThread(const std::function<void()> &work);
     void PauseAfterFailure();
     class Tfm_DisposeWaitDlg *WaitDialog() const;
 

@@ -84,18 +84,10 @@ void Tfm_ServiceChargeDeductFailRecord::SetButtons()
 
 void Tfm_ServiceChargeDeductFailRecord::Load()
 {
-    if (!m_s.callWaiting)
-        throw NotYetProvided();
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("CardTypeID"), QStringLiteral("0"));
-    QDomDocument reply;
-    QString failure;
-    const int outcome = m_s.callWaiting(QStringLiteral("card_servicecharge_getfailrecords"), params,
-                                        QStringLiteral("正在从服务端下载会员卡收取服务费失败的数据"), reply, failure);
-    if (outcome == 2)
-        throw Exception(failure);
-    if (outcome != 1)
-        throw Exception(QStringLiteral("操作被人为终止"));
+    const QDomDocument reply = m_s.CallWaiting(QStringLiteral("card_servicecharge_getfailrecords"), params,
+                                               QStringLiteral("正在从服务端下载会员卡收取服务费失败的数据"));
     MemTable t;
     ReadNamedRecordSet(reply.documentElement(), QStringLiteral("FailRecords"), t);
     const auto text = [&t](const char *name) { return ReplyFieldText(t, name); };
@@ -131,14 +123,10 @@ void Tfm_ServiceChargeDeductFailRecord::Operate(int type)
                                  MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
-    if (!m_s.run.remoteCall)
-        throw NotYetProvided();
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("Type"), QString::number(type));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("ID"), type == 4 ? QStringLiteral("0") : QString::number(m_ids.at(at)));
-    ServiceChargeRun::Services call;
-    call.remoteCall = m_s.run.remoteCall;
-    ServiceChargeRun(call).Call(QStringLiteral("card_servicecharge_failoperate"), params);
+    m_s.Call(QStringLiteral("card_servicecharge_failoperate"), params);
     if (type == 4) {
         m_ids.clear();
         m_grid->setRowCount(0);

@@ -4,7 +4,6 @@
 #include "Tfrm_DateRangePanel.h"
 
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 
 #include <QDateEdit>
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace quellix {
@@ -94,22 +92,9 @@ void Tfm_ServiceChargeDeductHistory::FetchData()
 {
     if (!m_s.db)
         throw NotYetProvided();
-    QString sql = QStringLiteral("select vhrCardNo, vhrCardType, vhrMemberName, dtmBillDate, dtmChargeDate, dtmTime, decMoney "
-                                 "from Card_ServiceChargeRecord");
-    QVariantList params;
-    if (!m_range->IsAllTime()) {
-        // Business dates are kept as midnight stamps: a half-open range up
-        // to the day after the end.
-        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-        sql += QStringLiteral(" where dtmBillDate>=? and dtmBillDate<?");
-        params << m_range->GetStartDate().startOfDay().toString(format)
-               << m_range->GetEndDate().addDays(1).startOfDay().toString(format);
-    }
-    sql += QStringLiteral(" order by dtmTime, intID");
-    QSqlQuery q = m_s.db->query(sql, params);
-    m_rows.close();
-    m_rows.clearFields();
-    m_rows.fillFromQuery(q, true);
+    const bool all = m_range->IsAllTime();
+    ServiceChargeRun::ReadRecords(*m_s.db, all ? QDate() : m_range->GetStartDate(), all ? QDate() : m_range->GetEndDate(),
+                                  m_rows);
     m_grid->Fill(m_rows, true);
     if (m_grid->rowCount() > m_rows.rowCount())
         for (int col = 0; col < m_grid->columnCount(); ++col)

@@ -43,6 +43,12 @@ using P = MemberCardManage;
 
 constexpr int kManageMixedPayMode = 10000;
 
+// Whether the shop takes a face-to-face payment, by its run parameter.
+bool faceToFaceUsable(const CardOperationServices &s, const char *param)
+{
+    return s.manage.runParam && s.manage.runParam(QLatin1String(param), QStringLiteral("0")).toInt() > 0;
+}
+
 QLineEdit *manageAmountEdit(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
@@ -286,8 +292,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         // The whole deposit through a face-to-face payment, when the shop takes them.
         const auto wholeBill = [this, actions, page](const QString &caption, const char *usableParam, int payMode) {
             auto *button = new QPushButton(caption, page);
-            button->setVisible(m_payMode->findData(payMode) >= 0 && m_s.manage.runParam
-                               && m_s.manage.runParam(QLatin1String(usableParam), QStringLiteral("0")).toInt() > 0);
+            button->setVisible(m_payMode->findData(payMode) >= 0 && faceToFaceUsable(m_s, usableParam));
             actions->addWidget(button);
             connect(button, &QPushButton::clicked, this, [this, payMode] {
                 const int index = m_payMode->findData(payMode);
@@ -611,12 +616,8 @@ void TfrmMemberCardManage::ApplyPayMode(bool justChosen)
             names.insert(item.id, item.text);
         }
     }
-    const auto usable = [this](const char *name) {
-        return m_s.manage.runParam
-               && m_s.manage.runParam(QLatin1String(name), QStringLiteral("0")).toInt() > 0;
-    };
-    if (Tfm_CompositePaySet::Execute(set, modes, false, usable("Alipay_CanRealPay"), usable("WeiXin_CanRealPay"), names,
-                                     this)) {
+    if (Tfm_CompositePaySet::Execute(set, modes, false, faceToFaceUsable(m_s, "Alipay_CanRealPay"),
+                                     faceToFaceUsable(m_s, "WeiXin_CanRealPay"), names, this)) {
         m_mixedText = set;
         return;
     }

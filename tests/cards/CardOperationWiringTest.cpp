@@ -298,14 +298,13 @@ struct PrintingCardOperations : WiredCardOperations
     // Prints through the real printer of the card bills into a PDF file.
     std::function<void(int, QPagedPaintDevice *)> toPdf(bool deposit)
     {
-        const auto print = deposit ? CardBillPrinting::SaveMoneyBillPrinter(*printing, *dm)
-                                   : CardBillPrinting::WithdrawalPrinter(*printing, *dm);
+        const auto print = deposit ? &CardBillPrinting::PrintSaveMoneyBill : &CardBillPrinting::PrintWithdrawal;
         return [this, print](int billId, QPagedPaintDevice *) {
             const QString file = pdfs.path() + QStringLiteral("/bill%1.pdf").arg(printed.size());
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
-            print(billId, &printer);
+            print(*printing, *dm, billId, &printer);
             printed << file;
         };
     }

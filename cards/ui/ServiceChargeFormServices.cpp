@@ -1,0 +1,30 @@
+#include "ServiceChargeFormServices.h"
+
+#include "core/tools/Exceptions.h"
+
+namespace quellix {
+
+QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const QString &params, const QString &waitText) const
+{
+    if (!callWaiting)
+        throw NotYetProvided();
+    QDomDocument reply;
+    QString failure;
+    const int outcome = callWaiting(verb, params, waitText, reply, failure);
+    if (outcome == 2)
+        throw Exception(failure);
+    if (outcome != 1)
+        throw Exception(QStringLiteral("操作被人为终止"));
+    return reply;
+}
+
+QDomDocument ServiceChargeFormServices::Call(const QString &verb, const QString &params) const
+{
+    if (!run.remoteCall)
+        throw NotYetProvided();
+    ServiceChargeRun::Services verbOnly;
+    verbOnly.remoteCall = run.remoteCall;
+    return ServiceChargeRun(verbOnly).Call(verb, params);
+}
+
+} // namespace quellix
