@@ -386,8 +386,10 @@ public:
     void CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
                                  const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
                                  bool distTurnoverMode, bool includeCardOperates);
+    // Customers are the bills (and card operations) of the matching rows,
+    // however many lines each has.
     void SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
-                                int &rowCount, double &gain, double &gainByCount);
+                                int &customerCount, double &gain, double &gainByCount);
     // The detail rows of the last calculation on this connection, by intID.
     static QString TurnoverGainDetailsTable();
     void GetGainBaseList(PickList &list);

@@ -3,6 +3,7 @@
 #include "Tdm_DAO.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Money.h"
 
 #include <QSet>
 
@@ -198,16 +199,20 @@ void Tdm_DAO::CalcTurnoverGainDetails(int calcMode, bool running, int employeeId
                     const BandGainParams p = termsFor(itemKind, cate, billKind, mode, amount);
                     const double rate = designated ? p.gainRateA : p.gainRate;
                     const double value = designated ? p.gainValueA : p.gainValue;
-                    const double money = value > 0 ? value
-                        : rate > 0                 ? row->turnover * rate / 100 * (100 - p.costRate) / 100
-                                                   : 0.0;
+                    // To the cent before it is told apart from nothing, so a
+                    // stray fraction never shows as a commission of 0.00.
+                    const double money = Money::round(value > 0 ? value
+                        : rate > 0 ? row->turnover * rate / 100 * (100 - p.costRate) / 100
+                                   : 0.0);
                     const QString s = QString::fromLatin1(suffix);
                     update.setParam(QStringLiteral("decGainRate") + s, positiveOrNull(rate));
                     update.setParam(QStringLiteral("decGainValue") + s, positiveOrNull(value));
                     update.setParam(QStringLiteral("decCostRate") + s, positiveOrNull(p.costRate));
                     update.setParam(QStringLiteral("decGainMoney") + s, positiveOrNull(money));
                 };
-                price(1, groupTurnover, "");
+                // A sum of many lines drifts off the cent (999.9999... for
+                // 1000): the band that holds it is chosen on the cent.
+                price(1, Money::round(groupTurnover), "");
                 price(2, groupCount, "2");
                 update.setParam(QStringLiteral("intID"), row->id);
                 update.exec();
@@ -217,7 +222,7 @@ void Tdm_DAO::CalcTurnoverGainDetails(int calcMode, bool running, int employeeId
 }
 
 void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
-                                     int &rowCount, double &gain, double &gainByCount)
+                                     int &customerCount, double &gain, double &gainByCount)
 {
     ensureTurnoverGainDetailsTable();
     static const QString item = QStringLiteral(
@@ -225,16 +230,18 @@ void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKin
         "(select z.intKey2 from sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate)))");
     const QString sql =
         QStringLiteral(
-            "select sum(t), count(*), sum(g), sum(g2) from (select a.decTurnoverMoney as t, a.decGainMoney as g, "
-            "a.decGainMoney2 as g2 from %1 a left join Sale_EntryEmployee s on s.intID=a.intDetailID left join "
+            "select sum(t), count(distinct bill), sum(g), sum(g2) from (select a.decTurnoverMoney as t, "
+            "a.decGainMoney as g, a.decGainMoney2 as g2, 'B' || e.intBillID as bill from %1 a left join "
+            "Sale_EntryEmployee s on s.intID=a.intDetailID left join "
             "Sale_BillEntry e on e.intID=s.intSaleEntryID left join ProductItem p on p.intID=e.intItemID where "
             "(ifnull(a.intType,1)=1) and ((@intSpecifyMode=0) or ((@intSpecifyMode=1) and (a.bitSpecify=0)) or "
             "((@intSpecifyMode=2) and (a.bitSpecify<>0))) and ((@intBillKind=0) or (a.intBillKind=@intBillKind)) "
             "and %2 "
-            "union all select a.decTurnoverMoney, a.decGainMoney, a.decGainMoney2 from %1 a left join "
+            "union all select a.decTurnoverMoney, a.decGainMoney, a.decGainMoney2, 'C' || r.intCORID from %1 a "
+            "left join "
             "Member_CardOperateGainDetails r on r.intID=a.intDetailID left join ProductItem p on "
-            "p.intID=r.intMapItemID where (a.intType=2) and (@intSpecifyMode in (0,1)) and (@intBillKind in (0,1)) "
-            "and %2)")
+            "p.intID=r.intMapItemID where (a.intType=2) and (p.intID is not null) and (@intSpecifyMode in (0,1)) and "
+            "(@intBillKind in (0,1)) and %2)")
             .arg(kDetails, item);
     DaoStatement &s = Statement(sql);
     SetParam(s, QStringLiteral("intItemKind"), itemKind);
@@ -244,7 +251,7 @@ void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKin
     DaoCursor c = s.open();
     c.next();
     turnover = c.value(0).toDouble();
-    rowCount = c.value(1).toInt();
+    customerCount = c.value(1).toInt();
     gain = c.value(2).toDouble();
     gainByCount = c.value(3).toDouble();
 }

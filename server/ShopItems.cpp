@@ -9,6 +9,7 @@
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ShopDataHooks.h"
+#include "ShopEmployeeTables.h"
 #include "ShopItemTables.h"
 #include "ShopSession.h"
 #include "StandInServer.h"
@@ -311,18 +312,20 @@ QString deleteSpecifyItemSet(const SoapCall &call, const QString &args)
     return ShopSession::resultDocument(true, QString());
 }
 
-// The pairs the shop rebuilds its key map from: items (46) and item
-// categories (47).
+// The pairs the shop rebuilds its key map from: items (46), item
+// categories (47), employees (63) and jobs (64).
 QString clientSvrDataCorrSet(const SoapCall &call, const QString &)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ShopItemTables::ensure(db);
+        ShopEmployeeTables::ensure(db);
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         QDomElement corr = doc.createElement(QStringLiteral("CorrSet"));
         doc.documentElement().appendChild(corr);
-        for (const auto &[tableId, table] : {std::pair{46, "ShopItems"}, std::pair{47, "ShopItemCategories"}}) {
+        for (const auto &[tableId, table] : {std::pair{46, "ShopItems"}, std::pair{47, "ShopItemCategories"},
+                                             std::pair{63, "ShopEmployees"}, std::pair{64, "ShopJobs"}}) {
             QDomElement part = doc.createElement(QStringLiteral("Table"));
             part.setAttribute(QStringLiteral("TableID"), tableId);
             corr.appendChild(part);
