@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 using namespace quellix;
 
@@ -54,28 +55,34 @@ struct MonthDatabase
     void fill()
     {
         DbTransaction tx(*db);
+        // The seed rows of the code tree come first: keys are the database's.
+        std::vector<int> jobs, categories;
         for (int j = 1; j <= kJobs; ++j) {
-            db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (?, 2, ?, ?)"),
-                     {j, QStringLiteral("0%1").arg(j), QStringLiteral("工种%1").arg(j)});
+            db->exec(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName) values (2, ?, ?)"),
+                     {QStringLiteral("J%1").arg(j), QStringLiteral("工种%1").arg(j)});
+            jobs.push_back(int(db->lastInsertId()));
             // Three money bands per job.
             const double limits[] = {0, 20000, 60000, 1000000};
             for (int b = 0; b < 3; ++b)
                 db->exec(QStringLiteral("insert into GainTurnoverByAreaJob (intJobID, decBeginTurnover, decEndTurnover, "
                                         "intGainType, decGainValue, intBillKind) values (?, ?, ?, 19, ?, 1)"),
-                         {j, limits[b], limits[b + 1], 3 + b * 2});
+                         {jobs.back(), limits[b], limits[b + 1], 3 + b * 2});
         }
-        for (int c = 1; c <= kCategories; ++c)
-            db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (?, ?, ?, ?)"),
-                     {100 + c, c <= 4 ? 3 : 4, QStringLiteral("C%1").arg(c), QStringLiteral("类别%1").arg(c)});
+        for (int c = 1; c <= kCategories; ++c) {
+            db->exec(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName) values (?, ?, ?)"),
+                     {c <= 4 ? 3 : 4, QStringLiteral("C%1").arg(c), QStringLiteral("类别%1").arg(c)});
+            categories.push_back(int(db->lastInsertId()));
+        }
         for (int e = 1; e <= kEmployees; ++e)
             db->exec(QStringLiteral("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?, ?, ?, ?)"),
                      {e, QStringLiteral("%1").arg(e, 3, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(e),
-                      1 + e % kJobs});
+                      jobs[std::size_t(e % kJobs)]});
         for (int i = 1; i <= kItems; ++i) {
             const int category = 1 + i % kCategories;
             db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intProItemType, intDataType) "
                                     "values (?, ?, ?, ?, ?)"),
-                     {i, QString::number(i), QStringLiteral("项目%1").arg(i), 100 + category, category <= 4 ? 0 : 1});
+                     {i, QString::number(i), QStringLiteral("项目%1").arg(i), categories[std::size_t(category - 1)],
+                      category <= 4 ? 0 : 1});
         }
         int bill = 0, line = 0;
         for (int d = 0; d < kDays; ++d) {
@@ -135,24 +142,29 @@ void BM_MonthCalc(benchmark::State &state)
 }
 BENCHMARK(BM_MonthCalc)->Unit(benchmark::kMillisecond);
 
-// The bare aggregates of the same figures: turnover and customers per
-// employee, category, designation and bill kind, in one statement.
+// The bare aggregates of the same figures, employee by employee as the
+// calculation goes: turnover and customers per category, designation and
+// bill kind of the employee's lines, read from the employee's own lines
+// first as the calculation reads them.
 void BM_MonthCalc_Bare(benchmark::State &state)
 {
     QSqlQuery q = bench::PreparedQuery(
         *g_db->db,
-        "select a.intEmployeeID, d.intProItemType, a.bitIsAssigner, iif(c.intBuyerType=3,2,1), "
-        "count(distinct c.intID), sum(a.decTurnoverMoney) from Sale_EntryEmployee a inner join Sale_BillEntry b on "
-        "a.intSaleEntryID=b.intID inner join Sale_Bill c on b.intBillID=c.intID inner join ProductItem d on "
-        "b.intItemID=d.intID where c.dtmFillDate>=? and c.dtmFillDate<? and c.intBackOut=0 and c.dtmAccountTime is "
-        "not null group by 1, 2, 3, 4");
+        "select d.intProItemType, a.bitIsAssigner, iif(c.intBuyerType=3,2,1), count(distinct c.intID), "
+        "sum(a.decTurnoverMoney) from Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c "
+        "cross join ProductItem d where a.intEmployeeID=? and b.intID=a.intSaleEntryID and c.intID=b.intBillID and "
+        "d.intID=b.intItemID and c.dtmFillDate>=? and c.dtmFillDate<? and c.intBackOut=0 and c.dtmAccountTime is "
+        "not null group by 1, 2, 3");
     for (auto _ : state) {
-        q.bindValue(0, kStart.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        q.bindValue(1, kEnd.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        q.exec();
         double total = 0;
-        while (q.next())
-            total += q.value(5).toDouble();
+        for (int e = 1; e <= kEmployees; ++e) {
+            q.bindValue(0, e);
+            q.bindValue(1, kStart.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            q.bindValue(2, kEnd.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            q.exec();
+            while (q.next())
+                total += q.value(4).toDouble();
+        }
         benchmark::DoNotOptimize(total);
     }
 }

@@ -61,7 +61,8 @@ public:
     struct DetailLine
     {
         int id = 0;
-        int type = 1; // 1 sale line, 2 card operation
+        int type = 1;     // 1 sale line, 2 card operation
+        int detailId = 0; // the employee's sale line, or the card commission row
         QString billCode;
         QString addCode;
         QDate billDate;
@@ -70,6 +71,7 @@ public:
         QString itemOperateName;
         int itemCate = 0;
         int itemType = 0; // 0 service, 1 product
+        qint64 billKey = 0; // the bill, or the card operation: one customer
         QVariant afterDiscountMoney;
         double turnover = 0;
         bool specify = false;
@@ -109,6 +111,9 @@ public:
     // The same on a connection of the calling thread: a worker never shares
     // the connection another thread is using. The rows it prices live on
     // that connection only, so two calculations never mix.
+    // The bills, days, items and operations of the lines, read when the
+    // list is shown.
+    void FillDetailTexts(std::vector<DetailLine> &lines);
     static Result CalculateOnOwnConnection(const DbSettings &settings, IDaoCommon &common, int employeeId,
                                            const QDateTime &start, const QDateTime &end, const Options &options,
                                            const Progress &progress = {});
@@ -124,7 +129,9 @@ public:
     static std::vector<QuadrantFilter> QuadrantsOf(bool distSpecify, bool distBillKind);
 
 private:
-    std::vector<DetailLine> readDetails();
+    // Sums the priced lines into every category's quadrants: customers are
+    // the distinct bills of the matching lines.
+    void sumDetails(Result &result, bool byStatistics, const std::vector<QuadrantFilter> &quadrants);
 
     Tdm_DAO &m_dao;
 };

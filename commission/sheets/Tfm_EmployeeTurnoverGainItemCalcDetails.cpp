@@ -50,6 +50,7 @@ Tfm_EmployeeTurnoverGainItemCalcDetails::Tfm_EmployeeTurnoverGainItemCalcDetails
 {
     setObjectName(QStringLiteral("fmEmployeeTurnoverGainItemCalcDetails"));
     setWindowTitle(QStringLiteral("员工业绩分段提成逐项目计算明细"));
+    TurnoverGainCalc(m_dao).FillDetailTexts(m_lines);
     m_rows = rowsOf(m_lines);
 
     m_tabs = new QTabBar(this);

@@ -97,7 +97,8 @@ TEST_F(TurnoverGainCalcTest, AMonthOfBillsGivesTheCommissionWorkedByHand)
 
 TEST_F(TurnoverGainCalcTest, TheLineDetailsListEveryPricedLineInCalculationOrder)
 {
-    const TurnoverGainCalc::Result r = calc(ann, options(2, 1));
+    TurnoverGainCalc::Result r = calc(ann, options(2, 1));
+    TurnoverGainCalc(*m_dao).FillDetailTexts(r.details);
     ASSERT_EQ(r.details.size(), 4u);
     std::vector<double> turnover, gain;
     for (const auto &d : r.details) {
@@ -110,6 +111,7 @@ TEST_F(TurnoverGainCalcTest, TheLineDetailsListEveryPricedLineInCalculationOrder
     EXPECT_TRUE(r.details[3].billCode.isEmpty());
     EXPECT_EQ(r.details[3].billDate, QDate(2026, 1, 15));
     EXPECT_TRUE(r.details[2].specify);
+    EXPECT_EQ(r.details[0].billDate, QDate(2026, 1, 3));
     // Mode 1 prices no line.
     EXPECT_TRUE(calc(ann, options(1, 0)).details.empty());
 }
