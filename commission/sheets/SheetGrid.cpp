@@ -130,7 +130,9 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
                 : fieldOf[col] >= 0       ? rows.rows[source].value(fieldOf[col])
                                           : QVariant();
             auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
-            if (c.sum)
+            // Figures stand right, under each other's places.
+            const int type = value.typeId();
+            if (c.sum || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             setItem(row, col, item);
             sums[col] += value.toDouble();

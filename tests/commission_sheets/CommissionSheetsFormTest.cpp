@@ -10,11 +10,13 @@
 #include "cards/ui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -46,8 +48,11 @@ TEST_F(CommissionSheetsFormTest, TheMonthlyWindowCalculatesTheChosenEmployeeAndO
     EXPECT_EQ(form.MonthBox()->currentText(), QStringLiteral("2026-01"));
     form.SetEmployee(ann);
     EXPECT_FALSE(form.DetailsButton()->isEnabled());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.Calculate();
     ASSERT_TRUE(form.Calculated());
+    shot(form, "Tfm_EmployeeTurnoverGainCalcDetails");
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTotalMoney")), QStringLiteral("1700"));
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTurnoverGain")), QStringLiteral("136"));
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("intGuestCount")), QStringLiteral("4"));
@@ -77,6 +82,9 @@ TEST_F(CommissionSheetsFormTest, TheLineDetailsFilterByKindDesignationAndDay)
     const auto result = TurnoverGainCalc(*m_dao).Calculate(ann, from(), to(),
                                                            TurnoverGainCalc::Options{2, 1, false, false, false, true});
     Tfm_EmployeeTurnoverGainItemCalcDetails form(*m_dao, result.details, QStringLiteral("E"), QStringLiteral("2026-01 月"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    shot(form, "Tfm_EmployeeTurnoverGainItemCalcDetails");
     EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 4"));
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decGainTotal")), QStringLiteral("112"));
     form.Tabs()->setCurrentIndex(2);
@@ -104,8 +112,11 @@ TEST_F(CommissionSheetsFormTest, TheSummaryFetchesBehindTheRealWaitDialog)
     form.OnlyWithMoney()->setChecked(false);
     form.JobBox()->setCurrentIndex(form.JobBox()->findData(stylists));
     form.EmployeeBox()->setCurrentIndex(form.EmployeeBox()->findData(ann));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.Fetch();
     ASSERT_TRUE(form.IsOpen());
+    shot(form, "Tfm_EmployeeCardAndSaleGainDetails");
     EXPECT_EQ(form.StatusText(), QStringLiteral("记录数: 4"));
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decBaseMoney")), QStringLiteral("1700"));
     EXPECT_FALSE(form.FetchButton()->isEnabled());
@@ -117,7 +128,10 @@ TEST_F(CommissionSheetsFormTest, TheSummaryFetchesBehindTheRealWaitDialog)
 TEST_F(CommissionSheetsFormTest, MarkingARowInvalidBlanksItsTurnoverAndQueuesItsDay)
 {
     Tfm_EmployeeCardOperateGainDetails form(sheetServices(), true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.Fetch();
+    shot(form, "Tfm_EmployeeCardOperateGainDetails");
     ASSERT_EQ(form.GainGrid()->DataRowCount(), 1);
     EXPECT_EQ(form.GainGrid()->FooterText(QStringLiteral("_Turnover")), QStringLiteral("400"));
     form.SetRowValid(0, false);
@@ -162,6 +176,9 @@ TEST_F(CommissionSheetsFormTest, AReSplitReplacesTheRowsOfTheOperationInOneTrans
     }
     {
         Tfm_ModifyCardOperateGainSetting window(sheetServices(), op);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        shot(window, "Tfm_ModifyCardOperateGainSetting");
         window.Frame()->ChooseEmployee(0, std::nullopt);
         window.Frame()->ChooseEmployee(1, bo);
         script.answer(MessageService::Answer::Yes);
