@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "data_access/CltSvrCompareFilter.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QHash>
@@ -167,7 +168,7 @@ void EmployeeServerSync::BuildComparison(const QDomDocument &reply)
             row = int(m_db.lastInsertId());
         }
         const int globalId = integer(e, "intID");
-        const int hasCorr = globalId2 < 1 ? 0 : (globalId2 == globalId ? 1 : 2);
+        const int hasCorr = CltSvrCompareFilter::Correspondence(globalId, globalId2);
         m_db.exec(QStringLiteral("update CltSvrCompare_Employee set intGlobalID=?, intHasCorr=? where intID=?"),
                   {globalId, hasCorr, row});
     }
@@ -176,16 +177,7 @@ void EmployeeServerSync::BuildComparison(const QDomDocument &reply)
 
 QString EmployeeServerSync::FilterText(Existence existence)
 {
-    static const char *const texts[] = {
-        nullptr,
-        "(intLocalID > 0) and (intGlobalID > 0)",
-        "(intLocalID > 0)",
-        "(intGlobalID > 0)",
-        "(intLocalID > 0) and (intGlobalID = 0)",
-        "(intLocalID = 0) and (intGlobalID > 0)",
-        "(intHasCorr = 2)",
-    };
-    return existence > exAll && existence <= exBrokenCorr ? QString::fromLatin1(texts[existence]) : QString();
+    return CltSvrCompareFilter::Condition(existence);
 }
 
 QList<EmployeeServerSync::Row> EmployeeServerSync::Rows(Existence existence) const

@@ -9,6 +9,7 @@
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ShopDataHooks.h"
+#include "ShopRowFields.h"
 #include "ShopEmployeeTables.h"
 #include "ShopItemTables.h"
 #include "ShopSession.h"
@@ -24,34 +25,11 @@ namespace quellix {
 namespace {
 
 using D = MemberServiceData;
-using Row = QHash<QString, QString>;
-
-QVariant textOf(const Row &row, const char *name)
-{
-    const auto it = row.constFind(QString::fromLatin1(name));
-    return it == row.constEnd() ? QVariant() : QVariant(*it);
-}
-
-QVariant numberOf(const Row &row, const char *name)
-{
-    const auto it = row.constFind(QString::fromLatin1(name));
-    if (it == row.constEnd() || it->trimmed().isEmpty())
-        return QVariant();
-    return it->toDouble();
-}
-
-int flagOf(const Row &row, const char *name)
-{
-    const QString v = row.value(QString::fromLatin1(name)).trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("-1") || v == QLatin1String("true") ? 1 : 0;
-}
-
-// The row's own uGUID: the upload names it "_intID" and again as uGUID.
-QString guidOf(const Row &row)
-{
-    const QString own = row.value(QStringLiteral("_intID")).trimmed();
-    return own.isEmpty() ? row.value(QStringLiteral("uGUID")).trimmed() : own;
-}
+using Row = ShopRowFields::Row;
+using ShopRowFields::flagOf;
+using ShopRowFields::guidOf;
+using ShopRowFields::numberOf;
+using ShopRowFields::textOf;
 
 qint64 idByGuid(const QSqlDatabase &db, const char *table, const QString &shop, const QString &guid)
 {

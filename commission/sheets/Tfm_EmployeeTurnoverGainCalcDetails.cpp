@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -307,22 +308,39 @@ void Tfm_EmployeeTurnoverGainCalcDetails::layoutColumns()
     QList<SheetGrid::Column> columns{{QStringLiteral("vhrCode"), QStringLiteral("编号"), {}, {}},
                                      {QStringLiteral("vhrName"), QStringLiteral("类别名称"), {}, {}}};
     const bool s = m_switches.distSpecify, b = m_switches.distBillKind;
-    const QStringList prefixes = s && b ? QStringList{QStringLiteral("非划卡|非指定客"), QStringLiteral("非划卡|指定客"),
-                                                      QStringLiteral("划卡|非指定客"), QStringLiteral("划卡|指定客")}
-        : s ? QStringList{QStringLiteral("非指定客"), QStringLiteral("指定客"), QString(), QString()}
-        : b ? QStringList{QStringLiteral("非划卡"), QString(), QStringLiteral("划卡"), QString()}
-            : QStringList{QString(), QString(), QString(), QString()};
+    // The titles of the four quadrants' columns (customers, turnover, count-
+    // band and money-band commission) as the switches tell them apart; a
+    // quadrant without titles is not shown.
+    using Titles = std::array<const char *, 4>;
+    std::array<Titles, 4> titles{};
+    if (s && b) {
+        titles = {Titles{"非划卡|非指定客|员工业绩|客数", "非划卡|非指定客|员工业绩|业绩额", "非划卡|非指定客|提成额|客数",
+                         "非划卡|非指定客|提成额|业绩额"},
+                  Titles{"非划卡|指定客|员工业绩|客数", "非划卡|指定客|员工业绩|业绩额", "非划卡|指定客|提成额|客数",
+                         "非划卡|指定客|提成额|业绩额"},
+                  Titles{"划卡|非指定客|员工业绩|客数", "划卡|非指定客|员工业绩|业绩额", "划卡|非指定客|提成额|客数",
+                         "划卡|非指定客|提成额|业绩额"},
+                  Titles{"划卡|指定客|员工业绩|客数", "划卡|指定客|员工业绩|业绩额", "划卡|指定客|提成额|客数",
+                         "划卡|指定客|提成额|业绩额"}};
+    } else if (s) {
+        titles[0] = {"非指定客|员工业绩|客数", "非指定客|员工业绩|业绩额", "非指定客|提成额|客数", "非指定客|提成额|业绩额"};
+        titles[1] = {"指定客|员工业绩|客数", "指定客|员工业绩|业绩额", "指定客|提成额|客数", "指定客|提成额|业绩额"};
+    } else if (b) {
+        titles[0] = {"非划卡|员工业绩|客数", "非划卡|员工业绩|业绩额", "非划卡|提成额|客数", "非划卡|提成额|业绩额"};
+        titles[2] = {"划卡|员工业绩|客数", "划卡|员工业绩|业绩额", "划卡|提成额|客数", "划卡|提成额|业绩额"};
+    }
     for (int q = 1; q <= 4; ++q) {
-        const QString prefix = prefixes[q - 1];
-        const bool hidden = prefix.isEmpty();
-        columns << SheetGrid::Column{quadrantField("intGuestCount", q), prefix + QStringLiteral("|员工业绩|客数"),
-                                     SheetGrid::Count, SheetGrid::CountSum, hidden}
-                << SheetGrid::Column{quadrantField("decTotalMoney", q), prefix + QStringLiteral("|员工业绩|业绩额"),
-                                     SheetGrid::Money, SheetGrid::MoneySum, hidden}
-                << SheetGrid::Column{quadrantField("decGuestGain", q), prefix + QStringLiteral("|提成额|客数"),
-                                     SheetGrid::Money, SheetGrid::MoneySum, hidden}
-                << SheetGrid::Column{quadrantField("decGainMoney", q), prefix + QStringLiteral("|提成额|业绩额"),
-                                     SheetGrid::Money, SheetGrid::MoneySum, hidden};
+        const Titles &t = titles[std::size_t(q - 1)];
+        const bool hidden = t[0] == nullptr;
+        const auto title = [&](int i) { return hidden ? QString() : QString::fromUtf8(t[std::size_t(i)]); };
+        columns << SheetGrid::Column{quadrantField("intGuestCount", q), title(0), SheetGrid::Count, SheetGrid::CountSum,
+                                     hidden}
+                << SheetGrid::Column{quadrantField("decTotalMoney", q), title(1), SheetGrid::Money, SheetGrid::MoneySum,
+                                     hidden}
+                << SheetGrid::Column{quadrantField("decGuestGain", q), title(2), SheetGrid::Money, SheetGrid::MoneySum,
+                                     hidden}
+                << SheetGrid::Column{quadrantField("decGainMoney", q), title(3), SheetGrid::Money, SheetGrid::MoneySum,
+                                     hidden};
     }
     columns << SheetGrid::Column{QStringLiteral("intGuestCount"), QStringLiteral("总业绩|客数"), SheetGrid::Count,
                                  SheetGrid::CountSum}
