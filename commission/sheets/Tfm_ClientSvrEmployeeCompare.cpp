@@ -29,11 +29,11 @@ Tfm_ClientSvrEmployeeCompare::Tfm_ClientSvrEmployeeCompare(const CommissionSheet
     m_filter->addItems({QStringLiteral("0.全部"), QStringLiteral("1.客户端服务端都有"), QStringLiteral("2.客户端有"),
                         QStringLiteral("3.服务端有"), QStringLiteral("4.仅客户端有"), QStringLiteral("5.仅服务端有"),
                         QStringLiteral("6.双方对应关系有问题")});
-    m_grid = new QTableWidget(0, 9, this);
+    m_grid = new QTableWidget(0, 8, this);
     m_grid->setObjectName(QStringLiteral("Grid_Compare"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("员工编号"), QStringLiteral("员工姓名"),
                                        QStringLiteral("员工工种"), QStringLiteral("客户端有"), QStringLiteral("服务端有"),
-                                       QStringLiteral("两方对应"), QStringLiteral("已停用否"), QStringLiteral("对应关系")});
+                                       QStringLiteral("两方对应"), QStringLiteral("已停用否")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
@@ -83,8 +83,7 @@ void Tfm_ClientSvrEmployeeCompare::ApplyFilter()
     for (int i = 0; i < rows.size(); ++i) {
         const EmployeeServerSync::Row &r = rows[i];
         const QStringList cells{QString::number(i + 1), r.code, r.name, r.jobName, mark(r.localId > 0),
-                                mark(r.globalId > 0), mark(r.BothSides()), mark(r.stopped),
-                                r.hasCorr == 2 ? QStringLiteral("有问题") : QString()};
+                                mark(r.globalId > 0), mark(r.BothSides()), mark(r.stopped)};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
