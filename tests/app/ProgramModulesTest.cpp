@@ -22,6 +22,7 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
+#include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
 #include "server/ShopSession.h"
 #include "remote/RemoteSvrPush.h"
@@ -62,9 +63,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace quellix::test {
@@ -744,6 +748,94 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     modules.shellServices.AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
+}
+
+namespace {
+// Runs one reminder pass of the desk's worker and waits for its end.
+bool runDeskReminders(TDM_Thread &thread)
+{
+    bool done = false;
+    thread.OnRemindDone = [&done] { done = true; };
+    thread.StartRemind();
+    const bool ended = QTest::qWaitFor([&done] { return done; }, 30000);
+    thread.OnRemindDone = nullptr;
+    return ended;
+}
+} // namespace
+
+TEST_F(RemoteWiring, StartUpGivesTheDesksReminderWorkerEverySourceItCounts)
+{
+    startWithAccount();
+    modules.remote->Login(Tdm_RemoteSvr::MainServer);
+    // The first pass makes the server's member tables; every count is 0.
+    ASSERT_TRUE(runDeskReminders(*modules.thread));
+    EXPECT_EQ(modules.thread->Remind().Count(2), 0);
+
+    server->store().withDatabase([](const QSqlDatabase &db) {
+        for (const char *sql : {"INSERT INTO SvrMembers (ShopID, Code, Name, Birthday) VALUES (10001, 'M1', 'A', '1990-12-14')",
+                                "INSERT INTO SvrMembers (ShopID, Code, Name, Birthday) VALUES (10001, 'M2', 'B', '1990-12-15')",
+                                "INSERT INTO SvrMemberReminds (intShopID, intMemberID, intRemindType, dtmOneOffTime,"
+                                " intRemindDay, vhrRemindContent) VALUES (10001, 1, 0, '2026-12-14 09:00:00', 0, 'x')",
+                                "INSERT INTO SvrMemberReminds (intShopID, intMemberID, intRemindType, dtmOneOffTime,"
+                                " intRemindDay, vhrRemindContent) VALUES (10001, 2, 1, '', 14, 'y')"}) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        }
+    });
+    const int receivedBefore = server->receivedCount(QStringLiteral("GetMemberRemindCount"));
+    ASSERT_TRUE(runDeskReminders(*modules.thread));
+    EXPECT_EQ(modules.thread->RemindRunCount(), 2);
+    // Every source ran: the member counts come from the server, the run did
+    // not stop at a missing one.
+    EXPECT_EQ(modules.thread->Remind().Count(1), 1);   // the birthday today, not tomorrow's
+    EXPECT_EQ(modules.thread->Remind().Count(2), 2);   // a one-off and a monthly reminder
+    EXPECT_EQ(modules.thread->Remind().Count(6), 0);
+    EXPECT_GT(server->receivedCount(QStringLiteral("GetMemberRemindCount")), receivedBefore);
+    modules.Shutdown();
+}
+
+namespace {
+const QString kUnbuiltBegin = QStringLiteral("<!-- functions without a form: begin -->");
+const QString kUnbuiltEnd = QStringLiteral("<!-- functions without a form: end -->");
+} // namespace
+
+// The README names every function number the menu offers whose form is not
+// built yet (it answers "功能尚未提供"). After functions land, run this test
+// with QUELLIX_README_UPDATE=1 to write the list anew.
+TEST_F(ProgramHomeFixture, TheReadmeNamesEveryFunctionWithoutAForm)
+{
+    // The whole start-up: some folders register their functions while the
+    // modules are wired and started.
+    createModules();
+    modules.CreateMainWindow();
+    modules.WireAndStart();
+    QStringList lines;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        if (!e.opener)
+            lines << QStringLiteral("- %1 %2").arg(e.id).arg(QString(e.caption).remove(QLatin1Char('&')));
+    // One line a function, numbers ascending.
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char(' '), 1, 1).toInt() < b.section(QLatin1Char(' '), 1, 1).toInt();
+    });
+    const QString block = kUnbuiltBegin + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + kUnbuiltEnd;
+
+    QFile readme(QStringLiteral(QUELLIX_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(readme.readAll());
+    readme.close();
+    const qsizetype begin = text.indexOf(kUnbuiltBegin);
+    const qsizetype end = text.indexOf(kUnbuiltEnd);
+    ASSERT_GE(begin, 0);
+    ASSERT_GT(end, begin);
+    const QString written = text.mid(begin, end + kUnbuiltEnd.size() - begin);
+    if (written != block && qEnvironmentVariableIntValue("QUELLIX_README_UPDATE") == 1) {
+        text.replace(begin, written.size(), block);
+        ASSERT_TRUE(readme.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        readme.write(text.toUtf8());
+        return;
+    }
+    EXPECT_EQ(written, block) << "README.md lists other functions than the menu has without a form; "
+                                 "QUELLIX_README_UPDATE=1 writes the list anew";
 }
 
 } // namespace quellix::test
