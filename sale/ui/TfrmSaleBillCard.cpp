@@ -350,13 +350,14 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
     const QString hash = m_s.CommonPasswordHash ? m_s.CommonPasswordHash() : QString();
     if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password))
         return false;
+    const auto &log = m_s.SecurityLog ? m_s.SecurityLog : m_s.Log;
     if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
-        if (m_s.Log)
-            m_s.Log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
+        if (log)
+            log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
         return false;
     }
-    if (m_s.Log)
-        m_s.Log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
+    if (log)
+        log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
     return true;
 }
 
