@@ -1,10 +1,12 @@
 #include "ProgramHome.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace quellix {
 namespace {
@@ -22,14 +24,9 @@ QString ProgramHome::path()
     const QString env = qEnvironmentVariable("QUELLIX_HOME");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    if (QCoreApplication::instance()) {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        if (QFileInfo(appDir).isWritable())
-            return appDir;
-    }
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.quellix");
+    // One place for the program and its tools alike, whatever each is called.
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    data = data.isEmpty() ? QDir::homePath() + QStringLiteral("/.quellix") : data + QStringLiteral("/Ortik/Quellix");
     QDir().mkpath(data);
     return data;
 }
@@ -39,6 +36,15 @@ QString ProgramHome::file(const QString &relative)
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(path() + QLatin1Char('/') + rel);
+}
+
+void ProgramHome::RestrictToOwner()
+{
+    ::umask(S_IRWXG | S_IRWXO);
+    const QString home = path();
+    QDir().mkpath(home);
+    QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser);
 }
 
 void ProgramHome::setOverride(const QString &p)
