@@ -60,6 +60,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -382,6 +383,10 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
     QProcess demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+    // The demo home points the services at the stand-in server on this port.
+    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QUrl(server->baseUrl()).port() > 0
+                                                           ? QString::number(QUrl(server->baseUrl()).port())
+                                                           : QString());
     demo.setProcessEnvironment(env);
     demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
     ASSERT_TRUE(demo.waitForFinished(60000));
