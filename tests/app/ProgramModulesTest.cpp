@@ -31,6 +31,7 @@
 #include "server/StandInServer.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "remote/TDM_Basic.h"
+#include "core/tools/GbkCodec.h"
 #include "core/tools/TLog.h"
 #include "core/common/Tdm_Common.h"
 #include "data_access/Tdm_DAO.h"
@@ -841,6 +842,28 @@ TEST_F(ProgramHomeFixture, TheReadmeNamesEveryFunctionWithoutAForm)
     }
     EXPECT_EQ(written, block) << "README.md lists other functions than the menu has without a form; "
                                  "QUELLIX_README_UPDATE=1 writes the list anew";
+}
+
+// The cashier's security events are on record with the log switched off;
+// its step trace is not, and a trace line carries one time stamp only.
+TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
+{
+    createModules();
+    const QString log = m_home + QStringLiteral("Log.txt");
+    auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
+    };
+    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
+    const SaleBillServices s = MakeSaleBillServices(modules);
+    ASSERT_TRUE(bool(s.SecurityLog));
+    s.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
+    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
+    s.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 
 } // namespace quellix::test
