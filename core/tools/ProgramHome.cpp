@@ -43,8 +43,23 @@ void ProgramHome::RestrictToOwner()
     ::umask(S_IRWXG | S_IRWXO);
     const QString home = path();
     QDir().mkpath(home);
-    QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                                    QFile::WriteUser | QFile::ExeUser);
+    const auto folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                        QFile::ExeUser;
+    QFile::setPermissions(home, folder);
+    // A home made before keeps its files readable to others; the database,
+    // its backups, the log and the settings are closed as well.
+    for (const QString &sub : {QString(), QStringLiteral("/Data"), QStringLiteral("/DataBack")}) {
+        if (!sub.isEmpty())
+            QFile::setPermissions(home + sub, folder);
+        const QDir dir(home + sub);
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (entry.isSymLink())
+                continue;
+            const auto owner = entry.permissions() & folder;
+            if (entry.permissions() != owner)
+                QFile::setPermissions(entry.filePath(), owner);
+        }
+    }
 }
 
 void ProgramHome::setOverride(const QString &p)

@@ -175,8 +175,19 @@ TEST_F(Programs, TheCardToolRefusesAnUnknownCardTypeAndAsksBeforeMakingACardBlan
 TEST_F(Programs, TheHomeAndWhatTheToolsWriteThereAreTheOwnersAlone)
 {
     const QString home = m_dir.filePath(QStringLiteral("home"));
+    // A home made before, open to everybody.
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const QString &name : {QStringLiteral("/config.ini"), QStringLiteral("/Data/QuellixDB.db")}) {
+        QFile f(home + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(f.setPermissions(open));
+    }
     ASSERT_EQ(run(QStringLiteral(QUELLIX_CARDSIM_PROGRAM), {QStringLiteral("new"), QStringLiteral("A")}, {}, home).exitCode, 0);
     EXPECT_EQ(QFileInfo(home).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteOther), 0);
+    for (const QString &name : {QStringLiteral("/config.ini"), QStringLiteral("/Data/QuellixDB.db"), QStringLiteral("/Data")})
+        EXPECT_EQ(QFileInfo(home + name).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << name.toStdString();
     const QFileInfo card(home + QStringLiteral("/CardSim/A.s50"));
     ASSERT_TRUE(card.exists());
     EXPECT_EQ(card.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
