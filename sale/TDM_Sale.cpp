@@ -707,7 +707,7 @@ void TDM_Sale::ClearCardPwdCheck()
 
 QString TDM_Sale::GetMaxBillCodeSQL()
 {
-    const bool empty = m_db.scalar(QStringLiteral("select count(*) from Sale_Bill")).toInt() == 0;
+    const bool empty = m_db.scalar(QStringLiteral("select exists(select 1 from Sale_Bill)")).toInt() == 0;
     if (empty) {
         const QString base = m_db.scalar(QStringLiteral("select max(vhrBeginBillCode) from Sale_BillAccount"), {}, QString())
                                  .toString()
@@ -745,7 +745,7 @@ QString TDM_Sale::NextAddCode(const QDate &billDate, QString *firstOfDay)
         if (latest.isEmpty()) {
             restart = true;
             latest = m_db.scalar(QStringLiteral("select max(vhrAddCode) from Sale_Bill where date(dtmCreateTime)="
-                                                "(select date(max(dtmCreateTime)) from Sale_Bill)"),
+                                                "(select max(date(dtmCreateTime)) from Sale_Bill)"),
                                  {}, QString())
                          .toString();
             if (latest.isEmpty())
