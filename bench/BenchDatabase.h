@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchSize.h"
 #include "core/sys/DbConnection.h"
 #include "data_access/IDaoCommon.h"
 #include "core/data/MemTable.h"
@@ -21,13 +22,6 @@
 #include <vector>
 
 namespace quellix::bench {
-
-// The size a benchmark runs at: `full`, or `tiny` when the tests run every
-// benchmark once to see that it still builds and runs (QUELLIX_BENCH_TINY=1).
-inline int Sized(int full, int tiny)
-{
-    return qEnvironmentVariableIntValue("QUELLIX_BENCH_TINY") != 0 ? tiny : full;
-}
 
 // A new database file in `folder`, made by the upgrade script beside the
 // program as the program's first connection makes it; null (with the reason

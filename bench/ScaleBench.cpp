@@ -59,8 +59,6 @@ constexpr int kShopId = 10001;
 constexpr int kGeneratorVersion = 1;
 const QDate kFirstDay(2017, 1, 1);
 
-bool tiny() { return qEnvironmentVariableIntValue("QUELLIX_BENCH_TINY") != 0; }
-
 QString dataFolder()
 {
     const QString set = qEnvironmentVariable("QUELLIX_BENCH_SCALE_DIR");
@@ -492,8 +490,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const int small = tiny() ? 100 : 10000;
-    const int large = tiny() ? 1000 : 1000000;
+    const int small = bench::Tiny() ? 100 : 10000;
+    const int large = bench::Tiny() ? 1000 : 1000000;
     const std::vector<void (*)(benchmark::State &)> functions = {BM_CashierOpen, BM_CashierSave,  BM_CashierSettle,
                                                                  BM_CashierVoid, BM_CardLookUp,   BM_MemberLookUp,
                                                                  BM_LineCommission};

@@ -136,8 +136,8 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostsAndTransaction)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BarePostsAndTransaction)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0));
+BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0));
 
 int main(int argc, char **argv)
 {
