@@ -167,3 +167,7 @@ go
 {UpgradeDate=2026-12-15 08:40:18;DataBaseTypes=1}
 insert into su_member_Info_Find (su_member_Info_Find) values ('rebuild')
 go
+// A member's card count in the member look-up.
+{UpgradeDate=2026-12-15 08:40:20;DataBaseTypes=1}
+create index if not exists ix_su_member_CardInfo_Member on su_member_CardInfo (intMemberID)
+go
