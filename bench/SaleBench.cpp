@@ -6,6 +6,7 @@
 // transaction) against a bare transaction writing the same rows with
 // prepared statements. Target for the save: 3x the bare transaction or better.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
@@ -32,18 +33,6 @@ namespace {
 const int kLines = bench::Sized(10000, 200);
 constexpr int kBillLines = 10;
 
-struct NoStock : ISaleStock
-{
-    bool BookSaleBill(int, const QString &) override { return true; }
-    bool HasEnoughStock(int, int, double) override { return true; }
-    bool RevokeBillsByOPKey(const QString &) override { return true; }
-};
-
-struct NoQueue : IUploadQueue
-{
-    void Enqueue(const QString &, const QString &, int, int, bool) override {}
-};
-
 // Three serving employees per line, a mode of each kind.
 struct GainLine
 {
@@ -60,8 +49,8 @@ struct SaleDatabase
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     DbLock lock;
-    NoStock stock;
-    NoQueue queue;
+    bench::NoStock stock;
+    bench::NoQueue queue;
     std::unique_ptr<UpLoadData> upload;
     std::unique_ptr<TDM_Sale> sale;
     std::vector<GainLine> lines;

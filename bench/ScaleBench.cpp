@@ -16,6 +16,7 @@
 // kept files stay as generated; the commit, the same at both sizes, is left
 // out at both. QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
@@ -56,7 +57,7 @@ constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 const QDate kFirstDay(2017, 1, 1);
 
 QString dataFolder()
@@ -81,7 +82,12 @@ QByteArray schemaStamp()
 QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
 QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
 QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
-QString mobile(int i) { return QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')); }
+// Numbers spread as real ones are (a different number for every member),
+// not a run that shares its first digits.
+QString mobile(int i)
+{
+    return QStringLiteral("13%1").arg((qint64(i) * 387420489) % 1000000000, 9, 10, QLatin1Char('0'));
+}
 
 // Prepared inserts straight through SQLite: a few hundred thousand rows a
 // second, where the program's own layers would take an hour for 1M bills.
@@ -259,18 +265,6 @@ QString fixtureFile(int bills)
     return file;
 }
 
-struct NoStock : ISaleStock
-{
-    bool BookSaleBill(int, const QString &) override { return true; }
-    bool HasEnoughStock(int, int, double) override { return true; }
-    bool RevokeBillsByOPKey(const QString &) override { return true; }
-};
-
-struct NoQueue : IUploadQueue
-{
-    void Enqueue(const QString &, const QString &, int, int, bool) override {}
-};
-
 // The program's modules over one kept database, every write in a
 // transaction rolled back when the shop closes.
 struct Shop
@@ -282,8 +276,8 @@ struct Shop
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     DbLock lock;
-    NoStock stock;
-    NoQueue queue;
+    bench::NoStock stock;
+    bench::NoQueue queue;
     std::unique_ptr<UpLoadData> upload;
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<Tdm_SvrReduData> mirror;
