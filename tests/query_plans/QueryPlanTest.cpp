@@ -295,6 +295,30 @@ TEST_F(QueryPlanTest, CashierBillListUsesAnIndexForEveryFilter)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// The check itself on the real schema: a look-up by a column without an
+// index, a count of everything and a greatest value without an index are
+// caught; the same through an index is not.
+TEST_F(QueryPlanTest, CatchesAScanOfTheRealSchemaAndPassesAnIndexedLookUp)
+{
+    struct Case
+    {
+        const char *sql;
+        bool scans;
+    };
+    const Case cases[] = {
+        {"select intID from Sale_Bill where vhrRemark=?", true},
+        {"select count(*) from Sale_BillEntry", true},
+        {"select max(vhrBuyerName) from Sale_Bill", true},
+        {"select intID from Sale_Bill where vhrBillCode=?", false},
+        {"select intID from Sale_EntryEmployee where intSaleBillID=?", false},
+        {"select max(vhrBillCode) from Sale_Bill", false},
+        {"select count(*) from ProductItem", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(!unintendedScans(QString::fromLatin1(c.sql), QStringLiteral("case")).isEmpty(), c.scans) << c.sql;
+    EXPECT_TRUE(m_unplanned.isEmpty()) << m_unplanned.join(QLatin1Char('\n')).toStdString();
+}
+
 // The mirror's card view is put together from pieces; the swipe's look-up
 // by number is planned whole.
 TEST_F(QueryPlanTest, MirrorCardLookUpByNumberUsesAnIndex)
