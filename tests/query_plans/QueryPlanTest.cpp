@@ -247,7 +247,7 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
             continue;
         failures += unintendedScans(l.text, where);
     }
-    std::cout << "statements planned: " << m_checked << ", completed at run time (planned where built): "
+    std::cout << "statements planned: " << m_checked << ", completed at run time (the bill list and the card view are planned as built, below): "
               << runTime.size() << ", not planned (tables of modules not built yet, pieces): " << m_unplanned.size()
               << '\n';
     for (const QString &u : std::as_const(m_unplanned))
