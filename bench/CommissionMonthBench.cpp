@@ -4,6 +4,7 @@
 // quadrant) and the month's commission summary listed, against bare SQL
 // aggregates that sum the same lines per employee and category.
 #include "BenchDatabase.h"
+#include "BenchSize.h"
 #include "commission/CardAndSaleGainList.h"
 #include "commission/TurnoverGainCalc.h"
 #include "core/sys/DbConnection.h"
@@ -22,7 +23,8 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kDays = 30;
+// Two days when the tests only run it once.
+const int kDays = bench::Sized(30, 2);
 constexpr int kBillsPerDay = 300;
 constexpr int kLinesPerBill = 3;
 constexpr int kEmployees = 12;
