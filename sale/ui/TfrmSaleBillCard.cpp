@@ -3,6 +3,7 @@
 // record is kept in the window and its identity written into the bill.
 #include "sale/ui/TfrmSaleBill.h"
 
+#include "cards/CardPasswordGuard.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "sale/CashierQRCode.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -12,6 +13,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
+#include "members/CardCommonPassword.h"
 #include "members/TDM_Member.h"
 #include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
@@ -21,7 +23,6 @@
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ShowMemberImage.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
-#include "shell/SysUserSecrets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +40,6 @@ constexpr int kCheckCardPwdMode = 624;
 constexpr int kExpiredCardCanUse = 622;
 constexpr int kEnrollNeedsCardPwd = 603;
 constexpr int kAccountNeedsCardPwd = 611;
-// The right that lets the shared card password stand in for a card's own.
-const QString kCommonPasswordRight = QStringLiteral("使用卡公共密码");
 
 QString saleKindText(int kind)
 {
@@ -345,19 +344,11 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
 {
     if (m_s.CheckCardPassword && m_s.CheckCardPassword(cardId, password))
         return true;
-    // The shared password is off until one is set; it is kept as a hash,
-    // needs a right of its own and every use is written to the log.
-    const QString hash = m_s.CommonPasswordHash ? m_s.CommonPasswordHash() : QString();
-    if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password))
-        return false;
-    if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
-        if (m_s.Log)
-            m_s.Log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
-        return false;
-    }
-    if (m_s.Log)
-        m_s.Log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
-    return true;
+    CardCommonPassword::Services common;
+    common.StoredHash = m_s.CommonPasswordHash;
+    common.HasRight = m_s.HasRight;
+    common.Log = m_s.Log;
+    return CardCommonPassword::Accepts(common, cardId, password, QStringLiteral("单据 ") + billCode());
 }
 
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
@@ -369,9 +360,28 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
         return true;
     if (!m_s.AskCardPassword)
         throw NotYetProvided();
+    // Wrong passwords count per card for the whole run, as at the card
+    // windows: a card guessed at too often is not asked again.
+    CardPasswordGuard *guard = m_s.CardPasswords;
+    const QString cardNo = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty() && dxMD_MemberCard.hasField(QStringLiteral("CardNO"))
+                               ? dxMD_MemberCard.asString(QStringLiteral("CardNO"))
+                               : QString::number(cardId);
+    if (guard && guard->IsLocked(cardNo)) {
+        MessageService::warning(CardPasswordGuard::LockedText(), MessageService::hintCaption(), this);
+        return false;
+    }
     const bool accepted = m_s.AskCardPassword(m_card.memberId, cardId,
-                                              [this, cardId](const QString &password) {
-                                                  return checkPasswordText(cardId, password);
+                                              [this, cardId, cardNo, guard](const QString &password) {
+                                                  if (guard && guard->IsLocked(cardNo))
+                                                      throw Exception(CardPasswordGuard::LockedText());
+                                                  if (checkPasswordText(cardId, password)) {
+                                                      if (guard)
+                                                          guard->Succeeded(cardNo);
+                                                      return true;
+                                                  }
+                                                  if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
+                                                      throw Exception(CardPasswordGuard::LockedText());
+                                                  return false;
                                               },
                                               this);
     if (!accepted)
