@@ -285,6 +285,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     memberContext.HasRight = [this](const QString &right) { return UserHasRight(right); };
     memberContext.Log = [c = common.get()](const QString &text) { c->LogText(text); };
     member = std::make_unique<TDM_Member>(*remote, std::move(memberContext));
+    // Before the cashier and the card windows, which both count with it.
+    cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 1); });
     member->OnWaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
     member->OnWaitText = [](const QString &text) {
         if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
@@ -386,7 +388,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     {
         CardOperationServices ops;
         MemberCardManageServices &m = ops.manage;
-        cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 1); });
         m.guard = cardPasswordGuard.get();
         m.member = member.get();
         m.accounts = accountMgr.get();
