@@ -283,10 +283,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     memberContext.CodeLength = [s](const QString &kind) { return s->GetCodeLength(kind); };
     memberContext.RunParam = [c = common.get()](const QString &name) { return c->GetRunParam(name, QString()); };
     memberContext.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    memberContext.Log = [c = common.get()](const QString &text) { c->LogText(text); };
+    // The shared card password's uses and refusals are security events.
+    memberContext.Log = [s](const QString &text) { s->WriteLog(text, 2); };
     member = std::make_unique<TDM_Member>(*remote, std::move(memberContext));
-    // Before the cashier and the card windows, which both count with it.
-    cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 1); });
+    // Before the cashier and the card windows, which both count with it;
+    // wrong passwords are security events, logged whatever the switch says.
+    cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 2); });
     member->OnWaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
     member->OnWaitText = [](const QString &text) {
         if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
@@ -415,7 +417,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
         ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
-        ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        // Wrong card passwords are security events: on record whatever the log switch says.
+        ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
@@ -567,7 +570,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
     cardDevice = std::make_unique<Tdm_CardDevice>();
     cardDevice->Fingerprint = enroll.get();
-    cardDevice->Log = [s](const QString &text) { s->WriteLog(text); };
+    // The card device logs only wrong card passwords: security events.
+    cardDevice->Log = [s](const QString &text) { s->WriteLog(text, 2); };
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();
     try {

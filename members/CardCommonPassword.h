@@ -25,9 +25,16 @@ public:
     // The right that lets a user open a card with the shared password.
     static QString RightName() { return QStringLiteral("使用卡公共密码"); }
 
-    // True when the typed text is the shared password and the user may use
-    // it; `where` names the use in the log (a bill, a card window).
-    static bool Accepts(const Services &services, int cardId, const QString &password, const QString &where);
+    enum Outcome { NotShared, Refused, Accepted };
+
+    // Whether the typed text is the shared password (NotShared when none is
+    // set) and the user may use it; `where` names the use in the log (a
+    // bill, a card window).
+    static Outcome Check(const Services &services, int cardId, const QString &password, const QString &where);
+    static bool Accepts(const Services &services, int cardId, const QString &password, const QString &where)
+    {
+        return Check(services, cardId, password, where) == Accepted;
+    }
 };
 
 } // namespace quellix

@@ -344,11 +344,25 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
 {
     if (m_s.CheckCardPassword && m_s.CheckCardPassword(cardId, password))
         return true;
+    // Security events go to the log whatever its switch says.
+    const auto &log = m_s.SecurityLog ? m_s.SecurityLog : m_s.Log;
     CardCommonPassword::Services common;
     common.StoredHash = m_s.CommonPasswordHash;
     common.HasRight = m_s.HasRight;
-    common.Log = m_s.Log;
-    return CardCommonPassword::Accepts(common, cardId, password, QStringLiteral("单据 ") + billCode());
+    common.Log = log;
+    const QString where = QStringLiteral("单据 ") + billCode();
+    switch (CardCommonPassword::Check(common, cardId, password, where)) {
+    case CardCommonPassword::Accepted:
+        return true;
+    case CardCommonPassword::Refused:
+        return false;
+    case CardCommonPassword::NotShared:
+        break;
+    }
+    // A wrong card password is a security event; what was typed is never written.
+    if (log)
+        log(QStringLiteral("会员卡密码输入错误：卡ID %1，%2").arg(cardId).arg(where));
+    return false;
 }
 
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
