@@ -2,6 +2,7 @@
 
 #include "core/data/Tvx_WebTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -107,6 +108,15 @@ void TfrmOnlinePage::Navigate()
     QNetworkRequest request{QUrl(m_url)};
     request.setTransferTimeout(30000);
     QNetworkReply *reply = m_network->get(request);
+    // A page past the cap is cut off as it comes, its reason shown instead.
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (received <= InputLimits::MaxPageBytes && total <= InputLimits::MaxPageBytes)
+            return;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        m_browser->setPlainText(InputLimits::replyTooLargeText(InputLimits::MaxPageBytes));
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         // A failure is shown in the page area, as a browser would.
