@@ -114,26 +114,30 @@ void InputLimits::requireXml(QStringView text)
         throw Exception(QStringLiteral("XML: ") + why);
 }
 
-bool InputLimits::setContent(QDomDocument &doc, const QString &text, QString *error)
+namespace {
+
+template <typename Input>
+bool limitedContent(QDomDocument &doc, const Input &input, QString *error)
 {
-    if (const QString why = xmlProblem(text); !why.isEmpty()) {
+    if (const QString why = InputLimits::xmlProblem(input); !why.isEmpty()) {
         if (error)
             *error = why;
         doc.clear();
         return false;
     }
-    return bool(doc.setContent(text, error));
+    return bool(doc.setContent(input, error));
+}
+
+} // namespace
+
+bool InputLimits::setContent(QDomDocument &doc, const QString &text, QString *error)
+{
+    return limitedContent(doc, text, error);
 }
 
 bool InputLimits::setContent(QDomDocument &doc, const QByteArray &bytes, QString *error)
 {
-    if (const QString why = xmlProblem(bytes); !why.isEmpty()) {
-        if (error)
-            *error = why;
-        doc.clear();
-        return false;
-    }
-    return bool(doc.setContent(bytes, error));
+    return limitedContent(doc, bytes, error);
 }
 
 QString InputLimits::readElementText(QXmlStreamReader &reader)
