@@ -25,6 +25,9 @@
 #include "sale/ui/TfrmSaleBill.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/TdmSystemWin.h"
+#include "shell/TfrmMDIMain.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -398,4 +401,52 @@ TEST_F(SaleRoad, CardTypeCardBillsReceiptVoidMirrorAndReplay)
     EXPECT_DOUBLE_EQ(serverMoney(card), 400);
     EXPECT_EQ(local(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {offlineBill}).toInt(), 1);
     EXPECT_FALSE(script.texts().join('|').contains(QStringLiteral("Server was unable"))) << script.texts().join('|').toStdString();
+}
+
+// The windows of the road, opened from the menu as a cashier opens them, fit
+// a 1024x768 screen with their buttons inside.
+TEST_F(SaleRoad, TheRoadsWindowsFitA1024x768Screen)
+{
+    MessageService::Script script;
+    const QSize screen(1024, 768);
+    for (const int function : {108, 203, 302, 308, 508, 501, 617, 803, 902}) {
+        SCOPED_TRACE(function);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QList<QPair<QString, QSize>> seen;
+        const auto measure = [&seen, function](QWidget *w) {
+            QApplication::processEvents();
+            std::fprintf(stderr, "  %s size %dx%d minimum %dx%d\n", w->metaObject()->className(), w->width(), w->height(),
+                         w->minimumSizeHint().width(), w->minimumSizeHint().height());
+            // A maximised window takes the screen it is given; what it needs is its minimum.
+            const QSize needed = w->isMaximized() ? w->minimumSizeHint() : w->frameGeometry().size();
+            seen.append({w->windowTitle(), needed.expandedTo(w->minimumSizeHint())});
+            shot(*w, qPrintable(QStringLiteral("window-%1-%2").arg(function).arg(seen.size())));
+        };
+        bool modal = false;
+        // The wait dialog of a server call comes first; the window follows.
+        std::function<void(QDialog *)> onWindow = [&](QDialog *w) {
+            if (qobject_cast<Tfm_RemoteCallWaitResult *>(w) || qobject_cast<Tfm_DisposeWaitDlg *>(w)) {
+                onNextModal<QDialog>(onWindow);
+                return;
+            }
+            modal = true;
+            measure(w);
+            w->reject();
+        };
+        onNextModal<QDialog>(onWindow);
+        QString message;
+        modules.systemWin->RunFunction(function, message);
+        QApplication::processEvents();
+        // A window the menu opened without waiting for it.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && !modal) {
+                measure(w);
+                w->close();
+            }
+        for (const auto &[title, size] : seen) {
+            std::fprintf(stderr, "function %d \"%s\": %dx%d\n", function, qPrintable(title), size.width(), size.height());
+            EXPECT_LE(size.width(), screen.width()) << title.toStdString();
+            EXPECT_LE(size.height(), screen.height()) << title.toStdString();
+        }
+    }
 }
