@@ -318,6 +318,10 @@ void DbConnection::rollback()
 
 void DbConnection::noteAbandonedTransaction(const QString &connectionName)
 {
+    // A guard dropped while its owner handles a failure (reset in a catch
+    // block) is that failure's rollback, not a forgotten transaction.
+    if (std::current_exception())
+        return;
     ++g_abandonedTransactions;
     FailureLog::Write(QStringLiteral("事务既未提交也未回滚"), connectionName);
     Q_ASSERT_X(false, "DbTransaction", "a transaction was left without commit or rollback");

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace quellix;
@@ -187,6 +188,16 @@ TEST_F(DatabaseTest, AGuardLeftWithoutCommitOrRollbackIsCaughtButAnExceptionIsNo
         DbTransaction tx(db);
         throw Exception(QStringLiteral("步骤失败"));
     } catch (const Exception &) {
+    }
+    EXPECT_EQ(DbConnection::abandonedTransactions(), before);
+    // Nor is a guard its owner drops while handling the failure.
+    {
+        std::optional<DbTransaction> tx(std::in_place, db);
+        try {
+            throw Exception(QStringLiteral("步骤失败"));
+        } catch (const Exception &) {
+            tx.reset();
+        }
     }
     EXPECT_EQ(DbConnection::abandonedTransactions(), before);
     // An inner owner that returns without ending its transaction is a fault:
