@@ -1117,6 +1117,9 @@ void Tfrm_SvrItemInput::OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int k
     if (m_readOnly)
         return;
     postPending();
+    // The dialog works on this frame's lines of the bill shown now; unbound
+    // it opened nothing at all.
+    dialog.Bind(this);
     dialog.SetPriceEditable(m_priceEditable);
     dialog.SetDispatchEnabled(m_dispatchEnabled);
     dialog.SetItemPicker(&itemPicker());

@@ -23,6 +23,7 @@
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/print/TDMBillPrint.h"
 #include "sale/ui/TfrmSaleBill.h"
+#include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
@@ -449,4 +450,47 @@ TEST_F(SaleRoad, TheRoadsWindowsFitA1024x768Screen)
             EXPECT_LE(size.height(), screen.height()) << title.toStdString();
         }
     }
+}
+
+// F11, the numeric pad's "-" (the default of the item-input key setting)
+// and the menu command each open the item-input dialog on a new bill.
+TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
+{
+    MessageService::Script script;
+    QStringList opened;
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        if (!QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 2000))
+            form->mnuNewClick();
+        ASSERT_EQ(form->CashierState(), TfrmSaleBill::Opened) << script.texts().join('|').toStdString();
+        form->activateWindow();
+        QTest::qWaitFor([form] { return form->isActiveWindow(); }, 2000);
+        QAction *menuCommand = nullptr;
+        for (QAction *a : form->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("新增消费项目输入"))
+                menuCommand = a;
+        ASSERT_NE(menuCommand, nullptr);
+        const QList<QPair<QString, std::function<void()>>> ways{
+            {QStringLiteral("F11"), [form] { QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_F11); }},
+            {QStringLiteral("keypad -"),
+             [form] { QTest::keyClick(form->focusWidget() ? form->focusWidget() : form, Qt::Key_Minus, Qt::KeypadModifier); }},
+            {QStringLiteral("menu"), [menuCommand] { menuCommand->trigger(); }},
+        };
+        for (const auto &[name, press] : ways) {
+            bool shown = false;
+            onNextModal<Tfm_ConsumeItemInput>([&shown](Tfm_ConsumeItemInput *dialog) {
+                shown = true;
+                dialog->reject();
+            });
+            form->activateWindow();
+            QTest::qWaitFor([form] { return form->isActiveWindow(); }, 2000);
+            press();
+            if (QTest::qWaitFor([&shown] { return shown; }, 3000))
+                opened << name;
+        }
+    });
+    QString message;
+    modules.systemWin->RunFunction(508, message);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
+        << script.texts().join('|').toStdString();
 }
