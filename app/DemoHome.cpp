@@ -11,15 +11,29 @@
 // made here on first use and kept only in the demo home (never in the
 // repository, never served); the demo home's config.ini names its public key,
 // so only this demo program trusts it.
+//
+// A new demo database also gets a little shop to sell in: two services, a
+// product with stock brought in on an audited stock-in bill, and two serving
+// employees.
+//
+// The shop's web account exists on both sides: the demo home's secrets.ini
+// keeps it (made once; a changed one is kept) and the stand-in server's data
+// folder learns it on every run, so card types, cards and card payments work
+// from the first start.
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "core/common/UpgradeInfo.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/IniFile.h"
+#include "core/sys/Secrets.h"
 #include "core/sys/TDBHelper.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "stock/TDM_Material.h"
+#include "server/ServerStore.h"
+#include "server/ShopSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,9 +119,83 @@ void publishDemoUpgrade()
     std::printf("Demo upgrade information published for %s\n", qPrintable(version));
 }
 
+int insertRow(DbConnection &db, const QString &sql, const QVariantList &values)
+{
+    db.exec(sql, values);
+    return int(db.lastInsertId());
+}
+
+void seedDemoShop(TDMSys &sys)
+{
+    DbConnection &db = sys.ADOConnSQL();
+    int productId = 0;
+    {
+        DbTransaction tx(db);
+        const QString tree = QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, vhrShortCode, intShowNO, bitIsStoped,"
+                                            " intType, uGUID) values (?, ?, ?, ?, 1, 0, 2, ?)");
+        const auto node = [&](int parent, const char *code, const QString &name, const char *shortCode) {
+            return insertRow(db, tree, {parent, QLatin1String(code), name, QLatin1String(shortCode), Tvx_StrTools::NewGuidHexStr()});
+        };
+        const int times = node(6, "006001", QStringLiteral("次"), "C");
+        const int bottle = node(6, "006002", QStringLiteral("瓶"), "P");
+        const int hair = node(3, "003001", QStringLiteral("美发"), "MF");
+        const int care = node(4, "004001", QStringLiteral("洗护用品"), "XHYP");
+        const QString item = QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, vhrShortCode, decOutPrice,"
+                                            " intProItemType, intUnit, bitIsStop, intNotSell, uGUID) values (?, ?, ?, ?, ?, ?, ?, 0, 0, ?)");
+        insertRow(db, item, {0, QStringLiteral("001"), QStringLiteral("洗剪吹"), QStringLiteral("XJC"), 50.0, hair, times,
+                             Tvx_StrTools::NewGuidHexStr()});
+        insertRow(db, item, {0, QStringLiteral("002"), QStringLiteral("烫发"), QStringLiteral("TF"), 200.0, hair, times,
+                             Tvx_StrTools::NewGuidHexStr()});
+        productId = insertRow(db, item, {1, QStringLiteral("101"), QStringLiteral("洗发水"), QStringLiteral("XFS"), 88.0, care,
+                                         bottle, Tvx_StrTools::NewGuidHexStr()});
+        const QString employee = QStringLiteral("insert into Employee (vhrCode, vhrName, bitIsDel, uGUID) values (?, ?, 0, ?)");
+        insertRow(db, employee, {QStringLiteral("E01"), QStringLiteral("张三"), Tvx_StrTools::NewGuidHexStr()});
+        insertRow(db, employee, {QStringLiteral("E02"), QStringLiteral("李四"), Tvx_StrTools::NewGuidHexStr()});
+        tx.commit();
+    }
+    // The product's stock comes in the way any stock does: a stock-in bill,
+    // audited into its first-in first-out batch.
+    TDM_Material::Context context;
+    context.Now = [&sys] { return sys.GetNow(); };
+    context.UserID = [] { return 1; };
+    context.UserName = [] { return QStringLiteral("管理员"); };
+    context.ShopName = [] { return QStringLiteral("Lorvant演示店"); };
+    context.MakeNewCode = [&sys](const QString &sql, const QString &kind) { return sys.MakeNewCode(sql, kind); };
+    TDM_Material stock(db, sys.SystemProfile(), context);
+    stock.LoadSettings();
+    const double amount = 20, price = 40;
+    const int bill = insertRow(db, QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut,"
+                                                  " vhrOPType) values (?, ?, ?, 0, 0, ?)"),
+                               {int(TDM_Material::BuyIn), stock.GetNewBillCode(), sys.GetNow(), QStringLiteral("库房管理")});
+    insertRow(db, QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, decAmount,"
+                                 " intProperty, decPrice, decTotal, decStock, decUnitChangeRate) values (?, ?, ?, ?, ?, 1, ?, ?, ?, 1)"),
+              {bill, productId, QStringLiteral("101"), QStringLiteral("洗发水"), amount, price, amount * price, amount});
+    if (!stock.AuditBill(bill))
+        throw Exception(QStringLiteral("演示产品入库失败"));
+}
+
+const QString kDemoWebUser = QStringLiteral("demo10001");
+const QString kDemoWebPassword = QStringLiteral("demo10001");
+
+void ensureDemoShopAccount()
+{
+    Secrets secrets;
+    QString user = secrets.value(QLatin1String(Secrets::WebUserName)).trimmed();
+    QString password = secrets.value(QLatin1String(Secrets::WebPassword));
+    if (user.isEmpty()) {
+        user = kDemoWebUser;
+        password = kDemoWebPassword;
+        secrets.setValue(QLatin1String(Secrets::WebUserName), user);
+        secrets.setValue(QLatin1String(Secrets::WebPassword), password);
+    }
+    ServerStore store(ProgramHome::file(QStringLiteral("server")));
+    ShopSession::addAccount(store, user, password);
+}
+
 int publishOrFail()
 {
     try {
+        ensureDemoShopAccount();
         publishDemoUpgrade();
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
@@ -174,6 +262,7 @@ int main(int argc, char **argv)
                                    "values (?, ?, ?, ?, ?, ?)"),
                     {QStringLiteral("001"), QStringLiteral("Lorvant演示店"), QStringLiteral("演示路1号"),
                      QStringLiteral("店长"), QStringLiteral("010-00000000"), 10001});
+        seedDemoShop(sys);
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         QFile::remove(dbFile);

@@ -145,6 +145,7 @@ bool Tdm_SvrReduData::TrySetSyncing()
 
 void Tdm_SvrReduData::ClearSyncing()
 {
+    m_fullRunning = false;
     m_syncing = false;
     m_sleepWake.notify_all();
 }
@@ -227,6 +228,8 @@ void Tdm_SvrReduData::StartFullDownload()
 {
     if (!TrySetSyncing())
         throw Exception(kSyncBusyText);
+    m_fullRunning = true;
+    m_fullByDialog = m_dialogOpen && m_dialogBusy;
     ReportProgress(utf8Text("从服务端下载重要数据..."));
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("IncrSyncTimeStamp"), QString());
@@ -328,8 +331,9 @@ void Tdm_SvrReduData::LoadSyncDataToMirror()
     try {
         if (full) {
             // A table-set reply is nobody's stopped download: it always loads.
-            if (specify == 0 && m_dialogOpen && !m_dialogBusy) {
-                // The user stopped waiting for this download.
+            if (specify == 0 && m_fullByDialog && m_dialogOpen && !m_dialogBusy) {
+                // The user stopped waiting for the download the dialog
+                // started; one the start-up question asked for always loads.
                 ClearSyncing();
                 return;
             }

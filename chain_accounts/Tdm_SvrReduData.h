@@ -95,6 +95,9 @@ public:
     bool HalfOfflineAllowed() const { return m_halfOfflineAllowed; }
     bool Syncing() const { return m_syncing; }
     bool FullSyncDoneThisRun() const { return m_fullSyncDoneThisRun; }
+    // A full download is on its way (asked by the start-up question or the
+    // full-sync dialog); a second asker waits for it instead of asking again.
+    bool FullDownloadRunning() const { return m_fullRunning; }
     int PendingCallCount() const { return m_pendingCallCount; }
     bool Alive() const { return m_alive; }
 
@@ -212,6 +215,9 @@ private:
     std::atomic<bool> m_halfOfflineAllowed{false};
     std::atomic<bool> m_syncing{false};
     std::atomic<bool> m_fullSyncDoneThisRun{false};
+    std::atomic<bool> m_fullRunning{false};
+    // Only a download the dialog itself started may be stopped from it.
+    std::atomic<bool> m_fullByDialog{false};
     std::atomic<bool> m_alive{true};
     std::atomic<int> m_pendingCallCount{0};
     std::atomic<bool> m_dialogOpen{false};

@@ -105,6 +105,7 @@ QString Tdm_SvrReduData::Member_AccountConsume(int, int cardId, double money, in
             throw TCannotDisposeException(QString());
         share = shareOf(times, a->fund, double(a->times));
     } else {
+        tx.commit();
         return documentText(reply);
     }
     putValue(rows, "SubFund", numberText(share));

@@ -244,8 +244,10 @@ bool TDM_Model_Member::DeleteGift(int giftId)
     DbTransaction tx(m_db);
     const int found =
         m_db.scalar(QStringLiteral("select count(*) from (") + GiftSQL() + QStringLiteral(" and intID = ?)"), {giftId}).toInt();
-    if (found != 1)
+    if (found != 1) {
+        tx.commit();
         return false;
+    }
     // A gift that was ever exchanged stays for the exchange records.
     if (IsGiftUsed(giftId))
         m_db.exec(QStringLiteral("update Gift set intStatus=0 where intID=?"), {giftId});

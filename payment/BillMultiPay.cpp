@@ -487,6 +487,7 @@ void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
             row.bandCardSurplus = total;
             row.hasBandCardSurplus = true;
             row.line.moneyCardSurplusAfter = moneyAccounts;
+            row.hasMoneyCardSurplus = true;
         }
     }
 
@@ -533,6 +534,8 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
             booked(requireHook(OnPayByMoneyCard)(false, moneyOrPackage, line.payMoney, real));
             line.realMoney = real;
             line.accountMoney = line.payMoney;
+            line.moneyCardSurplusAfter = RoundMoney(line.cardSurplusMoney - line.payMoney);
+            row.hasMoneyCardSurplus = true;
         }
         break;
     case pmPoints:
@@ -773,8 +776,17 @@ void BillMultiPay::ReadBatchReplies(const QStringList &batch, QList<StoredRow> &
                 line.realMoney = payParam(item, QStringLiteral("RealMoney")).toDouble();
                 line.accountMoney = payParam(item, QStringLiteral("AccountMoney")).toDouble();
                 line.centSurplusAfter = pointsBalance;
-                if (line.payMode == pmPresentMoney)
-                    line.moneyCardSurplusAfter = payParam(item, QStringLiteral("MoneySurplus")).toDouble();
+                const QString surplus = payParam(item, QStringLiteral("MoneySurplus"));
+                if (line.payMode == pmPresentMoney) {
+                    line.moneyCardSurplusAfter = surplus.toDouble();
+                    row.hasMoneyCardSurplus = true;
+                } else if (line.payMode == pmMoneyCard) {
+                    // The server's balance when it sends one, else what the
+                    // card held less what this line took.
+                    line.moneyCardSurplusAfter =
+                        surplus.isEmpty() ? RoundMoney(line.cardSurplusMoney - line.accountMoney) : surplus.toDouble();
+                    row.hasMoneyCardSurplus = true;
+                }
             } else if (mode == QLatin1String("2")) {
                 const double addCent = payParam(item, QStringLiteral("AddCent")).toDouble();
                 if (addCent > 0)
@@ -814,7 +826,10 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
                       "decAccountMoney, decAddCent, intAddCentDetailID, decBandCardSurplus) "
                       "values (?,?,?,?,?,?,?,?,?,100,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {line.id, billId, int(bcSaleBill), now, mode, line.payMoney, line.payTime, line.centDesc,
-                   positiveOrNull(line.cardDetailID), line.cardNo, line.memberName, line.moneyCardSurplusAfter,
+                   positiveOrNull(line.cardDetailID), line.cardNo, line.memberName,
+                   row.hasMoneyCardSurplus   ? QVariant(line.moneyCardSurplusAfter)
+                   : mode == pmMemberCredit ? QVariant(RoundMoney(line.creditSurplus - line.payMoney))
+                                            : QVariant(),
                    line.centSurplusAfter, keepsTyped ? QVariant(line.cashMoney) : QVariant(),
                    mode == pmOldCountCard ? QVariant(line.payTimeOld) : QVariant(),
                    mode == pmOldCountCard ? QVariant(line.corrItemID) : QVariant(),

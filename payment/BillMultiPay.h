@@ -364,6 +364,10 @@ private:
         int addCentDetailID = 0;
         double bandCardSurplus = 0;
         bool hasBandCardSurplus = false;
+        // Only a row that charged a card knows the card's money after it;
+        // the others keep the column empty, so the receipt's smallest
+        // balance is never a cash line's 0.
+        bool hasMoneyCardSurplus = false;
         bool realEmpty = false;
     };
 

@@ -83,7 +83,7 @@ QVariant Tdm_RemoteSvr::RunWithRelogin(int serverKind, const std::function<QVari
                 if (!stillLoggedIn)
                     Login(serverKind);
             } catch (const std::exception &loginError) {
-                throw TRemoteSvrException(messageOf(loginError));
+                throw TRemoteSvrException(ServerCut(messageOf(loginError)));
             }
             if (stillLoggedIn)
                 throw TRemoteSvrException(ServerCut(message));

@@ -241,7 +241,9 @@ void Tdm_RemoteSvr::Login(int serverKind, SoapClient *client)
             throw TRemoteSvrException(cause);
         }
     } catch (const std::exception &e) {
-        const QString message = messageOf(e);
+        // A SOAP fault reaches the user as the server's own words, without
+        // the transport's English preamble.
+        const QString message = ServerCut(messageOf(e));
         const QString main1 = MainURL1();
         const QString directory = ServiceBaseURL();
         if (serverKind == MainServer && !main1.isEmpty() && main1.compare(directory, Qt::CaseInsensitive) != 0

@@ -77,7 +77,8 @@ QString Tfm_SvrAccessStatus::TimeStampText(const QString &value)
     QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!when.isValid())
         when = QDateTime::fromString(text, Qt::ISODate);
-    return when.isValid() ? when.toString(QStringLiteral("yy-MM-dd HH:mm")) : text;
+    // Four-digit years: "26-12-13" reads as a day of the month to many.
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : text;
 }
 
 Tfm_SvrAccessStatus::Tfm_SvrAccessStatus(Services services, bool showLocalRedu, QWidget *parent)

@@ -539,8 +539,10 @@ bool TDM_Sale::AccountBill(int billId)
     // settled.
     try {
         DbTransaction tx(m_db);
-        if (!markSettled(billId))
+        if (!markSettled(billId)) {
+            tx.rollback();
             return false;
+        }
         const int userId = m_ctx.UserID ? m_ctx.UserID() : 0;
         const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
         const QString now = dateTimeText(m_ctx.Now());

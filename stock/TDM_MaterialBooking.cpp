@@ -163,7 +163,9 @@ bool TDM_Material::HasEnoughStock(int billType, int productId, double quantity)
 {
     if (productId == 0 || !IsOutType(billType) || !GetIsMaterialOutOfZero())
         return true;
-    QSqlQuery q = m_db.query(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {productId});
+    // Services share the item table but keep no stock: only a product
+    // (intDataType 1) can run short.
+    QSqlQuery q = m_db.query(QStringLiteral("select decTotalAmount from ProductItem where intID=? and intDataType=1"), {productId});
     if (!q.next())
         return true;
     return q.value(0).toDouble() + kQuantityEpsilon >= quantity;

@@ -48,8 +48,12 @@ bool TDM_Material::BookSaleBill(int billId, const QString &billGuid)
             lines.append(line);
         }
     }
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
+        // A bill of services only moves no stock; ending the transaction
+        // here keeps the settlement around it from failing.
+        tx.commit();
         return true;
+    }
     QList<StockLine> stock;
     for (const SaleLine &line : std::as_const(lines))
         stock.append({line.value(QStringLiteral("intItemID")).toInt(), line.value(QStringLiteral("decAmount")).toDouble(),
@@ -128,8 +132,10 @@ bool TDM_Material::RevokeBillsByOPKey(const QString &billCode)
             bills.append(q.value(0).toInt());
     }
     for (int id : std::as_const(bills))
-        if (id > 0 && !RevokeBill(id))
+        if (id > 0 && !RevokeBill(id)) {
+            tx.rollback();
             return false;
+        }
     tx.commit();
     return true;
 }

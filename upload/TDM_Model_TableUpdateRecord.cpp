@@ -41,8 +41,10 @@ int TDM_Model_TableUpdateRecord::MarkChanged(int key)
     DbTransaction tx(db);
     const QVariant there = db.scalar(QStringLiteral("select intID from TableUpdateRecords where vhrTableName=? and intKeyID=? limit 1"),
                                      {m_tableName, key});
-    if (there.isValid() && !there.isNull())
+    if (there.isValid() && !there.isNull()) {
+        tx.commit();
         return 0;
+    }
     db.exec(QStringLiteral("insert into TableUpdateRecords (vhrTableName, intKeyID) values (?,?)"), {m_tableName, key});
     const int id = int(db.lastInsertId());
     tx.commit();

@@ -146,6 +146,9 @@ void TfrmMemberCardList::build()
             auto *b = new QPushButton(QString::fromUtf8(item.buttonText), m_tools);
             b->setObjectName(QStringLiteral("btn%1").arg(int(item.command)));
             b->setAutoDefault(false);
+            // Thirteen buttons of the style's usual width would run past a
+            // 1024-wide screen: each is as wide as its caption needs.
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
             connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
             tools->addWidget(b);
         }
@@ -230,7 +233,7 @@ void TfrmMemberCardList::build()
     m_tools->setVisible(m_mode == Manage);
     m_pointsBar->setVisible(m_mode == Points);
     m_tree->setVisible(m_mode != Pick);
-    resize(1080, 600);
+    resize(1000, 600);
 }
 
 void TfrmMemberCardList::ShowMemberCardList(const CardListServices &services, int mode, QWidget *parent)

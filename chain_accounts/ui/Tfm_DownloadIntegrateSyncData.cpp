@@ -94,11 +94,16 @@ void Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(Tdm_SvrReduData &mirror, 
 
 void Tfm_DownloadIntegrateSyncData::PrepareShow()
 {
+    ShowLastSyncTime();
+    UpdateButtons();
+}
+
+void Tfm_DownloadIntegrateSyncData::ShowLastSyncTime()
+{
     const QString stamp = m_mirror.SysInfo(QStringLiteral("DASTimeStamp"));
     const QDateTime at = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Label_LastSyncTime->setText(stamp.isEmpty() ? syncDialogText("[从未]")
                                                 : (at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stamp));
-    UpdateButtons();
 }
 
 void Tfm_DownloadIntegrateSyncData::ShowSyncDialog()
@@ -126,6 +131,7 @@ void Tfm_DownloadIntegrateSyncData::SetBusy(bool busy)
 
 void Tfm_DownloadIntegrateSyncData::SyncFinished()
 {
+    ShowLastSyncTime();
     SetBusy(false);
     Timer_AfterStart.stop();
     UpdateButtons();
@@ -134,6 +140,15 @@ void Tfm_DownloadIntegrateSyncData::SyncFinished()
 
 void Tfm_DownloadIntegrateSyncData::Btn_StartClick()
 {
+    // The start-up question's download is already on its way: wait for it
+    // rather than refuse, so the data is loaded once and shown here.
+    if (m_mirror.FullDownloadRunning()) {
+        SetBusy(true);
+        m_elapsedSeconds = 0;
+        Timer_AfterStart.start();
+        UpdateButtons();
+        return;
+    }
     const QString stamp = m_mirror.SysInfo(QStringLiteral("DASTimeStamp"));
     const QDateTime at = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool old = !stamp.isEmpty() && at.isValid() && m_mirror.Now() >= at.addDays(kFullSyncSpacingDays);

@@ -32,6 +32,7 @@ public:
     void ShowSyncDialog();
     // Shows the stamp and buttons without entering the modal loop (tests).
     void PrepareShow();
+    void ShowLastSyncTime();
     void UpdateButtons();
     void AddInfoLine(const QString &text);
     void SyncFinished();

@@ -44,7 +44,7 @@ Tfm_PersGainSetting::Tfm_PersGainSetting(DbConnection &db, Tdm_DAO &dao, Options
       m_cells(db, options.hasDefault, options.turnoverFromOperate), m_saver(db, dao)
 {
     setWindowTitle(QStringLiteral("员工(工种)销售提成以及业绩计算设置"));
-    resize(1100, 640);
+    resize(1000, 640);
 
     auto *menuBar = new QMenuBar(this);
     QMenu *special = menuBar->addMenu(QStringLiteral("特殊操作"));

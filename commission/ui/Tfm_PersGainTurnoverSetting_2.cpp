@@ -40,7 +40,7 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
       m_distBillKind(distBillKind)
 {
     setWindowTitle(QStringLiteral("员工(工种)区分项目类别营业额提成设置"));
-    resize(1100, 600);
+    resize(1000, 600);
 
     const BandEditorParts::OwnerBar owners = BandEditorParts::MakeOwnerBar(QStringLiteral("选择工种"),
                                                                            QStringLiteral("选择员工"), this);

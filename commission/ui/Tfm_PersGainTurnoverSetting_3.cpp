@@ -52,7 +52,7 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
       m_distBillKind(distBillKind)
 {
     setWindowTitle(QStringLiteral("员工(工种)区分项目类别业绩分段提成设置"));
-    resize(1100, 600);
+    resize(1000, 600);
 
     auto *menuBar = new QMenuBar(this);
     QMenu *special = menuBar->addMenu(QStringLiteral("特殊操作"));

@@ -19,6 +19,7 @@ namespace quellix {
 namespace {
 
 std::atomic<quint64> g_connectionSerial{0};
+std::atomic<int> g_abandonedTransactions{0};
 
 // SQLite's primary result codes that mean the file itself is gone or broken,
 // as opposed to a faulty statement.
@@ -313,6 +314,22 @@ void DbConnection::rollback()
     m_depth = 0;
     m_rollbackOnly = false;
     execRaw(QStringLiteral("rollback"));
+}
+
+void DbConnection::noteAbandonedTransaction(const QString &connectionName)
+{
+    // A guard dropped while its owner handles a failure (reset in a catch
+    // block) is that failure's rollback, not a forgotten transaction.
+    if (std::current_exception())
+        return;
+    ++g_abandonedTransactions;
+    FailureLog::Write(QStringLiteral("事务既未提交也未回滚"), connectionName);
+    Q_ASSERT_X(false, "DbTransaction", "a transaction was left without commit or rollback");
+}
+
+int DbConnection::abandonedTransactions()
+{
+    return g_abandonedTransactions.load();
 }
 
 void DbConnection::createDatabaseFile(const QString &path)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 
@@ -86,6 +87,15 @@ public:
 
     void setConnectionLostHandler(ConnectionLostHandler handler) { m_onLost = std::move(handler); }
 
+    // A DbTransaction its owner left on a plain return, neither committed nor
+    // rolled back: it still rolls back (and so fails the outer transaction),
+    // but that is always a fault of the owner, so it is logged, asserted in
+    // debug builds and counted for the tests, never left to show up later as
+    // a failed settlement nobody can explain.
+    static void noteAbandonedTransaction(const QString &connectionName);
+    // How many transactions were abandoned in this process so far.
+    static int abandonedTransactions();
+
     // Raises DbError for a statement that failed on this connection, after
     // the connection-lost handler when the failure means the file went away.
     // For code that prepares and runs its own statements on database(), so
@@ -116,10 +126,14 @@ private:
 class DbTransaction
 {
 public:
-    explicit DbTransaction(DbConnection &db) : m_db(db) { m_db.begin(); }
+    explicit DbTransaction(DbConnection &db) : m_db(db), m_unwinding(std::uncaught_exceptions()) { m_db.begin(); }
     ~DbTransaction()
     {
         if (!m_done) {
+            // Unwinding an exception is the rollback this guard is for; a
+            // plain return without commit or rollback is not.
+            if (std::uncaught_exceptions() <= m_unwinding)
+                DbConnection::noteAbandonedTransaction(m_db.connectionName());
             try {
                 m_db.rollback();
             } catch (...) {
@@ -144,6 +158,7 @@ public:
 
 private:
     DbConnection &m_db;
+    int m_unwinding;
     bool m_done = false;
 };
 

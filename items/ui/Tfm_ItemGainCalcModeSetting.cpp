@@ -37,7 +37,7 @@ Tfm_ItemGainCalcModeSetting::Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &
                                                          QWidget *parent)
     : QDialog(parent), m_store(store), m_runParam(std::move(runParam)), m_readOnly(readOnly)
 {
-    resize(1040, 620);
+    resize(1000, 620);
     auto *menuBar = new QMenuBar(this);
     QMenu *special = menuBar->addMenu(QStringLiteral("特殊操作"));
     QAction *actInit = special->addAction(QStringLiteral("初始化项目(或项目种类)项目提成(或业绩)计算模式设置"));

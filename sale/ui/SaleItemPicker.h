@@ -15,10 +15,16 @@ class SaleItemPicker : public QDialog
 
 public:
     SaleItemPickGrid *Grid() const { return m_grid; }
+    // Shows the picker and waits for its answer, like exec() but without
+    // making it modal: a modal window would drop the keys the system still
+    // sends to the window it blocks, while a pop-up that blocks nothing
+    // receives them all.
+    int RunPicker();
 
 protected:
     SaleItemPicker(const QStringList &titles, int stretchColumn, QWidget *parent);
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     virtual void choose() = 0;
     virtual void backspace() = 0;

@@ -79,34 +79,36 @@ public:
 TFram_SaleBillList::TFram_SaleBillList(SaleBillList &list, QWidget *parent) : QWidget(parent), m_list(list)
 {
     auto *layout = new QVBoxLayout(this);
+    // Two columns: the list shares a 1024-wide screen with the bill, so its
+    // search fields stack instead of running past the column's edge.
     auto *search = new QGridLayout;
     search->addWidget(new QLabel(QStringLiteral("从"), this), 0, 0);
     m_from = new QDateEdit(this);
     m_from->setCalendarPopup(true);
     m_from->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     search->addWidget(m_from, 0, 1);
-    search->addWidget(new QLabel(QStringLiteral("到"), this), 0, 2);
+    search->addWidget(new QLabel(QStringLiteral("到"), this), 1, 0);
     m_to = new QDateEdit(this);
     m_to->setCalendarPopup(true);
     m_to->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    search->addWidget(m_to, 0, 3);
+    search->addWidget(m_to, 1, 1);
     m_byState = new QCheckBox(QStringLiteral("结算"), this);
     m_byState->setChecked(true);
-    search->addWidget(m_byState, 1, 0);
+    search->addWidget(m_byState, 2, 0);
     m_state = new QComboBox(this);
     m_state->addItems({QStringLiteral("未结算"), QStringLiteral("已结算"), QStringLiteral("全部")});
-    search->addWidget(m_state, 1, 1);
+    search->addWidget(m_state, 2, 1);
     m_voided = new QCheckBox(QStringLiteral("作废"), this);
-    search->addWidget(m_voided, 1, 2);
+    search->addWidget(m_voided, 3, 0);
     auto *find = new QPushButton(QStringLiteral("开始查找"), this);
     find->setObjectName(QStringLiteral("btnFind"));
-    search->addWidget(find, 1, 3);
-    search->addWidget(new QLabel(QStringLiteral("附加号"), this), 2, 0);
+    search->addWidget(find, 3, 1);
+    search->addWidget(new QLabel(QStringLiteral("附加号"), this), 4, 0);
     m_addCode = new QLineEdit(this);
-    search->addWidget(m_addCode, 2, 1, 1, 2);
+    search->addWidget(m_addCode, 4, 1);
     auto *findAdd = new QPushButton(QStringLiteral("查找附加号"), this);
     findAdd->setObjectName(QStringLiteral("btnFindAddCode"));
-    search->addWidget(findAdd, 2, 3);
+    search->addWidget(findAdd, 5, 1);
     m_handTagPanel = new QWidget(this);
     auto *tagLayout = new QHBoxLayout(m_handTagPanel);
     tagLayout->setContentsMargins(0, 0, 0, 0);
@@ -116,9 +118,15 @@ TFram_SaleBillList::TFram_SaleBillList(SaleBillList &list, QWidget *parent) : QW
     auto *findTag = new QPushButton(QStringLiteral("查找轮牌号"), m_handTagPanel);
     findTag->setObjectName(QStringLiteral("btnFindHandTag"));
     tagLayout->addWidget(findTag);
-    search->addWidget(m_handTagPanel, 3, 0, 1, 4);
-    m_handTagOption = new QCheckBox(QStringLiteral("是否在列表里显示和搜索轮牌号码"), this);
-    search->addWidget(m_handTagOption, 4, 0, 1, 4);
+    search->addWidget(m_handTagPanel, 6, 0, 1, 2);
+    // The option's long caption wraps beside its box.
+    m_handTagOption = new QCheckBox(this);
+    m_handTagOption->setAccessibleName(QStringLiteral("是否在列表里显示和搜索轮牌号码"));
+    auto *optionCaption = new QLabel(QStringLiteral("是否在列表里显示和搜索轮牌号码"), this);
+    optionCaption->setWordWrap(true);
+    optionCaption->setBuddy(m_handTagOption);
+    search->addWidget(m_handTagOption, 7, 0, Qt::AlignTop);
+    search->addWidget(optionCaption, 7, 1);
     layout->addLayout(search);
 
     m_grid = new QTableView(this);

@@ -45,7 +45,7 @@ int Tfm_SelectItemTool::Execute(QChar first, int kind, bool headShopOnly)
     m_headShopOnly = headShopOnly;
     m_answer = 0;
     refilter();
-    exec();
+    RunPicker();
     return m_answer;
 }
 

@@ -15,6 +15,9 @@ TfrmFastSelItem::TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent
     setWindowTitle(QStringLiteral("项目选择"));
     resize(520, 400);
     auto *layout = new QVBoxLayout(this);
+    m_titleLabel = new QLabel(windowTitle(), this);
+    m_titleLabel->setObjectName(QStringLiteral("lblTitle"));
+    layout->addWidget(m_titleLabel);
     m_keyLabel = new QLabel(this);
     m_keyLabel->setObjectName(QStringLiteral("lblKey"));
     m_keyLabel->setFrameShape(QFrame::Box);
@@ -74,8 +77,10 @@ int TfrmFastSelItem::Execute(DbConnection &db, const QString &key, bool product,
 {
     TfrmFastSelItem picker(db, product, parent);
     picker.setWindowTitle(product ? QStringLiteral("商品选择") : QStringLiteral("服务选择"));
+    // A pop-up shows no title bar.
+    picker.m_titleLabel->setText(picker.windowTitle());
     picker.Search(key);
-    return picker.exec() == QDialog::Accepted ? picker.ChosenID() : 0;
+    return picker.RunPicker() == QDialog::Accepted ? picker.ChosenID() : 0;
 }
 
 } // namespace quellix

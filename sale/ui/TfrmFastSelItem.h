@@ -36,6 +36,7 @@ private:
     DbConnection &m_db;
     bool m_product;
     std::vector<SaleItemPickList::Row> m_rows;
+    QLabel *m_titleLabel = nullptr;
     QLabel *m_keyLabel = nullptr;
     int m_chosen = 0;
 };

@@ -958,16 +958,7 @@ void TfrmSaleBill::billShown()
     m_billId = m_sale.CurrentBillID();
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->LoadBill(m_billId);
-    // The card of the bill is reloaded without asking anything.
-    const QString cardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
-    if (!cardCode.isEmpty()) {
-        bool cancelled = false;
-        try {
-            LoadMemberCard(cardCode, true, cancelled, true, false, false, false);
-        } catch (const Exception &e) {
-            showError(e.message());
-        }
-    }
+    reloadBillCard();
     m_editable = !billSettled() && !billVoided();
     setEditableControls(m_editable);
     if (m_oldEntry)
@@ -996,8 +987,49 @@ void TfrmSaleBill::LoadBillByID(int billId)
 
 // ---- leave prompt, new bill, save ----------------------------------------------------------
 
+void TfrmSaleBill::reloadBillCard()
+{
+    // The card of the bill is reloaded without asking anything.
+    const QString cardCode = billValue(QStringLiteral("vhrBuyerCardCode")).toString();
+    if (cardCode.isEmpty())
+        return;
+    bool cancelled = false;
+    try {
+        LoadMemberCard(cardCode, true, cancelled, true, false, false, false);
+    } catch (const Exception &e) {
+        showError(e.message());
+    }
+}
+
+bool TfrmSaleBill::emptyNewBill()
+{
+    if (m_state != Opened)
+        return false;
+    if (frm_SvrItemInput1) {
+        for (const SaleEntryLines::Line &l : frm_SvrItemInput1->Lines().Lines())
+            if (l.itemId != 0)
+                return false;
+    }
+    if (m_oldEntry) {
+        SaleOldEntryLines &lines = m_oldEntry->Lines();
+        for (int page : {SaleOldEntryLines::ServicePage, SaleOldEntryLines::ProductPage}) {
+            MemTable &rows = lines.Lines(page);
+            for (int row = 0; rows.isActive() && row < rows.rowCount(); ++row)
+                if (!lines.IsBlankLine(page, row))
+                    return false;
+        }
+    }
+    return true;
+}
+
 bool TfrmSaleBill::ConfirmLeaveBill()
 {
+    // A bill opened and left without a single line has nothing to keep:
+    // asking to save it only makes the cashier answer a question.
+    if (hasBillRow() && emptyNewBill()) {
+        m_state = Idle;
+        return true;
+    }
     if (!unsavedChanges() || !hasBillRow())
         return true;
     switch (MessageService::question(QStringLiteral("是否保存当前单据[") + billCode() + QStringLiteral("]？"),

@@ -196,6 +196,9 @@ private:
     bool billVoided() const;
     // The bill is opened or edited and not saved since.
     bool billEditing() const { return m_state == Opened || m_state == Edited; }
+    // A new bill without a line, which closing may drop without asking.
+    bool emptyNewBill();
+    void reloadBillCard();
     // Also the entry frame's lines changed after a save.
     bool unsavedChanges() const;
     bool refuseLineChange();

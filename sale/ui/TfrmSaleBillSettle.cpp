@@ -264,6 +264,8 @@ void TfrmSaleBill::afterSettle()
         bill.setValue(QStringLiteral("vhrAccountMan"), m_s.UserName ? m_s.UserName() : QString());
         bill.post();
         frm_BillMultiPay1->LoadBill(billId);
+        // The card's fields show its money after the payment, not before.
+        reloadBillCard();
     }
     log(QStringLiteral("收银结算=11"));
     m_state = Idle;

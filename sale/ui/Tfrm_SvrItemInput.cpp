@@ -11,6 +11,7 @@
 #include "sale/ui/Tfm_SelectItemTool.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCompleter>
@@ -588,6 +589,7 @@ void Tfrm_SvrItemInput::buildLayout()
     connect(m_kindTabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (m_refreshing)
             return;
+        commitOpenEditors();
         postPending();
         m_lines.SetItemKind(tab + 1);
         refreshKind();
@@ -894,6 +896,26 @@ bool Tfrm_SvrItemInput::EditSlot(const std::function<void()> &change)
     return done;
 }
 
+void Tfrm_SvrItemInput::commitOpenEditors()
+{
+    // The tab bar takes no focus, so an editor still open in a grid would
+    // hand its value over only after the grids were reloaded for the other
+    // kind, to a view that no longer knows it: the value would be lost.
+    QWidget *focused = QApplication::focusWidget();
+    for (QTableView *view : {m_lineGrid, m_slotGrid}) {
+        QWidget *editor = focused;
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+        if (!editor)
+            continue;
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
+        if (!delegate)
+            continue;
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void Tfrm_SvrItemInput::postPending()
 {
     const int line = CurrentLine();
@@ -1095,6 +1117,9 @@ void Tfrm_SvrItemInput::OpenConsumeItemInput(Tfm_ConsumeItemInput &dialog, int k
     if (m_readOnly)
         return;
     postPending();
+    // The dialog works on this frame's lines of the bill shown now; unbound
+    // it opened nothing at all.
+    dialog.Bind(this);
     dialog.SetPriceEditable(m_priceEditable);
     dialog.SetDispatchEnabled(m_dispatchEnabled);
     dialog.SetItemPicker(&itemPicker());

@@ -140,6 +140,7 @@ private:
     void buildLayout();
     void applyEditability();
     void showCurrentLine();
+    void commitOpenEditors();
     void postPending();
     void toggleNote();
     void showValuePair(int pair);

@@ -77,7 +77,7 @@ TfrmOPNavigation::TfrmOPNavigation(TDMSys &sys, TdmSystemWin &systemWin, QWidget
     auto *sale = new QGroupBox(QStringLiteral("前台收银流程操作："), this);
     auto *saleLayout = new QVBoxLayout(sale);
     saleLayout->addLayout(flow(sale, {{0, "打开前台收银"}, {0, "开单(F2)"}, {0, "选择服务项目(F4)或输入拼音简码、名称"},
-                                      {0, "选择服务员工(F9)"}, {0, "保存(F6)"}}));
+                                      {0, "选择服务员工(F9)"}, {0, "保存(F5)"}}));
     saleLayout->addLayout(flow(sale, {{0, "输入实收金额"}, {0, "结算(F6)"}, {0, "钱箱"}, {0, "退出"},
                                       {507, "前台收银综合报表"}}));
 

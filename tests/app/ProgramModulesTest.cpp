@@ -38,6 +38,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/TdmSystemWin.h"
+#include "shell/desk/ShellCommands.h"
 #include "core/commonui/UBackupDatabase.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
@@ -306,6 +307,19 @@ TEST_F(RemoteWiring, AWaitedGenericCallOfTheCommonServicesWaitsBehindTheProcessi
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("不允许"));
     }
+}
+
+TEST_F(RemoteWiring, TheOnlineQueryPlatformOpensWithTheServersOneTimeToken)
+{
+    startWithAccount();
+    QUrl opened;
+    ShellCommands::OpenOnlineQuery(*modules.common, [&](const QUrl &url) { opened = url; });
+    const QUrl base(server->baseUrl());
+    EXPECT_EQ(opened.host(), base.host());
+    EXPECT_EQ(opened.port(), base.port());
+    EXPECT_TRUE(opened.path().endsWith(QStringLiteral("/webUserLogin.aspx"))) << opened.toString().toStdString();
+    EXPECT_TRUE(opened.query().startsWith(QStringLiteral("LoginToken="))) << opened.toString().toStdString();
+    EXPECT_GT(opened.query().size(), int(QStringLiteral("LoginToken=").size()));
 }
 
 TEST_F(RemoteWiring, TheBasicInformationIsFetchedAtStartAndTheShownNoticeEditionKept)

@@ -65,6 +65,43 @@ TEST_F(FullSyncDialogTest, AStoppedDownloadIsNotLoadedWhileTheDialogStaysOpen)
     EXPECT_TRUE(script.texts().isEmpty());
 }
 
+TEST_F(FullSyncDialogTest, TheStartUpQuestionsDownloadIsLoadedOnceWhileTheDialogIsOpen)
+{
+    // Right after log-in: the question's download is on its way when the
+    // cashier opens the dialog and starts one too.
+    server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(800));
+    mirror->StartReplayMonitor(true, false);
+    mirror->OnAskYesNo = [](const QString &) { return true; };
+    mirror->PromptIntegrateSync();
+    ASSERT_TRUE(mirror->FullDownloadRunning());
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    MessageService::Script script;
+    dialog.Btn_Start->click();
+    EXPECT_FALSE(dialog.Btn_Start->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return dialog.isHidden(); }));
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+    EXPECT_EQ(sentCount(QStringLiteral("shop_downloadincrsyncdata")), 1);
+    EXPECT_FALSE(mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty());
+    EXPECT_EQ(dialog.Label_LastSyncTime->text(), mirror->SysInfo(QStringLiteral("DASTimeStamp")));
+    EXPECT_EQ(script.texts(), QStringList{u("完整同步已完成")});
+}
+
+TEST_F(FullSyncDialogTest, TheStartUpQuestionsDownloadIsNotThrownAwayByAnIdleDialog)
+{
+    server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(500));
+    mirror->StartReplayMonitor(true, false);
+    mirror->OnAskYesNo = [](const QString &) { return true; };
+    mirror->PromptIntegrateSync();
+    Tfm_DownloadIntegrateSyncData dialog(*mirror);
+    dialog.PrepareShow();
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return !mirror->Syncing(); }));
+    EXPECT_EQ(count(QStringLiteral("su_member_CardInfo")), 2);
+    EXPECT_FALSE(mirror->SysInfo(QStringLiteral("DASTimeStamp")).isEmpty());
+}
+
 TEST_F(FullSyncDialogTest, Picture)
 {
     const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");

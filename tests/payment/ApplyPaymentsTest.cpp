@@ -195,6 +195,16 @@ TEST_F(MixedBill, BankCardLineKeepsRealMoneyEmpty)
     EXPECT_TRUE(q.value(2).isNull());
 }
 
+TEST_F(MixedBill, OnlyTheCardLineKeepsTheCardsMoneyAfterThePayment)
+{
+    auto q = db->query(QStringLiteral("select intPayMode, decMoneyCardSurplus from Sale_BillPayDetails where intBillID=6 "
+                                      "order by intID"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(q.value(1).isNull() ? QStringLiteral("-") : q.value(1).toString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1:-"), QStringLiteral("6:-"), QStringLiteral("2:480")}));
+}
+
 TEST_F(MixedBill, ReverseUndoesOnlyTheCardAndItsPoints)
 {
     EXPECT_DOUBLE_EQ(accounts.balances.value(QStringLiteral("card:7")), 480);

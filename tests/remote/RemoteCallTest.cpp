@@ -85,6 +85,20 @@ TEST(Login, RefusedLogInRaisesTheServersCause)
     EXPECT_TRUE(m.svr->MainLoginCookie().isEmpty());
 }
 
+TEST(Login, ADirectoryFaultReachesTheUserAsTheServersOwnWords)
+{
+    // The directory does not know the shop's account: its SOAP fault is
+    // shown without the transport's English preamble.
+    test::CallServer directory;
+    CallModule m(false);
+    m.startWith(directory.url(), m.main.url());
+    m.main->script(QStringLiteral("Login3"),
+                   ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Invalid_Shop_Identity\"/>")));
+    m.svr->SetWebAccount(QStringLiteral("nobody"), QStringLiteral("pw"));
+    EXPECT_EQ(raisedText<TRemoteSvrException>([&] { m.svr->Login(Tdm_RemoteSvr::MainServer); }),
+              QStringLiteral(" 用户名不存在"));
+}
+
 TEST(Login, UnknownServerKindIsRefused)
 {
     CallModule m(false);

@@ -92,7 +92,7 @@ TEST(SvrAccessStatus, WhereRequestsGoForEachServerState)
     EXPECT_EQ(Tfm_SvrAccessStatus::ServerStatusText(true, false), QStringLiteral("可访问不允许"));
     EXPECT_EQ(Tfm_SvrAccessStatus::ServerStatusText(false, false), QStringLiteral("无访问不允许"));
     EXPECT_EQ(Tfm_SvrAccessStatus::TimeStampText(QString()), QStringLiteral("[从未]"));
-    EXPECT_EQ(Tfm_SvrAccessStatus::TimeStampText(QStringLiteral("2026-12-13 18:05:00")), QStringLiteral("26-12-13 18:05"));
+    EXPECT_EQ(Tfm_SvrAccessStatus::TimeStampText(QStringLiteral("2026-12-13 18:05:00")), QStringLiteral("2026-12-13 18:05"));
 }
 
 TEST(SvrAccessStatus, TheScreenShowsTheModulesStateAndTheSwitchesChangeIt)
@@ -107,7 +107,7 @@ TEST(SvrAccessStatus, TheScreenShowsTheModulesStateAndTheSwitchesChangeIt)
     EXPECT_EQ(form.Panel_RequestToSvr->text(), QStringLiteral("无服务端"));
     EXPECT_TRUE(form.CheckBox_NonConnReduSvr->isChecked());
     EXPECT_EQ(form.Label_UploadWaitCount->text(), QStringLiteral("3"));
-    EXPECT_EQ(form.Label_LastAllSync->text(), QStringLiteral("26-12-13 18:05"));
+    EXPECT_EQ(form.Label_LastAllSync->text(), QStringLiteral("2026-12-13 18:05"));
     EXPECT_EQ(form.Label_LastIncrSync->text(), QStringLiteral("[从未]"));
     EXPECT_EQ(form.Label_HalfOfflineStatus->text(), QStringLiteral("未开启"));
     form.CheckBox_NonConnMainSvr->click();

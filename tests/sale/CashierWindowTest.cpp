@@ -46,14 +46,15 @@ protected:
         const PayTyping typed = pay.TypeAmount(0, pay.GetShouldPayMoney());
         ASSERT_TRUE(typed.posted) << typed.message.toStdString();
     }
-    // Brings the window into a state: 1 opened, 3 saved, 2 edited (a card
-    // bound to a saved bill), 0 idle (a settled bill shown).
+    // Brings the window into a state: 1 opened (a new bill with a line), 3
+    // saved, 2 edited (a card bound to a saved bill), 0 idle (a settled bill
+    // shown).
     void reach(int state)
     {
         open();
+        addLine(wash);
         if (state == TfrmSaleBill::Opened)
             return;
-        addLine(wash);
         MessageService::Script quiet;
         ASSERT_TRUE(form->mnuSaveClick());
         if (state == TfrmSaleBill::Edited) {
@@ -164,6 +165,16 @@ TEST_F(CashierWindow, StatesUnderEachCommand)
         }
         form.reset();
     }
+}
+
+TEST_F(CashierWindow, ANewBillWithoutALineIsLeftWithoutAQuestion)
+{
+    open();
+    MessageService::Script script;
+    form->close();
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill")), 0);
 }
 
 TEST_F(CashierWindow, ClosingAPendingBillAsksThroughTheRealBox)

@@ -22,11 +22,29 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace quellix;
 using namespace quellix::test;
 
 namespace {
+
+// Runs `work` on the next item picker once it shows: a pop-up that waits
+// for its answer without being modal.
+template <typename T>
+void onNextPicker(std::function<void(T *)> work)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, work] {
+        if (auto *picker = qobject_cast<T *>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            work(picker);
+        }
+    });
+    timer->start();
+}
 
 class EntryFrameTest : public EntryLinesTest
 {
@@ -74,7 +92,7 @@ TEST_F(EntryFrameTest, LinesAreEnteredByShortCodeAndByCode)
     EXPECT_EQ(grid->model()->headerData(Tfrm_SvrItemInput::ColAmount, Qt::Horizontal).toString(), QStringLiteral("次数"));
 
     // A letter typed in the grid opens the short-code picker with it.
-    onNextModal<Tfm_SelectItemTool>([](Tfm_SelectItemTool *picker) {
+    onNextPicker<Tfm_SelectItemTool>([](Tfm_SelectItemTool *picker) {
         EXPECT_EQ(picker->Key(), QStringLiteral("X"));
         QTest::keyClick(picker, Qt::Key_J);
         EXPECT_EQ(picker->Grid()->rowCount(), 1);
@@ -110,6 +128,34 @@ TEST_F(EntryFrameTest, LinesAreEnteredByShortCodeAndByCode)
     ASSERT_TRUE(waitFor([&] { return cellText(grid, 0, Tfrm_SvrItemInput::ColItem) == QStringLiteral("101.洗发水"); }));
     EXPECT_DOUBLE_EQ(frame->GetSaleTotal(), 338.0);
     EXPECT_DOUBLE_EQ(frame->GetAmountTotal(), 3.0);
+}
+
+TEST_F(EntryFrameTest, AnEmployeeBeingPickedStaysWhenTheKindTabChanges)
+{
+    auto frame = makeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->AddItem(wash);
+    frame->SetCurrentLine(0);
+    QApplication::processEvents();
+    QTableView *slotGrid = frame->SlotGrid();
+    const QModelIndex first = slotGrid->model()->index(0, Tfrm_SvrItemInput::ColSlotEmployee);
+    slotGrid->setCurrentIndex(first);
+    slotGrid->edit(first);
+    QComboBox *box = nullptr;
+    for (QComboBox *b : slotGrid->viewport()->findChildren<QComboBox *>())
+        if (b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    const int at = box->findText(QStringLiteral("张三"), Qt::MatchContains);
+    ASSERT_GE(at, 0);
+    box->setCurrentIndex(at);
+    // The cashier looks at the products and comes back, the editor still open.
+    frame->KindTabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    frame->KindTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(frame->LineGrid(), 0, Tfrm_SvrItemInput::ColEmployee), QStringLiteral("张三"));
 }
 
 TEST_F(EntryFrameTest, ThreeEmployeesDiscountsAndSave)
@@ -219,6 +265,36 @@ TEST_F(EntryFrameTest, ReadOnlyBillsRefuseEdits)
     EXPECT_EQ(frame->NoteButton()->toolTip(), QStringLiteral("隐藏项目备注"));
 }
 
+TEST_F(EntryFrameTest, KeysTypedWhileThePickerOpensReachItWhole)
+{
+    auto frame = makeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QTableView *grid = frame->LineGrid();
+    QWindow *window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QString keyAfterBurst;
+    onNextPicker<Tfm_SelectItemTool>([window, &keyAfterBurst](Tfm_SelectItemTool *picker) {
+        // A fast typist's (or a scanner's) next keys are still sent to the
+        // cashier's window while the picker opens.
+        const QList<QPair<Qt::Key, QString>> burst{{Qt::Key_J, QStringLiteral("j")},
+                                                   {Qt::Key_C, QStringLiteral("c")},
+                                                   {Qt::Key_Return, QStringLiteral("\r")}};
+        for (const auto &[key, text] : burst) {
+            if (key == Qt::Key_Return)
+                keyAfterBurst = picker->Key();
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text);
+            qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, text);
+        }
+        if (picker->isVisible())
+            picker->reject();
+    });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_X);
+    EXPECT_EQ(keyAfterBurst, QStringLiteral("XJC"));
+    ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == 1; }));
+    EXPECT_EQ(cellText(grid, 0, Tfrm_SvrItemInput::ColItem), QStringLiteral("001.洗剪吹"));
+}
+
 TEST_F(EntryFrameTest, QuickPickerSearchesCodesNamesAndShortCodes)
 {
     // An empty key lists every sellable service.
@@ -231,7 +307,7 @@ TEST_F(EntryFrameTest, QuickPickerSearchesCodesNamesAndShortCodes)
     EXPECT_EQ(services.Search(QStringLiteral("%' or 1=1 --")), 0);
     EXPECT_EQ(services.Search(QStringLiteral("_")), 0);
 
-    onNextModal<TfrmFastSelItem>([](TfrmFastSelItem *picker) {
+    onNextPicker<TfrmFastSelItem>([](TfrmFastSelItem *picker) {
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("商品选择"));
         QTest::keyClick(picker, Qt::Key_Z);
         EXPECT_EQ(picker->Grid()->rowCount(), 0);
@@ -250,7 +326,7 @@ TEST_F(EntryFrameTest, ShortCodePickerKeys)
     db().exec(QStringLiteral("update ProductItem set vhrShortCode='AB-C', vhrGlobalCode='G1' where intID=?"), {wash});
     Tfm_SelectItemTool picker;
     picker.SetConnection(&db());
-    onNextModal<Tfm_SelectItemTool>([](Tfm_SelectItemTool *p) {
+    onNextPicker<Tfm_SelectItemTool>([](Tfm_SelectItemTool *p) {
         shot(*p, "Tfm_SelectItemTool");
         EXPECT_EQ(p->windowTitle(), QStringLiteral("选择项目"));
         EXPECT_EQ(p->Grid()->rowCount(), 1);   // "B" finds "AB-C"
@@ -267,7 +343,7 @@ TEST_F(EntryFrameTest, ShortCodePickerKeys)
     });
     EXPECT_EQ(picker.Execute(QLatin1Char('b'), 1, false), 0);
 
-    onNextModal<Tfm_SelectItemTool>([](Tfm_SelectItemTool *p) {
+    onNextPicker<Tfm_SelectItemTool>([](Tfm_SelectItemTool *p) {
         EXPECT_EQ(p->Grid()->rowCount(), 1);
         QTest::keyClick(p, Qt::Key_Space);
     });

@@ -322,6 +322,25 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverHttpsWithTheTokenEncoded)
     common->RemoteCall = nullptr;
 }
 
+TEST_F(DeskTest, TheWizardNamesTheCashiersSaveAndSettleKeys)
+{
+    onNextModal([](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmOPNavigation *>(w);
+        ASSERT_NE(wizard, nullptr);
+        QStringList texts;
+        for (QWidget *child : wizard->findChildren<QWidget *>()) {
+            if (auto *label = qobject_cast<QLabel *>(child))
+                texts << label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(child))
+                texts << button->text();
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("保存(F5)"))) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("结算(F6)"))) << texts.join(QLatin1Char('|')).toStdString();
+        wizard->btnExit->click();
+    });
+    ShellCommands::ShowOperationWizard(*sys, *systemWin, services);
+}
+
 TEST_F(DeskTest, TheWizardsBoxIsStoredEvenWhenUnchanged)
 {
     sys->SetAutoShowOPNavigation(true);

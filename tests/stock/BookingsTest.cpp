@@ -82,6 +82,15 @@ TEST_F(SaleStockTest, AServiceOnlySaleWritesNoStockBill)
     const int sale = saleBill(QStringLiteral("S1"), {{1, 9, 1, 50}});
     EXPECT_TRUE(m_material->BookSaleBill(sale, QString()));
     EXPECT_EQ(count(QStringLiteral("Material_Bill")), 0);
+    // Inside the settlement's own transaction it leaves that transaction
+    // able to commit.
+    {
+        DbTransaction settlement(db());
+        EXPECT_TRUE(m_material->BookSaleBill(sale, QString()));
+        db().exec(QStringLiteral("update Sale_Bill set intIsAccount=1 where intID=?"), {sale});
+        EXPECT_NO_THROW(settlement.commit());
+    }
+    EXPECT_EQ(count(QStringLiteral("Sale_Bill"), QStringLiteral("intIsAccount=1")), 1);
 }
 
 TEST_F(SaleStockTest, AShortProductStopsTheWholeSale)

@@ -112,6 +112,7 @@ TEST_F(StockTest, StockCheckAnswers)
 {
     product(1);
     audited(TDM_Material::BuyIn, {{1, 4, 10}});
+    insert(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (5, 'S5', ?, 0)"), {u("洗剪吹")});
     struct Case
     {
         const char *name;
@@ -124,7 +125,8 @@ TEST_F(StockTest, StockCheckAnswers)
                                      {"Short", 2, 1, 4.5, false},
                                      {"InBillsNeverShort", 1, 1, 100, true},
                                      {"NoProduct", 2, 0, 100, true},
-                                     {"UnknownProduct", 7, 99, 100, true}})
+                                     {"UnknownProduct", 7, 99, 100, true},
+                                     {"ServiceNeverShort", 2, 5, 1, true}})
         EXPECT_EQ(m_material->HasEnoughStock(c.type, c.productId, c.quantity), c.enough) << c.name;
 }
 

@@ -54,7 +54,8 @@ Tfm_AlipayTradeRecords::Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, 
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
-    const int widths[cCount] = {120, 200, 150, 80, 80, 80, 130, 70, 120};
+    // Together with the frame the list stays inside a 1024-wide screen.
+    const int widths[cCount] = {120, 190, 140, 75, 75, 75, 130, 70, 100};
     for (int c = 0; c < cCount; ++c)
         Grid->setColumnWidth(c, widths[c]);
     layout->addWidget(Grid);

@@ -1,4 +1,5 @@
 #include "SysFixture.h"
+#include "TestHome.h"
 
 #include "core/sys/DbError.h"
 #include "core/sys/TAccessDB.h"
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace quellix;
@@ -173,6 +175,41 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackWhenAStepRaises)
         EXPECT_FALSE(e.message().isEmpty());
     }
     EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, AGuardLeftWithoutCommitOrRollbackIsCaughtButAnExceptionIsNot)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer)"));
+    const int before = DbConnection::abandonedTransactions();
+    // Unwinding an exception is the guard's own rollback: nothing to report.
+    try {
+        DbTransaction tx(db);
+        throw Exception(QStringLiteral("步骤失败"));
+    } catch (const Exception &) {
+    }
+    EXPECT_EQ(DbConnection::abandonedTransactions(), before);
+    // Nor is a guard its owner drops while handling the failure.
+    {
+        std::optional<DbTransaction> tx(std::in_place, db);
+        try {
+            throw Exception(QStringLiteral("步骤失败"));
+        } catch (const Exception &) {
+            tx.reset();
+        }
+    }
+    EXPECT_EQ(DbConnection::abandonedTransactions(), before);
+    // An inner owner that returns without ending its transaction is a fault:
+    // it is counted (and logged), and the outer commit fails.
+    expectAbandonedTransactions();
+    db.begin();
+    db.exec(QStringLiteral("insert into T values (1)"));
+    {
+        DbTransaction inner(db);
+    }
+    EXPECT_EQ(DbConnection::abandonedTransactions(), before + 1);
+    EXPECT_THROW(db.commit(), DbError);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
 }
 
