@@ -791,6 +791,7 @@ void ProgramModules::CreateStockModules()
     };
     context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
     context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
+    context.Progress = [](const QString &step, int done, int total) { TDMSysGui::ShowWaitProgress(step, done, total); };
     material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();

@@ -50,6 +50,10 @@ public:
         // The wait window around the rebuild and the one-time conversion.
         std::function<void(const QString &text)> WaitShow;
         std::function<void()> WaitClose;
+        // What the one-time conversion is doing while the wait window is up:
+        // the step, and how far it is (done of total; a total of 0 is a step
+        // that cannot count its work).
+        std::function<void(const QString &step, int done, int total)> Progress;
     };
 
     // Bill types (TMaterialBillType).
@@ -194,6 +198,7 @@ private:
     void convertAllStock();
     void waitShow();
     void waitClose();
+    void progress(const QString &step, int done, int total);
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;

@@ -71,6 +71,7 @@ TEST_F(StockTest, OldDatabasesAreConvertedOnce)
     db().exec(QStringLiteral("update Material_BillEntry set decStock=null"));
     db().exec(QStringLiteral("delete from BasicData_SystemProfile where intID=402"));
     m_waits.clear();
+    m_progress.clear();
     m_material = makeMaterial();
     EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-16"));
     EXPECT_EQ(cell(QStringLiteral("select vhrCategory || '/' || vhrKey from BasicData_SystemProfile where intID=402")).toString(),
@@ -80,10 +81,33 @@ TEST_F(StockTest, OldDatabasesAreConvertedOnce)
     EXPECT_DOUBLE_EQ(lineStock(sale), 0);
     EXPECT_DOUBLE_EQ(productAmount(1), 7);
     EXPECT_EQ(m_waits.size(), 2);
+    // The wait window says each step and how far it is.
+    EXPECT_EQ(m_progress, (QStringList{u("正在重置库存批次... 0/0"), u("正在按先进先出重新出库... 0/1"),
+                                       u("正在按先进先出重新出库... 1/1"), u("正在汇总商品库存... 0/1"),
+                                       u("正在汇总商品库存... 1/1")}));
     // Converted once: a second start changes nothing.
+    m_progress.clear();
     db().exec(QStringLiteral("update Material_BillEntry set decStock=1"));
     m_material = makeMaterial();
     EXPECT_DOUBLE_EQ(lineStock(buy), 1);
+    EXPECT_TRUE(m_progress.isEmpty());
+}
+
+TEST_F(StockTest, ALongConversionReportsEachWholePerCentOnce)
+{
+    for (int id = 1; id <= 250; ++id)
+        product(id);
+    db().exec(QStringLiteral("delete from BasicData_SystemProfile where intID=402"));
+    m_progress.clear();
+    m_material = makeMaterial();
+    QStringList totalling;
+    for (const QString &line : std::as_const(m_progress))
+        if (line.startsWith(u("正在汇总商品库存")))
+            totalling << line.section(QLatin1Char(' '), 1);
+    ASSERT_EQ(totalling.size(), 101);
+    EXPECT_EQ(totalling.first(), QStringLiteral("0/250"));
+    EXPECT_EQ(totalling[1], QStringLiteral("3/250"));
+    EXPECT_EQ(totalling.last(), QStringLiteral("250/250"));
 }
 
 TEST_F(StockTest, ClearingMovesOldStockIntoOpeningBalances)

@@ -80,6 +80,9 @@ protected:
         };
         c.WaitShow = [this](const QString &text) { m_waits.append(text); };
         c.WaitClose = [this] { m_waits.append(QStringLiteral("closed")); };
+        c.Progress = [this](const QString &step, int done, int total) {
+            m_progress.append(QStringLiteral("%1 %2/%3").arg(step).arg(done).arg(total));
+        };
         return c;
     }
     std::unique_ptr<TDM_Material> makeMaterial() { return std::make_unique<TDM_Material>(db(), m_sys->SystemProfile(), context()); }
@@ -157,6 +160,7 @@ protected:
     QList<int> m_uploaded;
     QStringList m_recalcs;
     QStringList m_waits;
+    QStringList m_progress;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<TDM_Material> m_material;
 };
