@@ -136,3 +136,8 @@ alter table Sale_BillPayDetails add column decRealMoney real;
 alter table Sale_PayItemTimeDetails add column decFundMoney real;
 alter table Sale_PayItemTimeDetails add column decAccountMoney real;
 go
+// A completed call whose accounts still wait for the server's balances: the
+// replay takes them at its next pass (or the next start) before anything else.
+{UpgradeDate=2026-12-15 08:40:01;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column intRefreshPending integer default 0;
+go

@@ -332,45 +332,86 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
 {
     if (billId <= 0 || m_lines.isEmpty())
         return;
+    if (reverse) {
+        m_billCode = billCode;
+        CancelStoredPayment(billId);
+        DeleteStoredPayment(billId);
+        return;
+    }
     // Checked before the stored payment goes: a bill that is not fully paid
     // must keep what it had, not end settled without pay rows.
-    if (!reverse && !IsFullyPaid())
+    if (!IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
-
     m_billCode = billCode;
-    if (reverse)
-        OfferTradeRefund(billId);
     RemoveStoredPayment(billId);
-    if (reverse)
-        return;
-
-    int kind = 0;
-    const int tradeId = ChargeWholeBill(kind);
+    BookPayments(billId, billCode);
     try {
-        WriteAndBook(billId, billCode);
-        if (tradeId > 0) {
-            try {
-                requireHook(m_trades.Link)(tradeId, billId);
-            } catch (...) {
-                // The money goes back below, so the bill must not keep rows
-                // that say it was taken: undo what was just written.
-                try {
-                    RemoveStoredPayment(billId);
-                } catch (...) {
-                }
-                throw;
-            }
-        }
+        WriteBookedPayments(billId);
+    } catch (...) {
+        if (!TakeBackBookedPayments())
+            throw Exception(failureText(std::current_exception()) + QLatin1Char('\n') + paytext::tradeNotGivenBack());
+        throw;
+    }
+}
+
+void BillMultiPay::BookPayments(int billId, const QString &billCode)
+{
+    m_booked.reset();
+    if (billId <= 0 || m_lines.isEmpty())
+        return;
+    if (!IsFullyPaid())
+        throw Exception(paytext::notFullyPaid());
+    m_billCode = billCode;
+    Booked booked;
+    booked.tradeId = ChargeWholeBill(booked.tradeKind);
+    try {
+        BookAll(billCode, booked);
     } catch (...) {
         // The wallet charged the customer but the bill is not settled: the
         // money goes back, or the cashier hears that it did not.
-        if (tradeId > 0 && !GiveBackTrade(tradeId, kind))
+        if (booked.tradeId > 0 && !GiveBackTrade(booked.tradeId, booked.tradeKind))
             throw Exception(failureText(std::current_exception()) + QLatin1Char('\n') + paytext::tradeNotGivenBack());
         throw;
+    }
+    m_booked = std::move(booked);
+}
+
+void BillMultiPay::WriteBookedPayments(int billId)
+{
+    if (!m_booked)
+        return;
+    {
+        DbTransaction tx(m_db);
+        // Rows of an earlier payment of the bill, whose card effects
+        // BookPayments' caller cancelled, give way to the new ones.
+        DeleteStoredRows(billId);
+        WriteRows(billId, m_booked->rows);
+        if (m_booked->tradeId > 0)
+            requireHook(m_trades.Link)(m_booked->tradeId, billId);
+        tx.commit();
     }
     if (OnItemPaysChanged && !m_paidItems.isEmpty())
         OnItemPaysChanged();
 }
+
+bool BillMultiPay::TakeBackBookedPayments() noexcept
+{
+    if (!m_booked)
+        return true;
+    const Booked booked = std::move(*m_booked);
+    m_booked.reset();
+    UndoBookings(booked.undo);
+    CancelBatch(booked.batch);
+    return booked.tradeId <= 0 || GiveBackTrade(booked.tradeId, booked.tradeKind);
+}
+
+void BillMultiPay::CancelStoredPayment(int billId)
+{
+    OfferTradeRefund(billId);
+    CancelStoredBookings(billId);
+}
+
+void BillMultiPay::DeleteStoredPayment(int billId) { DeleteStoredRows(billId); }
 
 int BillMultiPay::ChargeWholeBill(int &kind)
 {
@@ -423,11 +464,11 @@ void BillMultiPay::OfferTradeRefund(int billId)
     GiveBackTrade(tradeId, kind);
 }
 
-void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
+void BillMultiPay::BookAll(const QString &billCode, Booked &booked)
 {
-    QList<StoredRow> rows;
-    QStringList batch;
-    QList<UndoEntry> undo;
+    QList<StoredRow> &rows = booked.rows;
+    QStringList &batch = booked.batch;
+    QList<UndoEntry> &undo = booked.undo;
     try {
         for (const PayLine &line : std::as_const(m_lines)) {
             if (line.payMode == 0)
@@ -485,14 +526,6 @@ void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
             row.hasBandCardSurplus = true;
             row.line.moneyCardSurplusAfter = moneyAccounts;
         }
-    }
-
-    try {
-        WriteRows(billId, rows);
-    } catch (...) {
-        UndoBookings(undo);
-        CancelBatch(batch);
-        throw;
     }
 }
 
@@ -846,6 +879,12 @@ void BillMultiPay::ReadCountSettleReplies(StoredRowSums &sums, const QStringList
 
 void BillMultiPay::RemoveStoredPayment(int billId)
 {
+    CancelStoredBookings(billId);
+    DeleteStoredRows(billId);
+}
+
+void BillMultiPay::CancelStoredBookings(int billId)
+{
     struct Stored
     {
         int id, mode, cardDetailId, payTime, addCentDetailId;
@@ -911,7 +950,10 @@ void BillMultiPay::RemoveStoredPayment(int billId)
     // count-settle row from them.
     if (!cancel.isEmpty())
         OnBatchCardPayCancel(cancel);
+}
 
+void BillMultiPay::DeleteStoredRows(int billId)
+{
     DbTransaction tx(m_db);
     m_db.exec(QStringLiteral("delete from Sale_PayItemTimeDetails where intPayDetailID in "
                              "(select intID from Sale_BillPayDetails where intBillID=? and intType=?)"),

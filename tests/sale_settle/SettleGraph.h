@@ -184,11 +184,7 @@ struct SettleGraph
         if (!pay->IsFullyPaid())
             throw Exception(QStringLiteral("not fully paid"));
     }
-    SaleSettlement::ApplyPayments apply()
-    {
-        BillMultiPay *p = pay.get();
-        return [p](int id, const QString &code, bool reverse) { p->ApplyPayments(id, code, reverse); };
-    }
+    BillMultiPay &apply() { return *pay; }
 
     DbConnection &db;
     TDM_Model_BasicData_SystemProfile profile;
