@@ -362,6 +362,9 @@ void BillMultiPay::BookPayments(int billId, const QString &billCode)
     if (!IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
     m_billCode = billCode;
+    // A payment stored before (a bill set back to unsettled) gives its card
+    // effects back first; its rows go when the new ones are written.
+    CancelStoredBookings(billId);
     Booked booked;
     booked.tradeId = ChargeWholeBill(booked.tradeKind);
     try {
@@ -383,7 +386,7 @@ void BillMultiPay::WriteBookedPayments(int billId)
     {
         DbTransaction tx(m_db);
         // Rows of an earlier payment of the bill, whose card effects
-        // BookPayments' caller cancelled, give way to the new ones.
+        // BookPayments gave back, give way to the new ones.
         DeleteStoredRows(billId);
         WriteRows(billId, m_booked->rows);
         if (m_booked->tradeId > 0)
@@ -883,73 +886,76 @@ void BillMultiPay::RemoveStoredPayment(int billId)
     DeleteStoredRows(billId);
 }
 
-void BillMultiPay::CancelStoredBookings(int billId)
+QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId)
 {
-    struct Stored
-    {
-        int id, mode, cardDetailId, payTime, addCentDetailId;
-        double payMoney, addCent;
-        bool packageBill;
-    };
-    QList<Stored> stored;
-    {
-        auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
-                                           "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
-                                           "decBandCardSurplus is not null "
-                                           "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
-                            {billId, int(bcSaleBill)});
-        while (q.next())
-            stored.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                           q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toBool()});
-    }
-    if (stored.isEmpty())
-        return;
-
+    QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
-    QStringList cancel;
-    for (const Stored &row : std::as_const(stored)) {
-        QString item;
-        if (row.mode == pmCountSettle) {
+    auto q = m_db.query(QStringLiteral("select p.intID, p.intPayMode, ifnull(p.intCardDetailID,0), ifnull(p.intPayTime,0), "
+                                       "ifnull(p.intAddCentDetailID,0), ifnull(p.decPayMoney,0), ifnull(p.decAddCent,0), "
+                                       "p.decBandCardSurplus is not null, ifnull(p.intCardID,0), ifnull(p.decCentDesc,0), "
+                                       "ifnull(b.intCardID,0) from Sale_BillPayDetails p left join Sale_Bill b "
+                                       "on b.intID=p.intBillID where p.intBillID=? and p.intType=? order by p.intID"),
+                        {billId, int(bcSaleBill)});
+    while (q.next()) {
+        const int id = q.value(0).toInt(), mode = q.value(1).toInt(), cardDetailId = q.value(2).toInt();
+        const int payTime = q.value(3).toInt(), addCentDetailId = q.value(4).toInt();
+        const double payMoney = q.value(5).toDouble(), addCent = q.value(6).toDouble();
+        const bool packageBill = q.value(7).toBool();
+        const int card = q.value(8).toInt(), billCard = q.value(10).toInt();
+        StoredCancel c{mode, 0, false, card, payMoney, payMoney, payTime, {}};
+        if (mode == pmCountSettle) {
+            c.detailId = id;
             if (batched) {
-                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
-                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(item, QStringLiteral("PayDetailID"), payNumber(row.id));
-                cancel.append(item);
-            } else if (OnUndoCardPay) {
-                OnUndoCardPay(row.mode, row.id, row.payMoney, row.payTime);
+                setPayParam(c.batchItem, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(c.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(c.batchItem, QStringLiteral("PayDetailID"), payNumber(id));
             }
-        } else if (row.cardDetailId > 0 && (row.mode == pmMoneyCard || row.mode == pmPoints
-                                            || row.mode == pmMemberCredit || row.mode == pmPresentMoney
-                                            || row.mode == pmOldCountCard)) {
+            cancels.append(c);
+        } else if (cardDetailId > 0 && (mode == pmMoneyCard || mode == pmPoints || mode == pmMemberCredit
+                                        || mode == pmPresentMoney || mode == pmOldCountCard)) {
             // Only a line that charged a card holds a detail to take back;
             // cash, bank card and the other modes touch no account.
-            if (batched && row.mode != pmOldCountCard) {
-                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
-                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(item, QStringLiteral("CardDetailID"), payNumber(row.cardDetailId));
-                cancel.append(item);
-            } else if (OnUndoCardPay) {
-                OnUndoCardPay(row.mode, row.cardDetailId, row.payMoney, row.payTime);
+            c.detailId = cardDetailId;
+            if (mode == pmPoints)
+                c.amount = q.value(9).toDouble();
+            if (batched && mode != pmOldCountCard) {
+                setPayParam(c.batchItem, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(c.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(c.batchItem, QStringLiteral("CardDetailID"), payNumber(cardDetailId));
             }
+            cancels.append(c);
         }
-        if (row.addCentDetailId != 0) {
+        if (addCentDetailId != 0) {
+            // Points go to the bill's card, whatever paid the line.
+            StoredCancel points{mode, addCentDetailId, true, billCard > 0 ? billCard : card, addCent, addCent, 0, {}};
             // Points earned on a money-card bill were booked one by one, not
             // in the batch: the batch undo would not find them.
-            if (batched && row.packageBill) {
-                QString points;
-                setPayParam(points, QStringLiteral("Mode"), QStringLiteral("2"));
-                setPayParam(points, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(points, QStringLiteral("AddCentDetailID"), payNumber(row.addCentDetailId));
-                cancel.append(points);
-            } else if (OnUndoPayPoints) {
-                OnUndoPayPoints(row.addCentDetailId, row.addCent);
+            if (batched && packageBill) {
+                setPayParam(points.batchItem, QStringLiteral("Mode"), QStringLiteral("2"));
+                setPayParam(points.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(points.batchItem, QStringLiteral("AddCentDetailID"), payNumber(addCentDetailId));
             }
+            cancels.append(points);
         }
+    }
+    return cancels;
+}
+
+void BillMultiPay::CancelStoredBookings(int billId)
+{
+    QStringList batch;
+    for (const StoredCancel &c : StoredCancels(billId)) {
+        if (!c.batchItem.isEmpty())
+            batch.append(c.batchItem);
+        else if (c.earned && OnUndoPayPoints)
+            OnUndoPayPoints(c.detailId, c.money);
+        else if (!c.earned && OnUndoCardPay)
+            OnUndoCardPay(c.payMode, c.detailId, c.money, c.payTime);
     }
     // Before any item row goes: the receiver reads the count items of each
     // count-settle row from them.
-    if (!cancel.isEmpty())
-        OnBatchCardPayCancel(cancel);
+    if (!batch.isEmpty())
+        OnBatchCardPayCancel(batch);
 }
 
 void BillMultiPay::DeleteStoredRows(int billId)

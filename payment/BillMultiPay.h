@@ -335,15 +335,33 @@ public:
     // Reverse: undoes the card effects of the stored rows and removes them.
     void ApplyPayments(int billId, const QString &billCode, bool reverse);
     // The same in halves, for a caller that must not hold the database
-    // while the server answers. BookPayments charges the whole-bill trade
-    // and books every card effect, writing nothing here (a booking that
-    // fails takes back those before it); WriteBookedPayments then writes the
+    // while the server answers. BookPayments gives back the card effects of
+    // a payment stored before, charges the whole-bill trade and books every
+    // card effect, writing nothing here (a booking that fails takes back
+    // those before it); WriteBookedPayments then writes the
     // rows (replacing stored ones) and links the trade in one transaction,
     // which may be the caller's; TakeBackBookedPayments undoes what was
     // booked when that write fails (false: the trade could not be given
     // back). CancelStoredPayment offers the trade's refund and undoes the
     // card effects of the stored rows; DeleteStoredPayment removes them.
     void BookPayments(int billId, const QString &billCode);
+    // One card effect of the stored payment and how it is given back: in
+    // the batch cancel (batchItem, its parameter string) or by the single
+    // hooks. detailId is the card or points detail, or for a count-settle
+    // row the row's own id; money is what the hook is given, amount what the
+    // account moved (points for a points line).
+    struct StoredCancel
+    {
+        int payMode = 0;
+        int detailId = 0;
+        bool earned = false; // the points the line earned, else its payment
+        int card = 0;         // the member for credit
+        double money = 0;
+        double amount = 0;
+        int payTime = 0;
+        QString batchItem;
+    };
+    QList<StoredCancel> StoredCancels(int billId);
     void WriteBookedPayments(int billId);
     bool TakeBackBookedPayments() noexcept;
     void CancelStoredPayment(int billId);

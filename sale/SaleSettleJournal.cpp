@@ -110,13 +110,15 @@ qint64 SaleSettleJournal::intent(qint64 run, const Booking &b)
     return j.lastInsertId();
 }
 
-void SaleSettleJournal::plan(qint64 run, const QList<Booking> &cancels)
+QList<qint64> SaleSettleJournal::plan(qint64 run, const QList<Booking> &cancels)
 {
     DbConnection &j = db();
+    QList<qint64> rows;
     DbTransaction tx(j);
     for (const Booking &b : cancels)
-        intent(run, b);
+        rows << intent(run, b);
     tx.commit();
+    return rows;
 }
 
 void SaleSettleJournal::booked(qint64 row, int detailId, const QString &items)

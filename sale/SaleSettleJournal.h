@@ -61,8 +61,8 @@ public:
 
     // A call about to be sent; answers its row.
     qint64 intent(qint64 run, const Booking &booking);
-    // Several cancels planned at once, in one write.
-    void plan(qint64 run, const QList<Booking> &cancels);
+    // Several cancels planned at once, in one write; answers their rows.
+    QList<qint64> plan(qint64 run, const QList<Booking> &cancels);
     void booked(qint64 row, int detailId, const QString &items = QString());
     void forget(qint64 row);
     void setUndone(qint64 row);

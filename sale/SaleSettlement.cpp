@@ -35,8 +35,6 @@
 #include "payment/BillMultiPay.h"
 #include "payment/PayTexts.h"
 
-#include <QSqlQuery>
-
 namespace quellix {
 
 namespace {
@@ -197,12 +195,18 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
     return true;
 }
 
-// The call that takes one journaled booking back on the server.
+// The call that takes one journaled booking back on the server, or sends
+// one planned cancel of a void.
 void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 {
     if (!m_ctx.accounts)
         throw NotYetProvided();
     Tdm_AccountMgr &a = *m_ctx.accounts;
+    if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
+        // A void's cancel the payment sends in its batch.
+        a.BatchPayCancel({b.items});
+        return;
+    }
     switch (b.kind) {
     case CardPay:
         a.CardAccountConsumeCancel(b.detailId);
@@ -277,40 +281,23 @@ void SaleSettlement::QueueRecalc(int billId)
 // ---- void -----------------------------------------------------------------------------------
 
 // Every cancel the stored payment of the bill needs, with the card, the
-// account and the amount, as the journal keeps them.
-QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(int billId)
+// account and the amount, as the journal keeps them; one the payment sends
+// in its batch cancel keeps that item, so the next start sends it the same way.
+QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &pay, int billId)
 {
     QList<SaleSettleJournal::Booking> plan;
-    DbConnection &db = *m_ctx.db;
-    const int billCard = db.scalar(QStringLiteral("select ifnull(intCardID,0) from Sale_Bill where intID=?"), {billId}, 0)
-                             .toInt();
-    QSqlQuery q = db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0),"
-                                          " ifnull(intCardID,0), ifnull(decPayMoney,0), ifnull(decCentDesc,0),"
-                                          " ifnull(decAddCent,0) from Sale_BillPayDetails where intBillID=? and intType=?"
-                                          " order by intID"),
-                           {billId, int(bcSaleBill)});
-    const auto cancel = [](int kind, int payMode, int card, double money, int detailId) {
+    for (const BillMultiPay::StoredCancel &c : pay.StoredCancels(billId)) {
         SaleSettleJournal::Booking b;
         b.action = SaleSettleJournal::Cancel;
-        b.kind = kind;
-        b.payMode = payMode;
-        b.card = card;
-        b.accountCate = accountCateOf(kind);
-        b.money = money;
-        b.detailId = detailId;
-        return b;
-    };
-    while (q.next()) {
-        const int row = q.value(0).toInt(), mode = q.value(1).toInt(), detail = q.value(2).toInt();
-        const int points = q.value(3).toInt(), card = q.value(4).toInt();
-        const double money = q.value(5).toDouble();
-        if (mode == pmCountSettle)
-            plan << cancel(CountSettleRow, mode, card, money, row);
-        else if (detail > 0 && (mode == pmMoneyCard || mode == pmPoints || mode == pmMemberCredit
-                                || mode == pmPresentMoney || mode == pmOldCountCard))
-            plan << cancel(undoKindOf(mode), mode, card, mode == pmPoints ? q.value(6).toDouble() : money, detail);
-        if (points != 0)
-            plan << cancel(PointsEarned, mode, billCard > 0 ? billCard : card, q.value(7).toDouble(), points);
+        b.kind = c.earned ? PointsEarned : c.payMode == pmCountSettle ? CountSettleRow : undoKindOf(c.payMode);
+        b.payMode = c.payMode;
+        b.card = c.card;
+        // Present money is an account of its own, not in the money list.
+        b.accountCate = c.payMode == pmPresentMoney ? 0 : accountCateOf(b.kind);
+        b.money = c.amount;
+        b.detailId = c.detailId;
+        b.items = c.batchItem;
+        plan << b;
     }
     return plan;
 }
@@ -344,9 +331,9 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         SaleSettleJournal::Booking blankOut;
         blankOut.action = SaleSettleJournal::Cancel;
         blankOut.kind = PackagesBlankOut;
-        QList<SaleSettleJournal::Booking> plan = planVoidCancels(bill.billId);
+        QList<SaleSettleJournal::Booking> plan = planVoidCancels(pay, bill.billId);
         plan.prepend(blankOut);
-        journal().plan(run, plan);
+        const qint64 blankOutRow = journal().plan(run, plan).first();
         try {
             m_ctx.accounts->BlankOutBillPackages(bill.billId);
         } catch (const std::exception &e) {
@@ -354,7 +341,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
             journal().drop(run);
             throw Exception(QStringLiteral("作废账单失败，撤销该单充的套餐时出现错误：%1").arg(settleCause(e)));
         }
-        journal().undone(run, PackagesBlankOut, 0, 0);
+        journal().setUndone(blankOutRow);
         try {
             pay.CancelStoredPayment(bill.billId);
         } catch (const std::exception &e) {
@@ -375,26 +362,6 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
         }
     }
     journal().drop(run);
-}
-
-// A void that gave money back on the server for a bill that stays settled
-// here: the administrator gets a record of every cancel that went through
-// (card, account, amount), and of every one whose outcome is unknown.
-QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
-{
-    int given = 0;
-    for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
-        if (b.action != SaleSettleJournal::Cancel || b.kind == PackagesBlankOut)
-            continue;
-        if (b.undone) {
-            ++given;
-            keepRepair(settletext::voidOperation(), bill, b, cause);
-        }
-    }
-    journal().drop(run);
-    if (given == 0)
-        return QString();
-    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入卡账户待处理记录，请联系管理员核对。").arg(given);
 }
 
 void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &b,
@@ -438,7 +405,7 @@ int SaleSettlement::undoKindOf(int payMode)
 // sent. A failed call may still have booked (the answer was lost): its row
 // stays without a detail id, and the take-back asks the server about it.
 template <class Call>
-int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call)
+int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call, const double *points)
 {
     const qint64 run = m_journalId;
     if (run <= 0)
@@ -451,7 +418,9 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     b.money = money;
     const qint64 row = journal().intent(run, b);
     const int id = call();
-    if (id > 0)
+    if (id > 0 && points)
+        journal().booked(row, id, QStringLiteral("Points=%1").arg(*points));
+    else if (id > 0)
         journal().booked(row, id);
     else
         journal().forget(row);
@@ -508,23 +477,12 @@ void SaleSettlement::JournalBookings(BillMultiPay &pay)
     if (auto prior = pay.OnAddPayPoints)
         pay.OnAddPayPoints = [this, prior](bool trial, int payMode, int card, double payMoney, double realMoney,
                                            double &points) {
-            if (trial || m_journalId <= 0)
+            if (trial)
                 return prior(trial, payMode, card, payMoney, realMoney, points);
             // The points are known only from the answer: the row is written
-            // with the money they are earned on and corrected afterwards.
-            SaleSettleJournal::Booking b;
-            b.kind = PointsEarned;
-            b.payMode = payMode;
-            b.card = card;
-            b.accountCate = accountCateOf(PointsEarned);
-            b.money = payMoney;
-            const qint64 row = journal().intent(m_journalId, b);
-            const int id = prior(trial, payMode, card, payMoney, realMoney, points);
-            if (id > 0)
-                journal().booked(row, id, QStringLiteral("Points=%1").arg(points));
-            else
-                journal().forget(row);
-            return id;
+            // with the money they are earned on and completed afterwards.
+            return journaled(PointsEarned, payMode, card, payMoney,
+                             [&] { return prior(trial, payMode, card, payMoney, realMoney, points); }, &points);
         };
     if (auto prior = pay.OnBatchCardPay)
         pay.OnBatchCardPay = [this, prior](bool trial, QStringList &items) {

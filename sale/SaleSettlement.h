@@ -114,7 +114,7 @@ private:
     QString userName() const;
     QDateTime now() const;
     void tryStock(const BillRef &bill);
-    QList<SaleSettleJournal::Booking> planVoidCancels(int billId);
+    QList<SaleSettleJournal::Booking> planVoidCancels(BillMultiPay &pay, int billId);
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const SaleSettleJournal::Booking &booking);
     QString keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause);
@@ -132,7 +132,7 @@ private:
     QString repairVoid(const SaleSettleJournal::Run &run);
     static int undoKindOf(int payMode);
     template <class Call>
-    int journaled(int kind, int payMode, int card, double money, Call &&call);
+    int journaled(int kind, int payMode, int card, double money, Call &&call, const double *points = nullptr);
     template <class Call>
     void journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);

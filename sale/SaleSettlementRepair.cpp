@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace quellix {
 
 namespace {
@@ -281,6 +283,38 @@ QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
 }
 
 // ---- finishing a void ----------------------------------------------------------------------
+
+// A void that gave money back on the server for a bill that stays settled
+// here: the administrator gets a record of every cancel that went through
+// (card, account, amount). A cancel whose answer was lost is looked up in
+// the card's list of bookings.
+QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
+{
+    int given = 0;
+    std::optional<ServerDetails> server;
+    if (m_ctx.accounts)
+        server.emplace(*m_ctx.accounts);
+    for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
+        if (b.action != SaleSettleJournal::Cancel || b.kind == PackagesBlankOut)
+            continue;
+        int seen = b.undone ? 1 : -1;
+        if (!b.undone && server) {
+            try {
+                seen = server->cancelled(b, bill.billCode);
+            } catch (const std::exception &) {
+                seen = -1;
+            }
+        }
+        if (seen == 1) {
+            ++given;
+            keepRepair(settletext::voidOperation(), bill, b, cause);
+        }
+    }
+    journal().drop(run);
+    if (given == 0)
+        return QString();
+    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入卡账户待处理记录，请联系管理员核对。").arg(given);
+}
 
 void SaleSettlement::backOutLocally(const BillRef &bill)
 {

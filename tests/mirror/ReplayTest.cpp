@@ -98,6 +98,18 @@ protected:
         return svrScalar(QStringLiteral("SELECT count(*) FROM SvrLocalReduCalls")).toInt();
     }
 
+    // Another run of the program replaying the shop file (the test below
+    // named MirrorReplayChild), until it is killed.
+    bool startReplayChild(QProcess &child)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
+        return child.waitForStarted();
+    }
+
     QStringList pay;
     int billId = 0, depositBill = 0;
 };
@@ -234,12 +246,7 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
         const int sentBefore = sentCount(QStringLiteral("localredu_remotecall"));
         const int bookedBefore = serverReplays();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
-        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
-        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(startReplayChild(child));
         if (c.afterBooking)
             ASSERT_TRUE(waitFor([&] { return serverReplays() > bookedBefore; }, 60000));
         else
@@ -273,12 +280,7 @@ TEST_F(ReplayTest, AReplayKilledBeforeItTookTheBalancesTakesThemAtTheNextStart)
     server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(2500, 2));
     const int asked = sentCount(QStringLiteral("shop_downloadincrsyncdata"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
-    env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(startReplayChild(child));
     ASSERT_TRUE(waitFor([&] { return sentCount(QStringLiteral("shop_downloadincrsyncdata")) > asked; }, 60000));
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(30000));

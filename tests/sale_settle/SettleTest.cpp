@@ -133,6 +133,16 @@ TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
     EXPECT_EQ(payRows(), 2);
     EXPECT_EQ(saleOutBills(), 1);
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=?"), {ref().billCode}), 3);
+    // Each names the card, the account and the amount given back: the 60
+    // of the money account and the 6 and 4 points the lines earned.
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
+                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney=60 and vhrServerData like '%AccountCate=1%'"),
+                    {ref().billCode, int(card)}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
+                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney in (6, 4) and vhrServerData like '%AccountCate=5%'"),
+                    {ref().billCode, int(card)}),
+              2);
     EXPECT_EQ(journalRows(), 0);
 }
 
