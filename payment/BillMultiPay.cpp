@@ -364,8 +364,8 @@ void BillMultiPay::BookPayments(int billId, const QString &billCode)
     m_billCode = billCode;
     // A payment stored before (a bill set back to unsettled) gives its card
     // effects back first; its rows go when the new ones are written.
-    CancelStoredBookings(billId);
     Booked booked;
+    booked.hadStored = CancelStoredBookings(billId);
     booked.tradeId = ChargeWholeBill(booked.tradeKind);
     try {
         BookAll(billCode, booked);
@@ -387,7 +387,8 @@ void BillMultiPay::WriteBookedPayments(int billId)
         DbTransaction tx(m_db);
         // Rows of an earlier payment of the bill, whose card effects
         // BookPayments gave back, give way to the new ones.
-        DeleteStoredRows(billId);
+        if (m_booked->hadStored)
+            DeleteStoredRows(billId);
         WriteRows(billId, m_booked->rows);
         if (m_booked->tradeId > 0)
             requireHook(m_trades.Link)(m_booked->tradeId, billId);
@@ -886,8 +887,10 @@ void BillMultiPay::RemoveStoredPayment(int billId)
     DeleteStoredRows(billId);
 }
 
-QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId)
+QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *anyRow)
 {
+    if (anyRow)
+        *anyRow = false;
     QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
     auto q = m_db.query(QStringLiteral("select p.intID, p.intPayMode, ifnull(p.intCardDetailID,0), ifnull(p.intPayTime,0), "
@@ -897,6 +900,8 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId)
                                        "on b.intID=p.intBillID where p.intBillID=? and p.intType=? order by p.intID"),
                         {billId, int(bcSaleBill)});
     while (q.next()) {
+        if (anyRow)
+            *anyRow = true;
         const int id = q.value(0).toInt(), mode = q.value(1).toInt(), cardDetailId = q.value(2).toInt();
         const int payTime = q.value(3).toInt(), addCentDetailId = q.value(4).toInt();
         const double payMoney = q.value(5).toDouble(), addCent = q.value(6).toDouble();
@@ -941,10 +946,12 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId)
     return cancels;
 }
 
-void BillMultiPay::CancelStoredBookings(int billId)
+bool BillMultiPay::CancelStoredBookings(int billId)
 {
     QStringList batch;
-    for (const StoredCancel &c : StoredCancels(billId)) {
+    bool anyRow = false;
+    const QList<StoredCancel> cancels = StoredCancels(billId, &anyRow);
+    for (const StoredCancel &c : cancels) {
         if (!c.batchItem.isEmpty())
             batch.append(c.batchItem);
         else if (c.earned && OnUndoPayPoints)
@@ -956,6 +963,7 @@ void BillMultiPay::CancelStoredBookings(int billId)
     // count-settle row from them.
     if (!batch.isEmpty())
         OnBatchCardPayCancel(batch);
+    return anyRow;
 }
 
 void BillMultiPay::DeleteStoredRows(int billId)

@@ -361,7 +361,8 @@ public:
         int payTime = 0;
         QString batchItem;
     };
-    QList<StoredCancel> StoredCancels(int billId);
+    // anyRow: whether the bill has stored pay rows at all.
+    QList<StoredCancel> StoredCancels(int billId, bool *anyRow = nullptr);
     void WriteBookedPayments(int billId);
     bool TakeBackBookedPayments() noexcept;
     void CancelStoredPayment(int billId);
@@ -406,9 +407,11 @@ private:
         QList<UndoEntry> undo;
         int tradeId = 0;
         int tradeKind = 0;
+        bool hadStored = false; // rows of an earlier payment to replace
     };
     void RemoveStoredPayment(int billId);
-    void CancelStoredBookings(int billId);
+    // False when the bill had no stored pay rows.
+    bool CancelStoredBookings(int billId);
     void DeleteStoredRows(int billId);
     void BookAll(const QString &billCode, Booked &booked);
     void BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo);

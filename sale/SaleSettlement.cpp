@@ -1,16 +1,15 @@
 // Settlement and void of a cashier bill.
 //
 // Order of a settlement, and why:
-//   1. the stock is tried in a transaction that is always rolled back, so a
-//      shortage ends the settlement before any money moves;
-//   2. a journal row for the bill; then the payment books its card effects
+//   1. a journal row for the bill; then the payment books its card effects
 //      on the server, each written to the journal before it is sent and
 //      marked with its detail id when the answer comes. Nothing local is
 //      held meanwhile: a slow server stalls no other writer;
-//   3. one short local transaction under the database lock: the stock, the
+//   2. one short local transaction under the database lock: the stock, the
 //      pay rows, the settled mark, the upload listing and the merged bills;
-//   4. the journal row goes.
-// A failure of step 3 takes the bookings back on the server. A process
+//   3. the journal row goes.
+// A failure of step 2 (a product short in stock among them) takes the
+// bookings back on the server. A process
 // killed anywhere leaves either the committed settlement (a journal row
 // left beside it is only dropped) or an unsettled bill with a journal row
 // that lists the bookings to take back at the next start.
@@ -123,21 +122,6 @@ int SaleSettlement::accountCateOf(int kind)
 
 // ---- settlement ----------------------------------------------------------------------
 
-void SaleSettlement::tryStock(const BillRef &bill)
-{
-    DbTransaction trial(*m_ctx.db);
-    bool booked = false;
-    try {
-        booked = m_ctx.stock->BookSaleBill(bill.billId, bill.billGuid);
-    } catch (...) {
-        trial.rollback();
-        throw;
-    }
-    trial.rollback();
-    if (!booked)
-        throw Exception(kStockFailed);
-}
-
 bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
@@ -145,7 +129,6 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
     require();
     DbConnection &db = *m_ctx.db;
     log(QStringLiteral("收银结算=8"));
-    tryStock(bill);
     const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
                                       bill.fillDate, userName(), now());
     {

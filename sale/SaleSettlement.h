@@ -66,8 +66,8 @@ public:
     SaleSettlement &operator=(const SaleSettlement &) = delete;
 
     // After the window's own checks (count-card times, bound card, card
-    // password): tries the stock, books the payment's card effects on the
-    // server, then books the stock, writes the pay rows and marks the bill
+    // password): books the payment's card effects on the server, then
+    // books the stock, writes the pay rows and marks the bill
     // settled in one transaction under the lock "前台收银 保存结算明细设置账单已结",
     // with its upload listing and its merged bills; completes its
     // dispatches. Raises "结算失败,出库未完成!" or "结算失败: " + cause; true
@@ -113,7 +113,6 @@ private:
     void log(const QString &line) const;
     QString userName() const;
     QDateTime now() const;
-    void tryStock(const BillRef &bill);
     QList<SaleSettleJournal::Booking> planVoidCancels(BillMultiPay &pay, int billId);
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const SaleSettleJournal::Booking &booking);
