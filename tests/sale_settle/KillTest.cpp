@@ -134,6 +134,7 @@ struct VoidKillStep
 {
     const char *step;
     bool slowCancel;
+    bool batched = false;
 };
 
 class VoidKilled : public SettleTest, public ::testing::WithParamInterface<VoidKillStep>
@@ -147,8 +148,11 @@ TEST_P(VoidKilled, TheNextStartFinishesTheVoid)
     if (GetParam().slowCancel)
         server().script(QStringLiteral("Member_AccountConsumeCancel"), ScriptedAnswer::delay(2500));
     QProcess helper;
-    helper.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), {m_file, m_remote->main.url(), QString::number(card),
-                                                              QString::number(billId), QString::fromLatin1(GetParam().step)});
+    QStringList args{m_file, m_remote->main.url(), QString::number(card), QString::number(billId),
+                     QString::fromLatin1(GetParam().step)};
+    if (GetParam().batched)
+        args << QStringLiteral("batch");
+    helper.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), args);
     ASSERT_TRUE(helper.waitForFinished(120000));
     ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit)
         << helper.readAllStandardOutput().toStdString() << helper.readAllStandardError().toStdString();
@@ -167,17 +171,27 @@ TEST_P(VoidKilled, TheNextStartFinishesTheVoid)
     EXPECT_DOUBLE_EQ(productAmount(1), inStock);
     EXPECT_EQ(journalRows(), 0);
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+    if (GetParam().batched) {
+        // The card's money went and came back in the batch verbs.
+        int batchCancels = 0;
+        for (const ReceivedRequest &r : server().received(QStringLiteral("CommonRemoteCall")))
+            if (r.arg(QStringLiteral("sCallName")).compare(QLatin1String("Card_BatchPayCancel"), Qt::CaseInsensitive) == 0)
+                ++batchCancels;
+        EXPECT_GE(batchCancels, 1);
+    }
 }
 
+// In batch, the points go back one by one first and the card's money in
+// one batch cancel last: killed after the points, the batch is left.
 const VoidKillStep kVoidKillSteps[] = {
-    {"void-cancel1", false}, {"void-cancel2", false}, {"void-inflight", true},
-    {"void-local", false},   {"void-done", false},
+    {"void-cancel1", false}, {"void-cancel2", false}, {"void-inflight", true}, {"void-local", false},
+    {"void-done", false},    {"void-cancel2", false, true}, {"void-local", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, VoidKilled, ::testing::ValuesIn(kVoidKillSteps), [](const auto &info) {
     std::string name = info.param.step;
     name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name;
+    return name + (info.param.batched ? "Batched" : "");
 });
 
 } // namespace

@@ -15,7 +15,8 @@
 //   void-inflight  half a second into the first cancel's call (answered late),
 //   void-local     when the local back-out takes the database lock,
 //   void-done      when it lets the lock go, after its commit.
-//   sale_settle_helper <database> <url> <card> <bill> <step>
+// With a sixth argument "batch" the card's money goes in the batch verbs.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ namespace {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fprintf(stderr, "usage: sale_settle_helper <database> <url> <card> <bill> <step>\n");
         return 2;
     }
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     remote.SetHeartbeatIntervalMSec(60000);
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
-    SettleGraph graph(db, remote);
+    SettleGraph graph(db, remote, argc == 7 && QByteArray(argv[6]) == "batch");
     graph.mixedPayment(card, 60, 40);
     const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
