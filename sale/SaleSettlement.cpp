@@ -33,6 +33,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "payment/BillMultiPay.h"
 #include "payment/PayTexts.h"
+#include "remote/TRemoteSvrException.h"
 
 namespace quellix {
 
@@ -385,8 +386,8 @@ int SaleSettlement::undoKindOf(int payMode)
 }
 
 // A booking is journaled with its card, account and amount before it is
-// sent. A failed call may still have booked (the answer was lost): its row
-// stays without a detail id, and the take-back asks the server about it.
+// sent. A call that got no answer may still have booked: its row stays
+// without a detail id, and the take-back asks the server about it.
 template <class Call>
 int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call, const double *points)
 {
@@ -400,7 +401,17 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
     b.accountCate = accountCateOf(kind);
     b.money = money;
     const qint64 row = journal().intent(run, b);
-    const int id = call();
+    int id = 0;
+    try {
+        id = call();
+    } catch (const TRemoteSvrException &) {
+        // No answer: the row stays, its outcome is asked of the server.
+        throw;
+    } catch (...) {
+        // The server answered and refused: nothing was booked.
+        journal().forget(row);
+        throw;
+    }
     if (id > 0 && points)
         journal().booked(row, id, QStringLiteral("Points=%1").arg(*points));
     else if (id > 0)
