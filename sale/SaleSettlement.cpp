@@ -349,14 +349,12 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 }
 
 void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &b,
-                                const QString &cause, int accountId)
+                                const QString &cause)
 {
     QString data;
     Tvx_StrTools::SetParamValue(data, QStringLiteral("Kind"), QString::number(b.kind));
     Tvx_StrTools::SetParamValue(data, QStringLiteral("PayMode"), QString::number(b.payMode));
     Tvx_StrTools::SetParamValue(data, QStringLiteral("AccountCate"), QString::number(b.accountCate));
-    if (accountId != 0)
-        Tvx_StrTools::SetParamValue(data, QStringLiteral("AccountID"), QString::number(accountId));
     Tvx_StrTools::SetParamValue(data, QStringLiteral("DetailID"), QString::number(b.detailId));
     if (!b.items.isEmpty())
         Tvx_StrTools::SetParamValue(data, QStringLiteral("Items"), b.items);

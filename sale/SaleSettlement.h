@@ -117,8 +117,10 @@ private:
     QString undoRun(qint64 run, const BillRef &bill);
     void undoBooking(const SaleSettleJournal::Booking &booking);
     QString keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause);
+    // The administrator's record of a booking: its card (the member for
+    // credit), its account (AccountCate in the server data) and its amount.
     void keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &booking,
-                    const QString &cause, int accountId = 0);
+                    const QString &cause);
     // What taking a run's bookings back came to.
     struct TakeBack
     {
