@@ -176,3 +176,6 @@ go
 {UpgradeDate=2026-12-15 09:20:01;DataBaseTypes=1}
 alter table su_LocalReduCallRecords add column intRefreshPending integer default 0;
 go
+{UpgradeDate=2026-12-15 09:20:02;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_Account on su_LocalReduCallRecords (intAccountID, dtmCompleteTime)
+go

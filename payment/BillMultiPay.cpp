@@ -893,12 +893,13 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
         *anyRow = false;
     QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
-    auto q = m_db.query(QStringLiteral("select p.intID, p.intPayMode, ifnull(p.intCardDetailID,0), ifnull(p.intPayTime,0), "
-                                       "ifnull(p.intAddCentDetailID,0), ifnull(p.decPayMoney,0), ifnull(p.decAddCent,0), "
-                                       "p.decBandCardSurplus is not null, ifnull(p.intCardID,0), ifnull(p.decCentDesc,0), "
-                                       "ifnull(b.intCardID,0) from Sale_BillPayDetails p left join Sale_Bill b "
-                                       "on b.intID=p.intBillID where p.intBillID=? and p.intType=? order by p.intID"),
+    auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
+                                       "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
+                                       "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
+                                       "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
                         {billId, int(bcSaleBill)});
+    // The card the bill's points went to, asked only when a line earned any.
+    std::optional<int> billCard;
     while (q.next()) {
         if (anyRow)
             *anyRow = true;
@@ -906,7 +907,7 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
         const int payTime = q.value(3).toInt(), addCentDetailId = q.value(4).toInt();
         const double payMoney = q.value(5).toDouble(), addCent = q.value(6).toDouble();
         const bool packageBill = q.value(7).toBool();
-        const int card = q.value(8).toInt(), billCard = q.value(10).toInt();
+        const int card = q.value(8).toInt();
         StoredCancel c{mode, 0, false, card, payMoney, payMoney, payTime, {}};
         if (mode == pmCountSettle) {
             c.detailId = id;
@@ -932,7 +933,10 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
         }
         if (addCentDetailId != 0) {
             // Points go to the bill's card, whatever paid the line.
-            StoredCancel points{mode, addCentDetailId, true, billCard > 0 ? billCard : card, addCent, addCent, 0, {}};
+            if (!billCard)
+                billCard = m_db.scalar(QStringLiteral("select ifnull(intCardID,0) from Sale_Bill where intID=?"), {billId}, 0)
+                               .toInt();
+            StoredCancel points{mode, addCentDetailId, true, *billCard > 0 ? *billCard : card, addCent, addCent, 0, {}};
             // Points earned on a money-card bill were booked one by one, not
             // in the batch: the batch undo would not find them.
             if (batched && packageBill) {

@@ -40,7 +40,7 @@ DbConnection &SaleSettleJournal::db()
     db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
                             " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
                             " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
-                            " intUndone integer default 0)"));
+                            " intUndone integer default 0, intAction integer default 1, intAccountCate integer default 0)"));
     // Journals left by an earlier version know bookings only.
     QStringList columns;
     {
@@ -85,8 +85,8 @@ void SaleSettleJournal::drop(qint64 run)
 QList<SaleSettleJournal::Run> SaleSettleJournal::openRuns()
 {
     QList<Run> runs;
-    QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate,"
-                                            " ifnull(vhrNote,'') from SettleJournal order by intID"));
+    QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState"
+                                            " from SettleJournal order by intID"));
     while (q.next()) {
         Run r;
         r.id = q.value(0).toLongLong();
@@ -95,7 +95,6 @@ QList<SaleSettleJournal::Run> SaleSettleJournal::openRuns()
         r.billCode = q.value(3).toString();
         r.billGuid = q.value(4).toString();
         r.fillDate = QDate::fromString(q.value(5).toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        r.note = q.value(6).toString();
         runs.append(r);
     }
     return runs;

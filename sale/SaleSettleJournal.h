@@ -44,7 +44,6 @@ public:
         int billId = 0;
         QString billCode, billGuid;
         QDate fillDate;
-        QString note;
     };
 
     explicit SaleSettleJournal(const QString &mainDatabaseFile);
