@@ -72,6 +72,7 @@ bool TDM_Material::BookSaleBill(int billId, const QString &billGuid)
         if (!createSaleOutBill(line))
             throw Exception(QStringLiteral("结算失败,出库未完成!"));
     tx.commit();
+    flushDayRefresh();
     return true;
 }
 
@@ -131,6 +132,7 @@ bool TDM_Material::RevokeBillsByOPKey(const QString &billCode)
         if (id > 0 && !RevokeBill(id))
             return false;
     tx.commit();
+    flushDayRefresh();
     return true;
 }
 
@@ -253,6 +255,7 @@ void TDM_Material::AuditTakeStockBills(int takeStockId)
         if (id > 0)
             AuditBill(id);
     tx.commit();
+    flushDayRefresh();
 }
 
 void TDM_Material::DeleteTakeStockBills(int takeStockId)

@@ -9,16 +9,45 @@ class QWidget;
 namespace quellix {
 
 class DbConnection;
+class IStockFormServices;
+class MaterialCompanyStore;
+class TDM_BaseData;
+class TDM_Material;
+class TDM_Material_TakeStock;
+class TDM_Model_BasicData_SystemProfile;
 class TdmSystemWin;
 
-// The openers of the stock function numbers whose windows exist: the list
-// reports of the stock bills (411-422, 426, 427) over the shared query list.
-// Start-up registers them once the stock module exists.
+// What the stock windows are opened with.
+struct StockFormModules
+{
+    DbConnection *db = nullptr;
+    TDM_Model_BasicData_SystemProfile *profile = nullptr;
+    TDM_Material *material = nullptr;
+    TDM_Material_TakeStock *takeStock = nullptr;
+    TDM_BaseData *baseData = nullptr;
+    MaterialCompanyStore *companies = nullptr;
+    IStockFormServices *services = nullptr;
+};
+
+// The openers of the stock function numbers: suppliers (401), the stock
+// bill form for every type (403-408, 425, 431, 434), stock taking (433),
+// the stock reports (409, 410, 424, 428) and the list reports of the stock
+// bills (411-422, 426, 427). Start-up registers them once the stock
+// modules exist.
 class StockForms
 {
 public:
     StockForms() = delete;
-    static void Register(TdmSystemWin &systemWin, DbConnection &db);
+    static void Register(TdmSystemWin &systemWin, const StockFormModules &modules);
+    // The bill type each bill function opens; 0 for another number.
+    static int BillTypeOfFunction(int functionId);
+
+    // A column of the stock reports and lists.
+    static TQueryField Field(const char *name, FieldType type, const char *title, bool visible = true, int sum = 0);
+    // The query list as a report: no new, view or delete; "查询" finds.
+    static void AsReport(TfQueryList &list);
+    // A row of filters above the report's grid.
+    static void InsertFilterPanel(TfQueryList &list, QWidget *panel);
 
     // One list report as the query list shows it: its title, statement,
     // fixed condition and columns; false for a number that is no list report.
