@@ -23,6 +23,9 @@ QString dayNumber(double value) { return QString::number(value, 'g', 15); }
 
 void TDM_Material::queueDayRefresh(int billId)
 {
+    // Without a summary there is nothing to refresh.
+    if (!m_dayMovement && !m_ctx.RunInOutCategoryDayJob)
+        return;
     if (!m_pendingDayRefresh.contains(billId))
         m_pendingDayRefresh.append(billId);
     // Inside a transaction of this module the rows wait for its commit, so a

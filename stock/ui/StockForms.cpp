@@ -12,6 +12,7 @@
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
 
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,9 +113,18 @@ void StockForms::ShowListReport(DbConnection &db, int functionId, QWidget *paren
 
 void StockForms::AsReport(TfQueryList &list)
 {
-    list.btnAdd->hide();
-    list.btnView->hide();
-    list.btnDelete->hide();
+    // A tool bar shows its widgets through their actions.
+    if (auto *bar = list.findChild<QToolBar *>()) {
+        const QList<QAction *> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            QWidget *w = bar->widgetForAction(actions.at(i));
+            if (w == list.btnAdd || w == list.btnView || w == list.btnDelete)
+                actions.at(i)->setVisible(false);
+            // The separator after the delete button goes with it.
+            if (w == list.btnDelete && i + 1 < actions.size() && actions.at(i + 1)->isSeparator())
+                actions.at(i + 1)->setVisible(false);
+        }
+    }
     list.btnFind->setText(QStringLiteral("查询"));
 }
 

@@ -245,8 +245,10 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
     const bool counted = billType == 3 || billType == 4;
     m_grid->setColumnHidden(colAccountAmt, !counted);
     m_grid->setColumnHidden(colTrueAmt, !counted);
-    m_grid->setColumnWidth(colCode, 100);
-    m_grid->setColumnWidth(colName, 160);
+    for (const auto &[column, width] : {std::pair{colCode, 90}, {colName, 150}, {colType, 80}, {colSpec, 70}, {colModel, 70},
+                                         {colUnit, 50}, {colAccountAmt, 70}, {colTrueAmt, 70}, {colAmount, 70}, {colPrice, 70},
+                                         {colTotal, 80}})
+        m_grid->setColumnWidth(column, width);
     m_grid->verticalHeader()->setDefaultSectionSize(24);
     lblFooter = new QLabel(this);
     lblFooter->setAlignment(Qt::AlignRight);
@@ -258,7 +260,7 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
     layout->addWidget(head);
     layout->addWidget(m_grid, 1);
     layout->addWidget(lblFooter);
-    resize(counted ? 820 : 760, 560);
+    resize(1010, 600);
 
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_showing)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace quellix {
@@ -17,7 +18,11 @@ namespace quellix {
 TfrmMaterialTotal::TfrmMaterialTotal(DbConnection &db, QDate today, QWidget *parent) : TfQueryList(db, parent), m_db(db)
 {
     StockForms::AsReport(*this);
-    btnFind->hide();
+    // The summary finds with its own filters only.
+    if (auto *bar = findChild<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == btnFind)
+                a->setVisible(false);
     auto *panel = new QWidget(this);
     auto *row = new QHBoxLayout(panel);
     edtFrom = new QDateEdit(today, panel);
