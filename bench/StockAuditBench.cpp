@@ -152,6 +152,31 @@ const char *kInsertBill = "insert into Material_Bill (intBillType, vhrBillCode, 
 const char *kInsertLine = "insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, decAmount,"
                           " intProperty, decPrice, decTotal, decStock, decUnitChangeRate) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)";
 
+// The purchase both sides audit: five of each product at 8.
+int writePurchase(QSqlQuery &insertBill, QSqlQuery &insertLine)
+{
+    insertBill.bindValue(0, 1);
+    insertBill.bindValue(1, QString::fromLatin1(kNow));
+    insertBill.bindValue(2, QStringLiteral("库房管理"));
+    insertBill.bindValue(3, QVariant());
+    insertBill.bindValue(4, QVariant());
+    insertBill.exec();
+    const int billId = insertBill.lastInsertId().toInt();
+    for (int p = 1; p <= kProducts; ++p) {
+        insertLine.bindValue(0, billId);
+        insertLine.bindValue(1, p);
+        insertLine.bindValue(2, QStringLiteral("P%1").arg(p));
+        insertLine.bindValue(3, QStringLiteral("产品%1").arg(p));
+        insertLine.bindValue(4, 5);
+        insertLine.bindValue(5, 1);
+        insertLine.bindValue(6, 8);
+        insertLine.bindValue(7, 40);
+        insertLine.bindValue(8, 5);
+        insertLine.exec();
+    }
+    return billId;
+}
+
 void BM_AuditPurchase_Bare(benchmark::State &state)
 {
     DbConnection &db = *g_audit->db;
@@ -163,25 +188,7 @@ void BM_AuditPurchase_Bare(benchmark::State &state)
     Totals totals(db);
     for (auto _ : state) {
         db.begin();
-        insertBill.bindValue(0, 1);
-        insertBill.bindValue(1, QString::fromLatin1(kNow));
-        insertBill.bindValue(2, QStringLiteral("库房管理"));
-        insertBill.bindValue(3, QVariant());
-        insertBill.bindValue(4, QVariant());
-        insertBill.exec();
-        const int billId = insertBill.lastInsertId().toInt();
-        for (int p = 1; p <= kProducts; ++p) {
-            insertLine.bindValue(0, billId);
-            insertLine.bindValue(1, p);
-            insertLine.bindValue(2, QStringLiteral("P%1").arg(p));
-            insertLine.bindValue(3, QStringLiteral("产品%1").arg(p));
-            insertLine.bindValue(4, 5);
-            insertLine.bindValue(5, 1);
-            insertLine.bindValue(6, 8);
-            insertLine.bindValue(7, 40);
-            insertLine.bindValue(8, 5);
-            insertLine.exec();
-        }
+        const int billId = writePurchase(insertBill, insertLine);
         audit.bindValue(0, billId);
         audit.exec();
         for (int p = 1; p <= kProducts; ++p) {
@@ -202,25 +209,7 @@ void BM_AuditPurchase_Material(benchmark::State &state)
     QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
     for (auto _ : state) {
         db.begin();
-        insertBill.bindValue(0, 1);
-        insertBill.bindValue(1, QString::fromLatin1(kNow));
-        insertBill.bindValue(2, QStringLiteral("库房管理"));
-        insertBill.bindValue(3, QVariant());
-        insertBill.bindValue(4, QVariant());
-        insertBill.exec();
-        const int billId = insertBill.lastInsertId().toInt();
-        for (int p = 1; p <= kProducts; ++p) {
-            insertLine.bindValue(0, billId);
-            insertLine.bindValue(1, p);
-            insertLine.bindValue(2, QStringLiteral("P%1").arg(p));
-            insertLine.bindValue(3, QStringLiteral("产品%1").arg(p));
-            insertLine.bindValue(4, 5);
-            insertLine.bindValue(5, 1);
-            insertLine.bindValue(6, 8);
-            insertLine.bindValue(7, 40);
-            insertLine.bindValue(8, 5);
-            insertLine.exec();
-        }
+        const int billId = writePurchase(insertBill, insertLine);
         g_audit->material->AuditBill(billId);
         db.rollback();
     }

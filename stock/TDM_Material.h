@@ -20,6 +20,7 @@ namespace quellix {
 class DaoStatement;
 class DbConnection;
 class MemTable;
+struct MemField;
 class TDM_Material_InOut_Category_Day;
 class TDM_Model_BasicData_SystemProfile;
 
@@ -156,6 +157,9 @@ public:
     bool RevokeBillsByOPKey(const QString &billCode) override;
 
     // ---- bookings for transfers ---------------------------------------------------
+    // The columns of the product set the transfer dialogs hand over, with
+    // their captions.
+    static QList<MemField> AllotProductSetFields();
     // `products` rows: intItemID, decAmount, decMoney, decPrice, vhrProductName,
     // vhrProductCateName, vhrUnit, decUnitChangeRate. The bill and its lines
     // are written together; 0 when nothing was written.

@@ -24,6 +24,27 @@ QVariant allotField(MemTable &t, const char *name)
 
 } // namespace
 
+QList<MemField> TDM_Material::AllotProductSetFields()
+{
+    const auto field = [](const char *name, FieldType type, const char *label) {
+        MemField f;
+        f.name = QLatin1String(name);
+        f.type = type;
+        f.displayLabel = QString::fromUtf8(label);
+        return f;
+    };
+    return {field("intID", FieldType::Integer, ""),
+            field("intItemID", FieldType::Integer, ""),
+            field("decAmount", FieldType::Float, "数量"),
+            field("decMoney", FieldType::Float, "上帐成本|总金额"),
+            field("decPrice", FieldType::Float, "上帐成本|单价"),
+            field("vhrProductName", FieldType::String, ""),
+            field("vhrProductCateName", FieldType::String, ""),
+            field("intWHOptID", FieldType::Integer, ""),
+            field("vhrUnit", FieldType::String, ""),
+            field("decUnitChangeRate", FieldType::Float, "")};
+}
+
 int TDM_Material::CreateAllotInBill(const QString &code, const QString &annex, MemTable &products, const QString &remark)
 {
     return createAllotBill(AllotIn, code, annex, products, remark);
@@ -37,7 +58,7 @@ int TDM_Material::CreateAllotOutBill(const QString &code, const QString &annex, 
 int TDM_Material::createAllotBill(int billType, const QString &code, const QString &annex, MemTable &products,
                                   const QString &remark)
 {
-    const QString annexText = QStringLiteral("附加号:") + (annex.isEmpty() ? QStringLiteral("无") : annex);
+    const QString annexText = annex.isEmpty() ? QStringLiteral("附加号:无") : QStringLiteral("附加号:") + annex;
     const int sign = GetBillTypeSign(billType);
     QList<QVariantList> lines;
     if (products.isActive()) {

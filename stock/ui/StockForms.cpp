@@ -12,6 +12,7 @@
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
 
+#include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,6 +133,45 @@ void StockForms::InsertFilterPanel(TfQueryList &list, QWidget *panel)
 {
     if (auto *layout = qobject_cast<QVBoxLayout *>(list.layout()))
         layout->insertWidget(2, panel);
+}
+
+QToolButton *StockForms::AddButton(QToolBar *bar, const QString &text, QObject *receiver, const std::function<void()> &run)
+{
+    auto *b = new QToolButton(bar);
+    b->setText(text);
+    bar->addWidget(b);
+    QObject::connect(b, &QToolButton::clicked, receiver, run);
+    return b;
+}
+
+QLabel *StockForms::TitleLabel(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
+int StockForms::ChooseBill(TfQueryList &list, const QString &caption, const QString &sql, const QString &condition,
+                           const QList<TQueryField> &fields, bool &startNew)
+{
+    int chosen = 0;
+    startNew = false;
+    list.OnView = [&list, &chosen] {
+        if (list.Data().isActive() && !list.Data().isEmpty()) {
+            chosen = list.Data().asInteger(QStringLiteral("intID"));
+            list.close();
+        }
+    };
+    list.OnAdd = [&list, &startNew] {
+        startNew = true;
+        list.close();
+    };
+    list.ShowQuery(caption, sql, condition, fields, true, false);
+    return chosen;
 }
 
 int StockForms::BillTypeOfFunction(int functionId)

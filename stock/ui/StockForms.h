@@ -4,6 +4,11 @@
 
 #include <QList>
 
+#include <functional>
+
+class QLabel;
+class QToolBar;
+class QToolButton;
 class QWidget;
 
 namespace quellix {
@@ -48,6 +53,14 @@ public:
     static void AsReport(TfQueryList &list);
     // A row of filters above the report's grid.
     static void InsertFilterPanel(TfQueryList &list, QWidget *panel);
+    // A text button of a window's tool bar that runs `run`.
+    static QToolButton *AddButton(QToolBar *bar, const QString &text, QObject *receiver, const std::function<void()> &run);
+    // The big bold title over a bill.
+    static QLabel *TitleLabel(const QString &text, QWidget *parent);
+    // Shows the find list of bills: the chosen bill's intID after "查看",
+    // 0 otherwise; `startNew` tells whether "新增" closed it.
+    static int ChooseBill(TfQueryList &list, const QString &caption, const QString &sql, const QString &condition,
+                          const QList<TQueryField> &fields, bool &startNew);
 
     // One list report as the query list shows it: its title, statement,
     // fixed condition and columns; false for a number that is no list report.

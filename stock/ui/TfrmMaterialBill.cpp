@@ -1,6 +1,7 @@
 #include "TfrmMaterialBill.h"
 
 #include "IStockFormServices.h"
+#include "StockForms.h"
 #include "TfrmMaterialGoto.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
@@ -36,22 +37,24 @@ namespace {
 struct TypeLabels
 {
     const char *owner;
+    const char *ownerCode;
     const char *employee;
+    const char *employeeCode;
 };
 
 TypeLabels labelsOf(int type)
 {
     switch (type) {
-    case 1: return {"供货商", "采购员"};
-    case 2: return {"顾客", "销售员"};
+    case 1: return {"供货商", "供货商编码", "采购员", "采购员编码"};
+    case 2: return {"顾客", "顾客编码", "销售员", "销售员编码"};
     case 3:
-    case 4: return {"盘点人", "经办人"};
-    case 5: return {"顾客", "经办人"};
-    case 6: return {"供货商", "经办人"};
-    case 7: return {"领用人", "经办人"};
-    case 8: return {"源仓库", "经办人"};
-    case 9: return {"目标仓库", "经办人"};
-    default: return {"", ""};
+    case 4: return {"盘点人", "盘点人编码", "经办人", "经办人编码"};
+    case 5: return {"顾客", "顾客编码", "经办人", "经办人编码"};
+    case 6: return {"供货商", "供货商编码", "经办人", "经办人编码"};
+    case 7: return {"领用人", "领用人编码", "经办人", "经办人编码"};
+    case 8: return {"源仓库", "源仓库编码", "经办人", "经办人编码"};
+    case 9: return {"目标仓库", "目标仓库编码", "经办人", "经办人编码"};
+    default: return {"", "", "", ""};
     }
 }
 
@@ -103,13 +106,14 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
             m_editButtons.append(b);
         return b;
     };
-    button(QStringLiteral("新建"), &TfrmMaterialBill::NewBill, true);
+    button(QStringLiteral("新建"), &TfrmMaterialBill::NewBill, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     auto *save = new QToolButton(bar);
     save->setText(QStringLiteral("保存"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     bar->addWidget(save);
     m_editButtons.append(save);
     connect(save, &QToolButton::clicked, this, [this] { SaveBill(); });
-    button(QStringLiteral("删除"), &TfrmMaterialBill::DeleteBill, true);
+    button(QStringLiteral("删除"), &TfrmMaterialBill::DeleteBill, true)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     bar->addSeparator();
     button(QStringLiteral("插行"), &TfrmMaterialBill::InsertLine, true);
     button(QStringLiteral("删行"), &TfrmMaterialBill::DeleteLine, true);
@@ -124,7 +128,7 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
     button(QStringLiteral("下条"), &TfrmMaterialBill::GotoNext);
     button(QStringLiteral("最后"), &TfrmMaterialBill::GotoLast);
     button(QStringLiteral("转到"), &TfrmMaterialBill::GotoCode);
-    button(QStringLiteral("查找"), &TfrmMaterialBill::FindBill);
+    button(QStringLiteral("查找"), &TfrmMaterialBill::FindBill)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     bar->addSeparator();
     auto *preview = new QToolButton(bar);
     preview->setText(QStringLiteral("预览"));
@@ -179,17 +183,27 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
         formats->setMenu(menu);
         bar->addWidget(formats);
     }
+    auto *options = new QToolButton(bar);
+    options->setText(QStringLiteral("选项"));
+    options->setPopupMode(QToolButton::InstantPopup);
+    auto *optionMenu = new QMenu(options);
+    QAction *productInfo = optionMenu->addAction(QStringLiteral("产品信息(&P)"));
+    productInfo->setShortcut(QKeySequence(Qt::Key_F8));
+    addAction(productInfo);
+    connect(productInfo, &QAction::triggered, this, [this] { PickProducts(); });
+    QAction *intellisense = optionMenu->addAction(QStringLiteral("输入产品时，启用智能感知"));
+    intellisense->setCheckable(true);
+    intellisense->setChecked(modules.material->GetFlag(MaterialSettings::MaterialBillIntellisense));
+    connect(intellisense, &QAction::toggled, this,
+            [this](bool on) { m_modules.material->SetFlag(MaterialSettings::MaterialBillIntellisense, on); });
+    options->setMenu(optionMenu);
+    bar->addWidget(options);
     auto *exit = new QToolButton(bar);
     exit->setText(QStringLiteral("退出"));
     bar->addWidget(exit);
     connect(exit, &QToolButton::clicked, this, &QDialog::close);
 
-    m_title = new QLabel(this);
-    QFont big = m_title->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    m_title->setFont(big);
-    m_title->setAlignment(Qt::AlignCenter);
+    m_title = StockForms::TitleLabel(QString(), this);
 
     auto *head = new QWidget(this);
     auto *g = new QGridLayout(head);
@@ -776,27 +790,16 @@ void TfrmMaterialBill::FindBill()
     QList<TQueryField> fields{field("intID", FieldType::Integer, QString(), false),
                               field("vhrBillCode", FieldType::String, QStringLiteral("单据号")),
                               field("dtmBillDate", FieldType::DateTime, QStringLiteral("单据日期")),
-                              field("vhrCustomOwnerCode", FieldType::String, owner + QStringLiteral("编码")),
+                              field("vhrCustomOwnerCode", FieldType::String, QString::fromUtf8(labels.ownerCode)),
                               field("vhrCustomOwnerName", FieldType::String, owner),
-                              field("vhrCustomEmployeeCode", FieldType::String, employee + QStringLiteral("编码")),
+                              field("vhrCustomEmployeeCode", FieldType::String, QString::fromUtf8(labels.employeeCode)),
                               field("vhrCustomEmployeeName", FieldType::String, employee),
                               field("vhrCreateMan", FieldType::String, QStringLiteral("制单人")),
                               field("vhrAuditMan", FieldType::String, QStringLiteral("审核人"))};
     TfQueryList list(*m_modules.db, this);
-    int chosen = 0;
     bool startNew = false;
-    list.OnView = [&list, &chosen] {
-        if (list.Data().isActive() && !list.Data().isEmpty()) {
-            chosen = list.Data().asInteger(QStringLiteral("intID"));
-            list.close();
-        }
-    };
-    list.OnAdd = [&list, &startNew] {
-        startNew = true;
-        list.close();
-    };
     const QString condition = type == 3 || type == 4 ? QString() : QStringLiteral(" (intBillType=%1) ").arg(type);
-    list.ShowQuery(windowTitle(), TDM_Material::BillFindSql(), condition, fields, true, false);
+    const int chosen = StockForms::ChooseBill(list, windowTitle(), TDM_Material::BillFindSql(), condition, fields, startNew);
     if (chosen > 0)
         loadBill(chosen);
     else if (startNew)

@@ -1,5 +1,6 @@
 #include "TfrmMaterialCompanyList.h"
 
+#include "StockForms.h"
 #include "TfrmMaterialCompanyEdit.h"
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
@@ -42,11 +43,7 @@ TfrmMaterialCompanyList::TfrmMaterialCompanyList(DbConnection &db, MaterialCompa
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [this, bar](const QString &text, const std::function<void()> &run) {
-        auto *b = new QToolButton(bar);
-        b->setText(text);
-        bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, run);
-        return b;
+        return StockForms::AddButton(bar, text, this, run);
     };
     button(QStringLiteral("新增"), [this] { AddCompany(); });
     button(QStringLiteral("修改"), [this] { EditCompany(); });
@@ -129,6 +126,13 @@ void TfrmMaterialCompanyList::LoadList()
         m_model->setTable(m_rows.get());
         for (int i = 0; i < m_rows->fieldCount(); ++i)
             m_grid->setColumnHidden(i, !m_rows->field(i).visible);
+        // The columns in the list's own order, whatever the table's is.
+        int visual = 0;
+        for (const Column &c : kColumns) {
+            const int at = m_rows->fieldIndex(QLatin1String(c.name));
+            if (at >= 0)
+                m_grid->horizontalHeader()->moveSection(m_grid->horizontalHeader()->visualIndex(at), visual++);
+        }
         m_rows->first();
     } catch (const std::exception &e) {
         m_model->setTable(m_rows.get());

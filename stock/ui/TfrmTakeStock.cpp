@@ -1,6 +1,7 @@
 #include "TfrmTakeStock.h"
 
 #include "IStockFormServices.h"
+#include "StockForms.h"
 #include "TfrmMaterialGoto.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
@@ -41,17 +42,13 @@ TfrmTakeStock::TfrmTakeStock(DbConnection &db, TDM_Material_TakeStock &takeStock
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [this, bar](const QString &text, const std::function<void()> &run) {
-        auto *b = new QToolButton(bar);
-        b->setText(text);
-        bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, run);
-        return b;
+        return StockForms::AddButton(bar, text, this, run);
     };
-    button(QStringLiteral("新增"), [this] { NewBill(); });
-    button(QStringLiteral("保存"), [this] { SaveBill(); });
-    button(QStringLiteral("删除"), [this] { DeleteBill(); });
+    button(QStringLiteral("新增"), [this] { NewBill(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    button(QStringLiteral("保存"), [this] { SaveBill(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    button(QStringLiteral("删除"), [this] { DeleteBill(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     bar->addSeparator();
-    button(QStringLiteral("产品"), [this] { PickProducts(); });
+    button(QStringLiteral("产品"), [this] { PickProducts(); })->setShortcut(QKeySequence(Qt::Key_F2));
     button(QStringLiteral("刷新产品信息"), [this] { RefreshProducts(); });
     bar->addSeparator();
     button(QStringLiteral("审核"), [this] { AuditBill(); });
@@ -62,16 +59,11 @@ TfrmTakeStock::TfrmTakeStock(DbConnection &db, TDM_Material_TakeStock &takeStock
     btnNext = button(QStringLiteral("下条"), [this] { GotoNext(); });
     btnLast = button(QStringLiteral("最后"), [this] { GotoLast(); });
     button(QStringLiteral("转到"), [this] { GotoCode(); });
-    button(QStringLiteral("查找"), [this] { FindBill(); });
+    button(QStringLiteral("查找"), [this] { FindBill(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     bar->addSeparator();
     button(QStringLiteral("退出"), [this] { close(); });
 
-    auto *title = new QLabel(QStringLiteral("库存盘点"), this);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
+    QLabel *title = StockForms::TitleLabel(QStringLiteral("库存盘点"), this);
 
     auto *head = new QWidget(this);
     auto *g = new QGridLayout(head);
@@ -521,19 +513,8 @@ void TfrmTakeStock::FindBill()
         field("vhrBackOutMan", FieldType::String, "作废人"),
         field("vhrRemark", FieldType::String, "备注")};
     TfQueryList list(m_db, this);
-    int chosen = 0;
     bool startNew = false;
-    list.OnView = [&list, &chosen] {
-        if (list.Data().isActive() && !list.Data().isEmpty()) {
-            chosen = list.Data().asInteger(QStringLiteral("intID"));
-            list.close();
-        }
-    };
-    list.OnAdd = [&list, &startNew] {
-        startNew = true;
-        list.close();
-    };
-    list.ShowQuery(windowTitle(), TDM_Material_TakeStock::FindSql(), QString(), fields, true, false);
+    const int chosen = StockForms::ChooseBill(list, windowTitle(), TDM_Material_TakeStock::FindSql(), QString(), fields, startNew);
     if (chosen > 0)
         LoadBill(chosen);
     else if (startNew)
