@@ -254,7 +254,9 @@ TEST_F(DispatchFormsTest, QuickInputAsksOnlyTheChosenFields)
         EXPECT_EQ(d->EmployeeLabel(0)->text(), QStringLiteral("洗"));
         EXPECT_TRUE(d->EmployeeBox(1)->isVisible());
         EXPECT_FALSE(d->EmployeeBox(2)->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), d->EmployeeBox(0));
+        // The dialog's own focus child: a window that the offscreen platform has not
+        // activated yet (a loaded machine) leaves the application's focus widget empty.
+        EXPECT_EQ(d->focusWidget(), d->EmployeeBox(0));
         const int zhangAt = d->EmployeeBox(0)->findData(zhang);
         d->EmployeeBox(0)->setCurrentIndex(zhangAt);
         emit d->EmployeeBox(0)->activated(zhangAt);
