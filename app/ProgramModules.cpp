@@ -809,6 +809,9 @@ void ProgramModules::CreateStockModules()
     takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
     takeStock->LoadSettings();
+    // The settings form hands its rows 412 and 413 to the modules that keep them.
+    settingsServices.SetInOutDayAutoUpload = [d = dayMovement.get(), s](bool on) { d->SetAutoUpload(s->ADOConnSQL(), on); };
+    settingsServices.SetAmountDiffNotValueMode = [t = takeStock.get()](int mode) { t->SetAmountDiffNotValueMode(mode); };
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
@@ -1015,6 +1018,8 @@ void ProgramModules::Shutdown()
     if (billPrint)
         billPrint->SetStockBillEvents({}, {});
     stockFormServices.reset();
+    settingsServices.SetAmountDiffNotValueMode = nullptr;
+    settingsServices.SetInOutDayAutoUpload = nullptr;
     takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.

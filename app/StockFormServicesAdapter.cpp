@@ -9,6 +9,7 @@
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TfrmMemberList.h"
 #include "sale/print/TDMBillPrint.h"
+#include "sale/ui/TfrmFastSelItem.h"
 #include "stock/TDM_Material.h"
 
 #include <QPrintPreviewDialog>
@@ -21,6 +22,11 @@ void StockFormServicesAdapter::PickProducts(const std::function<bool(int product
     if (!m_modules.pickProducts)
         throw NotYetProvided();
     m_modules.pickProducts(take, parent);
+}
+
+int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *parent)
+{
+    return TfrmFastSelItem::Execute(m_modules.sys->ADOConnSQL(), key, true, parent);
 }
 
 bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &name, QWidget *parent)

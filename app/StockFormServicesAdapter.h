@@ -14,6 +14,7 @@ public:
     explicit StockFormServicesAdapter(ProgramModules &modules) : m_modules(modules) {}
 
     void PickProducts(const std::function<bool(int productId)> &take, QWidget *parent) override;
+    int QuickPickProduct(const QString &key, QWidget *parent) override;
     bool PickCustomer(int &id, QString &code, QString &name, QWidget *parent) override;
     void PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent) override;
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *parent) override;

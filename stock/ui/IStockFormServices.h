@@ -21,6 +21,9 @@ public:
     // The product list as a multi-select picker; each chosen product goes to
     // `take`, which answers false when it did not take it.
     virtual void PickProducts(const std::function<bool(int productId)> &take, QWidget *parent) = 0;
+    // The quick product picker opened by a typed letter; the chosen
+    // product, 0 when none.
+    virtual int QuickPickProduct(const QString &key, QWidget *parent) = 0;
     // The customer list as a picker; false when nothing was chosen.
     virtual bool PickCustomer(int &id, QString &code, QString &name, QWidget *parent) = 0;
     // A stock bill on its template, previewed or printed.

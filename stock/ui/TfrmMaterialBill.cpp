@@ -13,6 +13,8 @@
 #include "stock/TDM_Material.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -57,6 +59,24 @@ TypeLabels labelsOf(int type)
     default: return {"", "", "", ""};
     }
 }
+
+// The code cell's editor reports its keys to the form, which opens the
+// quick picker on a lower-case letter.
+class CodeCellDelegate : public QStyledItemDelegate
+{
+public:
+    CodeCellDelegate(QObject *form, QObject *parent) : QStyledItemDelegate(parent), m_form(form) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setProperty("billRow", index.row());
+        editor->installEventFilter(m_form);
+        return editor;
+    }
+
+private:
+    QObject *m_form;
+};
 
 QString billCellText(const QVariant &v)
 {
@@ -264,6 +284,7 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
                                          {colTotal, 80}})
         m_grid->setColumnWidth(column, width);
     m_grid->verticalHeader()->setDefaultSectionSize(24);
+    m_grid->setItemDelegateForColumn(colCode, new CodeCellDelegate(this, m_grid));
     lblFooter = new QLabel(this);
     lblFooter->setAlignment(Qt::AlignRight);
 
@@ -293,6 +314,9 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
                     changed();
             });
     }
+    for (QWidget *w : {static_cast<QWidget *>(edtDate), static_cast<QWidget *>(cmbOwner), static_cast<QWidget *>(edtCustomer),
+                       static_cast<QWidget *>(cmbEmployee)})
+        w->installEventFilter(this);
     setTabOrder(edtDate, cmbOwner);
     setTabOrder(cmbOwner, edtCustomer);
     setTabOrder(edtCustomer, btnCustomer);
@@ -816,6 +840,53 @@ void TfrmMaterialBill::PrintBill(bool preview)
     } catch (const std::exception &e) {
         MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }
+}
+
+bool TfrmMaterialBill::QuickPick(int row, const QString &letter)
+{
+    if (!m_modules.services || !m_doc.Editable() || m_doc.IsAudited() || m_doc.IsVoided() ||
+        !m_modules.material->GetFlag(MaterialSettings::MaterialBillIntellisense))
+        return false;
+    const int productId = m_modules.services->QuickPickProduct(letter, this);
+    if (productId > 0 && row >= 0 && row < m_doc.lines.size())
+        fillProduct(row, productId);
+    return true;
+}
+
+bool TfrmMaterialBill::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter walks the header: on to the next field while the date is a
+    // date, from the employee into the lines.
+    if (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                                              static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter)) {
+        if (watched == cmbEmployee) {
+            m_grid->setFocus();
+            m_grid->setCurrentCell(0, colCode);
+            return true;
+        }
+        if (watched == edtDate || watched == cmbOwner || watched == edtCustomer) {
+            if (edtDate->dateTime().isValid())
+                focusNextChild();
+            else
+                edtDate->setFocus();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched->property("billRow").isValid() &&
+        m_modules.material->GetFlag(MaterialSettings::MaterialBillIntellisense)) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.size() == 1 && text.at(0) >= QLatin1Char('a') && text.at(0) <= QLatin1Char('z')) {
+            const int row = watched->property("billRow").toInt();
+            // Leaving the cell closes its editor before the picker opens;
+            // what it held is not taken as a typed code.
+            m_showing = true;
+            m_grid->setCurrentCell(row, colName);
+            m_showing = false;
+            QuickPick(row, text);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMaterialBill::closeEvent(QCloseEvent *event)

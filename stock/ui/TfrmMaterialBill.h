@@ -73,8 +73,13 @@ public:
     enum Column { colId, colCode, colName, colType, colSpec, colModel, colUnit, colAccountAmt, colTrueAmt, colAmount,
                   colPrice, colTotal, colCount };
 
+    // The quick picker on a lower-case letter typed into a code cell
+    // (setting 410); true when the key was taken.
+    bool QuickPick(int row, const QString &letter);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool askSave();

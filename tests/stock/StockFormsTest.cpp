@@ -7,6 +7,7 @@
 #include "items/TDM_BaseData.h"
 #include "stock/MaterialCompanyStore.h"
 #include "stock/MaterialReports.h"
+#include "stock/MaterialSettings.h"
 #include "stock/ui/IStockFormServices.h"
 #include "stock/ui/TfrmMaterialAmt.h"
 #include "stock/ui/TfrmMaterialAmtAlert.h"
@@ -39,6 +40,11 @@ public:
         for (int id : picks)
             take(id);
     }
+    int QuickPickProduct(const QString &key, QWidget *) override
+    {
+        quickKeys << key;
+        return quickPick;
+    }
     bool PickCustomer(int &id, QString &code, QString &name, QWidget *) override
     {
         id = 8;
@@ -54,6 +60,8 @@ public:
     QString ShopName() override { return u("一号店"); }
 
     QList<int> picks;
+    QStringList quickKeys;
+    int quickPick = 0;
     QStringList printed;
     QStringList sms;
 };
@@ -259,6 +267,33 @@ TEST_F(StockFormsTest, PickedProductsFillLinesAndTheSaleTakesTheRetailPrice)
     EXPECT_EQ(form.Document().head.value(QStringLiteral("vhrCustomOwnerName")).toString(), u("顾客"));
     EXPECT_EQ(form.FooterText(), u("合计    数量：2.00    金额：24.00"));
     shot(form, "stock-bill-saleout");
+}
+
+TEST_F(StockFormsTest, ALowerCaseLetterInTheCodeCellOpensTheQuickPicker)
+{
+    product(1);
+    product(2);
+    TfrmMaterialBill form(modules(), 1);
+    form.Prepare(0);
+    form.show();
+    m_services.quickPick = 2;
+    form.grid()->setCurrentCell(0, TfrmMaterialBill::colCode);
+    form.grid()->editItem(form.grid()->item(0, TfrmMaterialBill::colCode));
+    QWidget *editor = form.grid()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(m_services.quickKeys, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(form.Document().lines.first().productId, 2);
+    EXPECT_EQ(form.Document().lines.size(), 2);
+    // With the setting off the letter is only typed.
+    m_material->SetFlag(MaterialSettings::MaterialBillIntellisense, false);
+    form.grid()->setCurrentCell(1, TfrmMaterialBill::colCode);
+    form.grid()->editItem(form.grid()->item(1, TfrmMaterialBill::colCode));
+    QWidget *second = form.grid()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(second, nullptr);
+    QTest::keyClick(second, Qt::Key_B, Qt::NoModifier);
+    EXPECT_EQ(m_services.quickKeys.size(), 1);
 }
 
 TEST_F(StockFormsTest, SuppliersAreCheckedBeforeTheyAreSaved)
