@@ -33,7 +33,7 @@ void TfrmMaterialAmt::Prepare(bool openFind, bool loadAtOnce)
                          StockForms::Field("vhrProvider", T::String, "供应商"),
                          StockForms::Field("vhrProducingArea", T::String, "产地")};
     for (TQueryField &field : f)
-        if (field.tag == 1)
+        if (field.field.type == FieldType::Float)
             field.displayFormat = QStringLiteral("#,##0.00");
     TfQueryList::Prepare(QStringLiteral("库存表"), MaterialReports::MaterialAmtSql(m_productItemSql), QString(), f, openFind,
                          loadAtOnce);
