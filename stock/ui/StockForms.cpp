@@ -12,7 +12,9 @@
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,6 +144,26 @@ QToolButton *StockForms::AddButton(QToolBar *bar, const QString &text, QObject *
     bar->addWidget(b);
     QObject::connect(b, &QToolButton::clicked, receiver, run);
     return b;
+}
+
+bool StockForms::WalkByArrows(QObject *watched, QEvent *event, QWidget *form)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit || event->type() != QEvent::KeyPress || edit->hasSelectedText())
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool back = key == Qt::Key_Left && edit->cursorPosition() == 0;
+    const bool on = key == Qt::Key_Right && edit->cursorPosition() == edit->text().size();
+    if (!back && !on)
+        return false;
+    // The next field in the tab order that takes the focus.
+    QWidget *w = edit;
+    do {
+        w = back ? w->previousInFocusChain() : w->nextInFocusChain();
+    } while (w && w != edit && (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || !form->isAncestorOf(w)));
+    if (w && w != edit)
+        w->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 QLabel *StockForms::TitleLabel(const QString &text, QWidget *parent)

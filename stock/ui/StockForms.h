@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QEvent;
 class QLabel;
+class QObject;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -55,6 +57,9 @@ public:
     static void InsertFilterPanel(TfQueryList &list, QWidget *panel);
     // A text button of a window's tool bar that runs `run`.
     static QToolButton *AddButton(QToolBar *bar, const QString &text, QObject *receiver, const std::function<void()> &run);
+    // Left at the start of an unselected text moves to the previous field,
+    // Right at its end to the next one; true when the key was used.
+    static bool WalkByArrows(QObject *watched, QEvent *event, QWidget *form);
     // The big bold title over a bill.
     static QLabel *TitleLabel(const QString &text, QWidget *parent);
     // Shows the find list of bills: the chosen bill's intID after "查看",

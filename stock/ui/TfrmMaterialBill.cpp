@@ -315,7 +315,7 @@ TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget
             });
     }
     for (QWidget *w : {static_cast<QWidget *>(edtDate), static_cast<QWidget *>(cmbOwner), static_cast<QWidget *>(edtCustomer),
-                       static_cast<QWidget *>(cmbEmployee)})
+                       static_cast<QWidget *>(cmbEmployee), static_cast<QWidget *>(edtRemark)})
         w->installEventFilter(this);
     setTabOrder(edtDate, cmbOwner);
     setTabOrder(cmbOwner, edtCustomer);
@@ -886,6 +886,9 @@ bool TfrmMaterialBill::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == edtRemark || watched == edtCustomer)
+        if (StockForms::WalkByArrows(watched, event, this))
+            return true;
     return QDialog::eventFilter(watched, event);
 }
 

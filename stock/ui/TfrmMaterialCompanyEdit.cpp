@@ -1,5 +1,6 @@
 #include "TfrmMaterialCompanyEdit.h"
 
+#include "StockForms.h"
 #include "core/gui/MessageService.h"
 
 #include <QCheckBox>
@@ -161,6 +162,8 @@ bool TfrmMaterialCompanyEdit::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
         return true;
     }
+    if (StockForms::WalkByArrows(watched, event, this))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -73,6 +73,8 @@ TfrmMaterialCompanyList::TfrmMaterialCompanyList(DbConnection &db, MaterialCompa
     connect(run, &QPushButton::clicked, this, [this] { QuickFind(); });
     connect(back, &QPushButton::clicked, m_findPanel, &QWidget::hide);
     connect(edtFindCode, &QLineEdit::returnPressed, edtFindName, qOverload<>(&QWidget::setFocus));
+    edtFindCode->installEventFilter(this);
+    edtFindName->installEventFilter(this);
     m_findPanel->hide();
 
     m_grid = new QTableView(this);
@@ -217,6 +219,13 @@ void TfrmMaterialCompanyList::QuickFind()
     m_params.clear();
     m_condition = MaterialCompanyStore::QuickFindCondition(edtFindCode->text().trimmed(), edtFindName->text().trimmed(), m_params);
     LoadList();
+}
+
+bool TfrmMaterialCompanyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (StockForms::WalkByArrows(watched, event, this))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMaterialCompanyList::Filter()

@@ -47,6 +47,9 @@ public:
     QLineEdit *edtFindCode = nullptr;
     QLineEdit *edtFindName = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updateStatusButton();
     void selectId(int id);

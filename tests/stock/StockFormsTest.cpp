@@ -344,6 +344,14 @@ TEST_F(StockFormsTest, SuppliersAreCheckedBeforeTheyAreSaved)
     editor.Prepare(0);
     EXPECT_EQ(editor.edtCode->text(), QStringLiteral("0002"));
     editor.edtName->setText(u("丁公司"));
+    // Right at the end of a field goes on to the next one, Left at its start back.
+    editor.show();
+    editor.edtName->setFocus();
+    editor.edtName->setCursorPosition(editor.edtName->text().size());
+    QTest::keyClick(editor.edtName, Qt::Key_Right);
+    EXPECT_EQ(editor.focusWidget(), editor.edtAddress);
+    QTest::keyClick(editor.edtAddress, Qt::Key_Left);
+    EXPECT_EQ(editor.focusWidget(), editor.edtName);
     EXPECT_TRUE(editor.SaveClick());
     shot(editor, "stock-supplier-edit");
 }
