@@ -9,6 +9,7 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TLog.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/TDM_VisualCard.h"
@@ -99,7 +100,9 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
             [p](int id, const QString &password) { return p->sys->CheckUserPassword(QString::number(id), password); },
             11, QStringLiteral("管理员密码"), right, parent);
     };
-    s.Log = [p](const QString &text) { p->common->LogText(text); };
+    // The window stamps its trace itself, so it goes to the log file as it is.
+    s.Log = [p](const QString &text) { TLog::WriteLog(p->sys->GetLogFileName(), text); };
+    s.SecurityLog = [p](const QString &text) { p->sys->WriteLog(text, 2); };
     s.RunFunction = [p](int function) {
         QString message;
         p->systemWin->RunFunction(function, message);

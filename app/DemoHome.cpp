@@ -34,6 +34,11 @@ using namespace quellix;
 
 namespace {
 
+const char kUsage[] =
+    "usage: quellix-demo-home\n"
+    "Makes the demo home named by $QUELLIX_HOME (its database on the first run) and points it\n"
+    "at the stand-in server on 127.0.0.1:$QUELLIX_SERVER_PORT (8731 by default).\n";
+
 QByteArray demoSigningKey()
 {
     const QString file = ProgramHome::file(QStringLiteral("demo-upgrade-signing.key"));
@@ -111,14 +116,49 @@ int publishOrFail()
     return 0;
 }
 
+// Points the services at the stand-in server on the loopback, on every run:
+// scripts/run starts the server on $QUELLIX_SERVER_PORT each time.
+void pointAtStandInServer()
+{
+    const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
+                                                                        QStringLiteral("8731"));
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port.toInt() > 0 ? port.toInt() : 8731);
+    const QString config = TDBHelper::GetConfigFileName();
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server + QLatin1Char('/'));
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server);
+    // The stand-in also plays the client-access service and the pages.
+    TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"), server + QStringLiteral("/Halvorine"));
+    for (const char *key : {"WeixinShopBaseUrl", "ZelvaneMallBaseUrl", "LorvantMallBaseUrl"})
+        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QLatin1String(key), server);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Asked for its usage, the tool does nothing else.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "quellix-demo-home: unknown argument %s\n%s", argv[i], kUsage);
+        return 2;
+    }
+    // The demo home is always named: made anywhere else it would land in a
+    // shop's real home or beside the program.
+    if (qEnvironmentVariableIsEmpty("QUELLIX_HOME")) {
+        std::fprintf(stderr, "quellix-demo-home: QUELLIX_HOME is not set\n%s", kUsage);
+        return 2;
+    }
     QCoreApplication app(argc, argv);
+    ProgramHome::RestrictToOwner();
     const QString dbFile = TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
     if (QFile::exists(dbFile)) {
         std::printf("The demo home already has its database: %s\n", qPrintable(dbFile));
+        // A run on another port finds the services there too.
+        pointAtStandInServer();
         return publishOrFail();
     }
     if (!QFile::exists(TDBHelper::GetExePath() + QStringLiteral("UpgradeDataBase.bas"))) {
@@ -134,21 +174,12 @@ int main(int argc, char **argv)
                                    "values (?, ?, ?, ?, ?, ?)"),
                     {QStringLiteral("001"), QStringLiteral("Lorvant演示店"), QStringLiteral("演示路1号"),
                      QStringLiteral("店长"), QStringLiteral("010-00000000"), 10001});
-        const QString port = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QUELLIX_SERVER_PORT"),
-                                                                            QStringLiteral("8731"));
-        const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port.toInt() > 0 ? port.toInt() : 8731);
-        const QString config = sys.GetConfigFileName();
-        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("HostUrl"), server + QLatin1Char('/'));
-        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), server);
-        // The stand-in also plays the client-access service and the pages.
-        TDMSys::WriteIniValue(config, QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"), server + QStringLiteral("/Halvorine"));
-        for (const char *key : {"WeixinShopBaseUrl", "ZelvaneMallBaseUrl", "LorvantMallBaseUrl"})
-            TDMSys::WriteIniValue(config, QStringLiteral("Online"), QLatin1String(key), server);
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         QFile::remove(dbFile);
         return 1;
     }
+    pointAtStandInServer();
     std::printf("Demo database created: %s\n", qPrintable(dbFile));
     return publishOrFail();
 }

@@ -419,7 +419,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
         ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
         ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
-        ops.log = [s](const QString &text) { s->WriteLog(text, 1); };
+        // Wrong card passwords are security events: on record whatever the log switch says.
+        ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
@@ -571,7 +572,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
     cardDevice = std::make_unique<Tdm_CardDevice>();
     cardDevice->Fingerprint = enroll.get();
-    cardDevice->Log = [s](const QString &text) { s->WriteLog(text); };
+    // The card device logs only wrong card passwords: security events.
+    cardDevice->Log = [s](const QString &text) { s->WriteLog(text, 2); };
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();
     try {

@@ -122,6 +122,8 @@ public:
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
     void CreateMemberModules();
+    // The desk's reminder counts, gathered by the shell's reminder worker.
+    void WireDeskReminderCounts();
     // What the card dialog (new cards with their first deposit) is opened with.
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);

@@ -68,6 +68,7 @@ void ProgramModules::CreateMemberModules()
     services.PostWeixinMessage = [r](int kind, int id, const QString &content) { r->PostWeixinMessage(kind, id, content, false); };
     services.QueueBackCalc = queueBackCalc;
     memberController = std::make_shared<TMemberController>(*member, *memberModel, *memberBooking, services);
+    WireDeskReminderCounts();
 
     TDM_Member::LocalData local;
     local.db = &s->ADOConnSQL();
@@ -218,6 +219,26 @@ void ProgramModules::CreateMemberModules()
             }
         };
         Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
+    };
+}
+
+void ProgramModules::WireDeskReminderCounts()
+{
+    // The desk's member counts come from the member facade on the reminder
+    // worker; the member service answers them, so the worker's connection is
+    // not used. The low-balance and long-absence counts keep no reminders
+    // yet and answer 0, so their limits are not read from the worker.
+    TMemberController *c = memberController.get();
+    TDM_Thread::RemindSources &r = thread->Sources;
+    r.BirthdayMemberCount = [c](DbConnection &) {
+        const QDate day = c->GetBirthRemindDate().date();
+        return c->GetBirthdayMemberCount(day, day);
+    };
+    r.TodayRemindCount = [c](DbConnection &) { return c->GetTodayRemindCount(); };
+    r.LowBalanceCardCount = [c](DbConnection &, int kind, double limit) { return c->GetLowBalanceCardCount(kind, limit); };
+    r.NoSaleMemberCount = [c](DbConnection &) { return c->GetNoSaleMemberCount(-1, -1); };
+    r.CreditMemberCount = [c](DbConnection &) {
+        return c->GetCreditMemberCount(c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd());
     };
 }
 

@@ -11,12 +11,15 @@
 #include "shell/TfrmMDIMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace quellix;
@@ -24,6 +27,11 @@ using namespace quellix;
 namespace {
 
 const QString kTitle = QStringLiteral("Lorvant管理软件");
+
+const char kUsage[] =
+    "usage: quellix\n"
+    "Starts the shop program on the home named by $QUELLIX_HOME (else Ortik/Quellix in the\n"
+    "user's data folder). Qt's own options, such as -platform, are accepted.\n";
 
 void showError(const QString &text)
 {
@@ -35,6 +43,12 @@ void showError(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // Asked for its usage, the program answers without opening a window.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     // Read the zone once: without TZ glibc re-reads /etc/localtime on every
     // local date conversion, which bills and reports do by the thousand.
     if (qEnvironmentVariableIsEmpty("TZ"))
@@ -43,6 +57,11 @@ int main(int argc, char **argv)
     //    locale gives Chinese day and month names.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QuellixApplication app(argc, argv);
+    // Qt takes its own options (-platform...); anything left is a mistake.
+    if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {
+        std::fprintf(stderr, "quellix: unknown argument %s\n%s", qPrintable(rest.first()), kUsage);
+        return 2;
+    }
     // 0. An upgrade killed part-way is finished or taken back before anything
     //    of the program is used, so the run never mixes old and new files.
     QString upgradeNote;
@@ -60,6 +79,20 @@ int main(int argc, char **argv)
     } catch (const Exception &e) {
         showError(QStringLiteral("上次中断的软件升级无法修复(") + e.message() + QStringLiteral(") 将立即关闭"));
         return 1;
+    }
+    // The shop's data is the owner's alone.
+    ProgramHome::RestrictToOwner();
+    // The database upgrade script ships beside the program; the runner reads
+    // it from the home, so the home's copy follows the program's.
+    {
+        const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas");
+        const QString used = ProgramHome::file(QStringLiteral("UpgradeDataBase.bas"));
+        QFile a(shipped), b(used);
+        if (a.open(QIODevice::ReadOnly) && (!b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())) {
+            b.close();
+            QFile::remove(used);
+            QFile::copy(shipped, used);
+        }
     }
     QApplication::setOrganizationName(QStringLiteral("Ortik"));
     QApplication::setApplicationVersion(QStringLiteral(QUELLIX_VERSION));

@@ -6,6 +6,7 @@
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/CardSecretHash.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -489,7 +490,10 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
         for (size_t i = 0; i < byIndex.size(); ++i) {
             if (!given[i])
                 continue;
-            if (byIndex[i]->secret)
+            // A secret the server already keeps hashed is kept in that form.
+            if (byIndex[i]->secret && CardSecretHash::IsHash(values[i].toString()))
+                q.bindValue(position++, values[i].toString());
+            else if (byIndex[i]->secret)
                 q.bindValue(position++, SecretHash(key, values[i].toString()));
             else
                 q.bindValue(position++, values[i].toString());

@@ -4,6 +4,7 @@
 
 #include "SvrReduDataRows.h"
 #include "remote/TCardNoNotFoundException.h"
+#include "core/tools/CardSecretHash.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -196,7 +197,10 @@ bool Tdm_SvrReduData::CheckMemberCardPW(int, int cardId, const QString &password
         throw TCardNoNotFoundException(QString());
     // Hashes compared: exact, case counts; a card without password takes only
     // an empty one.
-    return q.value(0).toString() == SecretHash(cardId, password);
+    const QString stored = q.value(0).toString();
+    if (CardSecretHash::IsHash(stored))
+        return CardSecretHash::Matches(stored, password);
+    return stored == SecretHash(cardId, password);
 }
 
 QString Tdm_SvrReduData::GetMemberCardTypeListXMLString(int shopId)

@@ -14,6 +14,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quellix {
@@ -222,11 +223,22 @@ QString RemoteSvrPush::BasicInfoArgs() const
     return p;
 }
 
+int RemoteSvrPush::GrowingPauseMSec(int retryPauseMSec, int failures)
+{
+    constexpr qint64 kLongest = 5 * 60 * 1000;
+    qint64 pause = std::max(retryPauseMSec, 0);
+    for (int i = 1; i < failures && pause < kLongest; ++i)
+        pause *= 2;
+    return int(std::min<qint64>(pause, std::max<qint64>(kLongest, retryPauseMSec)));
+}
+
 void RemoteSvrPush::BasicInfoThread(std::stop_token stop)
 {
     m_basicInfoDone = false;
     std::array<std::unique_ptr<SoapClient>, 2> clients;
     bool firstError = true;
+    int failures = 0;
+    auto retryPause = [&] { return GrowingPauseMSec(m_retryPauseMSec, ++failures); };
     while (Running(stop)) {
         const QString args = BasicInfoArgs();
         // The user's enable flags are not asked: the information comes from
@@ -256,13 +268,13 @@ void RemoteSvrPush::BasicInfoThread(std::stop_token stop)
                 if (!Running(stop))
                     break;
                 m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + e.message());
-                Pause(stop, m_retryPauseMSec);
+                Pause(stop, retryPause());
             } catch (const std::exception &e) {
                 if (!Running(stop))
                     break;
                 m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + messageOf(e));
                 if (!firstError) {
-                    Pause(stop, m_retryPauseMSec);
+                    Pause(stop, retryPause());
                     continue;
                 }
                 // The first refusal may be a lost session: log in again on
@@ -270,18 +282,18 @@ void RemoteSvrPush::BasicInfoThread(std::stop_token stop)
                 firstError = false;
                 try {
                     if (m_remote.IsLogined(kind, client.get()))
-                        Pause(stop, m_retryPauseMSec);
+                        Pause(stop, retryPause());
                     else
                         m_remote.Login(kind, client.get());
                 } catch (const std::exception &loginError) {
                     m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + messageOf(loginError));
-                    Pause(stop, m_retryPauseMSec);
+                    Pause(stop, retryPause());
                 }
             }
         } catch (const std::exception &e) {
             // Setting up the client failed (the URL of a server just changed).
             m_remote.LogError(QStringLiteral("GetShopBasicInfo2: ") + messageOf(e));
-            Pause(stop, m_retryPauseMSec);
+            Pause(stop, retryPause());
         }
     }
     m_basicInfoDone = true;

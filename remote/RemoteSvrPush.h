@@ -85,6 +85,11 @@ public:
     void SetNoServerPauseMSec(int msec) { m_noServerPauseMSec = msec; }
     void SetRetryPauseMSec(int msec) { m_retryPauseMSec = msec; }
     void SetNotifyPollMSec(int msec) { m_notifyPollMSec = msec; }
+    // The pause after the n-th failure in a row of the basic information
+    // (n from 1): the retry pause, doubled with each further failure up to
+    // five minutes, so a server that stays away is not asked every few
+    // seconds for hours.
+    static int GrowingPauseMSec(int retryPauseMSec, int failures);
 
     // Starts the basic-information and the notification threads (the second
     // one 100 ms after the first).

@@ -1,5 +1,6 @@
 #include "Tfm_OnlineProtectPwdCheckChange.h"
 
+#include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "remote/Tdm_OnlineBuy.h"
@@ -20,6 +21,7 @@ QLineEdit *passwordEdit(QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setEchoMode(QLineEdit::Password);
     edit->setMaxLength(30);
+    MaxLengthNotice::Attach(edit);
     // Printable ASCII only, as the service stores it.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x20-\\x7f]*")), edit));
     return edit;

@@ -7,6 +7,7 @@
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
+#include "core/tools/CardSecretHash.h"
 
 #include <QSqlDatabase>
 
@@ -101,7 +102,8 @@ SoapResult checkMemberCardSafeKey(const SoapCall &call)
     const bool checked = D::open(call).withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT SafeKey FROM SvrCards WHERE CardNO=?"),
                               {call.arg(QStringLiteral("cardno"))});
-        return q.next() && !q.value(0).toString().isEmpty() && q.value(0).toString() == call.arg(QStringLiteral("safekey"));
+        return q.next() && !q.value(0).toString().isEmpty()
+               && CardSecretHash::Matches(q.value(0).toString(), call.arg(QStringLiteral("safekey")));
     });
     return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
 }
@@ -133,8 +135,9 @@ SoapResult insertMemberCardR(const SoapCall &call)
                                              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
                                card.value(QStringLiteral("MemberID")).toInt(),
-                               card.value(QStringLiteral("CardTypeID")).toInt(), card.value(QStringLiteral("Password")),
-                               card.value(QStringLiteral("SafeKey")), money, fund, card.value(QStringLiteral("Remark")),
+                               card.value(QStringLiteral("CardTypeID")).toInt(),
+                               CardSecretHash::Make(card.value(QStringLiteral("Password"))),
+                               CardSecretHash::Make(card.value(QStringLiteral("SafeKey"))), money, fund, card.value(QStringLiteral("Remark")),
                                card.value(QStringLiteral("CreateMan")), card.value(QStringLiteral("CreateTime")),
                                card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
                                card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
@@ -180,12 +183,14 @@ SoapResult updateMemberCard(const SoapCall &call)
 
 SoapResult updatePWMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(changeCard(call, QStringLiteral("Password=?"), {call.arg(QStringLiteral("password"))}));
+    return SoapResult::boolean(
+        changeCard(call, QStringLiteral("Password=?"), {CardSecretHash::Make(call.arg(QStringLiteral("password")))}));
 }
 
 SoapResult updateSKMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(changeCard(call, QStringLiteral("SafeKey=?"), {call.arg(QStringLiteral("safekey"))}));
+    return SoapResult::boolean(
+        changeCard(call, QStringLiteral("SafeKey=?"), {CardSecretHash::Make(call.arg(QStringLiteral("safekey")))}));
 }
 
 // Only a card in use can be lost, only a lost card activated, and a
@@ -214,14 +219,14 @@ SoapResult changeMemberCard(const SoapCall &call)
     if (newNo.isEmpty() || taken)
         throw SoapFaultError(QStringLiteral("新卡号已经存在: ") + newNo);
     return SoapResult::boolean(changeCard(call, QStringLiteral("CardNO=?, Password=?, State=0"),
-                                          {newNo, call.arg(QStringLiteral("newcardpsw"))}));
+                                          {newNo, CardSecretHash::Make(call.arg(QStringLiteral("newcardpsw")))}));
 }
 
 SoapResult checkMemberCardPW(const SoapCall &call)
 {
     const bool ok = D::open(call).withDatabase([&](const QSqlDatabase &db) {
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {call.argInt(QStringLiteral("id"))});
-        return q.next() && q.value(0).toString() == call.arg(QStringLiteral("password"));
+        return q.next() && CardSecretHash::Matches(q.value(0).toString(), call.arg(QStringLiteral("password")));
     });
     return SoapResult::boolean(ok);
 }

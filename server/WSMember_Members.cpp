@@ -54,6 +54,14 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
             binds << begin << end;
         }
     }
+    // Birthdays by month and day between two dates of one year (the desk's
+    // birthday reminder asks for one day).
+    if (D::lookUpValue(lookUp, QStringLiteral("LookUpType")).compare(QLatin1String("ByBirthday"), Qt::CaseInsensitive) == 0) {
+        const QString from = D::lookUpValue(lookUp, QStringLiteral("Birthday1")).mid(5, 5);
+        const QString to = D::lookUpValue(lookUp, QStringLiteral("Birthday2")).mid(5, 5);
+        where += QStringLiteral(" AND strftime('%m-%d', m.Birthday) BETWEEN ? AND ?");
+        binds << from << to;
+    }
     return where;
 }
 

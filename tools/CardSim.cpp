@@ -17,13 +17,26 @@ using namespace quellix;
 
 namespace {
 
+const char kUsage[] = "usage: quellix-cardsim new NAME [SERIAL] | present NAME | remove | list | dump NAME\n"
+                      "       quellix-cardsim newmem NAME [4442|4428] | insert NAME | eject\n"
+                      "Cards live in CardSim/ of the program's home ($QUELLIX_HOME).\n";
+
 int usage()
 {
-    std::fputs("usage: quellix-cardsim new NAME [SERIAL] | present NAME | remove | list | dump NAME\n"
-               "       quellix-cardsim newmem NAME [4428] | insert NAME | eject\n"
-               "Cards live in CardSim/ of the program's home ($QUELLIX_HOME).\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A card of that name is replaced only when the user says so; without an
+// answer (no terminal, end of input) it is kept.
+bool mayOverwrite(const QString &name)
+{
+    std::fprintf(stderr, "Card %s exists already: make it blank again? [y/N] ", qPrintable(name));
+    std::fflush(stderr);
+    char line[16] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return false;
+    return line[0] == 'y' || line[0] == 'Y';
 }
 
 } // namespace
@@ -34,16 +47,31 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
+    if (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Nothing is made for a command the tool does not know.
+    static const QStringList verbs{QStringLiteral("new"),    QStringLiteral("present"), QStringLiteral("remove"),
+                                   QStringLiteral("list"),   QStringLiteral("dump"),    QStringLiteral("newmem"),
+                                   QStringLiteral("insert"), QStringLiteral("eject")};
+    if (!verbs.contains(args.at(0)))
+        return usage();
+    ProgramHome::RestrictToOwner();
     MifareCardSimulator field;
     MemoryCardSimulator slot(field.folder());
     QTextStream out(stdout);
     const QString verb = args.at(0);
     try {
-        if (verb == QLatin1String("new") && args.size() >= 2) {
+        if (verb == QLatin1String("new") && (args.size() == 2 || args.size() == 3)) {
             bool ok = true;
             const quint32 serial = args.size() >= 3 ? args.at(2).toUInt(&ok, 0) : quint32(qHash(args.at(1)));
-            if (!ok)
-                return usage();
+            if (!ok) {
+                std::fprintf(stderr, "not a serial number: %s\n", qPrintable(args.at(2)));
+                return 2;
+            }
+            if (!field.CardImage(args.at(1)).isEmpty() && !mayOverwrite(args.at(1)))
+                return 1;
             field.CreateBlankCard(args.at(1), serial);
         } else if (verb == QLatin1String("present") && args.size() == 2) {
             if (field.CardImage(args.at(1)).isEmpty()) {
@@ -53,8 +81,15 @@ int main(int argc, char **argv)
             field.Present(args.at(1));
         } else if (verb == QLatin1String("remove")) {
             field.Remove();
-        } else if (verb == QLatin1String("newmem") && args.size() >= 2) {
-            const bool sle4428 = args.size() >= 3 && args.at(2) == QLatin1String("4428");
+        } else if (verb == QLatin1String("newmem") && (args.size() == 2 || args.size() == 3)) {
+            const QString type = args.value(2, QStringLiteral("4442"));
+            if (type != QLatin1String("4442") && type != QLatin1String("4428")) {
+                std::fprintf(stderr, "unknown card type %s: 4442 or 4428\n", qPrintable(type));
+                return 2;
+            }
+            const bool sle4428 = type == QLatin1String("4428");
+            if (!slot.Memory(args.at(1)).isEmpty() && !mayOverwrite(args.at(1)))
+                return 1;
             slot.CreateBlankCard(args.at(1), sle4428 ? MemoryCardSimulator::SLE4428 : MemoryCardSimulator::SLE4442);
         } else if (verb == QLatin1String("insert") && args.size() == 2) {
             if (slot.Memory(args.at(1)).isEmpty()) {

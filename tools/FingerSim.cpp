@@ -1,6 +1,7 @@
 // The finger tool of the demo and of testing by hand: fingers of the
 // simulated fingerprint reader kept in the program's home, laid on the
 // reader while the program runs.
+#include "core/tools/ProgramHome.h"
 #include "platform/SimulatedFingerprintEngine.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,13 @@ using namespace quellix;
 
 namespace {
 
+const char kUsage[] = "usage: quellix-fingersim new NAME [LIKE] | press NAME | list\n"
+                      "Fingers live in FingerSim/ of the program's home ($QUELLIX_HOME); LIKE makes a\n"
+                      "finger the reader's quick search takes for that one.\n";
+
 int fingerUsage()
 {
-    std::fputs("usage: quellix-fingersim new NAME [LIKE] | press NAME | list\n"
-               "Fingers live in FingerSim/ of the program's home ($QUELLIX_HOME); LIKE makes a\n"
-               "finger the reader's quick search takes for that one.\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -29,6 +31,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return fingerUsage();
+    if (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Nothing is made for a command the tool does not know.
+    static const QStringList verbs{QStringLiteral("new"), QStringLiteral("press"), QStringLiteral("list")};
+    if (!verbs.contains(args.at(0)))
+        return fingerUsage();
+    ProgramHome::RestrictToOwner();
     SimulatedFingerprintEngine sensor;
     const QString verb = args.at(0);
     if (verb == QLatin1String("new") && (args.size() == 2 || args.size() == 3)) {

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -24,23 +25,34 @@ using namespace quellix;
 
 namespace {
 
+const char kUsage[] =
+    "usage: quellix-sign-upgrade keygen <secret-key-file>\n"
+    "       quellix-sign-upgrade sign <secret-key-file> <package.zip> <version> <number> [<upgrade.inf>]\n"
+    "       quellix-sign-upgrade verify <public-key> <upgrade.inf> <package.zip>\n"
+    "A version is four whole numbers joined by dots, such as 1.0.0.1.\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: quellix-sign-upgrade keygen <secret-key-file>\n"
-                 "       quellix-sign-upgrade sign <secret-key-file> <package.zip> <version> <number> [<upgrade.inf>]\n"
-                 "       quellix-sign-upgrade verify <public-key> <upgrade.inf> <package.zip>\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// The program compares versions part by part as numbers: anything else
+// would be read as 0 and never, or always, look newer.
+bool isVersion(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}\\.\\d{1,9}$"));
+    return pattern.match(text).hasMatch();
 }
 
 QByteArray readSecretKey(const QString &file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("cannot read %1: %2").arg(file, in.errorString()));
+        throw Exception(QStringLiteral("cannot read the secret key %1: %2").arg(file, in.errorString()));
     const auto key = QByteArray::fromBase64Encoding(in.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!key || (*key).size() != 64)
-        throw Exception(QStringLiteral("%1 holds no signing key").arg(file));
+        throw Exception(QStringLiteral("%1 is not a secret key made by keygen (base64 of 64 bytes expected)").arg(file));
     return *key;
 }
 
@@ -48,6 +60,8 @@ int keygen(const QString &file)
 {
     // Never over an existing key, and private before the key is in it.
     QFile out(file);
+    if (QFileInfo::exists(file))
+        throw Exception(QStringLiteral("%1 exists already: a signing key is never replaced").arg(file));
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw Exception(QStringLiteral("cannot create %1 (a signing key is never replaced): %2").arg(file, out.errorString()));
     const QByteArray secret = UpgradeInfo::NewSecretKey();
@@ -60,8 +74,12 @@ int keygen(const QString &file)
 
 int sign(const QStringList &args)
 {
+    if (!isVersion(args[2]))
+        throw Exception(QStringLiteral("not a version: %1 (four whole numbers joined by dots, such as 1.0.0.1)").arg(args[2]));
     const QByteArray secret = readSecretKey(args[0]);
     const QString package = args[1];
+    if (!QFileInfo(package).isFile())
+        throw Exception(QStringLiteral("no such package: %1").arg(package));
     UpgradeInfo info;
     info.version = args[2];
     bool ok = false;
@@ -84,11 +102,13 @@ int sign(const QStringList &args)
 int verify(const QStringList &args)
 {
     const auto key = QByteArray::fromBase64Encoding(args[0].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!key || (*key).size() != 32)
+        throw Exception(QStringLiteral("not a public key: %1 (base64 of 32 bytes, as keygen prints it)").arg(args[0]));
     QFile in(args[1]);
     if (!in.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("cannot read %1: %2").arg(args[1], in.errorString()));
     const UpgradeInfo info = UpgradeInfo::Parse(in.readAll());
-    info.Verify(key ? *key : QByteArray());
+    info.Verify(*key);
     OnlineUpgrader::VerifyPackage(args[2], info);
     std::printf("OK %s %d\n", qPrintable(info.version), info.number);
     return 0;
@@ -102,6 +122,10 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage();
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const QString verb = args.takeFirst();
     try {
         if (verb == QLatin1String("keygen") && args.size() == 1)

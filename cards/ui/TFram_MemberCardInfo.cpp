@@ -2,6 +2,7 @@
 
 #include "Tfm_AvailableCardSufficientSetting.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
+#include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -173,12 +174,14 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(10);
+    MaxLengthNotice::Attach(edtPassword);
     grid->addWidget(edtPassword, row, 1);
     m_newCardOnly << label(QStringLiteral("确认密码"), row, 2);
     edtPassword2 = new QLineEdit(this);
     edtPassword2->setObjectName(QStringLiteral("edtPassword2"));
     edtPassword2->setEchoMode(QLineEdit::Password);
     edtPassword2->setMaxLength(10);
+    MaxLengthNotice::Attach(edtPassword2);
     grid->addWidget(edtPassword2, row, 3);
 
     ++row;

@@ -1,5 +1,6 @@
 #include "TfrmMemberCardPSWReSet.h"
 
+#include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 
 #include <QGridLayout>
@@ -54,6 +55,7 @@ TfrmMemberCardPSWReSet::TfrmMemberCardPSWReSet(const CardOperationServices &serv
     for (QLineEdit *e : {m_psw, m_pswRe}) {
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(MemberCardPSWReSet::PasswordMaxLength);
+        MaxLengthNotice::Attach(e);
         e->installEventFilter(this);
     }
     for (QLineEdit *e : {m_cardNo, m_mobile, m_idCard})

@@ -746,8 +746,12 @@ void TDMSys::WriteLog(const QString &text, int level)
     // GetIsLog keeps its own failure; the line itself is written by TLog,
     // which never raises.
     const QString line = FormatDateTime(QStringLiteral("YY-MM-DD hh:NN:SS "), GetNow()) + text;
-    const QString file = level == 2 ? TDBHelper::GetExePath() + QStringLiteral("Log.txt") : GetLogFileName();
-    TLog::WriteLog(file, line);
+    // Level 2 is what must be on record whatever the switch says (security
+    // events among it): each such line is written, never counted as a repeat.
+    if (level == 2)
+        TLog::WriteLogEveryTime(TDBHelper::GetExePath() + QStringLiteral("Log.txt"), line);
+    else
+        TLog::WriteLog(GetLogFileName(), line);
 }
 
 void TDMSys::AppException(const QString &className, const QString &message)

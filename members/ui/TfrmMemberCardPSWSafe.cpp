@@ -1,5 +1,6 @@
 #include "TfrmMemberCardPSWSafe.h"
 
+#include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 
 #include <QFormLayout>
@@ -21,6 +22,7 @@ TfrmMemberCardPSWSafe::TfrmMemberCardPSWSafe(QWidget *parent) : QDialog(parent)
         edit->setObjectName(QLatin1String(name));
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(20);
+        MaxLengthNotice::Attach(edit);
         edit->installEventFilter(this);
         return edit;
     };

@@ -56,7 +56,11 @@ struct SaleBillServices
     std::function<bool(const QString &right)> HasRight;
     // The administrator check: a holder of the right confirms his password.
     std::function<bool(const QString &right, QWidget *parent)> AdminCheck;
+    // The cashier's step trace, stamped by the window itself.
     std::function<void(const QString &text)> Log;
+    // Security events (the shared card password's uses and refusals), kept
+    // whatever the log switch says; stamped by the log.
+    std::function<void(const QString &text)> SecurityLog;
     // Runs a dispatcher function; the error text, empty when it ran.
     std::function<QString(int function)> RunFunction;
     std::function<void(const QString &text)> WaitShow;

@@ -347,16 +347,21 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
         return true;
     // The shared password is off until one is set; it is kept as a hash,
     // needs a right of its own and every use is written to the log.
+    const auto &log = m_s.SecurityLog ? m_s.SecurityLog : m_s.Log;
     const QString hash = m_s.CommonPasswordHash ? m_s.CommonPasswordHash() : QString();
-    if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password))
-        return false;
-    if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
-        if (m_s.Log)
-            m_s.Log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
+    if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password)) {
+        // A wrong card password is a security event; what was typed is never written.
+        if (log)
+            log(QStringLiteral("会员卡密码输入错误：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
         return false;
     }
-    if (m_s.Log)
-        m_s.Log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
+    if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
+        if (log)
+            log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
+        return false;
+    }
+    if (log)
+        log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryFile>
 
 #include <csignal>
+#include <memory>
+#include <sys/stat.h>
 #include <cstdio>
 #include <pthread.h>
 
@@ -42,7 +45,24 @@ int main(int argc, char **argv)
     options.nameSpace = parser.value(nsOption);
     options.host = parser.value(hostOption);
 
-    quellix::StandInServer server(options);
+    // The server's data (card passwords among it) is its owner's alone.
+    ::umask(S_IRWXG | S_IRWXO);
+    // A folder it cannot write is said plainly, before anything opens in it.
+    QTemporaryFile probe(options.dataDir + QStringLiteral("/.write-test-XXXXXX"));
+    if (!QDir().mkpath(options.dataDir) || !probe.open()) {
+        std::fprintf(stderr, "quellix-server: cannot write to the data folder %s\n", qPrintable(options.dataDir));
+        return 1;
+    }
+    probe.remove();
+
+    std::unique_ptr<quellix::StandInServer> made;
+    try {
+        made = std::make_unique<quellix::StandInServer>(options);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quellix-server: cannot open the data folder %s: %s\n", qPrintable(options.dataDir), e.what());
+        return 1;
+    }
+    quellix::StandInServer &server = *made;
     if (!server.start()) {
         std::fprintf(stderr, "quellix-server: cannot listen on %s\n", qPrintable(server.startError()));
         return 1;

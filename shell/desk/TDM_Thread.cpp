@@ -76,11 +76,12 @@ void TDM_Thread::RunRemind()
     QThread::msleep(500);
     DbLockGuard guard(m_lock, kRemindLockTag);
     ++m_remindRunCount;
+    // The log stamps its lines with the business time itself.
     auto stamp = [this](const QString &what) {
         if (m_log)
-            m_log(m_now().toString(QStringLiteral("yy-MM-dd HH:mm:ss")) + what);
+            m_log(what);
     };
-    stamp(QStringLiteral(" Thread=1"));
+    stamp(QStringLiteral("Thread=1"));
     try {
         DbConnection &db = workerConnection(m_settings);
         const RemindSources &s = Sources;
@@ -109,7 +110,7 @@ void TDM_Thread::RunRemind()
         if (m_log)
             m_log(QStringLiteral("提取会员相关汇总失败:") + QString::fromUtf8(e.what()));
     }
-    stamp(QStringLiteral(" Thread=2"));
+    stamp(QStringLiteral("Thread=2"));
 }
 
 void TDM_Thread::StartClientAccess(std::function<void()> callback, std::function<void()> exchange)

@@ -2,6 +2,7 @@
 
 #include "RuntimeParamServices.h"
 #include "Tfm_ExtraPayModeSetting.h"
+#include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 
@@ -211,8 +212,10 @@ QWidget *TfrmRuntimeParam::buildControl(const SettingField &f)
     }
     case SettingKind::Text: {
         auto *edit = new QLineEdit(this);
-        if (f.maxLength > 0)
+        if (f.maxLength > 0) {
             edit->setMaxLength(f.maxLength);
+            MaxLengthNotice::Attach(edit);
+        }
         connect(edit, &QLineEdit::textChanged, this, [set](const QString &t) { set(t); });
         return edit;
     }

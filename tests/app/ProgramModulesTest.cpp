@@ -22,6 +22,7 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
+#include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
 #include "server/ShopSession.h"
 #include "remote/RemoteSvrPush.h"
@@ -30,6 +31,7 @@
 #include "server/StandInServer.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "remote/TDM_Basic.h"
+#include "core/tools/GbkCodec.h"
 #include "core/tools/TLog.h"
 #include "core/common/Tdm_Common.h"
 #include "data_access/Tdm_DAO.h"
@@ -59,12 +61,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace quellix::test {
@@ -378,6 +384,10 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
     QProcess demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+    // The demo home points the services at the stand-in server on this port.
+    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QUrl(server->baseUrl()).port() > 0
+                                                           ? QString::number(QUrl(server->baseUrl()).port())
+                                                           : QString());
     demo.setProcessEnvironment(env);
     demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
     ASSERT_TRUE(demo.waitForFinished(60000));
@@ -744,6 +754,116 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     modules.shellServices.AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
+}
+
+namespace {
+// Runs one reminder pass of the desk's worker and waits for its end.
+bool runDeskReminders(TDM_Thread &thread)
+{
+    bool done = false;
+    thread.OnRemindDone = [&done] { done = true; };
+    thread.StartRemind();
+    const bool ended = QTest::qWaitFor([&done] { return done; }, 30000);
+    thread.OnRemindDone = nullptr;
+    return ended;
+}
+} // namespace
+
+TEST_F(RemoteWiring, StartUpGivesTheDesksReminderWorkerEverySourceItCounts)
+{
+    startWithAccount();
+    modules.remote->Login(Tdm_RemoteSvr::MainServer);
+    // The first pass makes the server's member tables; every count is 0.
+    ASSERT_TRUE(runDeskReminders(*modules.thread));
+    EXPECT_EQ(modules.thread->Remind().Count(2), 0);
+
+    server->store().withDatabase([](const QSqlDatabase &db) {
+        for (const char *sql : {"INSERT INTO SvrMembers (ShopID, Code, Name, Birthday) VALUES (10001, 'M1', 'A', '1990-12-14')",
+                                "INSERT INTO SvrMembers (ShopID, Code, Name, Birthday) VALUES (10001, 'M2', 'B', '1990-12-15')",
+                                "INSERT INTO SvrMemberReminds (intShopID, intMemberID, intRemindType, dtmOneOffTime,"
+                                " intRemindDay, vhrRemindContent) VALUES (10001, 1, 0, '2026-12-14 09:00:00', 0, 'x')",
+                                "INSERT INTO SvrMemberReminds (intShopID, intMemberID, intRemindType, dtmOneOffTime,"
+                                " intRemindDay, vhrRemindContent) VALUES (10001, 2, 1, '', 14, 'y')"}) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        }
+    });
+    const int receivedBefore = server->receivedCount(QStringLiteral("GetMemberRemindCount"));
+    ASSERT_TRUE(runDeskReminders(*modules.thread));
+    EXPECT_EQ(modules.thread->RemindRunCount(), 2);
+    // Every source ran: the member counts come from the server, the run did
+    // not stop at a missing one.
+    EXPECT_EQ(modules.thread->Remind().Count(1), 1);   // the birthday today, not tomorrow's
+    EXPECT_EQ(modules.thread->Remind().Count(2), 2);   // a one-off and a monthly reminder
+    EXPECT_EQ(modules.thread->Remind().Count(6), 0);
+    EXPECT_GT(server->receivedCount(QStringLiteral("GetMemberRemindCount")), receivedBefore);
+    modules.Shutdown();
+}
+
+namespace {
+const QString kUnbuiltBegin = QStringLiteral("<!-- functions without a form: begin -->");
+const QString kUnbuiltEnd = QStringLiteral("<!-- functions without a form: end -->");
+} // namespace
+
+// The README names every function number the menu offers whose form is not
+// built yet (it answers "功能尚未提供"). After functions land, run this test
+// with QUELLIX_README_UPDATE=1 to write the list anew.
+TEST_F(ProgramHomeFixture, TheReadmeNamesEveryFunctionWithoutAForm)
+{
+    // The whole start-up: some folders register their functions while the
+    // modules are wired and started.
+    createModules();
+    modules.CreateMainWindow();
+    modules.WireAndStart();
+    QStringList lines;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        if (!e.opener)
+            lines << QStringLiteral("- %1 %2").arg(e.id).arg(QString(e.caption).remove(QLatin1Char('&')));
+    // One line a function, numbers ascending.
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.section(QLatin1Char(' '), 1, 1).toInt() < b.section(QLatin1Char(' '), 1, 1).toInt();
+    });
+    const QString block = kUnbuiltBegin + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + kUnbuiltEnd;
+
+    QFile readme(QStringLiteral(QUELLIX_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(readme.readAll());
+    readme.close();
+    const qsizetype begin = text.indexOf(kUnbuiltBegin);
+    const qsizetype end = text.indexOf(kUnbuiltEnd);
+    ASSERT_GE(begin, 0);
+    ASSERT_GT(end, begin);
+    const QString written = text.mid(begin, end + kUnbuiltEnd.size() - begin);
+    if (written != block && qEnvironmentVariableIntValue("QUELLIX_README_UPDATE") == 1) {
+        text.replace(begin, written.size(), block);
+        ASSERT_TRUE(readme.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        readme.write(text.toUtf8());
+        return;
+    }
+    EXPECT_EQ(written, block) << "README.md lists other functions than the menu has without a form; "
+                                 "QUELLIX_README_UPDATE=1 writes the list anew";
+}
+
+// The cashier's security events are on record with the log switched off;
+// its step trace is not, and a trace line carries one time stamp only.
+TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
+{
+    createModules();
+    const QString log = m_home + QStringLiteral("Log.txt");
+    auto logText = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? GbkCodec::decode(f.readAll()) : QString();
+    };
+    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
+    const SaleBillServices s = MakeSaleBillServices(modules);
+    ASSERT_TRUE(bool(s.SecurityLog));
+    s.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
+    TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
+    s.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 
 } // namespace quellix::test

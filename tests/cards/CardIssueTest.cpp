@@ -17,6 +17,7 @@
 #include "server/ScriptedAnswer.h"
 #include "tests/remote/RaisedText.h"
 #include "tests/testmain/TestText.h"
+#include "core/tools/CardSecretHash.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,9 @@ TEST(CardIssue, EachKindIsIssuedWithItsFirstDeposit)
         EXPECT_EQ(m.sentArg(QStringLiteral("InsertMemberCardR"), QStringLiteral("accountmoney")), QStringLiteral("0"));
         EXPECT_DOUBLE_EQ(m.onServer("AccountSurplus", res.CardID).toDouble(), c.balance);
         EXPECT_EQ(m.onServer("TimeSurplus", res.CardID).toInt(), c.times);
-        EXPECT_EQ(m.onServer("Password", res.CardID).toString(), QStringLiteral("2468"));
+        // Kept hashed on the server.
+        EXPECT_NE(m.onServer("Password", res.CardID).toString(), QStringLiteral("2468"));
+        EXPECT_TRUE(CardSecretHash::Matches(m.onServer("Password", res.CardID).toString(), QStringLiteral("2468")));
         if (c.saleType == 3) {
             EXPECT_DOUBLE_EQ(m.server(QStringLiteral("select TimeSurplus from SvrCardAccounts where CardID=? and ItemID=31"),
                                       {res.CardID})

@@ -4,6 +4,7 @@
 
 #include "cards/CardPasswordGuard.h"
 #include "cards/MemberCardManage.h"
+#include "core/tools/CardSecretHash.h"
 #include "tests/testmain/TestText.h"
 
 #include <QSqlQuery>
@@ -68,6 +69,8 @@ struct CardOperations : DepositModule
     {
         return server(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {cardId}).toString();
     }
+    // The server keeps a card's password hashed: whether the text is it.
+    bool passwordIs(int cardId, const QString &text) { return CardSecretHash::Matches(storedPassword(cardId), text); }
 
     MemberCardManageServices services()
     {

@@ -349,8 +349,8 @@ TEST(CardOperationsStatus, ChangingACardChecksTheNewNumberAndPasswords)
         EXPECT_EQ(o.message, u(c.message)) << c.message;
         EXPECT_EQ(o.focus, c.focus) << c.message;
     }
-    EXPECT_EQ(m.server(QStringLiteral("SELECT CardNO || '/' || Password FROM SvrCards WHERE ID=?"), {card}).toString(),
-              QStringLiteral("8100/123"));
+    EXPECT_EQ(m.server(QStringLiteral("SELECT CardNO FROM SvrCards WHERE ID=?"), {card}).toString(), QStringLiteral("8100"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("123")));
     QString text;
     auto f = m.form(MemberCardManage::pgChange);
     EXPECT_EQ(f->CheckNewCardNO(QString(), text), 2);

@@ -51,8 +51,8 @@ TEST(CardPasswordDialog, TheChangeChecksInOrderAndNeedsTheOldPassword)
         EXPECT_EQ(change.Confirm(u(c.card), u(c.old), u(c.password), u(c.confirmation)).message, u(c.message))
             << c.message;
     }
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("222"));
-    EXPECT_EQ(m.storedPassword(lost), QStringLiteral("111"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("222")));
+    EXPECT_TRUE(m.passwordIs(lost, QStringLiteral("111")));
 }
 
 TEST(CardPasswordDialog, FiveWrongOldPasswordsLockTheCard)
@@ -77,13 +77,13 @@ TEST(CardPasswordDialog, ARightProtectionCodeLetsTheHolderSetANewPasswordWithout
     EXPECT_EQ(change.Forgot(QStringLiteral("8001"), QString()).message, u("识别码不能为空！"));
     EXPECT_EQ(change.Forgot(QStringLiteral("9999"), QStringLiteral("K9")).message, u("会员卡号输入不正确！，请重试"));
     EXPECT_EQ(change.Forgot(QStringLiteral("8001"), QStringLiteral("K8")).message, u("识别码错误，请重试！"));
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("111"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("111")));
     const CardPasswordChange::Outcome right = change.Forgot(QStringLiteral("8001"), QStringLiteral("K9"));
     EXPECT_EQ(right.message, u("识别码正确，请修改会员卡密码！"));
     EXPECT_EQ(right.focus, CardPasswordChange::fcNewPassword);
     EXPECT_EQ(change.Confirm(QStringLiteral("8001"), QString(), QStringLiteral("333"), QStringLiteral("333")).message,
               u("会员卡密码修改成功！"));
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("333"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("333")));
     // The proof served one change: the next one needs the password again.
     EXPECT_EQ(change.Confirm(QStringLiteral("8001"), QString(), QStringLiteral("444"), QStringLiteral("444")).message,
               u("会员卡密码输入不正确,请重试."));
@@ -128,7 +128,7 @@ TEST(CardPasswordDialog, ThePersonTypesNumberPasswordsAndConfirms)
     test::shot(dialog, "card-password-change");
     dialog.btnOKClick();
     EXPECT_EQ(script.texts(), QStringList{u("会员卡密码修改成功！")});
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("555"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("555")));
     EXPECT_TRUE(dialog.CardNOEdit()->text().isEmpty());
     EXPECT_TRUE(dialog.NewPasswordEdit()->text().isEmpty());
 }

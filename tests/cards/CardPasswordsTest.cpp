@@ -57,7 +57,7 @@ TEST(CardPasswordPage, ChangingThePasswordChecksStateAndEntries)
                       .message,
                   u(c.message))
             << c.message;
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("222"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("222")));
 }
 
 TEST(CardPasswordPage, ARightProtectionCodeLetsTheHolderSetANewPasswordWithoutSeeingTheOld)
@@ -95,7 +95,7 @@ TEST(CardPasswordPage, ARightProtectionCodeLetsTheHolderSetANewPasswordWithoutSe
     EXPECT_TRUE(forgot->cardText(QStringLiteral("Password")).isEmpty());
     EXPECT_EQ(forgot->ChangePasswordClick(QStringLiteral("8001"), QString(), QStringLiteral("654321"), QStringLiteral("654321")).message,
               u("操作成功"));
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("654321"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("654321")));
     // Wrong codes count as wrong passwords of the card.
     for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
         forgot->CheckSafeKey(QStringLiteral("8001"), QStringLiteral("K8"), QString());
@@ -142,6 +142,6 @@ TEST(CardPasswordReset, TheHolderIsIdentifiedThenSetsSixDigits)
         EXPECT_EQ(reset.SetNewPassword(u(c.password), u(c.confirmation), message), c.result) << c.message;
         EXPECT_EQ(message, u(c.message));
     }
-    EXPECT_EQ(m.storedPassword(card), QStringLiteral("123456"));
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("123456")));
     EXPECT_FALSE(MemberCardPSWReSet::AcceptsPasswordChar(QLatin1Char('a')));
 }

@@ -152,11 +152,20 @@ static int has(const char *needle)
 
 static const char *kSql = "SELECT vhrCode, vhrName, intAge FROM Customer ORDER BY vhrCode";
 
-int main(void)
+int main(int argc, char **argv)
 {
     void *lib;
     TestDllFuncFn testDllFunc;
     char *r;
+
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs("usage: fyndel_host\nLoads libfyndel.so as a foreign program does and checks its two exports.\n", stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        fprintf(stderr, "fyndel_host: unknown argument %s\n", argv[1]);
+        return 2;
+    }
 
     snprintf(dir, sizeof dir, "/tmp/fyndel-host-XXXXXX");
     if (!mkdtemp(dir)) {

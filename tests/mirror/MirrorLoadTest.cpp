@@ -3,6 +3,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "remote/TCardNoNotFoundException.h"
+#include "core/tools/CardSecretHash.h"
 
 using namespace quellix;
 using namespace quellix::test;
@@ -39,6 +40,15 @@ TEST_F(MirrorLoadTest, CardSecretsAreKeptAsSaltedHashesOnly)
     const QString view = mirror->GetMemberCardByCardNO(12, QStringLiteral("C1"));
     EXPECT_FALSE(view.contains(QStringLiteral("Pw12")));
     EXPECT_FALSE(view.contains(QStringLiteral("h1$")));
+}
+
+TEST_F(MirrorLoadTest, ASecretTheServerKeepsHashedIsCheckedInThatForm)
+{
+    svrExec(QStringLiteral("UPDATE SvrCards SET Password=? WHERE ID=?"), {CardSecretHash::Make(QStringLiteral("Pw12")), moneyCard});
+    fullLoad();
+    EXPECT_TRUE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("Pw12")));
+    EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("pw12")));
+    EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QString()));
 }
 
 // A reply shaped by hand: the loader's rules without the server.

@@ -481,3 +481,18 @@ TEST(ToShopNotify, TheMainHeartbeatsFlagFetchesWithoutAnySubscriber)
     // Nobody took it, yet it asked for a confirmation and nothing failed.
     EXPECT_EQ(s.argOf(QStringLiteral("ToShopNotifyReceiveComplete"), QStringLiteral("sData"), true), QString::number(handle));
 }
+
+namespace quellix::test {
+
+TEST(BasicInformation, TheRetryPauseGrowsWithEachFailureInARowUpToFiveMinutes)
+{
+    const struct
+    {
+        int base, failures, pause;
+    } cases[] = {{5000, 1, 5000},   {5000, 2, 10000},  {5000, 3, 20000}, {5000, 6, 160000},
+                 {5000, 7, 300000}, {5000, 40, 300000}, {50, 3, 200},    {0, 5, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RemoteSvrPush::GrowingPauseMSec(c.base, c.failures), c.pause) << c.base << " " << c.failures;
+}
+
+} // namespace quellix::test

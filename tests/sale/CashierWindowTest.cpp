@@ -252,6 +252,9 @@ TEST_F(CashierWindow, TheSharedCardPasswordNeedsItsHashAndARight)
     // Off by default: only the card's own password opens it.
     typedPassword = QStringLiteral("8888");
     EXPECT_FALSE(form->CheckCardPassword(false, 1));
+    // The wrong password is on record, without what was typed.
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("会员卡密码输入错误：卡ID 1")));
     form.reset();
     // Set, but the user lacks the right: refused and logged.
     SaleBillServices s = services();

@@ -99,8 +99,9 @@ TEST_F(DeskTest, TheReminderWorkerCountsOnItsOwnConnectionUnderTheLock)
     EXPECT_NE(workerConnections.first(), db().connectionName());
     EXPECT_FALSE(sys->DBLock().held());
     ASSERT_EQ(logged.size(), 2);
-    EXPECT_EQ(logged.at(0), QStringLiteral("26-12-14 10:00:00 Thread=1"));
-    EXPECT_EQ(logged.at(1), QStringLiteral("26-12-14 10:00:00 Thread=2"));
+    // The program's log puts the business time before each line.
+    EXPECT_EQ(logged.at(0), QStringLiteral("Thread=1"));
+    EXPECT_EQ(logged.at(1), QStringLiteral("Thread=2"));
 }
 
 TEST_F(DeskTest, AFailingCountKeepsTheEarlierCountsAndReleasesTheLock)

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
+#include <cstring>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -36,9 +37,14 @@ namespace {
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     if (argc != 6) {
-        std::fprintf(stderr, "usage: sale_settle_helper <database> <url> <card> <bill> <step>\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);

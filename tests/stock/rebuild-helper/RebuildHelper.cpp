@@ -13,11 +13,17 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <cstring>
 
 using namespace quellix;
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: stock_rebuild_helper <database> <product> <links>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     const bool audit = argc == 5 && QByteArray(argv[1]) == "audit";
     if (audit) {
@@ -25,7 +31,7 @@ int main(int argc, char **argv)
         --argc;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: stock_rebuild_helper <database> <product> <links>\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     DbConnection db(DbSettings{QString::fromLocal8Bit(argv[1])}, QStringLiteral("rebuild-helper"));

@@ -9,14 +9,22 @@
 
 #include <cstdio>
 #include <thread>
+#include <cstring>
 
 using namespace quellix;
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: upload_drain_child <database> <url> <stopAfter>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
-    if (argc != 4)
+    if (argc != 4) {
+        std::fputs(usage, stderr);
         return 2;
+    }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int stopAfter = QString::fromLocal8Bit(argv[3]).toInt();
     auto svr = test::startRemote(QString::fromLocal8Bit(argv[2]));

@@ -15,17 +15,23 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace quellix;
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: upgrade_install_helper install <package> <dir> <rollback> <killAfter>\n"
+                        "       upgrade_install_helper recover <dir> <killAfter>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     const QString verb = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool install = verb == QLatin1String("install") && argc == 6;
     const bool recover = verb == QLatin1String("recover") && argc == 4;
     if (!install && !recover) {
-        std::fprintf(stderr, "usage: upgrade_install_helper install <package> <dir> <rollback> <killAfter>\n"
-                             "       upgrade_install_helper recover <dir> <killAfter>\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const long killAfter = std::atol(argv[argc - 1]);

@@ -1,0 +1,225 @@
+// The programs of bin/ on their command lines: each answers --help with its
+// usage on standard output and does nothing else, refuses what it does not
+// understand with a message and a non-zero exit, and keeps the shop's data
+// to its owner.
+#include "core/sys/IniFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quellix::test {
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program in an empty folder, with the user's folders in it too, so
+// whatever it writes anywhere but /tmp shows up there.
+class Programs : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    Outcome run(const QString &program, const QStringList &args, const QByteArray &input = {},
+                const QString &home = QString(), const QMap<QString, QString> &extra = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUELLIX_HOME"));
+        if (!home.isEmpty())
+            env.insert(QStringLiteral("QUELLIX_HOME"), home);
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+        // Caches of the libraries beneath (fonts) are not the programs' doing.
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_cache.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_cache.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir.path());
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForStarted(10000)) << program.toStdString();
+        if (!input.isEmpty())
+            p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    QStringList madeFiles() const
+    {
+        QStringList out;
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(m_dir.path().size());
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_cache;
+};
+
+QStringList programs() { return QStringLiteral(QUELLIX_PROGRAMS).split(QLatin1Char('|')); }
+
+} // namespace
+
+TEST_F(Programs, EveryProgramAnswersHelpWithItsUsageAndDoesNothingElse)
+{
+    const QStringList list = programs();
+    ASSERT_GE(list.size(), 8);
+    for (const QString &program : list) {
+        const QString name = QFileInfo(program).fileName();
+        const QStringList binBefore = QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Outcome o = run(program, {QStringLiteral("--help")});
+        EXPECT_EQ(o.exitCode, 0) << name.toStdString() << ": " << o.err.toStdString();
+        EXPECT_TRUE(o.out.contains(QStringLiteral("usage:"), Qt::CaseInsensitive)) << name.toStdString();
+        EXPECT_TRUE(madeFiles().isEmpty()) << name.toStdString() << " made " << madeFiles().join(QLatin1Char(' ')).toStdString();
+        // Nothing appears beside the program either.
+        const QStringList binAfter = QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString &entry : binAfter)
+            EXPECT_TRUE(binBefore.contains(entry)) << name.toStdString() << " made " << entry.toStdString() << " in bin/";
+    }
+}
+
+TEST_F(Programs, AnArgumentAProgramDoesNotKnowIsRefusedWithAMessage)
+{
+    for (const QString &program : programs()) {
+        const QString name = QFileInfo(program).fileName();
+        const Outcome o = run(program, {QStringLiteral("--no-such-option")});
+        EXPECT_NE(o.exitCode, 0) << name.toStdString();
+        EXPECT_FALSE(o.err.trimmed().isEmpty()) << name.toStdString();
+        EXPECT_TRUE(madeFiles().isEmpty()) << name.toStdString() << " made " << madeFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(Programs, TheServerSaysSoWhenItCannotWriteItsDataFolder)
+{
+    const Outcome o = run(QStringLiteral(QUELLIX_SERVER_PROGRAM),
+                          {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), QStringLiteral("/proc/quellix-server-data")});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("cannot write to the data folder /proc/quellix-server-data"))) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("terminate")));
+}
+
+TEST_F(Programs, TheSigningToolRefusesAVersionThatIsNotOne)
+{
+    const QString sign = QStringLiteral(QUELLIX_SIGN_PROGRAM);
+    const QString key = m_dir.filePath(QStringLiteral("signing.key"));
+    ASSERT_EQ(run(sign, {QStringLiteral("keygen"), key}).exitCode, 0);
+    QFile package(m_dir.filePath(QStringLiteral("Quellix-1.0.0.1.zip")));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write("zip");
+    package.close();
+    for (const QString &version : {QStringLiteral("abc"), QStringLiteral("1.0"), QStringLiteral("1.0.0.x")}) {
+        const Outcome o = run(sign, {QStringLiteral("sign"), key, package.fileName(), version, QStringLiteral("1")});
+        EXPECT_EQ(o.exitCode, 1) << version.toStdString();
+        EXPECT_TRUE(o.err.contains(QStringLiteral("not a version: ") + version)) << o.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("upgrade.inf"))));
+    EXPECT_EQ(run(sign, {QStringLiteral("sign"), key, package.fileName(), QStringLiteral("1.0.0.1"), QStringLiteral("1")}).exitCode, 0);
+    // A key that is not one says which and why.
+    const Outcome again = run(sign, {QStringLiteral("keygen"), key});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("exists already"))) << again.err.toStdString();
+    const Outcome badKey = run(sign, {QStringLiteral("verify"), QStringLiteral("xyz"), m_dir.filePath(QStringLiteral("upgrade.inf")),
+                                      package.fileName()});
+    EXPECT_EQ(badKey.exitCode, 1);
+    EXPECT_TRUE(badKey.err.contains(QStringLiteral("not a public key"))) << badKey.err.toStdString();
+}
+
+TEST_F(Programs, TheCardToolRefusesAnUnknownCardTypeAndAsksBeforeMakingACardBlankAgain)
+{
+    const QString cardsim = QStringLiteral(QUELLIX_CARDSIM_PROGRAM);
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const Outcome type = run(cardsim, {QStringLiteral("newmem"), QStringLiteral("M1"), QStringLiteral("4438")}, {}, home);
+    EXPECT_EQ(type.exitCode, 2);
+    EXPECT_TRUE(type.err.contains(QStringLiteral("unknown card type 4438"))) << type.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/CardSim/M1.sle")));
+
+    ASSERT_EQ(run(cardsim, {QStringLiteral("new"), QStringLiteral("A"), QStringLiteral("0x11")}, {}, home).exitCode, 0);
+    const QString card = home + QStringLiteral("/CardSim/A.s50");
+    ASSERT_TRUE(QFileInfo::exists(card));
+    QFile f(card);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(16);
+    f.write("written by the program");
+    f.close();
+    auto image = [&] {
+        QFile in(card);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = image();
+    const Outcome kept = run(cardsim, {QStringLiteral("new"), QStringLiteral("A")}, "n\n", home);
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_TRUE(kept.err.contains(QStringLiteral("Card A exists already"))) << kept.err.toStdString();
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(run(cardsim, {QStringLiteral("new"), QStringLiteral("A")}, {}, home).exitCode, 1);   // no answer: kept
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(run(cardsim, {QStringLiteral("new"), QStringLiteral("A")}, "y\n", home).exitCode, 0);
+    EXPECT_NE(image(), before);
+}
+
+TEST_F(Programs, TheHomeAndWhatTheToolsWriteThereAreTheOwnersAlone)
+{
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    // A home made before, open to everybody.
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (const QString &name : {QStringLiteral("/config.ini"), QStringLiteral("/Data/QuellixDB.db")}) {
+        QFile f(home + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(f.setPermissions(open));
+    }
+    ASSERT_EQ(run(QStringLiteral(QUELLIX_CARDSIM_PROGRAM), {QStringLiteral("new"), QStringLiteral("A")}, {}, home).exitCode, 0);
+    EXPECT_EQ(QFileInfo(home).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteOther), 0);
+    for (const QString &name : {QStringLiteral("/config.ini"), QStringLiteral("/Data/QuellixDB.db"), QStringLiteral("/Data")})
+        EXPECT_EQ(QFileInfo(home + name).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << name.toStdString();
+    const QFileInfo card(home + QStringLiteral("/CardSim/A.s50"));
+    ASSERT_TRUE(card.exists());
+    EXPECT_EQ(card.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST_F(Programs, TheDemoHomeNeedsItsHomeNamed)
+{
+    const QString demo = QStringLiteral(QUELLIX_DEMO_HOME);
+    const Outcome o = run(demo, {});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("QUELLIX_HOME is not set"))) << o.err.toStdString();
+    EXPECT_TRUE(madeFiles().isEmpty());
+}
+
+TEST_F(Programs, TheDemoHomeFollowsTheServersPortOnEveryRun)
+{
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+    QFile db(home + QStringLiteral("/Data/QuellixDB.db"));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));   // a home made by an earlier run
+    db.close();
+    for (const QString &port : {QStringLiteral("8123"), QStringLiteral("8124")}) {
+        const Outcome o = run(QStringLiteral(QUELLIX_DEMO_HOME), {}, {}, home, {{QStringLiteral("QUELLIX_SERVER_PORT"), port}});
+        ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
+        IniFile ini(home + QStringLiteral("/config.ini"));
+        const QString server = QStringLiteral("http://127.0.0.1:") + port;
+        EXPECT_EQ(ini.read(QStringLiteral("Online"), QStringLiteral("HostUrl"), QString()), server + QLatin1Char('/'));
+        EXPECT_EQ(ini.read(QStringLiteral("Online"), QStringLiteral("ShopSvrWSUrl"), QString()), server);
+        EXPECT_EQ(ini.read(QStringLiteral("Online"), QStringLiteral("ClientAccessBaseUrl"), QString()),
+                  server + QStringLiteral("/Halvorine"));
+    }
+    EXPECT_EQ(QFileInfo(home + QStringLiteral("/config.ini")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+} // namespace quellix::test
