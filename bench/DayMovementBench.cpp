@@ -4,6 +4,7 @@
 // against one bare aggregate statement that sums the same figures into the
 // same table. Each run is rolled back, so every run starts without rows.
 #include "BenchDatabase.h"
+#include "BenchSize.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "stock/TDM_Material_InOut_Category_Day.h"
@@ -21,9 +22,10 @@ using namespace quellix;
 namespace {
 
 constexpr int kProducts = 100;
-constexpr int kSalesPerDay = 20;
+// Two sales a day over a month when the tests only run it once.
+const int kSalesPerDay = bench::Sized(20, 2);
 const QDate kFirstDay(2025, 1, 1);
-const QDate kLastDay(2025, 12, 31);
+const QDate kLastDay = bench::Tiny() ? QDate(2025, 1, 31) : QDate(2025, 12, 31);
 
 struct YearDatabase
 {

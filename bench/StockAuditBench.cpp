@@ -4,6 +4,7 @@
 // TDM_Material, against bare prepared statements doing the same inserts and
 // updates. Each run is rolled back, so every run meets the same table.
 #include "BenchDatabase.h"
+#include "BenchSize.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "stock/TDM_Material.h"
@@ -22,7 +23,8 @@ using namespace quellix;
 namespace {
 
 constexpr int kProducts = 10;
-constexpr int kEarlierLinks = 100000;
+// A thousand when the tests only run it once.
+const int kEarlierLinks = bench::Sized(100000, 1000);
 const char *kNow = "2026-01-01 10:00:00";
 
 struct AuditDatabase
