@@ -173,7 +173,7 @@ bool TDM_Material_TakeStock::VoidBill(int billId)
 
 int TDM_Material_TakeStock::GotoFirst()
 {
-    return m_db.scalar(QStringLiteral("select min(intID) from Material_TakeStock_Bill")).toInt();
+    return m_db.scalar(QStringLiteral("select min(intID) from Material_TakeStock_Bill where intID>0")).toInt();
 }
 
 int TDM_Material_TakeStock::GotoPrior(int billId)
@@ -188,7 +188,7 @@ int TDM_Material_TakeStock::GotoNext(int billId)
 
 int TDM_Material_TakeStock::GotoLast()
 {
-    return m_db.scalar(QStringLiteral("select max(intID) from Material_TakeStock_Bill")).toInt();
+    return m_db.scalar(QStringLiteral("select max(intID) from Material_TakeStock_Bill where intID>0")).toInt();
 }
 
 int TDM_Material_TakeStock::GotoBillCode(const QString &code)
