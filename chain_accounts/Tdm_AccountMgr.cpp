@@ -582,8 +582,11 @@ void Tdm_AccountMgr::AddCentCancel(int detailId)
         return;
     try {
         m_remote.CardCent_AddCentCancel(detailId);
-    } catch (const std::exception &) {
-        // Earned points that cannot be taken back must not stop the void.
+    } catch (const std::exception &e) {
+        // Earned points that cannot be taken back must not stop the void;
+        // they are kept for whoever settles the card by hand.
+        KeepRepair(QStringLiteral("CardCent_AddCentCancel"), QString(), QString(), 0, 0, 0,
+                   QStringLiteral("DetailID=%1").arg(detailId), messageOf(e));
     }
 }
 

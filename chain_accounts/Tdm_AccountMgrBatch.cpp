@@ -83,12 +83,18 @@ bool Tdm_AccountMgr::KeepRepair(const QString &operation, const QString &billCod
         AddRepairRecord(operation, billCode, guid, cardId, memberId, money, serverData, cause);
         return true;
     } catch (const std::exception &e) {
-        try {
-            m_dao.Common().LogText(text("卡账户待处理记录写入失败：") + operation + QLatin1Char(' ') + serverData
-                                   + QLatin1Char(' ') + cause + QLatin1Char(' ') + messageOf(e));
-        } catch (...) {
-        }
+        LogText(text("卡账户待处理记录写入失败：") + operation + QLatin1Char(' ') + serverData + QLatin1Char(' ') + cause
+                + QLatin1Char(' ') + messageOf(e));
         return false;
+    }
+}
+
+void Tdm_AccountMgr::LogText(const QString &line) noexcept
+{
+    try {
+        m_dao.Common().LogText(line);
+    } catch (...) {
+        // The log itself failed: there is nowhere left to tell it.
     }
 }
 

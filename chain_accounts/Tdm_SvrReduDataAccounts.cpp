@@ -3,6 +3,7 @@
 // gets minus the record's id as the detail id.
 #include "Tdm_SvrReduData.h"
 
+#include "CountCardUses.h"
 #include "SvrReduDataRows.h"
 #include "core/tools/Exceptions.h"
 
@@ -200,10 +201,10 @@ QString Tdm_SvrReduData::Member_AccountSufficient(int, int cardId, double money,
         a->money += money;
         a->fund += fundMoney;
     } else if (kind == 2) {
-        const double timeMoney = card.value(2).toDouble();
-        if (!(timeMoney > 0))
+        const std::optional<int> uses = CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble());
+        if (!uses)
             throw Exception(accountsText("计次卡每次金额必须大于0"));
-        a->times += qint64(std::llround(money * card.value(1).toDouble() / timeMoney));
+        a->times += *uses;
         a->fund += fundMoney;
     }
     saveAccount(c, *a);

@@ -65,7 +65,9 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
                                  " (dtmCompleteTime<?)"),
                   {Now().addDays(-10)});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The replay runs without the clean-up; old rows wait for the next start.
+        Log(replayText("本地冗余 清除历史处理记录失败：%1").arg(QString::fromUtf8(e.what())), 2);
     }
     QElapsedTimer outage;
     bool proposalMade = false;

@@ -8,6 +8,7 @@
 #include "TfrmMaterialCompanyList.h"
 #include "TfrmMaterialTotal.h"
 #include "TfrmTakeStock.h"
+#include "core/gui/MessageService.h"
 #include "items/TDM_BaseData.h"
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
@@ -212,6 +213,23 @@ int StockForms::BillTypeOfFunction(int functionId)
     }
 }
 
+bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void()> &queueAllStock, QString &message,
+                                QWidget *parent)
+{
+    message.clear();
+    if (!material.GetIsUpdateProductStock()) {
+        message = QStringLiteral("没有在系统运行参数中设置");
+        return false;
+    }
+    if (MessageService::question(QStringLiteral("确定要上传本地所有库存吗?"), MessageService::hintCaption(),
+                                 MessageService::Buttons::OkCancel, parent)
+        != MessageService::Answer::Ok)
+        return true;
+    queueAllStock();
+    message = QStringLiteral("所有库存上传完成");
+    return true;
+}
+
 void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
 {
     DbConnection &db = *m.db;
@@ -226,6 +244,12 @@ void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
             TfrmMaterialBill::Execute(modules, BillTypeOfFunction(id), 0, call.parent);
             return true;
         });
+    systemWin.RegisterFunction(
+        429,
+        [m](FunctionCall &call) {
+            return UploadAllStock(*m.material, m.queueAllStock ? m.queueAllStock : [] {}, call.message, call.parent);
+        },
+        TdmSystemWin::Kind::Command);
     systemWin.RegisterFunction(401, [m](FunctionCall &call) {
         TfrmMaterialCompanyList::Execute(*m.db, *m.companies, call.parent);
         return true;

@@ -34,13 +34,15 @@ struct StockFormModules
     TDM_BaseData *baseData = nullptr;
     MaterialCompanyStore *companies = nullptr;
     IStockFormServices *services = nullptr;
+    // Queues every product's shop stock for the server (429).
+    std::function<void()> queueAllStock;
 };
 
 // The openers of the stock function numbers: suppliers (401), the stock
 // bill form for every type (403-408, 425, 431, 434), stock taking (433),
-// the stock reports (409, 410, 424, 428) and the list reports of the stock
-// bills (411-422, 426, 427). Start-up registers them once the stock
-// modules exist.
+// the stock reports (409, 410, 424, 428), the list reports of the stock
+// bills (411-422, 426, 427) and the upload of all local stock (429).
+// Start-up registers them once the stock modules exist.
 class StockForms
 {
 public:
@@ -48,6 +50,12 @@ public:
     static void Register(TdmSystemWin &systemWin, const StockFormModules &modules);
     // The bill type each bill function opens; 0 for another number.
     static int BillTypeOfFunction(int functionId);
+
+    // Function 429: refused with its message while stock is not uploaded,
+    // else asked, queued and reported in `message`; Cancel does nothing.
+    // False when it ended with a refusal.
+    static bool UploadAllStock(TDM_Material &material, const std::function<void()> &queueAllStock, QString &message,
+                               QWidget *parent = nullptr);
 
     // A column of the stock reports and lists.
     static TQueryField Field(const char *name, FieldType type, const char *title, bool visible = true, int sum = 0);
