@@ -9,6 +9,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <QThread>
 
@@ -50,7 +51,7 @@ bool boolText(const QString &v)
 
 double numberOf(const QString &v)
 {
-    return v.trimmed().isEmpty() ? 0.0 : v.trimmed().toDouble();
+    return Money::fromText(v);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ double floatOf(const QString &value)
 {
     bool ok = false;
     const double n = value.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(n))
+    if (!ok || !Money::isValidAmount(n))
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(value));
     return n;
 }

@@ -6,6 +6,7 @@
 #include "CountCardUses.h"
 #include "SvrReduDataRows.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
 
 #include <QThread>
 
@@ -55,7 +56,7 @@ QDomDocument dataOf(const QString &args)
 
 double attrNumber(const QDomElement &e, const char *name)
 {
-    return e.attribute(QLatin1String(name)).trimmed().toDouble();
+    return Money::fromText(e.attribute(QLatin1String(name)));
 }
 
 // Deletes a call record only while the replay has not taken it up; the
@@ -468,8 +469,8 @@ QDomDocument Tdm_SvrReduData::Card_BatchPayCancel(const QString &args)
 QDomDocument Tdm_SvrReduData::Card_MoneyAccountFund(const QString &args)
 {
     const int cardId = argOf(args, "CardID").toInt();
-    const double money = argOf(args, "AccountMoney").toDouble();
-    const double fund = argOf(args, "FundMoney").toDouble();
+    const double money = Money::fromText(argOf(args, "AccountMoney"));
+    const double fund = Money::fromText(argOf(args, "FundMoney"));
     DbConnection &c = db();
     DbTransaction tx(c);
     const int accountId = c.scalar(QStringLiteral("select a.intID from su_member_CardInfo c join su_member_Account a"

@@ -2,6 +2,7 @@
 
 #include "core/data/Tvx_WebTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -100,7 +101,7 @@ bool TfrmOnlinePage::MayOpenLink(const QUrl &url)
 
 QString TfrmOnlinePage::TooLargeText()
 {
-    return QStringLiteral("页面内容超过%1MB，已拒绝显示").arg(MaxPageBytes / (1024 * 1024));
+    return InputLimits::replyTooLargeText(MaxPageBytes);
 }
 
 void TfrmOnlinePage::openLink(const QUrl &link)

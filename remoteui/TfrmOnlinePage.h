@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote/ClientAccessIdentity.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDate>
 #include <QDialog>
@@ -35,7 +36,7 @@ class TfrmOnlinePage : public QDialog
 public:
     enum Kind { ManageOnline = 709, WXOnline = 719, ZVSCOnline = 721, LorvantSCOnline = 722 };
     // The largest page shown.
-    static constexpr qint64 MaxPageBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxPageBytes = InputLimits::MaxPageBytes;
 
     TfrmOnlinePage(Kind kind, const OnlinePageServices &services, QWidget *parent = nullptr);
 
