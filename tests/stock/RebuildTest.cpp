@@ -178,3 +178,37 @@ TEST_F(StockTest, AFailedConversionKeepsItsMarkAndRunsAgain)
     EXPECT_DOUBLE_EQ(lineStock(buy), 2);
     EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-16"));
 }
+
+TEST_F(StockTest, AnAuditKilledHalfWayLeavesTheBillUnauditedWithoutLinks)
+{
+    product(1);
+    product(2);
+    audited(TDM_Material::BuyIn, {{1, 3, 10}, {2, 3, 10}});
+    audited(TDM_Material::BuyIn, {{1, 3, 12}, {2, 3, 12}});
+    const int sale = bill(TDM_Material::SaleOut, {{1, 5, 20}, {2, 5, 20}});
+    const auto state = [this] {
+        QStringList rows = links();
+        QSqlQuery q = db().query(QStringLiteral("select intID, ifnull(decStock, 'null') from Material_BillEntry order by intID"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        rows << QString::number(productAmount(1)) << QString::number(productAmount(2));
+        return rows;
+    };
+    const QStringList before = state();
+    const auto run = [this, sale](int killAt) {
+        QProcess helper;
+        helper.start(QStringLiteral(QUELLIX_STOCK_REBUILD_HELPER),
+                     {QStringLiteral("audit"), db().settings().databaseFile, QString::number(sale), QString::number(killAt)});
+        EXPECT_TRUE(helper.waitForFinished(120000));
+        return helper.exitStatus();
+    };
+    // Killed at the third link: the first line's links are written by then.
+    EXPECT_EQ(run(3), QProcess::CrashExit);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(m_material->IsBillAudited(sale));
+    EXPECT_EQ(run(0), QProcess::NormalExit);
+    EXPECT_TRUE(m_material->IsBillAudited(sale));
+    EXPECT_EQ(count(QStringLiteral("Material_ProductOutEntry")), 4);
+    EXPECT_DOUBLE_EQ(productAmount(1), 1);
+    EXPECT_DOUBLE_EQ(productAmount(2), 1);
+}
