@@ -107,6 +107,9 @@ public:
     // The member data layer over the member services, for the member,
     // card and cashier forms.
     std::unique_ptr<TDM_Member> member;
+    // The reminder lists (low balances, long absences, the ranking) over
+    // the main connection.
+    std::unique_ptr<class MemberReminderLists> reminderLists;
     // The member settings and money queries, the member facade and the card
     // bookings the deposits make; built by CreateMemberModules (a file of
     // its own), held shared so this header needs none of their types.

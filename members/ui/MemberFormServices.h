@@ -15,6 +15,7 @@ class QWidget;
 namespace quellix {
 
 class FingerprintEnroll;
+class MemberReminderLists;
 class IMemberCardFrame;
 class TDM_Member;
 class TDM_MemberRecords;
@@ -44,6 +45,15 @@ struct MemberFormServices
     QString LocalImagePath;
     QString CommandUrl;
     TFram_MemberPicture::Services picture;
+
+    // The reminder lists (low balances, long absences, the ranking) with the
+    // limits they open at (-1 unset), and the trace lines of the ranking's
+    // load.
+    MemberReminderLists *reminderLists = nullptr;
+    std::function<double()> RemindMinBalance;
+    std::function<int()> RemindMinTime;
+    std::function<int()> RemindNoSaleMinDay;
+    std::function<void(const QString &line)> Trace;
 
     // Sends one SMS; interactive shows the send dialog first and every
     // outcome. Never raises; false when nothing went.
