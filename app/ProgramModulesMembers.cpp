@@ -24,6 +24,7 @@
 #include "members/ui/TfrmMemberCardBalanceRemind.h"
 #include "members/ui/TfrmMemberNoSaleRemind.h"
 #include "members/ui/TfrmMemberRankinglist.h"
+#include "members/ui/TfrmMemberByBirthday.h"
 #include "PaymentModules.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "members/ui/TfrmMemberList.h"
@@ -142,6 +143,11 @@ void ProgramModules::CreateMemberModules()
             throw NotYetProvided();
         return MemberRemindSMS(*w->SMSClient, smsScreens).Send(mobiles, content, interactive);
     };
+    forms->SendReminderSMSEdited = [w, smsScreens](const QStringList &mobiles, QString &content) {
+        if (!w->SMSClient)
+            throw NotYetProvided();
+        return MemberRemindSMS(*w->SMSClient, smsScreens).SendEdited(mobiles, content, true);
+    };
     TDM_BaseData *items = baseData.get();
     forms->ItemCategories = [items](int kind, QStringList &names, QStringList &ids) {
         items->GetItemCategories(kind, names, ids);
@@ -163,6 +169,12 @@ void ProgramModules::CreateMemberModules()
     forms->RemindMinTime = [s] { return s->GetRemindMinTime(); };
     forms->RemindNoSaleMinDay = [s] { return s->GetRemindNoSaleMinDay(); };
     forms->Trace = [s](const QString &line) { s->WriteLog(line); };
+    // The birthday list (310, also the desk's birthday line) opens on the
+    // birthday-reminder date.
+    systemWin->RegisterFunction(310, [forms, c = memberController.get()](FunctionCall &call) {
+        TfrmMemberByBirthday::ShowBirthdayList(*forms, c->GetBirthRemindDate().date(), call.parent);
+        return true;
+    });
     desk->ShowBalanceRemind = [forms](int kind, QWidget *parent) {
         TfrmMemberCardBalanceRemind::ShowBalanceRemind(*forms, kind, parent);
     };
@@ -201,6 +213,9 @@ void ProgramModules::CreateMemberModules()
     // and time-item adjustment of the card accounts.
     forms->RunParam = [common](const QString &name, const QString &defaultValue) {
         return common->GetRunParam(name, defaultValue);
+    };
+    forms->SetRunParam = [common](const QString &name, const QString &value) {
+        common->SetRunParam(name, QString(), value);
     };
     forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
     forms->ShowAccountBalance = [this, s, items](int cardId, bool newStyle, bool canEditMoney, bool canChange,

@@ -58,6 +58,9 @@ struct MemberFormServices
     // Sends one SMS; interactive shows the send dialog first and every
     // outcome. Never raises; false when nothing went.
     std::function<bool(const QStringList &mobiles, const QString &content, bool interactive)> SendReminderSMS;
+    // The same with the send dialog, the text coming back as the user left it.
+    std::function<bool(const QStringList &mobiles, QString &content)> SendReminderSMSEdited;
+    std::function<void(const QString &name, const QString &value)> SetRunParam;
     // The item categories of a kind (0 service items, 1 products) and the
     // items of a category, for the consumption history's pickers.
     std::function<void(int kind, QStringList &names, QStringList &ids)> ItemCategories;
