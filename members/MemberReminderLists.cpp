@@ -66,8 +66,6 @@ QString MemberReminderLists::MemberCardSql()
 bool MemberReminderLists::LoadBalanceCards(DbConnection &db, int mode, const QString &begin, const QString &end,
                                            MemTable &cards, QString &status)
 {
-    const QString unit = mode == 1 ? QStringLiteral("元") : QStringLiteral("次");
-    const QString what = mode == 1 ? QStringLiteral("余额") : QStringLiteral("剩余次数");
     if (end.trimmed().isEmpty()) {
         status = QStringLiteral("没有设置提醒");
         return false;
@@ -79,9 +77,12 @@ bool MemberReminderLists::LoadBalanceCards(DbConnection &db, int mode, const QSt
         params << value(begin);
     params << value(end);
     fill(db, balanceSql(mode, withBegin), params, cards);
-    status = withBegin ? what + QStringLiteral("在【") + begin + unit + QStringLiteral(" 到 ") + end + unit +
-                             QStringLiteral("】的会员卡")
-                       : what + QStringLiteral("小于等于【") + end + unit + QStringLiteral("】的会员卡");
+    if (mode == 1)
+        status = withBegin ? QStringLiteral("余额在【") + begin + QStringLiteral("元 到 ") + end + QStringLiteral("元】的会员卡")
+                           : QStringLiteral("余额小于等于【") + end + QStringLiteral("元】的会员卡");
+    else
+        status = withBegin ? QStringLiteral("剩余次数在【") + begin + QStringLiteral("次 到 ") + end + QStringLiteral("次】的会员卡")
+                           : QStringLiteral("剩余次数小于等于【") + end + QStringLiteral("次】的会员卡");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/sys/DbConnection.h"
 #include "messaging/SMSContentDrafts.h"
 #include "messaging/SMSSendHistory.h"
+#include "messaging/ui/Tfm_GetMobileCodeSelectShop.h"
 #include "messaging/ui/Tfm_SMSAccountDayChangeDetails.h"
 #include "messaging/ui/Tfm_SMSContentDraft.h"
 #include "messaging/ui/Tfm_SMSOperateDlg3.h"
@@ -257,6 +258,20 @@ TEST_F(MassSMSTest, DayChangesShowTheirGroupedColumns)
     EXPECT_EQ(window.Grid()->columnCount(), 7);
     EXPECT_EQ(window.Grid()->horizontalHeaderItem(2)->text(), QStringLiteral("账户充值\n次数"));
     shot(window, "sms-day-changes");
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST(ShopChooser, AnswersTheChosenShopsId)
+{
+    Tfm_GetMobileCodeSelectShop dialog({QStringLiteral("全部店铺"), QStringLiteral("(17)城东店"), QStringLiteral("(18)城西店")},
+                                       {0, 17, 18});
+    EXPECT_EQ(dialog.ChosenShopId(), 0);
+    dialog.Shops()->setCurrentIndex(2);
+    EXPECT_EQ(dialog.ChosenShopId(), 18);
+    shot(dialog, "shop-chooser");
 }
 
 } // namespace quellix::test
