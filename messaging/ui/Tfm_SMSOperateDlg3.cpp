@@ -110,16 +110,20 @@ Tfm_SMSOperateDlg3::Tfm_SMSOperateDlg3(Services services, QWidget *parent)
 
     // The destination numbers.
     auto *destBox = new QGroupBox(QStringLiteral("发送目的号码集合"), this);
-    auto *destLayout = new QGridLayout(destBox);
-    destLayout->addWidget(m_dest, 0, 0, 7, 1);
-    destLayout->addWidget(m_addEdit, 0, 1);
-    destLayout->addWidget(button(QStringLiteral("添加指定号码"), [this] { AddTypedNumber(); }), 1, 1);
-    destLayout->addWidget(button(QStringLiteral("导入号码"), [this] { ImportNumbers(); }), 2, 1);
-    destLayout->addWidget(m_addKind, 3, 1);
-    destLayout->addWidget(button(QStringLiteral("添加号码"), [this] { AddNumbers(); }), 4, 1);
-    destLayout->addWidget(button(QStringLiteral("清除当前号码"), [this] { RemoveCurrentNumber(); }), 5, 1);
-    destLayout->addWidget(button(QStringLiteral("清除全部号码"), [this] { RemoveAllNumbers(); }), 6, 1);
-    destLayout->setColumnStretch(0, 1);
+    auto *destLayout = new QHBoxLayout(destBox);
+    destLayout->addWidget(m_dest, 1);
+    auto *destCommands = new QVBoxLayout;
+    destCommands->addWidget(m_addEdit);
+    destCommands->addWidget(button(QStringLiteral("添加指定号码"), [this] { AddTypedNumber(); }));
+    destCommands->addWidget(button(QStringLiteral("导入号码"), [this] { ImportNumbers(); }));
+    destCommands->addSpacing(10);
+    destCommands->addWidget(m_addKind);
+    destCommands->addWidget(button(QStringLiteral("添加号码"), [this] { AddNumbers(); }));
+    destCommands->addSpacing(10);
+    destCommands->addWidget(button(QStringLiteral("清除当前号码"), [this] { RemoveCurrentNumber(); }));
+    destCommands->addWidget(button(QStringLiteral("清除全部号码"), [this] { RemoveAllNumbers(); }));
+    destCommands->addStretch();
+    destLayout->addLayout(destCommands);
     m_addKind->setMinimumWidth(170);
     connect(m_addEdit, &QLineEdit::returnPressed, this, [this] { run([this] { AddTypedNumber(); }); });
     connect(m_dest, &QListWidget::currentRowChanged, this, [this] { updateControls(); });
