@@ -132,8 +132,8 @@ void BM_BatchPayTenItems(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
-BENCHMARK(BM_BatchPayTenItems)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_BatchPayTenItems)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

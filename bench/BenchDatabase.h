@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchSize.h"
 #include "core/sys/DbConnection.h"
 #include "data_access/IDaoCommon.h"
 #include "core/data/MemTable.h"
@@ -75,18 +76,21 @@ private:
 };
 
 // Prints the usual table, then each measured figure over its baseline
-// (pairs of benchmark names).
+// (pairs of benchmark names): wall time, or CPU time when `cpu` is set.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs, bool cpu = false)
+        : m_pairs(std::move(pairs)), m_cpu(cpu)
+    {
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                m_times[r.benchmark_name()] = m_cpu ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
     }
     void Finalize() override
     {
@@ -95,12 +99,14 @@ public:
             const auto m = m_times.find(measured);
             const auto b = m_times.find(baseline);
             if (m != m_times.end() && b != m_times.end() && b->second > 0)
-                std::printf("%-28s / %-22s %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
+                std::printf("%-28s / %-22s %.2f%s\n", measured.c_str(), baseline.c_str(), m->second / b->second,
+                            m_cpu ? " (CPU)" : "");
         }
     }
 
 private:
     std::vector<std::pair<std::string, std::string>> m_pairs;
+    bool m_cpu;
     std::map<std::string, double> m_times;
 };
 

@@ -1,7 +1,8 @@
 // What the commission look-ups cost for a month of bill lines: the per-line
 // rule look-up (commission and performance of one serving employee) and the
-// band commission of a turnover, each for 10,000 lines, against a bare
-// prepared QSqlQuery that reads the one rule row each line needs.
+// band commission of a turnover, each for 10,000 lines, against bare
+// prepared QSqlQuery statements that read the rows the program reads
+// (target: 2x or better).
 #include "BenchDatabase.h"
 #include "core/sys/DbConnection.h"
 #include "core/data/MemTable.h"
@@ -23,11 +24,13 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kLines = 10000;
+const int kLines = bench::Sized(10000, 200);
 constexpr int kJobs = 20;
 constexpr int kEmployees = 200;
-constexpr int kItems = 2000;
+const int kItems = bench::Sized(2000, 50);
 constexpr int kBands = 10;
+// Jobs sit under the seeded top rows of the code tree, whose ids start at 1.
+constexpr int kJobBase = 100;
 
 // One serving employee of one bill line.
 struct Line
@@ -63,10 +66,10 @@ struct CommissionDatabase
         DbTransaction tx(*db);
         for (int j = 1; j <= kJobs; ++j)
             db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (?, 2, ?, ?)"),
-                     {j, QString::number(j).rightJustified(2, QLatin1Char('0')), QStringLiteral("工种%1").arg(j)});
+                     {kJobBase + j, QString::number(j).rightJustified(2, QLatin1Char('0')), QStringLiteral("工种%1").arg(j)});
         for (int e = 1; e <= kEmployees; ++e)
             db->exec(QStringLiteral("insert into Employee (intID, vhrCode, vhrName, intJobID) values (?, ?, ?, ?)"),
-                     {e, QString::number(e), QStringLiteral("员工%1").arg(e), 1 + e % kJobs});
+                     {e, QString::number(e), QStringLiteral("员工%1").arg(e), kJobBase + 1 + e % kJobs});
         for (int i = 1; i <= kItems; ++i) {
             db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue) "
                                     "values (?, ?, ?, 19, 5)"),
@@ -76,12 +79,12 @@ struct CommissionDatabase
                                         "intGainType, decGainValue, intGainType_A, decGainValue_A, decCost, "
                                         "bitCostPercent) values (?, ?, 1, 0, 19, 10, 19, 15, 5, 1), "
                                         "(?, ?, 2, 0, 19, 12, 19, 18, 5, 1)"),
-                         {j, i, j, i});
+                         {kJobBase + j, i, kJobBase + j, i});
             for (int j = 1; j <= kJobs; j += 2)
                 db->exec(QStringLiteral("insert into Item_JobTurnover (intJobID, intItemID, intItemOperateID, "
                                         "intItemOperateID2, intBillKind, intCardTypeID, intSpecifyMode, "
                                         "decTurnoverRate) values (?, ?, 0, 0, 1, 0, 1, 100)"),
-                         {j, i});
+                         {kJobBase + j, i});
         }
         for (int e = 1; e <= kEmployees; e += 10)
             for (int i = 1; i <= kItems; i += 10)
@@ -92,11 +95,11 @@ struct CommissionDatabase
             for (int b = 0; b < kBands; ++b)
                 db->exec(QStringLiteral("insert into GainTurnoverByAreaJob (intJobID, decBeginTurnover, decEndTurnover, "
                                         "intGainType, decGainValue, decCostRate) values (?, ?, ?, 19, ?, 0)"),
-                         {j, b * 1000, (b + 1) * 1000, 5 + b});
+                         {kJobBase + j, b * 1000, (b + 1) * 1000, 5 + b});
         tx.commit();
         for (int n = 0; n < kLines; ++n) {
             const int employee = 1 + (n * 37) % kEmployees;
-            lines.push_back({employee, 1 + employee % kJobs, 1 + (n * 7919) % kItems, 1 + n % 2, n % 2 ? 7 : 0,
+            lines.push_back({employee, kJobBase + 1 + employee % kJobs, 1 + (n * 7919) % kItems, 1 + n % 2, n % 2 ? 7 : 0,
                              double((n * 131) % (kBands * 1000))});
         }
     }
@@ -158,20 +161,43 @@ void BM_LineLookup_Dao(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// The band row that holds each turnover, read straight.
+// The floor reads what the program reads for each turnover: the four kinds
+// of band rule that may apply (the employee's and the job's, by category and
+// for the whole turnover) in one statement prepared once, then takes the
+// first band that holds the turnover.
 void BM_BandGain_Bare(benchmark::State &state)
 {
-    QSqlQuery band = prepared("select decGainValue, decCostRate from GainTurnoverByAreaJob where intJobID=? and "
-                              "decBeginTurnover<=? and decEndTurnover>? order by intID limit 1");
+    const QString columns = QStringLiteral(
+        ", z.intID, z.decBeginTurnover, z.decEndTurnover, z.intGainType, z.decGainValue, z.intGainType_A, "
+        "z.decGainValue_A, z.decCostRate from ");
+    const QString mode = QStringLiteral("(iif(z.intTurnoverMode is null,iif(:dist<>0,null,1),z.intTurnoverMode)=:mode)");
+    const QString category = QStringLiteral("((:kind=0) or (z.intItemKind=:kind)) and ((:cate=0) or (z.intTurnoverCate=:cate)) "
+                                            "and (ifnull(z.intBillKind,1)=:bill) and ");
+    const QString general = QStringLiteral("(ifnull(z.intItemKind,0)=0) and (ifnull(z.intTurnoverCate,0)=0) and ");
+    const QString employee = QStringLiteral("GainTurnoverByArea z where (z.intEmployeeID=:emp) and ");
+    const QString job = QStringLiteral("GainTurnoverByAreaJob z where (z.intJobID in (select e.intJobID from Employee e "
+                                       "where e.intID=:emp)) and ");
+    const QString sql = QStringLiteral("select 1") + columns + employee + category + mode + QStringLiteral(" union all select 2")
+        + columns + job + category + mode + QStringLiteral(" union all select 3") + columns + employee + general + mode
+        + QStringLiteral(" union all select 4") + columns + job + general + mode + QStringLiteral(" order by 1, 2");
+    QSqlQuery band = prepared(sql.toUtf8().constData());
     for (auto _ : state) {
         double sum = 0;
         for (const Line &line : g_db->lines) {
-            band.bindValue(0, line.job);
-            band.bindValue(1, line.turnover);
-            band.bindValue(2, line.turnover);
+            band.bindValue(QStringLiteral(":emp"), line.employee);
+            band.bindValue(QStringLiteral(":dist"), 0);
+            band.bindValue(QStringLiteral(":mode"), 1);
+            band.bindValue(QStringLiteral(":kind"), 0);
+            band.bindValue(QStringLiteral(":cate"), -1);
+            band.bindValue(QStringLiteral(":bill"), 1);
             band.exec();
-            if (band.next())
-                sum += line.turnover * band.value(0).toDouble() * (100 - band.value(1).toDouble()) / 10000;
+            bool found = false;
+            while (band.next()) {
+                if (!found && band.value(2).toDouble() <= line.turnover && band.value(3).toDouble() > line.turnover) {
+                    sum += line.turnover * band.value(5).toDouble() * (100 - band.value(8).toDouble()) / 10000;
+                    found = true;
+                }
+            }
             band.finish();
         }
         benchmark::DoNotOptimize(sum);

@@ -23,8 +23,8 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kItems = 20000;
-constexpr int kKeyMapRows = 100000;
+const int kItems = bench::Sized(20000, 200);
+const int kKeyMapRows = bench::Sized(100000, 1000);
 constexpr int kCategories = 50;
 constexpr int kModes = 10;
 

@@ -3,6 +3,7 @@
 // bytes through the same client stack (same thread's connection, same server
 // work), so the ratios, by wall time and by the client's CPU time, show what
 // the SOAP layer and the heartbeat's own work cost on top of the transport.
+#include "BenchSize.h"
 #include "LoopbackSoap.h"
 #include "remote/Tdm_RemoteSvr.h"
 
@@ -53,8 +54,8 @@ void BM_BarePostSameBytes(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
-BENCHMARK(BM_HeartbeatRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_HeartbeatRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

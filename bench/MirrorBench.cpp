@@ -15,7 +15,7 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kCards = 100000;
+const int kCards = bench::Sized(100000, 500);
 
 const char *const kCardColumns[] = {"intID", "vhrCardNo", "intMemberID", "intCardTypeID", "intSaleType", "intStatus",
                                     "vhrStatusReason", "vhrPassword", "vhrSafeKey", "decDiscount", "decCredit",

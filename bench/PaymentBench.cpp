@@ -141,8 +141,8 @@ void BM_ApplyFourLinePayment(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostsAndInserts)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
-BENCHMARK(BM_ApplyFourLinePayment)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_BarePostsAndInserts)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_ApplyFourLinePayment)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

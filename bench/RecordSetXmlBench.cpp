@@ -2,6 +2,7 @@
 // Tvx_XMLTools, beside a bare QXmlStreamWriter/QXmlStreamReader pass over the
 // same document. The bare writer gets the record texts ready-made; the bare
 // reader only walks the tokens. Target: within 2x of the bare pass.
+#include "BenchDatabase.h"
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 
@@ -16,7 +17,7 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::Sized(100000, 500);
 
 void defineFields(MemTable &t)
 {

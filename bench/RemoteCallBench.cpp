@@ -4,6 +4,7 @@
 // stack: the ratios, by wall time and by the client's CPU time, show what the
 // call engine, the SOAP layer and reading the result document cost on top of
 // the transport. The queued form adds its worker thread and client per call.
+#include "BenchSize.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -58,9 +59,9 @@ void BM_CommonRemoteCallQueued(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
-BENCHMARK(BM_CommonRemoteCallDirect)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
-BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_BarePostSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_CommonRemoteCallDirect)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_CommonRemoteCallQueued)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

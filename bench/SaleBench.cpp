@@ -1,10 +1,12 @@
 // What the cashier's data module costs: the commission of 10,000 bill lines
-// through TDM_Sale::CalcLineGains (the calculation mode looked up per line)
-// against a bare loop doing the same arithmetic inline, and saving a bill of
+// through TDM_Sale::CalcLineGains against a bare loop that reads the same
+// rows per line through statements prepared once and does the same
+// arithmetic (target: 2x or better), and saving a bill of
 // ten lines through TDM_Sale::SaveBill (numbering, header, lines in one
 // transaction) against a bare transaction writing the same rows with
 // prepared statements. Target for the save: 3x the bare transaction or better.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
@@ -28,20 +30,8 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kLines = 10000;
+const int kLines = bench::Sized(10000, 200);
 constexpr int kBillLines = 10;
-
-struct NoStock : ISaleStock
-{
-    bool BookSaleBill(int, const QString &) override { return true; }
-    bool HasEnoughStock(int, int, double) override { return true; }
-    bool RevokeBillsByOPKey(const QString &) override { return true; }
-};
-
-struct NoQueue : IUploadQueue
-{
-    void Enqueue(const QString &, const QString &, int, int, bool) override {}
-};
 
 // Three serving employees per line, a mode of each kind.
 struct GainLine
@@ -59,8 +49,8 @@ struct SaleDatabase
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     DbLock lock;
-    NoStock stock;
-    NoQueue queue;
+    bench::NoStock stock;
+    bench::NoQueue queue;
     std::unique_ptr<UpLoadData> upload;
     std::unique_ptr<TDM_Sale> sale;
     std::vector<GainLine> lines;
@@ -121,16 +111,46 @@ struct SaleDatabase
 
 SaleDatabase *g_db = nullptr;
 
+// The floor reads per line what the program reads per line: the line's
+// calculation mode, or for a line without one the five commission settings,
+// each through a statement prepared once; then the same arithmetic.
 void BM_LineGains_Bare(benchmark::State &state)
 {
-    SaleLineGains::Params perEmployee;
-    perEmployee.kind = 1;
-    SaleLineGains::Params pool;
-    pool.kind = 2;
+    QSqlQuery mode = bench::PreparedQuery(
+        *g_db->db, "select intCalcGainCate, intGainFactorMode, intBeforeCostGainInCost, intUseItemOperateRate, "
+                   "intCalcTurnoverHasItemCost, intFixGainBeforeCost, intFixGainNotMultiAmount, intGainCalcBaseMode, "
+                   "intCostCalcBaseMode, intTurnoverCalcBaseMode from Empl_ItemGainCalcMode where intID=? limit 1");
+    QSqlQuery settings = bench::PreparedQuery(
+        *g_db->db, "select intID, vhrValue from BasicData_SystemProfile where intID in (104, 121, 122, 907, 908)");
     for (auto _ : state) {
         double sum = 0;
         for (const GainLine &g : g_db->lines) {
-            const auto out = SaleLineGains::Calc(g.modeId % 2 == 0 ? pool : perEmployee, g.line, g.employees);
+            SaleLineGains::Params p;
+            if (g.modeId > 0) {
+                mode.bindValue(0, g.modeId);
+                mode.exec();
+                if (mode.next()) {
+                    p.kind = mode.value(0).toInt();
+                    p.factorMode = mode.value(1).toInt();
+                    p.beforeCostGainInCost = mode.value(2).toInt() != 0;
+                    p.useOperateRate = mode.value(3).toInt() != 0;
+                    p.fixBeforeCost = mode.value(5).toInt() != 0;
+                    p.fixNotMultiAmount = mode.value(6).toInt() != 0;
+                    p.gainBase = mode.value(7).toInt();
+                    p.costBase = mode.value(8).toInt();
+                }
+                mode.finish();
+            } else {
+                settings.exec();
+                while (settings.next())
+                    benchmark::DoNotOptimize(settings.value(1).toString());
+                settings.finish();
+                p.kind = 1;
+                p.factorMode = 1;
+                p.costBase = 1;
+                p.gainBase = 1;
+            }
+            const auto out = SaleLineGains::Calc(p, g.line, g.employees);
             for (const auto &o : out)
                 sum += o.money;
         }

@@ -5,7 +5,8 @@
 // transaction, the bookings journaled beside the database and the upload
 // listed. Beside it, the floor: bare POSTs of the same three bookings and a
 // bare transaction writing the same rows with prepared statements. Target:
-// 2x the floor or better.
+// 2x the floor or better, in wall time and in the CPU of the whole process
+// (the settlement's network and journal work runs on threads of its own).
 #include "BenchDatabase.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
@@ -136,8 +137,8 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarePostsAndTransaction)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BarePostsAndTransaction)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
+BENCHMARK(BM_SettleThreeLineCardBill)->Unit(benchmark::kMicrosecond)->MinTime(quellix::bench::MinTime(2.0))->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,10 @@
 // once more on a copy of it holding 10,000 users, whose log-in list must fill
 // in time linear in their number. They run offscreen, and again on an X
 // server (Xvfb, started for the run when installed), where the window is
-// mapped and drawn for real.
+// mapped and drawn for real. Each reports the started program's own CPU per
+// run (child_cpu_ms): start-up is held to a few times a bare window's.
+#include "BenchSize.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,9 @@ namespace {
 
 std::filesystem::path binDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
+// The CPU (user and system) the programs run so far have taken, in ms.
+double g_childCpuMs = 0;
+
 int run(const std::filesystem::path &program)
 {
     pid_t pid = 0;
@@ -37,9 +44,29 @@ int run(const std::filesystem::path &program)
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
         return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    g_childCpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The started program's own CPU per run, beside the wall time: the figure
+// start-up is held to (a bare Qt window's, times a few).
+class ChildCpu
+{
+public:
+    explicit ChildCpu(benchmark::State &state) : m_state(state), m_start(g_childCpuMs) {}
+    ~ChildCpu()
+    {
+        m_state.counters["child_cpu_ms"] =
+            benchmark::Counter(g_childCpuMs - m_start, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_start;
+};
 
 struct DemoHome
 {
@@ -161,6 +188,7 @@ void runOnX(benchmark::State &state, const char *program)
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("DISPLAY", x.display.c_str(), 1);
+    ChildCpu cpu(state);
     for (auto _ : state)
         if (run(binDir() / program) != 0)
             state.SkipWithError("program failed on the X server");
@@ -171,6 +199,7 @@ void runOnX(benchmark::State &state, const char *program)
 void BM_BareQtWindowShown(benchmark::State &state)
 {
     home();
+    ChildCpu cpu(state);
     for (auto _ : state)
         if (run(binDir() / "quellix-bare-window") != 0)
             state.SkipWithError("bare window failed");
@@ -183,6 +212,7 @@ void BM_StartupToLoginShown(benchmark::State &state)
         return;
     }
     setenv("QUELLIX_HOME", home().dir.c_str(), 1);
+    ChildCpu cpu(state);
     for (auto _ : state)
         if (run(binDir() / "quellix") != 0)
             state.SkipWithError("program failed");
@@ -196,6 +226,7 @@ void BM_StartupToLoginShown10kUsers(benchmark::State &state)
         return;
     }
     setenv("QUELLIX_HOME", many.dir.c_str(), 1);
+    ChildCpu cpu(state);
     for (auto _ : state)
         if (run(binDir() / "quellix") != 0)
             state.SkipWithError("program failed");
@@ -219,9 +250,9 @@ void BM_StartupToLoginMappedOnX(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK_MAIN();

@@ -20,7 +20,7 @@ using namespace quellix;
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = bench::Sized(10000, 200);
 bench::ForkedLoopbackServer *g_loopback = nullptr;
 Tdm_RemoteSvr *g_svr = nullptr;
 DbConnection *g_db = nullptr;

@@ -30,3 +30,7 @@ create table if not exists Card_ServiceChargeFailRecord (
   intStatus integer default 0
 )
 go
+// Service charges are listed and summed by bill date.
+{UpgradeDate=2026-12-15 08:40:09;DataBaseTypes=1}
+create index if not exists ix_Card_ServiceChargeRecord_BillDate on Card_ServiceChargeRecord (dtmBillDate)
+go

@@ -122,9 +122,22 @@ QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
         where += QStringLiteral(" and (%1=?)").arg(QLatin1String(column));
         params << value.toLongLong();
     };
-    like("PYCode", "m.vhrShortCode");
-    like("MobilePhone", "m.vhrMobilePhone");
-    like("MemberName", "m.vhrName");
+    // A member column is searched through its trigram index, which finds a
+    // part of three characters or more without reading every member.
+    const auto memberLike = [&](const char *key, const char *column) {
+        const QString value = argOf(lookUp, key);
+        if (value.isEmpty())
+            return;
+        if (value.size() < 3)
+            where += QStringLiteral(" and (m.%1 like ?)").arg(QLatin1String(column));
+        else
+            where += QStringLiteral(" and (m.intID in (select rowid from su_member_Info_Find where %1 like ?))")
+                         .arg(QLatin1String(column));
+        params << QStringLiteral("%") + value + QStringLiteral("%");
+    };
+    memberLike("PYCode", "vhrShortCode");
+    memberLike("MobilePhone", "vhrMobilePhone");
+    memberLike("MemberName", "vhrName");
     if (cards) {
         like("CardNo", "c.vhrCardNo");
         equal("MemberID", "c.intMemberID");

@@ -136,3 +136,38 @@ alter table Sale_BillPayDetails add column decRealMoney real;
 alter table Sale_PayItemTimeDetails add column decFundMoney real;
 alter table Sale_PayItemTimeDetails add column decAccountMoney real;
 go
+// The look-up by part of a member's name, short code or mobile phone reads a
+// trigram index of those columns instead of every member; triggers keep it
+// in step with every load, change and removal.
+{UpgradeDate=2026-12-15 08:40:14;DataBaseTypes=1}
+create virtual table if not exists su_member_Info_Find using fts5(vhrShortCode, vhrMobilePhone, vhrName,
+  content='su_member_Info', content_rowid='intID', tokenize='trigram')
+go
+{UpgradeDate=2026-12-15 08:40:15;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Find_Insert after insert on su_member_Info begin
+  insert into su_member_Info_Find (rowid, vhrShortCode, vhrMobilePhone, vhrName)
+    values (new.intID, new.vhrShortCode, new.vhrMobilePhone, new.vhrName);
+end
+go
+{UpgradeDate=2026-12-15 08:40:16;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Find_Delete after delete on su_member_Info begin
+  insert into su_member_Info_Find (su_member_Info_Find, rowid, vhrShortCode, vhrMobilePhone, vhrName)
+    values ('delete', old.intID, old.vhrShortCode, old.vhrMobilePhone, old.vhrName);
+end
+go
+{UpgradeDate=2026-12-15 08:40:17;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Find_Update after update on su_member_Info begin
+  insert into su_member_Info_Find (su_member_Info_Find, rowid, vhrShortCode, vhrMobilePhone, vhrName)
+    values ('delete', old.intID, old.vhrShortCode, old.vhrMobilePhone, old.vhrName);
+  insert into su_member_Info_Find (rowid, vhrShortCode, vhrMobilePhone, vhrName)
+    values (new.intID, new.vhrShortCode, new.vhrMobilePhone, new.vhrName);
+end
+go
+// Members mirrored before the index existed.
+{UpgradeDate=2026-12-15 08:40:18;DataBaseTypes=1}
+insert into su_member_Info_Find (su_member_Info_Find) values ('rebuild')
+go
+// A member's card count in the member look-up.
+{UpgradeDate=2026-12-15 08:40:20;DataBaseTypes=1}
+create index if not exists ix_su_member_CardInfo_Member on su_member_CardInfo (intMemberID)
+go

@@ -427,8 +427,8 @@ bool Tdm_UploadRecords::UploadPass()
     {
         std::lock_guard lock(m_queueLock);
         QSqlQuery q = db().query(QStringLiteral("select intID,vhrTable,vhrGUID,intKeyID,intAction,bitUpdateLocalGlobalCorr,intOrder "
-                                                "from sys_UploadRecordsQueue where (intKeyID>0) and (ifnull(intOrder,0)<?) "
-                                                "and ((intStatus is null) or (intStatus=0)) order by ifnull(intOrder,0),intID limit 1"),
+                                                "from sys_UploadRecordsQueue where (ifnull(intStatus,0)=0) and (ifnull(intOrder,0)<?) "
+                                                "and (intKeyID>0) order by ifnull(intOrder,0),intID limit 1"),
                                  {kGiveUpOrder});
         if (!q.next())
             return false;

@@ -31,3 +31,8 @@ go
 {UpgradeDate=2015-01-01 00:02:03;DataBaseTypes=1}
 create index if not exists IX_UploadRecordsQueue_Verify on sys_UploadRecordsQueue (intTableID, intKeyVerifyWord)
 go
+// The worker's next row comes from this index already in turn, however many
+// rows wait, instead of sorting every waiting row for each one sent.
+{UpgradeDate=2026-12-15 08:40:19;DataBaseTypes=1}
+create index if not exists IX_UploadRecordsQueue_Turn on sys_UploadRecordsQueue (ifnull(intStatus,0), ifnull(intOrder,0), intID)
+go

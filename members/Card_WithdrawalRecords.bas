@@ -25,3 +25,7 @@ go
 {UpgradeDate=2026-12-14 17:30:06;DataBaseTypes=1}
 create unique index if not exists ux_Card_WithdrawalRecords_Code on Card_WithdrawalRecords (vhrBillCode)
 go
+// A card's withdrawals are listed by the card.
+{UpgradeDate=2026-12-15 08:40:08;DataBaseTypes=1}
+create index if not exists ix_Card_WithdrawalRecords_Card on Card_WithdrawalRecords (intCardID)
+go

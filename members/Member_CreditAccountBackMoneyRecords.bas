@@ -11,3 +11,7 @@ create table if not exists Member_CreditAccountBackMoneyRecords (
   intStationID integer
 )
 go
+// A new repayment bill's number follows the greatest.
+{UpgradeDate=2026-12-15 08:40:13;DataBaseTypes=1}
+create index if not exists ix_Member_CreditAccountBackMoneyRecords_BillCode on Member_CreditAccountBackMoneyRecords (vhrBillCode)
+go

@@ -353,7 +353,7 @@ double TDM_Model_Member::GetServiceChargeTotal(const QDate &begin, const QDate &
 {
     return m_db
         .scalar(QStringLiteral("select ifnull(sum(decMoney),0) as decMoney from Card_ServiceChargeRecord where "
-                               "(date(dtmBillDate)>=?) and (date(dtmBillDate)<?)"),
+                               "(dtmBillDate>=?) and (dtmBillDate<?)"),
                 {dayText(begin), dayText(end.addDays(1))}, 0)
         .toDouble();
 }

@@ -30,3 +30,7 @@ go
 {UpgradeDate=2026-12-14 23:07:44;DataBaseTypes=1}
 create index if not exists ix_Employee_ItemArrangeDetails_Arrange on Employee_ItemArrangeDetails (intArrangeID, intRoleID)
 go
+// The dispatch board lists the open dispatches only.
+{UpgradeDate=2026-12-15 08:40:07;DataBaseTypes=1}
+create index if not exists ix_Employee_ItemArrange_Status on Employee_ItemArrange (intStatus)
+go

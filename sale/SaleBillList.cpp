@@ -27,9 +27,10 @@ QString SaleBillList::WhereOf(const Filter &f, QVariantList &values)
     }
     // An invalid date drops the date condition only.
     if (f.from.isValid() && f.to.isValid()) {
-        where += QStringLiteral(" and date(dtmFillDate) between ? and ?");
+        // A half-open range on the stamp itself, so the date index serves it.
+        where += QStringLiteral(" and dtmFillDate>=? and dtmFillDate<?");
         values.append(f.from.toString(QStringLiteral("yyyy-MM-dd")));
-        values.append(f.to.toString(QStringLiteral("yyyy-MM-dd")));
+        values.append(f.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     }
     if (f.byState && !f.voided) {
         if (f.state == Open)

@@ -64,3 +64,21 @@ go
 {UpgradeDate=2026-12-14 00:06:02;DataBaseTypes=1}
 drop index if exists ix_Sale_Bill_RotateCards
 go
+// Bills are looked up by number on every save, merge and number check, and
+// the next number follows the greatest; the unique index on numbers leaves
+// out empty ones, so SQLite can use it for none of these.
+{UpgradeDate=2026-12-15 08:40:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_BillCode on Sale_Bill (vhrBillCode)
+go
+// Stock bookings and the upload find a bill by its GUID.
+{UpgradeDate=2026-12-15 08:40:02;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_GUID on Sale_Bill (uGUID)
+go
+// A new additional number must be free, and a day's numbers go on from the
+// day's greatest.
+{UpgradeDate=2026-12-15 08:40:03;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_AddCode on Sale_Bill (vhrAddCode)
+go
+{UpgradeDate=2026-12-15 08:40:04;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_CreateDay on Sale_Bill (date(dtmCreateTime), vhrAddCode)
+go

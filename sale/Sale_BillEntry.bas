@@ -97,3 +97,8 @@ go
 {UpgradeDate=2026-12-14 12:18:55;DataBaseTypes=1}
 create index if not exists ix_Sale_EntryEmployee_Employee on Sale_EntryEmployee (intEmployeeID)
 go
+// Saving, merging and uploading a bill read and clear its line employees by
+// the bill.
+{UpgradeDate=2026-12-15 08:40:05;DataBaseTypes=1}
+create index if not exists ix_Sale_EntryEmployee_Bill on Sale_EntryEmployee (intSaleBillID)
+go

@@ -49,3 +49,7 @@ go
 {UpgradeDate=2026-12-14 12:17:35;DataBaseTypes=1}
 create index if not exists ix_Sale_PayItemTimeDetails_Entry on Sale_PayItemTimeDetails (intSaleEntryID)
 go
+// Replaying a card account's booking finds the pay line of a card detail.
+{UpgradeDate=2026-12-15 08:40:06;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_CardDetail on Sale_BillPayDetails (intCardDetailID)
+go

@@ -707,7 +707,7 @@ void TDM_Sale::ClearCardPwdCheck()
 
 QString TDM_Sale::GetMaxBillCodeSQL()
 {
-    const bool empty = m_db.scalar(QStringLiteral("select count(*) from Sale_Bill")).toInt() == 0;
+    const bool empty = m_db.scalar(QStringLiteral("select exists(select 1 from Sale_Bill)")).toInt() == 0;
     if (empty) {
         const QString base = m_db.scalar(QStringLiteral("select max(vhrBeginBillCode) from Sale_BillAccount"), {}, QString())
                                  .toString()
@@ -745,7 +745,7 @@ QString TDM_Sale::NextAddCode(const QDate &billDate, QString *firstOfDay)
         if (latest.isEmpty()) {
             restart = true;
             latest = m_db.scalar(QStringLiteral("select max(vhrAddCode) from Sale_Bill where date(dtmCreateTime)="
-                                                "(select date(max(dtmCreateTime)) from Sale_Bill)"),
+                                                "(select max(date(dtmCreateTime)) from Sale_Bill)"),
                                  {}, QString())
                          .toString();
             if (latest.isEmpty())
@@ -914,14 +914,21 @@ bool TDM_Sale::GetGainParams(int modeId, SaleLineGains::Params &p)
         p.beforeCostGainInCost = mode.BeforeCostGainInCost;
         return true;
     }
-    // The five rows in one statement: the hook runs for every line entered.
+    // The five rows in one statement, prepared once: the hook runs for every
+    // line entered.
     QHash<int, QString> rows;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrValue from BasicData_SystemProfile where intID in (?, ?, ?, ?, ?)"),
-                             {E::CalcItemGainType.id, E::CostBaseMoneyMode.id, E::GainBaseMoneyMode.id,
-                              kBeforeCostGainInCost, kUseItemOperateOrgRate});
-    while (q.next())
-        rows.insert(q.value(0).toInt(), q.value(1).toString());
-    q = QSqlQuery();
+    {
+        DaoStatement &q = m_dao.Statement(QStringLiteral("select intID, vhrValue from BasicData_SystemProfile where intID in "
+                                                         "(@nKind, @nCostBase, @nGainBase, @nBeforeCost, @nOrgRate)"));
+        q.setParam(QStringLiteral("@nKind"), E::CalcItemGainType.id);
+        q.setParam(QStringLiteral("@nCostBase"), E::CostBaseMoneyMode.id);
+        q.setParam(QStringLiteral("@nGainBase"), E::GainBaseMoneyMode.id);
+        q.setParam(QStringLiteral("@nBeforeCost"), kBeforeCostGainInCost);
+        q.setParam(QStringLiteral("@nOrgRate"), kUseItemOperateOrgRate);
+        DaoCursor c = q.open();
+        while (c.next())
+            rows.insert(c.value(0).toInt(), c.value(1).toString());
+    }
     auto number = [&rows](const ProfileSetting &s) {
         int value = 0;
         if (!TDM_Model_BasicData_SystemProfile::ParseInt(rows.value(s.id), &value))

@@ -54,3 +54,7 @@ select intID, intEmployeeID, vhrEmployeeCode, vhrEmployeeName, intAuditing, intP
   decCWMoney as "考勤金额", dtmFactTime as "登记时间"
 from CheckWorkLog
 go
+// Auditing every clock-in left open touches the open ones only.
+{UpgradeDate=2026-12-15 08:40:10;DataBaseTypes=1}
+create index if not exists ix_CheckWorkLog_Auditing on CheckWorkLog (intAuditing)
+go

@@ -209,3 +209,7 @@ go
 {UpgradeDate=2026-12-14 20:30:21;DataBaseTypes=1}
 create index if not exists ix_Material_TakeStock_BillEntry_Bill on Material_TakeStock_BillEntry (intBillID)
 go
+// A new stock bill's number follows the greatest.
+{UpgradeDate=2026-12-15 08:40:12;DataBaseTypes=1}
+create index if not exists ix_Material_Bill_BillCode on Material_Bill (vhrBillCode)
+go

@@ -128,7 +128,7 @@ QString TDM_Material::GetCodeSourceSql()
     // After a clearing that left no stock bill, numbering goes on from the
     // code the clearing recorded.
     const QString begin = m_db.scalar(QStringLiteral("select max(vhrBeginBillCode) from Material_BillAccount")).toString();
-    if (!begin.isEmpty() && m_db.scalar(QStringLiteral("select count(*) from Material_Bill")).toInt() == 0)
+    if (!begin.isEmpty() && m_db.scalar(QStringLiteral("select exists(select 1 from Material_Bill)")).toInt() == 0)
         return QStringLiteral("select max(vhrBeginBillCode) as sMaxCode from Material_BillAccount");
     return QStringLiteral("select max(vhrBillCode) as sMaxCode from Material_Bill");
 }

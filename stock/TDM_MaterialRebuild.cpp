@@ -52,11 +52,15 @@ void TDM_Material::rebuildBooked(int productId)
 {
     m_db.exec(QStringLiteral("delete from Material_ProductOutEntry where intProductID=?"), {productId});
     m_db.exec(QStringLiteral("update Material_BillEntry set intProperty=1, decStock=") + kBaseQuantitySql +
-                  QStringLiteral(" where intMaterialID=? and intBillID in (select intID from Material_Bill"
-                                 " where ifnull(intBackOut, 0)<>1 and intBillType in (1,3,5,8))"),
+                  QStringLiteral(" where intMaterialID=? and exists (select 1 from Material_Bill b where"
+                                 " b.intID=Material_BillEntry.intBillID and ifnull(b.intBackOut, 0)<>1"
+                                 " and b.intBillType in (1,3,5,8))"),
               {productId});
-    m_db.exec(QStringLiteral("update Material_BillEntry set decStock=0 where intMaterialID=? and intBillID in"
-                             " (select intID from Material_Bill where ifnull(intBackOut, 0)<>1 and intBillType in (2,4,6,7,9))"),
+    // Correlated to the product's own lines, so one product's rebuild reads
+    // that product's lines and not every stock bill of the shop.
+    m_db.exec(QStringLiteral("update Material_BillEntry set decStock=0 where intMaterialID=? and exists (select 1 from"
+                             " Material_Bill b where b.intID=Material_BillEntry.intBillID and ifnull(b.intBackOut, 0)<>1"
+                             " and b.intBillType in (2,4,6,7,9))"),
               {productId});
     struct OutLine
     {

@@ -82,6 +82,34 @@ TEST_F(LocalAnswerTest, LookUpsPageInMemberCodeOrder)
     EXPECT_EQ(mirror->GetMemberCardTotalRecordsByLookUp(12, QStringLiteral("MemberID=%1").arg(m)), 2);
 }
 
+// Parts of three characters or more are found through the members' search
+// index, shorter ones in the table itself; either way a member changed or
+// removed is found as it is now.
+TEST_F(LocalAnswerTest, LookUpsByPartFollowEveryChangeOfAMember)
+{
+    m_db->exec(QStringLiteral("insert into su_member_Info (intID, vhrCode, vhrName, vhrShortCode, vhrMobilePhone, intIsDel) "
+                              "values (7001, 'P1', ?, 'WXM', '13912345678', 0), (7002, 'P2', ?, 'LXH', '13987654321', 0)"),
+               {u("王小梅"), u("李小花")});
+    const auto count = [&](const QString &lookUp) { return mirror->GetMemberTotalRecordsByLookUp(12, lookUp); };
+    struct Case
+    {
+        QString lookUp;
+        int found;
+    };
+    const Case before[] = {{QStringLiteral("MobilePhone=2345;"), 1}, {QStringLiteral("MobilePhone=139;"), 2},
+                           {QStringLiteral("MobilePhone=13;"), 2},   {u("MemberName=小梅;"), 1},
+                           {u("MemberName=王小梅;"), 1},              {QStringLiteral("PYCode=wxm;"), 1},
+                           {QStringLiteral("PYCode=xm;"), 1},        {QStringLiteral("MobilePhone=99999;"), 0}};
+    for (const Case &c : before)
+        EXPECT_EQ(count(c.lookUp), c.found) << c.lookUp.toStdString();
+    m_db->exec(QStringLiteral("update su_member_Info set vhrMobilePhone='13700001111' where intID=7001"));
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=2345;")), 0);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=0001111;")), 1);
+    m_db->exec(QStringLiteral("delete from su_member_Info where intID=7002"));
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=654;")), 0);
+    EXPECT_EQ(count(u("MemberName=李小花;")), 0);
+}
+
 TEST_F(LocalAnswerTest, MemberCreditWithoutLimitSaysMinusOne)
 {
     m_db->exec(QStringLiteral("update su_member_Info set decCreditLimitMoney=0"));

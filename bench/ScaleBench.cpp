@@ -1,0 +1,507 @@
+// The cashier at a shop's full history. The same operations run on a shop
+// database of 10,000 sale bills and on one of 1,000,000 (3 lines, 3 line
+// employees and a pay row per bill, a member and card per ten bills, 10,000
+// items, a stock bill per five bills), with the same day's trade on both:
+// 300 bills a day, so the large one holds nine years. The report ends with
+// the ratio of each operation at 1M over the same at 10k (target: 1.5x or
+// better): the cashier's open (today's open bills and their count, the last
+// bill, a new bill with its numbers), a save of a bill of three lines, a
+// settlement, a void, the card look-up by number and the member look-up by
+// mobile phone in the mirror, and the commission of a line.
+//
+// The databases are made once by a generator writing straight through
+// SQLite and kept under the build folder (bench-scale/, or
+// $QUELLIX_BENCH_SCALE_DIR), made again when the schema changes. Every
+// write of a run happens in one transaction rolled back at the end, so the
+// kept files stay as generated; the commit, the same at both sizes, is left
+// out at both. QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
+#include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "data_access/IUploadQueue.h"
+#include "data_access/Tdm_DAO.h"
+#include "sale/ISaleStock.h"
+#include "sale/SaleBillList.h"
+#include "sale/TDM_Sale.h"
+#include "upload/UpLoadData.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quellix;
+
+namespace {
+
+constexpr int kBillsPerDay = 300;
+constexpr int kOpenToday = 20;
+constexpr int kItems = 10000;
+constexpr int kEmployees = 60;
+constexpr int kShopId = 10001;
+// Bumped when the generator writes different rows.
+constexpr int kGeneratorVersion = 2;
+const QDate kFirstDay(2017, 1, 1);
+
+QString dataFolder()
+{
+    const QString set = qEnvironmentVariable("QUELLIX_BENCH_SCALE_DIR");
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-scale") : set;
+}
+
+QString scriptPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/UpgradeDataBase.bas"); }
+
+// What a kept database was made from: the upgrade script and the generator.
+QByteArray schemaStamp()
+{
+    QFile f(scriptPath());
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (f.open(QIODevice::ReadOnly))
+        h.addData(f.readAll());
+    h.addData(QByteArray::number(kGeneratorVersion));
+    return h.result().toHex();
+}
+
+QDate lastDay(int bills) { return kFirstDay.addDays((bills - 1) / kBillsPerDay); }
+QString billCode(int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); }
+QString cardNo(int i) { return QStringLiteral("C%1").arg(i, 8, 10, QLatin1Char('0')); }
+// Numbers spread as real ones are (a different number for every member),
+// not a run that shares its first digits.
+QString mobile(int i)
+{
+    return QStringLiteral("13%1").arg((qint64(i) * 387420489) % 1000000000, 9, 10, QLatin1Char('0'));
+}
+
+// Prepared inserts straight through SQLite: a few hundred thousand rows a
+// second, where the program's own layers would take an hour for 1M bills.
+class Writer
+{
+public:
+    explicit Writer(sqlite3 *db) : m_db(db) {}
+    ~Writer()
+    {
+        for (auto &[sql, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+    }
+    bool ok() const { return m_ok; }
+
+    template <class... V>
+    void insert(const char *sql, const V &...values)
+    {
+        sqlite3_stmt *&stmt = m_statements[sql];
+        if (!stmt && sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            fail(sql);
+            return;
+        }
+        int i = 0;
+        (bind(stmt, ++i, values), ...);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            fail(sql);
+        sqlite3_reset(stmt);
+    }
+
+private:
+    static void bind(sqlite3_stmt *s, int i, int v) { sqlite3_bind_int64(s, i, v); }
+    static void bind(sqlite3_stmt *s, int i, double v) { sqlite3_bind_double(s, i, v); }
+    static void bind(sqlite3_stmt *s, int i, const QString &v)
+    {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    static void bind(sqlite3_stmt *s, int i, std::nullptr_t) { sqlite3_bind_null(s, i); }
+    void fail(const char *sql)
+    {
+        if (m_ok)
+            std::fprintf(stderr, "generator: %s: %s\n", sqlite3_errmsg(m_db), sql);
+        m_ok = false;
+    }
+
+    sqlite3 *m_db;
+    std::map<std::string, sqlite3_stmt *> m_statements;
+    bool m_ok = true;
+};
+
+bool generate(const QString &file, int bills)
+{
+    {
+        // The schema as the program's first connection makes it.
+        auto db = bench::OpenBenchDatabase(QFileInfo(file).absolutePath());
+        if (!db)
+            return false;
+        db->close();
+    }
+    QFile::rename(QFileInfo(file).absolutePath() + QStringLiteral("/QuellixDB.db"), file);
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &raw) != SQLITE_OK)
+        return false;
+    sqlite3_exec(raw, "pragma synchronous=off; pragma cache_size=-262144; begin", nullptr, nullptr, nullptr);
+    bool ok = true;
+    {
+        Writer w(raw);
+        for (int i = 1; i <= kItems; ++i)
+            w.insert("insert into ProductItem (intID, vhrCode, vhrName, intGainType, decGainValue) values (?,?,?,19,5)", i,
+                     QStringLiteral("I%1").arg(i), QStringLiteral("项目%1").arg(i));
+        for (int e = 1; e <= kEmployees; ++e)
+            w.insert("insert into Employee (intID, vhrCode, vhrName) values (?,?,?)", 1000 + e,
+                     QStringLiteral("E%1").arg(e), QStringLiteral("员工%1").arg(e));
+        w.insert("insert into Empl_ItemGainCalcMode (intID, vhrName, intCalcGainCate, intGainFactorMode, "
+                 "intGainCalcBaseMode, intCostCalcBaseMode, intTurnoverCalcBaseMode) values (1,'m',1,1,1,1,1)");
+        for (int t = 1; t <= 20; ++t)
+            w.insert("insert into su_member_CardType (intID, vhrCode, vhrName, intSaleType) values (?,?,?,1)", t,
+                     QStringLiteral("T%1").arg(t), QStringLiteral("卡类%1").arg(t));
+        const int members = std::max(10, bills / 10);
+        for (int m = 1; m <= members; ++m) {
+            const QString code = QStringLiteral("M%1").arg(m, 7, 10, QLatin1Char('0'));
+            const QString name = QStringLiteral("会员%1").arg(m);
+            w.insert("insert into Member_Info (intID, vhrCode, vhrName, vhrMobilePhone) values (?,?,?,?)", m, code, name,
+                     mobile(m));
+            w.insert("insert into Member_CardInfo (intID, vhrCardNO, intMemberID, intCardTypeID, intStatus) "
+                     "values (?,?,?,?,0)",
+                     m, cardNo(m), m, 1 + m % 20);
+            w.insert("insert into su_member_Info (intID, vhrCode, vhrName, vhrMobilePhone, intIsDel) values (?,?,?,?,0)", m,
+                     code, name, mobile(m));
+            w.insert("insert into su_member_CardInfo (intID, vhrCardNo, intMemberID, intCardTypeID, intSaleType, "
+                     "intStatus) values (?,?,?,?,1,0)",
+                     m, cardNo(m), m, 1 + m % 20);
+            w.insert("insert into su_member_Account (intID, intCardID, intType, decMoneySurplus, decFundSurplus, "
+                     "intTimeSurplus) values (?,?,1,300,200,0)",
+                     2 * m, m);
+            w.insert("insert into su_member_Account (intID, intCardID, intType, decMoneySurplus) values (?,?,3,40)",
+                     2 * m + 1, m);
+        }
+        int line = 0;
+        int pay = 0;
+        int stock = 0;
+        for (int b = 1; b <= bills && w.ok(); ++b) {
+            const QDate day = kFirstDay.addDays((b - 1) / kBillsPerDay);
+            const int ofDay = (b - 1) % kBillsPerDay;
+            const QString fill = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+            const QString created = day.toString(QStringLiteral("yyyy-MM-dd "))
+                + QTime(9, 0).addSecs(ofDay * 120).toString(QStringLiteral("HH:mm:ss"));
+            const bool open = b > bills - kOpenToday;
+            const bool voided = !open && b % 97 == 0;
+            const int card = b % 3 == 0 ? 1 + b % members : 0;
+            const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+            w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
+                     "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
+                     "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode) "
+                     "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?)",
+                     b, billCode(b), day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0')),
+                     guid, fill, created, card ? 2 : 1, card, open ? 0 : 1, voided ? 1 : 0,
+                     QStringLiteral("A%1").arg(ofDay % 50));
+            for (int l = 0; l < 3; ++l) {
+                ++line;
+                const int item = 1 + (b * 7 + l * 131) % kItems;
+                w.insert("insert into Sale_BillEntry (intID, intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, "
+                         "decAmount, decPrice, decTotal, decDiscountTotal) values (?,?,1,?,?,?,1,88,88,88)",
+                         line, b, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目%1").arg(item));
+                const int employee = 1001 + (b + l) % kEmployees;
+                w.insert("insert into Sale_EntryEmployee (intID, intSaleBillID, intSaleEntryID, intEmployeeID, "
+                         "vhrEmployeeCode, vhrEmployeeName, decRate, decGainMoney, decTurnoverMoney) "
+                         "values (?,?,?,?,?,?,100,8.8,88)",
+                         line, b, line, employee, QStringLiteral("E%1").arg(employee - 1000),
+                         QStringLiteral("员工%1").arg(employee - 1000));
+            }
+            if (!open) {
+                ++pay;
+                w.insert("insert into Sale_BillPayDetails (intID, intType, intBillID, intPayMode, decPayMoney, dtmPayTime, "
+                         "intCardID, intCardDetailID) values (?,1,?,?,264,?,?,?)",
+                         pay, b, card ? 4 : 1, created, card, card ? b : 0);
+            }
+            if (b % 5 == 0) {
+                ++stock;
+                w.insert("insert into Material_Bill (intID, intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, "
+                         "vhrOPType, vhrOPKey, uSaleBillGUID) values (?,2,?,?,1,0,'销售',?,?)",
+                         stock, billCode(stock), fill, billCode(b), guid);
+                w.insert("insert into Material_BillEntry (intBillID, intMaterialID, decAmount, decStock) values (?,?,1,0)",
+                         stock, 1 + b % kItems);
+            }
+        }
+        ok = w.ok();
+    }
+    sqlite3_exec(raw, ok ? "commit" : "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return ok;
+}
+
+// The kept database of `bills` sale bills, made when missing or stale.
+QString fixtureFile(int bills)
+{
+    QDir().mkpath(dataFolder());
+    const QString file = dataFolder() + QStringLiteral("/shop-%1.db").arg(bills);
+    const QString stampFile = file + QStringLiteral(".stamp");
+    const QByteArray stamp = schemaStamp();
+    QFile s(stampFile);
+    if (QFile::exists(file) && s.open(QIODevice::ReadOnly) && s.readAll() == stamp)
+        return file;
+    s.close();
+    for (const QString &f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"), stampFile})
+        QFile::remove(f);
+    QElapsedTimer t;
+    t.start();
+    std::fprintf(stderr, "making the %d-bill database under %s ...\n", bills, qPrintable(dataFolder()));
+    if (!generate(file, bills))
+        return QString();
+    std::fprintf(stderr, "  made in %.1f s\n", t.elapsed() / 1000.0);
+    if (s.open(QIODevice::WriteOnly))
+        s.write(stamp);
+    return file;
+}
+
+// The program's modules over one kept database, every write in a
+// transaction rolled back when the shop closes.
+struct Shop
+{
+    int bills = 0;
+    DbSettings settings;
+    DbConnection *db = nullptr;
+    bench::BenchCommon common;
+    std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    DbLock lock;
+    bench::NoStock stock;
+    bench::NoQueue queue;
+    std::unique_ptr<UpLoadData> upload;
+    std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<Tdm_SvrReduData> mirror;
+    QDateTime now;
+    bool ok = false;
+
+    explicit Shop(int size) : bills(size), common(QDateTime(lastDay(size), QTime(18, 0))), now(lastDay(size), QTime(18, 0))
+    {
+        const QString file = fixtureFile(bills);
+        if (file.isEmpty())
+            return;
+        settings = DbSettings{file};
+        db = &DbConnection::forCurrentThread(settings);
+        dao = std::make_unique<Tdm_DAO>(*db, common);
+        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
+        upload = std::make_unique<UpLoadData>(settings, queue);
+        TDM_Sale::Context c;
+        c.Now = [this] { return now; };
+        c.UserID = [] { return 1; };
+        c.UserName = [] { return QStringLiteral("管理员"); };
+        c.ShopID = [] { return kShopId; };
+        c.StationID = [] { return 1; };
+        DbConnection *d = db;
+        c.MakeNewCode = [d](const QString &sql, const QString &) {
+            return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 8, 10, QLatin1Char('0'));
+        };
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, std::move(c));
+        sale->LoadSettings();
+        Tdm_SvrReduData::Context m;
+        m.settings = settings;
+        m.dbLock = &lock;
+        m.Now = [this] { return now; };
+        m.passwordSalt = QByteArrayLiteral("bench-salt");
+        mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
+        db->begin();
+        ok = true;
+    }
+    ~Shop()
+    {
+        if (ok)
+            db->rollback();
+        mirror.reset();
+        sale.reset();
+        upload.reset();
+        profile.reset();
+        dao.reset();
+        if (db)
+            DbConnection::dropForCurrentThread(settings.databaseFile);
+    }
+
+    // A new bill of three lines, each with its serving employee, saved.
+    int saveBill()
+    {
+        sale->NewBill();
+        TDM_Sale::SaveInput input;
+        input.saleTotal = 264;
+        input.discountTotal = 264;
+        input.saveEntries = [this](int billId) {
+            for (int l = 0; l < 3; ++l) {
+                db->exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemName, "
+                                        "decAmount, decPrice, decTotal, decDiscountTotal) values (?, 1, ?, '项目', 1, 88, 88, 88)"),
+                         {billId, 1 + l});
+                const int lineId = int(db->lastInsertId());
+                sale->InsertEntryEmployee(billId, lineId, 1001 + l, QStringLiteral("E%1").arg(l + 1),
+                                          QStringLiteral("员工%1").arg(l + 1));
+            }
+        };
+        sale->SaveBill(input);
+        return sale->CurrentBillID();
+    }
+};
+
+std::map<int, std::unique_ptr<Shop>> g_shops;
+
+Shop *shopFor(benchmark::State &state)
+{
+    const int bills = int(state.range(0));
+    auto &shop = g_shops[bills];
+    if (!shop)
+        shop = std::make_unique<Shop>(bills);
+    if (!shop->ok) {
+        state.SkipWithError("the scale database could not be made");
+        return nullptr;
+    }
+    return shop.get();
+}
+
+void BM_CashierOpen(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    SaleBillList list(*shop->db);
+    SaleBillList::Filter today;
+    today.from = today.to = shop->now.date();
+    today.state = SaleBillList::Open;
+    MemTable rows;
+    for (auto _ : state) {
+        const int count = list.Count(today);
+        list.Load(today, rows);
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(shop->sale->LastBill());
+        shop->sale->NewBill();
+        benchmark::DoNotOptimize(shop->sale->NextBillCode());
+        benchmark::DoNotOptimize(shop->sale->NextAddCode(shop->now.date()));
+        QString refusal;
+        benchmark::DoNotOptimize(shop->sale->CheckBillDate(refusal, shop->now.date()));
+    }
+    if (rows.rowCount() < 1)
+        state.SkipWithError("today's open bills were not listed");
+}
+
+void BM_CashierSave(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shop->saveBill());
+}
+
+void BM_CashierSettle(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int billId = shop->saveBill();
+        state.ResumeTiming();
+        double total = 0;
+        shop->sale->GetEntriesDiscountTotal(true, billId, total);
+        shop->sale->AccountBill(billId);
+        shop->sale->QueueBillUpload(billId, 0, shop->now.date());
+        shop->sale->QueueBillRecalc(billId, 0);
+    }
+}
+
+void BM_CashierVoid(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int billId = shop->saveBill();
+        shop->sale->AccountBill(billId);
+        state.ResumeTiming();
+        shop->sale->BackOutBill(billId, 0);
+    }
+}
+
+void BM_CardLookUp(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    const int cards = std::max(10, shop->bills / 10);
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shop->mirror->GetMemberCardByCardNO(kShopId, cardNo(1 + (i++ * 7919) % cards)));
+}
+
+void BM_MemberLookUp(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    const int members = std::max(10, shop->bills / 10);
+    int i = 0;
+    for (auto _ : state) {
+        const QString lookUp = QStringLiteral("MobilePhone=%1;").arg(mobile(1 + (i++ * 7919) % members));
+        benchmark::DoNotOptimize(shop->mirror->GetMemberByLookUp(kShopId, lookUp, 0, 20));
+    }
+}
+
+void BM_LineCommission(benchmark::State &state)
+{
+    Shop *shop = shopFor(state);
+    if (!shop)
+        return;
+    SaleLineGains::Line line;
+    line.total = 88;
+    line.discount = 0;
+    line.amount = 1;
+    line.coefficient = 1;
+    std::vector<SaleLineGains::Employee> employees(3);
+    for (auto &e : employees) {
+        e.operateRate = 100.0 / 3;
+        e.gainRate = 10;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shop->sale->CalcLineGains(1, line, employees));
+}
+
+const char *const kOperations[] = {"BM_CashierOpen", "BM_CashierSave",   "BM_CashierSettle", "BM_CashierVoid",
+                                   "BM_CardLookUp",  "BM_MemberLookUp", "BM_LineCommission"};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int small = bench::Tiny() ? 100 : 10000;
+    const int large = bench::Tiny() ? 1000 : 1000000;
+    const std::vector<void (*)(benchmark::State &)> functions = {BM_CashierOpen, BM_CashierSave,  BM_CashierSettle,
+                                                                 BM_CashierVoid, BM_CardLookUp,   BM_MemberLookUp,
+                                                                 BM_LineCommission};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        benchmark::RegisterBenchmark(kOperations[i], functions[i])
+            ->Arg(small)
+            ->Arg(large)
+            ->Unit(benchmark::kMicrosecond)
+            ->MeasureProcessCPUTime();
+        pairs.emplace_back(std::string(kOperations[i]) + "/" + std::to_string(large) + "/process_time",
+                           std::string(kOperations[i]) + "/" + std::to_string(small) + "/process_time");
+    }
+    bench::RatioReporter reporter(pairs, true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_shops.clear();
+    benchmark::Shutdown();
+    return 0;
+}
