@@ -39,18 +39,12 @@ TfrmMemberByBirthday::TfrmMemberByBirthday(MemberFormServices services, QWidget 
     bar->addWidget(m_begin);
     bar->addWidget(new QLabel(QStringLiteral("到"), this));
     bar->addWidget(m_end);
-    const QList<std::pair<QString, std::function<void()>>> commands{
+    MemberGrid::AddCommands(this, bar, {
         {QStringLiteral("查找"), [this] { Load(); }},
         {QStringLiteral("发生日短信"), [this] { SendCurrent(); }},
         {QStringLiteral("群发生日短信"), [this] { SendAll(); }},
         {QStringLiteral("消费历史"), [this] { ShowHistory(); }},
-        {QStringLiteral("关闭"), [this] { reject(); }}};
-    for (const auto &[caption, command] : commands) {
-        auto *b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, command] { run(command); });
-        bar->addWidget(b);
-    }
+        {QStringLiteral("关闭"), [this] { reject(); }}});
     bar->addSpacing(8);
     bar->addWidget(m_leap);
     bar->addStretch();
@@ -89,25 +83,8 @@ void TfrmMemberByBirthday::ShowBirthdayList(const MemberFormServices &services, 
 {
     TfrmMemberByBirthday window(services, parent);
     window.SetRange(date, date);
-    window.run([&window] { window.Load(); });
+    MemberGrid::Run(&window, [&window] { window.Load(); });
     window.exec();
-}
-
-QPushButton *TfrmMemberByBirthday::Button(const QString &caption) const
-{
-    for (QPushButton *b : findChildren<QPushButton *>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
-void TfrmMemberByBirthday::run(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
 }
 
 void TfrmMemberByBirthday::SetRange(const QDate &begin, const QDate &end)
@@ -165,13 +142,7 @@ void TfrmMemberByBirthday::SendAll()
 {
     if (m_members.isEmpty())
         return;
-    QStringList mobiles;
-    const int field = m_members.fieldIndex(QStringLiteral("MobilePhone"));
-    for (int row = 0; row < m_members.rowCount(); ++row) {
-        const QString m = m_members.valueAt(row, field).toString();
-        if (!m.trimmed().isEmpty())
-            mobiles.append(m);
-    }
+    const QStringList mobiles = MemberGrid::Mobiles(m_members, QStringLiteral("MobilePhone"));
     send(mobiles);
 }
 

@@ -42,14 +42,13 @@ public:
     QDateEdit *EndEdit() const { return m_end; }
     QLabel *LeapLabel() const { return m_leap; }
     QTableWidget *Grid() const { return m_grid; }
-    QPushButton *Button(const QString &caption) const;
+    QPushButton *Button(const QString &caption) const { return MemberGrid::Button(this, caption); }
     MemTable &Members() { return m_members; }
 
 private:
     void send(const QStringList &mobiles);
     void showLeapMonth();
     void refresh();
-    void run(const std::function<void()> &command);
 
     MemberFormServices m_s;
     MemTable m_members;

@@ -33,17 +33,11 @@ TfrmMemberCardBalanceRemind::TfrmMemberCardBalanceRemind(MemberFormServices serv
     bar->addWidget(m_begin);
     bar->addWidget(new QLabel(QStringLiteral("到"), this));
     bar->addWidget(m_end);
-    const QList<std::pair<QString, std::function<void()>>> commands{
+    MemberGrid::AddCommands(this, bar, {
         {QStringLiteral("查找"), [this] { Load(); }},
         {money ? QStringLiteral("发余额短信") : QStringLiteral("发次数短信"), [this] { SendCurrent(); }},
         {money ? QStringLiteral("群发余额短信") : QStringLiteral("群发次数短信"), [this] { SendAll(); }},
-        {QStringLiteral("关闭"), [this] { reject(); }}};
-    for (const auto &[caption, command] : commands) {
-        auto *b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, command] { run(command); });
-        bar->addWidget(b);
-    }
+        {QStringLiteral("关闭"), [this] { reject(); }}});
     bar->addStretch();
 
     m_columns = {{QStringLiteral("vhrCardNO"), QStringLiteral("会员卡号"), {}},
@@ -85,25 +79,8 @@ void TfrmMemberCardBalanceRemind::ShowBalanceRemind(const MemberFormServices &se
                                             : (services.RemindMinTime ? services.RemindMinTime() : -1);
     // An unset limit (-1) leaves the field empty: "没有设置提醒".
     window.m_end->setText(limit < 0 ? QString() : QString::number(limit));
-    window.run([&window] { window.Load(); });
+    MemberGrid::Run(&window, [&window] { window.Load(); });
     window.exec();
-}
-
-QPushButton *TfrmMemberCardBalanceRemind::Button(const QString &caption) const
-{
-    for (QPushButton *b : findChildren<QPushButton *>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
-void TfrmMemberCardBalanceRemind::run(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
 }
 
 void TfrmMemberCardBalanceRemind::Load()
@@ -135,13 +112,7 @@ void TfrmMemberCardBalanceRemind::SendAll()
 {
     if (!m_cards.isActive() || m_cards.isEmpty() || !m_s.SendReminderSMS)
         return;
-    QStringList mobiles;
-    const int field = m_cards.fieldIndex(QStringLiteral("vhrMobilePhone"));
-    for (int row = 0; row < m_cards.rowCount(); ++row) {
-        const QString m = m_cards.valueAt(row, field).toString();
-        if (!m.trimmed().isEmpty())
-            mobiles.append(m);
-    }
+    const QStringList mobiles = MemberGrid::Mobiles(m_cards, QStringLiteral("vhrMobilePhone"));
     m_s.SendReminderSMS(mobiles, SMSText(QString()), true);
 }
 

@@ -36,12 +36,11 @@ public:
     QLineEdit *EndEdit() const { return m_end; }
     QLabel *StatusLabel() const { return m_status; }
     QTableWidget *Grid() const { return m_grid; }
-    QPushButton *Button(const QString &caption) const;
+    QPushButton *Button(const QString &caption) const { return MemberGrid::Button(this, caption); }
     MemTable &Cards() { return m_cards; }
 
 private:
     void refresh();
-    void run(const std::function<void()> &command);
 
     MemberFormServices m_s;
     int m_mode;

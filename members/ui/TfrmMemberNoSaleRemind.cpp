@@ -50,17 +50,11 @@ TfrmMemberNoSaleRemind::TfrmMemberNoSaleRemind(MemberFormServices services, QWid
     bar->addWidget(m_begin);
     bar->addWidget(new QLabel(QStringLiteral("到"), this));
     bar->addWidget(m_end);
-    const QList<std::pair<QString, std::function<void()>>> commands{
+    MemberGrid::AddCommands(this, bar, {
         {QStringLiteral("查找"), [this] { Load(); }},
         {QStringLiteral("发未来店短信"), [this] { SendCurrent(); }},
         {QStringLiteral("群发未来店短信"), [this] { SendAll(); }},
-        {QStringLiteral("关闭"), [this] { reject(); }}};
-    for (const auto &[caption, command] : commands) {
-        auto *b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, command] { run(command); });
-        bar->addWidget(b);
-    }
+        {QStringLiteral("关闭"), [this] { reject(); }}});
     bar->addSpacing(12);
     const QStringList kinds{QStringLiteral("所有顾客"), QStringLiteral("办卡顾客"), QStringLiteral("无卡顾客")};
     for (int i = 0; i < kinds.size(); ++i) {
@@ -112,25 +106,8 @@ void TfrmMemberNoSaleRemind::ShowNoSaleRemind(const MemberFormServices &services
     TfrmMemberNoSaleRemind window(services, parent);
     const int limit = services.RemindNoSaleMinDay ? services.RemindNoSaleMinDay() : -1;
     window.m_begin->setText(limit < 0 ? QString() : QString::number(limit));
-    window.run([&window] { window.Load(); });
+    MemberGrid::Run(&window, [&window] { window.Load(); });
     window.exec();
-}
-
-QPushButton *TfrmMemberNoSaleRemind::Button(const QString &caption) const
-{
-    for (QPushButton *b : findChildren<QPushButton *>())
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
-
-void TfrmMemberNoSaleRemind::run(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
 }
 
 void TfrmMemberNoSaleRemind::Load()
@@ -177,13 +154,7 @@ void TfrmMemberNoSaleRemind::SendAll()
 {
     if (!m_members.isActive() || m_members.isEmpty() || !m_s.SendReminderSMS)
         return;
-    QStringList mobiles;
-    const int field = m_members.fieldIndex(QStringLiteral("vhrMobilePhone"));
-    for (int row = 0; row < m_members.rowCount(); ++row) {
-        const QString m = m_members.valueAt(row, field).toString();
-        if (!m.trimmed().isEmpty())
-            mobiles.append(m);
-    }
+    const QStringList mobiles = MemberGrid::Mobiles(m_members, QStringLiteral("vhrMobilePhone"));
     m_s.SendReminderSMS(mobiles, SMSText(QStringLiteral("很长时间")), true);
 }
 

@@ -36,12 +36,11 @@ public:
     QLineEdit *BeginEdit() const { return m_begin; }
     QLineEdit *EndEdit() const { return m_end; }
     QTableWidget *Grid() const { return m_grid; }
-    QPushButton *Button(const QString &caption) const;
+    QPushButton *Button(const QString &caption) const { return MemberGrid::Button(this, caption); }
     MemTable &Members() { return m_members; }
 
 private:
     void refresh();
-    void run(const std::function<void()> &command);
 
     MemberFormServices m_s;
     MemTable m_members;

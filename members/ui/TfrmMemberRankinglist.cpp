@@ -52,15 +52,9 @@ TfrmMemberRankinglist::TfrmMemberRankinglist(MemberFormServices services, QWidge
     bar->addWidget(new QLabel(QStringLiteral(" 到 "), this));
     bar->addWidget(m_end);
     bar->addWidget(m_all);
-    const QList<std::pair<QString, std::function<void()>>> commands{{QStringLiteral("提取数据"), [this] { Load(); }},
+    MemberGrid::AddCommands(this, bar, {{QStringLiteral("提取数据"), [this] { Load(); }},
                                                                     {QStringLiteral("导出"), [this] { Export(); }},
-                                                                    {QStringLiteral("关闭"), [this] { reject(); }}};
-    for (const auto &[caption, command] : commands) {
-        auto *b = new QPushButton(caption, this);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, command] { run(command); });
-        bar->addWidget(b);
-    }
+                                                                    {QStringLiteral("关闭"), [this] { reject(); }}});
     bar->addStretch();
 
     const auto sexText = [](const QVariant &v) {
@@ -96,17 +90,8 @@ TfrmMemberRankinglist::TfrmMemberRankinglist(MemberFormServices services, QWidge
 void TfrmMemberRankinglist::ShowMemberRankinglist(const MemberFormServices &services, QWidget *parent)
 {
     TfrmMemberRankinglist window(services, parent);
-    window.run([&window] { window.Load(); });
+    MemberGrid::Run(&window, [&window] { window.Load(); });
     window.exec();
-}
-
-void TfrmMemberRankinglist::run(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
 }
 
 void TfrmMemberRankinglist::datesEdited()

@@ -35,7 +35,6 @@ public:
 private:
     void datesEdited();
     void refresh();
-    void run(const std::function<void()> &command);
 
     MemberFormServices m_s;
     MemTable m_rows;
