@@ -164,6 +164,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     Tfm_FilteMemberMobileCode::Services filter;
     filter.filter = m_filter.get();
     filter.Today = [s] { return s->GetBusinessDate(); };
+    filter.Wait = modules.cloudWait.get();
     filter.Employees = [d = modules.dao.get()] {
         PickList list;
         d->GetEmployeeList(list, 0);
@@ -201,6 +202,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
                 return QFileDialog::getOpenFileName(owner, QString(), QString(),
                                                     QStringLiteral("电话号码列表文件(*.txt)"));
             };
+            w.Wait = m_modules.cloudWait.get();
             w.ShowDayChanges = [sms](QWidget *owner) {
                 Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
             };

@@ -4,7 +4,13 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_DateTimeTools.h"
 
+#include "remote/ICloudTransferWait.h"
+
 #include <QSqlQuery>
+#include <QUuid>
+
+#include <atomic>
+#include <thread>
 
 namespace quellix {
 
@@ -201,18 +207,80 @@ QList<std::pair<QString, int>> MemberMobileFilter::CardTypes(int saleType)
     return list;
 }
 
+struct MemberMobileFilter::Job
+{
+    DbSettings settings;
+    QString sql;
+    QVariantList params;
+    QList<QVariantList> rows;
+    std::atomic<bool> stopped{false};
+};
+
+void MemberMobileFilter::fillResult(MemTable &result, const QList<QVariantList> &rows)
+{
+    result.close();
+    result.setFields(ResultFields());
+    result.open();
+    for (const QVariantList &r : rows)
+        result.appendRecord({QVariant(), r.value(0), true, r.value(1), r.value(2), r.value(3)});
+    if (result.rowCount() > 0)
+        result.moveTo(0);
+}
+
 void MemberMobileFilter::Run(const Criteria &criteria, MemTable &result)
 {
     QVariantList params;
     const QString sql = Sql(criteria, params);
     QSqlQuery q = m_db.query(sql, params);
-    result.close();
-    result.setFields(ResultFields());
-    result.open();
+    QList<QVariantList> rows;
     while (q.next())
-        result.appendRecord({QVariant(), q.value(0), true, q.value(1), q.value(2), q.value(3)});
-    if (result.rowCount() > 0)
-        result.moveTo(0);
+        rows.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+    fillResult(result, rows);
+}
+
+void MemberMobileFilter::RunWaiting(const Criteria &criteria, MemTable &result, ICloudTransferWait *wait)
+{
+    if (!wait) {
+        try {
+            Run(criteria, result);
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("处理出错: %1").arg(e.message()));
+        }
+        return;
+    }
+    Job job;
+    job.settings = m_db.settings();
+    job.sql = Sql(criteria, job.params);
+    const int waitNo = wait->BeginWait();
+    std::jthread worker([&job, wait, waitNo] {
+        bool ok = true;
+        QString error;
+        {
+            // The worker's own connection: the window's stays on its thread.
+            DbConnection db(job.settings, QStringLiteral("member-filter-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            try {
+                db.open();
+                QSqlQuery q = db.query(job.sql, job.params);
+                while (!job.stopped && q.next())
+                    job.rows.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+            } catch (const Exception &e) {
+                ok = false;
+                error = e.message();
+            }
+        }
+        if (!job.stopped)
+            wait->Finish(ok, error, waitNo);
+    });
+    QString error;
+    const int outcome = wait->ShowWait(QStringLiteral("提取符合指定条件的会员"), error, 2, 0, true);
+    // A stopped query ends at its next row; its rows are dropped.
+    job.stopped = outcome != 1;
+    worker.join();
+    if (outcome == 2)
+        throw Exception(QStringLiteral("处理出错: %1").arg(error));
+    if (outcome == 3)
+        throw Exception(QStringLiteral("处理被人工终止"));
+    fillResult(result, job.rows);
 }
 
 void MemberMobileFilter::Confirm(const MemTable &result)

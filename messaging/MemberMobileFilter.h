@@ -12,6 +12,7 @@
 namespace quellix {
 
 class DbConnection;
+class ICloudTransferWait;
 
 // The members a mass SMS may go to, chosen by conditions on the shop's copy
 // of the server's members and cards and on the local sale bills; the
@@ -71,12 +72,20 @@ public:
     QList<std::pair<QString, int>> CardTypes(int saleType);
     // The matching members, ordered by code, each ticked.
     void Run(const Criteria &criteria, MemTable &result);
+    // The same on a worker with a connection of its own, behind the wait
+    // dialog (shown after 2 seconds, with a stop button); raises
+    // "处理出错: ..." or "处理被人工终止". A stopped query ends at its next
+    // row and its rows are dropped. Without a wait dialog it runs here.
+    void RunWaiting(const Criteria &criteria, MemTable &result, ICloudTransferWait *wait);
     // Empties Sel_Member and writes the ticked rows of the result in its order.
     void Confirm(const MemTable &result);
     // Mobile and telephone of every member Sel_Member holds.
     QList<std::pair<QString, QString>> SelectedNumbers();
 
 private:
+    struct Job;
+    static void fillResult(MemTable &result, const QList<QVariantList> &rows);
+
     DbConnection &m_db;
 };
 

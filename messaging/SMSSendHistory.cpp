@@ -4,7 +4,12 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 
+#include "remote/ICloudTransferWait.h"
+
 #include <QSet>
+
+#include <atomic>
+#include <thread>
 #include <QSqlQuery>
 
 namespace quellix {
@@ -59,15 +64,55 @@ QStringList SMSSendHistory::FromCommaText(const QString &text)
     return list;
 }
 
-QStringList SMSSendHistory::MergeNumbers(const QStringList &current, const QStringList &collected)
+namespace {
+
+QStringList merge(const QStringList &current, const QStringList &collected, const std::atomic<bool> *stop,
+                  ICloudTransferWait *wait)
 {
     QStringList merged = current;
     QSet<QString> present(current.begin(), current.end());
-    for (const QString &n : collected)
+    const qint64 total = collected.size();
+    for (qint64 i = 0; i < total; ++i) {
+        if (stop && stop->load())
+            break;
+        const QString &n = collected.at(i);
         if (!present.contains(n)) {
             present.insert(n);
             merged.append(n);
         }
+        if (wait && (i + 1) % 1000 == 0)
+            wait->SetProgress(i + 1, total);
+    }
+    return merged;
+}
+
+} // namespace
+
+QStringList SMSSendHistory::MergeNumbers(const QStringList &current, const QStringList &collected)
+{
+    return merge(current, collected, nullptr, nullptr);
+}
+
+QStringList SMSSendHistory::MergeNumbersWaiting(const QStringList &current, const QStringList &collected,
+                                                ICloudTransferWait *wait)
+{
+    if (!wait)
+        return MergeNumbers(current, collected);
+    QStringList merged;
+    std::atomic<bool> stop{false};
+    const int waitNo = wait->BeginWait();
+    std::jthread worker([&] {
+        merged = merge(current, collected, &stop, wait);
+        wait->Finish(true, QString(), waitNo);
+    });
+    QString error;
+    const int outcome = wait->ShowWait(QStringLiteral("正在将号码加入发送短信的号码集"), error, 2, 0, true);
+    stop = true;
+    worker.join();
+    if (outcome == 2)
+        throw Exception(error);
+    if (outcome == 3)
+        throw Exception(QStringLiteral("操作已被人为中断"));
     return merged;
 }
 

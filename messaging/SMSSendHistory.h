@@ -11,6 +11,7 @@
 namespace quellix {
 
 class DbConnection;
+class ICloudTransferWait;
 class Tdm_CSSMS;
 
 // The SMS window's record of its mass sends (SMS_SendHistory) and the send
@@ -31,6 +32,12 @@ public:
     // The current numbers followed by every collected one not among them
     // yet (exact comparison), in the order they came.
     static QStringList MergeNumbers(const QStringList &current, const QStringList &collected);
+    // The same on a worker behind the wait dialog (after 2 seconds, with a
+    // stop button, progress every 1000 numbers); raises the failure or
+    // "操作已被人为中断", the caller's list staying as it was. Without a
+    // wait dialog it merges here.
+    static QStringList MergeNumbersWaiting(const QStringList &current, const QStringList &collected,
+                                           ICloudTransferWait *wait);
 
     // Newest first: nID, dSendTime, sContent, DestSet (as text), nToCount.
     void Open(MemTable &history);

@@ -3,7 +3,6 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -371,17 +370,14 @@ MemberMobileFilter::Criteria Tfm_FilteMemberMobileCode::Criteria() const
 void Tfm_FilteMemberMobileCode::RunFilter()
 {
     const MemberMobileFilter::Criteria k = Criteria();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_s.filter->Run(k, m_result);
-    } catch (const Exception &e) {
-        QApplication::restoreOverrideCursor();
+        m_s.filter->RunWaiting(k, m_result, m_s.Wait);
+    } catch (const Exception &) {
         m_result.close();
         fillGrid();
         updateControls();
-        throw Exception(QStringLiteral("处理出错: %1").arg(e.message()));
+        throw;
     }
-    QApplication::restoreOverrideCursor();
     fillGrid();
     updateControls();
 }

@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace quellix {
 
+class ICloudTransferWait;
+
 // "过滤会员手机号码": the member filter of the SMS window. Up to fourteen
 // conditions on the members, their cards, the services they received and
 // their spending; the matches are listed ticked, the user unticks some and
@@ -35,6 +37,7 @@ public:
         std::function<QDate()> Today;              // the business date
         std::function<Picks()> Employees;          // "code.name", not deleted
         std::function<Picks()> ServiceItems;       // "code:name", active
+        ICloudTransferWait *Wait = nullptr;        // the query's wait dialog
     };
 
     // The criteria's order in the window.

@@ -477,10 +477,8 @@ void Tfm_SMSOperateDlg3::AddNumbers()
     const std::optional<QStringList> collected = m_s.CollectMobiles(m_addKind->currentData().toInt());
     if (!collected || collected->isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList merged = SMSSendHistory::MergeNumbers(DestNumbers(), *collected);
-    QApplication::restoreOverrideCursor();
-    SetDestNumbers(merged);
+    // A failed or stopped merge leaves the list as it was.
+    SetDestNumbers(SMSSendHistory::MergeNumbersWaiting(DestNumbers(), *collected, m_s.Wait));
 }
 
 void Tfm_SMSOperateDlg3::Send()

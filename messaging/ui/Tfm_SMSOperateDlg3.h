@@ -20,6 +20,7 @@ class QTimer;
 
 namespace quellix {
 
+class ICloudTransferWait;
 class SMSContentDrafts;
 class SMSSendHistory;
 class Tdm_CSSMS;
@@ -49,6 +50,8 @@ public:
         std::function<QString(QWidget *parent)> ChooseImportFile;
         // "短信账户日变更明细" over the loaded day changes.
         std::function<void(QWidget *parent)> ShowDayChanges;
+        // The wait dialog of merging collected numbers.
+        ICloudTransferWait *Wait = nullptr;
     };
 
     static QString MassSendWarning();

@@ -2,6 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "messaging/SMSContentDrafts.h"
 #include "messaging/SMSSendHistory.h"
 #include "messaging/ui/Tfm_GetMobileCodeSelectShop.h"
@@ -272,6 +273,31 @@ TEST(ShopChooser, AnswersTheChosenShopsId)
     dialog.Shops()->setCurrentIndex(2);
     EXPECT_EQ(dialog.ChosenShopId(), 18);
     shot(dialog, "shop-chooser");
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST(SMSMergeNumbers, BehindTheWaitProgressComesEveryThousandAndAStopKeepsTheList)
+{
+    FakeSendWait wait;
+    QStringList collected;
+    for (int i = 0; i < 2500; ++i)
+        collected << QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
+    const QStringList merged = SMSSendHistory::MergeNumbersWaiting({collected[5]}, collected, &wait);
+    EXPECT_EQ(merged.size(), 2500);
+    EXPECT_EQ(merged.first(), collected[5]);
+    EXPECT_EQ(wait.content, QStringLiteral("正在将号码加入发送短信的号码集"));
+    EXPECT_EQ(wait.progress(), (QList<QPair<qint64, qint64>>{{1000, 2500}, {2000, 2500}}));
+
+    wait.endByUser = true;
+    try {
+        SMSSendHistory::MergeNumbersWaiting({}, collected, &wait);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("操作已被人为中断"));
+    }
 }
 
 } // namespace quellix::test

@@ -1,3 +1,5 @@
+#include "SMSFixture.h"
+
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -248,6 +250,33 @@ TEST_F(MemberFilterTest, TheWindowListsTicksAndTakesTheMembers)
     const auto numbers = filter->SelectedNumbers();
     ASSERT_EQ(numbers.size(), 1);
     EXPECT_EQ(numbers[0].first, QStringLiteral("13900000001"));
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+// Behind the wait dialog the query runs on a worker with its own
+// connection; a stop drops its rows and says so.
+TEST_F(MemberFilterTest, TheWaitedQueryListsTheSameAndAStopSaysSo)
+{
+    FakeSendWait wait;
+    MemTable result;
+    Criteria k;
+    k.sexCate = 1;
+    filter->RunWaiting(k, result, &wait);
+    EXPECT_EQ(wait.shown, 1);
+    EXPECT_EQ(wait.content, QStringLiteral("提取符合指定条件的会员"));
+    EXPECT_EQ(wait.delaySec, 2);
+    EXPECT_EQ(result.rowCount(), 3);
+
+    wait.endByUser = true;
+    try {
+        filter->RunWaiting(k, result, &wait);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("处理被人工终止"));
+    }
 }
 
 } // namespace quellix::test
