@@ -45,9 +45,11 @@ Tfm_SMSAccountDayChangeDetails::Tfm_SMSAccountDayChangeDetails(const MemTable &d
     }
     m_grid->setColumnWidth(0, 48);
     m_grid->setColumnWidth(1, 100);
+    for (int c = 2; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidth(c, 90);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
-    resize(640, 420);
+    resize(700, 420);
 }
 
 void Tfm_SMSAccountDayChangeDetails::ShowDetails(const MemTable &details, QWidget *parent)
