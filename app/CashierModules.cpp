@@ -60,15 +60,7 @@ int memberSetting(ProgramModules &m, int row)
 
 bool userHasRight(ProgramModules &m, const QString &right)
 {
-    if (!m.sysUser)
-        return false;
-    QList<TDM_Model_SysUser::UserEntry> holders;
-    m.sysUser->GetUsersWithPurview(holders, right);
-    const int user = m.sys->User().ID().toInt();
-    for (const auto &holder : holders)
-        if (holder.id == user)
-            return true;
-    return false;
+    return m.UserHasRight(right);
 }
 
 } // namespace
@@ -136,6 +128,7 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
         return Tfm_EMoneyTicketComfirm::Execute(description, parent);
     };
     s.CheckCardPassword = [p](int cardId, const QString &password) { return p->member->CheckCardPassword(cardId, password); };
+    s.CardPasswords = p->cardPasswordGuard.get();
     s.CommonPasswordHash = [p] { return p->common->GetRunParam(QStringLiteral("CardCommonPassword"), QString()).trimmed(); };
     s.AskCardPassword = [p](int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent) {
         return TfrmInputPSW::Execute(

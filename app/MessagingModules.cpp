@@ -88,7 +88,7 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     Tdm_CSSMS::Context context;
     context.BaseUrl = [c] { return c->ClientAccessBaseUrl; };
     context.SerialNumber = [serial = s->GetClientSerialNumber()] { return serial; };
-    context.ProtectPassword = [c] { return c->OnlineProtectPwd; };
+    context.ProtectPassword = [c] { return c->GetOnlineProtectPwd(); };
     context.Now = [s] { return s->GetNow(); };
     context.FailureFolder = c->DBFolder;
     context.Wait = modules.cloudWait.get();

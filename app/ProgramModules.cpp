@@ -83,6 +83,7 @@
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include "devices/CardMachines.h"
+#include "cards/CardPasswordGuard.h"
 #include "cards/ui/CardsForms.h"
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
@@ -97,7 +98,6 @@
 #include "devices/ui/DevicesForms.h"
 #include "devices/ui/Tfm_CardPwdInputCancel.h"
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 
@@ -282,7 +282,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     memberContext.Now = [s] { return s->GetNow(); };
     memberContext.CodeLength = [s](const QString &kind) { return s->GetCodeLength(kind); };
     memberContext.RunParam = [c = common.get()](const QString &name) { return c->GetRunParam(name, QString()); };
+    memberContext.HasRight = [this](const QString &right) { return UserHasRight(right); };
+    // The shared card password's uses and refusals are security events.
+    memberContext.Log = [s](const QString &text) { s->WriteLog(text, 2); };
     member = std::make_unique<TDM_Member>(*remote, std::move(memberContext));
+    // Before the cashier and the card windows, which both count with it;
+    // wrong passwords are security events, logged whatever the switch says.
+    cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 2); });
     member->OnWaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
     member->OnWaitText = [](const QString &text) {
         if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
@@ -384,6 +390,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     {
         CardOperationServices ops;
         MemberCardManageServices &m = ops.manage;
+        m.guard = cardPasswordGuard.get();
         m.member = member.get();
         m.accounts = accountMgr.get();
         m.controller = memberController.get();
@@ -535,7 +542,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         Tdm_OnlineBuy *buy = onlineBuy.get();
         settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
             Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-                [c] { return c->OnlineProtectPwd; }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
+                [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
             Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
         };
     }
@@ -644,23 +651,30 @@ void ProgramModules::CreateMirror()
     MirrorForms::Register(*systemWin, *mirror);
 }
 
+bool ProgramModules::UserHasRight(const QString &right) const
+{
+    if (!sysUser || !sys)
+        return false;
+    QList<TDM_Model_SysUser::UserEntry> holders;
+    sysUser->GetUsersWithPurview(holders, right);
+    const int user = sys->User().ID().toInt();
+    for (const auto &holder : holders)
+        if (holder.id == user)
+            return true;
+    return false;
+}
+
 QString ProgramModules::MirrorPasswordSalt(Secrets &secrets)
 {
-    const QString name = QStringLiteral("MirrorPasswordSalt");
-    QString salt = secrets.value(name, QString());
-    if (!salt.isEmpty())
-        return salt;
-    QByteArray bytes(32, Qt::Uninitialized);
-    for (char &b : bytes)
-        b = char(QRandomGenerator::system()->bounded(256));
-    salt = QString::fromLatin1(bytes.toHex());
+    QString salt;
+    const auto make = [&salt] { return salt = Secrets::RandomHex(32).toLower(); };
     try {
-        secrets.setValue(name, salt);
+        return secrets.valueMadeOnce(QStringLiteral("MirrorPasswordSalt"), make);
     } catch (const Exception &) {
         // Unwritable: this run's hashes use it; the next run's full sync
         // hashes again with the next one.
+        return salt.isEmpty() ? make() : salt;
     }
-    return salt;
 }
 
 void ProgramModules::CreateUploadModules()
@@ -727,6 +741,7 @@ void ProgramModules::CreateSaleModules()
     context.Now = [s] { return s->GetNow(); };
     context.UserID = [s] { return s->User().ID().toInt(); };
     context.UserName = [s] { return s->User().Name(); };
+    context.HasRight = [this](const QString &right) { return UserHasRight(right); };
     context.ShopID = [s] { return s->ShopID(); };
     context.StationID = [c] { return c->GetCurrentStationID(); };
     context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
@@ -779,7 +794,7 @@ void ProgramModules::CreateStockModules()
     material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
-    StockForms::Register(*systemWin, sys->ADOConnSQL());
+    StockForms::Register(*systemWin, sys->ADOConnSQL(), *material, [q = uploadQueue.get()] { q->QueueAllProductShopStock(); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
     thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
@@ -856,6 +871,7 @@ void ProgramModules::WireAndStart()
     // 24. Account, URL refresh, log-out at the end.
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
+    remote->SetAllowedSvrHosts(sys->GetAllowedSvrHosts());
     remote->SetLogoutOnExit(true);
     push->SetInfoEditionNumber(TDMSys::ReadIniValue(configFile, QStringLiteral("Online"),
                                                     QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("0"))

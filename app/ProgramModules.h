@@ -110,6 +110,9 @@ public:
     // The reminder lists (low balances, long absences, the ranking) over
     // the main connection.
     std::unique_ptr<class MemberReminderLists> reminderLists;
+    // Wrong card passwords counted per card for the run, by the card windows
+    // and the cashier alike.
+    std::unique_ptr<class CardPasswordGuard> cardPasswordGuard;
     // The member settings and money queries, the member facade and the card
     // bookings the deposits make; built by CreateMemberModules (a file of
     // its own), held shared so this header needs none of their types.
@@ -209,6 +212,9 @@ public:
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();
+
+    // Whether the logged-in user is among the holders of a named right.
+    bool UserHasRight(const QString &right) const;
 
     // A random salt kept in secrets.ini for the mirror's card password hashes.
     static QString MirrorPasswordSalt(class Secrets &secrets);

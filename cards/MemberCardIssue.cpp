@@ -5,6 +5,7 @@
 // local operation record and commission follow only what really happened.
 #include "MemberCardIssue.h"
 
+#include "chain_accounts/CountCardUses.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -99,9 +100,10 @@ void MemberCardIssue::Validate(Request &request)
 int MemberCardIssue::CountTimes(double timeRate, double paidMoney, double timeMoney)
 {
     // A card type without a money side has no ratio to buy uses at.
-    if (!(timeMoney > 0))
+    const std::optional<int> uses = CountCardUses::ForMoney(paidMoney, timeRate, timeMoney);
+    if (!uses)
         throw Exception(QStringLiteral("该次卡的卡类型没有设置次数比,不能计算充值次数"));
-    return int(std::trunc(timeRate * paidMoney / timeMoney));
+    return *uses;
 }
 
 void MemberCardIssue::checkAmounts(const Request &request, double paid, double account) const

@@ -3,6 +3,7 @@
 #include "CardPasswordGuard.h"
 
 #include "chain_accounts/AccountMgrTexts.h"
+#include "chain_accounts/CountCardUses.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -284,10 +285,11 @@ double MemberCardManage::FullRepayment(double paid) const
 int MemberCardManage::CountCardTimes(double paid, double timeRate, double timeMoney)
 {
     // A type without a price per use cannot turn money into uses: refuse
-    // before anything is booked rather than book an endless count.
-    if (timeMoney == 0)
+    // before anything is booked rather than book an endless or negative count.
+    const std::optional<int> uses = CountCardUses::ForMoney(paid, timeRate, timeMoney);
+    if (!uses)
         throw Exception(QStringLiteral("次卡的每次金额为0，无法计算充值次数"));
-    return int(std::trunc(paid * timeRate / timeMoney + 1e-9));
+    return *uses;
 }
 
 QStringList MemberCardManage::PackageFundLines(double credited, double paid, double points, double presentMoney)

@@ -9,6 +9,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <QThread>
 
@@ -50,7 +51,7 @@ bool boolText(const QString &v)
 
 double numberOf(const QString &v)
 {
-    return v.trimmed().isEmpty() ? 0.0 : v.trimmed().toDouble();
+    return Money::fromText(v);
 }
 
 } // namespace
@@ -582,8 +583,11 @@ void Tdm_AccountMgr::AddCentCancel(int detailId)
         return;
     try {
         m_remote.CardCent_AddCentCancel(detailId);
-    } catch (const std::exception &) {
-        // Earned points that cannot be taken back must not stop the void.
+    } catch (const std::exception &e) {
+        // Earned points that cannot be taken back must not stop the void;
+        // they are kept for whoever settles the card by hand.
+        KeepRepair(QStringLiteral("CardCent_AddCentCancel"), QString(), QString(), 0, 0, 0,
+                   QStringLiteral("DetailID=%1").arg(detailId), messageOf(e));
     }
 }
 

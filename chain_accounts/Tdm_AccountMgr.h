@@ -131,6 +131,9 @@ public:
     // could not be written); raises when the server refuses.
     void VoidFundDetails(const QList<int> &detailIds);
 
+    // Writes a line to the operation log; never raises.
+    void LogText(const QString &text) noexcept;
+
     // A booking that stands on the server without the shop's record, kept for
     // whoever settles it by hand.
     void AddRepairRecord(const QString &operation, const QString &billCode, const QString &guid, int cardId,

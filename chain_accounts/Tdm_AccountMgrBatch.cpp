@@ -10,6 +10,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/TServerRefusalException.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ double floatOf(const QString &value)
 {
     bool ok = false;
     const double n = value.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(n))
+    if (!ok || !Money::isValidAmount(n))
         throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(value));
     return n;
 }
@@ -83,12 +84,18 @@ bool Tdm_AccountMgr::KeepRepair(const QString &operation, const QString &billCod
         AddRepairRecord(operation, billCode, guid, cardId, memberId, money, serverData, cause);
         return true;
     } catch (const std::exception &e) {
-        try {
-            m_dao.Common().LogText(text("卡账户待处理记录写入失败：") + operation + QLatin1Char(' ') + serverData
-                                   + QLatin1Char(' ') + cause + QLatin1Char(' ') + messageOf(e));
-        } catch (...) {
-        }
+        LogText(text("卡账户待处理记录写入失败：") + operation + QLatin1Char(' ') + serverData + QLatin1Char(' ') + cause
+                + QLatin1Char(' ') + messageOf(e));
         return false;
+    }
+}
+
+void Tdm_AccountMgr::LogText(const QString &line) noexcept
+{
+    try {
+        m_dao.Common().LogText(line);
+    } catch (...) {
+        // The log itself failed: there is nowhere left to tell it.
     }
 }
 

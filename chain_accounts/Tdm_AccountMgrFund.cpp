@@ -13,6 +13,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <QSet>
 
@@ -154,8 +155,8 @@ void Tdm_AccountMgr::WithdrawalAndCreditBack(int cardId, const QString &withdraw
                                            withdrawalBillCode, QString(), cardId, 0, money);
     const QDomElement root = reply.documentElement();
     withdrawalId = attr(root, "WithdrawalID").toInt();
-    moneyBalance = attr(root, "MoneyBalance").toDouble();
-    fundBalance = attr(root, "FundBalance").toDouble();
+    moneyBalance = Money::fromText(attr(root, "MoneyBalance"));
+    fundBalance = Money::fromText(attr(root, "FundBalance"));
     const int memberId = attr(root, "MemberID").toInt();
     try {
         m_dao.AddCreditRepayBill(memberId, backCode, QDateTime(billDate, QTime(0, 0)), money, 1,

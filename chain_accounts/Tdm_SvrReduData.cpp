@@ -300,7 +300,9 @@ void Tdm_SvrReduData::DownloadTables(const std::set<int> &tables)
             Tvx_StrTools::SetParamValue(params, QStringLiteral("TableSet"), numbers.join(QLatin1Char(',')));
         SetSyncDocument(m_ctx.remote->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
         LoadSyncDataToMirror();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The tables mirrored so far still answer; the next download tries again.
+        Log(utf8Text("下载本地冗余数据失败：%1").arg(QString::fromUtf8(e.what())), 2);
     }
     SetSyncDocument(QDomDocument());
     ClearSyncing();

@@ -3,8 +3,10 @@
 // gets minus the record's id as the detail id.
 #include "Tdm_SvrReduData.h"
 
+#include "CountCardUses.h"
 #include "SvrReduDataRows.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
 
 #include <QThread>
 
@@ -54,7 +56,7 @@ QDomDocument dataOf(const QString &args)
 
 double attrNumber(const QDomElement &e, const char *name)
 {
-    return e.attribute(QLatin1String(name)).trimmed().toDouble();
+    return Money::fromText(e.attribute(QLatin1String(name)));
 }
 
 // Deletes a call record only while the replay has not taken it up; the
@@ -200,10 +202,10 @@ QString Tdm_SvrReduData::Member_AccountSufficient(int, int cardId, double money,
         a->money += money;
         a->fund += fundMoney;
     } else if (kind == 2) {
-        const double timeMoney = card.value(2).toDouble();
-        if (!(timeMoney > 0))
+        const std::optional<int> uses = CountCardUses::ForMoney(money, card.value(1).toDouble(), card.value(2).toDouble());
+        if (!uses)
             throw Exception(accountsText("计次卡每次金额必须大于0"));
-        a->times += qint64(std::llround(money * card.value(1).toDouble() / timeMoney));
+        a->times += *uses;
         a->fund += fundMoney;
     }
     saveAccount(c, *a);
@@ -467,8 +469,8 @@ QDomDocument Tdm_SvrReduData::Card_BatchPayCancel(const QString &args)
 QDomDocument Tdm_SvrReduData::Card_MoneyAccountFund(const QString &args)
 {
     const int cardId = argOf(args, "CardID").toInt();
-    const double money = argOf(args, "AccountMoney").toDouble();
-    const double fund = argOf(args, "FundMoney").toDouble();
+    const double money = Money::fromText(argOf(args, "AccountMoney"));
+    const double fund = Money::fromText(argOf(args, "FundMoney"));
     DbConnection &c = db();
     DbTransaction tx(c);
     const int accountId = c.scalar(QStringLiteral("select a.intID from su_member_CardInfo c join su_member_Account a"

@@ -8,6 +8,7 @@
 #include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <QElapsedTimer>
 #include <QSqlRecord>
@@ -65,7 +66,9 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
                                  " (dtmCompleteTime<?)"),
                   {Now().addDays(-10)});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The replay runs without the clean-up; old rows wait for the next start.
+        Log(replayText("本地冗余 清除历史处理记录失败：%1").arg(QString::fromUtf8(e.what())), 2);
     }
     QElapsedTimer outage;
     bool proposalMade = false;
@@ -185,7 +188,7 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
             if (!row || id <= 0)
                 continue;
             const int detailId = e.attribute(QStringLiteral("DetailID")).toInt();
-            const double subFund = e.attribute(QStringLiteral("SubFundMoney")).toDouble();
+            const double subFund = Money::fromText(e.attribute(QStringLiteral("SubFundMoney")));
             const int action = row->value(QStringLiteral("intAction")).toInt();
             const auto payLine = [&](const char *column) {
                 QSqlQuery q = c.query(QStringLiteral("select intID, ifnull(intType,1), vhrGUID from Sale_BillPayDetails"
@@ -222,7 +225,7 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
                     const int timeRow = t.value(0).toInt();
                     c.exec(QStringLiteral("update Sale_PayItemTimeDetails set intAccountDetailID=?, decFundMoney=?,"
                                           " decAccountMoney=? where intID=?"),
-                           {detailId, subFund, e.attribute(QStringLiteral("AccountMoney")).toDouble(), timeRow});
+                           {detailId, subFund, Money::fromText(e.attribute(QStringLiteral("AccountMoney"))), timeRow});
                     uploads << QueuedUpload{QStringLiteral("sale_payitemtimedetails"), QString(), timeRow, 1};
                     if (!t.value(1).isNull())
                         uploads << QueuedUpload{QLatin1String(payLineTag(t.value(3).toInt())), t.value(2).toString(),

@@ -127,13 +127,8 @@ int Tdm_DAO::AddFundPayDetails(int billId, int payMode, double money, int extraI
 
 void Tdm_DAO::GetNewCreditRepayBillCode(QString &code)
 {
-    const QString last = scalarWith(QStringLiteral("select max(vhrBillCode) as vhrBillCode from "
-                                                   "Member_CreditAccountBackMoneyRecords"),
-                                    {})
-                             .toString();
-    bool ok = false;
-    const qint64 number = last.trimmed().toLongLong(&ok);
-    code = ok ? Tvx_StrTools::IntToZeroPadStr(number + 1, 6) : QStringLiteral("000001");
+    code = nextCode(QStringLiteral("select max(vhrBillCode) as vhrBillCode from Member_CreditAccountBackMoneyRecords"), {},
+                    6, QStringLiteral("000001"));
 }
 
 int Tdm_DAO::AddCreditRepayBill(int memberId, const QString &billCode, const QDateTime &billDate, double money,

@@ -6,7 +6,6 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/HexDigit.h"
 
-#include <QRandomGenerator>
 
 namespace quellix {
 
@@ -67,14 +66,7 @@ QByteArray CardMachines::SystemCardKey(const QString &plainWriteKey, Secrets &se
     if (plain.isEmpty()) {
         // No key is built into the program: a workstation without a card key
         // of the shop's keeps one of its own, made once and never shown.
-        plain = secrets.value(QLatin1String(Secrets::DefaultCardKey), QString());
-        if (plain.isEmpty()) {
-            QByteArray bytes(6, '\0');
-            for (char &b : bytes)
-                b = char(QRandomGenerator::system()->bounded(256));
-            plain = QString::fromLatin1(bytes.toHex().toUpper());
-            secrets.setValue(QLatin1String(Secrets::DefaultCardKey), plain);
-        }
+        plain = secrets.valueMadeOnce(QLatin1String(Secrets::DefaultCardKey), [] { return Secrets::RandomHex(6); });
     }
     return KeyFromHex(plain, length);
 }

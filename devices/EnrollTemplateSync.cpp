@@ -3,6 +3,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "data_access/Tdm_DAO.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDomDocument>
 #include <QHash>
@@ -76,7 +77,7 @@ void EnrollTemplateSync::Run()
                 if (loaded.isEmpty())
                     continue;
                 QDomDocument doc;
-                if (!doc.setContent(loaded))
+                if (!InputLimits::setContent(doc, loaded))
                     continue;
                 const QDomElement root = doc.documentElement();
                 const QByteArray templ =

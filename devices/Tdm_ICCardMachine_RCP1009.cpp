@@ -95,13 +95,19 @@ int Tdm_ICCardMachine_RCP1009::writeSingleBlock(int block, const QByteArray &dat
 void Tdm_ICCardMachine_RCP1009::ChangeKey(const QByteArray &oldKey, const QByteArray &newKey)
 {
     QMutexLocker guard(&lock());
+    // Every sector is tried, so one refusal does not leave the rest on the
+    // old key; a card left with mixed keys is told, not reported as changed.
+    int failed = 0;
     for (int sector = m_firstSector; sector < m_firstSector + m_sectorCount; ++sector) {
         try {
-            m_lib.RfidCardRequestAndWriteData(m_handle, TrailerBlock(sector), 0, oldKey, Trailer(newKey));
-        } catch (...) {
-            // A sector left on its old key shows at the next write.
+            if (m_lib.RfidCardRequestAndWriteData(m_handle, TrailerBlock(sector), 0, oldKey, Trailer(newKey)) != 0)
+                ++failed;
+        } catch (const std::exception &) {
+            ++failed;
         }
     }
+    if (failed > 0)
+        throw Exception(QStringLiteral("修改IC卡密码失败"));
 }
 
 void Tdm_ICCardMachine_RCP1009::Beep()

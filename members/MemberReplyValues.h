@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tools/EConvertError.h"
+#include "core/tools/Money.h"
 
 #include <QString>
 
@@ -26,7 +27,8 @@ public:
     {
         bool ok = false;
         const double n = value.trimmed().toDouble(&ok);
-        if (!ok)
+        // "nan" and "inf" read as numbers, yet no amount, rate or count is one.
+        if (!ok || !Money::isValidAmount(n))
             throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value));
         return n;
     }

@@ -9,6 +9,7 @@
 #include "core/tools/EConvertError.h"
 #include "core/tools/Tvx_DateTimeTools.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Money.h"
 
 #include <QDomElement>
 
@@ -481,11 +482,7 @@ void TDM_Member::XmlToCardType(MemTable &dataset, const QString &cardTypeXml)
         const int n = v.trimmed().toInt(&ok);
         return ok ? n : 0;
     };
-    const auto lenientFloat = [](const QString &v) {
-        bool ok = false;
-        const double n = v.trimmed().toDouble(&ok);
-        return ok ? n : 0.0;
-    };
+    const auto lenientFloat = [](const QString &v) { return Money::parse(v).value_or(0.0); };
     for (QDomElement row = rows.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
         appendRow(dataset, [&] {
             for (const char *name : {"ID", "ShopID", "SaleType", "ShowNO", "IsStop"})

@@ -39,6 +39,10 @@ public:
         std::function<QDateTime()> Now;                   // the business clock
         std::function<int(const QString &kind)> CodeLength; // of a numbering rule
         std::function<QString(const QString &name)> RunParam;
+        // Whether the logged-in user holds a named right, and the operation
+        // log (the shared card password's uses go there).
+        std::function<bool(const QString &right)> HasRight;
+        std::function<void(const QString &text)> Log;
     };
 
     // The local side of deposits, withdrawals and the member settings: the

@@ -4,6 +4,7 @@
 // mirror first where it may answer) behind the wait texts of its family.
 #include "TDM_Member.h"
 
+#include "CardCommonPassword.h"
 #include "MemberReplyValues.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -622,8 +623,11 @@ bool TDM_Member::CheckCardPassword(int cardId, const QString &password)
 
 bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password)
 {
-    const QString common = m_ctx.RunParam ? m_ctx.RunParam(QStringLiteral("CardCommonPassword")) : QString();
-    if (!password.isEmpty() && password == common)
+    CardCommonPassword::Services common;
+    common.StoredHash = [this] { return m_ctx.RunParam ? m_ctx.RunParam(QStringLiteral("CardCommonPassword")) : QString(); };
+    common.HasRight = m_ctx.HasRight;
+    common.Log = m_ctx.Log;
+    if (CardCommonPassword::Accepts(common, cardId, password, QStringLiteral("会员卡操作")))
         return true;
     return CheckCardPassword(cardId, password);
 }

@@ -2,6 +2,7 @@
 
 #include "core/sys/DbSettings.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/InputLimits.h"
 
 #include <QImage>
 #include <QString>
@@ -42,7 +43,7 @@ public:
 
     static constexpr int FailLimit = 100;
     // A download larger than this is no picture of ours.
-    static constexpr qint64 MaxPictureBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxPictureBytes = InputLimits::MaxImageBytes;
 
     // Starts the worker when a command URL is set.
     void Init(const QString &localFolder, const QString &commandUrl, int thumbWidth, int thumbHeight, int pictureWidth,

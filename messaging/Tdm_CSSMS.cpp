@@ -49,7 +49,11 @@ struct Tdm_CSSMS::SendJob
     int waitNo = 0;
 };
 
-QString Tdm_CSSMS::DefaultLoginKey() { return QStringLiteral("{6D3C9A1E-4B27-4F0D-9C85-2E71A4B0F3D6}"); }
+QString Tdm_CSSMS::LoginKey()
+{
+    Secrets secrets;
+    return secrets.valueMadeOnce(QLatin1String(LoginKeyName), [] { return Secrets::RandomGuid(true); });
+}
 
 Tdm_CSSMS::Tdm_CSSMS(Context context, QObject *parent) : QObject(parent), m_context(std::move(context))
 {
@@ -120,7 +124,7 @@ void Tdm_CSSMS::Login()
         SoapClient intf = GetSMSOperateIntf();
         const QString token = intf.Invoke(QStringLiteral("GetOperateToken"));
         // The key never leaves this process in clear: only the keyed answer goes out.
-        const QString key = Secrets().value(QLatin1String(LoginKeyName), DefaultLoginKey());
+        const QString key = LoginKey();
         const QString password = m_context.ProtectPassword ? m_context.ProtectPassword() : QString();
         const QString answer = Tvx_StrTools::ScrambleToHex(serial + token + password, key);
         accepted = intf.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),

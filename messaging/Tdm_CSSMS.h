@@ -46,7 +46,9 @@ public:
 
     // Name of the SMS log-in key in secrets.ini; the service holds the same key.
     static constexpr const char *LoginKeyName = "SMSLoginKey";
-    static QString DefaultLoginKey();
+    // The installation's key: the configured one, else a random one made
+    // once and kept in secrets.ini (no key written in the program logs in).
+    static QString LoginKey();
     // Numbers per request.
     static constexpr int BatchSize = 100;
 

@@ -46,6 +46,7 @@ QString failureText(const std::exception_ptr &failure)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
+        // Not one of ours and no text: the generic failure says enough.
     }
     return paytext::settleFailed();
 }
@@ -357,6 +358,8 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
                 try {
                     RemoveStoredPayment(billId);
                 } catch (...) {
+                    // The transaction of the settlement rolls the rows back;
+                    // the link's own failure is the one the cashier sees.
                 }
                 throw;
             }
@@ -526,6 +529,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
             batch.append(item);
         } else {
             double real = 0;
+            entry.card = moneyOrPackage;
             booked(requireHook(OnPayByMoneyCard)(false, moneyOrPackage, line.payMoney, real));
             line.realMoney = real;
             line.accountMoney = line.payMoney;
@@ -541,6 +545,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
             batch.append(item);
         } else {
             const int card = line.availableCardID > 0 ? line.availableCardID : line.moneyCardID;
+            entry.card = card;
             booked(requireHook(OnPayByPoints)(false, card, line.centDesc));
             line.realMoney = line.payMoney;
             line.accountMoney = 0;
@@ -548,6 +553,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         break;
     case pmOldCountCard: {
         double real = 0;
+        entry.card = line.timeCardID;
         booked(requireHook(OnPayByTimeCard)(false, line.timeCardID, 0, line.payTimeOld, real));
         line.realMoney = real;
         line.accountMoney = real;
@@ -572,6 +578,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         // Logged before the replies are read: a reply that cannot be taken
         // in must still see these details taken back.
         entry.packageItems = items;
+        entry.card = card;
         StoredRowSums sums;
         ReadCountSettleReplies(sums, items, true);
         line.realMoney = sums.fund;
@@ -586,6 +593,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
             batch.append(item);
         } else {
             double real = 0;
+            entry.card = line.creditMemberID;
             booked(requireHook(OnPayByMemberCredit)(false, line.creditMemberID, line.payMoney, real));
         }
         row.realEmpty = true;
@@ -627,26 +635,49 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     row.addCentDetailID = detailId > 0 ? detailId : 0;
     undo.last().addCentDetailID = row.addCentDetailID;
     undo.last().addCent = line.addCent;
+    undo.last().pointsCard = pointsCard;
+}
+
+void BillMultiPay::logUndoFailed(const QString &what, int card, double amount, int detailId,
+                                 const std::exception_ptr &failure) noexcept
+{
+    try {
+        if (OnLog)
+            OnLog(QStringLiteral("%1失败，留待下次启动时处理：卡ID %2，金额 %3，明细 %4：%5")
+                      .arg(what)
+                      .arg(card)
+                      .arg(payNumber(amount))
+                      .arg(detailId)
+                      .arg(failureText(failure)));
+    } catch (...) {
+        // Logging is the last resort here; the journal still holds the booking.
+    }
 }
 
 void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
 {
+    // One refused undo must not keep the others from running; each one that
+    // fails is logged and stays in the settlement's journal.
     for (const UndoEntry &entry : undo) {
         try {
             if (OnUndoCardPay && entry.cardDetailID > 0)
                 OnUndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
         } catch (...) {
-            // One refused undo must not keep the others from running.
+            logUndoFailed(QStringLiteral("撤销卡支付"), entry.card, entry.payMoney, entry.cardDetailID,
+                          std::current_exception());
         }
         try {
             if (OnUndoPayPoints && entry.addCentDetailID > 0)
                 OnUndoPayPoints(entry.addCentDetailID, entry.addCent);
         } catch (...) {
+            logUndoFailed(QStringLiteral("撤销赠送积分"), entry.pointsCard, entry.addCent, entry.addCentDetailID,
+                          std::current_exception());
         }
         try {
             if (OnUndoPackageItems && !entry.packageItems.isEmpty())
                 OnUndoPackageItems(entry.packageItems);
         } catch (...) {
+            logUndoFailed(QStringLiteral("撤销套餐项目支付"), entry.card, entry.payMoney, 0, std::current_exception());
         }
     }
 }
@@ -679,17 +710,38 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
         }
         cancel.append(undoItem);
     }
+    // The write failure is what the cashier must see; a cancel that fails
+    // is logged item by item and stays in the settlement's journal.
+    const auto logItems = [this, &batch](const QString &what, bool packages) {
+        const std::exception_ptr failure = std::current_exception();
+        for (const QString &item : batch) {
+            const QString mode = payParam(item, QStringLiteral("Mode"));
+            if (mode != QLatin1String("1") && mode != QLatin1String("2"))
+                continue;
+            const bool package = mode == QLatin1String("1")
+                                 && payParam(item, QStringLiteral("PayMode")).toInt() == pmCountSettle;
+            const int detail =
+                payParam(item, mode == QLatin1String("2") ? QStringLiteral("AddCentDetailID") : QStringLiteral("DetailID"))
+                    .toInt();
+            if (package != packages || (!packages && detail <= 0))
+                continue;
+            const QString card = payParam(item, QStringLiteral("CardID"));
+            logUndoFailed(what, (card.isEmpty() ? payParam(item, QStringLiteral("MemberID")) : card).toInt(),
+                          payParam(item, QStringLiteral("PayMoney")).toDouble(), detail, failure);
+        }
+    };
     try {
         if (OnUndoPackageItems && !packageDetails.isEmpty())
             OnUndoPackageItems(packageDetails);
     } catch (...) {
+        logItems(QStringLiteral("撤销套餐项目支付"), true);
     }
     if (cancel.isEmpty() || !OnBatchCardPayCancel)
         return;
     try {
         OnBatchCardPayCancel(cancel);
     } catch (...) {
-        // The write failure is what the cashier must see.
+        logItems(QStringLiteral("取消批量卡支付"), false);
     }
 }
 

@@ -196,6 +196,10 @@ public:
     std::function<void()> OnCalcCommissionRate;
     // Called after each line post while a pay-line dialog is open.
     std::function<void()> OnLinePosted;
+    // The operation log: a booking that could not be taken back after a
+    // failed settlement is written there with its card and amount (the
+    // settlement's journal keeps it for the repair at the next start).
+    std::function<void(const QString &text)> OnLog;
 
     // ---- whole-bill Alipay / WeChat Pay trades (kind 1 / 2) -------------------
     // The wallet side, which opens dialogs and so is filled outside this
@@ -347,6 +351,8 @@ private:
         int addCentDetailID = 0;
         double addCent = 0;
         QStringList packageItems; // count settle booked line by line
+        int card = 0;             // the card charged (the member for credit)
+        int pointsCard = 0;       // the card the points went to
     };
     struct StoredRowSums
     {
@@ -370,6 +376,9 @@ private:
     void BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo);
     void UndoBookings(const QList<UndoEntry> &undo) noexcept;
     void CancelBatch(const QStringList &batch) noexcept;
+    // Writes an undo that failed to the log; never raises.
+    void logUndoFailed(const QString &what, int card, double amount, int detailId,
+                       const std::exception_ptr &failure) noexcept;
     void ReadBatchReplies(const QStringList &batch, QList<StoredRow> &rows);
     void WriteRows(int billId, QList<StoredRow> &rows);
     // The whole-bill wallet line charged before anything is written: the

@@ -65,6 +65,7 @@ void CardAccountHooks::Connect(BillMultiPay &pay, Tdm_AccountMgr &accounts, cons
     };
     pay.OnBatchCardPayCancel = [mgr](const QStringList &items) { mgr->BatchPayCancel(items); };
     pay.OnUndoPackageItems = [mgr](const QStringList &items) { mgr->PackageItemsCancel(items); };
+    pay.OnLog = [mgr](const QString &text) { mgr->LogText(text); };
 }
 
 } // namespace quellix

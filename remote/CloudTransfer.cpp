@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -73,10 +74,13 @@ QUrl CloudTransfer::CheckUrl(const QString &url, const QString &trustedBase)
     if (target.isValid() && !target.host().isEmpty()) {
         if (scheme == QStringLiteral("https"))
             return target;
+        // Backups go to storage by https only; plain http is left for the
+        // stand-in of the service on this machine.
         const QUrl trusted(trustedBase.trimmed());
-        if (scheme == QStringLiteral("http") && trusted.scheme().toLower() == QStringLiteral("http")
-            && !trusted.host().isEmpty() && target.host().compare(trusted.host(), Qt::CaseInsensitive) == 0
-            && target.port(80) == trusted.port(80))
+        const bool loopback = QHostAddress(trusted.host()).isLoopback()
+                              || trusted.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+        if (scheme == QStringLiteral("http") && trusted.scheme().toLower() == QStringLiteral("http") && loopback
+            && target.host().compare(trusted.host(), Qt::CaseInsensitive) == 0 && target.port(80) == trusted.port(80))
             return target;
     }
     throw Exception(QStringLiteral("云端存储地址不可用：") + url);

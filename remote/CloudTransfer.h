@@ -25,7 +25,8 @@ public:
     static constexpr int SilenceMSec = 60000;
 
     // Raises unless the address is https, or http to the host and port of
-    // `trustedBase` (the configured stand-in of the service).
+    // `trustedBase` when that is the stand-in of the service on this machine
+    // (a loopback address).
     static QUrl CheckUrl(const QString &url, const QString &trustedBase);
 
     // Raises the failure's text.

@@ -375,13 +375,15 @@ void RemoteSvrPush::ParseBasicInfo(const QString &reply)
 
 void RemoteSvrPush::ChangeMainUrls(const QDomElement &element)
 {
-    // The server names hosts; an address that is no http(s) URL with a host
-    // is refused rather than called.
-    const auto url1 = Tdm_RemoteSvr::NormaliseAnnouncedUrl(element.attribute(QStringLiteral("URL_1")), true);
-    const auto url2 = Tdm_RemoteSvr::NormaliseAnnouncedUrl(element.attribute(QStringLiteral("URL_2")), true);
+    // The server names hosts; an address that is no https URL, or plain http
+    // to a host the configuration does not name or allow, is refused rather
+    // than called.
+    const auto url1 = m_remote.CheckAnnouncedUrl(element.attribute(QStringLiteral("URL_1")), true);
+    const auto url2 = m_remote.CheckAnnouncedUrl(element.attribute(QStringLiteral("URL_2")), true);
     if (!url1 || !url2)
-        throw Exception(QStringLiteral("not http or https addresses: ") + element.attribute(QStringLiteral("URL_1"))
-                        + QStringLiteral(", ") + element.attribute(QStringLiteral("URL_2")));
+        throw Exception(QStringLiteral("neither https nor on a configured or allowed host: ")
+                        + element.attribute(QStringLiteral("URL_1")) + QStringLiteral(", ")
+                        + element.attribute(QStringLiteral("URL_2")));
     m_remote.AdoptBasicInfoUrls(*url1, *url2);
 }
 

@@ -1,6 +1,7 @@
 #include "SoapEnvelope.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/InputLimits.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -44,6 +45,8 @@ QByteArray SoapEnvelope::request(const QString &nameSpace, const QString &operat
 
 SoapEnvelope::Reply SoapEnvelope::parse(const QByteArray &body, const QString &operation)
 {
+    if (const QString why = InputLimits::xmlProblem(body); !why.isEmpty())
+        throw Exception(QStringLiteral("Invalid SOAP response: ") + why);
     QXmlStreamReader xml(body);
     Reply reply;
     int depth = 0; // 1 Envelope, 2 Header/Body, 3 response or Fault, 4 result or fault fields
@@ -73,7 +76,7 @@ SoapEnvelope::Reply SoapEnvelope::parse(const QByteArray &body, const QString &o
                 }
             } else if (depth == 4 && (inFault || inResponse)) {
                 const QString name = xml.name().toString();
-                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                const QString text = InputLimits::readElementText(xml);
                 --depth;
                 if (inFault) {
                     if (name == QLatin1String("faultcode"))

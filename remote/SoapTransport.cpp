@@ -2,6 +2,7 @@
 
 #include "ServerCookieStore.h"
 #include "SoapTransportError.h"
+#include "core/tools/InputLimits.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -148,7 +149,7 @@ QNetworkRequest soapRequest(const QUrl &url, const QList<QPair<QByteArray, QByte
     return request;
 }
 
-enum class WaitEnd { Finished, TimedOut, Canceled };
+enum class WaitEnd { Finished, TimedOut, Canceled, TooLarge };
 
 // Runs a local loop until the reply finishes, a phase stays silent past its
 // bound, the whole request passes its deadline or the caller stops it.
@@ -170,7 +171,7 @@ WaitEnd waitForReply(QNetworkReply *r, const SoapTimeouts &timeouts, std::stop_t
             timer.stop();
     };
     auto expire = [&] {
-        if (end != WaitEnd::Canceled)
+        if (end == WaitEnd::Finished)
             end = WaitEnd::TimedOut;
         r->abort();
     };
@@ -189,7 +190,15 @@ WaitEnd waitForReply(QNetworkReply *r, const SoapTimeouts &timeouts, std::stop_t
     };
     QObject::connect(r, &QNetworkReply::requestSent, &loop, receiving);
     QObject::connect(r, &QNetworkReply::metaDataChanged, &loop, receiving);
-    QObject::connect(r, &QNetworkReply::downloadProgress, &loop, receiving);
+    QObject::connect(r, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        // A reply past the cap is cut off as it comes, before it fills the memory.
+        if (received > InputLimits::MaxSoapReplyBytes || total > InputLimits::MaxSoapReplyBytes) {
+            end = WaitEnd::TooLarge;
+            r->abort();
+            return;
+        }
+        receiving();
+    });
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     arm(timeouts.connectMSec);
     if (const int whole = timeouts.wholeRequestMSec(); whole > 0)
@@ -264,6 +273,8 @@ SoapTransport::Response SoapTransport::post(const QUrl &url, const QByteArray &b
         throw SoapTransportError(canceledText(), address);
     case WaitEnd::TimedOut:
         throw SoapTransportError(timedOutText(), address);
+    case WaitEnd::TooLarge:
+        throw SoapTransportError(InputLimits::replyTooLargeText(InputLimits::MaxSoapReplyBytes), address);
     case WaitEnd::Finished:
         break;
     }

@@ -7,6 +7,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_DateTimeTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDomDocument>
 
@@ -170,7 +171,7 @@ void TDM_ClientAccess::RequestClientBasicInfo()
 bool TDM_ClientAccess::ParseClientBasicInfo(MemTable &messages, const QString &reply)
 {
     QDomDocument doc;
-    if (!doc.setContent(reply))
+    if (!InputLimits::setContent(doc, reply))
         throw Exception(QStringLiteral("服务端返回的信息格式有误"));
     const QDomElement root = doc.documentElement();
     if (root.isNull() || root.tagName() != QStringLiteral("Result"))

@@ -12,6 +12,7 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 
 #include <algorithm>
 #include <QRegularExpression>
@@ -139,6 +140,10 @@ void Tdm_RemoteSvr::Start(const QString &shopId, int heartbeatSec, int reachLimi
         m_mainUrl2 = mainUrl2;
         m_reduUrl1 = reduUrl1;
         m_reduUrl2 = reduUrl2;
+        m_configuredHosts.clear();
+        for (const QString &url : {serviceBaseUrl, mainUrl1, mainUrl2, reduUrl1, reduUrl2})
+            if (const auto u = NormaliseAnnouncedUrl(url, true); u && !u->isEmpty())
+                m_configuredHosts << QUrl(*u).host().toLower();
     }
     m_heartbeatIntervalMSec = heartbeatSec * 1000;
     m_reachLimitMSec = reachLimitSec * 1000;
@@ -409,6 +414,36 @@ std::optional<QString> Tdm_RemoteSvr::NormaliseAnnouncedUrl(const QString &url, 
         || u != u.trimmed())
         return std::nullopt;
     return u;
+}
+
+void Tdm_RemoteSvr::SetAllowedSvrHosts(const QStringList &hosts)
+{
+    QMutexLocker lock(&m_lock);
+    m_allowedHosts.clear();
+    for (const QString &h : hosts)
+        if (!h.trimmed().isEmpty())
+            m_allowedHosts << h.trimmed().toLower();
+}
+
+std::optional<QString> Tdm_RemoteSvr::CheckAnnouncedUrl(const QString &url, bool addScheme) const
+{
+    const std::optional<QString> u = NormaliseAnnouncedUrl(url, addScheme);
+    if (!u || u->isEmpty())
+        return u;
+    const QUrl parsed(*u);
+    if (parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return u;
+    const QString host = parsed.host().toLower();
+    // A stand-in on this machine cannot take the calls elsewhere.
+    if (QHostAddress(host).isLoopback() || host == QLatin1String("localhost"))
+        return u;
+    QMutexLocker lock(&m_lock);
+    if (m_configuredHosts.contains(host))
+        return u;
+    for (const QString &allowed : m_allowedHosts)
+        if (host == allowed || host.endsWith(QLatin1Char('.') + allowed))
+            return u;
+    return std::nullopt;
 }
 
 // ---- server choice ---------------------------------------------------------
@@ -818,10 +853,10 @@ void Tdm_RemoteSvr::RefreshShopUrls(SoapClient &client, std::stop_token stop)
         return;
     const QString raw1 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1"));
     const QString raw2 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_2"));
-    const auto url1 = NormaliseAnnouncedUrl(raw1, true);
-    const auto url2 = NormaliseAnnouncedUrl(raw2, true);
+    const auto url1 = CheckAnnouncedUrl(raw1, true);
+    const auto url2 = CheckAnnouncedUrl(raw2, true);
     if (!url1 || !url2) {
-        LogError(QStringLiteral("Shop server URLs refused (not http or https addresses): ") + raw1 + QStringLiteral(", ") + raw2);
+        LogError(QStringLiteral("Shop server URLs refused (neither https nor on a configured or allowed host): ") + raw1 + QStringLiteral(", ") + raw2);
         return;
     }
     QString old1, old2;
@@ -851,10 +886,10 @@ void Tdm_RemoteSvr::FetchReduUrls(SoapClient &client, std::stop_token stop)
             return;
         const QString raw1 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1"));
         const QString raw2 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_2"));
-        const auto url1 = NormaliseAnnouncedUrl(raw1, false);
-        const auto url2 = NormaliseAnnouncedUrl(raw2, false);
+        const auto url1 = CheckAnnouncedUrl(raw1, false);
+        const auto url2 = CheckAnnouncedUrl(raw2, false);
         if (!url1 || !url2)
-            throw Exception(QStringLiteral("backup URLs refused (not http or https addresses): ") + raw1 + QStringLiteral(", ") + raw2);
+            throw Exception(QStringLiteral("backup URLs refused (neither https nor on a configured or allowed host): ") + raw1 + QStringLiteral(", ") + raw2);
         QString old1, old2;
         {
             QMutexLocker lock(&m_lock);

@@ -116,6 +116,9 @@ public:
     QString WebUserName() const;
     void SetAutoUpdateSvrURL(bool on) { m_autoUpdateSvrUrl = on; }
     bool AutoUpdateSvrURL() const { return m_autoUpdateSvrUrl; }
+    // Hosts whose plain-http addresses the servers may announce besides the
+    // hosts of the URLs Start is given (a name also covers its sub-domains).
+    void SetAllowedSvrHosts(const QStringList &hosts);
     void SetSpeedSwitchOn(bool on) { m_speedSwitchOn = on; }
     void SetSpeedFactor(int factor) { m_speedFactor = factor; }
     void SetLogoutOnExit(bool on) { m_logoutOnExit = on; }
@@ -325,6 +328,12 @@ public:
     // the backup URLs are taken as they come. An empty text stays empty;
     // anything but an http(s) address with a host gives nothing.
     static std::optional<QString> NormaliseAnnouncedUrl(const QString &url, bool addScheme);
+    // An announced URL normalised and checked before it is taken: one
+    // answer must not move every later call (card passwords included) to
+    // another host, so plain http is taken only on a host the configuration
+    // names or allows (or on this machine); https is taken on any host.
+    // Nothing when refused.
+    std::optional<QString> CheckAnnouncedUrl(const QString &url, bool addScheme) const;
     // Base URL and path joined with exactly one "/".
     static QString JoinUrl(const QString &base, const QString &path);
 
@@ -485,6 +494,8 @@ private:
     QString m_shopId;
     QString m_serviceBaseUrl;
     QString m_mainUrl1, m_mainUrl2, m_reduUrl1, m_reduUrl2;
+    QStringList m_configuredHosts; // of the URLs Start was given
+    QStringList m_allowedHosts;
     std::array<int, 3> m_mainRoundTrips{};
     std::array<int, 3> m_reduRoundTrips{};
     SoapProxy m_proxy;

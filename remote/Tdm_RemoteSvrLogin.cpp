@@ -89,11 +89,14 @@ std::pair<QString, QString> Tdm_RemoteSvr::AskShopUrls(SoapClient &client)
                                         {SoapArg::text(QStringLiteral("sUserName"), WebUserName())});
     const QString raw1 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1"));
     const QString raw2 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_2"));
-    const auto url1 = NormaliseAnnouncedUrl(raw1, true);
-    const auto url2 = NormaliseAnnouncedUrl(raw2, true);
-    if (!url1 || !url2)
-        throw TRemoteSvrException(QStringLiteral("Shop server URLs refused (not http or https addresses): ") + raw1
-                                  + QStringLiteral(", ") + raw2);
+    const auto url1 = CheckAnnouncedUrl(raw1, true);
+    const auto url2 = CheckAnnouncedUrl(raw2, true);
+    if (!url1 || !url2) {
+        const QString refused = QStringLiteral("Shop server URLs refused (neither https nor on a configured or allowed host): ")
+                                + raw1 + QStringLiteral(", ") + raw2;
+        LogError(refused);
+        throw TRemoteSvrException(refused);
+    }
     return {*url1, *url2};
 }
 
@@ -125,10 +128,10 @@ void Tdm_RemoteSvr::AdoptReduUrlsAfterLogin(SoapClient &client)
                                             {SoapArg::text(QStringLiteral("strParam"), WebUserName())});
         const QString raw1 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_1"));
         const QString raw2 = Tvx_StrTools::GetParamValue(reply, QStringLiteral("URL_2"));
-        const auto url1 = NormaliseAnnouncedUrl(raw1, false);
-        const auto url2 = NormaliseAnnouncedUrl(raw2, false);
+        const auto url1 = CheckAnnouncedUrl(raw1, false);
+        const auto url2 = CheckAnnouncedUrl(raw2, false);
         if (!url1 || !url2)
-            throw Exception(QStringLiteral("backup URLs refused (not http or https addresses): ") + raw1
+            throw Exception(QStringLiteral("backup URLs refused (neither https nor on a configured or allowed host): ") + raw1
                             + QStringLiteral(", ") + raw2);
         QString old1, old2;
         {

@@ -2,13 +2,17 @@
 
 #include "core/data/Tvx_WebTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quellix {
 namespace {
@@ -70,7 +74,10 @@ TfrmOnlinePage::TfrmOnlinePage(Kind kind, const OnlinePageServices &services, QW
     setWindowTitle(Caption(kind));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(kind == ManageOnline ? QStringLiteral("wb_ManageOnline") : QStringLiteral("wb_WXOnline"));
-    m_browser->setOpenExternalLinks(true);
+    // Links go through openLink, which lets only web addresses out.
+    m_browser->setOpenExternalLinks(false);
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &TfrmOnlinePage::openLink);
     m_browser->setFrameShape(QFrame::NoFrame);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +91,24 @@ TfrmOnlinePage::TfrmOnlinePage(Kind kind, const OnlinePageServices &services, QW
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     }
+}
+
+bool TfrmOnlinePage::MayOpenLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QString TfrmOnlinePage::TooLargeText()
+{
+    return InputLimits::replyTooLargeText(MaxPageBytes);
+}
+
+void TfrmOnlinePage::openLink(const QUrl &link)
+{
+    const QUrl target = QUrl(m_url).resolved(link);
+    if (MayOpenLink(target))
+        QDesktopServices::openUrl(target);
 }
 
 void TfrmOnlinePage::ShowPage(Kind kind, const OnlinePageServices &services, QWidget *parent)
@@ -107,8 +132,21 @@ void TfrmOnlinePage::Navigate()
     QNetworkRequest request{QUrl(m_url)};
     request.setTransferTimeout(30000);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    // The reply is read whole into memory: a page larger than any of these
+    // pages is cut off as soon as its size shows.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > MaxPageBytes || total > MaxPageBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge] {
         reply->deleteLater();
+        if (*tooLarge) {
+            m_browser->setPlainText(TooLargeText());
+            return;
+        }
         // A failure is shown in the page area, as a browser would.
         if (reply->error() != QNetworkReply::NoError) {
             m_browser->setPlainText(reply->errorString());

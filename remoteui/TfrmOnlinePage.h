@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote/ClientAccessIdentity.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDate>
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 class QNetworkAccessManager;
 class QTextBrowser;
+class QUrl;
 
 namespace quellix {
 
@@ -25,13 +27,16 @@ struct OnlinePageServices
 
 // A window over one of the makers' web pages: the online-services start
 // page (709), the WeChat shop (719) and the two malls (721, 722). The page is
-// fetched and shown as rich text; its links open in the system's browser.
+// fetched and shown as rich text; its http(s) links open in the system's
+// browser, and a page too large to be one of these is refused.
 class TfrmOnlinePage : public QDialog
 {
     Q_OBJECT
 
 public:
     enum Kind { ManageOnline = 709, WXOnline = 719, ZVSCOnline = 721, LorvantSCOnline = 722 };
+    // The largest page shown.
+    static constexpr qint64 MaxPageBytes = InputLimits::MaxPageBytes;
 
     TfrmOnlinePage(Kind kind, const OnlinePageServices &services, QWidget *parent = nullptr);
 
@@ -45,11 +50,18 @@ public:
     QTextBrowser *Browser() const { return m_browser; }
     // Fetches and shows the page (the window does it when shown).
     void Navigate();
+    // Whether a link of the page may go to the desktop's handler: web
+    // addresses only, never files, mail or program schemes.
+    static bool MayOpenLink(const QUrl &url);
+    // What the page area says of a page over MaxPageBytes.
+    static QString TooLargeText();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void openLink(const QUrl &link);
+
     QString m_url;
     QTextBrowser *m_browser;
     QNetworkAccessManager *m_network;

@@ -15,9 +15,6 @@ const QString kTempCardMarker = QStringLiteral("$(M)$");
 const QString kMoneyTicketMarker = QStringLiteral("$(P)$");
 constexpr int kQRBodyStart = 5;
 
-// The key every code was made with before a shop chose its own.
-QString defaultQRCodeKey() { return QStringLiteral("5D1A9C3E-2B7F-4E60-8D14-A3F2B9C07E51"); }
-
 [[noreturn]] void refuseQRCode() { throw Exception(QStringLiteral("当前版本不支持该二维码类别")); }
 
 // Fields run up to the next ";" (the last one to the end); texts travel as
@@ -39,9 +36,9 @@ struct QRFields
 
 } // namespace
 
-QString CashierQRCode::Key(const Secrets &secrets)
+QString CashierQRCode::Key(Secrets &secrets)
 {
-    return secrets.value(QLatin1String(KeyName), defaultQRCodeKey());
+    return secrets.valueMadeOnce(QLatin1String(KeyName), [] { return Secrets::RandomGuid(false); });
 }
 
 CashierQRCode::Payload CashierQRCode::Decode(const QString &scanned, const QString &key)

@@ -32,10 +32,12 @@ public:
         QString description;    // ticket, shown to the cashier
     };
 
-    // Name of the scrambling key in secrets.ini; the codes' producer uses the
-    // same key, so its default is the one the codes were always made with.
+    // Name of the scrambling key in secrets.ini; the codes' producer must use
+    // the same key, so a shop configures it there. Without one the
+    // installation makes a random key once and keeps it: no key written in
+    // the program reads a code.
     static constexpr const char *KeyName = "CashierQRCodeKey";
-    static QString Key(const Secrets &secrets);
+    static QString Key(Secrets &secrets);
 
     // The window's button hint and the reader's title.
     static QString ButtonHint() { return QStringLiteral("扫描电子会员卡二维码"); }

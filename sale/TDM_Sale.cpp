@@ -23,7 +23,7 @@ namespace {
 
 const QString kBillCodeKind = QStringLiteral("前台收银单据号");
 constexpr int kBillCodeRuleId = 10;
-constexpr int kBuiltInUserId = 1;
+const QString kRenumberRight = QStringLiteral("重新生成收银单据号");
 // System rows the commission arithmetic reads when an item has no mode.
 constexpr int kBeforeCostGainInCost = 907;
 constexpr int kUseItemOperateOrgRate = 908;
@@ -805,7 +805,8 @@ bool TDM_Sale::CheckBillDate(QString &message, const QDate &date)
 
 void TDM_Sale::RenumberBills()
 {
-    if (!m_ctx.UserID || m_ctx.UserID() != kBuiltInUserId)
+    // The right decides, as in the cashier's menu, whoever the user is.
+    if (!m_ctx.HasRight || !m_ctx.HasRight(kRenumberRight))
         throw Exception(QStringLiteral("没有操作权限"));
     DbTransaction tx(m_db);
     m_db.exec(QStringLiteral("update BasicData_SystemProfile set vhrValue='无', vhrValue1='1', vhrExplanation='6' "

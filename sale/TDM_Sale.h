@@ -39,6 +39,8 @@ public:
         std::function<QDateTime()> Now;          // the business clock
         std::function<int()> UserID;
         std::function<QString()> UserName;
+        // Whether the logged-in user holds a named right.
+        std::function<bool(const QString &right)> HasRight;
         std::function<int()> ShopID;
         std::function<int()> StationID;
         // The code rule: the next code of `kind` after what `maxCodeSql` answers.

@@ -6,6 +6,8 @@
 #include "SoapFaultError.h"
 
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
+#include "core/tools/Money.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -110,7 +112,7 @@ double CardLedger::paramNumber(const QString &args, const char *name)
 {
     bool ok = false;
     const double v = param(args, name).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
     return v;
 }
@@ -118,7 +120,7 @@ double CardLedger::paramNumber(const QString &args, const char *name)
 QDomDocument CardLedger::dataDocument(const QString &args)
 {
     QDomDocument doc;
-    if (!doc.setContent(param(args, "Data")))
+    if (!InputLimits::setContent(doc, param(args, "Data")))
         refuse("数据格式有误");
     return doc;
 }
@@ -136,7 +138,7 @@ double CardLedger::attrNumber(const QDomElement &e, const char *name)
 {
     bool ok = false;
     const double v = e.attribute(QString::fromLatin1(name)).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
     return v;
 }

@@ -9,6 +9,7 @@
 #include "ShopSession.h"
 
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -163,7 +164,7 @@ QString saveCate(const SoapCall &call, const QString &args)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     QDomDocument doc;
-    if (!doc.setContent(param(args, "CateInfo")))
+    if (!InputLimits::setContent(doc, param(args, "CateInfo")))
         return ShopSession::resultDocument(false, QStringLiteral("种类数据无效"));
     const QDomElement root = doc.documentElement();
     const QList<Row> bases = extraRows(root.firstChildElement(QStringLiteral("Base")).firstChildElement(QStringLiteral("RecordSet")));
@@ -332,7 +333,7 @@ QString saveRecord(const SoapCall &call, const QString &args)
     const QString shop = ShopDataHooks::shopOf(call);
     const qint64 cateId = param(args, "CateID").toLongLong();
     QDomDocument doc;
-    if (!doc.setContent(param(args, "ExtraRecord")))
+    if (!InputLimits::setContent(doc, param(args, "ExtraRecord")))
         return ShopSession::resultDocument(false, QStringLiteral("记录数据无效"));
     return withExtraTables(call, [&](const QSqlDatabase &db) -> QString {
         qint64 recordId = param(args, "RecordID").toLongLong();

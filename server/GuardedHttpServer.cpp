@@ -3,10 +3,16 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <malloc.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <cerrno>
 #include <cstring>
 #include <tuple>
@@ -57,29 +63,35 @@ std::pair<std::string, int> addressOf(int fd, bool peer)
     return {host, std::atoi(service)};
 }
 
-// One connection's byte stream: reads are buffered (the request parser reads
-// its lines byte by byte) and each waits at most the read time-out.
+// One connection's byte stream: first what the waiting room read of the
+// request, then the socket, buffered (the request parser reads its lines
+// byte by byte), each read waiting at most the read time-out. What is left
+// unread when the request is served goes back with the connection.
 class ConnectionStream : public httplib::Stream
 {
 public:
-    ConnectionStream(int fd, int readMSec, int writeMSec) : m_fd(fd), m_readMSec(readMSec), m_writeMSec(writeMSec) {}
+    ConnectionStream(int fd, int readMSec, int writeMSec, std::string primed)
+        : m_fd(fd), m_readMSec(readMSec), m_writeMSec(writeMSec), m_pending(std::move(primed))
+    {
+    }
 
-    bool is_readable() const override { return m_offset < m_size || pollFor(m_fd, POLLIN, m_readMSec) > 0; }
+    bool is_readable() const override { return m_offset < m_pending.size() || pollFor(m_fd, POLLIN, m_readMSec) > 0; }
     bool is_writable() const override { return pollFor(m_fd, POLLOUT, m_writeMSec) > 0; }
 
     ssize_t read(char *ptr, size_t size) override
     {
-        if (m_offset < m_size)
+        if (m_offset < m_pending.size())
             return take(ptr, size);
         if (pollFor(m_fd, POLLIN, m_readMSec) <= 0)
             return -1;
-        if (size >= sizeof m_buffer)
+        char chunk[4096];
+        if (size >= sizeof chunk)
             return receive(ptr, size);
-        const ssize_t n = receive(m_buffer, sizeof m_buffer);
+        const ssize_t n = receive(chunk, sizeof chunk);
         if (n <= 0)
             return n;
+        m_pending.assign(chunk, size_t(n));
         m_offset = 0;
-        m_size = size_t(n);
         return take(ptr, size);
     }
     ssize_t write(const char *ptr, size_t size) override
@@ -102,6 +114,8 @@ public:
     }
     socket_t socket() const override { return m_fd; }
 
+    std::string leftover() const { return m_pending.substr(std::min(m_offset, m_pending.size())); }
+
 private:
     ssize_t receive(char *into, size_t size)
     {
@@ -113,19 +127,53 @@ private:
     }
     ssize_t take(char *ptr, size_t size)
     {
-        const size_t n = std::min(size, m_size - m_offset);
-        std::memcpy(ptr, m_buffer + m_offset, n);
+        const size_t n = std::min(size, m_pending.size() - m_offset);
+        std::memcpy(ptr, m_pending.data() + m_offset, n);
         m_offset += n;
+        if (m_offset == m_pending.size()) {
+            // The request's bytes are not kept once read.
+            std::string().swap(m_pending);
+            m_offset = 0;
+        }
         return ssize_t(n);
     }
 
     int m_fd;
     int m_readMSec;
     int m_writeMSec;
-    char m_buffer[4096];
+    std::string m_pending;
     size_t m_offset = 0;
-    size_t m_size = 0;
 };
+
+// The longest request head taken; a longer one is no client of ours.
+constexpr size_t kMaxHead = 64 * 1024;
+
+bool sameWord(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+std::string_view trimmed(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+        v.remove_suffix(1);
+    return v;
+}
+
+void answerAndClose(int fd, const char *statusLine)
+{
+    const std::string reply = std::string("HTTP/1.1 ") + statusLine
+                              + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    if (pollFor(fd, POLLOUT, 1000) > 0) {
+        [[maybe_unused]] const ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
+// A request this large is followed by giving free memory back.
+constexpr size_t kLargeRequest = 1024 * 1024;
 
 int msecOf(time_t sec, time_t usec)
 {
@@ -134,13 +182,31 @@ int msecOf(time_t sec, time_t usec)
 
 } // namespace
 
-GuardedHttpServer::GuardedHttpServer(int requestReadMSec, int keepAliveSec, int workers)
-    : m_readBound(std::max(1, requestReadMSec))
+// Hands every accepted connection straight to the waiting room on the
+// accepting thread; the server's own queue is where requests that arrived
+// whole wait for a worker.
+class GuardedHttpServer::Queue : public httplib::TaskQueue
 {
+public:
+    explicit Queue(GuardedHttpServer &server) : m_server(server) { m_server.startServing(); }
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { m_server.stopServing(); }
+
+private:
+    GuardedHttpServer &m_server;
+};
+
+GuardedHttpServer::GuardedHttpServer(int requestReadMSec, int keepAliveSec, int workers)
+    : m_readBound(std::max(1, requestReadMSec)), m_workers(std::max(1, workers))
+{
+    // Buffers of a large request are mapped on their own and unmapped when
+    // freed, instead of staying with the thread that read them: a fixed
+    // threshold, as the growing default would keep them in the heaps.
+    static const bool mapped = ::mallopt(M_MMAP_THRESHOLD, int(kLargeRequest)) != 0;
+    (void)mapped;
     set_socket_options(bindOptions);
     set_keep_alive_timeout(std::max(0, keepAliveSec));
-    const int pool = std::max(1, workers);
-    new_task_queue = [pool] { return new httplib::ThreadPool(std::size_t(pool)); };
+    new_task_queue = [this] { return new Queue(*this); };
     // The client offers compression; the services' real hosts do not use
     // it, and on the loopback it would only cost time.
     set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
@@ -153,6 +219,7 @@ GuardedHttpServer::GuardedHttpServer(int requestReadMSec, int keepAliveSec, int 
 
 GuardedHttpServer::~GuardedHttpServer()
 {
+    stopServing();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -166,51 +233,224 @@ void GuardedHttpServer::requestRead()
     if (!t_current.mutex || !t_current.connection)
         return;
     std::lock_guard lock(*t_current.mutex);
-    static_cast<Connection *>(t_current.connection)->reading = false;
+    static_cast<Serving *>(t_current.connection)->reading = false;
 }
 
-bool GuardedHttpServer::waitForRequest(int fd) const
+void GuardedHttpServer::startServing()
 {
-    const auto until = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-    // In short steps, so a server that stops does not wait out idle clients.
-    while (svr_sock_ != INVALID_SOCKET) {
-        const int ready = pollFor(fd, POLLIN, 50);
-        if (ready != 0)
-            return ready > 0;
-        if (Clock::now() >= until)
-            return false;
+    stopServing();
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_gateStopping = false;
+        m_incoming.clear();
     }
-    return false;
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_pool = std::make_unique<httplib::ThreadPool>(size_t(m_workers));
+    m_gate = std::thread([this] { gate(); });
+}
+
+void GuardedHttpServer::stopServing()
+{
+    if (!m_gate.joinable())
+        return;
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_gateStopping = true;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    m_gate.join();
+    // Requests already handed over are served; their connections then close.
+    m_pool->shutdown();
+    m_pool.reset();
+    ::close(m_wakeFd);
+    m_wakeFd = -1;
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock)
 {
-    Connection connection;
-    connection.fd = sock;
+    Waiting w;
+    w.fd = sock;
+    w.requestsLeft = keep_alive_max_count_;
+    w.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    park(std::move(w));
+    return true;
+}
+
+void GuardedHttpServer::park(Waiting waiting)
+{
+    {
+        std::lock_guard lock(m_gateMutex);
+        if (!m_gateStopping) {
+            m_incoming.push_back(std::move(waiting));
+            waiting.fd = -1;
+        }
+    }
+    if (waiting.fd >= 0) {
+        closeSocket(waiting.fd);
+        return;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+}
+
+void GuardedHttpServer::closeSocket(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+}
+
+bool GuardedHttpServer::receive(Waiting &w)
+{
+    // One read at a time, so the head is looked at before much of a body is
+    // taken; past the head and the largest body taken nothing more is needed
+    // to decide, and the rest stays in the socket.
+    const size_t most = kMaxHead + payload_max_length_ + 1;
+    if (w.bytes.size() >= most)
+        return true;
+    char chunk[64 * 1024];
+    ssize_t n;
+    do {
+        n = ::recv(w.fd, chunk, std::min(sizeof chunk, most - w.bytes.size()), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        w.bytes.append(chunk, size_t(n));
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+int GuardedHttpServer::complete(Waiting &w)
+{
+    const size_t headEnd = w.bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+        if (w.bytes.size() <= kMaxHead)
+            return 0;
+        answerAndClose(w.fd, "431 Request Header Fields Too Large");
+        return -1;
+    }
+    const std::string_view head(w.bytes.data(), headEnd + 2);
+    std::optional<unsigned long long> length;
+    size_t at = head.find("\r\n");
+    while (at != std::string_view::npos && at + 2 < head.size()) {
+        const size_t next = head.find("\r\n", at + 2);
+        const std::string_view line = head.substr(at + 2, next - at - 2);
+        at = next;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view name = trimmed(line.substr(0, colon));
+        const std::string_view value = trimmed(line.substr(colon + 1));
+        // A body in chunks is read by the worker, under the read bound and
+        // the payload limit of the request parser.
+        if (sameWord(name, "Transfer-Encoding"))
+            return 1;
+        if (sameWord(name, "Content-Length")) {
+            unsigned long long n = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (error != std::errc() || end != value.data() + value.size()) {
+                answerAndClose(w.fd, "400 Bad Request");
+                return -1;
+            }
+            length = n;
+        }
+    }
+    if (length && *length > payload_max_length_) {
+        answerAndClose(w.fd, "413 Payload Too Large");
+        return -1;
+    }
+    return w.bytes.size() >= headEnd + 4 + length.value_or(0) ? 1 : 0;
+}
+
+void GuardedHttpServer::gate()
+{
+    std::vector<Waiting> waiting;
+    std::vector<pollfd> fds;
+    for (;;) {
+        {
+            std::lock_guard lock(m_gateMutex);
+            if (m_gateStopping)
+                break;
+            for (Waiting &w : m_incoming)
+                waiting.push_back(std::move(w));
+            m_incoming.clear();
+        }
+        const auto now = Clock::now();
+        auto next = now + std::chrono::seconds(1);
+        for (size_t i = 0; i < waiting.size();) {
+            Waiting &w = waiting[i];
+            const int state = w.bytes.empty() ? 0 : complete(w);
+            const bool late = w.started ? now >= w.readUntil : now >= w.idleUntil;
+            if (state == 1) {
+                m_pool->enqueue([this, taken = std::make_shared<Waiting>(std::move(w))] { serve(std::move(*taken)); });
+            } else if (state < 0 || late) {
+                closeSocket(w.fd);
+            } else {
+                next = std::min(next, w.started ? w.readUntil : w.idleUntil);
+                ++i;
+                continue;
+            }
+            if (i + 1 != waiting.size())
+                waiting[i] = std::move(waiting.back());
+            waiting.pop_back();
+        }
+        fds.assign(1, pollfd{m_wakeFd, POLLIN, 0});
+        for (const Waiting &w : waiting)
+            fds.push_back(pollfd{w.fd, POLLIN, 0});
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        int ready;
+        do {
+            ready = ::poll(fds.data(), fds.size(), int(std::clamp<long long>(wait + 1, 1, 1000)));
+        } while (ready < 0 && errno == EINTR);
+        if (fds[0].revents) {
+            std::uint64_t count;
+            while (::read(m_wakeFd, &count, sizeof count) > 0) {
+            }
+        }
+        const auto arrived = Clock::now();
+        // Backwards, so a connection that leaves does not move one not yet looked at.
+        for (size_t k = fds.size() - 1; k >= 1; --k) {
+            if (!fds[k].revents)
+                continue;
+            Waiting &w = waiting[k - 1];
+            if (!receive(w)) {
+                closeSocket(w.fd);
+                if (k != waiting.size())
+                    waiting[k - 1] = std::move(waiting.back());
+                waiting.pop_back();
+                continue;
+            }
+            if (!w.started && !w.bytes.empty()) {
+                w.started = true;
+                w.readUntil = arrived + m_readBound;
+            }
+        }
+    }
+    for (const Waiting &w : waiting)
+        closeSocket(w.fd);
+    std::lock_guard lock(m_gateMutex);
+    for (const Waiting &w : m_incoming)
+        closeSocket(w.fd);
+    m_incoming.clear();
+}
+
+void GuardedHttpServer::serve(Waiting w)
+{
+    Serving connection;
+    connection.fd = w.fd;
+    connection.reading = true;
+    connection.deadline = (w.started ? w.readUntil : Clock::now() + m_readBound);
     {
         std::lock_guard lock(m_mutex);
         m_connections.push_back(&connection);
     }
+    m_wake.notify_all();
     t_current = {&m_mutex, &connection};
-    bool result = false;
-    for (size_t left = keep_alive_max_count_; left > 0 && waitForRequest(sock); --left) {
-        {
-            std::lock_guard lock(m_mutex);
-            connection.reading = true;
-            connection.deadline = Clock::now() + m_readBound;
-        }
-        m_wake.notify_all();
-        ConnectionStream stream(sock, msecOf(read_timeout_sec_, read_timeout_usec_),
-                                msecOf(write_timeout_sec_, write_timeout_usec_));
-        bool closed = false;
-        result = process_request(stream, left == 1, closed, nullptr);
-        {
-            std::lock_guard lock(m_mutex);
-            connection.reading = false;
-        }
-        if (!result || closed)
-            break;
-    }
+    const size_t size = w.bytes.size();
+    ConnectionStream stream(w.fd, msecOf(read_timeout_sec_, read_timeout_usec_),
+                            msecOf(write_timeout_sec_, write_timeout_usec_), std::move(w.bytes));
+    bool closed = false;
+    const bool served = process_request(stream, w.requestsLeft <= 1, closed, nullptr);
     t_current = {};
     {
         // Unlisted before the descriptor is closed, so the watchdog never
@@ -218,9 +458,24 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock)
         std::lock_guard lock(m_mutex);
         m_connections.remove(&connection);
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return result;
+    if (served && !closed && w.requestsLeft > 1 && svr_sock_ != INVALID_SOCKET) {
+        Waiting again;
+        again.fd = w.fd;
+        again.bytes = stream.leftover();
+        again.requestsLeft = w.requestsLeft - 1;
+        again.idleUntil = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        if (!again.bytes.empty()) {
+            again.started = true;
+            again.readUntil = Clock::now() + m_readBound;
+        }
+        park(std::move(again));
+    } else {
+        closeSocket(w.fd);
+    }
+    // A large request leaves large free blocks behind; they go back to the
+    // system rather than staying with the server until its end.
+    if (size > kLargeRequest)
+        ::malloc_trim(0);
 }
 
 void GuardedHttpServer::watch()
@@ -229,7 +484,7 @@ void GuardedHttpServer::watch()
     while (!m_stopping) {
         const auto now = Clock::now();
         auto next = now + std::chrono::seconds(1);
-        for (Connection *c : m_connections) {
+        for (Serving *c : m_connections) {
             if (!c->reading)
                 continue;
             if (c->deadline <= now) {

@@ -5,18 +5,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quellix {
 
 // The HTTP server under the stand-in services, hardened against clients that
-// misbehave: a request must arrive whole (headers and body) within a bound,
-// however slowly its bytes drip in, or its connection is cut; the worker pool
-// is larger than the few slow clients a test or a shop can produce; the port
-// is bound without SO_REUSEPORT, so a second server cannot share a port
-// another one serves; replies are never compressed.
+// misbehave. A connection holds no worker while its request comes in: one
+// thread watches every connection until its headers and body have arrived
+// whole, and only then hands it to a worker, so clients that drip their bytes
+// or sit idle between requests cannot keep the workers from anyone else. A
+// request must arrive whole within a bound or its connection is cut; a body
+// announced larger than the payload limit is refused from its headers,
+// before it is read; the port is bound without SO_REUSEPORT, so a second
+// server cannot share a port another one serves; replies are never
+// compressed.
 class GuardedHttpServer : public httplib::Server
 {
 public:
@@ -37,29 +43,59 @@ public:
     static std::string bindError(const std::string &host, int port);
 
 protected:
-    // The connection's keep-alive loop, as the library's own, with each
-    // request's read bound armed once its first byte is there.
+    // Takes a newly accepted connection into the waiting room; it returns at
+    // once on the accepting thread.
     bool process_and_close_socket(socket_t sock) override;
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Connection
+    class Queue;
+    friend class Queue;
+
+    // A connection while its next request comes in.
+    struct Waiting
+    {
+        int fd = -1;
+        std::string bytes;          // what arrived of the request so far
+        size_t requestsLeft = 0;    // keep-alive requests it may still make
+        Clock::time_point idleUntil;
+        Clock::time_point readUntil; // set once the request's first byte came
+        bool started = false;
+    };
+    // A connection a worker serves: watched for a body still coming in.
+    struct Serving
     {
         int fd = -1;
         Clock::time_point deadline;
         bool reading = false;
     };
 
-    // Waits for the next request's first byte within the keep-alive time;
-    // false when none came or the server stops.
-    bool waitForRequest(int fd) const;
+    void startServing();
+    void stopServing();
+    void park(Waiting waiting);
+    void gate();
+    // Reads what is there without blocking; false when the peer closed.
+    bool receive(Waiting &w);
+    // 1 whole, 0 not yet, -1 refused (answered and to be closed).
+    int complete(Waiting &w);
+    void serve(Waiting w);
+    void closeSocket(int fd);
     void watch();
 
     const std::chrono::milliseconds m_readBound;
+    const int m_workers;
+
+    std::mutex m_gateMutex;
+    std::vector<Waiting> m_incoming;
+    bool m_gateStopping = false;
+    int m_wakeFd = -1;
+    std::thread m_gate;
+    std::unique_ptr<httplib::ThreadPool> m_pool;
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    std::list<Connection *> m_connections;
+    std::list<Serving *> m_connections;
     std::thread m_watchdog;
 };
 

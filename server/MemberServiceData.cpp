@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 namespace quellix {
 
@@ -149,7 +150,7 @@ QString MemberServiceData::rowsDocument(QSqlQuery &query)
 QHash<QString, QString> MemberServiceData::readRecord(const QString &xml)
 {
     QDomDocument doc;
-    if (!doc.setContent(xml))
+    if (!InputLimits::setContent(doc, xml))
         throw SoapFaultError(QStringLiteral("记录内容不是XML"));
     QDomElement record = doc.documentElement();
     // Taken with or without the Rows/Row wrapping of the replies.

@@ -1,5 +1,7 @@
 #include "ServerEnvelope.h"
 
+#include "core/tools/InputLimits.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -10,6 +12,9 @@ const QString kEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/enve
 
 std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &body)
 {
+    // A request past the limits is no SOAP call of any client.
+    if (!InputLimits::xmlProblem(body).isEmpty())
+        return std::nullopt;
     QXmlStreamReader xml(body);
     Request request;
     int depth = 0;          // 1 Envelope, 2 Body, 3 operation, 4 argument
@@ -29,7 +34,7 @@ std::optional<ServerEnvelope::Request> ServerEnvelope::parse(const QByteArray &b
                 haveOperation = true;
             } else if (depth == 4 && inBody) {
                 const QString name = xml.name().toString();
-                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                const QString text = InputLimits::readElementText(xml);
                 request.args.append({name, text});
                 --depth; // readElementText consumed the end element
             }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <mutex>
 #include <optional>
-
-class QSqlDatabase;
 
 namespace quellix {
 

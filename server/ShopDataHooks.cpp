@@ -4,6 +4,7 @@
 
 #include "ShopSession.h"
 #include "StandInServer.h"
+#include "core/tools/InputLimits.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ qint64 ShopDataHooks::knownId(const SoapCall &call, const QString &tag, int acti
         known = hooks().knownIds.value(tag.toLower());
     }
     QDomDocument doc;
-    if (!known || !doc.setContent(recordText))
+    if (!known || !InputLimits::setContent(doc, recordText))
         return 0;
     const QString shop = shopOf(call);
     return shop.isEmpty() ? 0 : known(call, shop, doc);
@@ -67,7 +68,7 @@ void ShopDataHooks::takeUpload(const SoapCall &call, const QString &tag, int act
     if (!sink)
         return;
     QDomDocument doc;
-    if (!doc.setContent(recordText))
+    if (!InputLimits::setContent(doc, recordText))
         return;
     sink(call, shopOf(call), action, doc, id);
 }

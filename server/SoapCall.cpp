@@ -1,6 +1,7 @@
 #include "SoapCall.h"
 
 #include "SoapFaultError.h"
+#include "core/tools/Money.h"
 
 namespace quellix {
 
@@ -22,6 +23,13 @@ qint64 SoapCall::argInt(const QString &name) const
     if (!ok)
         throw SoapFaultError(QStringLiteral("Input string was not in a correct format."));
     return value;
+}
+
+double SoapCall::argMoney(const QString &name) const
+{
+    if (const auto value = Money::parse(arg(name)))
+        return *value;
+    throw SoapFaultError(QStringLiteral("参数%1有误").arg(name));
 }
 
 QString SoapCall::cookieValue(const QString &name) const

@@ -62,7 +62,7 @@ bool StandInServer::start()
     m_http->set_tcp_nodelay(true);
     m_http->set_keep_alive_max_count(1000);
     m_http->set_keep_alive_timeout(m_options.keepAliveTimeoutSec);
-    m_http->set_payload_max_length(64 * 1024 * 1024);
+    m_http->set_payload_max_length(size_t(std::max<qint64>(0, m_options.requestBodyLimitBytes)));
     // The plain HTTP handlers (upload, upgrade files, ...) beside the services.
     HttpRouteRegistry::instance().install(*m_http, HttpRouteRegistry::Context{m_options.dataDir, m_store.get()});
     // The client-access service sits one folder down ("/Halvorine/...").
@@ -196,6 +196,11 @@ void StandInServer::clearReceived()
 void StandInServer::handle(const httplib::Request &req, httplib::Response &res, const QString &service)
 {
     const QByteArray body = QByteArray::fromStdString(req.body);
+    if (const QString why = InputLimits::xmlProblem(body); !why.isEmpty()) {
+        res.status = 400;
+        res.set_content(("Bad Request: XML: " + why).toStdString(), "text/plain; charset=utf-8");
+        return;
+    }
     const auto parsed = ServerEnvelope::parse(body);
     if (!parsed) {
         res.status = 400;

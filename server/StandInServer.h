@@ -3,6 +3,7 @@
 #include "ReceivedRequest.h"
 #include "ScriptedAnswer.h"
 #include "ServerStore.h"
+#include "core/tools/InputLimits.h"
 
 #include <QHash>
 #include <QList>
@@ -44,9 +45,12 @@ public:
         // How long a request may take to arrive whole, headers and body,
         // however slowly it drips in; its connection is cut after that.
         int requestReadTimeoutMSec = 10000;
-        // Workers serving connections: more than the slow clients that may
-        // hold one each until their read bound cuts them off.
+        // Workers serving requests that arrived whole; a connection whose
+        // request is still coming in holds none.
         int workerCount = 32;
+        // A request body larger than this is refused from its headers,
+        // before it is read.
+        qint64 requestBodyLimitBytes = InputLimits::MaxRequestBodyBytes;
         // The request log keeps the last requests, each body cut to this
         // many bytes, so a long run or big uploads cannot fill the memory.
         int requestLogLimit = 200;

@@ -5,6 +5,7 @@
 // store, a post with another key is refused.
 #include "HttpRouteRegistry.h"
 #include "ServerStore.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDomDocument>
 #include <QStringList>
@@ -26,7 +27,7 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
         return;
     }
     QDomDocument doc;
-    if (!doc.setContent(QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop")) {
+    if (!InputLimits::setContent(doc, QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop")) {
         res.status = 400;
         res.set_content("", "text/plain");
         return;

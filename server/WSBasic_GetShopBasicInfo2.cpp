@@ -10,6 +10,7 @@
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDomDocument>
 #include <QSqlQuery>
@@ -84,7 +85,7 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     const QString coupons = store.value(QStringLiteral("BasicInfo.AlipayCorrData"));
     if (Tvx_StrTools::GetParamValue(args, QStringLiteral("CanAlipayRealPay")) == QLatin1String("1") && !coupons.isEmpty()) {
         QDomDocument data;
-        if (data.setContent(coupons))
+        if (InputLimits::setContent(data, coupons))
             root.appendChild(doc.importNode(data.documentElement(), true));
     }
     return SoapResult::text(doc.toString(-1));

@@ -7,6 +7,7 @@
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
+#include "core/tools/InputLimits.h"
 
 #include <QCryptographicHash>
 #include <QDomDocument>
@@ -25,7 +26,7 @@ bool takeRecord(const SoapCall &call)
         throw SoapFaultError(QStringLiteral("无效的上传动作: ") + QString::number(action));
     QDomDocument doc;
     return !call.arg(QStringLiteral("sTableName")).isEmpty()
-        && bool(doc.setContent(call.arg(QStringLiteral("sRecordContent"))));
+        && bool(InputLimits::setContent(doc, call.arg(QStringLiteral("sRecordContent"))));
 }
 
 SoapResult tableRecordsUpload(const SoapCall &call)
@@ -45,7 +46,7 @@ SoapResult tableRecordsUpload2(const SoapCall &call)
     // same UploadRecord again: it gets the id it was given the first time,
     // and the row is taken once. Other documents are numbered as they come.
     QDomDocument doc;
-    const bool uploadRecord = bool(doc.setContent(call.arg(QStringLiteral("sRecordContent"))))
+    const bool uploadRecord = bool(InputLimits::setContent(doc, call.arg(QStringLiteral("sRecordContent"))))
         && doc.documentElement().tagName() == QStringLiteral("UploadRecord");
     const QByteArray digest = QCryptographicHash::hash(
         (call.arg(QStringLiteral("sTableName")).toLower() + QLatin1Char('\n') + call.arg(QStringLiteral("nAction"))

@@ -61,7 +61,7 @@ QString cannotPay(const Account &a, double money, int times)
 SoapResult memberAccountConsume(const SoapCall &call)
 {
     const qint64 cardId = call.argInt(QStringLiteral("id"));
-    const double money = call.arg(QStringLiteral("accountmoney")).toDouble();
+    const double money = call.argMoney(QStringLiteral("accountmoney"));
     const int times = int(call.argInt(QStringLiteral("nTime")));
     const bool test = call.arg(QStringLiteral("bDoTest")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
@@ -114,8 +114,8 @@ SoapResult memberAccountConsumeCancel(const SoapCall &call)
 SoapResult memberAccountSufficient(const SoapCall &call)
 {
     const qint64 cardId = call.argInt(QStringLiteral("id"));
-    const double money = call.arg(QStringLiteral("fMoney")).toDouble();
-    const double fund = call.arg(QStringLiteral("fFundMoney")).toDouble();
+    const double money = call.argMoney(QStringLiteral("fMoney"));
+    const double fund = call.argMoney(QStringLiteral("fFundMoney"));
     return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
         const Account a = accountOf(db, cardId);
         if (!a.found)
@@ -151,7 +151,7 @@ SoapResult memberAccountSufficient(const SoapCall &call)
 SoapResult memberAccountWithdrawal(const SoapCall &call)
 {
     const qint64 cardId = call.argInt(QStringLiteral("id"));
-    const double money = call.arg(QStringLiteral("fMoney")).toDouble();
+    const double money = call.argMoney(QStringLiteral("fMoney"));
     return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
         const Account a = accountOf(db, cardId);
         // Only the money beyond the fund can be taken out.
@@ -174,7 +174,7 @@ SoapResult memberAccountWithdrawal(const SoapCall &call)
 QString centDetail(const SoapCall &call, int sign)
 {
     const qint64 cardId = call.argInt(QStringLiteral("nCardID"));
-    const double amount = call.arg(QStringLiteral("fAmount")).toDouble() * sign;
+    const double amount = call.argMoney(QStringLiteral("fAmount")) * sign;
     return D::open(call).withDatabase([&](QSqlDatabase db) {
         const Account a = accountOf(db, cardId);
         if (!a.found)

@@ -111,8 +111,8 @@ SoapResult checkMemberCardSafeKey(const SoapCall &call)
 SoapResult insertMemberCardR(const SoapCall &call)
 {
     const QHash<QString, QString> card = D::readRecord(call.arg(QStringLiteral("membercardinfoxml")));
-    const double money = call.arg(QStringLiteral("accountmoney")).toDouble();
-    const double fund = call.arg(QStringLiteral("fundmoney")).toDouble();
+    const double money = call.argMoney(QStringLiteral("accountmoney"));
+    const double fund = call.argMoney(QStringLiteral("fundmoney"));
     if (money < 0 || fund < 0 || fund > money)
         throw SoapFaultError(QStringLiteral("存款金额有误"));
     const QString cardNo = card.value(QStringLiteral("CardNO")).trimmed();

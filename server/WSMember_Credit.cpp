@@ -151,10 +151,10 @@ SoapResult shopTimeRangeOptTotal(const SoapCall &call)
 }
 
 const SoapOperationRegistry::Registration r1("WSMember", "MemberCredit_GenerateConsumeDetail", [](const SoapCall &c) {
-    return SoapResult::text(book(c, Consume, -c.arg(QStringLiteral("fMoney")).toDouble()));
+    return SoapResult::text(book(c, Consume, -c.argMoney(QStringLiteral("fMoney"))));
 });
 const SoapOperationRegistry::Registration r2("WSMember", "MemberCredit_AccountBackMoney", [](const SoapCall &c) {
-    return SoapResult::text(book(c, BackMoney, c.arg(QStringLiteral("fMoney")).toDouble()));
+    return SoapResult::text(book(c, BackMoney, c.argMoney(QStringLiteral("fMoney"))));
 });
 const SoapOperationRegistry::Registration r3("WSMember", "MemberCredit_ConsumeCancel", consumeCancel);
 const SoapOperationRegistry::Registration r4("WSMember", "MemberCredit_GetInfo", getInfo);

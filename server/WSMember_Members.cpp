@@ -7,6 +7,7 @@
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDomDocument>
 #include <QSqlRecord>
@@ -69,7 +70,7 @@ QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 void saveEnrolls(const QSqlDatabase &db, const QString &xml, qint64 memberId)
 {
     QDomDocument doc;
-    if (!doc.setContent(xml))
+    if (!InputLimits::setContent(doc, xml))
         return;
     const QDomElement enroll = doc.documentElement().firstChildElement(QStringLiteral("Enroll"));
     if (enroll.isNull())

@@ -8,6 +8,7 @@
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
+#include "core/tools/InputLimits.h"
 
 #include <QDate>
 #include <QDomDocument>
@@ -194,7 +195,7 @@ QHash<QString, QString> firstRecord(const QDomElement &set)
 SoapResult updateMemberRemind(const SoapCall &call)
 {
     QDomDocument doc;
-    if (!doc.setContent(call.arg(QStringLiteral("strxml"))))
+    if (!InputLimits::setContent(doc, call.arg(QStringLiteral("strxml"))))
         return SoapResult::text(QStringLiteral("0"));
     const QDomElement set = doc.documentElement()
                                 .firstChildElement(QStringLiteral("Rows"))

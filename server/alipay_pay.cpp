@@ -5,6 +5,7 @@
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "WalletTrades.h"
+#include "core/tools/Money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ QString alipayPay(const SoapCall &call, const QString &args)
     const int handle = W::param(args, "NotifyHandle").toInt();
     bool ok = false;
     const double money = W::param(args, "money").toDouble(&ok);
-    if (authCode.isEmpty() || !ok || money <= 0 || handle <= 0)
+    if (authCode.isEmpty() || !ok || !Money::isValidAmount(money) || money <= 0 || handle <= 0)
         return ShopSession::resultDocument(false, QStringLiteral("支付参数有误"));
     const QString outcome = store.value(QStringLiteral("Wallet.Outcome"), QStringLiteral("succeed"));
     const QString scriptedReceipt = store.value(QStringLiteral("Wallet.ReceiptMoney"));

@@ -8,6 +8,8 @@
 #include "MirrorAccountIds.h"
 #include "ServerStore.h"
 #include "StandInServer.h"
+#include "core/tools/InputLimits.h"
+#include "core/tools/Money.h"
 
 #include <QThread>
 
@@ -59,7 +61,7 @@ QHash<int, QString> replayCells(const QString &text)
 QList<ReplayRow> replayRows(const QString &args)
 {
     QDomDocument doc;
-    if (!doc.setContent(L::param(args, "LocalReduCall")))
+    if (!InputLimits::setContent(doc, L::param(args, "LocalReduCall")))
         throw L::Refusal{QStringLiteral("数据格式有误")};
     const QDomElement set = doc.documentElement().firstChildElement(QStringLiteral("RecordSet"));
     QHash<QString, int> index;
@@ -71,9 +73,15 @@ QList<ReplayRow> replayRows(const QString &args)
          !r.isNull(); r = r.nextSiblingElement(QStringLiteral("Record"))) {
         const QHash<int, QString> cells = replayCells(r.text());
         const auto cell = [&](const char *name) { return cells.value(index.value(QLatin1String(name), -1)); };
+        const auto amount = [&](const char *name) {
+            const auto value = Money::parse(cell(name));
+            if (!value)
+                throw L::Refusal{QStringLiteral("参数%1有误").arg(QLatin1String(name))};
+            return *value;
+        };
         rows << ReplayRow{cell("intid").toLongLong(),      cell("intcardid").toLongLong(), cell("intaccountid").toLongLong(),
-                          cell("intaction").toInt(),       cell("decmoney").toDouble(),    cell("dectime").toDouble(),
-                          cell("decfundmoney").toDouble(), cell("vhrbillcode")};
+                          cell("intaction").toInt(),       amount("decmoney"),             amount("dectime"),
+                          amount("decfundmoney"),          cell("vhrbillcode")};
     }
     return rows;
 }

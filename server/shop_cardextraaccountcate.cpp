@@ -6,6 +6,7 @@
 #include "CardTypeData.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
+#include "core/tools/InputLimits.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -61,7 +62,7 @@ QString update(const SoapCall &call, const QString &args)
         ensureExtraAccountCateColumns(db);
         const qint64 shop = CardTypeData::shopOf(call);
         QDomDocument data;
-        if (!data.setContent(L::param(args, "Record")))
+        if (!InputLimits::setContent(data, L::param(args, "Record")))
             throw L::Refusal{QStringLiteral("数据格式有误")};
         const QList<R> records = CardTypeData::records(data.documentElement().firstChildElement(QStringLiteral("RecordSet")));
         if (records.isEmpty())

@@ -3,8 +3,6 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDMSys.h"
 
-#include <sodium.h>
-
 namespace quellix {
 
 void SysUserSecrets::SetPassword(DbConnection &db, int userId, const QString &password)
@@ -17,14 +15,7 @@ QString SysUserSecrets::HashAnswer(const QString &answer) { return TDMSys::MakeP
 
 bool SysUserSecrets::Matches(const QString &stored, const QString &typed)
 {
-    if (!TDMSys::IsPasswordHash(stored))
-        return stored == typed;
-    if (sodium_init() < 0)
-        return false;
-    const QByteArray hash = stored.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                    static_cast<unsigned long long>(bytes.size())) == 0;
+    return TDMSys::PasswordMatches(stored, typed);
 }
 
 bool SysUserSecrets::CheckAnswer(DbConnection &db, int userId, const QString &answer)

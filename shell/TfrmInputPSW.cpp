@@ -147,7 +147,17 @@ void TfrmInputPSW::btnOKClick()
         return;
     const int id = cboUser->isVisible() || m_mode == 1 ? (cboUser->currentIndex() >= 0 ? cboUser->currentData().toInt() : m_defaultId)
                                                        : m_defaultId;
-    if (m_check(id, edtPassword->text())) {
+    bool matched = false;
+    try {
+        matched = m_check(id, edtPassword->text());
+    } catch (...) {
+        // A check that raises (a card locked after too many wrong passwords)
+        // ends the prompt unconfirmed; the handler shows why.
+        edtPassword->clear();
+        reject();
+        throw;
+    }
+    if (matched) {
         accept();
         return;
     }

@@ -18,7 +18,7 @@ struct ShellServices;
 // (1) one of the users holding the named right types his password (the
 // administrator's fingerprint may replace it); in member-card mode (3) the
 // card's password is asked. The caller's check decides; the prompt only
-// carries what was typed to it.
+// carries what was typed to it, and closes unconfirmed when the check raises.
 class TfrmInputPSW : public QDialog
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "TXMLFormat.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/InputLimits.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -146,8 +147,18 @@ QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progre
                          [&progress](qint64 sent, qint64 total) { progress(sent, total); });
     // Should the transfer timer never fire, the pass still ends.
     QTimer::singleShot(m_postTimeoutMSec + 1000, &loop, [&reply] { reply->abort(); });
+    // The answer is a short list of row ids; a longer one is cut off as it comes.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > InputLimits::MaxUploadAnswerBytes || total > InputLimits::MaxUploadAnswerBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     if (!reply->isFinished())
         loop.exec();
+    if (tooLarge)
+        throw Exception(InputLimits::replyTooLargeText(InputLimits::MaxUploadAnswerBytes));
     if (reply->error() != QNetworkReply::NoError) {
         // The key travels in the query: no text that is shown or logged keeps it.
         static const QRegularExpression keyPart(QStringLiteral("Key=[^\\s&]*"), QRegularExpression::CaseInsensitiveOption);

@@ -25,8 +25,12 @@ CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin,
                                                        PasswordOpener *changePassword)
 {
     auto state = std::make_shared<CardOperationState>();
-    state->guard = std::make_unique<CardPasswordGuard>(services.log);
-    services.manage.guard = state->guard.get();
+    // Start-up hands in the guard the cashier shares; a window set up alone
+    // counts for itself.
+    if (!services.manage.guard) {
+        state->guard = std::make_unique<CardPasswordGuard>(services.log);
+        services.manage.guard = state->guard.get();
+    }
     state->services = std::move(services);
     for (const int function : {306, 307, 304, 311, 303, 305, 309, 802}) {
         const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);

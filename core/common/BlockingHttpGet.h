@@ -43,6 +43,8 @@ public:
 
     // Finished or not: the caller decides what an unfinished one means.
     QNetworkReply &reply() { return *m_reply; }
+    // True when the body passed maxBytes and the transfer was cut off.
+    bool tooLarge() const { return m_tooLarge; }
 
     // The whole body of a GET answered 200; a time-out, a transport error,
     // a body longer than maxBytes or another status (HttpStatusError) raises

@@ -10,7 +10,6 @@ namespace quellix {
 void CommonWiring::wireCommonToSys(TDMSys &sys, Tdm_Common &common)
 {
     common.DBFile = sys.ADOConnSQL().settings().databaseFile;
-    common.DBPassword = TDBHelper::GetDBPassword();
     common.SetConnection(&sys.ADOConnSQL());
     common.ReconnectCommonConnection();
 

@@ -6,6 +6,7 @@
 #include "core/sys/Secrets.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/USecuryity.h"
+#include "core/tools/InputLimits.h"
 
 #include <QBuffer>
 #include <QNetworkReply>
@@ -46,14 +47,17 @@ QByteArray TDMSysWeb::HttpGet(const QString &url, int timeoutMSec)
     const QUrl address(WithHttpScheme(url));
     if (!address.isValid() || address.host().isEmpty())
         return {};
-    BlockingHttpGet get(address, timeoutMSec);
+    BlockingHttpGet get(address, timeoutMSec, nullptr, InputLimits::MaxWebReplyBytes);
+    // A reply past the cap is no answer.
+    if (get.tooLarge())
+        return {};
     // Whatever arrived before the time-out is the answer.
     return get.reply().readAll();
 }
 
 QDomDocument TDMSysWeb::HttpGetXml(const QString &url, int timeoutMSec)
 {
-    return Tvx_XMLTools::ParseXml(BlockingHttpGet::fetch(QUrl(WithHttpScheme(url)), timeoutMSec));
+    return Tvx_XMLTools::ParseXml(BlockingHttpGet::fetch(QUrl(WithHttpScheme(url)), timeoutMSec, InputLimits::MaxWebReplyBytes));
 }
 
 void TDMSysWeb::HttpGetToStream(const QString &url, QIODevice &stream, int timeoutMSec)

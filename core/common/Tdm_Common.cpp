@@ -80,7 +80,7 @@ Tdm_Common::Tdm_Common(ISystemServices *system, QObject *parent) : QObject(paren
     // A machine whose config.ini cannot be read keeps the defaults.
     try {
         const IniFile ini(TDBHelper::GetConfigFileName());
-        OnlineProtectPwd = TDMSysWeb::DecodeProtected(ini.read(QStringLiteral("SMS"), QStringLiteral("OnlineProtectPwd")));
+        m_onlineProtectPwd = TDMSysWeb::DecodeProtected(ini.read(QStringLiteral("SMS"), QStringLiteral("OnlineProtectPwd")));
         const QString upload = ini.read(QStringLiteral("Online"), QStringLiteral("StartUploadQueue")).trimmed();
         bool ok = false;
         const int value = upload.toInt(&ok);
@@ -671,9 +671,19 @@ QStringList Tdm_Common::DownloadMemberMobiles(const QString &params)
 
 // ----------------------------------------------------- online-protection password
 
+QString Tdm_Common::GetDBPassword() const
+{
+    return TDBHelper::GetDBPassword();
+}
+
+QString Tdm_Common::GetOnlineProtectPwd() const
+{
+    return m_onlineProtectPwd;
+}
+
 void Tdm_Common::SetOnlineProtectPwd(const QString &password)
 {
-    OnlineProtectPwd = password;
+    m_onlineProtectPwd = password;
     IniFile(TDBHelper::GetConfigFileName())
         .write(QStringLiteral("SMS"), QStringLiteral("OnlineProtectPwd"), TDMSysWeb::EncodeProtected(password));
 }

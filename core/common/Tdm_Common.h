@@ -49,11 +49,9 @@ public:
     // --- State ---------------------------------------------------------------
     QString DBFolder;                  // the program's home without a trailing separator
     QString DBFile;                    // full path of the database file (start-up sets it)
-    QString DBPassword;                // kept for callers; SQLite files carry none
     QTime DaySwitchTime = QTime(0, 0); // the cashier copies setting 237 here
     int BillDateCalcMode = 1;          // the cashier copies setting 261 here
     bool StartUploadQueue = true;
-    QString OnlineProtectPwd;
     QString ClientAccessBaseUrl = QStringLiteral("http://127.0.0.1:18080/Halvorine");
     static constexpr int GainTypeByRate = 19;
     static constexpr int GainTypeByValue = 20;
@@ -140,10 +138,16 @@ public:
     QStringList DownloadMemberMobiles(const QString &params);
     const MemTable &ChainShopSet() const { return m_chainShopSet; }
 
-    // --- Online-protection password ----------------------------------------------
+    // --- Secrets ---------------------------------------------------------------
+    // Read through the module only, so no caller keeps a copy it could leak.
+    // The database password is kept for callers (SQLite files carry none).
+    QString GetDBPassword() const;
+    QString GetOnlineProtectPwd() const;
     void SetOnlineProtectPwd(const QString &password);
 
 private:
+    QString m_onlineProtectPwd;
+
     DbConnection &runParamConnection();
     QString commonConnectionName() const;
     void loadRunParamsLocked();

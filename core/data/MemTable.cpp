@@ -441,7 +441,8 @@ QVariant fromValue(FieldType type, const QVariant &value, bool *ok)
     case FieldType::Float:
     case FieldType::Currency: {
         const double v = value.toDouble(&good);
-        return good ? QVariant(v) : refuse(ok);
+        // "nan" and "inf" read as numbers, yet no amount or quantity is one.
+        return good && std::isfinite(v) ? QVariant(v) : refuse(ok);
     }
     case FieldType::Boolean: {
         if (tid == QMetaType::Bool)

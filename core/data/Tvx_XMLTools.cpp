@@ -3,6 +3,7 @@
 #include "core/tools/EConvertError.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/GbkCodec.h"
+#include "core/tools/InputLimits.h"
 #include "RecordSetCells.h"
 
 #include <QBuffer>
@@ -271,6 +272,7 @@ QString Tvx_XMLTools::DecodeXmlBytes(const QByteArray &bytes)
 
 QDomDocument Tvx_XMLTools::ParseXml(const QString &text)
 {
+    InputLimits::requireXml(text);
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
@@ -299,32 +301,57 @@ int attributeRank(const QString &name)
     return i < 0 ? int(order.size()) : int(i);
 }
 
-void writeNode(QXmlStreamWriter &w, const QDomNode &n)
+void writeStart(QXmlStreamWriter &w, const QDomElement &e)
 {
-    if (n.isElement()) {
-        const QDomElement e = n.toElement();
-        w.writeStartElement(e.tagName());
-        const QDomNamedNodeMap attrs = e.attributes();
-        QList<QDomAttr> list;
-        for (int i = 0; i < attrs.count(); ++i)
-            list << attrs.item(i).toAttr();
-        std::sort(list.begin(), list.end(), [](const QDomAttr &a, const QDomAttr &b) {
-            const int ra = attributeRank(a.name()), rb = attributeRank(b.name());
-            return ra != rb ? ra < rb : a.name() < b.name();
-        });
-        for (const QDomAttr &a : list)
-            w.writeAttribute(a.name(), a.value());
-        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
-            writeNode(w, c);
-        w.writeEndElement();
-    } else if (n.isCDATASection()) {
+    w.writeStartElement(e.tagName());
+    const QDomNamedNodeMap attrs = e.attributes();
+    QList<QDomAttr> list;
+    for (int i = 0; i < attrs.count(); ++i)
+        list << attrs.item(i).toAttr();
+    std::sort(list.begin(), list.end(), [](const QDomAttr &a, const QDomAttr &b) {
+        const int ra = attributeRank(a.name()), rb = attributeRank(b.name());
+        return ra != rb ? ra < rb : a.name() < b.name();
+    });
+    for (const QDomAttr &a : list)
+        w.writeAttribute(a.name(), a.value());
+}
+
+void writeLeaf(QXmlStreamWriter &w, const QDomNode &n)
+{
+    if (n.isCDATASection())
         w.writeCDATA(n.toCDATASection().data());
-    } else if (n.isText()) {
+    else if (n.isText())
         w.writeCharacters(n.toText().data());
-    } else if (n.isComment()) {
+    else if (n.isComment())
         w.writeComment(n.toComment().data());
-    } else if (n.isProcessingInstruction()) {
+    else if (n.isProcessingInstruction())
         w.writeProcessingInstruction(n.toProcessingInstruction().target(), n.toProcessingInstruction().data());
+}
+
+// Walks the tree by sibling and parent links instead of recursing, so a
+// document of any depth is written in constant stack.
+void writeNode(QXmlStreamWriter &w, const QDomNode &top)
+{
+    QDomNode n = top;
+    while (!n.isNull()) {
+        if (n.isElement()) {
+            writeStart(w, n.toElement());
+            if (QDomNode child = n.firstChild(); !child.isNull()) {
+                n = child;
+                continue;
+            }
+            w.writeEndElement();
+        } else {
+            writeLeaf(w, n);
+        }
+        // Up until a node with a next sibling, closing the elements left.
+        while (n != top && n.nextSibling().isNull()) {
+            n = n.parentNode();
+            w.writeEndElement();
+        }
+        if (n == top)
+            return;
+        n = n.nextSibling();
     }
 }
 
@@ -620,6 +647,7 @@ QByteArray Tvx_XMLTools::SaveToXmlBytes(MemTable &table, const QString &rootName
 bool Tvx_XMLTools::LoadFromXmlBytes(const QByteArray &bytes, MemTable &table, const QStringList &fieldMap,
                                     const QString &keyField, bool appendOnly, bool defineFields)
 {
+    InputLimits::requireXml(bytes);
     QString decoded;
     const bool gbk = isGbkName(declaredEncoding(bytes));
     if (gbk)

@@ -9,6 +9,7 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace quellix {
 
@@ -217,6 +218,15 @@ void MachineSettings::SetAllowAccessMainSvr(bool on) { iniWrite(kOnline, QString
 bool MachineSettings::GetAllowAccessReduSvr() { return iniOneIsOn(kOnline, QStringLiteral("AllowAccessReduSvr"), true, false); }
 void MachineSettings::SetAllowAccessReduSvr(bool on) { iniWrite(kOnline, QStringLiteral("AllowAccessReduSvr"), on ? QStringLiteral("1") : QStringLiteral("0")); }
 bool MachineSettings::GetAutoUpdateSvrURL() { return iniOneIsOn(kOnline, QStringLiteral("AutoUpdateSvrURL"), true, false); }
+QStringList MachineSettings::GetAllowedSvrHosts()
+{
+    const QString text = iniText(kOnline, QStringLiteral("AllowedSvrHosts"), QStringLiteral("ortik-soft.com"));
+    QStringList hosts;
+    for (const QString &h : text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
+        hosts << h.trimmed().toLower();
+    return hosts;
+}
+
 bool MachineSettings::GetHalfOfflineEnabled() { return iniOneIsOn(kOnline, QStringLiteral("HalfOfflineEnabeld"), false, false); }
 
 QString MachineSettings::GetLocalImagePath()

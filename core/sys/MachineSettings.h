@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     bool GetAllowAccessReduSvr();
     void SetAllowAccessReduSvr(bool on);
     bool GetAutoUpdateSvrURL();
+    // Hosts whose plain-http addresses the servers may announce besides those
+    // config.ini names ([Online] AllowedSvrHosts, separated by "," or ";"; a
+    // name also covers its sub-domains); the makers' hosts by default.
+    QStringList GetAllowedSvrHosts();
     bool GetHalfOfflineEnabled();
     QString GetLocalImagePath();
     QDateTime GetLastSysteTime();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace quellix {
 
@@ -52,6 +53,32 @@ QString Secrets::value(const QString &name, const QString &defaultValue) const
 void Secrets::setValue(const QString &name, const QString &value)
 {
     m_file.write(QLatin1String(Section), name, value);
+}
+
+QString Secrets::valueMadeOnce(const QString &name, const std::function<QString()> &make)
+{
+    const QString stored = value(name, QString());
+    if (!stored.isEmpty())
+        return stored;
+    const QString made = make();
+    setValue(name, made);
+    return made;
+}
+
+QString Secrets::RandomHex(int bytes)
+{
+    QByteArray data(qMax(bytes, 0), '\0');
+    for (char &b : data)
+        b = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(data.toHex().toUpper());
+}
+
+QString Secrets::RandomGuid(bool braces)
+{
+    const QString hex = RandomHex(16);
+    const QString guid = hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4)
+                         + QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
+    return braces ? QLatin1Char('{') + guid + QLatin1Char('}') : guid;
 }
 
 } // namespace quellix

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quellix {
 
 // The keys and passwords that the program once built in or kept scrambled,
@@ -38,6 +40,17 @@ public:
     // Stores the value; the file is created with mode 0600. Raises when the
     // file cannot be written, without the value in the message.
     void setValue(const QString &name, const QString &value);
+
+    // The stored value; without one (or an empty one) `make` gives the value,
+    // which is stored first, so the installation keeps what it got once and
+    // no value written in the program works as a key. Raises when it cannot
+    // be stored.
+    QString valueMadeOnce(const QString &name, const std::function<QString()> &make);
+    // `bytes` random bytes from the system's generator as upper-case hex.
+    static QString RandomHex(int bytes);
+    // A random key in GUID form (8-4-4-4-12 upper-case hex digits), in
+    // braces when asked.
+    static QString RandomGuid(bool braces);
 
     // The built-in default of a known name ('' for others).
     static QString builtInDefault(const QString &name);

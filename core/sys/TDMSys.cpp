@@ -820,6 +820,16 @@ bool TDMSys::IsPasswordHash(const QString &stored)
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
+bool TDMSys::PasswordMatches(const QString &stored, const QString &typed)
+{
+    if (!IsPasswordHash(stored))
+        return stored == typed;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray bytes = typed.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
 QString TDMSys::MakePasswordHash(const QString &password)
 {
     if (password.isEmpty())
@@ -845,13 +855,8 @@ bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
         return false;
     const QString stored = q.value(0).toString();
     q = QSqlQuery();
-    if (IsPasswordHash(stored)) {
-        ensureSodium();
-        const QByteArray hash = stored.toLatin1();
-        const QByteArray bytes = password.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
-                                        static_cast<unsigned long long>(bytes.size())) == 0;
-    }
+    if (IsPasswordHash(stored))
+        return PasswordMatches(stored, password);
     if (stored != password)
         return false;
     if (!stored.isEmpty()) {

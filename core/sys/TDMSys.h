@@ -192,6 +192,7 @@ public:
     bool GetAllowAccessReduSvr() { return m_machine.GetAllowAccessReduSvr(); }
     void SetAllowAccessReduSvr(bool on) { m_machine.SetAllowAccessReduSvr(on); }
     bool GetAutoUpdateSvrURL() { return m_machine.GetAutoUpdateSvrURL(); }
+    QStringList GetAllowedSvrHosts() { return m_machine.GetAllowedSvrHosts(); }
     bool GetHalfOfflineEnabled() { return m_machine.GetHalfOfflineEnabled(); }
     QString GetLocalImagePath() { return m_machine.GetLocalImagePath(); }
     QDateTime GetLastSysteTime() { return m_machine.GetLastSysteTime(); }
@@ -382,6 +383,9 @@ public:
     // What vhrPassword stores for a password: '' for none, else an Argon2id hash.
     static QString MakePasswordHash(const QString &password);
     static bool IsPasswordHash(const QString &stored);
+    // True when a stored hash (or plain text left from an older database)
+    // matches the typed text. A hash typed as it is stored never matches.
+    static bool PasswordMatches(const QString &stored, const QString &typed);
 
     // --- Money, text and name helpers (the tool library's, with our look-ups)
     static QString MoneyToChineseUpper(double amount) { return MoneyText::MoneyToChineseUpper(amount); }

@@ -1,5 +1,9 @@
 #include "Money.h"
 
+#include "Exceptions.h"
+
+#include <QLocale>
+
 #include <cfenv>
 #include <cmath>
 
@@ -45,6 +49,30 @@ int Money::compare(double a, double b)
 bool Money::isZero(double value)
 {
     return std::fabs(value) < ZeroThreshold;
+}
+
+bool Money::isValidAmount(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= MaxAmount;
+}
+
+std::optional<double> Money::parse(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !isValidAmount(value))
+        return std::nullopt;
+    return value == 0.0 ? 0.0 : value;
+}
+
+double Money::fromText(QStringView text)
+{
+    if (const auto value = parse(text))
+        return *value;
+    throw Exception(QStringLiteral("金额有误: '%1'").arg(text.left(40)));
 }
 
 } // namespace quellix

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStringView>
+
+#include <optional>
+
 namespace quellix {
 
 // Every rounding of an amount goes through these, so bills, payments and
@@ -20,6 +24,17 @@ public:
     // Both rounded to cents: 1 equal, 2 a smaller, 3 a larger.
     static int compare(double a, double b);
     static bool isZero(double value);
+
+    // No amount of a salon comes near this; a larger one is no amount.
+    static constexpr double MaxAmount = 1e12;
+    // A finite number no further from zero than MaxAmount.
+    static bool isValidAmount(double value);
+    // An amount read from a request, a reply or a file others wrote: blank
+    // reads 0; "nan", "inf", a text that is not a number or one out of range
+    // read nothing, so the caller refuses it.
+    static std::optional<double> parse(QStringView text);
+    // The same, raising quellix::Exception ("金额有误: '<text>'") for nothing.
+    static double fromText(QStringView text);
 };
 
 inline double RoundMoney(double value) { return Money::round(value); }

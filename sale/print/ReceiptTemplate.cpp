@@ -38,6 +38,26 @@ struct TemplateScope
     throw Exception(QStringLiteral("单据格式错误：") + reason);
 }
 
+// A template past the filler's bounds: it prints its reason instead of
+// keeping the cashier waiting on a receipt that would never end.
+struct TemplateTooLarge
+{
+    QString reason;
+};
+
+// Work and output of one fill: every node visited counts a step.
+struct FillBudget
+{
+    qsizetype steps = 0;
+    void step(const QString &out)
+    {
+        if (++steps > ReceiptTemplate::MaxSteps)
+            throw TemplateTooLarge{QStringLiteral("内容过多，超过 %1 步").arg(ReceiptTemplate::MaxSteps)};
+        if (out.size() > ReceiptTemplate::MaxOutputChars)
+            throw TemplateTooLarge{QStringLiteral("内容超过 %1 字").arg(ReceiptTemplate::MaxOutputChars)};
+    }
+};
+
 std::vector<TemplateNode> parseTemplate(const QString &text)
 {
     static const QRegularExpression block(QStringLiteral("<!--\\s*(each|if|end)\\b\\s*([^>]*?)\\s*-->"));
@@ -70,6 +90,8 @@ std::vector<TemplateNode> parseTemplate(const QString &text)
         }
         if (node.text.isEmpty())
             templateFault(word + QStringLiteral(" 缺少名称"));
+        if (int(open.size()) >= ReceiptTemplate::MaxNesting)
+            throw TemplateTooLarge{QStringLiteral("块嵌套超过 %1 层").arg(ReceiptTemplate::MaxNesting)};
         open.push_back(std::move(node));
         stack.emplace_back();
     }
@@ -101,21 +123,22 @@ QString fillFields(const QString &text, const TemplateScope &scope)
     return out;
 }
 
-void expandNodes(const std::vector<TemplateNode> &nodes, const TemplateScope &scope, QString &out)
+void expandNodes(const std::vector<TemplateNode> &nodes, const TemplateScope &scope, QString &out, FillBudget &budget)
 {
     for (const TemplateNode &node : nodes) {
+        budget.step(out);
         switch (node.kind) {
         case TemplateNode::Text:
             out += fillFields(node.text, scope);
             break;
         case TemplateNode::If:
             if (ReceiptTemplate::IsSet(scope.value(node.text)) != node.negated)
-                expandNodes(node.children, scope, out);
+                expandNodes(node.children, scope, out, budget);
             break;
         case TemplateNode::Each:
             for (const QVariantMap &row : scope.data.sets.value(node.text)) {
                 TemplateScope inner{scope.data, &row};
-                expandNodes(node.children, inner, out);
+                expandNodes(node.children, inner, out, budget);
             }
             break;
         }
@@ -127,7 +150,12 @@ void expandNodes(const std::vector<TemplateNode> &nodes, const TemplateScope &sc
 QString ReceiptTemplate::Expand(const QString &templateText, const Data &data)
 {
     QString out;
-    expandNodes(parseTemplate(templateText), TemplateScope{data, nullptr}, out);
+    FillBudget budget;
+    try {
+        expandNodes(parseTemplate(templateText), TemplateScope{data, nullptr}, out, budget);
+    } catch (const TemplateTooLarge &e) {
+        return QStringLiteral("<p>%1</p>").arg((QStringLiteral("单据格式错误：") + e.reason).toHtmlEscaped());
+    }
     return out;
 }
 
@@ -150,7 +178,11 @@ QStringList ReceiptTemplate::Names(const QString &templateText)
             }
         }
     };
-    collect(parseTemplate(templateText), collect);
+    try {
+        collect(parseTemplate(templateText), collect);
+    } catch (const TemplateTooLarge &) {
+        // Expand prints the reason; there is nothing to look up for it.
+    }
     return names;
 }
 

@@ -26,7 +26,15 @@ public:
     };
 
     ReceiptTemplate() = delete;
+
+    // The filler's bounds: blocks inside blocks, nodes filled, characters made.
+    static constexpr int MaxNesting = 8;
+    static constexpr qsizetype MaxSteps = 1000000;
+    static constexpr qsizetype MaxOutputChars = 1000000;
+
     // Raises "单据格式错误：" with the reason for an unclosed or stray block.
+    // A template past the bounds expands to one line, "单据格式错误：" and
+    // the bound it passed, which prints in place of the receipt.
     static QString Expand(const QString &templateText, const Data &data);
     // "Set": not null, not empty text, not a zero number, not false.
     static bool IsSet(const QVariant &value);

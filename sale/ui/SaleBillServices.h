@@ -13,6 +13,7 @@ class QWidget;
 
 namespace quellix {
 
+class CardPasswordGuard;
 class DbConnection;
 class IItemArrange;
 class ISaleStock;
@@ -89,6 +90,9 @@ struct SaleBillServices
     // The card password prompt (mode 3); the check decides.
     std::function<bool(int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent)>
         AskCardPassword;
+    // Counts wrong card passwords per card for the run, shared with the card
+    // windows; without one the cashier does not limit them.
+    CardPasswordGuard *CardPasswords = nullptr;
     std::function<QString(QWidget *parent)> PickMemberCard;      // a card number, empty: none
     // Fingerprints: whether enrolment is on and usable, the member whose
     // fingerprint was read (0 none), and one of a member's cards (`count`

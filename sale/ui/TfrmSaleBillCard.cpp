@@ -3,6 +3,7 @@
 // record is kept in the window and its identity written into the bill.
 #include "sale/ui/TfrmSaleBill.h"
 
+#include "cards/CardPasswordGuard.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "sale/CashierQRCode.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -12,6 +13,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
+#include "members/CardCommonPassword.h"
 #include "members/TDM_Member.h"
 #include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
@@ -21,7 +23,6 @@
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_ShowMemberImage.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
-#include "shell/SysUserSecrets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,8 +40,6 @@ constexpr int kCheckCardPwdMode = 624;
 constexpr int kExpiredCardCanUse = 622;
 constexpr int kEnrollNeedsCardPwd = 603;
 constexpr int kAccountNeedsCardPwd = 611;
-// The right that lets the shared card password stand in for a card's own.
-const QString kCommonPasswordRight = QStringLiteral("使用卡公共密码");
 
 QString saleKindText(int kind)
 {
@@ -345,24 +344,25 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
 {
     if (m_s.CheckCardPassword && m_s.CheckCardPassword(cardId, password))
         return true;
-    // The shared password is off until one is set; it is kept as a hash,
-    // needs a right of its own and every use is written to the log.
+    // Security events go to the log whatever its switch says.
     const auto &log = m_s.SecurityLog ? m_s.SecurityLog : m_s.Log;
-    const QString hash = m_s.CommonPasswordHash ? m_s.CommonPasswordHash() : QString();
-    if (hash.isEmpty() || password.isEmpty() || !SysUserSecrets::Matches(hash, password)) {
-        // A wrong card password is a security event; what was typed is never written.
-        if (log)
-            log(QStringLiteral("会员卡密码输入错误：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
+    CardCommonPassword::Services common;
+    common.StoredHash = m_s.CommonPasswordHash;
+    common.HasRight = m_s.HasRight;
+    common.Log = log;
+    const QString where = QStringLiteral("单据 ") + billCode();
+    switch (CardCommonPassword::Check(common, cardId, password, where)) {
+    case CardCommonPassword::Accepted:
+        return true;
+    case CardCommonPassword::Refused:
         return false;
+    case CardCommonPassword::NotShared:
+        break;
     }
-    if (!m_s.HasRight || !m_s.HasRight(kCommonPasswordRight)) {
-        if (log)
-            log(QStringLiteral("卡公共密码被拒绝（无权限）：卡ID %1").arg(cardId));
-        return false;
-    }
+    // A wrong card password is a security event; what was typed is never written.
     if (log)
-        log(QStringLiteral("使用卡公共密码：卡ID %1，单据 %2").arg(cardId).arg(billCode()));
-    return true;
+        log(QStringLiteral("会员卡密码输入错误：卡ID %1，%2").arg(cardId).arg(where));
+    return false;
 }
 
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
@@ -374,9 +374,28 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
         return true;
     if (!m_s.AskCardPassword)
         throw NotYetProvided();
+    // Wrong passwords count per card for the whole run, as at the card
+    // windows: a card guessed at too often is not asked again.
+    CardPasswordGuard *guard = m_s.CardPasswords;
+    const QString cardNo = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty() && dxMD_MemberCard.hasField(QStringLiteral("CardNO"))
+                               ? dxMD_MemberCard.asString(QStringLiteral("CardNO"))
+                               : QString::number(cardId);
+    if (guard && guard->IsLocked(cardNo)) {
+        MessageService::warning(CardPasswordGuard::LockedText(), MessageService::hintCaption(), this);
+        return false;
+    }
     const bool accepted = m_s.AskCardPassword(m_card.memberId, cardId,
-                                              [this, cardId](const QString &password) {
-                                                  return checkPasswordText(cardId, password);
+                                              [this, cardId, cardNo, guard](const QString &password) {
+                                                  if (guard && guard->IsLocked(cardNo))
+                                                      throw Exception(CardPasswordGuard::LockedText());
+                                                  if (checkPasswordText(cardId, password)) {
+                                                      if (guard)
+                                                          guard->Succeeded(cardNo);
+                                                      return true;
+                                                  }
+                                                  if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
+                                                      throw Exception(CardPasswordGuard::LockedText());
+                                                  return false;
                                               },
                                               this);
     if (!accepted)

@@ -1,5 +1,6 @@
 #include "StockForms.h"
 
+#include "core/gui/MessageService.h"
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
 
@@ -98,13 +99,37 @@ void StockForms::ShowListReport(DbConnection &db, int functionId, QWidget *paren
     list.ShowQuery(report.title, report.sql, report.condition, report.fields, true, false);
 }
 
-void StockForms::Register(TdmSystemWin &systemWin, DbConnection &db)
+bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void()> &queueAllStock, QString &message,
+                                QWidget *parent)
+{
+    message.clear();
+    if (!material.GetIsUpdateProductStock()) {
+        message = QStringLiteral("没有在系统运行参数中设置");
+        return false;
+    }
+    if (MessageService::question(QStringLiteral("确定要上传本地所有库存吗?"), MessageService::hintCaption(),
+                                 MessageService::Buttons::OkCancel, parent)
+        != MessageService::Answer::Ok)
+        return true;
+    queueAllStock();
+    message = QStringLiteral("所有库存上传完成");
+    return true;
+}
+
+void StockForms::Register(TdmSystemWin &systemWin, DbConnection &db, TDM_Material &material,
+                          std::function<void()> queueAllStock)
 {
     for (const StockListReportKind &k : kStockListReports)
         systemWin.RegisterFunction(k.functionId, [&db, id = k.functionId](FunctionCall &call) {
             ShowListReport(db, id, call.parent);
             return true;
         });
+    systemWin.RegisterFunction(
+        429,
+        [&material, queue = std::move(queueAllStock)](FunctionCall &call) {
+            return UploadAllStock(material, queue, call.message, call.parent);
+        },
+        TdmSystemWin::Kind::Command);
 }
 
 } // namespace quellix

@@ -24,6 +24,7 @@
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
+#include "server/SMSServiceStore.h"
 #include "server/ShopSession.h"
 #include "remote/RemoteSvrPush.h"
 #include "server/ShopPushData.h"
@@ -135,6 +136,11 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     for (int id : {102, 103, 105, 106, 108, 423})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
     EXPECT_NE(modules.baseData, nullptr);
+    // The upload of all local stock runs from its menu number.
+    EXPECT_TRUE(modules.systemWin->IsRegistered(429));
+    // The cashier counts wrong card passwords with the card windows' guard.
+    ASSERT_NE(modules.cardPasswordGuard, nullptr);
+    EXPECT_EQ(MakeSaleBillServices(modules).CardPasswords, modules.cardPasswordGuard.get());
     // Run parameters reach the system module through the common services.
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),
@@ -428,8 +434,12 @@ TEST_F(ProgramHomeFixture, TheMemberDataLayerWorksForTheInstallationsShop)
     modules.member->MemberToXml(member, nullptr, xml);
     EXPECT_TRUE(xml.contains(QStringLiteral("<ShopID Value=\"10001\"/>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<CreateTime Value=\"2026-12-14 10:")));
-    // The shared card password is a run parameter and needs no server.
-    modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), QStringLiteral("8888"));
+    // The shared card password is a run parameter and needs no server; it
+    // is kept as a hash and needs its right, which the built-in
+    // administrator holds while nobody else is given it.
+    const QString hash = TDMSys::MakePasswordHash(QStringLiteral("8888"));
+    modules.common->SetRunParam(QStringLiteral("CardCommonPassword"), QString(), hash);
+    modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
     EXPECT_TRUE(modules.member->CheckCardPasswordOrCommon(5, QStringLiteral("8888")));
 }
 
@@ -563,6 +573,8 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     MessageService::Script script;
     TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"),
                           QStringLiteral("ClientAccessBaseUrl"), server->baseUrl() + QStringLiteral("/Halvorine"));
+    // The SMS service knows the installation's log-in key.
+    server->store().setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
     startWithAccount();
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));

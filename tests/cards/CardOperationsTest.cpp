@@ -181,6 +181,20 @@ TEST(CardOperationsDeposit, ACountCardBuysWholeUsesAndAZeroPricePerUseBooksNothi
     EXPECT_EQ(MemberCardManage::CountCardTimes(60, 10, 30), 20);
 }
 
+TEST(CardOperationsDeposit, ANegativePricePerUseIsRefusedBeforeAnythingIsBooked)
+{
+    CardOperations m;
+    const int negative = m.cardType(2, u("负价次卡"), -30, 10);
+    const int card = m.card(QStringLiteral("8010"), negative, 0, 0);
+    const MemberCardManage::Outcome o = m.form(MemberCardManage::pgDeposit)->DepositClick(
+        QStringLiteral("8010"), QStringLiteral("111"), paidInput(50));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message, u("次卡的每次金额为0，无法计算充值次数"));
+    EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0);
+    EXPECT_EQ(m.server(QStringLiteral("SELECT TimeSurplus FROM SvrCards WHERE ID=?"), {card}).toInt(), 0);
+    EXPECT_THROW(MemberCardManage::CountCardTimes(50, 10, -30), Exception);
+}
+
 TEST(CardOperationsDeposit, APackageCardSendsMoneyPointsAndPresentLinesInThatOrder)
 {
     const QStringList lines = MemberCardManage::PackageFundLines(120, 100, 20, 10);

@@ -273,3 +273,14 @@ TEST_F(BatchPayTest, TheCreditMustNotExceedTheCardBalanceAfterSettling)
     m_common.runParams.remove(QStringLiteral("cancheckpabalancegreatermc"));
     mgr->CheckCreditAgainstCardBalance(false, int(m), pay("160"));
 }
+
+TEST_F(BatchPayTest, EarnedPointsThatCannotBeTakenBackAreKeptForRepair)
+{
+    server().script(QStringLiteral("CardCent_AddCentCancel"), ScriptedAnswer::fault(QStringLiteral("服务器忙")));
+    EXPECT_NO_THROW(mgr->AddCentCancel(77));
+    ASSERT_EQ(repairRows(), 1);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select vhrOperation || '|' || vhrServerData from Card_AccountRepairRecords")).toString(),
+              QStringLiteral("CardCent_AddCentCancel|DetailID=77"));
+    EXPECT_TRUE(m_db->scalar(QStringLiteral("select vhrCause from Card_AccountRepairRecords")).toString().contains(
+        QStringLiteral("服务器忙")));
+}

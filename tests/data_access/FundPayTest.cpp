@@ -113,6 +113,19 @@ TEST_F(FundPayTest, RepaymentCodesCountUpInSixDigits)
     EXPECT_EQ(code, QStringLiteral("000001"));
 }
 
+TEST_F(FundPayTest, RepaymentCodesEndAtTheLastSixDigitCode)
+{
+    QString code;
+    m_db->exec(QStringLiteral("insert into Member_CreditAccountBackMoneyRecords (vhrBillCode) values ('999998')"));
+    m_dao->GetNewCreditRepayBillCode(code);
+    EXPECT_EQ(code, QStringLiteral("999999"));
+    m_db->exec(QStringLiteral("insert into Member_CreditAccountBackMoneyRecords (vhrBillCode) values ('999999')"));
+    code = QStringLiteral("unchanged");
+    // "000000" would be handed out again and again: the range is used up.
+    EXPECT_THROW(m_dao->GetNewCreditRepayBillCode(code), Exception);
+    EXPECT_EQ(code, QStringLiteral("unchanged"));
+}
+
 TEST_F(FundPayTest, ARepaymentWithoutServerDetailIsBookedOnTheLocalCreditAccount)
 {
     const QDateTime billDate(QDate(2026, 1, 31), QTime(0, 0));

@@ -223,4 +223,19 @@ TEST(CardDevice, ThePollingThreadBringsTheCardEventToTheGuiThread)
     EXPECT_FALSE(device.CardPresent());
 }
 
+// The printer's reader answers each sector: a key change it refuses is
+// told, not reported as done.
+TEST(CardPrinterReader, AKeyChangeTheCardRefusesRaises)
+{
+    QTemporaryDir dir;
+    CardMachines machines(dir.path(), false);
+    machines.RCP1009().Open(0, kShopKey, 1, 15, 1, 9600, 8, 1);
+    machines.Field().CreateBlankCard(QStringLiteral("c1"), 7);
+    machines.Field().Present(QStringLiteral("c1"));
+    // The blank card is on the factory key, not the shop's.
+    EXPECT_THROW(machines.RCP1009().ChangeKey(kShopKey, QByteArray(6, '\x11')), Exception);
+    machines.RCP1009().ChangeKey(QByteArray(6, '\xFF'), kShopKey);
+    EXPECT_EQ(machines.Field().CardImage(QStringLiteral("c1")).mid((1 * 4 + 3) * 16, 6), kShopKey);
+}
+
 } // namespace quellix::test

@@ -297,3 +297,27 @@ TEST(MemberDocuments, CardTypeRowsWithMissingOrOddValues)
     EXPECT_THROW(m.dm->XmlToCardType(t, document(row(QString()).replace(QStringLiteral("\"0.8\""), QStringLiteral("\"\"")))),
                  EConvertError);
 }
+
+TEST(MemberDocuments, CardTypeAmountsThatAreNoNumbersAreRefusedOrReadAsNothing)
+{
+    Converters m;
+    const auto row = [](const QString &discount, const QString &extra) {
+        return QStringLiteral("<Row><ID Value=\"3\"/><ShopID Value=\"12\"/><Code Value=\"01\"/><Name Value=\"金卡\"/>"
+                              "<SaleType Value=\"1\"/><TimeMoney Value=\"0\"/><TimeRate Value=\"0\"/><Discount Value=\"%1\"/>"
+                              "<JFRate Value=\"1\"/><ShowNO Value=\"1\"/><Remark Value=\"\"/><IsStop Value=\"0\"/>")
+                   .arg(discount)
+            + extra + QStringLiteral("</Row>");
+    };
+    MemTable &t = m.dm->dxMD_MemberCardType;
+    for (const char *bad : {"nan", "inf", "-inf", "1e400"}) {
+        EXPECT_THROW(m.dm->XmlToCardType(t, document(row(QLatin1String(bad), QString()))), EConvertError) << bad;
+        EXPECT_THROW(m.dm->XmlToCardType(t, document(row(QStringLiteral("1"), QStringLiteral("<BaseValue Value=\"%1\"/>")
+                                                                                   .arg(QLatin1String(bad))))),
+                     EConvertError)
+            << bad;
+        // A lenient amount that is no number reads as nothing rather than "nan".
+        m.dm->XmlToCardType(t, document(row(QStringLiteral("1"), QStringLiteral("<AccountMinimumMoney Value=\"%1\"/>")
+                                                                       .arg(QLatin1String(bad)))));
+        EXPECT_EQ(t.value(QStringLiteral("AccountMinimumMoney")), 0.0) << bad;
+    }
+}

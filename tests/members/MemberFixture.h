@@ -17,6 +17,8 @@ struct MemberModule : CallModule
 {
     QDateTime clock{QDate(2026, 12, 14), QTime(10, 15)};
     QString commonPassword;
+    QStringList rights; // the logged-in user's
+    QStringList logged;
     QStringList waits;
     QStringList messages;
     std::unique_ptr<TDM_Member> dm;
@@ -31,6 +33,8 @@ struct MemberModule : CallModule
         c.RunParam = [this](const QString &name) {
             return name == QLatin1String("CardCommonPassword") ? commonPassword : QString();
         };
+        c.HasRight = [this](const QString &right) { return rights.contains(right); };
+        c.Log = [this](const QString &text) { logged << text; };
         dm = std::make_unique<TDM_Member>(*svr, std::move(c));
         dm->OnWaitShow = [this](const QString &t) { waits << QStringLiteral("show:") + t; };
         dm->OnWaitText = [this](const QString &t) { waits << t; };

@@ -2,6 +2,7 @@
 #include "MemberFixture.h"
 #include "tests/remote/RaisedText.h"
 
+#include "core/sys/TDMSys.h"
 #include "core/tools/EConvertError.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "remote/TCannotDisposeException.h"
@@ -337,7 +338,8 @@ TEST(MemberService, ACardForADeposit)
     const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
     const int card = m.addCard(QStringLiteral("8001"), member, open);
     m.addCard(QStringLiteral("8002"), member, closed);
-    m.commonPassword = QStringLiteral("8888");
+    m.commonPassword = TDMSys::MakePasswordHash(QStringLiteral("8888"));
+    m.rights << QStringLiteral("使用卡公共密码");
 
     const struct
     {
@@ -368,6 +370,45 @@ TEST(MemberService, ACardForADeposit)
         EXPECT_EQ(id, c.cardId) << c.cardNo;
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.cardNo << " " << c.password;
         EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.password;
+    }
+}
+
+TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
+{
+    Members m;
+    const int member = m.addMember(QStringLiteral("0001"), QStringLiteral("张三"));
+    const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
+    const int card = m.addCard(QStringLiteral("8001"), member, open);
+    const QString hash = TDMSys::MakePasswordHash(QStringLiteral("8888"));
+    const struct
+    {
+        const char *name;
+        bool set, right;
+        QString typed;
+        bool result;
+        const char *logStart; // nullptr: nothing logged
+    } cases[] = {
+        {"NotSet", false, true, QStringLiteral("8888"), false, nullptr},
+        {"NoRight", true, false, QStringLiteral("8888"), false, "卡公共密码被拒绝（无权限）：卡ID "},
+        {"WithRight", true, true, QStringLiteral("8888"), true, "使用卡公共密码：卡ID "},
+        {"TheStoredHashTyped", true, true, hash, false, nullptr},
+        {"Wrong", true, true, QStringLiteral("8887"), false, nullptr},
+    };
+    for (const auto &c : cases) {
+        m.commonPassword = c.set ? hash : QString();
+        m.rights = c.right ? QStringList{QStringLiteral("使用卡公共密码")} : QStringList{};
+        m.logged.clear();
+        int id = -1;
+        QString message;
+        EXPECT_EQ(m.dm->LoadCardForSaveMoney(QStringLiteral("8001"), c.typed, true, id, message), c.result) << c.name;
+        EXPECT_EQ(id, card) << c.name;
+        if (c.logStart) {
+            ASSERT_EQ(m.logged.size(), 1) << c.name;
+            EXPECT_TRUE(m.logged.first().startsWith(QString::fromUtf8(c.logStart) + QString::number(card))) << c.name;
+            EXPECT_FALSE(m.logged.first().contains(QStringLiteral("8888"))) << c.name;
+        } else {
+            EXPECT_TRUE(m.logged.isEmpty()) << c.name;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace quellix::test {
@@ -30,7 +31,7 @@ TEST_F(SMSClientTest, FirstStatusRequestLogsInWithTheKeyedAnswer)
     EXPECT_EQ(login[0].arg(QStringLiteral("sSerialNumber")), QStringLiteral("2;SN-0001"));
     // Only the scrambled answer goes out, never the password or the key.
     EXPECT_FALSE(login[0].body.contains(protectPassword.toUtf8()));
-    EXPECT_FALSE(login[0].body.contains(Tdm_CSSMS::DefaultLoginKey().toUtf8()));
+    EXPECT_FALSE(login[0].body.contains(Tdm_CSSMS::LoginKey().toUtf8()));
     EXPECT_EQ(sms->GetAccountStatus(), 1);
     EXPECT_EQ(sms->GetSurplus(), 1000);
     EXPECT_EQ(sms->MaxWords(), 70);
@@ -40,12 +41,27 @@ TEST_F(SMSClientTest, FirstStatusRequestLogsInWithTheKeyedAnswer)
 
 TEST_F(SMSClientTest, LoginKeyComesFromSecretsAndAWrongOneIsRefused)
 {
+    const QString key = Tdm_CSSMS::LoginKey();
     Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
     EXPECT_EQ(raisedText([&] { sms->Login(); }), QStringLiteral("因为某种原因登录服务端失败"));
     EXPECT_FALSE(sms->GetLogined());
-    Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), Tdm_CSSMS::DefaultLoginKey());
+    Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), key);
     sms->Login();
     EXPECT_TRUE(sms->GetLogined());
+}
+
+TEST_F(SMSClientTest, WithoutAConfiguredKeyTheInstallationMakesItsOwnOnce)
+{
+    Secrets().setValue(QLatin1String(Tdm_CSSMS::LoginKeyName), QString());
+    const QString made = Tdm_CSSMS::LoginKey();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$")).match(made).hasMatch())
+        << made.toStdString();
+    EXPECT_EQ(Secrets().value(QLatin1String(Tdm_CSSMS::LoginKeyName), QString()), made);
+    EXPECT_EQ(Tdm_CSSMS::LoginKey(), made);
+    // The key the service was built with answers no longer.
+    EXPECT_NE(made, SMSServiceStore::defaultLoginKey());
+    setStore(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
+    EXPECT_EQ(raisedText([&] { sms->Login(); }), QStringLiteral("因为某种原因登录服务端失败"));
 }
 
 TEST_F(SMSClientTest, UnreachableServiceSaysAccessFailed)

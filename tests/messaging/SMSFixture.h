@@ -93,6 +93,9 @@ protected:
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start()) << server->startError().toStdString();
         QDir().mkpath(folder());
+        // The service is configured with the installation's key, as the
+        // makers' service is told the shop's.
+        setStore(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
         sms = makeClient();
     }
     void TearDown() override

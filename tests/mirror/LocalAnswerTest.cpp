@@ -155,6 +155,36 @@ TEST_F(LocalAnswerTest, ACountCardDepositBuysWholeUses)
     EXPECT_EQ(rowValue(reply, "ADID").toInt(), -local(QStringLiteral("select max(intID) from su_LocalReduCallRecords")).toInt());
 }
 
+TEST_F(LocalAnswerTest, ACountCardDepositCutsToWholeUsesAndNeedsAPositivePrice)
+{
+    const struct
+    {
+        double price, rate, money;
+        const char *uses; // nullptr: refused, nothing booked
+    } cases[] = {
+        {30, 10, 50, "16"},   // 16.67 uses: cut like the server, never rounded up
+        {30, 10, 60, "20"},
+        {0, 10, 50, nullptr},
+        {-30, 10, 50, nullptr},
+    };
+    for (const auto &c : cases) {
+        const qint64 countCard = card(cardType(2), m, 0, 0);
+        svrExec(QStringLiteral("UPDATE SvrCardTypes SET TimeMoney=?, TimeRate=? WHERE ID=(SELECT CardTypeID FROM SvrCards WHERE ID=?)"),
+                {c.price, c.rate, countCard});
+        fullLoad();
+        const int before = local(QStringLiteral("select count(*) from su_LocalReduCallRecords")).toInt();
+        const auto deposit = [&] {
+            return mirror->Member_AccountSufficient(12, int(countCard), c.money, c.money, QStringLiteral("D1"), QString(), QString());
+        };
+        if (c.uses) {
+            EXPECT_EQ(rowValue(deposit(), "TimeSurplus"), QString::fromLatin1(c.uses)) << c.price << " " << c.money;
+        } else {
+            EXPECT_THROW(deposit(), Exception) << c.price;
+            EXPECT_EQ(local(QStringLiteral("select count(*) from su_LocalReduCallRecords")).toInt(), before) << c.price;
+        }
+    }
+}
+
 TEST_F(LocalAnswerTest, ABatchPayIsOneBatchAndAllOrNothing)
 {
     const QString card = QString::number(moneyCard);

@@ -67,6 +67,59 @@ TEST_P(BookingFailure, LeavesEveryAccountAsBefore)
 // failure at the third of four card lines; 6 is its points, 8 the last.
 INSTANTIATE_TEST_SUITE_P(AtBooking, BookingFailure, ::testing::Values(1, 2, 5, 6, 8));
 
+// An undo the card side refuses is not dropped: it is logged with its card
+// and amount, and the other undos still run.
+TEST_F(FourCardLines, ARefusedUndoIsLoggedWithItsCardAndAmount)
+{
+    QStringList logged;
+    pay->OnLog = [&logged](const QString &text) { logged << text; };
+    pay->OnUndoCardPay = [this](int, int detailId, double, int) {
+        // Booking 1 is the card of the first line (card 7, 40).
+        if (detailId == 101)
+            throw Exception(u("服务器无法连接"));
+        ++accounts.undoCalls;
+    };
+    accounts.failAtBooking = 8;
+    EXPECT_THROW(pay->ApplyPayments(5, QStringLiteral("XS0005"), false), Exception);
+    ASSERT_EQ(logged.size(), 1) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged.first().contains(u("卡ID 7"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("金额 40"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("明细 101"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("服务器无法连接"))) << logged.first().toStdString();
+    // The other undos went on: three cards and three points.
+    EXPECT_EQ(accounts.undoCalls, 6);
+}
+
+// A batch that cannot be cancelled after the rows failed to be written is
+// logged item by item.
+TEST_F(PayFixture, ARefusedBatchCancelIsLoggedPerItem)
+{
+    QStringList logged;
+    pay->OnLog = [&logged](const QString &text) { logged << text; };
+    pay->OnBatchCardPay = [](bool trial, QStringList &items) {
+        int id = 500;
+        for (QString &item : items)
+            if (!trial && Tvx_StrTools::GetParamValue(item, QStringLiteral("Mode")) == QLatin1String("1"))
+                Tvx_StrTools::SetParamValue(item, QStringLiteral("DetailID"), QString::number(++id));
+    };
+    pay->OnBatchCardPayCancel = [](const QStringList &) { throw Exception(u("服务器无法连接")); };
+    pay->totals().shouldPayMoney = 60;
+    pay->totals().boundMoneyCard = 7;
+    const int card = pay->AddLine(pmMoneyCard);
+    pay->lines()[card].moneyCardID = 7;
+    pay->lines()[card].cardSurplusMoney = 500;
+    ASSERT_TRUE(pay->TypeAmount(card, 60).posted);
+    // The rows cannot be written: the batch must be cancelled.
+    db->exec(QStringLiteral("create trigger refuse_rows before insert on Sale_BillPayDetails"
+                            " begin select raise(abort, 'disk full'); end"));
+    EXPECT_THROW(pay->ApplyPayments(5, QStringLiteral("XS0005"), false), std::exception);
+    ASSERT_EQ(logged.size(), 1) << logged.join('|').toStdString();
+    EXPECT_TRUE(logged.first().startsWith(u("取消批量卡支付失败"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("卡ID 7"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("金额 60"))) << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(u("明细 501"))) << logged.first().toStdString();
+}
+
 TEST_F(FourCardLines, AppliedBillStoresEveryLine)
 {
     pay->ApplyPayments(5, QStringLiteral("XS0005"), false);

@@ -100,6 +100,8 @@ TEST(BasicInformation, EveryChildTheParserReadsReachesItsStoreAndItsSlot)
     Push p;
     QDomElement coupons;
     p.push->OnAlipayCorrData = [&](const QDomElement &e) { coupons = e; };
+    // The shop's hosts are plain http: the configuration allows them.
+    p.svr->SetAllowedSvrHosts({QStringLiteral("example.com")});
     p.push->ParseBasicInfo(kFullInfo);
 
     EXPECT_EQ(p.push->GetBasicAttr(QStringLiteral("canlistdiffshopmemberinfo")), QStringLiteral("1"));
@@ -176,6 +178,40 @@ TEST(BasicInformation, AnnouncedMainUrlsChangeOnlyWhatTheRuleAllows)
         QTest::qWait(50);
         EXPECT_EQ(p.urlChanges, k.changed ? 1 : 0) << k.name;
     }
+}
+
+TEST(BasicInformation, PlainHttpAddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
+{
+    Push p;
+    p.svr->SetAutoUpdateSvrURL(true);
+    p.start(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("http://127.0.0.1:2"), QString());
+    p.svr->SetAllowedSvrHosts({QStringLiteral("makers.example")});
+    const struct
+    {
+        const char *url;
+        bool taken;
+    } cases[] = {
+        {"http://127.0.0.1:9/ws", true},       // a host config.ini names
+        {"https://other.example/ws", true},    // https, any host
+        {"http://makers.example", true},       // allowed
+        {"http://shop.makers.example", true},  // under an allowed host
+        {"shop.makers.example", true},         // a bare host gets http
+        {"http://evil.example/ws", false},
+        {"http://notmakers.example", false},
+        {"http://127.0.0.9:81", true},         // the stand-in on this machine
+        {"http://10.0.0.5", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(p.svr->CheckAnnouncedUrl(QString::fromLatin1(c.url), true).has_value(), c.taken) << c.url;
+
+    // A push naming another host by plain http moves nothing and is logged.
+    p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"http://evil.example\" URL_2=\"\"/></I>"));
+    EXPECT_TRUE(p.logHas(QStringLiteral("Error: 提取调用服务器URL出错: ")));
+    EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("http://127.0.0.1:2"));
+    QTest::qWait(50);
+    EXPECT_EQ(p.urlChanges, 0);
+    p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"https://shop.example\" URL_2=\"\"/></I>"));
+    EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("https://shop.example"));
 }
 
 TEST(BasicInformation, ARefusedUrlIsLoggedAndTheReadingGoesOn)

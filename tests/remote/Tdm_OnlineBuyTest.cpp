@@ -238,6 +238,28 @@ TEST(Tdm_OnlineBuy, StorageAddressesMustBeHttpsOrTheConfiguredStandIn)
               QStringLiteral("store.example.com"));
 }
 
+TEST(CloudTransfer, PlainHttpOnlyToTheStandInOnThisMachine)
+{
+    const struct
+    {
+        const char *url, *base;
+        bool taken;
+    } cases[] = {
+        {"https://store.example.com/a", "http://service.example.com", true},
+        {"http://service.example.com/a", "http://service.example.com", false},
+        {"http://service.example.com:8080/a", "http://service.example.com:8080/x", false},
+        {"http://127.0.0.1:8731/put", "http://127.0.0.1:8731/Halvorine", true},
+        {"http://localhost:8731/put", "http://localhost:8731", true},
+        {"http://127.0.0.1:8732/put", "http://127.0.0.1:8731", false},
+    };
+    for (const auto &c : cases) {
+        const QString url = QString::fromLatin1(c.url);
+        EXPECT_EQ(raisedText([&] { CloudTransfer::CheckUrl(url, QString::fromLatin1(c.base)); }),
+                  c.taken ? QString() : QStringLiteral("云端存储地址不可用：") + url)
+            << c.url;
+    }
+}
+
 TEST(Tdm_OnlineBuy, FilesOverOneGibibyteAreRefused)
 {
     OnlineBuyRun r;

@@ -9,12 +9,15 @@
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -278,4 +281,90 @@ TEST(TfrmOnlinePage, ShowsTheStandInsPage)
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Zelvane商城管理后台"));
     page.Navigate();
     QTRY_VERIFY_WITH_TIMEOUT(page.Browser()->toPlainText().contains(QStringLiteral("E_ShopID")), 20000);
+}
+
+namespace {
+
+// A web server of one page, its body `size` bytes, with or without its
+// length announced.
+class OnePageServer
+{
+public:
+    OnePageServer(qint64 size, bool announceLength)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, size, announceLength] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, size, announceLength] {
+                socket->readAll();
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n";
+                if (announceLength)
+                    head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+                socket->write(head + "\r\n");
+                socket->write(QByteArray(size, 'a'));
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+// The second mall's page at `baseUrl`.
+OnlinePageServices mallPageAt(const QString &baseUrl)
+{
+    OnlinePageServices s;
+    s.shopId = [] { return 1; };
+    s.zelvaneBaseUrl = baseUrl;
+    s.pageKey = QStringLiteral("k");
+    s.businessDate = [] { return QDate(2026, 6, 1); };
+    return s;
+}
+
+} // namespace
+
+TEST(TfrmOnlinePage, OnlyWebLinksOfAPageLeaveTheWindow)
+{
+    const struct
+    {
+        const char *url;
+        bool opens;
+    } cases[] = {
+        {"http://shop.example/a", true},   {"https://shop.example/a", true},   {"file:///etc/passwd", false},
+        {"mailto:a@shop.example", false},  {"javascript:alert(1)", false},     {"smb://host/share", false},
+        {"http:///nohost", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfrmOnlinePage::MayOpenLink(QUrl(QString::fromLatin1(c.url))), c.opens) << c.url;
+    OnlinePageServices s;
+    s.shopId = [] { return 1; };
+    s.businessDate = [] { return QDate(2026, 6, 1); };
+    TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
+    // The browser follows nothing by itself.
+    EXPECT_FALSE(page.Browser()->openExternalLinks());
+    EXPECT_FALSE(page.Browser()->openLinks());
+}
+
+TEST(TfrmOnlinePage, APageOverTheLimitIsRefusedWithAMessage)
+{
+    for (const bool announced : {true, false}) {
+        OnePageServer server(TfrmOnlinePage::MaxPageBytes + 1024 * 1024, announced);
+        const OnlinePageServices s = mallPageAt(server.baseUrl());
+        TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
+        page.Navigate();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.Browser()->toPlainText().isEmpty(), 20000);
+        EXPECT_EQ(page.Browser()->toPlainText(), TfrmOnlinePage::TooLargeText()) << announced;
+        if (announced) {
+            page.show();
+            test::shot(page, "OnlinePageTooLarge");
+        }
+    }
+    // A page within the limit is shown.
+    OnePageServer small(1000, true);
+    const OnlinePageServices s = mallPageAt(small.baseUrl());
+    TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
+    page.Navigate();
+    QTRY_VERIFY_WITH_TIMEOUT(page.Browser()->toPlainText().startsWith(QStringLiteral("aaaa")), 20000);
 }

@@ -7,6 +7,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "sale/CashierQRCode.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,7 +191,16 @@ TEST(CashierQRCode, KeyFromSecretsAndPasswordRule)
 {
     QTemporaryDir dir;
     Secrets secrets(dir.filePath(QStringLiteral("secrets.ini")));
-    EXPECT_EQ(CashierQRCode::Key(secrets), kQRTestKey);
+    // None configured: a random key in GUID form, made once and kept; the
+    // key the codes were once made with is not it.
+    const QString made = CashierQRCode::Key(secrets);
+    EXPECT_NE(made, kQRTestKey);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")).match(made).hasMatch()) << made.toStdString();
+    EXPECT_EQ(Secrets(dir.filePath(QStringLiteral("secrets.ini"))).value(QLatin1String(CashierQRCode::KeyName), QString()), made);
+    EXPECT_EQ(CashierQRCode::Key(secrets), made);
+    QTemporaryDir other;
+    Secrets elsewhere(other.filePath(QStringLiteral("secrets.ini")));
+    EXPECT_NE(CashierQRCode::Key(elsewhere), made);
     secrets.setValue(QLatin1String(CashierQRCode::KeyName), QStringLiteral("shop key"));
     EXPECT_EQ(CashierQRCode::Key(secrets), QStringLiteral("shop key"));
 

@@ -2,6 +2,7 @@
 // guest kinds, card binding, the leave prompt and a cash bill settled.
 #include "CashierWindowFixture.h"
 
+#include "cards/CardPasswordGuard.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
@@ -10,6 +11,7 @@
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
+#include "tests/remote/RaisedText.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QAction>
@@ -346,6 +348,58 @@ TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
     form->mnuAccountClick();
     EXPECT_EQ(cell(QStringLiteral("select intIsAccount from Sale_Bill where intID=?"), {form->BillID()}).toInt(), 1)
         << script.texts().join('|').toStdString();
+}
+
+// The cashier counting wrong card passwords with `guard`, card 8001 bound.
+class CashierPasswordLimit : public CashierWindow
+{
+protected:
+    void openBoundWithGuard(CardPasswordGuard &guard)
+    {
+        addCard(QStringLiteral("8001"), 1);
+        memberSettings[611] = 1;
+        SaleBillServices s = services();
+        s.CardPasswords = &guard;
+        form = std::make_unique<TfrmSaleBill>(s, true);
+        form->show();
+        ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
+        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    }
+};
+
+TEST_F(CashierPasswordLimit, WrongCardPasswordsStopAtTheCardWindowsLimitAndAreLogged)
+{
+    QStringList guardLog;
+    CardPasswordGuard guard([&guardLog](const QString &text) { guardLog << text; });
+    openBoundWithGuard(guard);
+    typedPassword = QStringLiteral("000");
+    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
+        EXPECT_FALSE(form->CheckCardPassword(false, 1)) << i;
+    EXPECT_EQ(guardLog.size(), CardPasswordGuard::MaxTries - 1);
+    EXPECT_TRUE(guardLog.first().startsWith(QStringLiteral("会员卡[8001]"))) << guardLog.first().toStdString();
+    EXPECT_FALSE(guardLog.join('|').contains(QStringLiteral("000")));
+    // The last wrong one locks the card: the prompt ends with the lock's text.
+    EXPECT_EQ(raisedText([this] { form->CheckCardPassword(false, 1); }), CardPasswordGuard::LockedText());
+    EXPECT_TRUE(guard.IsLocked(QStringLiteral("8001")));
+    // Not asked again, not even with the right password.
+    typedPassword = QStringLiteral("111");
+    const int asked = passwordAsked.size();
+    MessageService::Script script;
+    EXPECT_FALSE(form->CheckCardPassword(true, 1));
+    EXPECT_EQ(passwordAsked.size(), asked);
+    EXPECT_EQ(script.texts(), QStringList{CardPasswordGuard::LockedText()});
+}
+
+TEST_F(CashierPasswordLimit, ARightCardPasswordEndsTheRunOfWrongOnes)
+{
+    CardPasswordGuard guard;
+    openBoundWithGuard(guard);
+    typedPassword = QStringLiteral("000");
+    EXPECT_FALSE(form->CheckCardPassword(false, 1));
+    EXPECT_EQ(guard.Failures(QStringLiteral("8001")), 1);
+    typedPassword = QStringLiteral("111");
+    EXPECT_TRUE(form->CheckCardPassword(false, 1));
+    EXPECT_EQ(guard.Failures(QStringLiteral("8001")), 0);
 }
 
 TEST_F(CashierWindow, RenumberingIsARightNotAUserNumber)

@@ -88,6 +88,7 @@ protected:
         c.Now = [this] { return m_now; };
         c.UserID = [this] { return m_userId; };
         c.UserName = [this] { return m_userName; };
+        c.HasRight = [this](const QString &right) { return m_rights.contains(right); };
         c.ShopID = [] { return 10001; };
         c.StationID = [] { return 3; };
         TDMSys *sys = m_sys.get();
@@ -137,6 +138,7 @@ protected:
     QTemporaryDir m_dir;
     QDateTime m_now{QDate(2026, 1, 31), QTime(10, 0)};
     int m_userId = 2;
+    QStringList m_rights; // the rights the user holds
     QString m_userName = QStringLiteral("收银员");
     BusinessDayRule m_rule;
     QStringList m_recalcs;

@@ -97,13 +97,38 @@ TEST_F(SaleTest, RenumberingLeavesSettledAndVoidedBills)
     const int open1 = bill(QStringLiteral("000004"));
     bill(QStringLiteral("000011"), QString(), QStringLiteral("2026-01-31 09:00:00"), 0, 1);
     const int open2 = bill(QStringLiteral("000002"));
-    m_userId = 2;
-    expectRaises([this] { m_sale->RenumberBills(); }, QStringLiteral("没有操作权限"));
-    m_userId = 1;
+    m_rights << QStringLiteral("重新生成收银单据号");
     m_sale->RenumberBills();
     EXPECT_EQ(cell(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {open1}).toString(), QStringLiteral("000012"));
     EXPECT_EQ(cell(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {open2}).toString(), QStringLiteral("000013"));
     EXPECT_EQ(count(QStringLiteral("Sale_Bill"), QStringLiteral("vhrBillCode in ('000010','000011')")), 2);
+}
+
+TEST_F(SaleTest, RenumberingIsAllowedByTheRightWhoeverTheUserIs)
+{
+    const int open = bill(QStringLiteral("000004"));
+    const struct
+    {
+        int user;
+        bool right;
+        bool allowed;
+    } cases[] = {{1, false, false}, {2, false, false}, {2, true, true}, {1, true, true}};
+    for (const auto &c : cases) {
+        m_userId = c.user;
+        m_rights = c.right ? QStringList{QStringLiteral("重新生成收银单据号")} : QStringList{};
+        db().exec(QStringLiteral("update Sale_Bill set vhrBillCode='000004' where intID=?"), {open});
+        if (c.allowed) {
+            m_sale->RenumberBills();
+            EXPECT_NE(cell(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {open}).toString(),
+                      QStringLiteral("000004"))
+                << c.user;
+        } else {
+            expectRaises([this] { m_sale->RenumberBills(); }, QStringLiteral("没有操作权限"));
+            EXPECT_EQ(cell(QStringLiteral("select vhrBillCode from Sale_Bill where intID=?"), {open}).toString(),
+                      QStringLiteral("000004"))
+                << c.user;
+        }
+    }
 }
 
 TEST_F(SaleTest, AdditionalNumbers)

@@ -293,6 +293,25 @@ TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
     EXPECT_EQ(tested.last(), user);
 }
 
+TEST_F(ShellHome, APromptWhoseCheckRaisesClosesUnconfirmed)
+{
+    int checks = 0;
+    TfrmInputPSW prompt(
+        3, 0,
+        [&checks](int, const QString &) -> bool {
+            ++checks;
+            throw Exception(QStringLiteral("该卡已被锁定"));
+        },
+        42, QString(), QString(), services);
+    prompt.show();
+    prompt.edtPassword->setText(QStringLiteral("123"));
+    EXPECT_THROW(prompt.btnOKClick(), Exception);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(prompt.result(), QDialog::Rejected);
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_TRUE(prompt.edtPassword->text().isEmpty());
+}
+
 TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
 {
     TfrmInputPSW prompt(1, 11, [](int, const QString &) { return false; }, 11, QString(), QStringLiteral("验证会员挂账"),

@@ -3,6 +3,7 @@
 #include "StockFixture.h"
 
 #include "core/data/MemTable.h"
+#include "core/gui/MessageService.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "stock/MaterialSettings.h"
 #include "stock/ui/StockForms.h"
@@ -199,4 +200,35 @@ TEST_F(StockTest, ASettingWrittenByTheSettingsFormCountsAtOnce)
     product(1);
     ProfileSettings::WriteBool(m_sys->SystemProfile(), MaterialSettings::IsMaterialOutOfZero, false);
     EXPECT_TRUE(m_material->HasEnoughStock(TDM_Material::SaleOut, 1, 5));
+}
+
+TEST_F(StockTest, UploadingAllStockFollowsItsSettingAndTheAnswer)
+{
+    const struct
+    {
+        const char *name;
+        bool setting;
+        MessageService::Answer answer;
+        bool result;
+        int queued;
+        const char *message;
+        int asked;
+    } cases[] = {
+        {"SettingOff", false, MessageService::Answer::Ok, false, 0, "没有在系统运行参数中设置", 0},
+        {"Cancelled", true, MessageService::Answer::Cancel, true, 0, "", 1},
+        {"Confirmed", true, MessageService::Answer::Ok, true, 1, "所有库存上传完成", 1},
+    };
+    for (const auto &c : cases) {
+        m_material->SetIsUpdateProductStock(c.setting);
+        MessageService::Script script;
+        script.answer(c.answer);
+        int queued = 0;
+        QString message = QStringLiteral("stale");
+        EXPECT_EQ(StockForms::UploadAllStock(*m_material, [&queued] { ++queued; }, message), c.result) << c.name;
+        EXPECT_EQ(queued, c.queued) << c.name;
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.name;
+        ASSERT_EQ(script.texts().size(), c.asked) << c.name;
+        if (c.asked)
+            EXPECT_EQ(script.texts().first(), QStringLiteral("确定要上传本地所有库存吗?")) << c.name;
+    }
 }

@@ -543,6 +543,22 @@ TEST(CommonConfig, UploadQueueSwitchAndProtectionPasswordFromConfigIni)
         EXPECT_EQ(TDMSysWeb::DecodeProtected(stored), QStringLiteral("保护123"));
     }
     Tdm_Common reread;
-    EXPECT_EQ(reread.OnlineProtectPwd, QStringLiteral("保护123"));
+    EXPECT_EQ(reread.GetOnlineProtectPwd(), QStringLiteral("保护123"));
     QFile::remove(config);
+}
+
+namespace {
+
+// True while a caller could read or overwrite the module's secrets directly.
+template <class T>
+concept SecretsInPublicFields = requires(T t) { t.OnlineProtectPwd; } || requires(T t) { t.DBPassword; };
+
+} // namespace
+
+TEST(TdmCommonSecrets, AreReadThroughTheModuleOnly)
+{
+    EXPECT_FALSE(SecretsInPublicFields<Tdm_Common>);
+    Tdm_Common common;
+    EXPECT_EQ(common.GetDBPassword(), TDBHelper::GetDBPassword());
+    EXPECT_FALSE(common.GetDBPassword().isEmpty());
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace quellix {
+
+// The shared password that opens every card (run parameter
+// CardCommonPassword). It is kept as a hash, so the stored text itself opens
+// nothing; using it needs a right of its own, and every use, or refusal for
+// want of the right, is written to the operation log without what was typed.
+class CardCommonPassword
+{
+public:
+    struct Services
+    {
+        std::function<QString()> StoredHash;                 // '' while none is set
+        std::function<bool(const QString &right)> HasRight;  // the logged-in user's
+        std::function<void(const QString &text)> Log;
+    };
+
+    CardCommonPassword() = delete;
+
+    // The right that lets a user open a card with the shared password.
+    static QString RightName() { return QStringLiteral("使用卡公共密码"); }
+
+    enum Outcome { NotShared, Refused, Accepted };
+
+    // Whether the typed text is the shared password (NotShared when none is
+    // set) and the user may use it; `where` names the use in the log (a
+    // bill, a card window).
+    static Outcome Check(const Services &services, int cardId, const QString &password, const QString &where);
+    static bool Accepts(const Services &services, int cardId, const QString &password, const QString &where)
+    {
+        return Check(services, cardId, password, where) == Accepted;
+    }
+};
+
+} // namespace quellix

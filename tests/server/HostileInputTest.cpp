@@ -1,0 +1,325 @@
+// The stand-in server and the SOAP client under hostile input: documents
+// nested past any peer's, amounts that are no numbers, bodies too large to
+// read, and clients that drip their requests.
+#include "core/tools/InputLimits.h"
+#include "core/tools/Exceptions.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapProxy.h"
+#include "remote/SoapTimeouts.h"
+#include "remote/SoapTransport.h"
+#include "remote/SoapTransportError.h"
+#include "server/SoapCall.h"
+#include "server/SoapFaultError.h"
+#include "server/SoapOperationRegistry.h"
+#include "server/StandInServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace quellix;
+
+namespace {
+
+struct Served
+{
+    QTemporaryDir dir;
+    std::unique_ptr<StandInServer> server;
+    Served()
+    {
+        StandInServer::Options o;
+        o.dataDir = dir.path();
+        server = std::make_unique<StandInServer>(o);
+        EXPECT_TRUE(server->start());
+    }
+    ~Served() { SoapTransport::releaseForCurrentThread(); }
+    QString heartbeat() const
+    {
+        SoapClient c;
+        c.setUrl(server->baseUrl() + QStringLiteral("/WSBasic.asmx"));
+        c.setTimeouts({3000, 3000, 3000});
+        return c.Invoke(QStringLiteral("DoHeartbeat"), {SoapArg::text(QStringLiteral("strParm"), QString())});
+    }
+};
+
+QByteArray nestedEnvelope(int depth)
+{
+    QByteArray inner;
+    for (int i = 0; i < depth; ++i)
+        inner += "<a>";
+    for (int i = 0; i < depth; ++i)
+        inner += "</a>";
+    return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+           "<DoHeartbeat xmlns=\"http://tempuri.org/\"><strParm>"
+           + inner + "</strParm></DoHeartbeat></soap:Body></soap:Envelope>";
+}
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What the server sends back within `msec`, up to its first blank line.
+std::string readHead(int fd, int msec)
+{
+    std::string got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msec && got.find("\r\n\r\n") == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[1024];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+// Posts a body of `size` bytes in small pieces, so the only large buffers
+// are the server's own, and answers the reply's head ('' when cut off).
+std::string postRaw(int port, size_t size)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return std::string();
+    const std::string head = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                             "Connection: close\r\nContent-Length: "
+                             + std::to_string(size) + "\r\n\r\n";
+    bool sending = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+    const std::string piece(64 * 1024, 'y');
+    for (size_t sent = 0; sending && sent < size;) {
+        const ssize_t n = ::send(fd, piece.data(), std::min(piece.size(), size - sent), MSG_NOSIGNAL);
+        sending = n > 0;
+        sent += sending ? size_t(n) : 0;
+    }
+    const std::string reply = readHead(fd, 3000);
+    ::close(fd);
+    return reply;
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// A client that sends its request line and then one header byte a second.
+class DrippingClient
+{
+public:
+    explicit DrippingClient(int port) : m_fd(connectTo(port))
+    {
+        m_thread = std::thread([this] {
+            const std::string first = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            if (m_fd < 0 || ::send(m_fd, first.data(), first.size(), MSG_NOSIGNAL) < 0)
+                return;
+            while (!m_stop) {
+                for (int waited = 0; waited < 1000 && !m_stop; waited += 50)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (::send(m_fd, "x", 1, MSG_NOSIGNAL) < 0)
+                    return;
+            }
+        });
+    }
+    ~DrippingClient()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(HostileInput, ADeeplyNestedRequestIsRefusedAndTheServerServesOn)
+{
+    Served s;
+    // 240 KB of nested elements once overflowed the envelope reader's stack.
+    const QByteArray body = nestedEnvelope(40000);
+    ASSERT_GT(body.size(), 200 * 1024);
+    httplib::Client client("127.0.0.1", s.server->port());
+    const auto res = client.Post("/WSBasic.asmx", {{"SOAPAction", "\"http://tempuri.org/DoHeartbeat\""}},
+                                 body.toStdString(), "text/xml; charset=utf-8");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_NE(res->body.find("层次超过 128 层"), std::string::npos) << res->body;
+    EXPECT_NO_THROW(s.heartbeat());
+}
+
+TEST(HostileInput, ADeeplyNestedReplyIsRefusedByTheClientWithAReason)
+{
+    QByteArray reply = nestedEnvelope(40000);
+    reply.replace("<DoHeartbeat ", "<DoHeartbeatResponse ").replace("</DoHeartbeat>", "</DoHeartbeatResponse>");
+    try {
+        SoapEnvelope::parse(reply, QStringLiteral("DoHeartbeat"));
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid SOAP response: 层次超过 128 层"));
+    }
+    // Within the limit, nested text is read as before.
+    QByteArray shallow = nestedEnvelope(20);
+    shallow.replace("<DoHeartbeat ", "<DoHeartbeatResponse ").replace("</DoHeartbeat>", "</DoHeartbeatResponse>");
+    EXPECT_EQ(SoapEnvelope::parse(shallow, QStringLiteral("DoHeartbeat")).result, QString());
+}
+
+TEST(HostileInput, AmountsThatAreNoNumbersAreRefusedBeforeAnythingIsBooked)
+{
+    Served s;
+    const struct
+    {
+        const char *operation;
+        const char *argument;
+    } operations[] = {
+        {"Member_AccountConsume", "accountmoney"},
+        {"Member_AccountSufficient", "fMoney"},
+        {"Member_AccountSufficient", "fFundMoney"},
+        {"Member_AccountWithdrawal", "fMoney"},
+        {"CardCent_GenerateAddCentDetail", "fAmount"},
+    };
+    for (const auto &op : operations) {
+        const auto handler = SoapOperationRegistry::instance().find(QStringLiteral("WSMemberCard"), QLatin1String(op.operation));
+        ASSERT_TRUE(bool(handler)) << op.operation;
+        for (const char *amount : {"nan", "inf", "-inf", "1e300", "abc"}) {
+            SoapCall call;
+            call.service = QStringLiteral("WSMemberCard");
+            call.operation = QLatin1String(op.operation);
+            call.server = s.server.get();
+            for (const char *name : {"id", "nCardID", "nTime", "accountmoney", "fMoney", "fFundMoney", "fAmount", "fundmoney"})
+                call.args.append({QLatin1String(name), QStringLiteral("1")});
+            for (auto &a : call.args)
+                if (a.first == QLatin1String(op.argument))
+                    a.second = QLatin1String(amount);
+            try {
+                handler(call);
+                ADD_FAILURE() << op.operation << " took " << amount;
+            } catch (const SoapFaultError &e) {
+                EXPECT_EQ(e.cause(), QStringLiteral("参数%1有误").arg(QLatin1String(op.argument))) << op.operation;
+            }
+        }
+    }
+}
+
+TEST(HostileInput, ABodyPastTheLimitIsRefusedFromItsHeaders)
+{
+    Served s;
+    const int fd = connectTo(s.server->port());
+    ASSERT_GE(fd, 0);
+    // 20 MB announced, none of it sent: the answer comes before any body.
+    const std::string head = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 20971520\r\n\r\n";
+    ASSERT_GT(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), 0);
+    EXPECT_EQ(readHead(fd, 2000).substr(0, 12), "HTTP/1.1 413");
+    ::close(fd);
+    EXPECT_NO_THROW(s.heartbeat());
+}
+
+TEST(HostileInput, MemoryGoesBackAfterLargePosts)
+{
+    Served s;
+    EXPECT_NO_THROW(s.heartbeat());
+    const long idle = residentKb();
+    ASSERT_GT(idle, 0);
+    // Refused from their headers...
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(postRaw(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 200");
+    // ...and taken whole below the limit, the memory they used given back.
+    EXPECT_LT(residentKb() - idle, 16 * 1024);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(postRaw(s.server->port(), 7 * 1024 * 1024).substr(0, 12), "HTTP/1.1 400");
+    // The last one may still be giving its memory back.
+    QTest::qWait(200);
+    EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
+    EXPECT_NO_THROW(s.heartbeat());
+}
+
+TEST(HostileInput, SlowClientsHoldNoWorkers)
+{
+    Served s;
+    std::vector<std::unique_ptr<DrippingClient>> slow;
+    // Twice as many as the server has workers, each dripping its headers.
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<DrippingClient>(s.server->port()));
+        ASSERT_TRUE(slow.back()->connected());
+    }
+    QTest::qWait(300);
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_NO_THROW(s.heartbeat());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
+TEST(HostileInput, AReplyPastTheCapIsCutOffAsItComes)
+{
+    // A server that announces a reply larger than any answer of ours and
+    // sends it slowly: the client stops at once instead of waiting it out.
+    httplib::Server server;
+    std::atomic<bool> stopped{false};
+    server.Post("/WSBasic.asmx", [&](const httplib::Request &, httplib::Response &res) {
+        const size_t size = size_t(InputLimits::MaxSoapReplyBytes) * 2;
+        res.set_content_provider(size, "text/xml", [&](size_t, size_t, httplib::DataSink &sink) {
+            const std::string chunk(64 * 1024, ' ');
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !stopped && sink.write(chunk.data(), chunk.size());
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        SoapTransport::post(QUrl(QStringLiteral("http://127.0.0.1:%1/WSBasic.asmx").arg(port)), "<x/>", {},
+                            SoapTimeouts{5000, 5000, 5000}, SoapProxy{}, nullptr, {});
+        ADD_FAILURE() << "the reply was taken";
+    } catch (const SoapTransportError &e) {
+        EXPECT_EQ(e.reason(), InputLimits::replyTooLargeText(InputLimits::MaxSoapReplyBytes));
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    stopped = true;
+    SoapTransport::releaseForCurrentThread();
+    server.stop();
+    serving.join();
+}
