@@ -2,7 +2,14 @@
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
 
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "commission/sheets/CommissionSheets.h"
 #include "commission/ui/CommissionForms.h"
+#include "app/CommonRemoteCallAdapter.h"
+#include "app/DaoCommonAdapter.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "shell/desk/TDM_Thread.h"
+#include "core/tools/Exceptions.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
@@ -85,6 +92,50 @@ void ProgramModules::CreateStaffModules()
         e->SetTurnoverPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0"));
     };
     CommissionForms::Register(*systemWin, commission);
+
+    // The commission sheets read the month's settled bills; the monthly
+    // calculation writes back its mode, section mode and first day.
+    CommissionSheetServices sheets;
+    sheets.db = &s->ADOConnSQL();
+    sheets.dao = dao.get();
+    sheets.common = daoCommon.get();
+    sheets.wait = disposeWaitDlg.get();
+    sheets.now = [s] { return s->GetNow(); };
+    sheets.readCalcMode = [e] { return e->GetTurnoverCalcMode(); };
+    sheets.writeCalcMode = [e](int mode) { e->SetTurnoverCalcMode(mode); };
+    sheets.readSectionMode = [e] { return e->GetTurnoverGainEvery() ? 1 : 0; };
+    sheets.writeSectionMode = [e](int mode) { e->SetTurnoverGainEvery(mode == 1); };
+    sheets.readMonthFirstDay = [e] { return e->GetMonthFirstDay(); };
+    sheets.writeMonthFirstDay = [e](int day) { e->SetMonthFirstDay(day); };
+    sheets.perCategory = [e] { return e->GetTurnoverGainItemKind(); };
+    sheets.tiered = [e] { return e->GetTurnoverGainItemKindSection(); };
+    sheets.distSpecify = [e] { return e->GetDistSpecify(); };
+    sheets.distBillKind = [e] { return e->GetDistBillKind(); };
+    sheets.cardTurnover = [e] { return e->GetTurnoverGainCalcCardTurnover(); };
+    sheets.mayModify = [s] { return s->GetPurview(207) != plRefuse; };
+    sheets.canChangeTurnover = [sl = sale.get()] { return sl->GetFlag(SaleSettings::MemberCardGainCanChangeTurnover); };
+    sheets.turnoverFromOperate = [sl = sale.get()] {
+        return sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate);
+    };
+    sheets.hasDefault = [s] { return s->GetHasDefaultSetting(); };
+    sheets.calculators = CardOperateGainSplit::SaleCalculators(*sale);
+    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) {
+        if (!a)
+            throw NotYetProvided();
+        return a->GetCardTypeIDByCardID(cardId);
+    };
+    sheets.queueDayRecalc = [t = thread.get()](int taskType, const QDate &day) {
+        if (t && t->AddBackCalcTask)
+            t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+    };
+    sheets.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
+                                      QDomDocument &reply, QString &errorText) {
+        return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
+    };
+    sheets.uploadAllEmployees = [q = uploadQueue.get()](bool asynchronous, bool skipDeleted) {
+        q->UploadAllEmployees(asynchronous, skipDeleted);
+    };
+    CommissionSheets::Register(*systemWin, sheets);
 }
 
 } // namespace quellix

@@ -382,12 +382,36 @@ public:
     double CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate, int billKind,
                         double turnover, bool designated, bool bandByBand, QStringList *details = nullptr);
 
+    // One sale line (type 1) or card-operation commission row (type 2) of an
+    // employee's period as the turnover bands price it.
+    struct TurnoverGainLine
+    {
+        int type = 1;
+        int detailId = 0;
+        QVariant afterDiscountMoney;
+        double turnover = 0;
+        bool specify = false;
+        int billKind = 1;
+        QVariant dataType; // 0 service, 1 product, null without an item
+        int itemCate = 0;
+        std::pair<int, int> bill; // (type, bill or operation): one customer
+        QVariant gainRate, gainValue, costRate, gainMoney;
+        QVariant gainRate2, gainValue2, costRate2, gainMoney2;
+    };
+    // The lines in calculation order, priced for modes 2-4 (mode 1 leaves
+    // them unpriced); nothing is written.
+    std::vector<TurnoverGainLine> PriceTurnoverGainLines(int calcMode, bool running, int employeeId,
+                                                         const QDateTime &start, const QDateTime &end, bool distSpecify,
+                                                         bool distBillKind, bool distTurnoverMode,
+                                                         bool includeCardOperates);
     // Calculation details, kept in a table private to this connection.
     void CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
                                  const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
                                  bool distTurnoverMode, bool includeCardOperates);
+    // Customers are the bills (and card operations) of the matching rows,
+    // however many lines each has.
     void SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
-                                int &rowCount, double &gain, double &gainByCount);
+                                int &customerCount, double &gain, double &gainByCount);
     // The detail rows of the last calculation on this connection, by intID.
     static QString TurnoverGainDetailsTable();
     void GetGainBaseList(PickList &list);

@@ -3,7 +3,9 @@
 #include "Tdm_DAO.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Money.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <map>
@@ -15,20 +17,6 @@ namespace quellix {
 namespace {
 
 const QString kDetails = QStringLiteral("Calc_EmployeeTurnoverGainCalcDetails");
-
-// The figures of one detail row that its group and its price depend on.
-struct DetailRow
-{
-    int id = 0;
-    int type = 1;
-    double turnover = 0;
-    bool specify = false;
-    int billKind = 1;
-    QVariant dataType;  // 0 service, 1 product, null without an item
-    int itemCate = 0;
-    QVariant statCate;  // null outside every statistics category
-    std::pair<int, int> bill; // (type, bill): a change counts one customer
-};
 
 } // namespace
 
@@ -58,166 +46,195 @@ bool Tdm_DAO::hasTurnoverCategories()
         > 0;
 }
 
+std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::PriceTurnoverGainLines(int calcMode, bool running, int employeeId,
+                                                                      const QDateTime &start, const QDateTime &end,
+                                                                      bool distSpecify, bool distBillKind,
+                                                                      bool distTurnoverMode, bool includeCardOperates)
+{
+    // The employee's sale lines of settled, not voided bills in calculation
+    // order, then the valid card-operation rows. Cross joins start from the
+    // employee's own lines (in key order through the employee's index), so
+    // the month of the whole shop is never scanned.
+    static const QString saleLines = QStringLiteral(
+        "select a.intID, b.decDiscountTotal, a.decTurnoverMoney, a.bitIsAssigner, c.intBuyerType, p.intDataType, "
+        "p.intProItemType, c.intID from Sale_EntryEmployee a cross join Sale_BillEntry b cross join Sale_Bill c "
+        "left join ProductItem p on p.intID=b.intItemID where "
+        "(a.intEmployeeID=:intEmployeeID) and (b.intID=a.intSaleEntryID) and (c.intID=b.intBillID) and "
+        "(c.dtmFillDate>=:dtmStartDate) and (c.dtmFillDate<:dtmEndDate) and (c.intBackOut=0) and "
+        "(c.dtmAccountTime is not null) order by a.intID");
+    static const QString cardRows = QStringLiteral(
+        "select a.intID, null, a.decTurnoverMoney, 0, 1, p.intDataType, p.intProItemType, b.intID from "
+        "Member_CardOperateGainDetails a cross join Card_OperateRecords b left join ProductItem p on "
+        "p.intID=a.intMapItemID where (a.intEmployeeID=:intEmployeeID) and (b.intID=a.intCORID) and "
+        "(a.bitValid<>0) and (datetime(b.dtmBillDate)>=:dtmStartDate) and (datetime(b.dtmBillDate)<:dtmEndDate) "
+        "order by a.intID");
+    std::vector<TurnoverGainLine> lines;
+    const auto read = [&](const QString &sql, int type) {
+        DaoStatement &s = Statement(sql);
+        s.setParam(QStringLiteral("intEmployeeID"), employeeId);
+        s.setParam(QStringLiteral("dtmStartDate"), start);
+        s.setParam(QStringLiteral("dtmEndDate"), end);
+        DaoCursor c = s.open();
+        while (c.next()) {
+            TurnoverGainLine l;
+            l.type = type;
+            l.detailId = c.value(0).toInt();
+            l.afterDiscountMoney = c.value(1).isNull() ? QVariant() : QVariant(c.value(1).toDouble());
+            l.turnover = c.value(2).toDouble();
+            l.specify = c.value(3).toInt() != 0;
+            l.billKind = c.value(4).toInt() == 3 ? 2 : 1;
+            l.dataType = c.value(5).isNull() ? QVariant() : QVariant(c.value(5).toInt());
+            l.itemCate = c.value(6).toInt();
+            l.bill = {type, c.value(7).toInt()};
+            lines.push_back(std::move(l));
+        }
+    };
+    read(saleLines, 1);
+    if (includeCardOperates)
+        read(cardRows, 2);
+    if (calcMode < 2 || calcMode > 4)
+        return lines;
+
+    // The statistics category of an item category: the first one naming it.
+    const bool byStatistics = hasTurnoverCategories();
+    QHash<int, int> statisticsOf;
+    if (byStatistics) {
+        DaoCursor c = openWith(QStringLiteral("select intKey2, intKey from sys_KeyCorrelateSet where intType=100 "
+                                              "order by intID desc"),
+                               {});
+        while (c.next())
+            statisticsOf.insert(c.value(0).toInt(), c.value(1).toInt());
+    }
+
+    // The groups priced together, each a list of rows in calculation order.
+    // A card operation not booked as an item takes part in no group.
+    const auto priced = [](const TurnoverGainLine &l) { return l.type != 2 || !l.dataType.isNull(); };
+    std::vector<std::vector<TurnoverGainLine *>> groups;
+    if (calcMode == 2) {
+        groups.emplace_back();
+        for (TurnoverGainLine &l : lines)
+            if (priced(l))
+                groups.back().push_back(&l);
+    } else if (calcMode == 3) {
+        for (const int kind : {0, 1}) {
+            groups.emplace_back();
+            for (TurnoverGainLine &l : lines)
+                if (!l.dataType.isNull() && l.dataType.toInt() == kind)
+                    groups.back().push_back(&l);
+        }
+    } else {
+        std::map<int, std::size_t> byKey;
+        for (TurnoverGainLine &l : lines) {
+            if (!priced(l))
+                continue;
+            if (byStatistics && !statisticsOf.contains(l.itemCate))
+                continue; // outside every statistics category: not priced
+            const int key = byStatistics ? statisticsOf.value(l.itemCate) : l.itemCate;
+            auto [it, added] = byKey.emplace(key, groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[it->second].push_back(&l);
+        }
+    }
+
+    // The band rules of one look-up key are read once; each row then finds
+    // its band among them in memory.
+    using CandidatesKey = std::tuple<int, int, int, int>;
+    std::map<CandidatesKey, std::vector<BandCandidate>> candidates;
+    auto termsFor = [&](int itemKind, int cate, int billKind, int mode, double amount) {
+        const CandidatesKey key{itemKind, cate, billKind, mode};
+        auto it = candidates.find(key);
+        if (it == candidates.end())
+            it = candidates.emplace(key, bandCandidates(employeeId, distTurnoverMode, itemKind, cate, billKind, mode))
+                     .first;
+        return bandParamsAt(it->second, amount);
+    };
+
+    for (const auto &group : groups) {
+        double groupTurnover = 0;
+        int groupCount = 0;
+        auto countIn = [](const TurnoverGainLine *line, const TurnoverGainLine *previous) {
+            return previous == nullptr || previous->bill != line->bill ? 1 : 0;
+        };
+        if (!running) {
+            const TurnoverGainLine *previous = nullptr;
+            for (const TurnoverGainLine *line : group) {
+                groupTurnover += line->turnover;
+                groupCount += countIn(line, previous);
+                previous = line;
+            }
+        }
+        const TurnoverGainLine *previous = nullptr;
+        for (TurnoverGainLine *line : group) {
+            if (running) {
+                groupTurnover += line->turnover;
+                groupCount += countIn(line, previous);
+            }
+            previous = line;
+            const int billKind = distBillKind ? line->billKind : 1;
+            const bool designated = distSpecify && line->specify;
+            const int itemKind = byStatistics ? 0 : line->itemCate;
+            const int cate = byStatistics ? statisticsOf.value(line->itemCate) : 0;
+            auto price = [&](int mode, double amount, QVariant &rateOut, QVariant &valueOut, QVariant &costOut,
+                             QVariant &moneyOut) {
+                const BandGainParams p = termsFor(itemKind, cate, billKind, mode, amount);
+                const double rate = designated ? p.gainRateA : p.gainRate;
+                const double value = designated ? p.gainValueA : p.gainValue;
+                // To the cent before it is told apart from nothing, so a
+                // stray fraction never shows as a commission of 0.00.
+                const double money = Money::round(value > 0 ? value
+                    : rate > 0 ? line->turnover * rate / 100 * (100 - p.costRate) / 100
+                               : 0.0);
+                rateOut = positiveOrNull(rate);
+                valueOut = positiveOrNull(value);
+                costOut = positiveOrNull(p.costRate);
+                moneyOut = positiveOrNull(money);
+            };
+            // A sum of many lines drifts off the cent (999.9999... for 1000):
+            // the band that holds it is chosen on the cent.
+            price(1, Money::round(groupTurnover), line->gainRate, line->gainValue, line->costRate, line->gainMoney);
+            price(2, groupCount, line->gainRate2, line->gainValue2, line->costRate2, line->gainMoney2);
+        }
+    }
+    return lines;
+}
+
 void Tdm_DAO::CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
                                       const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
                                       bool distTurnoverMode, bool includeCardOperates)
 {
     Q_UNUSED(perCategory); // callers pass it; the calculation mode decides
     ensureTurnoverGainDetailsTable();
+    const std::vector<TurnoverGainLine> lines = PriceTurnoverGainLines(
+        calcMode, running, employeeId, start, end, distSpecify, distBillKind, distTurnoverMode, includeCardOperates);
     RunInOwnTrans([&] {
         execWith(QStringLiteral("delete from %1").arg(kDetails), {});
-        execWith(QStringLiteral(
-                     "insert into %1 (intType, intDetailID, decAfterDiscountMoney, decTurnoverMoney, bitSpecify, "
-                     "intBillKind) select 1, a.intID, b.decDiscountTotal, a.decTurnoverMoney, "
-                     "iif(ifnull(a.bitIsAssigner,0)<>0,1,0), iif(c.intBuyerType=3,2,1) from Sale_EntryEmployee a "
-                     "inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
-                     "b.intBillID=c.intID where (a.intEmployeeID=:intEmployeeID) and (c.dtmFillDate>=:dtmStartDate) "
-                     "and (c.dtmFillDate<:dtmEndSate) and (c.intBackOut=0) and (c.dtmAccountTime is not null) "
-                     "order by a.intID")
-                     .arg(kDetails),
-                 {{QStringLiteral("intEmployeeID"), employeeId},
-                  {QStringLiteral("dtmStartDate"), start},
-                  {QStringLiteral("dtmEndSate"), end}});
-        if (includeCardOperates) {
-            execWith(QStringLiteral("insert into %1 (intType, intDetailID, decTurnoverMoney, bitSpecify, intBillKind) "
-                                    "select 2,a.intID,a.decTurnoverMoney,0,1 from Member_CardOperateGainDetails a "
-                                    "inner join Card_OperateRecords b on a.intCORID=b.intID where "
-                                    "(a.intEmployeeID=:intEmployeeID) and (a.bitValid<>0) and "
-                                    "(datetime(b.dtmBillDate)>=:dtmStartDate) and (datetime(b.dtmBillDate)<:dtmEndSate) "
-                                    "order by a.intID")
-                         .arg(kDetails),
-                     {{QStringLiteral("intEmployeeID"), employeeId},
-                      {QStringLiteral("dtmStartDate"), start},
-                      {QStringLiteral("dtmEndSate"), end}});
-        }
-        if (calcMode < 2 || calcMode > 4)
-            return;
-
-        const bool byStatistics = hasTurnoverCategories();
-        std::vector<DetailRow> rows;
-        {
-            DaoCursor c = openWith(
-                QStringLiteral(
-                    "select a.intID, ifnull(a.intType,1), a.decTurnoverMoney, a.bitSpecify, a.intBillKind, "
-                    "p.intDataType, p.intProItemType, (select k.intKey from sys_KeyCorrelateSet k where k.intType=100 "
-                    "and k.intKey2=p.intProItemType order by k.intID limit 1), "
-                    "iif(ifnull(a.intType,1)=2, r.intCORID, e.intBillID) from %1 a "
-                    "left join Sale_EntryEmployee s on ifnull(a.intType,1)=1 and s.intID=a.intDetailID "
-                    "left join Sale_BillEntry e on e.intID=s.intSaleEntryID "
-                    "left join Member_CardOperateGainDetails r on a.intType=2 and r.intID=a.intDetailID "
-                    "left join ProductItem p on p.intID=iif(ifnull(a.intType,1)=2, r.intMapItemID, e.intItemID) "
-                    "order by a.intID")
-                    .arg(kDetails),
-                {});
-            while (c.next()) {
-                DetailRow row;
-                row.id = c.value(0).toInt();
-                row.type = c.value(1).toInt();
-                row.turnover = c.value(2).toDouble();
-                row.specify = c.value(3).toInt() != 0;
-                row.billKind = c.value(4).toInt();
-                row.dataType = c.value(5);
-                row.itemCate = c.value(6).toInt();
-                row.statCate = c.value(7);
-                row.bill = {row.type, c.value(8).toInt()};
-                rows.push_back(row);
+        // Many rows a statement: the rows keep the calculation order.
+        constexpr std::size_t kBatch = 50;
+        const QString row = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (std::size_t first = 0; first < lines.size(); first += kBatch) {
+            const std::size_t last = std::min(lines.size(), first + kBatch);
+            QVariantList values;
+            QStringList rows;
+            for (std::size_t i = first; i < last; ++i) {
+                const TurnoverGainLine &l = lines[i];
+                rows << row;
+                values << l.type << l.detailId << l.afterDiscountMoney << l.turnover << (l.specify ? 1 : 0)
+                       << l.billKind << l.gainRate << l.gainValue << l.costRate << l.gainMoney << l.gainRate2
+                       << l.gainValue2 << l.costRate2 << l.gainMoney2;
             }
-        }
-
-        // The groups priced together, each a list of rows in intID order.
-        std::vector<std::vector<const DetailRow *>> groups;
-        if (calcMode == 2) {
-            groups.emplace_back();
-            for (const DetailRow &row : rows)
-                groups.back().push_back(&row);
-        } else if (calcMode == 3) {
-            for (const int kind : {0, 1}) {
-                groups.emplace_back();
-                for (const DetailRow &row : rows)
-                    if (!row.dataType.isNull() && row.dataType.toInt() == kind)
-                        groups.back().push_back(&row);
-            }
-        } else {
-            std::map<int, std::size_t> byKey;
-            for (const DetailRow &row : rows) {
-                if (byStatistics && row.statCate.isNull())
-                    continue; // outside every statistics category: not priced
-                const int key = byStatistics ? row.statCate.toInt() : row.itemCate;
-                auto [it, added] = byKey.emplace(key, groups.size());
-                if (added)
-                    groups.emplace_back();
-                groups[it->second].push_back(&row);
-            }
-        }
-
-        // Rows of one group share their band terms whenever their figures do.
-        using TermsKey = std::tuple<int, int, int, int, double>;
-        std::map<TermsKey, BandGainParams> terms;
-        auto termsFor = [&](int itemKind, int cate, int billKind, int mode, double amount) {
-            const TermsKey key{itemKind, cate, billKind, mode, amount};
-            auto it = terms.find(key);
-            if (it == terms.end())
-                it = terms.emplace(key, GetBandGainParams(employeeId, distTurnoverMode, itemKind, cate, billKind,
-                                                          mode, amount))
-                         .first;
-            return it->second;
-        };
-
-        DaoStatement &update = Statement(
-            QStringLiteral("update %1 set decGainRate=:decGainRate, decGainValue=:decGainValue, "
-                           "decCostRate=:decCostRate, decGainMoney=:decGainMoney, decGainRate2=:decGainRate2, "
-                           "decGainValue2=:decGainValue2, decCostRate2=:decCostRate2, decGainMoney2=:decGainMoney2 "
-                           "where intID=:intID")
-                .arg(kDetails));
-        for (const auto &group : groups) {
-            double groupTurnover = 0;
-            int groupCount = 0;
-            auto countIn = [](const DetailRow *row, const DetailRow *previous) {
-                return previous == nullptr || previous->bill != row->bill ? 1 : 0;
-            };
-            if (!running) {
-                const DetailRow *previous = nullptr;
-                for (const DetailRow *row : group) {
-                    groupTurnover += row->turnover;
-                    groupCount += countIn(row, previous);
-                    previous = row;
-                }
-            }
-            const DetailRow *previous = nullptr;
-            for (const DetailRow *row : group) {
-                if (running) {
-                    groupTurnover += row->turnover;
-                    groupCount += countIn(row, previous);
-                }
-                previous = row;
-                const int billKind = distBillKind ? row->billKind : 1;
-                const bool designated = distSpecify && row->specify;
-                const int itemKind = byStatistics ? 0 : row->itemCate;
-                const int cate = byStatistics ? row->statCate.toInt() : 0;
-                auto price = [&](int mode, double amount, const char *suffix) {
-                    const BandGainParams p = termsFor(itemKind, cate, billKind, mode, amount);
-                    const double rate = designated ? p.gainRateA : p.gainRate;
-                    const double value = designated ? p.gainValueA : p.gainValue;
-                    const double money = value > 0 ? value
-                        : rate > 0                 ? row->turnover * rate / 100 * (100 - p.costRate) / 100
-                                                   : 0.0;
-                    const QString s = QString::fromLatin1(suffix);
-                    update.setParam(QStringLiteral("decGainRate") + s, positiveOrNull(rate));
-                    update.setParam(QStringLiteral("decGainValue") + s, positiveOrNull(value));
-                    update.setParam(QStringLiteral("decCostRate") + s, positiveOrNull(p.costRate));
-                    update.setParam(QStringLiteral("decGainMoney") + s, positiveOrNull(money));
-                };
-                price(1, groupTurnover, "");
-                price(2, groupCount, "2");
-                update.setParam(QStringLiteral("intID"), row->id);
-                update.exec();
-            }
+            m_db->exec(QStringLiteral("insert into %1 (intType, intDetailID, decAfterDiscountMoney, decTurnoverMoney, "
+                                      "bitSpecify, intBillKind, decGainRate, decGainValue, decCostRate, decGainMoney, "
+                                      "decGainRate2, decGainValue2, decCostRate2, decGainMoney2) values ")
+                           .arg(kDetails)
+                           + rows.join(QLatin1Char(',')),
+                       values);
         }
     });
 }
 
 void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
-                                     int &rowCount, double &gain, double &gainByCount)
+                                     int &customerCount, double &gain, double &gainByCount)
 {
     ensureTurnoverGainDetailsTable();
     static const QString item = QStringLiteral(
@@ -225,16 +242,18 @@ void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKin
         "(select z.intKey2 from sys_KeyCorrelateSet z where z.intType=100 and z.intKey=@intTurnoverCate)))");
     const QString sql =
         QStringLiteral(
-            "select sum(t), count(*), sum(g), sum(g2) from (select a.decTurnoverMoney as t, a.decGainMoney as g, "
-            "a.decGainMoney2 as g2 from %1 a left join Sale_EntryEmployee s on s.intID=a.intDetailID left join "
+            "select sum(t), count(distinct bill), sum(g), sum(g2) from (select a.decTurnoverMoney as t, "
+            "a.decGainMoney as g, a.decGainMoney2 as g2, 'B' || e.intBillID as bill from %1 a left join "
+            "Sale_EntryEmployee s on s.intID=a.intDetailID left join "
             "Sale_BillEntry e on e.intID=s.intSaleEntryID left join ProductItem p on p.intID=e.intItemID where "
             "(ifnull(a.intType,1)=1) and ((@intSpecifyMode=0) or ((@intSpecifyMode=1) and (a.bitSpecify=0)) or "
             "((@intSpecifyMode=2) and (a.bitSpecify<>0))) and ((@intBillKind=0) or (a.intBillKind=@intBillKind)) "
             "and %2 "
-            "union all select a.decTurnoverMoney, a.decGainMoney, a.decGainMoney2 from %1 a left join "
+            "union all select a.decTurnoverMoney, a.decGainMoney, a.decGainMoney2, 'C' || r.intCORID from %1 a "
+            "left join "
             "Member_CardOperateGainDetails r on r.intID=a.intDetailID left join ProductItem p on "
-            "p.intID=r.intMapItemID where (a.intType=2) and (@intSpecifyMode in (0,1)) and (@intBillKind in (0,1)) "
-            "and %2)")
+            "p.intID=r.intMapItemID where (a.intType=2) and (p.intID is not null) and (@intSpecifyMode in (0,1)) and "
+            "(@intBillKind in (0,1)) and %2)")
             .arg(kDetails, item);
     DaoStatement &s = Statement(sql);
     SetParam(s, QStringLiteral("intItemKind"), itemKind);
@@ -244,7 +263,7 @@ void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKin
     DaoCursor c = s.open();
     c.next();
     turnover = c.value(0).toDouble();
-    rowCount = c.value(1).toInt();
+    customerCount = c.value(1).toInt();
     gain = c.value(2).toDouble();
     gainByCount = c.value(3).toDouble();
 }

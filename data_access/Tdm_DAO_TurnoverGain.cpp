@@ -2,6 +2,8 @@
 // the band settings ask for, split as they ask, priced by the bands.
 #include "Tdm_DAO.h"
 
+#include "core/tools/Money.h"
+
 namespace quellix {
 
 void Tdm_DAO::kindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
@@ -19,6 +21,8 @@ void Tdm_DAO::kindTurnoverBandGain(int employeeId, bool distTurnoverMode, int it
         t += cardTurnover;
         clientCount += cards;
     }
+    // The band is chosen on the cent: a sum of many lines drifts off it.
+    t = Money::round(t);
     turnover = t;
     if (specifyStatus < 0 || specifyStatus > 2)
         return;

@@ -5,6 +5,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "data_access/CltSvrCompareFilter.h"
 #include "items/ReplySets.h"
 
 #include <QHash>
@@ -75,7 +76,7 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                 row = int(m_db.lastInsertId());
             }
             const int globalId = ReplySets::Integer(items, "intID");
-            const int hasCorr = globalId2 < 1 ? 0 : (globalId2 == globalId ? 1 : 2);
+            const int hasCorr = CltSvrCompareFilter::Correspondence(globalId, globalId2);
             m_db.exec(QStringLiteral("update CltSvrCompare_Item set intGlobalID=?, intHasCorr=? where intID=?"),
                       {globalId, hasCorr, row});
         }
@@ -92,17 +93,9 @@ QString ClientSvrItemCompareStore::FilterText(const Filter &filter)
         parts << QStringLiteral("ifnull(vhrGlobalCode, '') <> ''");
     else if (filter.publicity == pubNone)
         parts << QStringLiteral("ifnull(vhrGlobalCode, '') = ''");
-    static const char *const existence[] = {
-        nullptr,
-        "(intLocalID > 0) and (intGlobalID > 0)",
-        "(intLocalID > 0)",
-        "(intGlobalID > 0)",
-        "(intLocalID > 0) and (intGlobalID = 0)",
-        "(intLocalID = 0) and (intGlobalID > 0)",
-        "(intHasCorr = 2)",
-    };
-    if (filter.existence > exAll && filter.existence <= exBrokenCorr)
-        parts << QString::fromLatin1(existence[filter.existence]);
+    const QString existence = CltSvrCompareFilter::Condition(filter.existence);
+    if (!existence.isEmpty())
+        parts << existence;
     if (filter.category > 0)
         parts << QStringLiteral("intItemCate=%1").arg(filter.category);
     else

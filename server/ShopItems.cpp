@@ -9,6 +9,8 @@
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "ShopDataHooks.h"
+#include "ShopRowFields.h"
+#include "ShopEmployeeTables.h"
 #include "ShopItemTables.h"
 #include "ShopSession.h"
 #include "StandInServer.h"
@@ -23,34 +25,11 @@ namespace quellix {
 namespace {
 
 using D = MemberServiceData;
-using Row = QHash<QString, QString>;
-
-QVariant textOf(const Row &row, const char *name)
-{
-    const auto it = row.constFind(QString::fromLatin1(name));
-    return it == row.constEnd() ? QVariant() : QVariant(*it);
-}
-
-QVariant numberOf(const Row &row, const char *name)
-{
-    const auto it = row.constFind(QString::fromLatin1(name));
-    if (it == row.constEnd() || it->trimmed().isEmpty())
-        return QVariant();
-    return it->toDouble();
-}
-
-int flagOf(const Row &row, const char *name)
-{
-    const QString v = row.value(QString::fromLatin1(name)).trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("-1") || v == QLatin1String("true") ? 1 : 0;
-}
-
-// The row's own uGUID: the upload names it "_intID" and again as uGUID.
-QString guidOf(const Row &row)
-{
-    const QString own = row.value(QStringLiteral("_intID")).trimmed();
-    return own.isEmpty() ? row.value(QStringLiteral("uGUID")).trimmed() : own;
-}
+using Row = ShopRowFields::Row;
+using ShopRowFields::flagOf;
+using ShopRowFields::guidOf;
+using ShopRowFields::numberOf;
+using ShopRowFields::textOf;
 
 qint64 idByGuid(const QSqlDatabase &db, const char *table, const QString &shop, const QString &guid)
 {
@@ -311,18 +290,20 @@ QString deleteSpecifyItemSet(const SoapCall &call, const QString &args)
     return ShopSession::resultDocument(true, QString());
 }
 
-// The pairs the shop rebuilds its key map from: items (46) and item
-// categories (47).
+// The pairs the shop rebuilds its key map from: items (46), item
+// categories (47), employees (63) and jobs (64).
 QString clientSvrDataCorrSet(const SoapCall &call, const QString &)
 {
     const QString shop = ShopDataHooks::shopOf(call);
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ShopItemTables::ensure(db);
+        ShopEmployeeTables::ensure(db);
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         QDomElement corr = doc.createElement(QStringLiteral("CorrSet"));
         doc.documentElement().appendChild(corr);
-        for (const auto &[tableId, table] : {std::pair{46, "ShopItems"}, std::pair{47, "ShopItemCategories"}}) {
+        for (const auto &[tableId, table] : {std::pair{46, "ShopItems"}, std::pair{47, "ShopItemCategories"},
+                                             std::pair{63, "ShopEmployees"}, std::pair{64, "ShopJobs"}}) {
             QDomElement part = doc.createElement(QStringLiteral("Table"));
             part.setAttribute(QStringLiteral("TableID"), tableId);
             corr.appendChild(part);

@@ -79,6 +79,17 @@ void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, cons
 
 bool CardOperateGainSplit::Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card)
 {
+    return write(frame, dao, kind, card, false);
+}
+
+void CardOperateGainSplit::Resplit(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card)
+{
+    write(frame, dao, kind, card, true);
+}
+
+bool CardOperateGainSplit::write(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card,
+                                 bool replace)
+{
     MultiPersGainRoles &roles = frame.Roles();
     roles.RecordID = card.recordId;
     roles.BaseMoney = card.baseMoney;
@@ -108,8 +119,10 @@ bool CardOperateGainSplit::Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kin
         g.turnoverMoney = s.turnoverMoney;
         dao.AddCardOperateGain(g);
     };
-    roles.InTransaction = [&dao](const std::function<void()> &write) {
+    roles.InTransaction = [&dao, replace, recordId = card.recordId](const std::function<void()> &write) {
         DbTransaction transaction(dao.Connection());
+        if (replace)
+            dao.DeleteCardOperateGains(recordId);
         write();
         transaction.commit();
     };

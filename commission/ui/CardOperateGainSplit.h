@@ -66,6 +66,13 @@ public:
     // Writes one commission row per filled role in one transaction; true
     // when at least one was written.
     static bool Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card);
+    // Replaces every commission row of the recorded operation by the frame's
+    // split in one transaction: a failure leaves the old rows as they were,
+    // and a split without any person leaves the operation without rows.
+    static void Resplit(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card);
+
+private:
+    static bool write(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card, bool replace);
 };
 
 } // namespace quellix

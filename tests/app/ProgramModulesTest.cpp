@@ -768,6 +768,22 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     modules.Shutdown();
 }
 
+TEST_F(ProgramHomeFixture, TheCommissionSheetsRunFromTheirNumbersAndTheMonthlyOneNeedsCategories)
+{
+    createModules();
+    for (int id : {208, 209, 212, 715})
+        EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
+    modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
+    modules.sys->ADOConnSQL().exec(QStringLiteral("delete from BasicData_UserPurview where intPurviewID=209 and intUserID=1"));
+    modules.sys->ADOConnSQL().exec(QStringLiteral("insert into BasicData_UserPurview (intPurviewID, intUserID, bitRefuse, "
+                                                  "bitWrite) values (209, 1, 0, 1)"));
+    // Setting 109 is off in a new shop: the calculation by category refuses.
+    QString message;
+    EXPECT_FALSE(modules.systemWin->RunFunction(209, message));
+    EXPECT_EQ(message, QStringLiteral("设置了区分项目类别后,才能使用!"));
+    modules.Shutdown();
+}
+
 namespace {
 // Runs one reminder pass of the desk's worker and waits for its end.
 bool runDeskReminders(TDM_Thread &thread)

@@ -137,10 +137,11 @@ TEST_F(GainDetailsTest, SumsFilterByDesignationAndBillKindAndCountCardRows)
     {
         int itemKind, billKind, specify;
         double turnover;
-        int rows;
+        int customers;
     };
+    // Customers are bills: the two lines of the first bill count once.
     const std::vector<Case> cases{
-        {0, 0, 0, 2500, 4}, {0, 0, 1, 2100, 3}, {0, 0, 2, 400, 1}, {0, 2, 0, 0, 0}, {0, 1, 0, 2500, 4},
+        {0, 0, 0, 2500, 3}, {0, 0, 1, 2100, 3}, {0, 0, 2, 400, 1}, {0, 2, 0, 0, 0}, {0, 1, 0, 2500, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.specify * 10 + c.billKind);
@@ -148,7 +149,7 @@ TEST_F(GainDetailsTest, SumsFilterByDesignationAndBillKindAndCountCardRows)
         int rows = -1;
         m_dao->SumTurnoverGainDetails(c.itemKind, 0, c.billKind, c.specify, turnover, rows, gain, byCount);
         EXPECT_DOUBLE_EQ(turnover, c.turnover);
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(rows, c.customers);
     }
 }
 

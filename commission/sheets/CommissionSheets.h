@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CommissionSheetServices.h"
+
+namespace quellix {
+
+class TdmSystemWin;
+
+// The commission sheets under their function numbers: the card-operation
+// commission review (208), the monthly tiered calculation (209) and the
+// commission summary (212) and the employee synchronisation with the
+// server (715).
+class CommissionSheets
+{
+public:
+    CommissionSheets() = delete;
+    static void Register(TdmSystemWin &systemWin, const CommissionSheetServices &services);
+};
+
+} // namespace quellix

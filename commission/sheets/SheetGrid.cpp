@@ -1,0 +1,184 @@
+#include "SheetGrid.h"
+
+#include "core/commonui/TGridExportDlg.h"
+#include "shell/query/GridPrint.h"
+
+#include <QHeaderView>
+#include <QPrinter>
+
+namespace quellix {
+
+namespace {
+
+QString trimmedNumber(double v, int decimals)
+{
+    QString text = QString::number(v, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+} // namespace
+
+SheetGrid::SheetGrid(QWidget *parent) : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(22);
+}
+
+QString SheetGrid::Money(const QVariant &v)
+{
+    if (v.isNull() || qAbs(v.toDouble()) < 0.005)
+        return QString();
+    return trimmedNumber(v.toDouble(), 2);
+}
+
+QString SheetGrid::MoneySum(double v) { return Money(QVariant(v)); }
+
+QString SheetGrid::Count(const QVariant &v)
+{
+    if (v.isNull() || qRound64(v.toDouble()) == 0)
+        return QString();
+    return QString::number(qRound64(v.toDouble()));
+}
+
+QString SheetGrid::CountSum(double v) { return Count(QVariant(v)); }
+
+void SheetGrid::SetColumns(const QList<Column> &columns, const QString &footerCaption)
+{
+    m_columns = columns;
+    m_footerCaption = footerCaption;
+    setColumnCount(int(columns.size()));
+    QStringList titles;
+    // "band|column" titles show the bands above the column's own title.
+    for (const Column &c : columns)
+        titles << QString(c.title).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnHidden(i, columns[i].hidden);
+    Clear();
+    resizeColumnsToContents();
+}
+
+void SheetGrid::SetColumnHidden(const QString &field, bool hidden)
+{
+    const int c = ColumnOf(field);
+    if (c < 0)
+        return;
+    m_columns[c].hidden = hidden;
+    setColumnHidden(c, hidden);
+}
+
+void SheetGrid::SetColumnTitle(const QString &field, const QString &title)
+{
+    const int c = ColumnOf(field);
+    if (c < 0)
+        return;
+    m_columns[c].title = title;
+    setHorizontalHeaderItem(c, new QTableWidgetItem(QString(title).replace(QLatin1Char('|'), QLatin1Char('\n'))));
+}
+
+void SheetGrid::Clear()
+{
+    setRowCount(0);
+    m_dataRows = 0;
+    m_footer = false;
+    m_order.clear();
+}
+
+int SheetGrid::ColumnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field == field)
+            return i;
+    return -1;
+}
+
+void SheetGrid::Fill(const SheetRows &rows, bool footer)
+{
+    std::vector<std::size_t> all(rows.rows.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    FillRows(rows, footer, all);
+}
+
+void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order)
+{
+    Clear();
+    for (const std::size_t i : order)
+        m_order << i;
+    m_dataRows = int(m_order.size());
+    m_footer = footer;
+    setUpdatesEnabled(false);
+    setRowCount(m_dataRows + (footer ? 1 : 0));
+    QList<double> sums(m_columns.size(), 0.0);
+    QList<int> fieldOf;
+    for (const Column &c : m_columns)
+        fieldOf << rows.fieldIndex(c.field);
+    for (int row = 0; row < m_dataRows; ++row) {
+        const std::size_t source = m_order[row];
+        for (int col = 0; col < m_columns.size(); ++col) {
+            const Column &c = m_columns[col];
+            const QVariant value = c.value ? c.value(rows, source)
+                : fieldOf[col] >= 0       ? rows.rows[source].value(fieldOf[col])
+                                          : QVariant();
+            auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
+            // Figures stand right, under each other's places.
+            const int type = value.typeId();
+            if (c.sum || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setItem(row, col, item);
+            sums[col] += value.toDouble();
+        }
+    }
+    if (footer) {
+        QFont bold = font();
+        bold.setBold(true);
+        for (int col = 0; col < m_columns.size(); ++col) {
+            const Column &c = m_columns[col];
+            QString text = col == 0 ? m_footerCaption : QString();
+            if (c.sum)
+                text = c.sum(sums[col]);
+            auto *item = new QTableWidgetItem(text);
+            item->setFont(bold);
+            item->setFlags(Qt::ItemIsEnabled);
+            if (c.sum)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setItem(m_dataRows, col, item);
+        }
+    }
+    resizeColumnsToContents();
+    setUpdatesEnabled(true);
+}
+
+QString SheetGrid::CellText(int row, const QString &field) const
+{
+    const int c = ColumnOf(field);
+    const QTableWidgetItem *cell = c >= 0 && row < m_dataRows ? item(row, c) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+QString SheetGrid::FooterText(const QString &field) const
+{
+    const int c = ColumnOf(field);
+    const QTableWidgetItem *cell = c >= 0 && m_footer ? item(m_dataRows, c) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
+{
+    const QString heading = lines.isEmpty() ? title : title + QStringLiteral("  ") + lines.join(QStringLiteral("  "));
+    if (GridPrint::ShowPreview)
+        GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { GridPrint::Print(this, heading, printer); });
+}
+
+void SheetGrid::ExportSheet() { TGridExportDlg::ExportGrid(this); }
+
+} // namespace quellix

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "commission/SheetRows.h"
+
+#include <QStringList>
+#include <QTableWidget>
+
+#include <functional>
+
+namespace quellix {
+
+// The read-only grid of a commission sheet: titles with their bands ("A|B"),
+// cells formatted per column, an optional footer line of sums, printed and
+// exported as every list grid is.
+class SheetGrid : public QTableWidget
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString field;
+        QString title;
+        // Shows a cell; none: the value as text.
+        std::function<QString(const QVariant &)> show;
+        // Shows the column's sum in the footer; none: no sum.
+        std::function<QString(double)> sum;
+        bool hidden = false;
+        // The value of a row when it is not the field's (derived cells).
+        std::function<QVariant(const SheetRows &, std::size_t)> value;
+    };
+
+    explicit SheetGrid(QWidget *parent = nullptr);
+
+    void SetColumns(const QList<Column> &columns, const QString &footerCaption = QString());
+    // Shows every row of `rows`.
+    void Fill(const SheetRows &rows, bool footer);
+    // Shows the given rows of `rows` in that order (none when empty).
+    void FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order);
+    void Clear();
+    void SetColumnHidden(const QString &field, bool hidden);
+    void SetColumnTitle(const QString &field, const QString &title);
+
+    int DataRowCount() const { return m_dataRows; }
+    bool HasFooter() const { return m_footer; }
+    int ColumnOf(const QString &field) const;
+    QString CellText(int row, const QString &field) const;
+    QString FooterText(const QString &field) const;
+    // The source row shown at a grid row.
+    std::size_t SourceRow(int row) const { return m_order.value(row); }
+
+    // The page title and the lines above the grid; the preview and printer
+    // choice are the shared grid printer's.
+    void PrintSheet(const QString &title, const QStringList &lines = {});
+    void ExportSheet();
+
+    // "#.##": at most two decimals, nothing for zero or null.
+    static QString Money(const QVariant &v);
+    static QString MoneySum(double v);
+    // "#": a whole number, nothing for zero or null.
+    static QString Count(const QVariant &v);
+    static QString CountSum(double v);
+
+private:
+    QList<Column> m_columns;
+    QString m_footerCaption;
+    int m_dataRows = 0;
+    bool m_footer = false;
+    QList<std::size_t> m_order;
+};
+
+} // namespace quellix

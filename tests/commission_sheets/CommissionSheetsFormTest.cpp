@@ -1,0 +1,198 @@
+#include "MonthFixture.h"
+
+#include "commission/sheets/SheetGrid.h"
+#include "commission/sheets/Tfm_EmployeeCardAndSaleGainDetails.h"
+#include "commission/sheets/Tfm_EmployeeCardOperateGainDetails.h"
+#include "commission/sheets/Tfm_EmployeeTurnoverGainCalcDetails.h"
+#include "commission/sheets/Tfm_EmployeeTurnoverGainItemCalcDetails.h"
+#include "commission/sheets/Tfm_ModifyCardOperateGainSetting.h"
+#include "commission/ui/Tfrm_MultiPersGain.h"
+#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/MessageService.h"
+#include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace quellix;
+using namespace quellix::test;
+
+class CommissionSheetsFormTest : public MonthTest
+{
+protected:
+    CommissionSheetServices sheetServices()
+    {
+        CommissionSheetServices s;
+        s.db = m_db.get();
+        s.dao = m_dao.get();
+        s.common = &m_common;
+        s.now = [] { return QDateTime(QDate(2026, 1, 20), QTime(9, 0)); };
+        s.cardTypeOfCard = [](int) { return 8; };
+        s.calculators.gainMoney = [](const MultiPersGainRoles::CalcInput &in) {
+            return QList<double>(in.gainRates.size(), 10);
+        };
+        s.calculators.turnoverMoney = s.calculators.gainMoney;
+        s.queueDayRecalc = [this](int type, const QDate &day) { queued << qMakePair(type, day); };
+        return s;
+    }
+    QList<QPair<int, QDate>> queued;
+};
+
+TEST_F(CommissionSheetsFormTest, TheMonthlyWindowCalculatesTheChosenEmployeeAndOpensTheLineDetails)
+{
+    Tfm_EmployeeTurnoverGainCalcDetails form(sheetServices(), {2, 0, 1}, {false, false, false, true});
+    EXPECT_EQ(form.MonthBox()->currentText(), QStringLiteral("2026-01"));
+    form.SetEmployee(ann);
+    EXPECT_FALSE(form.DetailsButton()->isEnabled());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Calculate();
+    ASSERT_TRUE(form.Calculated());
+    shot(form, "Tfm_EmployeeTurnoverGainCalcDetails");
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTotalMoney")), QStringLiteral("1700"));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTurnoverGain")), QStringLiteral("136"));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("intGuestCount")), QStringLiteral("4"));
+    EXPECT_TRUE(form.Grid()->isColumnHidden(form.Grid()->ColumnOf(QStringLiteral("decTotalMoney_1"))));
+    EXPECT_FALSE(form.CalcButton()->isEnabled());
+    EXPECT_TRUE(form.DetailsButton()->isEnabled());
+    std::size_t lines = 0;
+    QString period;
+    form.OpenLineDetails = [&](const std::vector<TurnoverGainCalc::DetailLine> &d, const QString &, const QString &p) {
+        lines = d.size();
+        period = p;
+    };
+    form.ShowLineDetails();
+    EXPECT_EQ(lines, 4u);
+    EXPECT_EQ(period, QStringLiteral("2026-01 月"));
+    // A change of mode drops the result; mode 1 has no line details.
+    form.SetCalcMode(1);
+    EXPECT_FALSE(form.Calculated());
+    form.Calculate();
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTurnoverGain")), QStringLiteral("130"));
+    EXPECT_FALSE(form.DetailsButton()->isEnabled());
+    EXPECT_EQ(form.CurrentChoice().calcMode, 1);
+}
+
+TEST_F(CommissionSheetsFormTest, TheLineDetailsFilterByKindDesignationAndDay)
+{
+    const auto result = TurnoverGainCalc(*m_dao).Calculate(ann, from(), to(),
+                                                           TurnoverGainCalc::Options{2, 1, false, false, false, true});
+    Tfm_EmployeeTurnoverGainItemCalcDetails form(*m_dao, result.details, QStringLiteral("E"), QStringLiteral("2026-01 月"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    shot(form, "Tfm_EmployeeTurnoverGainItemCalcDetails");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 4"));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decGainTotal")), QStringLiteral("112"));
+    form.Tabs()->setCurrentIndex(2);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 1"));
+    // A chosen category overrides the tab.
+    form.Tabs()->setCurrentIndex(0);
+    form.CategoryBox()->setCurrentIndex(form.CategoryBox()->findData(services));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 3"));
+    form.SpecifyBox()->setCurrentIndex(2);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 1"));
+    form.SpecifyBox()->setCurrentIndex(0);
+    form.DateBox()->setCurrentIndex(form.DateBox()->findText(QStringLiteral("2026-01-15")));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("项目数: 1"));
+    EXPECT_TRUE(form.Grid()->CellText(0, QStringLiteral("vhrBillCode")).isEmpty());
+}
+
+TEST_F(CommissionSheetsFormTest, TheSummaryFetchesBehindTheRealWaitDialog)
+{
+    Tfm_DisposeWaitDlg wait;
+    CommissionSheetServices s = sheetServices();
+    s.wait = &wait;
+    Tfm_EmployeeCardAndSaleGainDetails form(s);
+    EXPECT_FALSE(form.EmployeeBox()->isEnabled());
+    form.RangePanel()->Choose(DateRangePeriod::Month);
+    form.OnlyWithMoney()->setChecked(false);
+    form.JobBox()->setCurrentIndex(form.JobBox()->findData(stylists));
+    form.EmployeeBox()->setCurrentIndex(form.EmployeeBox()->findData(ann));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Fetch();
+    ASSERT_TRUE(form.IsOpen());
+    shot(form, "Tfm_EmployeeCardAndSaleGainDetails");
+    EXPECT_EQ(form.StatusText(), QStringLiteral("记录数: 4"));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decBaseMoney")), QStringLiteral("1700"));
+    EXPECT_FALSE(form.FetchButton()->isEnabled());
+    form.ScopeBox()->setCurrentIndex(5);
+    EXPECT_FALSE(form.IsOpen());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("记录数: 0"));
+}
+
+TEST_F(CommissionSheetsFormTest, MarkingARowInvalidBlanksItsTurnoverAndQueuesItsDay)
+{
+    Tfm_EmployeeCardOperateGainDetails form(sheetServices(), true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Fetch();
+    shot(form, "Tfm_EmployeeCardOperateGainDetails");
+    ASSERT_EQ(form.GainGrid()->DataRowCount(), 1);
+    EXPECT_EQ(form.GainGrid()->FooterText(QStringLiteral("_Turnover")), QStringLiteral("400"));
+    form.SetRowValid(0, false);
+    EXPECT_EQ(form.GainGrid()->CellText(0, QStringLiteral("_Turnover")), QString());
+    EXPECT_EQ(form.GainGrid()->FooterText(QStringLiteral("decGainMoney")), QStringLiteral("20"));
+    EXPECT_EQ(queued, (QList<QPair<int, QDate>>{{1, QDate(2026, 1, 15)}, {12, QDate(2026, 1, 15)}}));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select bitValid from Member_CardOperateGainDetails")).toInt(), 0);
+}
+
+TEST_F(CommissionSheetsFormTest, ChangingTheSplitNeedsTheRightAndAnOperation)
+{
+    MessageService::Script script;
+    Tfm_EmployeeCardOperateGainDetails form(sheetServices(), false);
+    form.Fetch();
+    form.ModifyGain();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前操作者没有修改员工提成的权限")});
+    script.clear();
+    Tfm_ModifyCardOperateGainSetting::Operation old;
+    EXPECT_FALSE(Tfm_ModifyCardOperateGainSetting::Execute(sheetServices(), old));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("员工提成设置是以前产生的，当时产生的数据不能用于本操作")});
+}
+
+TEST_F(CommissionSheetsFormTest, AReSplitReplacesTheRowsOfTheOperationInOneTransaction)
+{
+    const int operation = m_db->scalar(QStringLiteral("select intCORID from Member_CardOperateGainDetails")).toInt();
+    Tfm_ModifyCardOperateGainSetting::Operation op{operation, QStringLiteral("C1"), at(15), 1, 5, QStringLiteral("金卡"),
+                                                   400};
+    MessageService::Script script;
+    {
+        // A failure while the new rows are written keeps the old ones.
+        m_db->exec(QStringLiteral("create trigger refuse_bo before insert on Member_CardOperateGainDetails when "
+                                  "new.intEmployeeID=%1 begin select raise(abort, 'refused'); end")
+                       .arg(bo));
+        Tfm_ModifyCardOperateGainSetting window(sheetServices(), op);
+        window.Frame()->ChooseEmployee(0, std::nullopt);
+        window.Frame()->ChooseEmployee(1, bo);
+        script.answer(MessageService::Answer::Yes);
+        EXPECT_ANY_THROW(window.Save());
+        EXPECT_EQ(count(QStringLiteral("Member_CardOperateGainDetails")), 1);
+        EXPECT_EQ(m_db->scalar(QStringLiteral("select intEmployeeID from Member_CardOperateGainDetails")).toInt(), ann);
+        m_db->exec(QStringLiteral("drop trigger refuse_bo"));
+    }
+    {
+        Tfm_ModifyCardOperateGainSetting window(sheetServices(), op);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        shot(window, "Tfm_ModifyCardOperateGainSetting");
+        window.Frame()->ChooseEmployee(0, std::nullopt);
+        window.Frame()->ChooseEmployee(1, bo);
+        script.answer(MessageService::Answer::Yes);
+        EXPECT_TRUE(window.Save());
+        EXPECT_EQ(count(QStringLiteral("Member_CardOperateGainDetails")), 1);
+        EXPECT_EQ(m_db->scalar(QStringLiteral("select intEmployeeID from Member_CardOperateGainDetails")).toInt(), bo);
+    }
+    {
+        // Saving with nobody chosen leaves the operation without commission.
+        Tfm_ModifyCardOperateGainSetting window(sheetServices(), op);
+        for (int row = 0; row < 3; ++row)
+            window.Frame()->ChooseEmployee(row, std::nullopt);
+        script.answer(MessageService::Answer::Yes);
+        EXPECT_TRUE(window.Save());
+        EXPECT_EQ(count(QStringLiteral("Member_CardOperateGainDetails")), 0);
+    }
+}
