@@ -107,6 +107,9 @@ public:
     // The member data layer over the member services, for the member,
     // card and cashier forms.
     std::unique_ptr<TDM_Member> member;
+    // The reminder lists (low balances, long absences, the ranking) over
+    // the main connection.
+    std::unique_ptr<class MemberReminderLists> reminderLists;
     // Wrong card passwords counted per card for the run, by the card windows
     // and the cashier alike.
     std::unique_ptr<class CardPasswordGuard> cardPasswordGuard;
