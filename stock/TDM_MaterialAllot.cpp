@@ -127,11 +127,11 @@ bool TDM_Material::bookAllot(int billType, const QString &code, const QString &a
     {
         DbTransaction tx(m_db);
         const int billId = createAllotBill(billType, code, annex, products, remark);
-        if (billId <= 0)
+        audited = billId > 0 && AuditBill(billId);
+        if (!audited) {
+            tx.rollback();
             return false;
-        audited = AuditBill(billId);
-        if (!audited)
-            return false;
+        }
         tx.commit();
     }
     flushDayRefresh();
@@ -179,6 +179,8 @@ bool TDM_Material::revokeAllot(int billType, const QString &code, const QString 
         }
         if (result)
             tx.commit();
+        else
+            tx.rollback();
     }
     flushDayRefresh();
     if (!message.trimmed().isEmpty() && m_ctx.ShowMessage)
