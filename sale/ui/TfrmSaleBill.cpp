@@ -771,7 +771,10 @@ void TfrmSaleBill::formShow()
         m_oldEntry->FormShow();
     m_shown = true;
     if (m_startBillId <= 0) {
-        QTimer::singleShot(1, this, &TfrmSaleBill::mnuNewClick);
+        // Opened here, not on a timer or a posted call: those wait for the
+        // end of whatever handler opened the cashier, and the window would
+        // stand there without a bill meanwhile.
+        mnuNewClick();
         return;
     }
     LoadBillByID(m_startBillId);
