@@ -232,6 +232,8 @@ void TfrmSaleBill::buildLayout()
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
     DBEh_AddCode = new QLineEdit(pnl_Middle);
     DBEh_AddCode->setMaxLength(50);
+    // A day's add code (date and number) is read whole.
+    DBEh_AddCode->setMinimumWidth(DBEh_AddCode->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
     auto *cardRow = new QHBoxLayout;
     cardRow->addWidget(DBEh_MemberCardNO, 1);
     for (QPushButton *b : {btnSwipe, btnFindMember, btnMemberEnroll, btnVisualCard, Btn_QRCode, Btn_IDCard})
@@ -248,6 +250,8 @@ void TfrmSaleBill::buildLayout()
     vhrBuyerCode->setReadOnly(true);
     vhrBuyerName = new QLineEdit(pnl_Middle);
     vhrBuyerName->setMaxLength(20);
+    // The walk-in names and a common full name stay whole beside the button.
+    vhrBuyerName->setMinimumWidth(vhrBuyerName->fontMetrics().horizontalAdvance(QStringLiteral("散客女散客")) + 12);
     auto *chooseCustomer = new QPushButton(QStringLiteral("选择顾客..."), pnl_Middle);
     connect(chooseCustomer, &QPushButton::clicked, this, &TfrmSaleBill::ChooseCustomer);
     auto *nameRow = new QHBoxLayout;
