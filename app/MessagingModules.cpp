@@ -1,14 +1,26 @@
 #include "MessagingModules.h"
 
+#include <QFileDialog>
+
 #include "ProgramModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
 #include "members/TDM_Member.h"
+#include "chain_accounts/Tdm_SvrReduData.h"
+#include "data_access/PickList.h"
+#include "data_access/Tdm_DAO.h"
+#include "messaging/MemberMobileFilter.h"
+#include "messaging/SMSContentDrafts.h"
+#include "messaging/SMSSendHistory.h"
 #include "messaging/TDM_Notify.h"
 #include "messaging/TDM_SMSSendQueue.h"
 #include "messaging/Tdm_CSSMS.h"
+#include "messaging/ui/Tfm_FilteMemberMobileCode.h"
+#include "messaging/ui/Tfm_GetMobileCodeSelectShop.h"
+#include "messaging/ui/Tfm_SMSAccountDayChangeDetails.h"
+#include "messaging/ui/Tfm_SMSOperateDlg3.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 #include "messaging/ui/TfrmNotifyMsg.h"
 #include "messaging/ui/TfrmSaleSMSContentEdit.h"
@@ -25,6 +37,14 @@
 namespace quellix {
 
 namespace {
+
+QList<std::pair<QString, int>> picks(const PickList &list)
+{
+    QList<std::pair<QString, int>> items;
+    for (int i = 0; i < list.count(); ++i)
+        items.append({list.text(i), list.id(i)});
+    return items;
+}
 
 // The checkout SMS template (row 207); the cashier reads the same row.
 constexpr ProfileSetting kAfterAccountSMSContent{207, "Sale", "AfterAccountSMS_SendContent", ProfileCoding::Text, ""};
@@ -135,6 +155,71 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     };
     remote->OnRemoteParamChanged = [notify](Tdm_RemoteSvr &) { notify->SaveAccessSettings(); };
 
+    // The SMS window (the navigation page's "短信") with its history and
+    // drafts, and the number collector's member filter and shop chooser.
+    DbConnection &common = c->CommonConnection();
+    m_history = std::make_unique<SMSSendHistory>(common);
+    m_drafts = std::make_unique<SMSContentDrafts>(common);
+    m_filter = std::make_unique<MemberMobileFilter>(common);
+    Tfm_FilteMemberMobileCode::Services filter;
+    filter.filter = m_filter.get();
+    filter.Today = [s] { return s->GetBusinessDate(); };
+    filter.Wait = modules.cloudWait.get();
+    filter.Employees = [d = modules.dao.get()] {
+        PickList list;
+        d->GetEmployeeList(list, 0);
+        return picks(list);
+    };
+    filter.ServiceItems = [d = modules.dao.get()] {
+        PickList list;
+        d->GetServiceItemList(list);
+        return picks(list);
+    };
+    c->FilterMembers = [filter, f = m_filter.get(), &modules]()
+        -> std::optional<QList<std::pair<QString, QString>>> {
+        if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, modules.mainWindow.get()))
+            return std::nullopt;
+        return f->SelectedNumbers();
+    };
+    c->SelectShop = [&modules](const QStringList &items, const QList<int> &ids) {
+        return Tfm_GetMobileCodeSelectShop::SelectShop(items, ids, modules.mainWindow.get());
+    };
+    if (Tdm_SvrReduData *mirror = modules.mirror.get())
+        c->EnsureLocalCopy = [mirror] { mirror->EnsureLocalCopy(); };
+    desk->ShowSMSDialog = [this, s, c, sms](QWidget *) {
+        if (!m_smsDialog) {
+            Tfm_SMSOperateDlg3::Services w;
+            w.sms = sms;
+            w.history = m_history.get();
+            w.drafts = m_drafts.get();
+            w.Now = [s] { return s->GetNow(); };
+            w.MobileSourceText = [](int index, int &kind, QString &text) {
+                Tdm_Common::GetMobileSourceText(index, kind, text);
+            };
+            w.CollectMobiles = [c](int kind) { return c->CollectMemberMobiles(kind); };
+            w.ResetLocalCopy = [c] { c->LocalCopyEnsured = false; };
+            w.ChooseImportFile = [](QWidget *owner) {
+                return QFileDialog::getOpenFileName(owner, QString(), QString(),
+                                                    QStringLiteral("电话号码列表文件(*.txt)"));
+            };
+            w.Wait = m_modules.cloudWait.get();
+            w.ShowDayChanges = [sms](QWidget *owner) {
+                Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
+            };
+            // Without a parent: the window outlives any one opener.
+            m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w));
+        }
+        m_smsDialog->ShowSMSDialog();
+    };
+    sms->OnAccountStatusChanged = [this](Tdm_CSSMS &) {
+        if (m_smsDialog)
+            m_smsDialog->ShowAccountStatus();
+    };
+    sms->OnLoginMessage = [this](const QString &text) {
+        if (m_smsDialog)
+            m_smsDialog->ShowLoginMessage(text);
+    };
+
     // The settings form's checkout SMS template, kept in row 207.
     modules.settingsServices.ShowSaleSMSContentEditor = [s](QWidget *parent) {
         TfrmSaleSMSContentEdit::Store store;
@@ -159,13 +244,23 @@ MessagingModules::~MessagingModules()
         m.remotePush->OnMsgFromSvrArrived = nullptr;
     if (m.remote)
         m.remote->OnRemoteParamChanged = nullptr;
+    if (m.common) {
+        m.common->FilterMembers = nullptr;
+        m.common->SelectShop = nullptr;
+        m.common->EnsureLocalCopy = nullptr;
+    }
     if (m.desk) {
+        m.desk->ShowSMSDialog = nullptr;
         m.desk->ShowNeedSMSSendQueue = nullptr;
         m.desk->UnsentSMSCount = nullptr;
         m.desk->ArmSMSAutoShow = nullptr;
     }
     m.shellServices.SetMainFormActive = nullptr;
     m.settingsServices.ShowSaleSMSContentEditor = nullptr;
+    m_smsDialog.reset();
+    m_filter.reset();
+    m_drafts.reset();
+    m_history.reset();
     m_sms.reset();
     m_notify.reset();
     m_queue.reset();

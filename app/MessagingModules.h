@@ -4,8 +4,12 @@
 
 namespace quellix {
 
+class MemberMobileFilter;
 class ProgramModules;
+class SMSContentDrafts;
+class SMSSendHistory;
 class TDM_Notify;
+class Tfm_SMSOperateDlg3;
 class TDM_SMSSendQueue;
 class Tdm_CSSMS;
 
@@ -35,6 +39,13 @@ private:
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
+    // The SMS window's data (send history, drafts, member filter) on the
+    // common module's own connection, and the window itself, made at its
+    // first opening and kept for the SMS client's status reports.
+    std::unique_ptr<SMSSendHistory> m_history;
+    std::unique_ptr<SMSContentDrafts> m_drafts;
+    std::unique_ptr<MemberMobileFilter> m_filter;
+    std::unique_ptr<Tfm_SMSOperateDlg3> m_smsDialog;
 };
 
 } // namespace quellix

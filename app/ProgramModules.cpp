@@ -57,6 +57,11 @@
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
 #include "stock/TDM_Material.h"
+#include "stock/TDM_Material_InOut_Category_Day.h"
+#include "stock/TDM_Material_TakeStock.h"
+#include "stock/MaterialCompanyStore.h"
+#include "StockFormServicesAdapter.h"
+#include "sale/print/TDMBillPrint.h"
 #include "stock/ui/StockForms.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleNotices.h"
@@ -259,6 +264,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         TfrmProductItemList::PickItem(items, kind == 2 ? 1 : 0, itemId, parent);
         return itemId;
     };
+    pickProducts = [items](const std::function<bool(int)> &take, QWidget *parent) {
+        TfrmProductItemList::PickItems(items, 1, take, parent);
+    };
 
     // 13. The three remote wait dialogs: the one a queued typed call waits
     //     behind (the remote module's wait interface), the one for a generic
@@ -344,6 +352,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             };
     }
     CreateUploadModules();
+    CreateStockForms();
     CreateSaleModules();
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
@@ -791,12 +800,60 @@ void ProgramModules::CreateStockModules()
     };
     context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
     context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
+    context.Progress = [](const QString &step, int done, int total) { TDMSysGui::ShowWaitProgress(step, done, total); };
+    context.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    // Each audit's refresh of the day's movement rows runs on the workers'
+    // pool, on the one summary module of the run.
+    context.RunInOutCategoryDayJob = [t = thread.get()](const QList<int> &products, const QDate &day) {
+        t->RunInOutCategoryDayJob(products, day);
+    };
     material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
-    StockForms::Register(*systemWin, sys->ADOConnSQL(), *material, [q = uploadQueue.get()] { q->QueueAllProductShopStock(); });
+    TDM_Material_InOut_Category_Day::Context dayContext;
+    dayContext.UploadProductNow = [q = uploadQueue.get()](int productId) { return q->UploadItem(productId, true); };
+    dayContext.Log = [s](const QString &text) { s->WriteLog(text); };
+    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(),
+                                                                     std::move(dayContext));
+    material->SetDayMovement(dayMovement.get());
+    thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
+        d->Refresh(db, day, products);
+    };
+    dayMovement->StartUpload(*uploadQueue, dayMovement->GetAutoUpload(sys->ADOConnSQL()));
+    TDM_Material_TakeStock::Context takeContext;
+    takeContext.Now = [s] { return s->GetNow(); };
+    takeContext.UserID = [s] { return s->User().ID().toInt(); };
+    takeContext.UserName = [s] { return s->User().Name(); };
+    takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
+    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
+    takeStock->LoadSettings();
+    // The settings form hands its rows 412 and 413 to the modules that keep them.
+    settingsServices.SetInOutDayAutoUpload = [d = dayMovement.get(), s](bool on) { d->SetAutoUpload(s->ADOConnSQL(), on); };
+    settingsServices.SetAmountDiffNotValueMode = [t = takeStock.get()](int mode) { t->SetAmountDiffNotValueMode(mode); };
+    companies = std::make_unique<MaterialCompanyStore>(
+        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
     thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
+}
+
+void ProgramModules::CreateStockForms()
+{
+    // The stock windows, once the item list, the customer list and the
+    // printing they use exist.
+    stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
+    StockFormModules forms;
+    forms.db = &sys->ADOConnSQL();
+    forms.profile = &sys->SystemProfile();
+    forms.material = material.get();
+    forms.takeStock = takeStock.get();
+    forms.baseData = baseData.get();
+    forms.companies = companies.get();
+    forms.services = stockFormServices.get();
+    forms.queueAllStock = [q = uploadQueue.get()] { q->QueueAllProductShopStock(); };
+    StockForms::Register(*systemWin, forms);
+    if (billPrint)
+        billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },
+                                      [m = material.get()] { m->CloseBillPrint(); });
 }
 
 void ProgramModules::CreateMainWindow()
@@ -978,6 +1035,12 @@ void ProgramModules::Shutdown()
     sale.reset();
     if (commonFunctions)
         commonFunctions->StockClearing = nullptr;
+    if (billPrint)
+        billPrint->SetStockBillEvents({}, {});
+    stockFormServices.reset();
+    settingsServices.SetAmountDiffNotValueMode = nullptr;
+    settingsServices.SetInOutDayAutoUpload = nullptr;
+    takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.
     saleUploader.reset();
@@ -985,6 +1048,9 @@ void ProgramModules::Shutdown()
     semiOffline.reset();
     // The workers use the database lock and the web module.
     thread.reset();
+    // After the workers' jobs that refresh it; its upload sweep ends before
+    // the queue it feeds.
+    dayMovement.reset();
     desk.reset();
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.

@@ -107,6 +107,9 @@ public:
     // The member data layer over the member services, for the member,
     // card and cashier forms.
     std::unique_ptr<TDM_Member> member;
+    // The reminder lists (low balances, long absences, the ranking) over
+    // the main connection.
+    std::unique_ptr<class MemberReminderLists> reminderLists;
     // Wrong card passwords counted per card for the run, by the card windows
     // and the cashier alike.
     std::unique_ptr<class CardPasswordGuard> cardPasswordGuard;
@@ -167,6 +170,8 @@ public:
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.
     std::function<int(int kind, QWidget *parent)> pickItem;
+    // The product list as a multi-select picker (the stock windows).
+    std::function<void(const std::function<bool(int)> &take, QWidget *parent)> pickProducts;
     std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
@@ -198,6 +203,13 @@ public:
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;
+    // The daily movement summary (one for the run), stock taking, the
+    // suppliers and what the stock windows ask of other folders.
+    std::unique_ptr<class TDM_Material_InOut_Category_Day> dayMovement;
+    std::unique_ptr<class TDM_Material_TakeStock> takeStock;
+    std::unique_ptr<class MaterialCompanyStore> companies;
+    std::unique_ptr<class IStockFormServices> stockFormServices;
+    void CreateStockForms();
     std::unique_ptr<TDM_Sale> sale;
     // Dispatch of bill lines, handed to the cashier's line frame.
     std::unique_ptr<Tdm_Arrange> arrange;

@@ -13,12 +13,18 @@
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
+#include "members/MemberReminderLists.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "members/Tdm_ImageOperate.h"
 #include "members/MemberRemindSMS.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberRemindList.h"
+#include "members/ui/TfrmMemberCardBalanceRemind.h"
+#include "members/ui/TfrmMemberNoSaleRemind.h"
+#include "members/ui/TfrmMemberRankinglist.h"
+#include "members/ui/TfrmMemberByBirthday.h"
 #include "PaymentModules.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "members/ui/TfrmMemberList.h"
@@ -137,6 +143,11 @@ void ProgramModules::CreateMemberModules()
             throw NotYetProvided();
         return MemberRemindSMS(*w->SMSClient, smsScreens).Send(mobiles, content, interactive);
     };
+    forms->SendReminderSMSEdited = [w, smsScreens](const QStringList &mobiles, QString &content) {
+        if (!w->SMSClient)
+            throw NotYetProvided();
+        return MemberRemindSMS(*w->SMSClient, smsScreens).SendEdited(mobiles, content, true);
+    };
     TDM_BaseData *items = baseData.get();
     forms->ItemCategories = [items](int kind, QStringList &names, QStringList &ids) {
         items->GetItemCategories(kind, names, ids);
@@ -150,6 +161,26 @@ void ProgramModules::CreateMemberModules()
     };
     desk->ShowMemberRemindList = [forms](int, const QDateTime &at, QWidget *parent) {
         TfrmMemberRemindList::Execute(*forms, 0, at.date(), parent);
+    };
+    // The desk's reminder lists over the shop's member copy and sale bills.
+    reminderLists = std::make_unique<MemberReminderLists>(s->ADOConnSQL());
+    forms->reminderLists = reminderLists.get();
+    forms->RemindMinBalance = [s] { return s->GetRemindMinBalance(); };
+    forms->RemindMinTime = [s] { return s->GetRemindMinTime(); };
+    forms->RemindNoSaleMinDay = [s] { return s->GetRemindNoSaleMinDay(); };
+    forms->Trace = [s](const QString &line) { s->WriteLog(line); };
+    // The birthday list (310, also the desk's birthday line) opens on the
+    // birthday-reminder date.
+    systemWin->RegisterFunction(310, [forms, c = memberController.get()](FunctionCall &call) {
+        TfrmMemberByBirthday::ShowBirthdayList(*forms, c->GetBirthRemindDate().date(), call.parent);
+        return true;
+    });
+    desk->ShowBalanceRemind = [forms](int kind, QWidget *parent) {
+        TfrmMemberCardBalanceRemind::ShowBalanceRemind(*forms, kind, parent);
+    };
+    desk->ShowNoSaleRemind = [forms](QWidget *parent) { TfrmMemberNoSaleRemind::ShowNoSaleRemind(*forms, parent); };
+    desk->ShowMemberRankinglist = [forms](QWidget *parent) {
+        TfrmMemberRankinglist::ShowMemberRankinglist(*forms, parent);
     };
 
     // The customer list (301) with its rights, credit repayment and extra
@@ -182,6 +213,9 @@ void ProgramModules::CreateMemberModules()
     // and time-item adjustment of the card accounts.
     forms->RunParam = [common](const QString &name, const QString &defaultValue) {
         return common->GetRunParam(name, defaultValue);
+    };
+    forms->SetRunParam = [common](const QString &name, const QString &value) {
+        common->SetRunParam(name, QString(), value);
     };
     forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
     forms->ShowAccountBalance = [this, s, items](int cardId, bool newStyle, bool canEditMoney, bool canChange,
@@ -224,10 +258,11 @@ void ProgramModules::CreateMemberModules()
 
 void ProgramModules::WireDeskReminderCounts()
 {
-    // The desk's member counts come from the member facade on the reminder
-    // worker; the member service answers them, so the worker's connection is
-    // not used. The low-balance and long-absence counts keep no reminders
-    // yet and answer 0, so their limits are not read from the worker.
+    // The desk's member counts: birthdays, reminders and debtors come from
+    // the member service; low balances and long absences are counted on the
+    // worker's own connection by the statements of their lists, with the
+    // limits read there too (settings 912 and 913; the money limit is the
+    // system module's, unset).
     TMemberController *c = memberController.get();
     TDM_Thread::RemindSources &r = thread->Sources;
     r.BirthdayMemberCount = [c](DbConnection &) {
@@ -235,8 +270,17 @@ void ProgramModules::WireDeskReminderCounts()
         return c->GetBirthdayMemberCount(day, day);
     };
     r.TodayRemindCount = [c](DbConnection &) { return c->GetTodayRemindCount(); };
-    r.LowBalanceCardCount = [c](DbConnection &, int kind, double limit) { return c->GetLowBalanceCardCount(kind, limit); };
-    r.NoSaleMemberCount = [c](DbConnection &) { return c->GetNoSaleMemberCount(-1, -1); };
+    TDMSys *s = sys.get();
+    r.RemindMinBalance = [s] { return s->GetRemindMinBalance(); };
+    r.LowBalanceCardCount = [](DbConnection &db, int kind, double limit) {
+        if (kind == 2)
+            limit = TDM_Model_BasicData_SystemProfile(db).GetInt(912, -1);
+        return MemberReminderLists::LowBalanceCardCount(db, kind, limit);
+    };
+    r.NoSaleMemberCount = [s](DbConnection &db) {
+        const int days = TDM_Model_BasicData_SystemProfile(db).GetInt(913, -1);
+        return MemberReminderLists::NoSaleMemberCount(db, s->GetBusinessDate(), days);
+    };
     r.CreditMemberCount = [c](DbConnection &) {
         return c->GetCreditMemberCount(c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd());
     };

@@ -200,7 +200,9 @@ private:
     bool SleepFor(std::stop_token stop, int msec);
     void CompleteBatch(const QList<QVariantMap> &rows, const QDomDocument &reply);
     void RefuseBatch(const QList<QVariantMap> &rows);
-    void RefreshAccounts(std::stop_token stop, const QString &accountList);
+    // True when the server's balances of the accounts were loaded.
+    bool RefreshAccounts(std::stop_token stop, const QString &accountList);
+    void RefreshPendingAccounts();
     void NotifyReplayFailure(const QString &text);
     void Timer_ProposeSwitchHalfOfflineTimer();
 

@@ -64,7 +64,7 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
                                  " and ifnull(intLock,0)<>0"));
         DbLockGuard guard(*m_ctx.dbLock, replayText("本地冗余 清除历史处理记录"));
         db().exec(QStringLiteral("delete from su_LocalReduCallRecords where (dtmCompleteTime is not null) and"
-                                 " (dtmCompleteTime<?)"),
+                                 " (dtmCompleteTime<?) and ifnull(intRefreshPending,0)=0"),
                   {Now().addDays(-10)});
     } catch (const std::exception &e) {
         // The replay runs without the clean-up; old rows wait for the next start.
@@ -105,6 +105,7 @@ void Tdm_SvrReduData::ReplayLoop(std::stop_token stop)
 bool Tdm_SvrReduData::ReplayOnce()
 {
     DbConnection &c = db();
+    RefreshPendingAccounts();
     m_pendingCallCount = c.scalar(QStringLiteral("select count(*) as intCount from su_LocalReduCallRecords"
                                                  " where dtmCompleteTime is null"),
                                   {}, 0)
@@ -250,29 +251,50 @@ void Tdm_SvrReduData::CompleteBatch(const QList<QVariantMap> &rows, const QDomDo
         for (const QVariantMap &r : rows)
             c.exec(QStringLiteral("update su_LocalReduCallRecords set intLock=0 where intID=? and dtmCompleteTime is null"),
                    {r.value(QStringLiteral("intID"))});
+        // The changed rows are listed for upload with the completion, so a
+        // run cut short after the commit loses none of them. The queue works
+        // on this thread's connection to the shop file: the same
+        // transaction.
+        if (m_ctx.uploads)
+            for (const QueuedUpload &u : uploads)
+                m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
+        // The server splits paid and given money by its own rule: the
+        // accounts take its balances next, and until they have, the batch
+        // is marked as waiting for them, so a run cut short here still
+        // takes them at its next start.
+        for (const QVariantMap &r : rows)
+            c.exec(QStringLiteral("update su_LocalReduCallRecords set intRefreshPending=1 where intID=? and"
+                                  " dtmCompleteTime is not null and ifnull(intAccountID,0)>0"),
+                   {r.value(QStringLiteral("intID"))});
         tx.commit();
     }
-    // The queue writes on its own connection: only after the commit.
-    if (m_ctx.uploads)
-        for (const QueuedUpload &u : uploads)
-            m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
-    // The server splits paid and given money by its own rule: take its
-    // balances of the accounts no other local call still waits on, so both
-    // sides agree (an account with calls pending keeps the local balance
-    // those calls rely on).
-    QStringList settled;
-    for (const QVariantMap &r : rows) {
-        const int account = r.value(QStringLiteral("intAccountID")).toInt();
-        if (account > 0 && !settled.contains(QString::number(account))
-            && c.scalar(QStringLiteral("select count(*) from su_LocalReduCallRecords where intAccountID=? and"
-                                       " dtmCompleteTime is null"),
-                        {account}, 0)
-                       .toInt()
-                   == 0)
-            settled << QString::number(account);
+    RefreshPendingAccounts();
+}
+
+// The accounts of completed calls that still wait for the server's
+// balances, taken once no local call still waits on them (an account with
+// calls pending keeps the local balance those calls rely on).
+void Tdm_SvrReduData::RefreshPendingAccounts()
+{
+    DbConnection &c = db();
+    QStringList accounts;
+    {
+        QSqlQuery q = c.query(QStringLiteral("select distinct r.intAccountID from su_LocalReduCallRecords r"
+                                             " where ifnull(r.intRefreshPending,0)<>0 and r.dtmCompleteTime is not null"
+                                             " and not exists (select 1 from su_LocalReduCallRecords p where"
+                                             " p.intAccountID=r.intAccountID and p.dtmCompleteTime is null)"
+                                             " order by r.intAccountID"));
+        while (q.next())
+            accounts << QString::number(q.value(0).toLongLong());
     }
-    if (!settled.isEmpty())
-        RefreshAccounts(m_replay.get_stop_token(), settled.join(QLatin1Char(',')));
+    if (accounts.isEmpty() || !RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(','))))
+        return;
+    DbTransaction tx(c);
+    for (const QString &account : std::as_const(accounts))
+        c.exec(QStringLiteral("update su_LocalReduCallRecords set intRefreshPending=0 where intAccountID=? and"
+                              " dtmCompleteTime is not null"),
+               {account.toLongLong()});
+    tx.commit();
 }
 
 void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
@@ -383,18 +405,19 @@ void Tdm_SvrReduData::RefuseBatch(const QList<QVariantMap> &rows)
         }
         for (const QVariantMap &r : rows)
             c.exec(QStringLiteral("delete from su_LocalReduCallRecords where intID=?"), {r.value(QStringLiteral("intID"))});
+        // Listed with the undoing itself, as a completion's are.
+        if (m_ctx.uploads)
+            for (const QueuedUpload &u : uploads)
+                m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
         tx.commit();
     }
-    if (m_ctx.uploads)
-        for (const QueuedUpload &u : uploads)
-            m_ctx.uploads->Enqueue(u.tag, u.guid, u.keyId, u.action, false);
     for (const QString &text : notices)
         NotifyReplayFailure(text);
     if (!accounts.isEmpty())
         RefreshAccounts(m_replay.get_stop_token(), accounts.join(QLatin1Char(',')));
 }
 
-void Tdm_SvrReduData::RefreshAccounts(std::stop_token stop, const QString &accountList)
+bool Tdm_SvrReduData::RefreshAccounts(std::stop_token stop, const QString &accountList)
 {
     for (int attempt = 0; attempt < m_timings.refreshAttempts && m_alive; ++attempt) {
         if (TrySetSyncing()) {
@@ -406,14 +429,15 @@ void Tdm_SvrReduData::RefreshAccounts(std::stop_token stop, const QString &accou
                 SetSyncDocument(m_ctx.remote->CommonRemoteCallSync(QStringLiteral("shop_downloadincrsyncdata"), params, true));
             } catch (const std::exception &) {
                 ClearSyncing();
-                return;
+                return false;
             }
             LoadSyncDataToMirror();
-            return;
+            return true;
         }
         if (!SleepFor(stop, m_timings.refreshPauseMSec))
-            return;
+            return false;
     }
+    return false;
 }
 
 void Tdm_SvrReduData::NotifyReplayFailure(const QString &text)

@@ -171,3 +171,11 @@ go
 {UpgradeDate=2026-12-15 08:40:20;DataBaseTypes=1}
 create index if not exists ix_su_member_CardInfo_Member on su_member_CardInfo (intMemberID)
 go
+// A completed call whose accounts still wait for the server's balances: the
+// replay takes them at its next pass (or the next start) before anything else.
+{UpgradeDate=2026-12-15 09:20:01;DataBaseTypes=1}
+alter table su_LocalReduCallRecords add column intRefreshPending integer default 0;
+go
+{UpgradeDate=2026-12-15 09:20:02;DataBaseTypes=1}
+create index if not exists ix_su_LocalReduCallRecords_Account on su_LocalReduCallRecords (intAccountID, dtmCompleteTime)
+go

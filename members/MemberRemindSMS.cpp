@@ -15,6 +15,11 @@ void MemberRemindSMS::show(bool interactive, const QString &text) const
 
 bool MemberRemindSMS::Send(QStringList numbers, QString content, bool interactive)
 {
+    return SendEdited(std::move(numbers), content, interactive);
+}
+
+bool MemberRemindSMS::SendEdited(QStringList numbers, QString &content, bool interactive)
+{
     if (interactive && (!m_screens.ShowContent || !m_screens.ShowContent(numbers, content)))
         return false;
     QStringList mobiles;

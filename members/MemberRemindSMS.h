@@ -29,6 +29,8 @@ public:
 
     // True when the SMS went.
     bool Send(QStringList numbers, QString content, bool interactive);
+    // The same, leaving the text as the user left it in the send dialog.
+    bool SendEdited(QStringList numbers, QString &content, bool interactive);
 
 private:
     void show(bool interactive, const QString &text) const;

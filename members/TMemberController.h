@@ -140,12 +140,7 @@ public:
 
     void OnSaveMoneyBackCalc(const QDate &date);
     void OnWithdrawalBackCalc(const QDate &date);
-    // Reminders of these kinds are not kept: the counts are 0 and the lists
-    // leave the caller's dataset as it is.
-    int GetLowBalanceCardCount(double, double) { return 0; }
-    int GetNoSaleMemberCount(int, int) { return 0; }
-    void LoadLowBalanceCards(int, MemTable &, double, double) {}
-    void LoadNoSaleMembers(int, int, MemTable &) {}
+    // Points details are not kept here: the caller's dataset stays as it is.
     void LoadCentOperateDetails(int, MemTable &) {}
 
     // The notice table's fields.

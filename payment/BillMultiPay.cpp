@@ -333,47 +333,90 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
 {
     if (billId <= 0 || m_lines.isEmpty())
         return;
+    if (reverse) {
+        m_billCode = billCode;
+        CancelStoredPayment(billId);
+        DeleteStoredPayment(billId);
+        return;
+    }
     // Checked before the stored payment goes: a bill that is not fully paid
     // must keep what it had, not end settled without pay rows.
-    if (!reverse && !IsFullyPaid())
+    if (!IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
-
     m_billCode = billCode;
-    if (reverse)
-        OfferTradeRefund(billId);
     RemoveStoredPayment(billId);
-    if (reverse)
-        return;
-
-    int kind = 0;
-    const int tradeId = ChargeWholeBill(kind);
+    BookPayments(billId, billCode);
     try {
-        WriteAndBook(billId, billCode);
-        if (tradeId > 0) {
-            try {
-                requireHook(m_trades.Link)(tradeId, billId);
-            } catch (...) {
-                // The money goes back below, so the bill must not keep rows
-                // that say it was taken: undo what was just written.
-                try {
-                    RemoveStoredPayment(billId);
-                } catch (...) {
-                    // The transaction of the settlement rolls the rows back;
-                    // the link's own failure is the one the cashier sees.
-                }
-                throw;
-            }
-        }
+        WriteBookedPayments(billId);
+    } catch (...) {
+        if (!TakeBackBookedPayments())
+            throw Exception(failureText(std::current_exception()) + QLatin1Char('\n') + paytext::tradeNotGivenBack());
+        throw;
+    }
+}
+
+void BillMultiPay::BookPayments(int billId, const QString &billCode)
+{
+    m_booked.reset();
+    if (billId <= 0 || m_lines.isEmpty())
+        return;
+    if (!IsFullyPaid())
+        throw Exception(paytext::notFullyPaid());
+    m_billCode = billCode;
+    // A payment stored before (a bill set back to unsettled) gives its card
+    // effects back first; its rows go when the new ones are written.
+    Booked booked;
+    booked.hadStored = CancelStoredBookings(billId);
+    booked.tradeId = ChargeWholeBill(booked.tradeKind);
+    try {
+        BookAll(billCode, booked);
     } catch (...) {
         // The wallet charged the customer but the bill is not settled: the
         // money goes back, or the cashier hears that it did not.
-        if (tradeId > 0 && !GiveBackTrade(tradeId, kind))
+        if (booked.tradeId > 0 && !GiveBackTrade(booked.tradeId, booked.tradeKind))
             throw Exception(failureText(std::current_exception()) + QLatin1Char('\n') + paytext::tradeNotGivenBack());
         throw;
+    }
+    m_booked = std::move(booked);
+}
+
+void BillMultiPay::WriteBookedPayments(int billId)
+{
+    if (!m_booked)
+        return;
+    {
+        DbTransaction tx(m_db);
+        // Rows of an earlier payment of the bill, whose card effects
+        // BookPayments gave back, give way to the new ones.
+        if (m_booked->hadStored)
+            DeleteStoredRows(billId);
+        WriteRows(billId, m_booked->rows);
+        if (m_booked->tradeId > 0)
+            requireHook(m_trades.Link)(m_booked->tradeId, billId);
+        tx.commit();
     }
     if (OnItemPaysChanged && !m_paidItems.isEmpty())
         OnItemPaysChanged();
 }
+
+bool BillMultiPay::TakeBackBookedPayments() noexcept
+{
+    if (!m_booked)
+        return true;
+    const Booked booked = std::move(*m_booked);
+    m_booked.reset();
+    UndoBookings(booked.undo);
+    CancelBatch(booked.batch);
+    return booked.tradeId <= 0 || GiveBackTrade(booked.tradeId, booked.tradeKind);
+}
+
+void BillMultiPay::CancelStoredPayment(int billId)
+{
+    OfferTradeRefund(billId);
+    CancelStoredBookings(billId);
+}
+
+void BillMultiPay::DeleteStoredPayment(int billId) { DeleteStoredRows(billId); }
 
 int BillMultiPay::ChargeWholeBill(int &kind)
 {
@@ -426,11 +469,11 @@ void BillMultiPay::OfferTradeRefund(int billId)
     GiveBackTrade(tradeId, kind);
 }
 
-void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
+void BillMultiPay::BookAll(const QString &billCode, Booked &booked)
 {
-    QList<StoredRow> rows;
-    QStringList batch;
-    QList<UndoEntry> undo;
+    QList<StoredRow> &rows = booked.rows;
+    QStringList &batch = booked.batch;
+    QList<UndoEntry> &undo = booked.undo;
     try {
         for (const PayLine &line : std::as_const(m_lines)) {
             if (line.payMode == 0)
@@ -489,14 +532,6 @@ void BillMultiPay::WriteAndBook(int billId, const QString &billCode)
             row.line.moneyCardSurplusAfter = moneyAccounts;
             row.hasMoneyCardSurplus = true;
         }
-    }
-
-    try {
-        WriteRows(billId, rows);
-    } catch (...) {
-        UndoBookings(undo);
-        CancelBatch(batch);
-        throw;
     }
 }
 
@@ -913,72 +948,95 @@ void BillMultiPay::ReadCountSettleReplies(StoredRowSums &sums, const QStringList
 
 void BillMultiPay::RemoveStoredPayment(int billId)
 {
-    struct Stored
-    {
-        int id, mode, cardDetailId, payTime, addCentDetailId;
-        double payMoney, addCent;
-        bool packageBill;
-    };
-    QList<Stored> stored;
-    {
-        auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
-                                           "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
-                                           "decBandCardSurplus is not null "
-                                           "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
-                            {billId, int(bcSaleBill)});
-        while (q.next())
-            stored.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                           q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toDouble(), q.value(7).toBool()});
-    }
-    if (stored.isEmpty())
-        return;
+    CancelStoredBookings(billId);
+    DeleteStoredRows(billId);
+}
 
+QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *anyRow)
+{
+    if (anyRow)
+        *anyRow = false;
+    QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
-    QStringList cancel;
-    for (const Stored &row : std::as_const(stored)) {
-        QString item;
-        if (row.mode == pmCountSettle) {
+    auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
+                                       "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
+                                       "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
+                                       "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
+                        {billId, int(bcSaleBill)});
+    // The card the bill's points went to, asked only when a line earned any.
+    std::optional<int> billCard;
+    while (q.next()) {
+        if (anyRow)
+            *anyRow = true;
+        const int id = q.value(0).toInt(), mode = q.value(1).toInt(), cardDetailId = q.value(2).toInt();
+        const int payTime = q.value(3).toInt(), addCentDetailId = q.value(4).toInt();
+        const double payMoney = q.value(5).toDouble(), addCent = q.value(6).toDouble();
+        const bool packageBill = q.value(7).toBool();
+        const int card = q.value(8).toInt();
+        StoredCancel c{mode, 0, false, card, payMoney, payMoney, payTime, {}};
+        if (mode == pmCountSettle) {
+            c.detailId = id;
             if (batched) {
-                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
-                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(item, QStringLiteral("PayDetailID"), payNumber(row.id));
-                cancel.append(item);
-            } else if (OnUndoCardPay) {
-                OnUndoCardPay(row.mode, row.id, row.payMoney, row.payTime);
+                setPayParam(c.batchItem, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(c.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(c.batchItem, QStringLiteral("PayDetailID"), payNumber(id));
             }
-        } else if (row.cardDetailId > 0 && (row.mode == pmMoneyCard || row.mode == pmPoints
-                                            || row.mode == pmMemberCredit || row.mode == pmPresentMoney
-                                            || row.mode == pmOldCountCard)) {
+            cancels.append(c);
+        } else if (cardDetailId > 0 && (mode == pmMoneyCard || mode == pmPoints || mode == pmMemberCredit
+                                        || mode == pmPresentMoney || mode == pmOldCountCard)) {
             // Only a line that charged a card holds a detail to take back;
             // cash, bank card and the other modes touch no account.
-            if (batched && row.mode != pmOldCountCard) {
-                setPayParam(item, QStringLiteral("Mode"), QStringLiteral("1"));
-                setPayParam(item, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(item, QStringLiteral("CardDetailID"), payNumber(row.cardDetailId));
-                cancel.append(item);
-            } else if (OnUndoCardPay) {
-                OnUndoCardPay(row.mode, row.cardDetailId, row.payMoney, row.payTime);
+            c.detailId = cardDetailId;
+            if (mode == pmPoints)
+                c.amount = q.value(9).toDouble();
+            if (batched && mode != pmOldCountCard) {
+                setPayParam(c.batchItem, QStringLiteral("Mode"), QStringLiteral("1"));
+                setPayParam(c.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(c.batchItem, QStringLiteral("CardDetailID"), payNumber(cardDetailId));
             }
+            cancels.append(c);
         }
-        if (row.addCentDetailId != 0) {
+        if (addCentDetailId != 0) {
+            // Points go to the bill's card, whatever paid the line.
+            if (!billCard)
+                billCard = m_db.scalar(QStringLiteral("select ifnull(intCardID,0) from Sale_Bill where intID=?"), {billId}, 0)
+                               .toInt();
+            StoredCancel points{mode, addCentDetailId, true, *billCard > 0 ? *billCard : card, addCent, addCent, 0, {}};
             // Points earned on a money-card bill were booked one by one, not
             // in the batch: the batch undo would not find them.
-            if (batched && row.packageBill) {
-                QString points;
-                setPayParam(points, QStringLiteral("Mode"), QStringLiteral("2"));
-                setPayParam(points, QStringLiteral("PayMode"), payNumber(row.mode));
-                setPayParam(points, QStringLiteral("AddCentDetailID"), payNumber(row.addCentDetailId));
-                cancel.append(points);
-            } else if (OnUndoPayPoints) {
-                OnUndoPayPoints(row.addCentDetailId, row.addCent);
+            if (batched && packageBill) {
+                setPayParam(points.batchItem, QStringLiteral("Mode"), QStringLiteral("2"));
+                setPayParam(points.batchItem, QStringLiteral("PayMode"), payNumber(mode));
+                setPayParam(points.batchItem, QStringLiteral("AddCentDetailID"), payNumber(addCentDetailId));
             }
+            cancels.append(points);
         }
+    }
+    return cancels;
+}
+
+bool BillMultiPay::CancelStoredBookings(int billId)
+{
+    QStringList batch;
+    bool anyRow = false;
+    const QList<StoredCancel> cancels = StoredCancels(billId, &anyRow);
+    for (const StoredCancel &c : cancels) {
+        if (!c.batchItem.isEmpty())
+            batch.append(c.batchItem);
+        else if (c.earned && OnUndoPayPoints)
+            OnUndoPayPoints(c.detailId, c.money);
+        else if (!c.earned && OnUndoCardPay)
+            OnUndoCardPay(c.payMode, c.detailId, c.money, c.payTime);
     }
     // Before any item row goes: the receiver reads the count items of each
     // count-settle row from them.
-    if (!cancel.isEmpty())
-        OnBatchCardPayCancel(cancel);
+    if (!batch.isEmpty())
+        OnBatchCardPayCancel(batch);
+    return anyRow;
+}
 
+void BillMultiPay::DeleteStoredRows(int billId)
+{
     DbTransaction tx(m_db);
     m_db.exec(QStringLiteral("delete from Sale_PayItemTimeDetails where intPayDetailID in "
                              "(select intID from Sale_BillPayDetails where intBillID=? and intType=?)"),

@@ -338,6 +338,39 @@ public:
     // effect; a booking that fails undoes every booking made before it.
     // Reverse: undoes the card effects of the stored rows and removes them.
     void ApplyPayments(int billId, const QString &billCode, bool reverse);
+    // The same in halves, for a caller that must not hold the database
+    // while the server answers. BookPayments gives back the card effects of
+    // a payment stored before, charges the whole-bill trade and books every
+    // card effect, writing nothing here (a booking that fails takes back
+    // those before it); WriteBookedPayments then writes the
+    // rows (replacing stored ones) and links the trade in one transaction,
+    // which may be the caller's; TakeBackBookedPayments undoes what was
+    // booked when that write fails (false: the trade could not be given
+    // back). CancelStoredPayment offers the trade's refund and undoes the
+    // card effects of the stored rows; DeleteStoredPayment removes them.
+    void BookPayments(int billId, const QString &billCode);
+    // One card effect of the stored payment and how it is given back: in
+    // the batch cancel (batchItem, its parameter string) or by the single
+    // hooks. detailId is the card or points detail, or for a count-settle
+    // row the row's own id; money is what the hook is given, amount what the
+    // account moved (points for a points line).
+    struct StoredCancel
+    {
+        int payMode = 0;
+        int detailId = 0;
+        bool earned = false; // the points the line earned, else its payment
+        int card = 0;         // the member for credit
+        double money = 0;
+        double amount = 0;
+        int payTime = 0;
+        QString batchItem;
+    };
+    // anyRow: whether the bill has stored pay rows at all.
+    QList<StoredCancel> StoredCancels(int billId, bool *anyRow = nullptr);
+    void WriteBookedPayments(int billId);
+    bool TakeBackBookedPayments() noexcept;
+    void CancelStoredPayment(int billId);
+    void DeleteStoredPayment(int billId);
     // The code of the bill being applied, for hooks that book under it.
     const QString &CurrentBillCode() const { return m_billCode; }
 
@@ -376,7 +409,21 @@ private:
     QStringList CountSettleItems(int lineId) const;
     void ReadCountSettleReplies(StoredRowSums &sums, const QStringList &items, bool updatePaidItems);
     void WriteItemRows(int payDetailId, int lineId);
+    // What BookPayments booked, until it is written or taken back.
+    struct Booked
+    {
+        QList<StoredRow> rows;
+        QStringList batch;
+        QList<UndoEntry> undo;
+        int tradeId = 0;
+        int tradeKind = 0;
+        bool hadStored = false; // rows of an earlier payment to replace
+    };
     void RemoveStoredPayment(int billId);
+    // False when the bill had no stored pay rows.
+    bool CancelStoredBookings(int billId);
+    void DeleteStoredRows(int billId);
+    void BookAll(const QString &billCode, Booked &booked);
     void BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo);
     void UndoBookings(const QList<UndoEntry> &undo) noexcept;
     void CancelBatch(const QStringList &batch) noexcept;
@@ -391,7 +438,6 @@ private:
     void OfferTradeRefund(int billId);
     // False when the trade could not be given back (it stays paid).
     bool GiveBackTrade(int tradeId, int kind) noexcept;
-    void WriteAndBook(int billId, const QString &billCode);
 
     DbConnection &m_db;
     Clock m_now;
@@ -413,6 +459,7 @@ private:
     int m_nextLineId = 1;
     int m_nextPaidItemId = 1;
     QString m_billCode;
+    std::optional<Booked> m_booked;
 };
 
 } // namespace quellix

@@ -1,24 +1,27 @@
 // Settlement and void of a cashier bill.
 //
 // Order of a settlement, and why:
-//   1. a journal row for the bill, committed in the journal's own file;
-//   2. one local transaction (it holds the write lock from its start):
-//      the stock first, so a shortage ends the settlement before any money
-//      moves; then the payment, whose card bookings go to the server and are
-//      journaled one by one in the journal's file (before the call and again
-//      with the detail id); then the settled mark, the upload listing and
-//      the merged bills;
-//   3. the commit, after which the journal row goes.
-// Any failure before the commit rolls the stock, the pay rows and the marks
-// back with the transaction, and the bookings already made are taken back on
-// the server. A process killed anywhere leaves either the committed
-// settlement (a journal row left beside it is only dropped) or a rolled-back
-// database with a journal row that lists the bookings to take back at the
-// next start. The journal lives in a file of its own because SQLite lets one
-// writer at a time into a file: rows written to the main database while the
-// settlement's transaction is open would be rolled back with it by the very
-// crash they are meant to survive.
+//   1. a journal row for the bill; then the payment books its card effects
+//      on the server, each written to the journal before it is sent and
+//      marked with its detail id when the answer comes. Nothing local is
+//      held meanwhile: a slow server stalls no other writer;
+//   2. one short local transaction under the database lock: the stock, the
+//      pay rows, the settled mark, the upload listing and the merged bills;
+//   3. the journal row goes.
+// A failure of step 2 (a product short in stock among them) takes the
+// bookings back on the server. A process
+// killed anywhere leaves either the committed settlement (a journal row
+// left beside it is only dropped) or an unsettled bill with a journal row
+// that lists the bookings to take back at the next start.
+//
+// A void runs the other way round: the stock is tried, every cancel the
+// stored payment needs is planned in the journal (card, account, amount,
+// detail) before the first is sent, the server cancels, then the local
+// back-out in one transaction. A void cut short after its first server call
+// is finished at the next start.
 #include "SaleSettlement.h"
+
+#include "SaleSettleTexts.h"
 
 #include "ISaleStock.h"
 #include "TDM_Sale.h"
@@ -29,24 +32,16 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "payment/BillMultiPay.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSqlQuery>
-
-#include <optional>
+#include "payment/PayTexts.h"
+#include "remote/TRemoteSvrException.h"
 
 namespace quellix {
 
 namespace {
 
-const QString kSettleLockTag = QStringLiteral("前台收银 保存结算明细设置账单已结");
 const QString kPayShareLockTag = QStringLiteral("账单生成项目结算明细");
 const QString kStockFailed = QStringLiteral("结算失败,出库未完成!");
 const QString kSettleFailed = QStringLiteral("结算失败: ");
-const QString kJournalFile = QStringLiteral("SaleSettleJournal.db");
-const QString kRepairOperation = QStringLiteral("前台收银结算");
-const QString kVoidRepairOperation = QStringLiteral("前台收银作废");
 
 QString settleCause(const std::exception &e)
 {
@@ -67,156 +62,7 @@ QString journalParam(const QString &line, const char *name)
 
 } // namespace
 
-struct SaleSettlement::JournalBooking
-{
-    qint64 row = 0;
-    int kind = 0, payMode = 0, card = 0, detailId = 0;
-    double money = 0;
-    QString items;
-    bool undone = false;
-};
-
-struct SaleSettlement::JournalRun
-{
-    qint64 id = 0;
-    int kind = 0;
-    BillRef bill;
-    int state = 0;
-};
-
-// The journal: one row per settlement or void in progress, and one row per
-// card booking (or, for a void, per booking taken back) made under it.
-class SaleSettlement::Journal
-{
-public:
-    enum RunKind { Settle = 1, Void = 2 };
-    enum State { Started = 1 };
-
-    explicit Journal(const QString &mainDatabaseFile)
-        : m_file(QFileInfo(mainDatabaseFile).absoluteDir().filePath(kJournalFile))
-    {
-    }
-
-    DbConnection &db()
-    {
-        if (!m_db) {
-            if (!QFileInfo::exists(m_file))
-                DbConnection::createDatabaseFile(m_file);
-            auto db = std::make_unique<DbConnection>(DbSettings{m_file, 5000},
-                                                     QStringLiteral("sale-settle-journal-%1").arg(quintptr(this)));
-            db->open();
-            // Written at every booking, so not flushed to the disk each time:
-            // a killed program leaves every row in the system's cache, only a
-            // power cut can lose the last of them.
-            db->exec(QStringLiteral("pragma synchronous=NORMAL"));
-            db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
-                                    " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
-                                    " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text)"));
-            db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
-                                    " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
-                                    " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
-                                    " intUndone integer default 0)"));
-            m_db = std::move(db);
-        }
-        return *m_db;
-    }
-    bool exists() const { return m_db || QFileInfo::exists(m_file); }
-
-    qint64 open(RunKind kind, const BillRef &bill, const QString &man, const QDateTime &now)
-    {
-        DbConnection &j = db();
-        j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState,"
-                              " vhrCreateMan, dtmCreateTime) values (?,?,?,?,?,?,?,?)"),
-               {int(kind), bill.billId, bill.billCode, bill.billGuid, bill.fillDate, int(Started), man, now});
-        return j.lastInsertId();
-    }
-    void setState(qint64 id, State state, const QString &note = QString())
-    {
-        db().exec(QStringLiteral("update SettleJournal set intState=?, vhrNote=? where intID=?"), {int(state), note, id});
-    }
-    void drop(qint64 id)
-    {
-        DbConnection &j = db();
-        DbTransaction tx(j);
-        j.exec(QStringLiteral("delete from SettleJournalBookings where intJournalID=?"), {id});
-        j.exec(QStringLiteral("delete from SettleJournal where intID=?"), {id});
-        tx.commit();
-    }
-    // A booking about to be sent; its detail id follows when it is known.
-    qint64 intent(qint64 journal, int kind, int payMode, int card, double money, const QString &items = QString())
-    {
-        DbConnection &j = db();
-        j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intKind, intPayMode, intCardID, decMoney,"
-                              " vhrItems) values (?,?,?,?,?,?)"),
-               {journal, kind, payMode, card, money, items});
-        return j.lastInsertId();
-    }
-    void booked(qint64 row, int detailId, const QString &items = QString())
-    {
-        if (items.isNull())
-            db().exec(QStringLiteral("update SettleJournalBookings set intDetailID=? where intID=?"), {detailId, row});
-        else
-            db().exec(QStringLiteral("update SettleJournalBookings set intDetailID=?, vhrItems=? where intID=?"),
-                      {detailId, items, row});
-    }
-    void forget(qint64 row) { db().exec(QStringLiteral("delete from SettleJournalBookings where intID=?"), {row}); }
-    // A booking taken back: the row that booked it is marked, or (a void
-    // taking back an earlier settlement's booking) a row says so.
-    void undone(qint64 journal, int kind, int payMode, int detailId)
-    {
-        DbConnection &j = db();
-        const int marked = detailId > 0
-                               ? j.exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intJournalID=?"
-                                                       " and intKind=? and intDetailID=?"),
-                                        {journal, kind, detailId})
-                               : j.exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intJournalID=?"
-                                                       " and intKind=? and intDetailID<>0"),
-                                        {journal, kind});
-        if (marked == 0)
-            j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intKind, intPayMode, intDetailID,"
-                                  " intUndone) values (?,?,?,?,1)"),
-                   {journal, kind, payMode, detailId});
-    }
-
-    QList<JournalBooking> bookings(qint64 journal)
-    {
-        QList<JournalBooking> list;
-        QSqlQuery q = db().query(QStringLiteral("select intID, intKind, ifnull(intPayMode,0), ifnull(intCardID,0),"
-                                                " ifnull(intDetailID,0), ifnull(decMoney,0), ifnull(vhrItems,''),"
-                                                " ifnull(intUndone,0) from SettleJournalBookings where intJournalID=?"
-                                                " order by intID"),
-                                 {journal});
-        while (q.next())
-            list.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                         q.value(4).toInt(), q.value(5).toDouble(), q.value(6).toString(), q.value(7).toInt() != 0});
-        return list;
-    }
-
-    QList<JournalRun> openRuns()
-    {
-        QList<JournalRun> runs;
-        QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState"
-                                                " from SettleJournal order by intID"));
-        while (q.next()) {
-            JournalRun r;
-            r.id = q.value(0).toLongLong();
-            r.kind = q.value(1).toInt();
-            r.bill.billId = q.value(2).toInt();
-            r.bill.billCode = q.value(3).toString();
-            r.bill.billGuid = q.value(4).toString();
-            r.bill.fillDate = QDate::fromString(q.value(5).toString(), QStringLiteral("yyyy-MM-dd"));
-            r.state = q.value(6).toInt();
-            runs.append(r);
-        }
-        return runs;
-    }
-
-private:
-    QString m_file;
-    std::unique_ptr<DbConnection> m_db;
-};
-
-// Journals the bookings of the run in progress; none outside a run.
+// Journals the calls of the run in progress; none outside a run.
 class SaleSettlement::ActiveRun
 {
 public:
@@ -239,10 +85,10 @@ void SaleSettlement::require() const
         throw NotYetProvided();
 }
 
-SaleSettlement::Journal &SaleSettlement::journal()
+SaleSettleJournal &SaleSettlement::journal()
 {
     if (!m_journal)
-        m_journal = std::make_unique<Journal>(m_ctx.db->settings().databaseFile);
+        m_journal = std::make_unique<SaleSettleJournal>(m_ctx.db->settings().databaseFile);
     return *m_journal;
 }
 
@@ -262,59 +108,60 @@ QDateTime SaleSettlement::now() const
     return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
 }
 
+int SaleSettlement::accountCateOf(int kind)
+{
+    switch (kind) {
+    case CardPay:
+        return Tdm_AccountMgr::Money;
+    case PointsPay:
+    case PointsEarned:
+        return Tdm_AccountMgr::Points;
+    default:
+        return 0;
+    }
+}
+
 // ---- settlement ----------------------------------------------------------------------
 
-bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
+bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
         return false;
     require();
     DbConnection &db = *m_ctx.db;
     log(QStringLiteral("收银结算=8"));
-    DbLockGuard guard(*m_ctx.lock, kSettleLockTag);
-    const qint64 run = journal().open(Journal::Settle, bill, userName(), now());
+    const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
+                                      bill.fillDate, userName(), now());
     {
         ActiveRun active(*this, run);
-        std::optional<DbTransaction> tx(std::in_place, db);
         try {
-            if (!m_ctx.stock->BookSaleBill(bill.billId, bill.billGuid))
-                throw Exception(kStockFailed);
-        } catch (...) {
-            tx.reset();
-            journal().drop(run);
-            throw;
-        }
-        try {
-            apply(bill.billId, bill.billCode, false);
+            pay.BookPayments(bill.billId, bill.billCode);
         } catch (const std::exception &e) {
             // The payment took back its own bookings; what it could not is
             // taken back from the journal, or kept for the next start.
-            tx.reset();
             const QString cause = settleFailure(settleCause(e));
             throw Exception(cause + undoRun(run, bill));
         }
         log(QStringLiteral("收银结算=9"));
         try {
+            DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
+            DbTransaction tx(db);
+            if (!m_ctx.stock->BookSaleBill(bill.billId, bill.billGuid))
+                throw Exception(kStockFailed);
+            pay.WriteBookedPayments(bill.billId);
             if (!m_ctx.sale->AccountBill(bill.billId))
                 throw Exception(QStringLiteral("账单设置已结失败"));
             // Listed for upload and the merged bills with the settled mark,
             // so no settled bill is ever left unlisted.
             m_ctx.sale->QueueBillUpload(bill.billId, 2, bill.fillDate);
             m_ctx.sale->AccountUnionBills(bill.billId);
-            tx->commit();
+            tx.commit();
         } catch (const std::exception &e) {
-            const QString cause = settleFailure(settleCause(e));
-            // While the transaction is still open the payment can reverse
-            // itself from its stored rows; after a failed commit the journal
-            // alone knows the bookings.
-            if (db.transactionDepth() > 0) {
-                try {
-                    apply(bill.billId, bill.billCode, true);
-                } catch (const std::exception &undo) {
-                    log(QStringLiteral("结算失败后撤销付款出错: ") + settleCause(undo));
-                }
-            }
-            tx.reset();
+            // Rolled back and the lock released: the bookings go back on the
+            // server, without holding anything here.
+            QString cause = settleFailure(settleCause(e));
+            if (!pay.TakeBackBookedPayments())
+                cause += QLatin1Char('\n') + paytext::tradeNotGivenBack();
             throw Exception(cause + undoRun(run, bill));
         }
     }
@@ -332,41 +179,18 @@ bool SaleSettlement::SettleCore(const BillRef &bill, const ApplyPayments &apply)
     return true;
 }
 
-QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
-{
-    // Every booking still standing is taken back; a run whose bookings are
-    // all back is forgotten, any other stays for the next start.
-    QStringList left;
-    int inFlight = 0;
-    for (const JournalBooking &b : journal().bookings(run)) {
-        if (b.undone)
-            continue;
-        if (b.detailId == 0) {
-            ++inFlight;
-            continue;
-        }
-        try {
-            undoBooking(b);
-            journal().undone(run, b.kind, b.payMode, b.detailId);
-        } catch (const std::exception &e) {
-            left << settleCause(e);
-        }
-    }
-    if (left.isEmpty() && inFlight == 0) {
-        journal().drop(run);
-        return QString();
-    }
-    const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + left.join(QStringLiteral("; "));
-    journal().setState(run, Journal::Started, note);
-    log(QStringLiteral("账单【%1】").arg(bill.billCode) + note);
-    return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，下次启动时将再次撤销。");
-}
-
-void SaleSettlement::undoBooking(const JournalBooking &b)
+// The call that takes one journaled booking back on the server, or sends
+// one planned cancel of a void.
+void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 {
     if (!m_ctx.accounts)
         throw NotYetProvided();
     Tdm_AccountMgr &a = *m_ctx.accounts;
+    if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
+        // A void's cancel the payment sends in its batch.
+        a.BatchPayCancel({b.items});
+        return;
+    }
     switch (b.kind) {
     case CardPay:
         a.CardAccountConsumeCancel(b.detailId);
@@ -379,6 +203,10 @@ void SaleSettlement::undoBooking(const JournalBooking &b)
         break;
     case PointsEarned:
         a.AddCentCancel(b.detailId);
+        break;
+    case CountSettleRow:
+        // A stored count-settle row: its items are found by its own id.
+        a.LocalPayItemTimeCancel(b.detailId);
         break;
     case BatchPay: {
         // The batch's replies as the payment's own cancel sends them.
@@ -405,7 +233,7 @@ void SaleSettlement::undoBooking(const JournalBooking &b)
     }
     default:
         // Items paid inside a package card are found by the bill's stored
-        // rows, which are gone with the rolled-back settlement.
+        // rows, which were never written for an unsettled bill.
         throw Exception(QStringLiteral("套餐卡项目扣次(明细 %1)需手工核对").arg(b.detailId));
     }
 }
@@ -436,7 +264,29 @@ void SaleSettlement::QueueRecalc(int billId)
 
 // ---- void -----------------------------------------------------------------------------------
 
-void SaleSettlement::VoidBill(const BillRef &bill, const ApplyPayments &apply)
+// Every cancel the stored payment of the bill needs, with the card, the
+// account and the amount, as the journal keeps them; one the payment sends
+// in its batch cancel keeps that item, so the next start sends it the same way.
+QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &pay, int billId)
+{
+    QList<SaleSettleJournal::Booking> plan;
+    for (const BillMultiPay::StoredCancel &c : pay.StoredCancels(billId)) {
+        SaleSettleJournal::Booking b;
+        b.action = SaleSettleJournal::Cancel;
+        b.kind = c.earned ? PointsEarned : c.payMode == pmCountSettle ? CountSettleRow : undoKindOf(c.payMode);
+        b.payMode = c.payMode;
+        b.card = c.card;
+        // Present money is an account of its own, not in the money list.
+        b.accountCate = c.payMode == pmPresentMoney ? 0 : accountCateOf(b.kind);
+        b.money = c.amount;
+        b.detailId = c.detailId;
+        b.items = c.batchItem;
+        plan << b;
+    }
+    return plan;
+}
+
+void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 {
     require();
     if (!m_ctx.accounts)
@@ -458,59 +308,53 @@ void SaleSettlement::VoidBill(const BillRef &bill, const ApplyPayments &apply)
         if (!revocable)
             throw Exception(QStringLiteral("产品作废失败！"));
     }
-    try {
-        m_ctx.accounts->BlankOutBillPackages(bill.billId);
-    } catch (const std::exception &e) {
-        throw Exception(QStringLiteral("作废账单失败，撤销该单充的套餐时出现错误：%1").arg(settleCause(e)));
-    }
-
-    DbLockGuard guard(*m_ctx.lock, kSettleLockTag);
-    const qint64 run = journal().open(Journal::Void, bill, userName(), now());
+    const qint64 run = journal().open(SaleSettleJournal::Void, bill.billId, bill.billCode, bill.billGuid, bill.fillDate,
+                                      userName(), now());
     {
         ActiveRun active(*this, run);
-        // The local back-out goes first inside the transaction: it can still
-        // be rolled back, the payments given back on the server cannot.
-        DbTransaction tx(db);
+        SaleSettleJournal::Booking blankOut;
+        blankOut.action = SaleSettleJournal::Cancel;
+        blankOut.kind = PackagesBlankOut;
+        QList<SaleSettleJournal::Booking> plan = planVoidCancels(pay, bill.billId);
+        plan.prepend(blankOut);
+        const qint64 blankOutRow = journal().plan(run, plan).first();
         try {
+            m_ctx.accounts->BlankOutBillPackages(bill.billId);
+        } catch (const std::exception &e) {
+            // Nothing was given back yet: the bill simply stays settled.
+            journal().drop(run);
+            throw Exception(QStringLiteral("作废账单失败，撤销该单充的套餐时出现错误：%1").arg(settleCause(e)));
+        }
+        journal().setUndone(blankOutRow);
+        try {
+            pay.CancelStoredPayment(bill.billId);
+        } catch (const std::exception &e) {
+            const QString cause = settleCause(e);
+            throw Exception(cause + keepVoidCancels(run, bill, cause));
+        }
+        try {
+            DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
+            DbTransaction tx(db);
             m_ctx.sale->BackOutUnionChildren(bill.billId);
             if (!m_ctx.sale->BackOutBill(bill.billId, 2))
                 throw Exception(QStringLiteral("单据回滚失败！"));
-            apply(bill.billId, bill.billCode, true);
+            pay.DeleteStoredPayment(bill.billId);
             tx.commit();
         } catch (const std::exception &e) {
             const QString cause = settleCause(e);
-            tx.rollback();
-            const QString kept = keepVoidCancels(run, bill, cause);
-            throw Exception(cause + kept);
+            throw Exception(cause + keepVoidCancels(run, bill, cause));
         }
     }
     journal().drop(run);
 }
 
-QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
-{
-    int given = 0;
-    for (const JournalBooking &b : journal().bookings(run))
-        if (b.undone)
-            ++given;
-    if (given == 0) {
-        journal().drop(run);
-        return QString();
-    }
-    // Money given back on the server for a bill that stays settled here:
-    // nothing the program can redo, so the administrator is told.
-    for (const JournalBooking &b : journal().bookings(run))
-        keepRepair(kVoidRepairOperation, bill, b, cause);
-    journal().drop(run);
-    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入卡账户待处理记录，请联系管理员核对。").arg(given);
-}
-
-void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const JournalBooking &b,
+void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &b,
                                 const QString &cause)
 {
     QString data;
     Tvx_StrTools::SetParamValue(data, QStringLiteral("Kind"), QString::number(b.kind));
     Tvx_StrTools::SetParamValue(data, QStringLiteral("PayMode"), QString::number(b.payMode));
+    Tvx_StrTools::SetParamValue(data, QStringLiteral("AccountCate"), QString::number(b.accountCate));
     Tvx_StrTools::SetParamValue(data, QStringLiteral("DetailID"), QString::number(b.detailId));
     if (!b.items.isEmpty())
         Tvx_StrTools::SetParamValue(data, QStringLiteral("Items"), b.items);
@@ -523,91 +367,6 @@ void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, c
     }
 }
 
-// ---- start-up -------------------------------------------------------------------------------
-
-QStringList SaleSettlement::RepairInterrupted()
-{
-    QStringList texts;
-    if (!m_ctx.db || !m_ctx.sale)
-        return texts;
-    if (!journal().exists())
-        return texts;
-    for (const JournalRun &run : journal().openRuns()) {
-        try {
-            const QString text = run.kind == Journal::Void ? repairVoid(run) : repairSettle(run);
-            if (!text.isEmpty()) {
-                log(text);
-                texts << text;
-            }
-        } catch (const std::exception &e) {
-            const QString text = QStringLiteral("账单【%1】上次结算中断，检查时出错：%2").arg(run.bill.billCode, settleCause(e));
-            log(text);
-            texts << text;
-        }
-    }
-    return texts;
-}
-
-QString SaleSettlement::repairSettle(const JournalRun &run)
-{
-    const BillRef &bill = run.bill;
-    if (m_ctx.sale->IsBillAccounted(bill.billId)) {
-        // Committed: the settlement is whole, only its journal row was left.
-        journal().drop(run.id);
-        return QString();
-    }
-    // Rolled back here: every booking the journal names is taken back.
-    int undone = 0, failed = 0, unknown = 0;
-    QStringList causes;
-    for (const JournalBooking &b : journal().bookings(run.id)) {
-        if (b.undone)
-            continue;
-        if (b.detailId == 0) {
-            // Sent, but the answer never came: the server may hold it.
-            keepRepair(kRepairOperation, bill, b, QStringLiteral("结算中断，记账结果未知"));
-            journal().forget(b.row);
-            ++unknown;
-            continue;
-        }
-        try {
-            undoBooking(b);
-            journal().undone(run.id, b.kind, b.payMode, b.detailId);
-            ++undone;
-        } catch (const std::exception &e) {
-            ++failed;
-            causes << settleCause(e);
-        }
-    }
-    if (failed > 0) {
-        journal().setState(run.id, Journal::Started, causes.join(QStringLiteral("; ")));
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），下次启动时将再次撤销。")
-            .arg(bill.billCode)
-            .arg(failed)
-            .arg(causes.join(QStringLiteral("; ")));
-    }
-    journal().drop(run.id);
-    if (unknown > 0)
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；已撤销 %2 笔会员卡记账，另有 %3 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。")
-            .arg(bill.billCode)
-            .arg(undone)
-            .arg(unknown);
-    if (undone > 0)
-        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，已撤销服务器上的 %2 笔会员卡记账。").arg(bill.billCode).arg(undone);
-    return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，请重新结算。").arg(bill.billCode);
-}
-
-QString SaleSettlement::repairVoid(const JournalRun &run)
-{
-    if (m_ctx.sale->IsBillBackOut(run.bill.billId)) {
-        journal().drop(run.id);
-        return QString();
-    }
-    const QString kept = keepVoidCancels(run.id, run.bill, QStringLiteral("作废中断"));
-    if (kept.isEmpty())
-        return QStringLiteral("账单【%1】上次作废时程序中断，账单未作废。").arg(run.bill.billCode);
-    return QStringLiteral("账单【%1】上次作废时程序中断。").arg(run.bill.billCode) + kept;
-}
-
 // ---- the payment's bookings ------------------------------------------------------------------
 
 int SaleSettlement::undoKindOf(int payMode)
@@ -618,29 +377,42 @@ int SaleSettlement::undoKindOf(int payMode)
     case pmMemberCredit:
         return CreditPay;
     case pmCountSettle:
-        return PackageItems;
+        return CountSettleRow;
     default:
         return CardPay;
     }
 }
 
+// A booking is journaled with its card, account and amount before it is
+// sent. A call that got no answer may still have booked: its row stays
+// without a detail id, and the take-back asks the server about it.
 template <class Call>
-int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call)
+int SaleSettlement::journaled(int kind, int payMode, int card, double money, Call &&call, const double *points)
 {
     const qint64 run = m_journalId;
     if (run <= 0)
         return call();
-    const qint64 row = journal().intent(run, kind, payMode, card, money);
+    SaleSettleJournal::Booking b;
+    b.kind = kind;
+    b.payMode = payMode;
+    b.card = card;
+    b.accountCate = accountCateOf(kind);
+    b.money = money;
+    const qint64 row = journal().intent(run, b);
     int id = 0;
     try {
         id = call();
+    } catch (const TRemoteSvrException &) {
+        // No answer: the row stays, its outcome is asked of the server.
+        throw;
     } catch (...) {
-        // The call answered with a failure: the card-account client keeps
-        // its own record of a booking whose outcome it could not learn.
+        // The server answered and refused: nothing was booked.
         journal().forget(row);
         throw;
     }
-    if (id > 0)
+    if (id > 0 && points)
+        journal().booked(row, id, QStringLiteral("Points=%1").arg(*points));
+    else if (id > 0)
         journal().booked(row, id);
     else
         journal().forget(row);
@@ -652,13 +424,13 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
 template <class Call>
 void SaleSettlement::journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call)
 {
-    const qint64 row = journal().intent(m_journalId, kind, payMode, card, 0, items.join(QLatin1Char('\n')));
-    try {
-        call();
-    } catch (...) {
-        journal().forget(row);
-        throw;
-    }
+    SaleSettleJournal::Booking b;
+    b.kind = kind;
+    b.payMode = payMode;
+    b.card = card;
+    b.items = items.join(QLatin1Char('\n'));
+    const qint64 row = journal().intent(m_journalId, b);
+    call();
     journal().booked(row, 1, items.join(QLatin1Char('\n')));
 }
 
@@ -699,8 +471,10 @@ void SaleSettlement::JournalBookings(BillMultiPay &pay)
                                            double &points) {
             if (trial)
                 return prior(trial, payMode, card, payMoney, realMoney, points);
+            // The points are known only from the answer: the row is written
+            // with the money they are earned on and completed afterwards.
             return journaled(PointsEarned, payMode, card, payMoney,
-                             [&] { return prior(trial, payMode, card, payMoney, realMoney, points); });
+                             [&] { return prior(trial, payMode, card, payMoney, realMoney, points); }, &points);
         };
     if (auto prior = pay.OnBatchCardPay)
         pay.OnBatchCardPay = [this, prior](bool trial, QStringList &items) {
@@ -727,6 +501,19 @@ void SaleSettlement::JournalBookings(BillMultiPay &pay)
     if (auto prior = pay.OnBatchCardPayCancel)
         pay.OnBatchCardPayCancel = [this, prior](const QStringList &items) {
             prior(items);
+            if (m_journalId <= 0)
+                return;
+            // A void's planned cancels are marked one by one; a settlement's
+            // batch row as a whole.
+            for (const QString &item : items) {
+                if (journalParam(item, "Mode") == QLatin1String("2"))
+                    noteUndone(PointsEarned, 0, journalParam(item, "AddCentDetailID").toInt());
+                else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0)
+                    noteUndone(CountSettleRow, pmCountSettle, row);
+                else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0)
+                    noteUndone(undoKindOf(journalParam(item, "PayMode").toInt()), journalParam(item, "PayMode").toInt(),
+                               detail);
+            }
             noteUndone(BatchPay, pmMixed, 0);
         };
     if (auto prior = pay.OnUndoPackageItems)

@@ -73,6 +73,17 @@ void TDM_Material::waitClose()
         m_ctx.WaitClose();
 }
 
+void TDM_Material::progress(const QString &step, int done, int total)
+{
+    if (!m_ctx.Progress)
+        return;
+    // Told at each whole per cent only: a million lines must not cost a
+    // million repaints.
+    if (total > 100 && done > 0 && done != total && done * 100LL / total == (done - 1) * 100LL / total)
+        return;
+    m_ctx.Progress(step, done, total);
+}
+
 // ---- settings -------------------------------------------------------------------
 
 void TDM_Material::LoadSettings()

@@ -20,6 +20,8 @@ namespace quellix {
 class DaoStatement;
 class DbConnection;
 class MemTable;
+struct MemField;
+class TDM_Material_InOut_Category_Day;
 class TDM_Model_BasicData_SystemProfile;
 
 // The stock data module: stock bills booked over first-in first-out
@@ -44,12 +46,18 @@ public:
         std::function<void(int productId)> QueueProductShopStock;
         // The background recalculation of one day's figures (kind, date).
         std::function<void(int kind, const QDate &date)> QueueBackCalc;
-        // The day's stock movement rows of an audited bill (a worker of the
-        // daily movement summary); nothing while none is given.
-        std::function<void(int billId)> RefreshDayMovementOfBill;
+        // Hands the refresh of the day's stock movement rows of these
+        // products to a background worker; nothing while none is given.
+        std::function<void(const QList<int> &products, const QDate &day)> RunInOutCategoryDayJob;
+        // A message the transfer revokes show when the caller gives one.
+        std::function<void(const QString &text)> ShowMessage;
         // The wait window around the rebuild and the one-time conversion.
         std::function<void(const QString &text)> WaitShow;
         std::function<void()> WaitClose;
+        // What the one-time conversion is doing while the wait window is up:
+        // the step, and how far it is (done of total; a total of 0 is a step
+        // that cannot count its work).
+        std::function<void(const QString &step, int done, int total)> Progress;
     };
 
     // Bill types (TMaterialBillType).
@@ -71,6 +79,11 @@ public:
     ~TDM_Material() override;
     TDM_Material(const TDM_Material &) = delete;
     TDM_Material &operator=(const TDM_Material &) = delete;
+
+    // The business clock and the operator, as the stock forms' data sides use them.
+    QDateTime BusinessNow() const { return now(); }
+    int OperatorID() const { return userId(); }
+    QString OperatorName() const { return userName(); }
 
     // ---- settings ------------------------------------------------------------
     // Reads the rows after the database is open. Getters read the row at
@@ -147,10 +160,56 @@ public:
     void RevokeSaleOutBills(const QString &saleGuid, const QString &saleCode);
     bool RevokeBillsByOPKey(const QString &billCode) override;
 
+    // ---- bookings for transfers ---------------------------------------------------
+    // The columns of the product set the transfer dialogs hand over, with
+    // their captions.
+    static QList<MemField> AllotProductSetFields();
+    // `products` rows: intItemID, decAmount, decMoney, decPrice, vhrProductName,
+    // vhrProductCateName, vhrUnit, decUnitChangeRate. The bill and its lines
+    // are written together; 0 when nothing was written.
+    int CreateAllotInBill(const QString &code, const QString &annex, MemTable &products, const QString &remark = QString());
+    int CreateAllotOutBill(const QString &code, const QString &annex, MemTable &products, const QString &remark = QString());
+    // Writes and audits the bill in one transaction; false when nothing was booked.
+    bool BookAllotIn(const QString &code, const QString &annex, MemTable &products);
+    bool BookAllotInEx(const QString &code, const QString &annex, bool print, MemTable &products, const QString &remark);
+    bool BookAllotOutEx(const QString &code, const QString &annex, bool print, MemTable &products, const QString &remark);
+    // Voids the valid bills of the type with that code, newest first, in one
+    // transaction; false when there is none or one cannot be voided.
+    bool RevokeAllotIn(const QString &code, const QString &message);
+    bool RevokeAllotInEx(const QString &code, const QString &message);
+    bool RevokeAllotOut(const QString &code, const QString &message);
+    void FindBillsByOPKey(int billType, const QString &code, QList<int> &bills);
+
     // ---- bookings for stock taking ------------------------------------------------
     void BookTakeStock(int takeStockId, bool audit);
     void AuditTakeStockBills(int takeStockId);
     void DeleteTakeStockBills(int takeStockId);
+
+    // ---- daily movement summary ------------------------------------------------------
+    // The module that keeps the rows; start-up hands it over.
+    void SetDayMovement(TDM_Material_InOut_Category_Day *module) { m_dayMovement = module; }
+    // The rows of the bill's day and products: at once on this connection,
+    // else on the background worker.
+    void RefreshDayMovementOfBill(int billId, bool now);
+    // "decAmount=..,decTotal=..,decCost=..,decProfit=.." of the valid sale-out
+    // lines of the product dated from `from` to `to`.
+    QString GetMaterialDayMovement(int productId, const QDate &from, const QDate &to);
+    // Product, first day, the day after the last day.
+    static QString BuildDayTypeSql();
+    static QString BuildSaleOutCostSql();
+
+    // ---- prices the bill form proposes ------------------------------------------------
+    // The newest valid purchase's price per base unit; 0 when none.
+    double GetLastBuyInPrice(int productId);
+    double GetProductCostPrice(int productId);
+    // The product's cost, or its percentage of the retail price.
+    double GetProductCost(int productId);
+
+    // ---- the stock bill's print values ------------------------------------------------
+    void OpenBillPrint(int billId);
+    // "单位名称", "数量合计", "金额合计", "大写金额合计", "联系电话".
+    void FillBillPrintField(const QString &name, QVariant &value);
+    void CloseBillPrint();
 
     // ---- rebuild, conversion and clear-down ---------------------------------------
     // Rebuilds one product's batches and links from its bills in one
@@ -189,16 +248,27 @@ private:
     void reopenInEntry(int inLineId);
     void raiseOutEntryShortage(int outLineId, double amount);
     bool createSaleOutBill(const QHash<QString, QVariant> &line);
+    int createAllotBill(int billType, const QString &code, const QString &annex, MemTable &products, const QString &remark);
+    bool bookAllot(int billType, const QString &code, const QString &annex, MemTable &products, const QString &remark);
+    bool revokeAllot(int billType, const QString &code, const QString &message);
+    // Audits and voids queue their day's refresh here; it runs once the
+    // outermost transaction of this connection is over.
+    void queueDayRefresh(int billId);
+    void flushDayRefresh();
     int buildTakeStockBill(int takeStockId, int billType, bool audit);
     void rebuildBooked(int productId);
     void convertAllStock();
     void waitShow();
     void waitClose();
+    void progress(const QString &step, int done, int total);
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     Context m_ctx;
     int m_costMode = 0;
+    TDM_Material_InOut_Category_Day *m_dayMovement = nullptr;
+    QList<int> m_pendingDayRefresh;
+    int m_printBillId = 0;
     // The statements of each first-in first-out step, prepared once.
     std::unique_ptr<DaoStatement> m_openBatches;
     std::unique_ptr<DaoStatement> m_setLineStock;

@@ -55,8 +55,7 @@ bool TDM_Material::AuditBill(int billId)
         auditBooked(billId, billType, billDate, products);
         tx.commit();
     }
-    if (m_ctx.RefreshDayMovementOfBill)
-        m_ctx.RefreshDayMovementOfBill(billId);
+    queueDayRefresh(billId);
     if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
         m_ctx.QueueBackCalc(5, billDate.date());
     return true;
@@ -113,6 +112,8 @@ bool TDM_Material::RevokeBill(int billId)
         revokeBooked(billId, billType, billDate, products);
         tx.commit();
     }
+    // The day's summary follows a void as it follows an audit.
+    queueDayRefresh(billId);
     if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
         m_ctx.QueueBackCalc(5, billDate.date());
     return true;

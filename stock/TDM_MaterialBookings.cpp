@@ -76,6 +76,7 @@ bool TDM_Material::BookSaleBill(int billId, const QString &billGuid)
         if (!createSaleOutBill(line))
             throw Exception(QStringLiteral("结算失败,出库未完成!"));
     tx.commit();
+    flushDayRefresh();
     return true;
 }
 
@@ -137,6 +138,7 @@ bool TDM_Material::RevokeBillsByOPKey(const QString &billCode)
             return false;
         }
     tx.commit();
+    flushDayRefresh();
     return true;
 }
 
@@ -259,6 +261,7 @@ void TDM_Material::AuditTakeStockBills(int takeStockId)
         if (id > 0)
             AuditBill(id);
     tx.commit();
+    flushDayRefresh();
 }
 
 void TDM_Material::DeleteTakeStockBills(int takeStockId)

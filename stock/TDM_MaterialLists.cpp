@@ -56,7 +56,7 @@ QString TDM_Material::ProductWarningFindSql()
                           " a.vhrSpec, a.vhrModel, a.vhrProducingArea"
                           " from ProductItem a left join BaseData b on a.intProItemType=b.intID"
                           " where (a.intDataType=1) and (a.decLowerLimit is not null)"
-                          " and (a.decTotalAmount < a.decLowerLimit)"
+                          " and (ifnull(a.decTotalAmount, 0) < a.decLowerLimit)"
                           " and (a.bitIsStop is null or a.bitIsStop=0)");
 }
 

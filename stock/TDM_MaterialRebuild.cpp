@@ -113,6 +113,7 @@ void TDM_Material::UpgradeStockData()
 
 void TDM_Material::convertAllStock()
 {
+    progress(QStringLiteral("正在重置库存批次..."), 0, 0);
     m_db.exec(QStringLiteral("delete from Material_ProductOutEntry"));
     m_db.exec(QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=11, vhrAuditMan='管理员' where ifnull(intIsAudit, 0)<>1"));
     m_db.exec(QStringLiteral("update Material_BillEntry set intProperty=1, decStock=") + kBaseQuantitySql +
@@ -136,18 +137,27 @@ void TDM_Material::convertAllStock()
         while (q.next())
             lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
     }
-    for (const OutLine &line : lines)
-        ConsumeFIFO(line.product, line.id, line.quantity);
+    const QString consuming = QStringLiteral("正在按先进先出重新出库...");
+    const int lineCount = int(lines.size());
+    progress(consuming, 0, lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        ConsumeFIFO(lines[i].product, lines[i].id, lines[i].quantity);
+        progress(consuming, i + 1, lineCount);
+    }
     QList<int> products;
     {
         QSqlQuery q = m_db.query(QStringLiteral("select intID from ProductItem order by intID"));
         while (q.next())
             products.append(q.value(0).toInt());
     }
-    for (int id : std::as_const(products)) {
+    const QString totalling = QStringLiteral("正在汇总商品库存...");
+    const int productCount = int(products.size());
+    progress(totalling, 0, productCount);
+    for (int i = 0; i < productCount; ++i) {
         double money = 0, cost = 0, quantity = 0;
-        CalcProductTotals(id, m_costMode, rebuildEnd(), money, cost, quantity);
-        UpdateProductTotals(id, money, cost, quantity);
+        CalcProductTotals(products[i], m_costMode, rebuildEnd(), money, cost, quantity);
+        UpdateProductTotals(products[i], money, cost, quantity);
+        progress(totalling, i + 1, productCount);
     }
 }
 

@@ -63,6 +63,17 @@ void TDMSysGui::ShowWaitFormText(const QString &text)
     ShowWaitForm();
 }
 
+void TDMSysGui::ShowWaitProgress(const QString &step, int done, int total)
+{
+    if (!g_waitForm)
+        ShowWaitForm();
+    TfrmWaiting *form = g_waitForm.data();
+    form->setProgress(step, done, total);
+    form->repaint();
+    // The work runs on this thread: paint, but let no click or key in.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TDMSysGui::CloseWaitForm()
 {
     if (g_waitForm) {

@@ -32,6 +32,9 @@ public:
     // it and lets pending events run.
     static void ShowWaitForm();
     static void ShowWaitFormText(const QString &text);
+    // Shows the step and how far it is on the panel (one is shown with the
+    // wait text when none is up) and paints it at once; input waits.
+    static void ShowWaitProgress(const QString &step, int done, int total);
     // Safe when no panel is shown; always lets pending events run.
     static void CloseWaitForm();
     // The panel on screen, or null.

@@ -41,6 +41,11 @@ TfrmWaiting::TfrmWaiting(QWidget *parent) : QDialog(parent, Qt::FramelessWindowH
     f.setPointSize(f.pointSize() + 2);
     LblInfo->setFont(f);
 
+    LblStep = new QLabel(Panel1);
+    LblStep->setObjectName(QStringLiteral("LblStep"));
+    LblStep->setWordWrap(true);
+    LblStep->hide();
+
     AmtWaiting = new QLabel(Panel1);
     AmtWaiting->setObjectName(QStringLiteral("AmtWaiting"));
     AmtWaiting->setAlignment(Qt::AlignCenter);
@@ -57,6 +62,7 @@ TfrmWaiting::TfrmWaiting(QWidget *parent) : QDialog(parent, Qt::FramelessWindowH
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(16, 14, 16, 14);
     panelLayout->addLayout(top);
+    panelLayout->addWidget(LblStep);
     panelLayout->addWidget(AmtWaiting);
     panelLayout->addWidget(m_busy);
     auto *outer = new QVBoxLayout(this);
@@ -76,6 +82,45 @@ void TfrmWaiting::setWaitText(const QString &text)
 QString TfrmWaiting::infoText() const
 {
     return LblInfo->text();
+}
+
+void TfrmWaiting::setProgress(const QString &step, int done, int total)
+{
+    if (m_movie) {
+        m_movie->stop();
+        AmtWaiting->hide();
+    }
+    const bool resized = LblStep->text() != step || m_busy->isTextVisible() != (total > 0);
+    LblStep->setText(step);
+    LblStep->setVisible(!step.isEmpty());
+    if (total > 0) {
+        m_busy->setRange(0, total);
+        m_busy->setValue(qBound(0, done, total));
+        m_busy->setFormat(QStringLiteral("%v / %m"));
+        m_busy->setTextVisible(true);
+        m_busy->setFixedHeight(m_busy->sizeHint().height());
+    } else {
+        m_busy->setRange(0, 0);
+        m_busy->setTextVisible(false);
+    }
+    m_busy->show();
+    if (resized)
+        setWaitText(QString()); // fits and centres the panel again
+}
+
+QString TfrmWaiting::stepText() const
+{
+    return LblStep->text();
+}
+
+int TfrmWaiting::progressDone() const
+{
+    return m_busy->maximum() > 0 ? m_busy->value() : 0;
+}
+
+int TfrmWaiting::progressTotal() const
+{
+    return m_busy->maximum();
 }
 
 void TfrmWaiting::setAnimationFile(const QString &fileName)

@@ -22,6 +22,13 @@ public:
     // An empty text keeps the panel's own "正在处理，请稍候...".
     void setWaitText(const QString &text);
     QString infoText() const;
+    // Long work that can say how far it is: the step under the message and
+    // the bar filled to done of total (a total of 0 keeps the bar running).
+    // The animation gives way to the bar.
+    void setProgress(const QString &step, int done, int total);
+    QString stepText() const;
+    int progressDone() const;
+    int progressTotal() const;
     void setAnimationFile(const QString &fileName);
     bool animationRunning() const;
 
@@ -31,6 +38,7 @@ protected:
 private:
     QFrame *Panel1;
     QLabel *LblInfo;
+    QLabel *LblStep;
     QLabel *Image1;
     QLabel *AmtWaiting;
     QProgressBar *m_busy;

@@ -6,13 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QThread>
 #include <QUrl>
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quellix {
 
@@ -52,6 +55,57 @@ QVariant toBindValue(const QVariant &value)
     return DbConnection::toDbValue(value);
 }
 
+// The first word of a statement, blanks and comments before it skipped.
+QStringView firstWord(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql[i] == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (sql[i] == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && sql[j].isLetter())
+        ++j;
+    return QStringView(sql).mid(i, j - i);
+}
+
+// Statements that read or write rows are kept prepared; anything else
+// (schema changes, pragmas, transaction control, attach) runs afresh and
+// drops what was kept, since what it changes may be what they were
+// prepared against.
+bool isRowStatement(const QString &sql)
+{
+    const QStringView word = firstWord(sql);
+    for (const char *keyword : {"select", "insert", "update", "delete", "replace", "with"}) {
+        if (word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The pointer inside a driver handle (sqlite3_stmt*); null once finalised.
+bool isPrepared(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    const QSqlDriver *driver = query.driver();
+    if (!result || !driver || !driver->isOpen())
+        return false;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || handle.isNull())
+        return false;
+    return *static_cast<void *const *>(handle.constData()) != nullptr;
+}
+
 // The connections of one thread, closed when the thread ends.
 struct ThreadConnections
 {
@@ -76,6 +130,7 @@ DbConnection::DbConnection(DbSettings settings, QString connectionName)
 
 DbConnection::~DbConnection()
 {
+    clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -168,6 +223,7 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
+    clearStatementCache();
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
@@ -212,6 +268,8 @@ QSqlQuery DbConnection::prepareAndRun(const QString &sql, const QVariantList &pa
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库连接已经断开"), sql);
+    if (!isRowStatement(sql))
+        clearStatementCache();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -223,6 +281,52 @@ QSqlQuery DbConnection::prepareAndRun(const QString &sql, const QVariantList &pa
     return q;
 }
 
+template <typename Read>
+auto DbConnection::runCached(const QString &sql, const QVariantList &params, Read read)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库连接已经断开"), sql);
+    CacheKey key{sql, params.size()};
+    // Taken out while it runs, so a call made from inside this one (the
+    // connection-lost handler reopening the file) never finds it half used.
+    StatementCache::node_type kept = m_cache.extract(key);
+    if (!kept.empty() && !isPrepared(kept.mapped()))
+        kept = {};
+    std::optional<QSqlQuery> fresh;
+    if (kept.empty()) {
+        fresh.emplace(db);
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            raiseFor(fresh->lastError(), sql);
+    }
+    QSqlQuery &q = kept.empty() ? *fresh : kept.mapped();
+    for (qsizetype i = 0; i < params.size(); ++i)
+        q.bindValue(int(i), toBindValue(params[i]));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        kept = {};
+        fresh.reset();
+        raiseFor(e, sql);
+    }
+    auto answer = read(q);
+    // Reset now: a kept statement must not hold a read of the file open.
+    q.finish();
+    if (!kept.empty()) {
+        m_cache.insert(std::move(kept));
+    } else {
+        if (m_cache.size() >= kStatementCacheSize)
+            m_cache.erase(m_cache.begin());
+        m_cache.emplace(std::move(key), std::move(*fresh));
+    }
+    return answer;
+}
+
+void DbConnection::clearStatementCache()
+{
+    m_cache.clear();
+}
+
 QSqlQuery DbConnection::query(const QString &sql, const QVariantList &params)
 {
     return prepareAndRun(sql, params);
@@ -230,16 +334,20 @@ QSqlQuery DbConnection::query(const QString &sql, const QVariantList &params)
 
 int DbConnection::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = prepareAndRun(sql, params);
-    return q.numRowsAffected();
+    if (!isRowStatement(sql)) {
+        QSqlQuery q = prepareAndRun(sql, params);
+        return q.numRowsAffected();
+    }
+    return runCached(sql, params, [](QSqlQuery &q) { return q.numRowsAffected(); });
 }
 
 QVariant DbConnection::scalar(const QString &sql, const QVariantList &params, const QVariant &whenNoRow)
 {
-    QSqlQuery q = prepareAndRun(sql, params);
-    if (q.next())
-        return q.value(0);
-    return whenNoRow;
+    if (!isRowStatement(sql)) {
+        QSqlQuery q = prepareAndRun(sql, params);
+        return q.next() ? q.value(0) : whenNoRow;
+    }
+    return runCached(sql, params, [&whenNoRow](QSqlQuery &q) { return q.next() ? q.value(0) : whenNoRow; });
 }
 
 qint64 DbConnection::lastInsertId()

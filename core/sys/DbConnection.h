@@ -9,9 +9,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace quellix {
 
@@ -76,6 +78,12 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // First column of the first row; `whenNoRow` when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {}, const QVariant &whenNoRow = {});
+    // exec() and scalar() keep up to this many statements prepared per
+    // connection, so a statement run for every line or every bill is parsed
+    // once. Each run binds all its values afresh; the kept statements are
+    // dropped when the connection closes or a statement changes the schema.
+    static constexpr std::size_t kStatementCacheSize = 128;
+    std::size_t cachedStatementCount() const { return m_cache.size(); }
     // The key of the last row inserted on this connection.
     qint64 lastInsertId();
 
@@ -114,11 +122,34 @@ private:
     QSqlQuery prepareAndRun(const QString &sql, const QVariantList &params);
     void execRaw(const QString &sql);
 
+    // A kept statement is only reused with as many values as it first ran
+    // with, so a call with too few or too many still fails as a fresh one.
+    struct CacheKey
+    {
+        QString sql;
+        qsizetype paramCount;
+        bool operator==(const CacheKey &) const = default;
+    };
+    struct CacheKeyHash
+    {
+        std::size_t operator()(const CacheKey &key) const noexcept
+        {
+            return qHash(key.sql, std::size_t(key.paramCount));
+        }
+    };
+    using StatementCache = std::unordered_map<CacheKey, QSqlQuery, CacheKeyHash>;
+    // Runs through a kept statement; `read` takes what the caller answers
+    // before the statement is reset and put back.
+    template <typename Read>
+    auto runCached(const QString &sql, const QVariantList &params, Read read);
+    void clearStatementCache();
+
     DbSettings m_settings;
     QString m_name;
     int m_depth = 0;
     bool m_rollbackOnly = false;
     ConnectionLostHandler m_onLost;
+    StatementCache m_cache;
 };
 
 // Begins on construction; rolls back on destruction unless committed, so an

@@ -15,6 +15,7 @@ class QWidget;
 namespace quellix {
 
 class FingerprintEnroll;
+class MemberReminderLists;
 class IMemberCardFrame;
 class TDM_Member;
 class TDM_MemberRecords;
@@ -45,9 +46,21 @@ struct MemberFormServices
     QString CommandUrl;
     TFram_MemberPicture::Services picture;
 
+    // The reminder lists (low balances, long absences, the ranking) with the
+    // limits they open at (-1 unset), and the trace lines of the ranking's
+    // load.
+    MemberReminderLists *reminderLists = nullptr;
+    std::function<double()> RemindMinBalance;
+    std::function<int()> RemindMinTime;
+    std::function<int()> RemindNoSaleMinDay;
+    std::function<void(const QString &line)> Trace;
+
     // Sends one SMS; interactive shows the send dialog first and every
     // outcome. Never raises; false when nothing went.
     std::function<bool(const QStringList &mobiles, const QString &content, bool interactive)> SendReminderSMS;
+    // The same with the send dialog, the text coming back as the user left it.
+    std::function<bool(const QStringList &mobiles, QString &content)> SendReminderSMSEdited;
+    std::function<void(const QString &name, const QString &value)> SetRunParam;
     // The item categories of a kind (0 service items, 1 products) and the
     // items of a category, for the consumption history's pickers.
     std::function<void(int kind, QStringList &names, QStringList &ids)> ItemCategories;

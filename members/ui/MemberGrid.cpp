@@ -1,6 +1,11 @@
 #include "MemberGrid.h"
 
 #include "core/data/MemTable.h"
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -59,6 +64,47 @@ void MemberGrid::Fill(QTableWidget *grid, MemTable &table, const QList<Column> &
     }
     if (table.currentRow() >= 0 && table.currentRow() < grid->rowCount())
         grid->selectRow(table.currentRow());
+}
+
+void MemberGrid::Run(QWidget *owner, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const Exception &e) {
+        MessageService::information(e.message(), MessageService::hintCaption(), owner);
+    }
+}
+
+void MemberGrid::AddCommands(QWidget *owner, QBoxLayout *bar, const QList<Command> &commands)
+{
+    for (const auto &[caption, command] : commands) {
+        auto *b = new QPushButton(caption, owner);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, owner, [owner, command] { Run(owner, command); });
+        bar->addWidget(b);
+    }
+}
+
+QPushButton *MemberGrid::Button(const QWidget *owner, const QString &caption)
+{
+    for (QPushButton *b : owner->findChildren<QPushButton *>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+QStringList MemberGrid::Mobiles(const MemTable &table, const QString &field)
+{
+    QStringList mobiles;
+    if (!table.isActive())
+        return mobiles;
+    const int index = table.fieldIndex(field);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString m = table.valueAt(row, index).toString();
+        if (!m.trimmed().isEmpty())
+            mobiles.append(m);
+    }
+    return mobiles;
 }
 
 } // namespace quellix

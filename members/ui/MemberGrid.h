@@ -2,11 +2,15 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
+class QBoxLayout;
+class QPushButton;
 class QTableWidget;
+class QWidget;
 
 namespace quellix {
 
@@ -35,6 +39,15 @@ public:
     static QString DateText(const QVariant &value);
     // A yes/no field as a tick.
     static QString YesMark(const QVariant &value);
+
+    // The commands of a list window's bar: a button each, whose failure is
+    // shown in the hint box over the window.
+    using Command = std::pair<QString, std::function<void()>>;
+    static void AddCommands(QWidget *owner, QBoxLayout *bar, const QList<Command> &commands);
+    static void Run(QWidget *owner, const std::function<void()> &command);
+    static QPushButton *Button(const QWidget *owner, const QString &caption);
+    // The numbers of a field over every visible row, blank ones left out.
+    static QStringList Mobiles(const MemTable &table, const QString &field);
 };
 
 } // namespace quellix

@@ -205,10 +205,7 @@ bool TfrmSaleBill::settleCore()
     log(QStringLiteral("收银结算=8"));
     if (!m_s.settlement)
         throw NotYetProvided();
-    BillMultiPay *pay = m_payModel.get();
-    const bool settled = m_s.settlement->SettleCore(billRef(), [pay](int id, const QString &code, bool reverse) {
-        pay->ApplyPayments(id, code, reverse);
-    });
+    const bool settled = m_s.settlement->SettleCore(billRef(), *m_payModel);
     for (const QString &warning : m_s.settlement->TakeWarnings())
         showError(warning);
     log(QStringLiteral("收银结算=9B"));
@@ -386,10 +383,7 @@ void TfrmSaleBill::mnuBackOutClick()
             return;
         if (!m_s.settlement)
             throw NotYetProvided();
-        BillMultiPay *pay = m_payModel.get();
-        m_s.settlement->VoidBill(billRef(), [pay](int id, const QString &code, bool reverse) {
-            pay->ApplyPayments(id, code, reverse);
-        });
+        m_s.settlement->VoidBill(billRef(), *m_payModel);
         LoadBillByID(m_billId);
         MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
         m_state = Idle;

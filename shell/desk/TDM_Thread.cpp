@@ -171,6 +171,14 @@ void TDM_Thread::RunPoolJob(const QString &name, std::function<void(DbConnection
     });
 }
 
+void TDM_Thread::RunInOutCategoryDayJob(const QList<int> &products, const QDate &day)
+{
+    if (!InOutCategoryDayJob)
+        return;
+    RunPoolJob(QStringLiteral("刷新库存日上下帐明细"),
+               [job = InOutCategoryDayJob, products, day](DbConnection &db) { job(db, products, day); });
+}
+
 void TDM_Thread::QueueBackCalc(int group, const QDate &date)
 {
     if (AddBackCalcTask)

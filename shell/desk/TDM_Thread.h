@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -62,6 +63,9 @@ public:
     // A one-off job on the pool (the daily stock movement per category, the
     // table-update upload); its failure is written to the log.
     void RunPoolJob(const QString &name, std::function<void(DbConnection &db)> job);
+    // The daily stock movement rows of these products on that day, on the
+    // pool with the job start-up put in InOutCategoryDayJob.
+    void RunInOutCategoryDayJob(const QList<int> &products, const QDate &day);
     // Queues the refresh of one group (1-6) of a day's business figures.
     void QueueBackCalc(int group, const QDate &date);
 
@@ -76,6 +80,8 @@ public:
     std::function<void()> FetchWXShopQRCode;
     // The recalculation queue: task type, data, start and end.
     std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+    // The refresh of the daily stock movement rows (the stock module's).
+    std::function<void(DbConnection &db, const QList<int> &products, const QDate &day)> InOutCategoryDayJob;
     // Called on the owning thread when a reminder run has ended.
     std::function<void()> OnRemindDone;
 

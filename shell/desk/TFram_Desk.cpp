@@ -278,16 +278,20 @@ void TFram_Desk::ItemClick(int deskCode)
         m_services.ShowMemberRemindList(0, m_sys.GetNow(), parent);
         break;
     case dcBalance:
-        m_services.ShowBalanceRemind(1, parent);
+        if (m_services.ShowBalanceRemind)
+            m_services.ShowBalanceRemind(1, parent);
         break;
     case dcTimes:
-        m_services.ShowBalanceRemind(2, parent);
+        if (m_services.ShowBalanceRemind)
+            m_services.ShowBalanceRemind(2, parent);
         break;
     case dcNoSale:
-        m_services.ShowNoSaleRemind(parent);
+        if (m_services.ShowNoSaleRemind)
+            m_services.ShowNoSaleRemind(parent);
         break;
     case dcRanking:
-        m_services.ShowMemberRankinglist(parent);
+        if (m_services.ShowMemberRankinglist)
+            m_services.ShowMemberRankinglist(parent);
         break;
     case dcServerInfo:
         if (m_services.NoticesShowing())

@@ -466,8 +466,10 @@ void TfrmNavigation2015::btn_ReLoginClick()
 
 void TfrmNavigation2015::btn_SendEMailClick()
 {
-    if (m_sys.GetPurview(720) > 0)
-        m_desk.ShowSMSDialog(window());
+    if (m_sys.GetPurview(720) > 0) {
+        if (m_desk.ShowSMSDialog)
+            m_desk.ShowSMSDialog(window());
+    }
     else
         MessageService::information(QStringLiteral("当前操作者无此操作权限"), QStringLiteral("提示"), window());
 }

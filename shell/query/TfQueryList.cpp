@@ -40,7 +40,8 @@ public:
 
     QString displayText(const QVariant &value, const QLocale &locale) const override
     {
-        if (!value.isValid())
+        // An empty figure stays empty rather than showing as 0.
+        if (!value.isValid() || value.isNull())
             return QString();
         if (!m_field.keyList.isEmpty()) {
             const int at = m_field.keyList.indexOf(value.toString());

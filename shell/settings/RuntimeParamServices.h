@@ -29,6 +29,10 @@ struct RuntimeParamServices
     std::function<void(const QString &name, const QString &value)> UpdateServiceCorrData;
     // The back-calculation's flag for uploading the employees' item turnover.
     std::function<void(bool on)> SetBackCalcUploadItemTurnover;
+    // The stock modules' copies of rows 412 (the daily movement upload) and
+    // 413 (a difference of 0 at a stock-taking audit), after a save.
+    std::function<void(bool on)> SetInOutDayAutoUpload;
+    std::function<void(int mode)> SetAmountDiffNotValueMode;
     // The editor of the after-settlement SMS template.
     std::function<void(QWidget *parent)> ShowSaleSMSContentEditor;
     // The online-protection password screen.

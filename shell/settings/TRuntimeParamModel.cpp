@@ -898,6 +898,10 @@ bool TRuntimeParamModel::Save()
         m_services.UpdateServiceCorrData(QStringLiteral("BossMobilePhone"), phone);
     if (m_services.SetBackCalcUploadItemTurnover)
         m_services.SetBackCalcUploadItemTurnover(m_values.value(QStringLiteral("C_AutoUploadEmployeeItemTurnoverToSvr")).toBool());
+    if (m_services.SetInOutDayAutoUpload)
+        m_services.SetInOutDayAutoUpload(m_values.value(QStringLiteral("C_Material_InOut_Category_Day_AutoUpLoad")).toBool());
+    if (m_services.SetAmountDiffNotValueMode)
+        m_services.SetAmountDiffNotValueMode(m_values.value(QStringLiteral("C_AmountDiffNotValueMode")).toInt());
     if (m_services.ReloadPrintSettings)
         m_services.ReloadPrintSettings();
     return NeedsRestart();

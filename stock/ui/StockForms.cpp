@@ -1,8 +1,24 @@
 #include "StockForms.h"
 
+#include "IStockFormServices.h"
+#include "TfrmMaterialAmt.h"
+#include "TfrmMaterialAmtAlert.h"
+#include "TfrmMaterialAmtTotal.h"
+#include "TfrmMaterialBill.h"
+#include "TfrmMaterialCompanyList.h"
+#include "TfrmMaterialTotal.h"
+#include "TfrmTakeStock.h"
 #include "core/gui/MessageService.h"
+#include "items/TDM_BaseData.h"
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace quellix {
 
@@ -35,10 +51,12 @@ const StockListReportKind kStockListReports[] = {
     {427, "领用出库统计表", false, 7, "领用人", "经办人"},
 };
 
-TQueryField stockListField(const char *name, FieldType type, const char *title, bool visible = true, int sum = 0)
+} // namespace
+
+TQueryField StockForms::Field(const char *name, FieldType type, const char *title, bool visible, int sum)
 {
     TQueryField f;
-    f.field.name = QString::fromLatin1(name);
+    f.field.name = QString::fromUtf8(name);
     f.field.type = type;
     f.field.displayLabel = QString::fromUtf8(title);
     f.field.visible = visible;
@@ -47,8 +65,6 @@ TQueryField stockListField(const char *name, FieldType type, const char *title, 
         f.alignment = Qt::AlignRight;
     return f;
 }
-
-} // namespace
 
 bool StockForms::GetListReport(int functionId, ListReport &report)
 {
@@ -63,29 +79,29 @@ bool StockForms::GetListReport(int functionId, ListReport &report)
     report.condition = QStringLiteral(" (intBillType=%1) ").arg(kind->billType);
     QList<TQueryField> &f = report.fields;
     f.clear();
-    f << stockListField("intID", T::Integer, "", false) << stockListField("intBillType", T::Integer, "", false)
-      << stockListField("vhrBillCode", T::String, "单据号") << stockListField("dtmBillDate", T::DateTime, "单据日期");
+    f << Field("intID", T::Integer, "", false) << Field("intBillType", T::Integer, "", false)
+      << Field("vhrBillCode", T::String, "单据号") << Field("dtmBillDate", T::DateTime, "单据日期");
     f.last().displayFormat = QStringLiteral("yyyy年mm月dd日");
     f.last().displayWidth = 120;
     if (kind->lines) {
         report.sql = TDM_Material::EntryFindSql();
-        f << stockListField("vhrMaterialCode", T::String, "产品编码") << stockListField("vhrMaterialName", T::String, "产品名称")
-          << stockListField("vhrMaterialType", T::String, "分类") << stockListField("vhrUnitName", T::String, "单位")
-          << stockListField("decAmount", T::Float, "数量", true, 1) << stockListField("decPrice", T::Float, "单价")
-          << stockListField("decTotal", T::Float, "金额", true, 1) << stockListField("vhrSpec", T::String, "规格")
-          << stockListField("vhrModel", T::String, "型号");
+        f << Field("vhrMaterialCode", T::String, "产品编码") << Field("vhrMaterialName", T::String, "产品名称")
+          << Field("vhrMaterialType", T::String, "分类") << Field("vhrUnitName", T::String, "单位")
+          << Field("decAmount", T::Float, "数量", true, 1) << Field("decPrice", T::Float, "单价")
+          << Field("decTotal", T::Float, "金额", true, 1) << Field("vhrSpec", T::String, "规格")
+          << Field("vhrModel", T::String, "型号");
     } else {
         report.sql = TDM_Material::TotalFindSql();
         // Cost and profit only on the sales' statistics.
         const bool costs = functionId == 418;
-        f << stockListField("decAmount", T::Float, "数量", true, 1) << stockListField("decTotal", T::Float, "金额", true, 1)
-          << stockListField("CostMoney", T::Float, "成本", costs, 1) << stockListField("ProfitMoney", T::Float, "利润", costs, 1);
+        f << Field("decAmount", T::Float, "数量", true, 1) << Field("decTotal", T::Float, "金额", true, 1)
+          << Field("CostMoney", T::Float, "成本", costs, 1) << Field("ProfitMoney", T::Float, "利润", costs, 1);
     }
-    f << stockListField("vhrCustomOwnerName", T::String, kind->owner)
-      << stockListField("vhrCustomEmployeeName", T::String, kind->employee)
-      << stockListField("intAccountYear", T::Integer, "年份") << stockListField("intAccountPeriod", T::Integer, "月份")
-      << stockListField("vhrCreateMan", T::String, "制单人") << stockListField("vhrEditMan", T::String, "修改人")
-      << stockListField("dtmEditDT", T::DateTime, "修改日期") << stockListField("vhrAuditMan", T::String, "审核人");
+    f << Field("vhrCustomOwnerName", T::String, kind->owner)
+      << Field("vhrCustomEmployeeName", T::String, kind->employee)
+      << Field("intAccountYear", T::Integer, "年份") << Field("intAccountPeriod", T::Integer, "月份")
+      << Field("vhrCreateMan", T::String, "制单人") << Field("vhrEditMan", T::String, "修改人")
+      << Field("dtmEditDT", T::DateTime, "修改日期") << Field("vhrAuditMan", T::String, "审核人");
     f[f.size() - 2].displayWidth = 140;
     return true;
 }
@@ -97,6 +113,104 @@ void StockForms::ShowListReport(DbConnection &db, int functionId, QWidget *paren
         return;
     TfQueryList list(db, parent);
     list.ShowQuery(report.title, report.sql, report.condition, report.fields, true, false);
+}
+
+void StockForms::AsReport(TfQueryList &list)
+{
+    // A tool bar shows its widgets through their actions.
+    if (auto *bar = list.findChild<QToolBar *>()) {
+        const QList<QAction *> actions = bar->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            QWidget *w = bar->widgetForAction(actions.at(i));
+            if (w == list.btnAdd || w == list.btnView || w == list.btnDelete)
+                actions.at(i)->setVisible(false);
+            // The separator after the delete button goes with it.
+            if (w == list.btnDelete && i + 1 < actions.size() && actions.at(i + 1)->isSeparator())
+                actions.at(i + 1)->setVisible(false);
+        }
+    }
+    list.btnFind->setText(QStringLiteral("查询"));
+}
+
+void StockForms::InsertFilterPanel(TfQueryList &list, QWidget *panel)
+{
+    if (auto *layout = qobject_cast<QVBoxLayout *>(list.layout()))
+        layout->insertWidget(2, panel);
+}
+
+QToolButton *StockForms::AddButton(QToolBar *bar, const QString &text, QObject *receiver, const std::function<void()> &run)
+{
+    auto *b = new QToolButton(bar);
+    b->setText(text);
+    bar->addWidget(b);
+    QObject::connect(b, &QToolButton::clicked, receiver, run);
+    return b;
+}
+
+bool StockForms::WalkByArrows(QObject *watched, QEvent *event, QWidget *form)
+{
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit || event->type() != QEvent::KeyPress || edit->hasSelectedText())
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool back = key == Qt::Key_Left && edit->cursorPosition() == 0;
+    const bool on = key == Qt::Key_Right && edit->cursorPosition() == edit->text().size();
+    if (!back && !on)
+        return false;
+    // The next field in the tab order that takes the focus.
+    QWidget *w = edit;
+    do {
+        w = back ? w->previousInFocusChain() : w->nextInFocusChain();
+    } while (w && w != edit && (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || !form->isAncestorOf(w)));
+    if (w && w != edit)
+        w->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
+QLabel *StockForms::TitleLabel(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
+int StockForms::ChooseBill(TfQueryList &list, const QString &caption, const QString &sql, const QString &condition,
+                           const QList<TQueryField> &fields, bool &startNew)
+{
+    int chosen = 0;
+    startNew = false;
+    list.OnView = [&list, &chosen] {
+        if (list.Data().isActive() && !list.Data().isEmpty()) {
+            chosen = list.Data().asInteger(QStringLiteral("intID"));
+            list.close();
+        }
+    };
+    list.OnAdd = [&list, &startNew] {
+        startNew = true;
+        list.close();
+    };
+    list.ShowQuery(caption, sql, condition, fields, true, false);
+    return chosen;
+}
+
+int StockForms::BillTypeOfFunction(int functionId)
+{
+    switch (functionId) {
+    case 403: return 1;
+    case 404: return 3;
+    case 405: return 5;
+    case 406: return 2;
+    case 407: return 4;
+    case 408: return 6;
+    case 425: return 7;
+    case 431: return 8;
+    case 434: return 9;
+    default: return 0;
+    }
 }
 
 bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void()> &queueAllStock, QString &message,
@@ -116,20 +230,50 @@ bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void
     return true;
 }
 
-void StockForms::Register(TdmSystemWin &systemWin, DbConnection &db, TDM_Material &material,
-                          std::function<void()> queueAllStock)
+void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
 {
+    DbConnection &db = *m.db;
     for (const StockListReportKind &k : kStockListReports)
         systemWin.RegisterFunction(k.functionId, [&db, id = k.functionId](FunctionCall &call) {
             ShowListReport(db, id, call.parent);
             return true;
         });
+    for (int id : {403, 404, 405, 406, 407, 408, 425, 431, 434})
+        systemWin.RegisterFunction(id, [m, id](FunctionCall &call) {
+            TfrmMaterialBill::Modules modules{m.db, m.profile, m.material, m.baseData, m.services};
+            TfrmMaterialBill::Execute(modules, BillTypeOfFunction(id), 0, call.parent);
+            return true;
+        });
     systemWin.RegisterFunction(
         429,
-        [&material, queue = std::move(queueAllStock)](FunctionCall &call) {
-            return UploadAllStock(material, queue, call.message, call.parent);
+        [m](FunctionCall &call) {
+            return UploadAllStock(*m.material, m.queueAllStock ? m.queueAllStock : [] {}, call.message, call.parent);
         },
         TdmSystemWin::Kind::Command);
+    systemWin.RegisterFunction(401, [m](FunctionCall &call) {
+        TfrmMaterialCompanyList::Execute(*m.db, *m.companies, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(433, [m](FunctionCall &call) {
+        TfrmTakeStock::Execute(*m.db, *m.takeStock, *m.baseData, m.services, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(409, [m](FunctionCall &call) {
+        TfrmMaterialAmt::Execute(*m.db, m.baseData->ProductItemSql(), false, true, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(410, [m](FunctionCall &call) {
+        TfrmMaterialAmtAlert::Execute(*m.db, m.services, m.material->GetAmtAlertSMSTel(), false, true, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(428, [m](FunctionCall &call) {
+        TfrmMaterialTotal::Execute(*m.db, m.material->BusinessNow().date(), true, call.parent);
+        return true;
+    });
+    systemWin.RegisterFunction(424, [m](FunctionCall &call) {
+        TfrmMaterialAmtTotal::Execute(*m.db, m.material->BusinessNow().date(), false, true, call.parent);
+        return true;
+    });
 }
 
 } // namespace quellix

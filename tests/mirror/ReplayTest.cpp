@@ -1,6 +1,7 @@
 #include "MirrorFixture.h"
 
 #include "core/tools/Exceptions.h"
+#include "data_access/Tdm_UploadRecords.h"
 
 #include <QProcess>
 #include <QCoreApplication>
@@ -95,6 +96,18 @@ protected:
         if (svrScalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='SvrLocalReduCalls'")).toInt() == 0)
             return 0;
         return svrScalar(QStringLiteral("SELECT count(*) FROM SvrLocalReduCalls")).toInt();
+    }
+
+    // Another run of the program replaying the shop file (the test below
+    // named MirrorReplayChild), until it is killed.
+    bool startReplayChild(QProcess &child)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
+        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
+        return child.waitForStarted();
     }
 
     QStringList pay;
@@ -197,6 +210,10 @@ TEST(MirrorReplayChild, ReplaysUntilKilled)
     context.remote = remote.svr.get();
     context.Now = [] { return QDateTime::currentDateTime(); };
     context.CanRemoteCall = [] { return true; };
+    // The shop's own upload queue on the same file, accepting rows.
+    Tdm_UploadRecords uploads(DbSettings{file, 5000}, lock);
+    uploads.Start(false);
+    context.uploads = &uploads;
     Tdm_SvrReduData mirror(std::move(context));
     Tdm_SvrReduData::ReplayTimings timings;
     timings.startDelayMSec = 0;
@@ -229,12 +246,7 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
         const int sentBefore = sentCount(QStringLiteral("localredu_remotecall"));
         const int bookedBefore = serverReplays();
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_DB"), m_file);
-        env.insert(QStringLiteral("QUELLIX_MIRROR_CHILD_URL"), server().baseUrl());
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MirrorReplayChild.*")});
-        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(startReplayChild(child));
         if (c.afterBooking)
             ASSERT_TRUE(waitFor([&] { return serverReplays() > bookedBefore; }, 60000));
         else
@@ -256,4 +268,41 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
     EXPECT_EQ(serverSide(), mirrorSide());
     EXPECT_EQ(serverSide(), (QList<double>{260, 240, 39, 75, 3}));
     EXPECT_EQ(count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intCardDetailID<0 or intExtraID<0")), 0);
+}
+
+// Killed once it had completed a batch and while it asked the server for
+// the balances: the completion's uploads are listed already, and the next
+// run takes the balances before anything else, so the mirror agrees with
+// the server even where the local answers had it wrong.
+TEST_F(ReplayTest, AReplayKilledBeforeItTookTheBalancesTakesThemAtTheNextStart)
+{
+    sellOffline();
+    server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(2500, 2));
+    const int asked = sentCount(QStringLiteral("shop_downloadincrsyncdata"));
+    QProcess child;
+    ASSERT_TRUE(startReplayChild(child));
+    ASSERT_TRUE(waitFor([&] { return sentCount(QStringLiteral("shop_downloadincrsyncdata")) > asked; }, 60000));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    server().clearScripts();
+
+    const int waiting = count(QStringLiteral("su_LocalReduCallRecords"),
+                              QStringLiteral("dtmCompleteTime is not null and intRefreshPending=1"));
+    ASSERT_GT(waiting, 0);
+    // Every pay line the completion changed is listed with it.
+    EXPECT_GT(count(QStringLiteral("sys_UploadRecordsQueue"), QStringLiteral("vhrTable='sale_billpaydetails'")), 0);
+    // The balances the killed run never took: the mirror's are off.
+    m_db->exec(QStringLiteral("update su_member_Account set decMoneySurplus=decMoneySurplus-60 where intID in"
+                              " (select intAccountID from su_LocalReduCallRecords where intRefreshPending=1)"));
+
+    reachable = true;
+    semiOffline(false);
+    mirror->StartReplayMonitor(true, true);
+    ASSERT_TRUE(waitFor([&] { return pending() == 0; }, 60000));
+    EXPECT_TRUE(waitFor([&] {
+        return count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("intRefreshPending=1")) == 0;
+    }, 60000));
+    EXPECT_TRUE(waitFor([&] { return serverSide() == mirrorSide(); }));
+    EXPECT_EQ(serverSide(), mirrorSide());
+    EXPECT_EQ(serverSide(), (QList<double>{260, 240, 39, 75, 3}));
 }

@@ -109,14 +109,15 @@ const QHash<QString, QString> &intendedScans()
          uploadedKept},
         {QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=11, vhrAuditMan='管理员' where ifnull(intIsAudit, 0)<>1"),
          rebuild},
-        {QStringLiteral("update Material_BillEntry set decStock=0 where intBillID in (select intID from Material_Bill where "
-                        "ifnull(intBackOut, 0)<>1 and intBillType in (2,4,6,7,9))"),
-         rebuild},
         {QStringLiteral("delete from Material_TakeStock_BillEntry where intBillID in (select intID from Material_TakeStock_Bill "
                         "where dtmBillDate<=?)"),
          QStringLiteral("the clearing of old stock counts, run by hand; the counts up to a date go")},
         {QStringLiteral("delete from Material_TakeStock_Bill where dtmBillDate<=?"),
          QStringLiteral("the clearing of old stock counts, run by hand; the counts up to a date go")},
+        {QStringLiteral("select intID, vhrBillCode, dtmBillDate, intAccountYear, intAccountPeriod, vhrInventorycheckerName, "
+                        "vhrOperatorName, vhrCreateMan, dtmCreateDT, vhrEditMan, dtmEditDT, dtmAuditTime, vhrAuditMan, "
+                        "dtmBackOutTime, vhrBackOutMan, vhrRemark from Material_TakeStock_Bill"),
+         QStringLiteral("the stock-taking find window lists the counts, one a stock count made by hand, before its conditions narrow them")},
     };
     return scans;
 }

@@ -96,7 +96,9 @@ struct SettleGraph
     // Points the bound card earns per 100 of money paid.
     static constexpr double kPointsPer100 = 10;
 
-    SettleGraph(DbConnection &connection, Tdm_RemoteSvr &remote) : db(connection), profile(connection)
+    // `batched`: the card's money goes in one batch, as the cashier sends it.
+    SettleGraph(DbConnection &connection, Tdm_RemoteSvr &remote, bool batched = false)
+        : db(connection), profile(connection)
     {
         dao = std::make_unique<Tdm_DAO>(db, common);
         dao->SetUploadQueue(uploads);
@@ -152,10 +154,12 @@ struct SettleGraph
         CardAccountHooks::Settings points;
         points.pointsRatio = [this](int card) { return card == boundCard ? kPointsPer100 : 0.0; };
         CardAccountHooks::Connect(*pay, *accounts, points);
-        // Line by line: each card effect is a booking of its own, the
+        // Else line by line: each card effect is a booking of its own, the
         // harder case for a settlement cut short.
-        pay->OnBatchCardPay = nullptr;
-        pay->OnBatchCardPayCancel = nullptr;
+        if (!batched) {
+            pay->OnBatchCardPay = nullptr;
+            pay->OnBatchCardPayCancel = nullptr;
+        }
         pay->OnGetCardInfo = [](int card) {
             QString info;
             Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("C%1").arg(card));
@@ -184,11 +188,7 @@ struct SettleGraph
         if (!pay->IsFullyPaid())
             throw Exception(QStringLiteral("not fully paid"));
     }
-    SaleSettlement::ApplyPayments apply()
-    {
-        BillMultiPay *p = pay.get();
-        return [p](int id, const QString &code, bool reverse) { p->ApplyPayments(id, code, reverse); };
-    }
+    BillMultiPay &apply() { return *pay; }
 
     DbConnection &db;
     TDM_Model_BasicData_SystemProfile profile;

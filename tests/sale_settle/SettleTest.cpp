@@ -3,6 +3,12 @@
 // the stock and the bill hold afterwards, also when a step fails.
 #include "SettleFixture.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace quellix::test {
 namespace {
 
@@ -127,7 +133,64 @@ TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
     EXPECT_EQ(payRows(), 2);
     EXPECT_EQ(saleOutBills(), 1);
     EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=?"), {ref().billCode}), 3);
+    // Each names the card, the account and the amount given back: the 60
+    // of the money account and the 6 and 4 points the lines earned.
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
+                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney=60 and vhrServerData like '%AccountCate=1%'"),
+                    {ref().billCode, int(card)}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
+                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney in (6, 4) and vhrServerData like '%AccountCate=5%'"),
+                    {ref().billCode, int(card)}),
+              2);
     EXPECT_EQ(journalRows(), 0);
+}
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// The server answers the card booking after 2 s. Meanwhile the settlement
+// holds neither the database lock nor a transaction: an upload-queue write
+// under the lock and a second connection's insert both finish at once.
+TEST_F(SettleTest, OtherWritersGoOnWhileTheSettlementWaitsForTheServer)
+{
+    server().script(QStringLiteral("Member_AccountConsume"), ScriptedAnswer::delay(2000));
+    graph->mixedPayment(int(card), 60, 40);
+    std::atomic<bool> settling{true};
+    std::atomic<qint64> queueWrite{-1}, secondInsert{-1};
+    std::atomic<bool> wroteWhileSettling{false};
+    std::thread other([&] {
+        for (int i = 0; i < 500 && server().receivedCount(QStringLiteral("Member_AccountConsume")) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        DbConnection own(DbSettings{m_file, 5000}, QStringLiteral("other-writer"));
+        own.open();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            DbLockGuard guard(graph->lock, QStringLiteral("准备账单数据上传"));
+            own.exec(QStringLiteral("insert into sys_UploadRecordsQueue (vhrTable, vhrGUID, intKeyID, intAction)"
+                                    " values ('sale_bill', '', 99, 1)"));
+        }
+        queueWrite = clock.elapsed();
+        clock.restart();
+        own.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, intBackOut) values ('X9', '{X9}', 0, 0)"));
+        secondInsert = clock.elapsed();
+        wroteWhileSettling = settling.load();
+    });
+    const bool settled = graph->settlement->SettleCore(ref(), graph->apply());
+    settling = false;
+    other.join();
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(wroteWhileSettling);
+    EXPECT_GE(queueWrite, 0);
+    EXPECT_LT(queueWrite, 200);
+    EXPECT_GE(secondInsert, 0);
+    EXPECT_LT(secondInsert, 200);
+    EXPECT_EQ(cardOnServer()[0], 440);
 }
 
 } // namespace

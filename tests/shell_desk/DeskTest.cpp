@@ -147,6 +147,27 @@ TEST_F(DeskTest, PoolJobsRunOnTheirOwnConnectionAndFailuresAreLogged)
     EXPECT_TRUE(logged.contains(QStringLiteral("上传更新记录:断开")));
 }
 
+TEST_F(DeskTest, TheDailyStockJobRefreshesOnAPoolConnection)
+{
+    thread->Start();
+    // Without the stock module's job nothing is queued.
+    thread->RunInOutCategoryDayJob({1}, QDate(2026, 1, 31));
+    ASSERT_TRUE(thread->WaitIdle(kWaitMs));
+    std::atomic<int> runs{0};
+    QString seen;
+    QString connection;
+    thread->InOutCategoryDayJob = [&](DbConnection &c, const QList<int> &products, const QDate &day) {
+        connection = c.connectionName();
+        seen = QString::number(products.size()) + QLatin1Char('@') + day.toString(QStringLiteral("yyyy-MM-dd"));
+        ++runs;
+    };
+    thread->RunInOutCategoryDayJob({1, 2}, QDate(2026, 1, 31));
+    ASSERT_TRUE(thread->WaitIdle(kWaitMs));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(seen, QStringLiteral("2@2026-01-31"));
+    EXPECT_NE(connection, db().connectionName());
+}
+
 class DeskFrameTest : public DeskTest
 {
 protected:

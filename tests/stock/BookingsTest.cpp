@@ -5,33 +5,9 @@
 using namespace quellix;
 using namespace quellix::test;
 
-namespace {
-
-struct SaleProductLine
-{
-    int itemType;
-    int product;
-    double amount;
-    double discountTotal;
-};
-
-} // namespace
-
 class SaleStockTest : public StockTest
 {
 protected:
-    int saleBill(const QString &code, const QList<SaleProductLine> &lines, int parent = 0)
-    {
-        const int id = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intBuyerID, vhrBuyerCode, vhrBuyerName,"
-                                             " intBackOut, intParentBillID) values (?, ?, 8, 'M8', ?, 0, ?)"),
-                              {code, QStringLiteral("{G-") + code + QLatin1Char('}'), u("顾客"), parent ? QVariant(parent) : QVariant()});
-        for (const SaleProductLine &l : lines)
-            insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
-                                  " decDiscountTotal, intEmployeeID, vhrEmployeeCode, vhrEmployeeName) values (?, ?, ?, ?, ?, ?, ?, 4, 'E4', ?)"),
-                   {id, l.itemType, l.product, QStringLiteral("P%1").arg(l.product), u("产品") + QString::number(l.product), l.amount,
-                    l.discountTotal, u("美发师")});
-        return id;
-    }
     QStringList saleOutBills()
     {
         QStringList rows;

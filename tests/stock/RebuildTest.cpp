@@ -71,6 +71,7 @@ TEST_F(StockTest, OldDatabasesAreConvertedOnce)
     db().exec(QStringLiteral("update Material_BillEntry set decStock=null"));
     db().exec(QStringLiteral("delete from BasicData_SystemProfile where intID=402"));
     m_waits.clear();
+    m_progress.clear();
     m_material = makeMaterial();
     EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-16"));
     EXPECT_EQ(cell(QStringLiteral("select vhrCategory || '/' || vhrKey from BasicData_SystemProfile where intID=402")).toString(),
@@ -80,10 +81,33 @@ TEST_F(StockTest, OldDatabasesAreConvertedOnce)
     EXPECT_DOUBLE_EQ(lineStock(sale), 0);
     EXPECT_DOUBLE_EQ(productAmount(1), 7);
     EXPECT_EQ(m_waits.size(), 2);
+    // The wait window says each step and how far it is.
+    EXPECT_EQ(m_progress, (QStringList{u("正在重置库存批次... 0/0"), u("正在按先进先出重新出库... 0/1"),
+                                       u("正在按先进先出重新出库... 1/1"), u("正在汇总商品库存... 0/1"),
+                                       u("正在汇总商品库存... 1/1")}));
     // Converted once: a second start changes nothing.
+    m_progress.clear();
     db().exec(QStringLiteral("update Material_BillEntry set decStock=1"));
     m_material = makeMaterial();
     EXPECT_DOUBLE_EQ(lineStock(buy), 1);
+    EXPECT_TRUE(m_progress.isEmpty());
+}
+
+TEST_F(StockTest, ALongConversionReportsEachWholePerCentOnce)
+{
+    for (int id = 1; id <= 250; ++id)
+        product(id);
+    db().exec(QStringLiteral("delete from BasicData_SystemProfile where intID=402"));
+    m_progress.clear();
+    m_material = makeMaterial();
+    QStringList totalling;
+    for (const QString &line : std::as_const(m_progress))
+        if (line.startsWith(u("正在汇总商品库存")))
+            totalling << line.section(QLatin1Char(' '), 1);
+    ASSERT_EQ(totalling.size(), 101);
+    EXPECT_EQ(totalling.first(), QStringLiteral("0/250"));
+    EXPECT_EQ(totalling[1], QStringLiteral("3/250"));
+    EXPECT_EQ(totalling.last(), QStringLiteral("250/250"));
 }
 
 TEST_F(StockTest, ClearingMovesOldStockIntoOpeningBalances)
@@ -153,4 +177,38 @@ TEST_F(StockTest, AFailedConversionKeepsItsMarkAndRunsAgain)
     m_material = makeMaterial();
     EXPECT_DOUBLE_EQ(lineStock(buy), 2);
     EXPECT_EQ(cell(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=402")).toString(), QStringLiteral("2009-03-16"));
+}
+
+TEST_F(StockTest, AnAuditKilledHalfWayLeavesTheBillUnauditedWithoutLinks)
+{
+    product(1);
+    product(2);
+    audited(TDM_Material::BuyIn, {{1, 3, 10}, {2, 3, 10}});
+    audited(TDM_Material::BuyIn, {{1, 3, 12}, {2, 3, 12}});
+    const int sale = bill(TDM_Material::SaleOut, {{1, 5, 20}, {2, 5, 20}});
+    const auto state = [this] {
+        QStringList rows = links();
+        QSqlQuery q = db().query(QStringLiteral("select intID, ifnull(decStock, 'null') from Material_BillEntry order by intID"));
+        while (q.next())
+            rows << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+        rows << QString::number(productAmount(1)) << QString::number(productAmount(2));
+        return rows;
+    };
+    const QStringList before = state();
+    const auto run = [this, sale](int killAt) {
+        QProcess helper;
+        helper.start(QStringLiteral(QUELLIX_STOCK_REBUILD_HELPER),
+                     {QStringLiteral("audit"), db().settings().databaseFile, QString::number(sale), QString::number(killAt)});
+        EXPECT_TRUE(helper.waitForFinished(120000));
+        return helper.exitStatus();
+    };
+    // Killed at the third link: the first line's links are written by then.
+    EXPECT_EQ(run(3), QProcess::CrashExit);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(m_material->IsBillAudited(sale));
+    EXPECT_EQ(run(0), QProcess::NormalExit);
+    EXPECT_TRUE(m_material->IsBillAudited(sale));
+    EXPECT_EQ(count(QStringLiteral("Material_ProductOutEntry")), 4);
+    EXPECT_DOUBLE_EQ(productAmount(1), 1);
+    EXPECT_DOUBLE_EQ(productAmount(2), 1);
 }

@@ -6,6 +6,7 @@
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
 #include "stock/TDM_Material.h"
+#include "stock/TDM_Material_InOut_Category_Day.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -27,6 +28,15 @@ struct StockBillLine
     double amount = 0;
     double price = 0;
     double rate = 1;
+};
+
+// One line of a cashier's bill: item type 2 is a product.
+struct SaleProductLine
+{
+    int itemType;
+    int product;
+    double amount;
+    double discountTotal;
 };
 
 // A fresh home per test over the database the joined upgrade script makes,
@@ -58,6 +68,7 @@ protected:
     void TearDown() override
     {
         m_material.reset();
+        m_day.reset();
         const QString file = m_sys->ADOConnSQL().settings().databaseFile;
         m_sys.reset();
         DbConnection::dropForCurrentThread(file);
@@ -80,7 +91,20 @@ protected:
         };
         c.WaitShow = [this](const QString &text) { m_waits.append(text); };
         c.WaitClose = [this] { m_waits.append(QStringLiteral("closed")); };
+        c.Progress = [this](const QString &step, int done, int total) {
+            m_progress.append(QStringLiteral("%1 %2/%3").arg(step).arg(done).arg(total));
+        };
         return c;
+    }
+    // The daily movement summary, refreshed at once after each audit and void.
+    TDM_Material_InOut_Category_Day &dayMovement()
+    {
+        if (!m_day) {
+            m_day = std::make_unique<TDM_Material_InOut_Category_Day>(db().settings(), m_sys->DBLock(),
+                                                                      TDM_Material_InOut_Category_Day::Context());
+            m_material->SetDayMovement(m_day.get());
+        }
+        return *m_day;
     }
     std::unique_ptr<TDM_Material> makeMaterial() { return std::make_unique<TDM_Material>(db(), m_sys->SystemProfile(), context()); }
 
@@ -126,6 +150,19 @@ protected:
         EXPECT_TRUE(m_material->AuditBill(id));
         return id;
     }
+    // A cashier's bill with its lines, merged into `parent` when given.
+    int saleBill(const QString &code, const QList<SaleProductLine> &lines, int parent = 0)
+    {
+        const int id = insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intBuyerID, vhrBuyerCode, vhrBuyerName,"
+                                             " intBackOut, intParentBillID) values (?, ?, 8, 'M8', ?, 0, ?)"),
+                              {code, QStringLiteral("{G-") + code + QLatin1Char('}'), u("顾客"), parent ? QVariant(parent) : QVariant()});
+        for (const SaleProductLine &l : lines)
+            insert(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                                  " decDiscountTotal, intEmployeeID, vhrEmployeeCode, vhrEmployeeName) values (?, ?, ?, ?, ?, ?, ?, 4, 'E4', ?)"),
+                   {id, l.itemType, l.product, QStringLiteral("P%1").arg(l.product), u("产品") + QString::number(l.product), l.amount,
+                    l.discountTotal, u("美发师")});
+        return id;
+    }
     int firstLine(int billId) { return cell(QStringLiteral("select min(intID) from Material_BillEntry where intBillID=?"), {billId}).toInt(); }
     double lineStock(int billId) { return cell(QStringLiteral("select decStock from Material_BillEntry where intBillID=?"), {billId}).toDouble(); }
     double productAmount(int id) { return cell(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {id}).toDouble(); }
@@ -157,7 +194,9 @@ protected:
     QList<int> m_uploaded;
     QStringList m_recalcs;
     QStringList m_waits;
+    QStringList m_progress;
     std::unique_ptr<TDMSys> m_sys;
+    std::unique_ptr<TDM_Material_InOut_Category_Day> m_day;
     std::unique_ptr<TDM_Material> m_material;
 };
 

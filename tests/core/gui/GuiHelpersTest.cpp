@@ -13,7 +13,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QSqlDatabase>
@@ -71,6 +75,55 @@ TEST(WaitForm, ShowingTwiceLeavesOneAndCloseIsSafe)
     EXPECT_EQ(TDMSysGui::WaitForm()->infoText(), QStringLiteral("正在上传数据"));
     TDMSysGui::CloseWaitForm();
     EXPECT_EQ(waitForms(), 0);
+    TDMSysGui::CloseWaitForm();
+    TDMSysGui::WaitText.clear();
+}
+
+TEST(WaitForm, ProgressShowsTheStepAndHowFarItIsOnTheShownPanel)
+{
+    TDMSysGui::CloseWaitForm();
+    // Without a panel up, one is shown with the wait text.
+    TDMSysGui::ShowWaitProgress(QStringLiteral("正在重置库存批次..."), 0, 0);
+    ASSERT_NE(TDMSysGui::WaitForm(), nullptr);
+    TfrmWaiting *form = TDMSysGui::WaitForm();
+    EXPECT_EQ(form->stepText(), QStringLiteral("正在重置库存批次..."));
+    EXPECT_EQ(form->progressTotal(), 0);
+    TDMSysGui::ShowWaitFormText(QStringLiteral("正在转换库存数据"));
+    TDMSysGui::ShowWaitProgress(QStringLiteral("正在汇总商品库存..."), 40, 250);
+    TDMSysGui::ShowWaitProgress(QStringLiteral("正在汇总商品库存..."), 300, 250);
+    EXPECT_EQ(waitForms(), 1);
+    form = TDMSysGui::WaitForm();
+    EXPECT_EQ(form->infoText(), QStringLiteral("正在转换库存数据"));
+    EXPECT_EQ(form->stepText(), QStringLiteral("正在汇总商品库存..."));
+    EXPECT_EQ(form->progressDone(), 250);
+    EXPECT_EQ(form->progressTotal(), 250);
+    const QLabel *step = form->findChild<QLabel *>(QStringLiteral("LblStep"));
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(step->isVisible());
+    TDMSysGui::CloseWaitForm();
+    EXPECT_EQ(waitForms(), 0);
+    TDMSysGui::WaitText.clear();
+}
+
+// A picture of the panel as the shop sees it during a long conversion,
+// written when QUELLIX_SHOT_DIR names a folder (run under Xvfb to look at it).
+TEST(WaitForm, ProgressPicture)
+{
+    if (qEnvironmentVariableIsEmpty("QUELLIX_SHOT_DIR"))
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    QWidget back;
+    back.resize(1024, 768);
+    back.show();
+    TDMSysGui::ShowWaitFormText(QStringLiteral("正在转换库存数据，请稍候..."));
+    TDMSysGui::ShowWaitProgress(QStringLiteral("正在按先进先出重新出库..."), 412345, 1000000);
+    QTest::qWait(300);
+    TfrmWaiting *form = TDMSysGui::WaitForm();
+    ASSERT_NE(form, nullptr);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    if (shot.isNull() || shot.width() < 10)
+        shot = form->grab();
+    shot.save(QDir(qEnvironmentVariable("QUELLIX_SHOT_DIR")).filePath(QStringLiteral("WaitProgress.png")));
     TDMSysGui::CloseWaitForm();
     TDMSysGui::WaitText.clear();
 }

@@ -298,3 +298,62 @@ TEST_F(DatabaseTest, LostDatabaseAsksWhetherToQuit)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(logText().contains(QStringLiteral("数据库连接中断")));
 }
+
+TEST_F(DatabaseTest, KeptStatementsRunWithTheValuesOfEachCall)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer not null, s text)"));
+    const QString insert = QStringLiteral("insert into T values (?, ?)");
+    const QString find = QStringLiteral("select s from T where x=?");
+    for (int x = 1; x <= 3; ++x)
+        EXPECT_EQ(db.exec(insert, {x, QStringLiteral("v%1").arg(x)}), 1);
+    const std::size_t kept = db.cachedStatementCount();
+    for (int x = 1; x <= 3; ++x)
+        EXPECT_EQ(db.scalar(find, {x}).toString(), QStringLiteral("v%1").arg(x));
+    // A value a call leaves out is not taken from the call before it.
+    EXPECT_EQ(db.scalar(find, {4}, QStringLiteral("none")).toString(), QStringLiteral("none"));
+    EXPECT_EQ(db.cachedStatementCount(), kept + 1);
+
+    // Too few or too many values fail as they do on a fresh statement, before
+    // and after the statement is kept; a failed run leaves it usable.
+    for (const QVariantList &wrong : {QVariantList{5}, QVariantList{5, QStringLiteral("a"), 6}})
+        EXPECT_THROW(db.exec(insert, wrong), DbError) << wrong.size();
+    EXPECT_THROW(db.exec(insert, {QVariant(), QStringLiteral("null x")}), DbError);
+    EXPECT_EQ(db.exec(insert, {5, QStringLiteral("v5")}), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from T")).toInt(), 4);
+}
+
+TEST_F(DatabaseTest, KeptStatementsHoldNoReadOpenAndEndWithTheConnectionOrASchemaChange)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer)"));
+    const QString count = QStringLiteral("select count(*) from T");
+    EXPECT_EQ(db.scalar(count).toInt(), 0);
+    EXPECT_GT(db.cachedStatementCount(), 0u);
+
+    // Another connection's write is seen: the kept statement was reset and
+    // holds no snapshot of the file.
+    DbConnection other(settingsOf(dbFile()), {});
+    other.open();
+    other.exec(QStringLiteral("insert into T values (1)"));
+    EXPECT_EQ(db.scalar(count).toInt(), 1);
+
+    db.exec(QStringLiteral("alter table T add column y integer"));
+    EXPECT_EQ(db.cachedStatementCount(), 0u);
+    db.exec(QStringLiteral("insert into T values (?, ?)"), {2, 3});
+    EXPECT_EQ(db.scalar(QStringLiteral("select sum(y) from T")).toInt(), 3);
+
+    sys().CloseConnections();
+    EXPECT_EQ(db.cachedStatementCount(), 0u);
+    sys().OpenConnections();
+    EXPECT_EQ(sys().ADOConnSQL().scalar(count).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, KeptStatementsAreBounded)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    const int distinct = int(DbConnection::kStatementCacheSize) + 20;
+    for (int i = 0; i < distinct; ++i)
+        EXPECT_EQ(db.scalar(QStringLiteral("select %1 + ?").arg(i), {1}).toInt(), i + 1);
+    EXPECT_LE(db.cachedStatementCount(), DbConnection::kStatementCacheSize);
+}

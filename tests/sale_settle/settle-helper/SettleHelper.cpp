@@ -9,7 +9,14 @@
 //   settled  at the settlement's last log line, after the commit,
 //   inflight half a second into the first booking's call (the server is
 //            told to answer it late).
-//   sale_settle_helper <database> <url> <card> <bill> <step>
+// The void steps settle the bill first, then void it and die:
+//   void-cancel1   right after the first cancel came back,
+//   void-cancel2   right after the second,
+//   void-inflight  half a second into the first cancel's call (answered late),
+//   void-local     when the local back-out takes the database lock,
+//   void-done      when it lets the lock go, after its commit.
+// With a sixth argument "batch" the card's money goes in the batch verbs.
+//   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
 #include "SettleGraph.h"
 
 #include <QCoreApplication>
@@ -37,13 +44,13 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step>\n";
+    const char *usage = "usage: sale_settle_helper <database> <url> <card> <bill> <step> [batch]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
     }
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -71,8 +78,9 @@ int main(int argc, char **argv)
     remote.SetHeartbeatIntervalMSec(60000);
 
     DbConnection &db = DbConnection::forCurrentThread(DbSettings{file, 5000});
-    SettleGraph graph(db, remote);
+    SettleGraph graph(db, remote, argc == 7 && QByteArray(argv[6]) == "batch");
     graph.mixedPayment(card, 60, 40);
+    const bool voiding = step.startsWith("void-");
     // The kill comes after the journaling hooks have seen the booking come
     // back, as the real cut would: between two statements of this process.
     int booked = 0;
@@ -82,13 +90,16 @@ int main(int argc, char **argv)
             die();
         return id;
     };
+    const auto dieSoon = [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            die();
+        }).detach();
+    };
     auto money = graph.pay->OnPayByMoneyCard;
     graph.pay->OnPayByMoneyCard = [&, money](bool trial, int c, double m, double &real) {
         if (!trial && step == "inflight")
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                die();
-            }).detach();
+            dieSoon();
         return trial ? money(trial, c, m, real) : counted(money(trial, c, m, real));
     };
     auto points = graph.pay->OnAddPayPoints;
@@ -114,7 +125,42 @@ int main(int argc, char **argv)
     q.next();
     const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
-    const bool settled = graph.settlement->SettleCore(ref, graph.apply());
-    std::printf(settled ? "settled\n" : "not settled\n");
+    if (!voiding) {
+        const bool settled = graph.settlement->SettleCore(ref, graph.apply());
+        std::printf(settled ? "settled\n" : "not settled\n");
+        return 0;
+    }
+    if (!graph.settlement->SettleCore(ref, graph.apply()))
+        return 4;
+    int cancels = 0;
+    const int cancelKill = step == "void-cancel1" ? 1 : step == "void-cancel2" ? 2 : 0;
+    const auto cancelled = [&] {
+        if (++cancels == cancelKill)
+            die();
+    };
+    auto undoCard = graph.pay->OnUndoCardPay;
+    graph.pay->OnUndoCardPay = [&, undoCard](int mode, int detail, double m, int times) {
+        if (step == "void-inflight")
+            dieSoon();
+        undoCard(mode, detail, m, times);
+        cancelled();
+    };
+    auto undoPoints = graph.pay->OnUndoPayPoints;
+    graph.pay->OnUndoPayPoints = [&, undoPoints](int detail, double p) {
+        undoPoints(detail, p);
+        cancelled();
+    };
+    bool backingOut = false;
+    graph.OnLockLog = [&](const QString &line) {
+        if (!line.contains(QStringLiteral("前台收银 保存结算明细设置账单已结")))
+            return;
+        if (step == "void-local")
+            die();
+        if (step == "void-done" && backingOut)
+            die();
+        backingOut = true;
+    };
+    graph.settlement->VoidBill(ref, graph.apply());
+    std::printf("voided\n");
     return 0;
 }

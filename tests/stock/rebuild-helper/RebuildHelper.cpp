@@ -1,7 +1,8 @@
-// Rebuilds one product of a database and kills itself (SIGKILL, nothing
-// cleaned up) when the rebuild writes its Nth link, as a power cut or a
-// killed program would stop it.
+// Rebuilds one product of a database, or audits one bill, and kills itself
+// (SIGKILL, nothing cleaned up) when it writes its Nth link, as a power cut
+// or a killed program would stop it.
 //   stock_rebuild_helper <database file> <product id> <links before the kill>
+//   stock_rebuild_helper audit <database file> <bill id> <links before the kill>
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "stock/TDM_Material.h"
@@ -24,6 +25,11 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
+    const bool audit = argc == 5 && QByteArray(argv[1]) == "audit";
+    if (audit) {
+        ++argv;
+        --argc;
+    }
     if (argc != 4) {
         std::fputs(usage, stderr);
         return 2;
@@ -41,6 +47,11 @@ int main(int argc, char **argv)
         return QDateTime(QDate(2026, 1, 31), QTime(10, 0));
     };
     TDM_Material material(db, profile, context);
+    if (audit) {
+        material.AuditBill(QByteArray(argv[2]).toInt());
+        std::printf("audited\n");
+        return 0;
+    }
     material.RebuildProductStock(QByteArray(argv[2]).toInt());
     std::printf("rebuilt\n");
     return 0;

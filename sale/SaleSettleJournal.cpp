@@ -1,0 +1,183 @@
+#include "SaleSettleJournal.h"
+
+#include "core/sys/DbConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace quellix {
+
+namespace {
+
+const QString kJournalFile = QStringLiteral("SaleSettleJournal.db");
+
+} // namespace
+
+SaleSettleJournal::SaleSettleJournal(const QString &mainDatabaseFile)
+    : m_file(QFileInfo(mainDatabaseFile).absoluteDir().filePath(kJournalFile))
+{
+}
+
+SaleSettleJournal::~SaleSettleJournal() = default;
+
+DbConnection &SaleSettleJournal::db()
+{
+    if (m_db)
+        return *m_db;
+    if (!QFileInfo::exists(m_file))
+        DbConnection::createDatabaseFile(m_file);
+    auto db = std::make_unique<DbConnection>(DbSettings{m_file, 5000},
+                                             QStringLiteral("sale-settle-journal-%1").arg(quintptr(this)));
+    db->open();
+    // Written at every booking, so not flushed to the disk each time: a
+    // killed program leaves every row in the system's cache, only a power
+    // cut can lose the last of them.
+    db->exec(QStringLiteral("pragma synchronous=NORMAL"));
+    db->exec(QStringLiteral("create table if not exists SettleJournal (intID integer primary key autoincrement,"
+                            " intKind integer, intBillID integer, vhrBillCode text, uGUID text, dtmFillDate text,"
+                            " intState integer, vhrNote text, vhrCreateMan text, dtmCreateTime text)"));
+    db->exec(QStringLiteral("create table if not exists SettleJournalBookings (intID integer primary key"
+                            " autoincrement, intJournalID integer, intKind integer, intPayMode integer,"
+                            " intCardID integer, decMoney real, intDetailID integer default 0, vhrItems text,"
+                            " intUndone integer default 0, intAction integer default 1, intAccountCate integer default 0)"));
+    // Journals left by an earlier version know bookings only.
+    QStringList columns;
+    {
+        QSqlQuery q = db->query(QStringLiteral("pragma table_info(SettleJournalBookings)"));
+        while (q.next())
+            columns << q.value(1).toString();
+    }
+    if (!columns.contains(QStringLiteral("intAction")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAction integer default 1"));
+    if (!columns.contains(QStringLiteral("intAccountCate")))
+        db->exec(QStringLiteral("alter table SettleJournalBookings add column intAccountCate integer default 0"));
+    m_db = std::move(db);
+    return *m_db;
+}
+
+bool SaleSettleJournal::exists() const { return m_db || QFileInfo::exists(m_file); }
+
+qint64 SaleSettleJournal::open(RunKind kind, int billId, const QString &billCode, const QString &billGuid,
+                               const QDate &fillDate, const QString &man, const QDateTime &now)
+{
+    DbConnection &j = db();
+    j.exec(QStringLiteral("insert into SettleJournal (intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState,"
+                          " vhrCreateMan, dtmCreateTime) values (?,?,?,?,?,1,?,?)"),
+           {int(kind), billId, billCode, billGuid, fillDate, man, now});
+    return j.lastInsertId();
+}
+
+void SaleSettleJournal::note(qint64 run, const QString &text)
+{
+    db().exec(QStringLiteral("update SettleJournal set vhrNote=? where intID=?"), {text, run});
+}
+
+void SaleSettleJournal::drop(qint64 run)
+{
+    DbConnection &j = db();
+    DbTransaction tx(j);
+    j.exec(QStringLiteral("delete from SettleJournalBookings where intJournalID=?"), {run});
+    j.exec(QStringLiteral("delete from SettleJournal where intID=?"), {run});
+    tx.commit();
+}
+
+QList<SaleSettleJournal::Run> SaleSettleJournal::openRuns()
+{
+    QList<Run> runs;
+    QSqlQuery q = db().query(QStringLiteral("select intID, intKind, intBillID, vhrBillCode, uGUID, dtmFillDate, intState"
+                                            " from SettleJournal order by intID"));
+    while (q.next()) {
+        Run r;
+        r.id = q.value(0).toLongLong();
+        r.kind = q.value(1).toInt();
+        r.billId = q.value(2).toInt();
+        r.billCode = q.value(3).toString();
+        r.billGuid = q.value(4).toString();
+        r.fillDate = QDate::fromString(q.value(5).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        runs.append(r);
+    }
+    return runs;
+}
+
+qint64 SaleSettleJournal::intent(qint64 run, const Booking &b)
+{
+    DbConnection &j = db();
+    j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intAction, intKind, intPayMode, intCardID,"
+                          " intAccountCate, decMoney, intDetailID, vhrItems, intUndone) values (?,?,?,?,?,?,?,?,?,?)"),
+           {run, b.action, b.kind, b.payMode, b.card, b.accountCate, b.money, b.detailId, b.items, b.undone ? 1 : 0});
+    return j.lastInsertId();
+}
+
+QList<qint64> SaleSettleJournal::plan(qint64 run, const QList<Booking> &cancels)
+{
+    DbConnection &j = db();
+    QList<qint64> rows;
+    DbTransaction tx(j);
+    for (const Booking &b : cancels)
+        rows << intent(run, b);
+    tx.commit();
+    return rows;
+}
+
+void SaleSettleJournal::booked(qint64 row, int detailId, const QString &items)
+{
+    if (items.isNull())
+        db().exec(QStringLiteral("update SettleJournalBookings set intDetailID=? where intID=?"), {detailId, row});
+    else
+        db().exec(QStringLiteral("update SettleJournalBookings set intDetailID=?, vhrItems=? where intID=?"),
+                  {detailId, items, row});
+}
+
+void SaleSettleJournal::forget(qint64 row)
+{
+    db().exec(QStringLiteral("delete from SettleJournalBookings where intID=?"), {row});
+}
+
+void SaleSettleJournal::setUndone(qint64 row)
+{
+    db().exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intID=?"), {row});
+}
+
+void SaleSettleJournal::undone(qint64 run, int kind, int payMode, int detailId)
+{
+    DbConnection &j = db();
+    const int marked = detailId != 0
+                           ? j.exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intJournalID=?"
+                                                   " and intKind=? and intDetailID=?"),
+                                    {run, kind, detailId})
+                           : j.exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intJournalID=?"
+                                                   " and intKind=? and intDetailID<>0"),
+                                    {run, kind});
+    if (marked == 0 && detailId != 0)
+        j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intAction, intKind, intPayMode,"
+                              " intDetailID, intUndone) values (?,?,?,?,?,1)"),
+               {run, int(Cancel), kind, payMode, detailId});
+}
+
+QList<SaleSettleJournal::Booking> SaleSettleJournal::bookings(qint64 run)
+{
+    QList<Booking> list;
+    QSqlQuery q = db().query(QStringLiteral("select intID, ifnull(intAction,1), intKind, ifnull(intPayMode,0),"
+                                            " ifnull(intCardID,0), ifnull(intAccountCate,0), ifnull(intDetailID,0),"
+                                            " ifnull(decMoney,0), ifnull(vhrItems,''), ifnull(intUndone,0)"
+                                            " from SettleJournalBookings where intJournalID=? order by intID"),
+                             {run});
+    while (q.next()) {
+        Booking b;
+        b.row = q.value(0).toLongLong();
+        b.action = q.value(1).toInt();
+        b.kind = q.value(2).toInt();
+        b.payMode = q.value(3).toInt();
+        b.card = q.value(4).toInt();
+        b.accountCate = q.value(5).toInt();
+        b.detailId = q.value(6).toInt();
+        b.money = q.value(7).toDouble();
+        b.items = q.value(8).toString();
+        b.undone = q.value(9).toInt() != 0;
+        list.append(b);
+    }
+    return list;
+}
+
+} // namespace quellix

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace quellix {
+
+class DbConnection;
+
+// The settlement journal: a file of its own beside the shop database
+// (SaleSettleJournal.db) with one row per settlement or void in progress and
+// one row per card booking or cancel it sends to the chain's server. Every
+// row is written before its call goes out, so a run cut short anywhere
+// leaves what the next start needs to finish it or take it back. It lives
+// apart from the shop database so that its small writes never wait for, or
+// hold up, the writers of the shop data.
+class SaleSettleJournal
+{
+public:
+    enum RunKind { Settle = 1, Void = 2 };
+    enum Action { Book = 1, Cancel = 2 };
+
+    // One call of a run. A booking (Book) is sent with detailId 0 and gets
+    // the server's detail id when the answer comes: 0 means its outcome is
+    // unknown; `undone` marks it taken back. A cancel (Cancel) names the
+    // detail it takes back before it is sent; `undone` marks it done.
+    struct Booking
+    {
+        qint64 row = 0;
+        int action = Book;
+        int kind = 0, payMode = 0, card = 0, accountCate = 0, detailId = 0;
+        double money = 0;
+        QString items;
+        bool undone = false;
+    };
+    struct Run
+    {
+        qint64 id = 0;
+        int kind = 0;
+        int billId = 0;
+        QString billCode, billGuid;
+        QDate fillDate;
+    };
+
+    explicit SaleSettleJournal(const QString &mainDatabaseFile);
+    ~SaleSettleJournal();
+    SaleSettleJournal(const SaleSettleJournal &) = delete;
+    SaleSettleJournal &operator=(const SaleSettleJournal &) = delete;
+
+    bool exists() const;
+    qint64 open(RunKind kind, int billId, const QString &billCode, const QString &billGuid, const QDate &fillDate,
+                const QString &man, const QDateTime &now);
+    void note(qint64 run, const QString &text);
+    void drop(qint64 run);
+    QList<Run> openRuns();
+
+    // A call about to be sent; answers its row.
+    qint64 intent(qint64 run, const Booking &booking);
+    // Several cancels planned at once, in one write; answers their rows.
+    QList<qint64> plan(qint64 run, const QList<Booking> &cancels);
+    void booked(qint64 row, int detailId, const QString &items = QString());
+    void forget(qint64 row);
+    void setUndone(qint64 row);
+    // The booking or cancel of `detailId` no longer stands (detailId 0: every
+    // booked row of the kind); a row says so when none was journaled.
+    void undone(qint64 run, int kind, int payMode, int detailId);
+    QList<Booking> bookings(qint64 run);
+
+private:
+    DbConnection &db();
+
+    QString m_file;
+    std::unique_ptr<DbConnection> m_db;
+};
+
+} // namespace quellix

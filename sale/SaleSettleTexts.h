@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace quellix::settletext {
+
+// The settlement's lock tags and the operation names its records carry,
+// shared by the settlement and its repair.
+inline QString settleLockTag() { return QStringLiteral("前台收银 保存结算明细设置账单已结"); }
+inline QString settleOperation() { return QStringLiteral("前台收银结算"); }
+inline QString voidOperation() { return QStringLiteral("前台收银作废"); }
+
+} // namespace quellix::settletext

@@ -1,0 +1,403 @@
+// What happens to a settlement or a void the journal still holds: taken
+// back right after a failure, and at the next start finished (a void) or
+// taken back (a settlement). Where the journal cannot know whether a call
+// reached the server, the server's own list of the card's bookings says.
+#include "SaleSettlement.h"
+
+#include "SaleSettleTexts.h"
+
+#include "TDM_Sale.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/data/MemTable.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/sys/DbConnection.h"
+#include "core/sys/DbLock.h"
+#include "core/tools/Exceptions.h"
+#include "payment/BillMultiPay.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace quellix {
+
+namespace {
+
+QString repairCause(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Each row of a record set, through a table made of its own fields.
+template <class Visit>
+void eachRow(const QDomElement &recordSet, Visit visit)
+{
+    if (recordSet.isNull())
+        return;
+    MemTable t;
+    Tvx_XMLTools::DefineFieldsFromXml(recordSet, t);
+    Tvx_XMLTools::LoadDataSetFromXmlEx(recordSet, t, {}, QString(), true);
+    for (t.first(); !t.eof(); t.next())
+        visit(t);
+}
+
+} // namespace
+
+// The server's bookings of a card's money and points accounts, read through
+// the account history's verbs (the account set, then the details of one
+// account). Raises when the server cannot be asked.
+class SaleSettlement::ServerDetails
+{
+public:
+    explicit ServerDetails(Tdm_AccountMgr &accounts) : m_accounts(accounts) {}
+
+    struct Detail
+    {
+        int id = 0;
+        double money = 0;
+        QString billCode;
+        bool cancelled = false;
+    };
+
+    // The server's id of the card's account of that category; 0 when the
+    // card has none.
+    int accountOf(int card, int cate)
+    {
+        const qint64 key = qint64(card) * 10 + cate;
+        if (m_accountIds.contains(key))
+            return m_accountIds.value(key);
+        const QDomDocument doc = m_accounts.GetAccountCateInfoSet(card);
+        eachRow(doc.documentElement().firstChildElement(QStringLiteral("AccountSet")).firstChildElement(QStringLiteral("RecordSet")),
+                [&](const MemTable &t) {
+                    const int type = t.asInteger(QStringLiteral("intType"));
+                    const int account = t.asInteger(QStringLiteral("intAccountID"));
+                    if (type == 1)
+                        m_accountIds.insert(qint64(card) * 10 + Tdm_AccountMgr::Money, account);
+                    else if (type == 2)
+                        m_accountIds.insert(qint64(card) * 10 + Tdm_AccountMgr::Points, account);
+                });
+        if (!m_accountIds.contains(key))
+            m_accountIds.insert(key, 0);
+        return m_accountIds.value(key);
+    }
+
+    // Read afresh each time: a repair cancels between two looks.
+    QList<Detail> details(int account)
+    {
+        QDomDocument doc;
+        doc.setContent(QStringLiteral("<Data/>"));
+        m_accounts.GetAccountDetails(account, doc);
+        QList<Detail> list;
+        eachRow(doc.documentElement().firstChildElement(QStringLiteral("RecordSet")), [&](const MemTable &t) {
+            list.append({t.asInteger(QStringLiteral("intID")), t.asFloat(QStringLiteral("decMoney")),
+                         t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0});
+        });
+        return list;
+    }
+
+    // The detail a booking sent without an answer made on the server: its
+    // id; 0 when the server holds none (the booking never landed); -1 when
+    // no list of the server shows bookings of that kind.
+    int standing(const SaleSettleJournal::Booking &b, const QString &billCode, const QSet<int> &known)
+    {
+        if (b.accountCate == 0 || b.card <= 0)
+            return -1;
+        const int account = accountOf(b.card, b.accountCate);
+        if (account == 0)
+            return -1;
+        const bool earned = b.kind == PointsEarned;
+        int found = 0;
+        for (const Detail &d : details(account)) {
+            if (d.cancelled || known.contains(d.id) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
+                continue;
+            // Earned points are worked out by the payment from the money,
+            // so only their direction is compared.
+            if (earned ? d.money <= 0 : d.money >= 0)
+                continue;
+            if (!earned && qAbs(qAbs(d.money) - qAbs(b.money)) > 0.005)
+                continue;
+            found = d.id;
+        }
+        return found;
+    }
+
+    // Whether the detail a cancel names was cancelled on the server: 1 yes,
+    // 0 no, -1 when no list of the server shows it.
+    int cancelled(const SaleSettleJournal::Booking &b, const QString &billCode)
+    {
+        if (b.accountCate == 0 || b.card <= 0 || b.detailId <= 0)
+            return -1;
+        const int account = accountOf(b.card, b.accountCate);
+        if (account == 0)
+            return -1;
+        for (const Detail &d : details(account))
+            if (d.id == b.detailId && d.billCode.compare(billCode, Qt::CaseInsensitive) == 0)
+                return d.cancelled ? 1 : 0;
+        return -1;
+    }
+
+private:
+    Tdm_AccountMgr &m_accounts;
+    QHash<qint64, int> m_accountIds;
+};
+
+// ---- taking a settlement back -------------------------------------------------------------
+
+SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &bill, bool atStart)
+{
+    TakeBack t;
+    if (!m_ctx.accounts) {
+        t.failed << NotYetProvided().message();
+        return t;
+    }
+    const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
+    // What a lost answer cannot be: a detail the journal or the bill's
+    // stored rows already name.
+    QSet<int> known;
+    for (const SaleSettleJournal::Booking &b : bookings)
+        if (b.detailId > 0)
+            known.insert(b.detailId);
+    {
+        QSqlQuery q = m_ctx.db->query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0)"
+                                                     " from Sale_BillPayDetails where intBillID=?"),
+                                      {bill.billId});
+        while (q.next())
+            known << q.value(0).toInt() << q.value(1).toInt();
+    }
+    ServerDetails server(*m_ctx.accounts);
+    for (SaleSettleJournal::Booking b : bookings) {
+        if (b.action != SaleSettleJournal::Book || b.undone)
+            continue;
+        if (b.detailId == 0) {
+            int found = 0;
+            try {
+                found = server.standing(b, bill.billCode, known);
+            } catch (const std::exception &e) {
+                t.failed << repairCause(e);
+                continue;
+            }
+            if (found < 0) {
+                // A batch that failed unanswered was kept by the card-account
+                // client itself; anything else goes to the administrator.
+                if (!(b.kind == BatchPay && !atStart)) {
+                    keepRepair(settletext::settleOperation(), bill, b, QStringLiteral("结算中断，记账结果未知"));
+                    ++t.unknown;
+                }
+                journal().forget(b.row);
+                continue;
+            }
+            if (found == 0) {
+                journal().forget(b.row);
+                ++t.untouched;
+                continue;
+            }
+            b.detailId = found;
+            known.insert(found);
+            journal().booked(b.row, found);
+        }
+        try {
+            undoBooking(b);
+            journal().setUndone(b.row);
+            ++t.undone;
+        } catch (const std::exception &e) {
+            t.failed << repairCause(e);
+        }
+    }
+    return t;
+}
+
+QString SaleSettlement::undoRun(qint64 run, const BillRef &bill)
+{
+    // Every booking still standing is taken back; a run whose bookings are
+    // all settled one way or the other is forgotten, any other stays for
+    // the next start.
+    const TakeBack t = takeBackRun(run, bill, false);
+    if (t.failed.isEmpty()) {
+        journal().drop(run);
+        if (t.unknown > 0)
+            return QStringLiteral("\n另有 %1 笔会员卡记账结果未知，已记入卡账户待处理记录，请联系管理员核对。").arg(t.unknown);
+        return QString();
+    }
+    const QString note = QStringLiteral("会员卡记账未能全部撤销: ") + t.failed.join(QStringLiteral("; "));
+    journal().note(run, note);
+    log(QStringLiteral("账单【%1】").arg(bill.billCode) + note);
+    return QStringLiteral("\n服务器上本单的会员卡记账未能全部撤销，已记入结算日志，下次启动时将再次撤销。");
+}
+
+// ---- start-up -------------------------------------------------------------------------------
+
+QStringList SaleSettlement::RepairInterrupted()
+{
+    QStringList texts;
+    if (!m_ctx.db || !m_ctx.sale)
+        return texts;
+    if (!journal().exists())
+        return texts;
+    for (const SaleSettleJournal::Run &run : journal().openRuns()) {
+        try {
+            const QString text = run.kind == SaleSettleJournal::Void ? repairVoid(run) : repairSettle(run);
+            if (!text.isEmpty()) {
+                log(text);
+                texts << text;
+            }
+        } catch (const std::exception &e) {
+            const QString text = QStringLiteral("账单【%1】上次结算中断，检查时出错：%2").arg(run.billCode, repairCause(e));
+            log(text);
+            texts << text;
+        }
+    }
+    return texts;
+}
+
+QString SaleSettlement::repairSettle(const SaleSettleJournal::Run &run)
+{
+    const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
+    if (m_ctx.sale->IsBillAccounted(bill.billId)) {
+        // Committed: the settlement is whole, only its journal row was left.
+        journal().drop(run.id);
+        return QString();
+    }
+    // Never committed here: every booking the server holds is taken back.
+    const TakeBack t = takeBackRun(run.id, bill, true);
+    if (!t.failed.isEmpty()) {
+        journal().note(run.id, t.failed.join(QStringLiteral("; ")));
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；服务器上有 %2 笔会员卡记账暂时无法撤销（%3），下次启动时将再次撤销。")
+            .arg(bill.billCode)
+            .arg(t.failed.size())
+            .arg(t.failed.join(QStringLiteral("; ")));
+    }
+    journal().drop(run.id);
+    if (t.unknown > 0)
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算；已撤销 %2 笔会员卡记账，另有 %3 笔记账结果未知，已记入卡账户待处理记录，请联系管理员核对。")
+            .arg(bill.billCode)
+            .arg(t.undone)
+            .arg(t.unknown);
+    if (t.undone > 0)
+        return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，已撤销服务器上的 %2 笔会员卡记账。").arg(bill.billCode).arg(t.undone);
+    return QStringLiteral("账单【%1】上次结算时程序中断，账单未结算，请重新结算。").arg(bill.billCode);
+}
+
+// ---- finishing a void ----------------------------------------------------------------------
+
+// A void that gave money back on the server for a bill that stays settled
+// here: the administrator gets a record of every cancel that went through
+// (card, account, amount). A cancel whose answer was lost is looked up in
+// the card's list of bookings.
+QString SaleSettlement::keepVoidCancels(qint64 run, const BillRef &bill, const QString &cause)
+{
+    int given = 0;
+    std::optional<ServerDetails> server;
+    if (m_ctx.accounts)
+        server.emplace(*m_ctx.accounts);
+    for (const SaleSettleJournal::Booking &b : journal().bookings(run)) {
+        if (b.action != SaleSettleJournal::Cancel || b.kind == PackagesBlankOut)
+            continue;
+        int seen = b.undone ? 1 : -1;
+        if (!b.undone && server) {
+            try {
+                seen = server->cancelled(b, bill.billCode);
+            } catch (const std::exception &) {
+                seen = -1;
+            }
+        }
+        if (seen == 1) {
+            ++given;
+            keepRepair(settletext::voidOperation(), bill, b, cause);
+        }
+    }
+    journal().drop(run);
+    if (given == 0)
+        return QString();
+    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入卡账户待处理记录，请联系管理员核对。").arg(given);
+}
+
+void SaleSettlement::backOutLocally(const BillRef &bill)
+{
+    DbLockGuard guard(*m_ctx.lock, settletext::settleLockTag());
+    DbConnection &db = *m_ctx.db;
+    DbTransaction tx(db);
+    m_ctx.sale->BackOutUnionChildren(bill.billId);
+    if (!m_ctx.sale->BackOutBill(bill.billId, 2))
+        throw Exception(QStringLiteral("单据回滚失败！"));
+    BillMultiPay(db, [this] { return now(); }).DeleteStoredPayment(bill.billId);
+    tx.commit();
+}
+
+// A void is journaled only once the cashier and the administrator agreed to
+// it and its stock was found revocable, right before its first server call:
+// whatever it got to, the next start finishes it.
+QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
+{
+    const BillRef bill{run.billId, run.billCode, run.billGuid, run.fillDate, false};
+    if (m_ctx.sale->IsBillBackOut(bill.billId)) {
+        journal().drop(run.id);
+        return QString();
+    }
+    if (!m_ctx.accounts || !m_ctx.stock || !m_ctx.lock)
+        throw NotYetProvided();
+    QStringList failed;
+    int toCheck = 0;
+    ServerDetails server(*m_ctx.accounts);
+    for (const SaleSettleJournal::Booking &b : journal().bookings(run.id)) {
+        if (b.action != SaleSettleJournal::Cancel || b.undone)
+            continue;
+        if (b.kind == PackagesBlankOut) {
+            try {
+                m_ctx.accounts->BlankOutBillPackages(bill.billId);
+                journal().setUndone(b.row);
+            } catch (const std::exception &e) {
+                failed << repairCause(e);
+            }
+            continue;
+        }
+        int seen = -1;
+        try {
+            seen = server.cancelled(b, bill.billCode);
+        } catch (const std::exception &e) {
+            failed << repairCause(e);
+            continue;
+        }
+        if (seen == 1) {
+            journal().setUndone(b.row);
+            continue;
+        }
+        try {
+            undoBooking(b);
+            journal().setUndone(b.row);
+        } catch (const std::exception &e) {
+            if (seen == 0) {
+                failed << repairCause(e);
+                continue;
+            }
+            // No list shows whether the cut-short run already sent it: the
+            // refusal may mean just that, so the administrator checks.
+            keepRepair(settletext::voidOperation(), bill, b, QStringLiteral("作废中断，撤销结果需核对：") + repairCause(e));
+            journal().setUndone(b.row);
+            ++toCheck;
+        }
+    }
+    if (!failed.isEmpty()) {
+        journal().note(run.id, failed.join(QStringLiteral("; ")));
+        return QStringLiteral("账单【%1】上次作废时程序中断，服务器上的撤销未能全部完成（%2），下次启动时将继续作废。")
+            .arg(bill.billCode, failed.join(QStringLiteral("; ")));
+    }
+    try {
+        backOutLocally(bill);
+    } catch (const std::exception &e) {
+        const QString cause = repairCause(e);
+        return QStringLiteral("账单【%1】上次作废时程序中断，本地作废失败：%2").arg(bill.billCode, cause)
+               + keepVoidCancels(run.id, bill, cause);
+    }
+    journal().drop(run.id);
+    QString text = QStringLiteral("账单【%1】上次作废时程序中断，已在本次启动时完成作废。").arg(bill.billCode);
+    if (toCheck > 0)
+        text += QStringLiteral("其中 %1 笔会员卡记账的撤销结果已记入卡账户待处理记录，请联系管理员核对。").arg(toCheck);
+    return text;
+}
+
+} // namespace quellix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/query/TfQueryList.h"
+
+namespace quellix {
+
+// "库存表": the current stock, cost and value of every active product.
+class TfrmMaterialAmt : public TfQueryList
+{
+    Q_OBJECT
+
+public:
+    TfrmMaterialAmt(DbConnection &db, const QString &productItemSql, QWidget *parent = nullptr);
+    static void Execute(DbConnection &db, const QString &productItemSql, bool openFind, bool loadAtOnce, QWidget *parent = nullptr);
+    void Prepare(bool openFind, bool loadAtOnce);
+
+private:
+    QString m_productItemSql;
+};
+
+} // namespace quellix
