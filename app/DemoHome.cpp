@@ -31,7 +31,9 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "messaging/Tdm_CSSMS.h"
 #include "stock/TDM_Material.h"
+#include "server/SMSServiceStore.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
 
@@ -190,6 +192,9 @@ void ensureDemoShopAccount()
     }
     ServerStore store(ProgramHome::file(QStringLiteral("server")));
     ShopSession::addAccount(store, user, password);
+    // The SMS log-in answer is scrambled with the installation's own key, so
+    // the stand-in must hold the same one to let the demo send texts.
+    store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
 }
 
 int publishOrFail()

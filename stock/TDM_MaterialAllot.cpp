@@ -177,6 +177,7 @@ bool TDM_Material::revokeAllot(int billType, const QString &code, const QString 
             if (!result)
                 break;
         }
+        // Nothing found or a bill refused: every revoke of this transfer is undone.
         if (result)
             tx.commit();
         else

@@ -163,6 +163,11 @@ void TfrmMemberCardTypeList::build()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
+    // A type the editors add or change lands in the list row by row: the
+    // columns follow, so a new type's name is not cut to the title's width.
+    const auto fitColumns = [this] { m_grid->resizeColumnsToContents(); };
+    connect(view, &QAbstractItemModel::rowsInserted, this, fitColumns);
+    connect(view, &QAbstractItemModel::dataChanged, this, fitColumns);
     outer->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (!m_readOnly)

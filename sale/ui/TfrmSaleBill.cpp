@@ -232,6 +232,8 @@ void TfrmSaleBill::buildLayout()
     Btn_IDCard->setToolTip(QStringLiteral("在ID卡机上刷手牌"));
     DBEh_AddCode = new QLineEdit(pnl_Middle);
     DBEh_AddCode->setMaxLength(50);
+    // A day's add code (date and number) is read whole.
+    DBEh_AddCode->setMinimumWidth(DBEh_AddCode->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
     auto *cardRow = new QHBoxLayout;
     cardRow->addWidget(DBEh_MemberCardNO, 1);
     for (QPushButton *b : {btnSwipe, btnFindMember, btnMemberEnroll, btnVisualCard, Btn_QRCode, Btn_IDCard})
@@ -248,6 +250,8 @@ void TfrmSaleBill::buildLayout()
     vhrBuyerCode->setReadOnly(true);
     vhrBuyerName = new QLineEdit(pnl_Middle);
     vhrBuyerName->setMaxLength(20);
+    // The walk-in names and a common full name stay whole beside the button.
+    vhrBuyerName->setMinimumWidth(vhrBuyerName->fontMetrics().horizontalAdvance(QStringLiteral("散客女散客")) + 12);
     auto *chooseCustomer = new QPushButton(QStringLiteral("选择顾客..."), pnl_Middle);
     connect(chooseCustomer, &QPushButton::clicked, this, &TfrmSaleBill::ChooseCustomer);
     auto *nameRow = new QHBoxLayout;
@@ -771,7 +775,10 @@ void TfrmSaleBill::formShow()
         m_oldEntry->FormShow();
     m_shown = true;
     if (m_startBillId <= 0) {
-        QTimer::singleShot(1, this, &TfrmSaleBill::mnuNewClick);
+        // Opened here, not on a timer or a posted call: those wait for the
+        // end of whatever handler opened the cashier, and the window would
+        // stand there without a bill meanwhile.
+        mnuNewClick();
         return;
     }
     LoadBillByID(m_startBillId);

@@ -3,6 +3,10 @@
 // understand with a message and a non-zero exit, and keeps the shop's data
 // to its owner.
 #include "core/sys/IniFile.h"
+#include "core/sys/Secrets.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "server/SMSServiceStore.h"
+#include "server/ServerStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -220,6 +224,13 @@ TEST_F(Programs, TheDemoHomeFollowsTheServersPortOnEveryRun)
                   server + QStringLiteral("/Halvorine"));
     }
     EXPECT_EQ(QFileInfo(home + QStringLiteral("/config.ini")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // The SMS log-in key is the home's own, made once and kept, and the
+    // stand-in holds the same one after every run.
+    const QString smsKey = Secrets(home + QStringLiteral("/secrets.ini")).value(QLatin1String(Tdm_CSSMS::LoginKeyName));
+    EXPECT_FALSE(smsKey.isEmpty());
+    EXPECT_NE(smsKey, SMSServiceStore::defaultLoginKey());
+    ServerStore store(home + QStringLiteral("/server"));
+    EXPECT_EQ(store.value(SMSServiceStore::loginKeyKey()), smsKey);
 }
 
 } // namespace quellix::test

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <atomic>
@@ -223,6 +224,35 @@ TEST_F(CardTypeTest, ListRefusesOtherShopsTypesAndKeepsTheTemporaryCardDefault)
     list.TempCardCombo()->setCurrentIndex(1);
     EXPECT_EQ(runParams.value(QStringLiteral("TempCardDefaultCardType")),
               QStringLiteral("%1;1").arg(t.valueAt(1, t.fieldIndex(QStringLiteral("ID"))).toInt()));
+}
+
+// A type the editors add after the list opened shows its whole name.
+TEST_F(CardTypeTest, TheListsColumnsFollowATypeAddedOrRenamedWhileOpen)
+{
+    TfrmMemberCardTypeList list(services, false);
+    list.show();
+    MemTable &t = members->dm->dxMD_MemberCardType;
+    const QString added = QStringLiteral("储值卡储值卡储值卡");
+    t.append();
+    t.setValue(QStringLiteral("ID"), 78);
+    t.setValue(QStringLiteral("ShopID"), 12);
+    t.setValue(QStringLiteral("Name"), added);
+    t.setValue(QStringLiteral("SaleType"), 1);
+    t.post();
+    QCoreApplication::processEvents();
+    QTableView *grid = list.Grid();
+    int nameColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("名称"))
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    EXPECT_GE(grid->columnWidth(nameColumn), grid->fontMetrics().horizontalAdvance(added));
+    const QString renamed = added + added;
+    t.edit();
+    t.setValue(QStringLiteral("Name"), renamed);
+    t.post();
+    QCoreApplication::processEvents();
+    EXPECT_GE(grid->columnWidth(nameColumn), grid->fontMetrics().horizontalAdvance(renamed));
 }
 
 TEST_F(CardTypeTest, ReadOnlyListOffersNoCommand)

@@ -460,8 +460,8 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     QStringList opened;
     onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
         const auto closeForm = qScopeGuard([form] { form->close(); });
-        if (!QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 2000))
-            form->mnuNewClick();
+        // The cashier opens its new bill by itself.
+        QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 2000);
         ASSERT_EQ(form->CashierState(), TfrmSaleBill::Opened) << script.texts().join('|').toStdString();
         form->activateWindow();
         QTest::qWaitFor([form] { return form->isActiveWindow(); }, 2000);

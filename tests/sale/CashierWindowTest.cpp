@@ -449,6 +449,24 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
     }
 }
 
+// The guest's walk-in name and the add code are read whole on a 1024x768
+// screen, in both styles.
+TEST_F(CashierWindow, TheBuyerNameAndAddCodeShowTheirWholeText)
+{
+    for (const bool newStyle : {true, false}) {
+        SCOPED_TRACE(newStyle);
+        open(newStyle);
+        // Squeezed to its least width, as a small screen gives it.
+        form->resize(form->minimumSizeHint());
+        QApplication::processEvents();
+        EXPECT_EQ(form->vhrBuyerName->text(), QStringLiteral("散客女"));
+        for (QLineEdit *edit : {form->vhrBuyerName, form->DBEh_AddCode})
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8) << edit->text().toStdString();
+        EXPECT_LE(form->minimumSizeHint().width(), 1024);
+        form.reset();
+    }
+}
+
 TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
 {
     open(false);
