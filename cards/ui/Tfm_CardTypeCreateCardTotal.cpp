@@ -1,7 +1,7 @@
 #include "Tfm_CardTypeCreateCardTotal.h"
 
 #include "CardTotalsGrid.h"
-#include "Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"

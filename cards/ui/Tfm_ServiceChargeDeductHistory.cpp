@@ -1,7 +1,7 @@
 #include "Tfm_ServiceChargeDeductHistory.h"
 
 #include "CardTotalsGrid.h"
-#include "Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"

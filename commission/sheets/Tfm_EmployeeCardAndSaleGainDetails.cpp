@@ -3,7 +3,7 @@
 #include "SheetGrid.h"
 #include "SheetWorker.h"
 
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
 #include "data_access/PickList.h"

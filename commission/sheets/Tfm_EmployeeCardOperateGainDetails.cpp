@@ -2,7 +2,7 @@
 
 #include "SheetGrid.h"
 
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"

@@ -6,7 +6,7 @@
 #include "cards/ui/TFram_CardTypeTree.h"
 #include "cards/ui/Tfm_AvailableCardTimeBalanceTotal.h"
 #include "cards/ui/Tfm_CardTypeCreateCardTotal.h"
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "cards/ui/TfrmRB_CardTypeSum.h"
 #include "core/gui/MessageService.h"
 #include "tests/remote/RaisedText.h"

@@ -2,10 +2,10 @@
 #include "tests/testmain/FormDriving.h"
 
 #include "cards/CardOptMappedItems.h"
-#include "cards/DateRangePeriod.h"
+#include "core/tools/DateRangePeriod.h"
 #include "cards/UMemberCardTypeDiscountSet.h"
 #include "cards/ui/Tfm_CardOptMappedItemSetting.h"
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "cards/ui/TfrmMemberCardTypeDiscountSet.h"
 #include "core/gui/MessageService.h"
 

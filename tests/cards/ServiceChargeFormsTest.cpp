@@ -7,7 +7,7 @@
 #include "cards/ui/Tfm_MemberServiceChargeDeductDlg.h"
 #include "cards/ui/Tfm_ServiceChargeDeductFailRecord.h"
 #include "cards/ui/Tfm_ServiceChargeDeductHistory.h"
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 

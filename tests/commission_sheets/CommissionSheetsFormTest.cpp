@@ -7,7 +7,7 @@
 #include "commission/sheets/Tfm_EmployeeTurnoverGainItemCalcDetails.h"
 #include "commission/sheets/Tfm_ModifyCardOperateGainSetting.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
-#include "cards/ui/Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "tests/testmain/FormDriving.h"

@@ -1,4 +1,4 @@
-#include "Tfrm_DateRangePanel.h"
+#include "core/gui/Tfrm_DateRangePanel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/DateRangePeriod.h"
+#include "core/tools/DateRangePeriod.h"
 
 #include <QDate>
 #include <QWidget>
