@@ -1,6 +1,6 @@
 #include "TPasswordDlg.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "ShellServices.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"

@@ -1,6 +1,6 @@
 #include "TdmSystemWin.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "ShellServices.h"
 #include "TDMBasicDataPurview.h"
 #include "TfrmClose.h"

@@ -1,6 +1,6 @@
 #include "TfrmInputPSW.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "ShellServices.h"
 #include "TDM_Model_SysUser.h"
 #include "core/sys/TDMSys.h"

@@ -1,6 +1,6 @@
 #include "TfrmMDIMain.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
 #include "ShellServices.h"
 #include "TdmSystemWin.h"

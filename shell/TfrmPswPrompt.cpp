@@ -1,6 +1,6 @@
 #include "TfrmPswPrompt.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "SysUserSecrets.h"
 #include "TfrmSetPassword.h"
 #include "core/gui/MessageService.h"

@@ -1,6 +1,6 @@
 #include "TfrmSetPassword.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "SysUserSecrets.h"
 #include "core/gui/MessageService.h"
 

@@ -1,6 +1,6 @@
 #include "TfrmSysUser.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "TDM_Model_SysUser.h"
 #include "TfrmSysUserEdit.h"
 #include "core/gui/MessageService.h"

@@ -1,6 +1,6 @@
 #include "TfrmSysUserEdit.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "TDMBasicDataPurview.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"

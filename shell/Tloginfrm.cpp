@@ -2,7 +2,7 @@
 
 #include "BrandTitle.h"
 
-#include "HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
 #include "ShellServices.h"
 #include "TfrmPswPrompt.h"

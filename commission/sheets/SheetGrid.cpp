@@ -1,7 +1,7 @@
 #include "SheetGrid.h"
 
 #include "core/commonui/TGridExportDlg.h"
-#include "shell/query/GridPrint.h"
+#include "core/widgets/GridPrint.h"
 
 #include <QHeaderView>
 #include <QPrinter>

@@ -8,7 +8,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QBrush>

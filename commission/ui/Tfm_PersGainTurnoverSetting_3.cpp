@@ -10,7 +10,7 @@
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QBrush>

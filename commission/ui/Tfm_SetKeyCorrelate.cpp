@@ -2,7 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "devices/Tdm_CardDevice.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

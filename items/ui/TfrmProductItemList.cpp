@@ -7,7 +7,7 @@
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_ProductTypeTree.h"
 #include "items/ui/TfrmProductItemEdit.h"
-#include "shell/query/TfQueryListFind.h"
+#include "core/widgets/TfQueryListFind.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "members/TDM_Member.h"
-#include "shell/query/TFram_Pagination.h"
+#include "core/widgets/TFram_Pagination.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/CashierQRCode.h"
-#include "shell/query/TfQueryList.h"
+#include "core/widgets/TfQueryList.h"
 #include "sale/SaleBillList.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleUnionBills.h"

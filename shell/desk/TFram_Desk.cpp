@@ -4,7 +4,7 @@
 #include "TDM_DeskFunctions.h"
 #include "TDM_Thread.h"
 #include "TfrmDeskSet.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "shell/TDMBasicDataPurview.h"
 #include "shell/TdmSystemWin.h"
 #include "core/gui/MessageService.h"

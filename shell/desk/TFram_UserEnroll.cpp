@@ -1,7 +1,7 @@
 #include "TFram_UserEnroll.h"
 
 #include "IUserEnrollment.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
 

@@ -1,7 +1,7 @@
 #include "TfrmDeskSet.h"
 
 #include "TDM_DeskFunctions.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "core/sys/TDMSys.h"
 
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "TfrmDeskSet.h"
 #include "TfrmHelp.h"
 #include "ShellCommands.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "shell/ShellServices.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/UUserEdit.h"

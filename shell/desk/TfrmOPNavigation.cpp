@@ -1,7 +1,7 @@
 #include "TfrmOPNavigation.h"
 
 #include "TfrmHelp.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "shell/TdmSystemWin.h"
 #include "core/sys/TDMSys.h"
 

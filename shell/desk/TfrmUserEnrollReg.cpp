@@ -1,7 +1,7 @@
 #include "TfrmUserEnrollReg.h"
 
 #include "TFram_UserEnroll.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "core/sys/TDMSys.h"
 
 #include <QHBoxLayout>

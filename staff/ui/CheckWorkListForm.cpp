@@ -3,7 +3,7 @@
 #include "FieldNavigation.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QAction>
 #include <QFormLayout>

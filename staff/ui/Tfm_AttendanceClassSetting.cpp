@@ -3,7 +3,7 @@
 #include "AttendanceGrid.h"
 #include "core/gui/MessageService.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QEvent>

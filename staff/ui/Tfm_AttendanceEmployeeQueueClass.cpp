@@ -3,8 +3,8 @@
 #include "AttendanceGrid.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/HandlerGuard.h"
-#include "shell/query/GridPrint.h"
+#include "core/widgets/HandlerGuard.h"
+#include "core/widgets/GridPrint.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintReader.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QComboBox>
 #include <QEvent>

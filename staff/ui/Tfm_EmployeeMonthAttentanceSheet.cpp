@@ -4,7 +4,7 @@
 #include "core/gui/MessageService.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "TfrmCheckWorkClassList.h"
 
 #include "core/gui/MessageService.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

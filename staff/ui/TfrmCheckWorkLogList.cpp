@@ -4,8 +4,8 @@
 #include "TfrmCheckWorkClassList.h"
 #include "TfrmCheckWorkStatusList.h"
 #include "core/gui/MessageService.h"
-#include "shell/HandlerGuard.h"
-#include "shell/query/TfQueryListFind.h"
+#include "core/widgets/HandlerGuard.h"
+#include "core/widgets/TfQueryListFind.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "TfrmCheckWorkStatusList.h"
 
 #include "core/gui/MessageService.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "core/tools/Exceptions.h"
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_BaseDataTree.h"
-#include "shell/HandlerGuard.h"
-#include "shell/query/TfQueryListFind.h"
+#include "core/widgets/HandlerGuard.h"
+#include "core/widgets/TfQueryListFind.h"
 #include "staff/EmployeeEnrollStore.h"
 #include "staff/EmployeeStore.h"
 

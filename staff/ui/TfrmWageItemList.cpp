@@ -5,7 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
-#include "shell/HandlerGuard.h"
+#include "core/widgets/HandlerGuard.h"
 #include "staff/WageItemStore.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/query/TfQueryList.h"
+#include "core/widgets/TfQueryList.h"
 
 #include <QList>
 

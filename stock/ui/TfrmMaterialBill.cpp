@@ -8,7 +8,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
-#include "shell/query/TfQueryList.h"
+#include "core/widgets/TfQueryList.h"
 #include "stock/MaterialSettings.h"
 #include "stock/TDM_Material.h"
 

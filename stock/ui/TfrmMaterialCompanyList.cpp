@@ -5,7 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
-#include "shell/query/TfQueryListFind.h"
+#include "core/widgets/TfQueryListFind.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

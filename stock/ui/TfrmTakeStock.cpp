@@ -8,7 +8,7 @@
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "items/TDM_BaseData.h"
-#include "shell/query/TfQueryList.h"
+#include "core/widgets/TfQueryList.h"
 #include "stock/MaterialSettings.h"
 
 #include <QCloseEvent>

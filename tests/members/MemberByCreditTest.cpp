@@ -2,7 +2,7 @@
 #include "tests/testmain/FormDriving.h"
 
 #include "members/ui/TfrmMemberByCredit.h"
-#include "shell/query/TFram_Pagination.h"
+#include "core/widgets/TFram_Pagination.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
 #include "shell/SysUserSecrets.h"
-#include "shell/query/TfQueryList.h"
+#include "core/widgets/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"

@@ -1,4 +1,4 @@
-#include "shell/query/TFram_Pagination.h"
+#include "core/widgets/TFram_Pagination.h"
 
 #include <QComboBox>
 #include <QPushButton>

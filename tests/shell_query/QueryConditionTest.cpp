@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
 
-#include "shell/query/QueryCondition.h"
+#include "core/widgets/QueryCondition.h"
 
 #include <QSqlQuery>
 

@@ -1,9 +1,9 @@
 #include "QueryFixture.h"
 
 #include "core/data/MemTableModel.h"
-#include "shell/query/TfQueryList.h"
-#include "shell/query/TfQueryListFind.h"
-#include "shell/query/TfrmSetDBGEhCols.h"
+#include "core/widgets/TfQueryList.h"
+#include "core/widgets/TfQueryListFind.h"
+#include "core/widgets/TfrmSetDBGEhCols.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #include "staff/ui/TfrmEmployeeList.h"
 #include "staff/ui/TfrmWageItemEdit.h"
 #include "staff/ui/TfrmWageItemList.h"
-#include "shell/query/TfQueryListFind.h"
+#include "core/widgets/TfQueryListFind.h"
 
 #include <QAction>
 #include <QApplication>
