@@ -34,6 +34,7 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
+#include "stock/TDM_Material.h"
 
 namespace quellix {
 

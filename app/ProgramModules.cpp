@@ -37,6 +37,8 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/DeskServices.h"
+#include "remoteui/ClientAccessNotices.h"
+#include "core/gui/IMemberReminderScreens.h"
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
@@ -83,7 +85,6 @@
 #include "remoteui/ClientAccessForms.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
-#include "remoteui/TfrmClientAccess.h"
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
@@ -431,13 +432,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
-            if (!mf || !mf->ShowAccountBalance)
-                throw NotYetProvided();
             const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                                   == QLatin1String("true");
             mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
         };
         CardOperationForms::PasswordOpener changeCardPassword;
+        NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
         // The card-password prompt's "改密码" for the card it asks about.
         shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
@@ -461,8 +461,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
         list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
                                                  QWidget *parent) {
-            if (!mf)
-                throw NotYetProvided();
             return TfrmMemberCardInfo::ExecuteToDataSet(*mf, cardId, 0, &out, cardId <= 0, cardTypeId, saleType, parent);
         };
         list.ShowCardManage = openCardManage;
@@ -483,6 +481,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                                   QDomDocument &reply, QString &errorText) {
             return c->CallWaiting(verb, params, waitText, reply, errorText);
         };
+        NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
     // The settings form's neighbours: price categories, the remote client's
@@ -528,6 +527,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
         CloudBackupServices cloud{access, onlineBuy.get(), services.getRunParam, services.setRunParam, services.log,
                                   services.now, common->DBFolder};
+        NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;
         pages.shopId = [s] { return s->ShopID(); };
@@ -544,10 +544,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
         };
         // The desk's "服务器信息" line and the settings' protection button.
-        desk->NoticesShowing = [] { return TfrmClientAccess::Showing() != nullptr; };
-        desk->ShowNotices = [access](int x, int y) { TfrmClientAccess::ShowNotices(*access, x, y); };
-        desk->HideNotices = [] { TfrmClientAccess::HideNotices(); };
-        desk->ClientMessageCount = [access] { return access->MessageCount(); };
+        clientAccessNotices = std::make_unique<ClientAccessNotices>(*access);
+        desk->clientAccess = clientAccessNotices.get();
         Tdm_OnlineBuy *buy = onlineBuy.get();
         settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
             Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
@@ -555,13 +553,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
         };
     }
-    // The desk's server line opens the status screen through its function.
-    desk->ShowSvrAccessStatus = [win = systemWin.get()](QWidget *parent) {
-        QString message;
-        win->RunFunction(902, message);
-        if (!message.isEmpty())
-            MessageService::information(message, QStringLiteral("提示"), parent);
-    };
 
     // 14. Visual card: the configured printer; a failure is told and the run
     // goes on without a usable printer.
@@ -955,6 +946,8 @@ void ProgramModules::WireAndStart()
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
     StartUpPending::WireAndStart(*sys);
+    // Nothing starts while a module another one calls is missing.
+    CheckRequiredServices();
 
     // 27. The heartbeats start with the basic module's settings.
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
@@ -1024,6 +1017,7 @@ void ProgramModules::Shutdown()
         }
     }
     shellServices.PromptIntegrateSync = nullptr;
+    m_creationWires = RequiredServices();
     FreeWalletModules();
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
@@ -1052,6 +1046,8 @@ void ProgramModules::Shutdown()
     // the queue it feeds.
     dayMovement.reset();
     desk.reset();
+    memberReminders.reset();
+    clientAccessNotices.reset();
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequiredServices.h"
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
 #include "shell/settings/RuntimeParamServices.h"
@@ -163,6 +164,9 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
+    // What the desk opens of the member module and shows of the client access.
+    std::unique_ptr<class IMemberReminderScreens> memberReminders;
+    std::unique_ptr<class IClientAccessNotices> clientAccessNotices;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
@@ -222,6 +226,11 @@ public:
     void CreateSettlementModules();
     void RepairInterruptedSettlements();
 
+    // The services of the wired module set that are missing, each named
+    // with its module; WireAndStart refuses to start while any is.
+    class RequiredServices MissingServices() const;
+    void CheckRequiredServices() const;
+
     // Whether the logged-in user is among the holders of a named right.
     bool UserHasRight(const QString &right) const;
 
@@ -243,6 +252,15 @@ private:
     void CreateUploadModules();
     void CreateSaleModules();
     void CreateStockModules();
+
+    // The services handed over by value while the modules are created are
+    // checked as they are handed over; MissingServices reports these too.
+    RequiredServices m_creationWires;
+    void NoteWires(const struct CardListServices &list);
+    void NoteWires(const struct CardOperationServices &ops);
+    void NoteWires(const struct CommissionSheetServices &sheets);
+    void NoteWires(const struct ServiceChargeFormServices &charges);
+    void NoteWires(const struct CloudBackupServices &cloud);
 
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;

@@ -64,20 +64,11 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.UserName = [s] { return s->User().Name(); };
     // Points the server took for a gift whose exchange could not be kept
     // here go back to the card.
-    ops.gifts.CancelCentDeduct = [this](int detailId) {
-        if (!accountMgr)
-            throw NotYetProvided();
-        accountMgr->DescCentCancel(detailId);
-    };
+    ops.gifts.CancelCentDeduct = [a = accountMgr.get()](int detailId) { a->DescCentCancel(detailId); };
 
-    // The printing service is published by start-up; look it up at print time.
-    const auto printer = [dm = member.get()](auto print) {
-        return [dm, print](int id, QPagedPaintDevice *device) {
-            TDMBillPrint *printing = TDMBillPrint::Instance();
-            if (!printing)
-                throw NotYetProvided();
-            print(*printing, *dm, id, device);
-        };
+    // The printing service was made before the card modules.
+    const auto printer = [dm = member.get(), printing = billPrint.get()](auto print) {
+        return [dm, printing, print](int id, QPagedPaintDevice *device) { print(*printing, *dm, id, device); };
     };
     ops.printSaveMoneyBill = printer(&CardBillPrinting::PrintSaveMoneyBill);
     ops.printWithdrawalBill = printer(&CardBillPrinting::PrintWithdrawal);

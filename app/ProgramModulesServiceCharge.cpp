@@ -34,10 +34,9 @@ void ProgramModules::CreateServiceChargeModules()
     };
     charges.run.acquireLock = [s](const QString &tag) { s->DBLock().Acquire(tag); };
     charges.run.releaseLock = [s](const QString &tag) { s->DBLock().Release(tag); };
-    // The SMS client comes later in start-up: look it up at each send.
+    // The SMS client comes later in start-up (before anything starts): look
+    // it up at each send.
     charges.run.sendSMS = [this](const QString &mobile, const QString &text) {
-        if (!messaging)
-            throw NotYetProvided();
         QStringList numbers{mobile};
         int sent = 0;
         int points = 0;
@@ -58,6 +57,7 @@ void ProgramModules::CreateServiceChargeModules()
     charges.now = [s] { return s->GetNow(); };
     charges.businessDate = [s] { return s->GetBusinessDate(); };
     charges.db = &s->ADOConnSQL();
+    NoteWires(charges);
     ServiceChargeForms::Register(*systemWin, charges);
     shellServices.AskServiceChargeDeduct = [this, charges] {
         ServiceChargeForms::AskServiceChargeDeduct(charges, memberController && memberController->GetAutoDeductServiceCharge(),

@@ -119,11 +119,7 @@ void ProgramModules::CreateStaffModules()
     };
     sheets.hasDefault = [s] { return s->GetHasDefaultSetting(); };
     sheets.calculators = CardOperateGainSplit::SaleCalculators(*sale);
-    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) {
-        if (!a)
-            throw NotYetProvided();
-        return a->GetCardTypeIDByCardID(cardId);
-    };
+    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) { return a->GetCardTypeIDByCardID(cardId); };
     sheets.queueDayRecalc = [t = thread.get()](int taskType, const QDate &day) {
         if (t && t->AddBackCalcTask)
             t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
@@ -135,6 +131,7 @@ void ProgramModules::CreateStaffModules()
     sheets.uploadAllEmployees = [q = uploadQueue.get()](bool asynchronous, bool skipDeleted) {
         q->UploadAllEmployees(asynchronous, skipDeleted);
     };
+    NoteWires(sheets);
     CommissionSheets::Register(*systemWin, sheets);
 }
 

@@ -90,8 +90,6 @@ void Tfm_ServiceChargeDeductHistory::CloseResult()
 
 void Tfm_ServiceChargeDeductHistory::FetchData()
 {
-    if (!m_s.db)
-        throw NotYetProvided();
     const bool all = m_range->IsAllTime();
     ServiceChargeRun::ReadRecords(*m_s.db, all ? QDate() : m_range->GetStartDate(), all ? QDate() : m_range->GetEndDate(),
                                   m_rows);

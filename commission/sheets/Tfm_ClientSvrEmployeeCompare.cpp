@@ -58,8 +58,6 @@ Tfm_ClientSvrEmployeeCompare::Tfm_ClientSvrEmployeeCompare(const CommissionSheet
 
 bool Tfm_ClientSvrEmployeeCompare::StartDownload()
 {
-    if (!m_s.remoteCallWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString errorText;
     const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DownloadVerb(), QString(),

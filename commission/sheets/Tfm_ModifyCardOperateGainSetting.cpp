@@ -52,8 +52,6 @@ Tfm_ModifyCardOperateGainSetting::Tfm_ModifyCardOperateGainSetting(const Commiss
     m_frame = new Tfrm_MultiPersGain(*m_s.dao, this);
     CardOperateGainSplit::Setup setup;
     setup.kind = operation.gainKind;
-    if (!m_s.cardTypeOfCard)
-        throw NotYetProvided();
     setup.cardTypeId = m_s.cardTypeOfCard(operation.cardId);
     setup.baseMoney = operation.baseMoney;
     setup.canChangeTurnover = m_s.canChangeTurnover && m_s.canChangeTurnover();
