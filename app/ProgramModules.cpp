@@ -525,8 +525,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
 
-        CloudBackupServices cloud{access, onlineBuy.get(), services.getRunParam, services.setRunParam, services.log,
-                                  services.now, common->DBFolder};
+        CloudBackupServices cloud{access, onlineBuy.get(), common.get(), common->DBFolder};
         NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;

@@ -265,10 +265,7 @@ void ProgramModules::NoteWires(const CloudBackupServices &cloud)
     RequiredServices &r = m_creationWires;
     r.Need(kClientAccess, QStringLiteral("clientAccess"), cloud.clientAccess);
     r.Need(kClientAccess, QStringLiteral("onlineBuy"), cloud.onlineBuy);
-    r.Need(kClientAccess, QStringLiteral("getRunParam"), cloud.getRunParam);
-    r.Need(kClientAccess, QStringLiteral("setRunParam"), cloud.setRunParam);
-    r.Need(kClientAccess, QStringLiteral("log"), cloud.log);
-    r.Need(kClientAccess, QStringLiteral("now"), cloud.now);
+    r.Need(kClientAccess, QStringLiteral("IRunContext"), cloud.context);
 }
 
 RequiredServices ProgramModules::MissingServices() const
