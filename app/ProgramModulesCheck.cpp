@@ -13,6 +13,11 @@
 #include "commission/sheets/CommissionSheetServices.h"
 #include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "devices/CardPwdPromptHooks.h"
+#include "devices/TDM_VisualCard.h"
+#include "members/TDM_Member.h"
+#include "remote/TDM_Basic.h"
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
 #include "stock/ui/IStockFormServices.h"
@@ -317,6 +322,27 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    // What the modules reach through slots start-up fills after making them.
+    if (basic)
+        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
+    if (common)
+        r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
+    if (member) {
+        const TDM_Member::LocalData &local = member->Local();
+        r.Need(kMembers, QStringLiteral("Local.db"), local.db);
+        r.Need(kMembers, QStringLiteral("Local.dao"), local.dao);
+        r.Need(kMembers, QStringLiteral("Local.uploads"), local.uploads);
+        r.Need(kCards, QStringLiteral("Local.booking"), local.booking);
+        r.Need(kMembers, QStringLiteral("Local.settings"), local.settings);
+    }
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardPwdPromptHooks::Ask"), CardPwdPromptHooks::Ask);
+    if (visualCard) {
+        const QString card = QStringLiteral("读卡器");
+        r.Need(card, QStringLiteral("ReadDialog"), visualCard->ReadDialog);
+        r.Need(card, QStringLiteral("WriteDialog"), visualCard->WriteDialog);
+        r.Need(card, QStringLiteral("OptionsDialog"), visualCard->OptionsDialog);
+        r.Need(card, QStringLiteral("PrintFmtDialog"), visualCard->PrintFmtDialog);
+    }
     NeedShell(r, shellServices);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)
