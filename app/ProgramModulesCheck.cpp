@@ -20,6 +20,7 @@
 #include "remote/TDM_Basic.h"
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
+#include "shell/desk/TDM_Thread.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -327,6 +328,23 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
     if (common)
         r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
+    if (common) {
+        r.Need(kSMS, QStringLiteral("FilterMembers"), common->FilterMembers);
+        r.Need(kSMS, QStringLiteral("SelectShop"), common->SelectShop);
+        r.Need(QStringLiteral("数据镜像"), QStringLiteral("EnsureLocalCopy"), common->EnsureLocalCopy);
+    }
+    if (web)
+        r.Need(kMembers, QStringLiteral("ShowSMSContentDialog"), web->ShowSMSContentDialog);
+    if (thread) {
+        // The desk's reminder counts.
+        const TDM_Thread::RemindSources &counts = thread->Sources;
+        r.Need(kMembers, QStringLiteral("BirthdayMemberCount"), counts.BirthdayMemberCount);
+        r.Need(kMembers, QStringLiteral("TodayRemindCount"), counts.TodayRemindCount);
+        r.Need(kMembers, QStringLiteral("LowBalanceCardCount"), counts.LowBalanceCardCount);
+        r.Need(kMembers, QStringLiteral("NoSaleMemberCount"), counts.NoSaleMemberCount);
+        r.Need(kStock, QStringLiteral("CountBelowAlert"), counts.CountBelowAlert);
+        r.Need(kMembers, QStringLiteral("CreditMemberCount"), counts.CreditMemberCount);
+    }
     if (member) {
         const TDM_Member::LocalData &local = member->Local();
         r.Need(kMembers, QStringLiteral("Local.db"), local.db);
