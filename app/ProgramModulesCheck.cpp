@@ -252,9 +252,7 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     r.Need(charge, QStringLiteral("db"), charges.db);
     const std::pair<const char *, bool> wires[] = {
         {"callWaiting", bool(charges.callWaiting)},
-        {"getRunParam", bool(charges.getRunParam)},
-        {"setRunParam", bool(charges.setRunParam)},
-        {"now", bool(charges.now)},
+        {"IRunContext", charges.context != nullptr},
         {"businessDate", bool(charges.businessDate)},
         {"run.remoteCall", bool(charges.run.remoteCall)},
         {"run.acquireLock", bool(charges.run.acquireLock)},

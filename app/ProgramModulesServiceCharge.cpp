@@ -48,13 +48,7 @@ void ProgramModules::CreateServiceChargeModules()
         return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
     };
     charges.wait = disposeWaitDlg.get();
-    charges.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-        return c->GetRunParam(name, defaultValue);
-    };
-    charges.setRunParam = [c = common.get()](const QString &name, const QString &value) {
-        c->SetRunParam(name, QString(), value);
-    };
-    charges.now = [s] { return s->GetNow(); };
+    charges.context = common.get();
     charges.businessDate = [s] { return s->GetBusinessDate(); };
     charges.db = &s->ADOConnSQL();
     NoteWires(charges);

@@ -1,4 +1,5 @@
 #include "ServiceChargeFixture.h"
+#include "../testmain/FakeRunContext.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "cards/ui/CardTotalsGrid.h"
@@ -33,7 +34,8 @@ struct ServiceChargeForms : ServiceChargeModule
     Tfm_DisposeWaitDlg wait;
     QStringList waitTexts;
     QStringList calls;
-    QMap<QString, QString> params;
+    FakeRunContext context;
+    QHash<QString, QString> &params = context.params;
 
     ServiceChargeForms() { wait.SetTickMSec(20); }
 
@@ -58,9 +60,8 @@ struct ServiceChargeForms : ServiceChargeModule
             return 1;
         };
         s.wait = &wait;
-        s.getRunParam = [this](const QString &name, const QString &defaultValue) { return params.value(name, defaultValue); };
-        s.setRunParam = [this](const QString &name, const QString &value) { params[name] = value; };
-        s.now = [] { return QDateTime(QDate::currentDate(), QTime(10, 15, 30)); };
+        context.now = QDateTime(QDate::currentDate(), QTime(10, 15, 30));
+        s.context = &context;
         // The records are dated by the shop's clock.
         s.businessDate = [this] { return common.GetBusinessDate(clock); };
         s.db = db.get();

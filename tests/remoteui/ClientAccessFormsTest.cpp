@@ -1,6 +1,6 @@
 #include "tests/remote/ClientAccessFixture.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/IRunContext.h"
+#include "../testmain/FakeRunContext.h"
 #include "remote/TDM_ClientAccess.h"
 #include "remote/Tdm_OnlineBuy.h"
 #include "remoteui/TfrmClientAccess.h"
@@ -29,23 +29,12 @@ using namespace quellix::test;
 
 namespace {
 
-// The run parameters, log and clock the cloud forms are handed.
-struct FakeRunContext : IRunContext
-{
-    QString GetRunParam(const QString &name, const QString &defaultValue) override { return params.value(name, defaultValue); }
-    void SetRunParam(const QString &name, const QString &value) override { params.insert(name, value); }
-    void Log(const QString &text, int) override { logged << text; }
-    QDateTime GetNow() override { return now; }
-    QHash<QString, QString> params;
-    QStringList logged;
-    QDateTime now{QDate(2026, 6, 1), QTime(12, 0)};
-};
-
 struct FormsWorld
 {
     ClientAccessWorld world;
     ClientAccessIdentity identity{QStringLiteral("SN-7"), QStringLiteral("E"), 2, world.baseUrl()};
     TDM_ClientAccess access{world.db, identity};
+    // The run parameters, log and clock the cloud forms are handed.
     FakeRunContext context;
     QHash<QString, QString> &params = context.params;
     QStringList &logged = context.logged;
@@ -54,6 +43,7 @@ struct FormsWorld
 
     FormsWorld()
     {
+        now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
         Tdm_OnlineBuy::Services s;
         s.getRunParam = [this](const QString &n, const QString &d) { return params.value(n, d); };
         s.setRunParam = [this](const QString &n, const QString &v) { params.insert(n, v); };
