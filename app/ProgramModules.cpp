@@ -37,7 +37,7 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/DeskServices.h"
-#include "remoteui/ClientAccessNotices.h"
+#include "remoteui/ClientAccessFace.h"
 #include "core/gui/IMemberReminderScreens.h"
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_Thread.h"
@@ -511,8 +511,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
-        shellServices.ClientAccessState = [access] { return int(access->State()); };
-        shellServices.ClientAccessMessageCount = [access] { return access->MessageCount(); };
 
         Tdm_Common *c = common.get();
         Tdm_OnlineBuy::Services services;
@@ -543,8 +541,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
         };
         // The desk's "服务器信息" line and the settings' protection button.
-        clientAccessNotices = std::make_unique<ClientAccessNotices>(*access);
-        desk->clientAccess = clientAccessNotices.get();
+        clientAccessFace = std::make_unique<ClientAccessFace>(*access);
+        desk->clientAccess = clientAccessFace.get();
+        shellServices.clientAccess = clientAccessFace.get();
         Tdm_OnlineBuy *buy = onlineBuy.get();
         settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
             Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
@@ -1046,7 +1045,8 @@ void ProgramModules::Shutdown()
     dayMovement.reset();
     desk.reset();
     memberReminders.reset();
-    clientAccessNotices.reset();
+    shellServices.clientAccess = nullptr;
+    clientAccessFace.reset();
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;

@@ -166,7 +166,7 @@ public:
     std::unique_ptr<DeskServices> desk;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
-    std::unique_ptr<class IClientAccessNotices> clientAccessNotices;
+    std::unique_ptr<class IClientAccess> clientAccessFace;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;

@@ -55,12 +55,11 @@ void NeedShell(RequiredServices &r, const ShellServices &g)
     r.Need(QStringLiteral("会员卡操作结果确认"), QStringLiteral("SetCardResultRight"), g.SetCardResultRight);
     r.Need(kCards, QStringLiteral("ChangeCardPassword"), g.ChangeCardPassword);
     r.Need(kSMS, QStringLiteral("SetMainFormActive"), g.SetMainFormActive);
-    r.Need(kClientAccess, QStringLiteral("ClientAccessState"), g.ClientAccessState);
+    r.Need(kClientAccess, QStringLiteral("clientAccess"), g.clientAccess);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("PromptIntegrateSync"), g.PromptIntegrateSync);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), g.ShowManualUpload);
     r.Need(shell, QStringLiteral("ShowOperationWizard"), g.ShowOperationWizard);
     r.Need(QStringLiteral("程序升级"), QStringLiteral("UpgraderBusy"), g.UpgraderBusy);
-    r.Need(kClientAccess, QStringLiteral("ClientAccessMessageCount"), g.ClientAccessMessageCount);
     r.Need(shell, QStringLiteral("Terminate"), g.Terminate);
 }
 
@@ -68,7 +67,7 @@ void NeedDesk(RequiredServices &r, const DeskServices &d)
 {
     r.Need(kMembers, QStringLiteral("IMemberReminderScreens"), d.members);
     r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
-    r.Need(kClientAccess, QStringLiteral("IClientAccessNotices"), d.clientAccess);
+    r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
 }
 
 // The customer frame inside the card dialog hosts no card frame itself.

@@ -2,7 +2,7 @@
 
 namespace quellix {
 
-class IClientAccessNotices;
+class IClientAccess;
 class IMemberReminderScreens;
 class ISMSSendQueueScreens;
 
@@ -14,7 +14,7 @@ struct DeskServices
 {
     IMemberReminderScreens *members = nullptr;
     ISMSSendQueueScreens *sms = nullptr;
-    IClientAccessNotices *clientAccess = nullptr;
+    IClientAccess *clientAccess = nullptr;
 };
 
 } // namespace quellix

@@ -1,7 +1,7 @@
 #include "TFram_Desk.h"
 
 #include "DeskServices.h"
-#include "core/gui/IClientAccessNotices.h"
+#include "core/gui/IClientAccess.h"
 #include "core/gui/IMemberReminderScreens.h"
 #include "core/gui/ISMSSendQueueScreens.h"
 #include "TDM_DeskFunctions.h"

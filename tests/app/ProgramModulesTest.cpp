@@ -22,7 +22,7 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
-#include "core/gui/IClientAccessNotices.h"
+#include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
 #include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
@@ -547,11 +547,11 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     for (int id : {709, 719, 721, 722, 724})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
     EXPECT_TRUE(bool(UBackupDatabase::OfferCloudUpload));
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
     modules.WireAndStart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.ClientAccessState() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
     EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(modules.shellServices.ClientAccessMessageCount(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
 }
@@ -560,7 +560,7 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 2);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 2);
     EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
 }
 
@@ -571,7 +571,7 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     createModules();
     ASSERT_NE(modules.desk, nullptr);
     ASSERT_NE(modules.desk->clientAccess, nullptr);
-    IClientAccessNotices &notices = *modules.desk->clientAccess;
+    IClientAccess &notices = *modules.desk->clientAccess;
     EXPECT_FALSE(notices.NoticesShowing());
     EXPECT_NO_THROW(notices.ShowNotices(100, 100)); // no message held: nothing shows
     EXPECT_FALSE(notices.NoticesShowing());
