@@ -117,6 +117,9 @@ void NeedMemberForms(RequiredServices &r, const MemberFormServices &f, bool host
 void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 {
     NeedMemberForms(r, f.customer, false);
+    r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
+    r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
+    r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("db"), f.db);
     const std::pair<const char *, bool> wires[] = {
@@ -143,6 +146,10 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"cardTypes.log", bool(f.cardTypes.log)},
         {"cardTypes.now", bool(f.cardTypes.now)},
         {"cardTypes.businessDate", bool(f.cardTypes.businessDate)},
+        {"cardTypes.moneyCardToPackageCard", bool(f.cardTypes.moneyCardToPackageCard)},
+        {"cardTypes.mappedItemCategory", bool(f.cardTypes.mappedItemCategory)},
+        {"cardTypes.setMappedItemCategory", bool(f.cardTypes.setMappedItemCategory)},
+        {"cardTypes.callWaiting", bool(f.cardTypes.callWaiting)},
     };
     for (const auto &[name, present] : wires)
         r.Need(kCards, QLatin1String(name), present);
