@@ -42,4 +42,15 @@ void WindowPlacement::CentreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
+void WindowPlacement::FitToScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(FrameOf(window));
+    window->resize(window->sizeHint().boundedTo(room).expandedTo(window->minimumSizeHint()));
+}
+
 } // namespace quellix
