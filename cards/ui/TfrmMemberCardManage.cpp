@@ -180,10 +180,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     connect(m_pick, &QPushButton::clicked, this, &TfrmMemberCardManage::btnFindMemberClick);
     connect(m_enroll, &QPushButton::clicked, this, &TfrmMemberCardManage::btnMemberEnrollClick);
     connect(m_balance, &QPushButton::clicked, this, [this] {
-        if (m_rules->saleType() != 3 || !m_s.showPackageBalance) {
-            MessageService::information(m_rules->saleType() != 3 ? QStringLiteral("此功能只对通卡有效")
-                                                                 : NotYetProvided().message(),
-                                        MessageService::hintCaption(), this);
+        if (m_rules->saleType() != 3) {
+            MessageService::information(QStringLiteral("此功能只对通卡有效"), MessageService::hintCaption(), this);
             return;
         }
         m_s.showPackageBalance(m_rules->cardId(), this);
@@ -694,10 +692,6 @@ MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typ
 
 void TfrmMemberCardManage::btnFindMemberClick()
 {
-    if (!m_s.pickCard) {
-        MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
-        return;
-    }
     const QString chosen = m_s.pickCard(this);
     const QString no = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("CardNO"));
     if (no.isEmpty())
