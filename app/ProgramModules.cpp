@@ -259,6 +259,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         disposeWaitDlg->SetProgress(minimum, maximum, position);
     };
     items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(items);
     ItemsForms::Register(*systemWin, items);
     pickItem = [items](int kind, QWidget *parent) {
         int itemId = 0;

@@ -257,6 +257,7 @@ private:
     // The services handed over by value while the modules are created are
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
+    void NoteWires(const struct ItemsServices &items);
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);

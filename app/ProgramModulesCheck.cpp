@@ -11,6 +11,7 @@
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "commission/sheets/CommissionSheetServices.h"
+#include "items/ui/ItemsForms.h"
 #include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
@@ -156,6 +157,36 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 }
 
 } // namespace
+
+void ProgramModules::NoteWires(const ItemsServices &items)
+{
+    RequiredServices &r = m_creationWires;
+    r.Need(kItems, QStringLiteral("db"), items.db);
+    r.Need(kItems, QStringLiteral("dao"), items.dao);
+    r.Need(kItems, QStringLiteral("baseData"), items.baseData);
+    r.Need(kItems, QStringLiteral("uploads"), items.uploads);
+    r.Need(kItems, QStringLiteral("stock"), items.stock);
+    const std::pair<const char *, bool> wires[] = {
+        {"getRunParam", bool(items.getRunParam)},
+        {"setRunParam", bool(items.setRunParam)},
+        {"queueItem", bool(items.queueItem)},
+        {"needPurview", bool(items.needPurview)},
+        {"mayRun", bool(items.mayRun)},
+        {"userShowCost", bool(items.userShowCost)},
+        {"newItemGlobalCode", bool(items.newItemGlobalCode)},
+        {"remoteCall", bool(items.remoteCall)},
+        {"remoteCallWaiting", bool(items.remoteCallWaiting)},
+        {"cardTypeList", bool(items.cardTypeList)},
+        {"uploadAllItems", bool(items.uploadAllItems)},
+        {"addGlobalKeyCorr", bool(items.addGlobalKeyCorr)},
+        {"rebuildKeyCorr", bool(items.rebuildKeyCorr)},
+        {"runWaiting", bool(items.runWaiting)},
+        {"waitProgress", bool(items.waitProgress)},
+        {"log", bool(items.log)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kItems, QLatin1String(name), present);
+}
 
 void ProgramModules::NoteWires(const CardListServices &list)
 {
