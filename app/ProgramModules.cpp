@@ -725,6 +725,7 @@ void ProgramModules::CreateUploadModules()
         DbConnection::dropForCurrentThread(file);
     };
     status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(status);
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
 

@@ -4,6 +4,7 @@
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
 #include "shell/settings/RuntimeParamServices.h"
+#include "remoteui/Tfm_SvrAccessStatus.h"
 
 #include <functional>
 #include <memory>
@@ -258,6 +259,7 @@ private:
     // checked as they are handed over; MissingServices reports these too.
     RequiredServices m_creationWires;
     void NoteWires(const struct ItemsServices &items);
+    void NoteWires(const Tfm_SvrAccessStatus::Services &status);
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);

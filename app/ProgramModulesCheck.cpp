@@ -188,6 +188,19 @@ void ProgramModules::NoteWires(const ItemsServices &items)
         r.Need(kItems, QLatin1String(name), present);
 }
 
+void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
+{
+    RequiredServices &r = m_creationWires;
+    const QString screen = QStringLiteral("服务器状态");
+    r.Need(screen, QStringLiteral("remote"), status.remote);
+    r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
+    r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
+    r.Need(screen, QStringLiteral("uploadWaitCount"), status.uploadWaitCount);
+    r.Need(screen, QStringLiteral("sysInfo"), status.sysInfo);
+    r.Need(screen, QStringLiteral("rebuildKeyCorr"), status.rebuildKeyCorr);
+    r.Need(screen, QStringLiteral("log"), status.log);
+}
+
 void ProgramModules::NoteWires(const CardListServices &list)
 {
     RequiredServices &r = m_creationWires;
