@@ -151,6 +151,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"cardTypes.mappedItemCategory", bool(f.cardTypes.mappedItemCategory)},
         {"cardTypes.setMappedItemCategory", bool(f.cardTypes.setMappedItemCategory)},
         {"cardTypes.callWaiting", bool(f.cardTypes.callWaiting)},
+        // Commission rows without their money would pass for paid-out nothing.
+        {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
+        {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
     };
     for (const auto &[name, present] : wires)
         r.Need(kCards, QLatin1String(name), present);
