@@ -4,6 +4,7 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
@@ -13,40 +14,104 @@
 
 namespace quellix {
 
+PayFormServicesAdapter::PayFormServicesAdapter(ProgramModules &modules) : m(modules) {}
+
+QString PayFormServicesAdapter::AccountDetails(int member)
+{
+    return m.remote->MemberCredit_AccountDetails(member);
+}
+
+int PayFormServicesAdapter::BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money, const QDate &billDate)
+{
+    return m.accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
+}
+
+void PayFormServicesAdapter::EnsureAccount(int member)
+{
+    m.dao->GetMemberCreditAccountId(member);
+}
+
+QString PayFormServicesAdapter::NewRepayBillCode()
+{
+    QString code;
+    m.dao->GetNewCreditRepayBillCode(code);
+    return code;
+}
+
+void PayFormServicesAdapter::RepayPayModes(PickList &list, bool alipayWhole, bool weChatWhole)
+{
+    m.dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
+}
+
+int PayFormServicesAdapter::MemberTotal(const QString &lookUp)
+{
+    return m.remote->GetMemberTotalRecordsByLookUp(0, lookUp);
+}
+
+QString PayFormServicesAdapter::MemberPage(const QString &lookUp, int first, int rows)
+{
+    return m.remote->GetMemberByLookUp(0, lookUp, first, rows);
+}
+
+// The member choice of credit is not opened by the program yet, so its
+// fingerprint search stays hidden.
+bool PayFormServicesAdapter::CanFindByFingerprint()
+{
+    return false;
+}
+
+int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
+{
+    throw NotYetProvided();
+}
+
+// The wallet module is made later in the start-up: each call finds it.
+int PayFormServicesAdapter::Charge(int kind, double money, double beforePreferent, bool coupons, QWidget *parent)
+{
+    return WalletForms::Charge(kind, money, beforePreferent, coupons, parent);
+}
+
+// The kept trade's row tells its wallet.
+void PayFormServicesAdapter::Refund(int tradeId, int, QWidget *parent)
+{
+    WalletForms::GiveBack(tradeId, parent);
+}
+
+void PayFormServicesAdapter::Link(int tradeId, int billKind, int billId)
+{
+    m.dao->BindTradeToBill(tradeId, billKind, billId);
+}
+
+QString PayFormServicesAdapter::RunParam(const QString &name, const QString &defaultValue)
+{
+    return m.sys->GetRunParameter(name, defaultValue);
+}
+
+QDate PayFormServicesAdapter::BusinessToday()
+{
+    return m.common->GetBusinessToday();
+}
+
+QDateTime PayFormServicesAdapter::Now()
+{
+    return m.common->GetNow();
+}
+
+QString PayFormServicesAdapter::SysInfo(const QString &key)
+{
+    return m.common->GetSysInfo(key);
+}
+
 PayFormServices MakePayFormServices(ProgramModules &m)
 {
-    ProgramModules *p = &m;
+    if (!m.payFormServices)
+        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
+    PayFormServicesAdapter *a = m.payFormServices.get();
     PayFormServices s;
-    s.CreditAccountDetails = [p](int member) { return p->remote->MemberCredit_AccountDetails(member); };
-    s.CreditBackMoney = [p](int member, const QString &code, const QString &payModes, int payMode, double money,
-                            const QDate &billDate) {
-        return p->accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
-    };
-    s.EnsureCreditAccount = [p](int member) { p->dao->GetMemberCreditAccountId(member); };
-    s.NewRepayBillCode = [p] {
-        QString code;
-        p->dao->GetNewCreditRepayBillCode(code);
-        return code;
-    };
-    s.RepayPayModes = [p](PickList &list, bool alipayWhole, bool weChatWhole) {
-        p->dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
-    };
-    s.MemberTotal = [p](const QString &lookUp) { return p->remote->GetMemberTotalRecordsByLookUp(0, lookUp); };
-    s.MemberPage = [p](const QString &lookUp, int first, int rows) {
-        return p->remote->GetMemberByLookUp(0, lookUp, first, rows);
-    };
-    s.HasFingerprintDriver = [p] { return p->enroll && p->enroll->HasDriver(); };
-    // The wallet module is made later in the start-up: each call finds it.
-    s.ChargeTrade = &WalletForms::Charge;
-    // The kept trade's row tells its wallet.
-    s.RefundTrade = [](int tradeId, int, QWidget *parent) { WalletForms::GiveBack(tradeId, parent); };
-    s.LinkTrade = [p](int tradeId, int billKind, int billId) { p->dao->BindTradeToBill(tradeId, billKind, billId); };
-    s.RunParam = [p](const QString &name, const QString &defaultValue) {
-        return p->sys->GetRunParameter(name, defaultValue);
-    };
-    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
-    s.Now = [p] { return p->common->GetNow(); };
-    s.SysInfo = [p](const QString &key) { return p->common->GetSysInfo(key); };
+    s.credit = a;
+    s.members = a;
+    s.trades = a;
+    s.system = a;
     return s;
 }
 

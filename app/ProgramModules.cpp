@@ -775,7 +775,6 @@ void ProgramModules::CreateSaleModules()
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;
-    forms.db = &sys->ADOConnSQL();
     forms.cashier = MakeSaleBillServices(*this);
     SaleForms::Register(*systemWin, forms);
 }

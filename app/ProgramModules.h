@@ -218,6 +218,10 @@ public:
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
     std::unique_ptr<class SaleSettlement> settlement;
+    // The cashier window's interfaces over these modules.
+    std::unique_ptr<class CashierServicesAdapter> cashierServices;
+    // The payment dialogs' interfaces over these modules.
+    std::unique_ptr<class PayFormServicesAdapter> payFormServices;
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();

@@ -373,6 +373,9 @@ public:
     void DeleteStoredPayment(int billId);
     // The code of the bill being applied, for hooks that book under it.
     const QString &CurrentBillCode() const { return m_billCode; }
+    // Whether the settlement journal already wraps the card hooks.
+    bool BookingsJournaled() const { return m_bookingsJournaled; }
+    void SetBookingsJournaled() { m_bookingsJournaled = true; }
 
 private:
     struct UndoEntry
@@ -455,6 +458,7 @@ private:
     bool m_recalculateNext = false;
     bool m_itemChoice = false;
     bool m_takingItemPays = false;
+    bool m_bookingsJournaled = false;
     int m_bandCardTime = 0;
     int m_nextLineId = 1;
     int m_nextPaidItemId = 1;

@@ -94,7 +94,7 @@ public:
     // The visual-card pop-up: the number read is bound like a swipe; the
     // printer's other commands tell a refusal.
     void mnuVisualCardReadClick();
-    void visualCardCommand(const std::function<bool()> &command);
+    void visualCardCommand(bool (ICashierVisualCard::*command)());
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
     void Btn_IDCardClick();
@@ -221,7 +221,7 @@ private:
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
-    bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
+    bool visualCardEnabled() const { return m_s.visualCard && m_s.visualCard->Enabled(); }
     bool systemFlag(int row) const;
     // Whether a master card's number offers its child cards to choose from.
     bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }
@@ -246,8 +246,8 @@ private:
     void connectPayHooks();
     void lineTotalsChanged();
     // settlement
-    bool settleCore();
-    void afterSettle();
+    SaleSettlement::Outcome settleCore();
+    void afterSettle(const SaleSettlement::Outcome &outcome);
     bool adminCheck(const QString &right);
     bool settlePreCheck(QString &message);
     // What the cashier is told of a bill merged into another.
