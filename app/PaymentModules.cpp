@@ -146,7 +146,10 @@ void PublishPaymentForms(ProgramModules &m)
     s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
     s.db = &p->dao->Connection();
     Tfm_CardSpecifyPay::SetServices(std::move(s));
-    BillMultiPay::SetDefaultTradeHooks(WalletForms::BillTradeHooks(*p->dao));
+    // The whole-bill wallet payment every cashier payment takes.
+    if (!m.billTrades)
+        m.billTrades = std::make_unique<WalletBillTrades>(*p->dao);
+    BillMultiPay::SetDefaultTrades(m.billTrades.get());
 }
 
 } // namespace quellix

@@ -71,6 +71,7 @@
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "CashierModules.h"
+#include "payment/wallet/ui/WalletForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -1024,6 +1025,9 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
+    // A payment made after this takes no wallet.
+    BillMultiPay::SetDefaultTrades(nullptr);
+    billTrades.reset();
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();

@@ -222,6 +222,8 @@ public:
     std::unique_ptr<class CashierServicesAdapter> cashierServices;
     // The payment dialogs' interfaces over these modules.
     std::unique_ptr<class PayFormServicesAdapter> payFormServices;
+    // The whole-bill wallet payment of the cashier.
+    std::unique_ptr<class WalletBillTrades> billTrades;
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();

@@ -14,6 +14,26 @@ namespace quellix {
 
 class DbConnection;
 
+// The wallet side of a whole-bill Alipay / WeChat Pay line (kind 1 / 2),
+// which opens dialogs and so is implemented outside the payment.
+class IBillTrades
+{
+public:
+    virtual ~IBillTrades() = default;
+    // The trade dialog: the kept trade's id, 0 when nothing was charged.
+    virtual int Charge(int kind, double money, double beforePreferent) = 0;
+    // The give-back dialog of a kept trade; it shows its own failures.
+    virtual void GiveBack(int tradeId, int kind) = 0;
+    // A Yes/No question to the cashier.
+    virtual bool Confirm(const QString &question) = 0;
+    // The trade still paid that paid one of the bill's rows, 0 when none.
+    virtual int PaidTrade(int billId, int &kind) = 0;
+    // Keeps the trade with the bill's row of its pay mode.
+    virtual void Link(int tradeId, int billId) = 0;
+    virtual QString NotChargedText(int kind) = 0;
+    virtual QString VoidQuestion(int kind) = 0;
+};
+
 // Pay modes of a payment line (intPayMode); 21 to 30 are the extra modes.
 enum TPayMode {
     pmCash = 1,
@@ -201,26 +221,12 @@ public:
     // settlement's journal keeps it for the repair at the next start).
     std::function<void(const QString &text)> OnLog;
 
-    // ---- whole-bill Alipay / WeChat Pay trades (kind 1 / 2) -------------------
-    // The wallet side, which opens dialogs and so is filled outside this
-    // module; start-up publishes the defaults every new payment takes.
-    struct TradeHooks
-    {
-        // The trade dialog: the kept trade's id, 0 when nothing was charged.
-        std::function<int(int kind, double money, double beforePreferent)> Charge;
-        // The give-back dialog of a kept trade; it shows its own failures.
-        std::function<void(int tradeId, int kind)> GiveBack;
-        // A Yes/No question to the cashier.
-        std::function<bool(const QString &question)> Confirm;
-        // The trade still paid that paid one of the bill's rows, 0 when none.
-        std::function<int(int billId, int &kind)> PaidTrade;
-        // Keeps the trade with the bill's row of its pay mode.
-        std::function<void(int tradeId, int billId)> Link;
-        std::function<QString(int kind)> NotChargedText;
-        std::function<QString(int kind)> VoidQuestion;
-    };
-    static void SetDefaultTradeHooks(TradeHooks hooks);
-    TradeHooks &tradeHooks() { return m_trades; }
+    // ---- whole-bill Alipay / WeChat Pay trades ----------------------------------
+    // Start-up publishes the wallet every new payment takes; none: a
+    // whole-bill line cannot be charged ("功能尚未提供") and a void offers
+    // no refund.
+    static void SetDefaultTrades(IBillTrades *trades);
+    void SetTrades(IBillTrades *trades) { m_trades = trades; }
 
     // ---- settings the cashier sets ------------------------------------------
     struct Settings
@@ -450,7 +456,7 @@ private:
     QList<PaidItem> m_paidItems;
     QList<PayableItem> m_payableItems;
     Settings m_settings;
-    TradeHooks m_trades;
+    IBillTrades *m_trades = nullptr;
     PickList m_payModes;
     int m_boundMemberId = 0;
     int m_billId = 0;
