@@ -21,7 +21,8 @@ QString PayFormServicesAdapter::AccountDetails(int member)
     return m.remote->MemberCredit_AccountDetails(member);
 }
 
-int PayFormServicesAdapter::BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money, const QDate &billDate)
+int PayFormServicesAdapter::BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
+                                      const QDate &billDate)
 {
     return m.accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
 }
@@ -120,35 +121,78 @@ namespace {
 constexpr int kPackageItemTable = 46;
 } // namespace
 
+// ---- the package-card item payment ---------------------------------------------------
+
+QDomDocument PayFormServicesAdapter::PackageSet(int card)
+{
+    return m.accountMgr->GetBoundCardPackageSet(card);
+}
+
+QDomDocument PayFormServicesAdapter::ExtraAccounts(int card)
+{
+    return m.accountMgr->GetBoundCardExtraAccounts(card);
+}
+
+QDomDocument PayFormServicesAdapter::TimeItems(int card)
+{
+    // Every package's time items at once.
+    return m.accountMgr->GetPackageTimeItemsXML(card, -1);
+}
+
+// The server names a package by its item's chain-wide key.
+QString PayFormServicesAdapter::PackageName(int packageItem)
+{
+    MemTable &item = m.dao->GetItemProperty(m.dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
+    return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString() : QString();
+}
+
+void PayFormServicesAdapter::ServiceCategories(PickList &list)
+{
+    m.dao->GetServiceCategoryList(list);
+}
+
+void PayFormServicesAdapter::ProductCategories(PickList &list)
+{
+    m.dao->GetProductCategoryList(list);
+}
+
+bool PayFormServicesAdapter::ItemInfo(int item, QString &name, int &itemType, QString &unit)
+{
+    return CardSpecifyPayModel::ReadItemInfo(m.dao->Connection(), item, name, itemType, unit);
+}
+
+QList<ExtraAccountPayableItem> PayFormServicesAdapter::PayableItems(int accountCate, int category)
+{
+    return ExtraAccountPayableItems(m.dao->Connection(), accountCate, -1, category);
+}
+
+void PayFormServicesAdapter::ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price,
+                                                   double &discount)
+{
+    m.dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
+}
+
+QString PayFormServicesAdapter::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m.common->GetRunParam(name, defaultValue);
+}
+
+void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &value)
+{
+    m.common->SetRunParam(name, QString(), value);
+}
+
 void PublishPaymentForms(ProgramModules &m)
 {
-    ProgramModules *p = &m;
+    if (!m.payFormServices)
+        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
     CardSpecifyPayServices s;
-    s.PackageSet = [p](int card) { return p->accountMgr->GetBoundCardPackageSet(card); };
-    s.ExtraAccounts = [p](int card) { return p->accountMgr->GetBoundCardExtraAccounts(card); };
-    // Every package's time items at once.
-    s.TimeItems = [p](int card) { return p->accountMgr->GetPackageTimeItemsXML(card, -1); };
-    s.ServiceCategories = [p](PickList &list) { p->dao->GetServiceCategoryList(list); };
-    s.ProductCategories = [p](PickList &list) { p->dao->GetProductCategoryList(list); };
-    s.ExtraAccountItemPrice = [p](int priceCate, int accountCate, int item, double &price, double &discount) {
-        p->dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
-    };
-    // The server names a package by its item's chain-wide key.
-    s.PackageName = [p](int packageItem) {
-        MemTable &item = p->dao->GetItemProperty(p->dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
-        return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString()
-                                   : QString();
-    };
-    s.GetRunParam = [p](const QString &name, const QString &defaultValue) {
-        return p->common->GetRunParam(name, defaultValue);
-    };
-    s.SetRunParam = [p](const QString &name, const QString &value) { p->common->SetRunParam(name, QString(), value); };
-    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
-    s.db = &p->dao->Connection();
-    Tfm_CardSpecifyPay::SetServices(std::move(s));
+    s.card = m.payFormServices.get();
+    s.shop = m.payFormServices.get();
+    Tfm_CardSpecifyPay::SetServices(s);
     // The whole-bill wallet payment every cashier payment takes.
     if (!m.billTrades)
-        m.billTrades = std::make_unique<WalletBillTrades>(*p->dao);
+        m.billTrades = std::make_unique<WalletBillTrades>(*m.dao);
     BillMultiPay::SetDefaultTrades(m.billTrades.get());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "payment/CardSpecifyPayModel.h"
 #include "payment/ui/PayFormServices.h"
 
 namespace quellix {
@@ -11,12 +12,15 @@ class ProgramModules;
 class PayFormServicesAdapter final : public IMemberCreditAccounts,
                                      public IPayMemberLookUp,
                                      public IPayWalletTrades,
-                                     public IPaySystem
+                                     public IPaySystem,
+                                     public ICardSpecifyPayCard,
+                                     public ICardSpecifyPayShop
 {
 public:
     explicit PayFormServicesAdapter(ProgramModules &modules);
     QString AccountDetails(int member) override;
-    int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money, const QDate &billDate) override;
+    int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
+                  const QDate &billDate) override;
     void EnsureAccount(int member) override;
     QString NewRepayBillCode() override;
     void RepayPayModes(PickList &list, bool alipayWhole, bool weChatWhole) override;
@@ -31,6 +35,17 @@ public:
     QDate BusinessToday() override;
     QDateTime Now() override;
     QString SysInfo(const QString &key) override;
+    QDomDocument PackageSet(int card) override;
+    QDomDocument ExtraAccounts(int card) override;
+    QDomDocument TimeItems(int card) override;
+    QString PackageName(int packageItem) override;
+    void ServiceCategories(PickList &list) override;
+    void ProductCategories(PickList &list) override;
+    bool ItemInfo(int item, QString &name, int &itemType, QString &unit) override;
+    QList<ExtraAccountPayableItem> PayableItems(int accountCate, int category) override;
+    void ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price, double &discount) override;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    void SetRunParam(const QString &name, const QString &value) override;
 
 private:
     ProgramModules &m;

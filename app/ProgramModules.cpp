@@ -71,6 +71,7 @@
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "CashierModules.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
@@ -1025,9 +1026,11 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
-    // A payment made after this takes no wallet.
+    // A payment made after this takes no wallet, and the package-card item
+    // payment no services.
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
+    Tfm_CardSpecifyPay::SetServices({});
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();

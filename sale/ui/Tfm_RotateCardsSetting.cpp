@@ -145,7 +145,8 @@ Tfm_RotateCardsSetting::Tfm_RotateCardsSetting(RotateCardsStore &store, Tdm_Card
 
 Tfm_RotateCardsSetting::~Tfm_RotateCardsSetting() = default;
 
-void Tfm_RotateCardsSetting::ShowRotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice, QWidget *parent)
+void Tfm_RotateCardsSetting::ShowRotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice,
+                                                    QWidget *parent)
 {
     Tfm_RotateCardsSetting dialog(store, cardDevice, parent);
     dialog.exec();

@@ -222,7 +222,8 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         return false;
     if (plain) {
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
-        Required(m_s.members).LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
+        Required(m_s.members)
+            .LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
         loaded = hasCardRow();
     }
     if (!loaded)
@@ -372,6 +373,7 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
     const bool enrollSkips = m_boundByFingerprint && memberSetting(kEnrollNeedsCardPwd) == 0;
     if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
         return true;
+    ICashierShell &shell = Required(m_s.shell);
     // Wrong passwords count per card for the whole run, as at the card
     // windows: a card guessed at too often is not asked again.
     CardPasswordGuard *guard = m_s.CardPasswords;
@@ -382,20 +384,20 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
         MessageService::warning(CardPasswordGuard::LockedText(), MessageService::hintCaption(), this);
         return false;
     }
-    const bool accepted = Required(m_s.shell).AskCardPassword(m_card.memberId, cardId,
-                                              [this, cardId, cardNo, guard](const QString &password) {
-                                                  if (guard && guard->IsLocked(cardNo))
-                                                      throw Exception(CardPasswordGuard::LockedText());
-                                                  if (checkPasswordText(cardId, password)) {
-                                                      if (guard)
-                                                          guard->Succeeded(cardNo);
-                                                      return true;
-                                                  }
-                                                  if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
-                                                      throw Exception(CardPasswordGuard::LockedText());
-                                                  return false;
-                                              },
-                                              this);
+    const bool accepted = shell.AskCardPassword(m_card.memberId, cardId,
+                                                 [this, cardId, cardNo, guard](const QString &password) {
+                                                     if (guard && guard->IsLocked(cardNo))
+                                                         throw Exception(CardPasswordGuard::LockedText());
+                                                     if (checkPasswordText(cardId, password)) {
+                                                         if (guard)
+                                                             guard->Succeeded(cardNo);
+                                                         return true;
+                                                     }
+                                                     if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
+                                                         throw Exception(CardPasswordGuard::LockedText());
+                                                     return false;
+                                                 },
+                                                 this);
     if (!accepted)
         return false;
     if (stamp)
@@ -577,7 +579,9 @@ void TfrmSaleBill::Btn_QRCodeClick()
         h.Inform = [this](const QString &t) { MessageService::information(t, MessageService::hintCaption(), this); };
         h.ShowError = [this](const QString &t) { showError(t); };
         if (m_s.remote) {
-            h.RemoteCall = [this](const QString &verb, const QString &params) { return m_s.remote->RemoteCall(verb, params); };
+            h.RemoteCall = [this](const QString &verb, const QString &params) {
+                return m_s.remote->RemoteCall(verb, params);
+            };
             h.RemoteCallAsync = [this](const QString &verb, const QString &params) {
                 m_s.remote->RemoteCallAsync(verb, params);
             };

@@ -722,7 +722,8 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     ASSERT_NE(modules.visualCard, nullptr);
     EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
-    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); }, [&s] { s.visualCard->PrintBill(7, nullptr); }};
+    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
+                                          [&s] { s.visualCard->PrintBill(7, nullptr); }};
     for (const auto &use : uses) {
         try {
             use();
