@@ -85,8 +85,8 @@ void BillMultiPay::ResetLines()
     const bool hadPaidItems = !m_paidItems.isEmpty();
     m_paidItems.clear();
     AddLine(0);
-    if (hadPaidItems && OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (hadPaidItems && m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 void BillMultiPay::RemoveLine(int index)
@@ -99,8 +99,8 @@ void BillMultiPay::RemoveLine(int index)
             item.payDetailID = 0;
     m_lines.removeAt(index);
     const auto removed = m_paidItems.removeIf([lineId](const PaidItem &item) { return item.payDetailID == lineId; });
-    if (removed > 0 && OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (removed > 0 && m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 double BillMultiPay::NonPayMoney() const
@@ -402,8 +402,8 @@ void BillMultiPay::WriteBookedPayments(int billId)
             Required(m_trades).Link(m_booked->tradeId, billId);
         tx.commit();
     }
-    if (OnItemPaysChanged && !m_paidItems.isEmpty())
-        OnItemPaysChanged();
+    if (m_itemFrame && !m_paidItems.isEmpty())
+        m_itemFrame->ItemPaysChanged();
 }
 
 bool BillMultiPay::TakeBackBookedPayments() noexcept
@@ -886,12 +886,16 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
 
 void BillMultiPay::WriteItemRows(int payDetailId, int lineId)
 {
-    if (!OnResolveEntryID)
+    if (!m_itemFrame)
         return;
     for (PaidItem &item : m_paidItems) {
         if (item.payDetailID != lineId)
             continue;
-        const int entryId = OnResolveEntryID(item.itemDetailID);
+        const std::optional<int> resolved = m_itemFrame->ResolveEntryID(item.itemDetailID);
+        // A frame that keeps no entries keeps no item rows either.
+        if (!resolved)
+            return;
+        const int entryId = *resolved;
         m_db.exec(QStringLiteral("insert into Sale_PayItemTimeDetails (intPayDetailID, intSaleEntryID, decPayMoney, "
                                  "decTime, decFundMoney, decAccountMoney, decTimeSurplus, decMoneySurplus, "
                                  "intAccountDetailID, intAccountCate) values (?,?,?,?,?,?,?,?,?,?)"),

@@ -14,6 +14,31 @@ namespace quellix {
 
 class DbConnection;
 
+// The bill's item frame as the payment sees it.
+class IBillItemFrame
+{
+public:
+    virtual ~IBillItemFrame() = default;
+    // New style: the bill items the frame marked paid inside the card
+    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
+    // TimeSurplus, PayMoney).
+    virtual QStringList ItemCardPays() = 0;
+    // Old style: one parameter string per bill item (intItemDetailID,
+    // intItemID, vhrItemName, intPayItemID, vhrPayItemName,
+    // decShouldPayTime, decPayMoney, decRate, decAmount).
+    virtual QStringList PayableItems() = 0;
+    // The stored entry of a bill item; none when the frame keeps no stored
+    // entries (then no item rows are written).
+    virtual std::optional<int> ResolveEntryID(int itemDetailId) = 0;
+    // The paid items changed; the items to mark paid inside the card.
+    virtual void ItemPaysChanged() = 0;
+    virtual void MarkItemsCardPaid(const QStringList &items) = 0;
+    // The package-card item dialog, and the commission coefficient after
+    // the real money changed.
+    virtual void SpecifyCardItems() = 0;
+    virtual void CalcCommissionRate() = 0;
+};
+
 // The wallet side of a whole-bill Alipay / WeChat Pay line (kind 1 / 2),
 // which opens dialogs and so is implemented outside the payment.
 class IBillTrades
@@ -200,20 +225,10 @@ public:
     std::function<bool(int card, const QString &password)> OnCheckCardPassword;
     // The count items of a card (one parameter string each); empty: none.
     std::function<QStringList(int card)> OnGetPackageTimeItems;
-    // The item frame: the bill items it marked paid inside the card
-    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
-    // TimeSurplus, PayMoney), the stored entry of a bill item, and the news
-    // that the paid items changed.
-    std::function<QStringList()> OnGetItemCardPays;
-    // Old style: one parameter string per bill item (intItemDetailID,
-    // intItemID, vhrItemName, intPayItemID, vhrPayItemName, decShouldPayTime,
-    // decPayMoney, decRate, decAmount).
-    std::function<QStringList()> OnGetPayableItems;
-    std::function<int(int itemDetailId)> OnResolveEntryID;
-    std::function<void()> OnItemPaysChanged;
-    std::function<void(const QStringList &items)> OnMarkItemsCardPaid;
-    std::function<void()> OnSpecifyCardItems;
-    std::function<void()> OnCalcCommissionRate;
+    // The bill's item frame; none: the payment marks no items and keeps no
+    // item rows.
+    void SetItemFrame(IBillItemFrame *frame) { m_itemFrame = frame; }
+    IBillItemFrame *ItemFrame() const { return m_itemFrame; }
     // Called after each line post while a pay-line dialog is open.
     std::function<void()> OnLinePosted;
     // The operation log: a booking that could not be taken back after a
@@ -247,7 +262,7 @@ public:
     QList<PayLine> &lines() { return m_lines; }
     const QList<PayLine> &lines() const { return m_lines; }
     QList<PayableItem> &payableItems() { return m_payableItems; }
-    // Old style: the bill's items from OnGetPayableItems (nothing with the
+    // Old style: the bill's items from the item frame (nothing with the
     // new features on).
     void LoadPayableItems();
     // Old style: the count-card items the dialog assigned to the line settle
@@ -457,6 +472,7 @@ private:
     QList<PayableItem> m_payableItems;
     Settings m_settings;
     IBillTrades *m_trades = nullptr;
+    IBillItemFrame *m_itemFrame = nullptr;
     PickList m_payModes;
     int m_boundMemberId = 0;
     int m_billId = 0;

@@ -41,7 +41,7 @@ class Tfrm_SvrItemInput;
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle) and the bound card; the bill itself
 // lives in the sale data module, the lines and the payment in their frames.
-class TfrmSaleBill : public QDialog
+class TfrmSaleBill : public QDialog, private IBillItemFrame
 {
     Q_OBJECT
 
@@ -170,6 +170,15 @@ public:
     QLabel *CardField(const QString &name) const;
 
 protected:
+    // The payment's view of the line frame (new style); the old style's
+    // grids mark no items paid inside a card.
+    QStringList ItemCardPays() override;
+    QStringList PayableItems() override;
+    std::optional<int> ResolveEntryID(int itemDetailId) override;
+    void ItemPaysChanged() override;
+    void MarkItemsCardPaid(const QStringList &items) override;
+    void SpecifyCardItems() override;
+    void CalcCommissionRate() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

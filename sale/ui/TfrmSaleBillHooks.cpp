@@ -135,16 +135,46 @@ void TfrmSaleBill::connectPayHooks()
         return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
     };
     pay.OnCheckCardPassword = [this](int card, const QString &password) { return checkPasswordText(card, password); };
-    pay.OnCalcCommissionRate = [this] { OnRealMoneyChanged(); };
-    pay.OnSpecifyCardItems = [this] { mnuCardSpecifyPayClick(); };
-    if (m_newStyle) {
-        pay.OnGetItemCardPays = [this] { return frm_SvrItemInput1->Lines().GetLinePayItems(); };
-        pay.OnResolveEntryID = [this](int ref) { return frm_SvrItemInput1->Lines().MapLineId(ref); };
-        pay.OnItemPaysChanged = [this] { frm_SvrItemInput1->RefreshLinePayMarks(); };
-        pay.OnMarkItemsCardPaid = [this](const QStringList &items) { frm_SvrItemInput1->Lines().SetLinePayBandAccounts(items); };
-    } else {
-        pay.OnGetItemCardPays = [] { return QStringList(); };
-    }
+    pay.SetItemFrame(this);
+}
+
+QStringList TfrmSaleBill::ItemCardPays()
+{
+    return m_newStyle ? frm_SvrItemInput1->Lines().GetLinePayItems() : QStringList();
+}
+
+QStringList TfrmSaleBill::PayableItems()
+{
+    return {};
+}
+
+std::optional<int> TfrmSaleBill::ResolveEntryID(int itemDetailId)
+{
+    if (!m_newStyle)
+        return std::nullopt;
+    return frm_SvrItemInput1->Lines().MapLineId(itemDetailId);
+}
+
+void TfrmSaleBill::ItemPaysChanged()
+{
+    if (m_newStyle)
+        frm_SvrItemInput1->RefreshLinePayMarks();
+}
+
+void TfrmSaleBill::MarkItemsCardPaid(const QStringList &items)
+{
+    if (m_newStyle)
+        frm_SvrItemInput1->Lines().SetLinePayBandAccounts(items);
+}
+
+void TfrmSaleBill::SpecifyCardItems()
+{
+    mnuCardSpecifyPayClick();
+}
+
+void TfrmSaleBill::CalcCommissionRate()
+{
+    OnRealMoneyChanged();
 }
 
 void TfrmSaleBill::connectLineHooks()
