@@ -989,8 +989,8 @@ void ProgramModules::WireAndStart()
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
 
-    // The first upgrader checks quietly once the loop runs, so a slow site
-    // never holds the start-up, and again after every later connect.
+    // The first upgrader checks quietly a while after the loop runs, so a
+    // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
     sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
 }
@@ -1001,7 +1001,7 @@ void ProgramModules::ArmUpgradeCheck()
         return;
     m_upgradeCheckQueued = true;
     ++m_upgradeChecksArmed;
-    QTimer::singleShot(0, common.get(), [this] {
+    QTimer::singleShot(UpgradeCheckDelayMs, common.get(), [this] {
         m_upgradeCheckQueued = false;
         if (upgrade)
             upgrade->CheckFirst();

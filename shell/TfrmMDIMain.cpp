@@ -265,6 +265,8 @@ void TfrmMDIMain::StartWork()
     tmrCheckPromptIntegrateSync.start();
     activateWindow();
     FormActivate();
+    if (OnWorkStarted)
+        OnWorkStarted();
 }
 
 void TfrmMDIMain::FormActivate()
