@@ -109,7 +109,9 @@ void TDM_Material::RevokeSaleOutBills(const QString &saleGuid, const QString &sa
 {
     if (saleGuid.isEmpty() && saleCode.isEmpty())
         return;
-    const QString sql = QStringLiteral("select intID from Material_Bill where intBillType=2 and (intBackOut is null or intBackOut=0)") +
+    // "+intBillType": the sale's own key finds its bills; the type alone
+    // would read every sale stock bill of the shop's history.
+    const QString sql = QStringLiteral("select intID from Material_Bill where +intBillType=2 and (intBackOut is null or intBackOut=0)") +
                         (saleGuid.isEmpty() ? QStringLiteral(" and vhrOPKey=?") : QStringLiteral(" and uSaleBillGUID=?"));
     QList<int> bills;
     for (const QSqlRecord &r : m_db.records(sql, {saleGuid.isEmpty() ? saleCode : saleGuid}))
