@@ -52,6 +52,8 @@ public:
         m_mayClose = true;
         close();
     }
+    // True from the moment closing is confirmed.
+    bool Closing() const { return m_closing; }
 
     bool OnlyMainFacePopupMsg = true;
     // The navigation page: sections, functions, reports, tool bar and desk.
@@ -73,6 +75,9 @@ private:
     void createStatusPanels();
     void createTimers();
     void FormClose();
+    // Once closing is confirmed nothing periodic runs any more: the close's
+    // backup shuts the database while its wait turns the event loop.
+    void stopTimers();
     void refreshStatusTexts();
     // Keeps the window with its frame at least 1024 x 768, yet never larger
     // than the screen's free area, so title bar and status bar stay in view.
@@ -91,6 +96,7 @@ private:
     QLabel *m_panelVersion = nullptr;
     bool m_started = false;
     bool m_mayClose = false;
+    bool m_closing = false;
 };
 
 } // namespace quellix
