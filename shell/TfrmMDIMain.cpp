@@ -269,6 +269,8 @@ void TfrmMDIMain::StartWork()
     tmrCheckPromptIntegrateSync.start();
     activateWindow();
     FormActivate();
+    if (OnWorkStarted)
+        OnWorkStarted();
 }
 
 void TfrmMDIMain::FormActivate()
