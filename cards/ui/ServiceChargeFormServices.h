@@ -11,7 +11,7 @@
 
 namespace quellix {
 
-class DbConnection;
+class ServiceChargeRecords;
 class Tfm_DisposeWaitDlg;
 
 // What the service-charge dialogs use of their neighbours, handed in by
@@ -33,8 +33,8 @@ struct ServiceChargeFormServices
     // The business clock and its business date.
     std::function<QDateTime()> now;
     std::function<QDate()> businessDate;
-    // The shop's database, where the history of the charges is read.
-    DbConnection *db = nullptr;
+    // The shop's record of the charges, which the history lists.
+    ServiceChargeRecords *records = nullptr;
     // The pause before the due cards are looked for (tests shorten it).
     int prepareDelayMs = 500;
 

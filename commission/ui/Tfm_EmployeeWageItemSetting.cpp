@@ -3,6 +3,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -20,8 +22,8 @@
 
 namespace quellix {
 
-Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(DbConnection &db, Tdm_DAO &dao, QWidget *parent)
-    : QDialog(parent), m_dao(dao), m_amounts(db, dao)
+Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(CommissionStores &stores, QWidget *parent)
+    : QDialog(parent), m_dao(stores.Dao()), m_amounts(stores.WageItems())
 {
     setWindowTitle(QStringLiteral("工种/员工工资项目设置"));
     resize(820, 480);
@@ -77,9 +79,9 @@ Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(DbConnection &db, Tdm_D
 
 Tfm_EmployeeWageItemSetting::~Tfm_EmployeeWageItemSetting() = default;
 
-void Tfm_EmployeeWageItemSetting::Execute(DbConnection &db, Tdm_DAO &dao, bool &unify, bool readOnly, QWidget *parent)
+void Tfm_EmployeeWageItemSetting::Execute(CommissionStores &stores, bool &unify, bool readOnly, QWidget *parent)
 {
-    Tfm_EmployeeWageItemSetting form(db, dao, parent);
+    Tfm_EmployeeWageItemSetting form(stores, parent);
     form.chkUnify->setChecked(unify);
     form.LoadGrid();
     form.SetReadOnly(readOnly);

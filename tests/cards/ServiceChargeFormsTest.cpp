@@ -1,6 +1,7 @@
 #include "ServiceChargeFixture.h"
 #include "tests/testmain/FormDriving.h"
 
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardTotalsGrid.h"
 #include "cards/ui/Tfm_ChangeServiceChargeBaseDate.h"
 #include "cards/ui/Tfm_MemberCardServiceChargeBaseDate.h"
@@ -34,6 +35,7 @@ struct ServiceChargeForms : ServiceChargeModule
     QStringList waitTexts;
     QStringList calls;
     QMap<QString, QString> params;
+    std::unique_ptr<ServiceChargeRecords> records;
 
     ServiceChargeForms() { wait.SetTickMSec(20); }
 
@@ -63,7 +65,9 @@ struct ServiceChargeForms : ServiceChargeModule
         s.now = [] { return QDateTime(QDate::currentDate(), QTime(10, 15, 30)); };
         // The records are dated by the shop's clock.
         s.businessDate = [this] { return common.GetBusinessDate(clock); };
-        s.db = db.get();
+        if (!records)
+            records = std::make_unique<ServiceChargeRecords>(*db);
+        s.records = records.get();
         s.prepareDelayMs = 0;
         return s;
     }
