@@ -1,6 +1,6 @@
 #include "Tfm_EmployeeCardAndSaleGainDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 #include "SheetWorker.h"
 
 #include "commission/CommissionStores.h"

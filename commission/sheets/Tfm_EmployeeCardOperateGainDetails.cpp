@@ -1,6 +1,6 @@
 #include "Tfm_EmployeeCardOperateGainDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 
 #include "commission/CommissionStores.h"
 #include "core/gui/Tfrm_DateRangePanel.h"

@@ -1,6 +1,6 @@
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 #include "Tfm_EmployeeTurnoverGainItemCalcDetails.h"
 
 #include "commission/CommissionStores.h"

@@ -1,5 +1,8 @@
 #include "EditorGridParts.h"
 
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +38,19 @@ EditorGridParts::JobFilter EditorGridParts::MakeJobFilter(QWidget *parent)
     auto *layout = new QHBoxLayout(filter.box);
     layout->addWidget(filter.jobs);
     return filter;
+}
+
+void EditorGridParts::StoreTyped(QWidget *owner, const std::function<void()> &store,
+                                 const std::function<void()> &redraw)
+{
+    try {
+        store();
+    } catch (const Exception &e) {
+        redraw();
+        MessageService::error(e.message(), QString(), owner);
+        return;
+    }
+    redraw();
 }
 
 } // namespace quellix

@@ -2,6 +2,8 @@
 
 #include <QTableWidget>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QWidget;
@@ -16,6 +18,10 @@ class EditorGridParts
 public:
     EditorGridParts() = delete;
 
+    // Stores a typed cell through `store`; the grid is redrawn either way,
+    // so a refused value goes back to what is stored, and the refusal is
+    // shown after it.
+    static void StoreTyped(QWidget *owner, const std::function<void()> &store, const std::function<void()> &redraw);
     // Typing starts an edit unless the editor is read-only.
     static void SetValuesEditable(QTableWidget *grid, bool readOnly);
     // A read-only list of whole rows with one chosen at a time.

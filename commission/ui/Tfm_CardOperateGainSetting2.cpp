@@ -226,24 +226,22 @@ void Tfm_CardOperateGainSetting2::EnterValue(int row, int value, const QString &
     const int owner = currentOwner();
     if (m_readOnly || owner == 0 || row < 0 || row >= m_cardTypeIds.size())
         return;
-    std::optional<double> entered;
-    const QString trimmed = text.trimmed();
-    try {
-        if (!trimmed.isEmpty()) {
-            bool ok = false;
-            const double number = trimmed.toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("设置的提成参数数值有误"));
-            entered = number;
-        }
-        m_rules.Store(m_cardTypeIds[row], tabMode->currentIndex() == 1, owner, CardOperateGainRules::Value(value),
-                      entered, chkKeepInStep->isChecked());
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            std::optional<double> entered;
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty()) {
+                bool ok = false;
+                const double number = trimmed.toDouble(&ok);
+                if (!ok)
+                    throw Exception(QStringLiteral("设置的提成参数数值有误"));
+                entered = number;
+            }
+            m_rules.Store(m_cardTypeIds[row], tabMode->currentIndex() == 1, owner,
+                          CardOperateGainRules::Value(value), entered, chkKeepInStep->isChecked());
+        },
+        [this] { redraw(); });
 }
 
 void Tfm_CardOperateGainSetting2::mnuInitialiseClick()

@@ -202,26 +202,23 @@ void Tfm_EmployeeWageItemSetting::EnterAmount(int row, int itemColumn, const QSt
     if (m_readOnly || row < 0 || row >= m_rowIds.size() || itemColumn < 0 || itemColumn >= m_amounts.Items().size())
         return;
     const int itemId = m_amounts.Items()[itemColumn].id;
-    std::optional<double> amount;
-    try {
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty()) {
-            bool ok = false;
-            amount = trimmed.toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
-        }
-        if (tabMode->currentIndex() == 0)
-            m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
-        else
-            m_amounts.StoreEmployeeAmount(itemId, m_rowIds[row], amount);
-    } catch (const Exception &e) {
-        // The cell goes back to what is stored.
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            std::optional<double> amount;
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty()) {
+                bool ok = false;
+                amount = trimmed.toDouble(&ok);
+                if (!ok)
+                    throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
+            }
+            if (tabMode->currentIndex() == 0)
+                m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
+            else
+                m_amounts.StoreEmployeeAmount(itemId, m_rowIds[row], amount);
+        },
+        [this] { redraw(); });
 }
 
 } // namespace quellix

@@ -427,29 +427,27 @@ void Tfm_PersGainSetting::EnterValue(int row, int column, const QString &text)
     const ItemGainRuleSaver::Owner owner{employeePage, currentOwner()};
     const ItemGainRuleSaver::Key key{r.itemId, r.operateId, r.operateId2, target.billKind, m_cardTypeId};
     const bool sync = !employeePage && chkSync->isChecked();
-    try {
-        std::optional<double> entry;
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty())
-            entry = StrToFloat(trimmed);
-        switch (target.kind) {
-        case ItemRuleCells::Kind::Gain:
-            m_saver.SaveGain(owner, key, target.designated, target.rate, entry, sync);
-            break;
-        case ItemRuleCells::Kind::Cost:
-            m_saver.SaveCost(owner, key, target.rate, entry, sync);
-            break;
-        case ItemRuleCells::Kind::Turnover:
-            m_saver.SaveTurnover(owner, key, target.designated, target.rate, entry, sync);
-            break;
-        }
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    m_cells.Load();
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            std::optional<double> entry;
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty())
+                entry = StrToFloat(trimmed);
+            switch (target.kind) {
+            case ItemRuleCells::Kind::Gain:
+                m_saver.SaveGain(owner, key, target.designated, target.rate, entry, sync);
+                break;
+            case ItemRuleCells::Kind::Cost:
+                m_saver.SaveCost(owner, key, target.rate, entry, sync);
+                break;
+            case ItemRuleCells::Kind::Turnover:
+                m_saver.SaveTurnover(owner, key, target.designated, target.rate, entry, sync);
+                break;
+            }
+            m_cells.Load();
+        },
+        [this] { redraw(); });
 }
 
 void Tfm_PersGainSetting::mnuInitialiseGainsClick()

@@ -1,10 +1,9 @@
 #include "TurnoverGainEditor.h"
 
 #include "BandEditorParts.h"
+#include "EditorGridParts.h"
 
 #include "commission/CommissionStores.h"
-#include "core/gui/MessageService.h"
-#include "core/tools/Exceptions.h"
 #include "core/widgets/HandlerGuard.h"
 
 #include <QCheckBox>
@@ -65,14 +64,7 @@ std::function<void()> TurnoverGainEditor::guarded(std::function<void()> body)
 void TurnoverGainEditor::storeEntry(const QString &text, const std::function<void(std::optional<double>)> &store,
                                     const std::function<void()> &redraw)
 {
-    try {
-        store(BandEditorParts::Entry(text));
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    EditorGridParts::StoreTyped(this, [&] { store(BandEditorParts::Entry(text)); }, redraw);
 }
 
 } // namespace quellix

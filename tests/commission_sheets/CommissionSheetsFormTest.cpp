@@ -1,7 +1,7 @@
 #include "MonthFixture.h"
 
 #include "commission/CommissionStores.h"
-#include "commission/sheets/SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 #include "commission/sheets/Tfm_EmployeeCardAndSaleGainDetails.h"
 #include "commission/sheets/Tfm_EmployeeCardOperateGainDetails.h"
 #include "commission/sheets/Tfm_EmployeeTurnoverGainCalcDetails.h"
