@@ -53,4 +53,16 @@ void EditorGridParts::StoreTyped(QWidget *owner, const std::function<void()> &st
     redraw();
 }
 
+std::optional<double> EditorGridParts::TypedNumber(const QString &text, const QString &refusal)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok)
+        throw Exception(refusal);
+    return number;
+}
+
 } // namespace quellix

@@ -229,15 +229,8 @@ void Tfm_CardOperateGainSetting2::EnterValue(int row, int value, const QString &
     EditorGridParts::StoreTyped(
         this,
         [&] {
-            std::optional<double> entered;
-            const QString trimmed = text.trimmed();
-            if (!trimmed.isEmpty()) {
-                bool ok = false;
-                const double number = trimmed.toDouble(&ok);
-                if (!ok)
-                    throw Exception(QStringLiteral("设置的提成参数数值有误"));
-                entered = number;
-            }
+            const std::optional<double> entered =
+                EditorGridParts::TypedNumber(text, QStringLiteral("设置的提成参数数值有误"));
             m_rules.Store(m_cardTypeIds[row], tabMode->currentIndex() == 1, owner,
                           CardOperateGainRules::Value(value), entered, chkKeepInStep->isChecked());
         },

@@ -205,14 +205,8 @@ void Tfm_EmployeeWageItemSetting::EnterAmount(int row, int itemColumn, const QSt
     EditorGridParts::StoreTyped(
         this,
         [&] {
-            std::optional<double> amount;
-            const QString trimmed = text.trimmed();
-            if (!trimmed.isEmpty()) {
-                bool ok = false;
-                amount = trimmed.toDouble(&ok);
-                if (!ok)
-                    throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
-            }
+            const std::optional<double> amount = EditorGridParts::TypedNumber(
+                text, QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
             if (tabMode->currentIndex() == 0)
                 m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
             else
