@@ -5,6 +5,7 @@
 #include "MessagingModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
+#include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
@@ -92,6 +93,8 @@
 
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
+#include "cards/GiftCatalogue.h"
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
@@ -459,7 +462,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardListServices list;
         list.member = member.get();
         list.controller = memberController.get();
-        list.db = &sys->ADOConnSQL();
+        list.gifts = giftCatalogue.get();
         list.ShopID = [s] { return s->ShopID(); };
         list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
         list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
@@ -1036,6 +1039,7 @@ void ProgramModules::Shutdown()
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
     sale.reset();
+    commissionStores.reset();
     if (commonFunctions)
         commonFunctions->StockClearing = nullptr;
     if (billPrint)

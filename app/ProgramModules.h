@@ -125,6 +125,8 @@ public:
     std::shared_ptr<class IMemberCardBooking> memberBooking;
     std::shared_ptr<class TDM_Model_Member> memberModel;
     std::shared_ptr<class TMemberController> memberController;
+    std::unique_ptr<class GiftCatalogue> giftCatalogue;
+    std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.
@@ -220,6 +222,7 @@ public:
     std::unique_ptr<class IStockFormServices> stockFormServices;
     void CreateStockForms();
     std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<class CommissionStores> commissionStores;
     // Dispatch of bill lines, handed to the cashier's line frame.
     std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.

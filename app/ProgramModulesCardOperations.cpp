@@ -42,7 +42,7 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     CardListServices list;
     list.member = member.get();
     list.controller = memberController.get();
-    list.db = &s->ADOConnSQL();
+    list.gifts = giftCatalogue.get();
     list.ShopID = [s] { return s->ShopID(); };
     list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
     ops.pickCard = [list](QWidget *parent) { return TfrmMemberCardList::SelectMemberCard(list, parent); };

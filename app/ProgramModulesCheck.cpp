@@ -122,7 +122,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
     r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
-    r.Need(kCards, QStringLiteral("db"), f.db);
     const std::pair<const char *, bool> wires[] = {
         {"Settings", bool(f.Settings)},
         {"Purview", bool(f.Purview)},
@@ -209,7 +208,7 @@ void ProgramModules::NoteWires(const CardListServices &list)
     RequiredServices &r = m_creationWires;
     r.Need(kCards, QStringLiteral("list.member"), list.member);
     r.Need(kCards, QStringLiteral("list.controller"), list.controller);
-    r.Need(kCards, QStringLiteral("list.db"), list.db);
+    r.Need(kCards, QStringLiteral("list.gifts"), list.gifts);
     const std::pair<const char *, bool> wires[] = {
         {"list.ShopID", bool(list.ShopID)},
         {"list.Purview", bool(list.Purview)},
@@ -271,7 +270,7 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
 {
     RequiredServices &r = m_creationWires;
     const QString commission = QStringLiteral("提成管理");
-    r.Need(commission, QStringLiteral("db"), sheets.db);
+    r.Need(commission, QStringLiteral("stores"), sheets.stores);
     r.Need(commission, QStringLiteral("dao"), sheets.dao);
     r.Need(commission, QStringLiteral("common"), sheets.common);
     r.Need(commission, QStringLiteral("wait"), sheets.wait);
@@ -305,7 +304,7 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
 {
     RequiredServices &r = m_creationWires;
     const QString charge = QStringLiteral("服务费扣除");
-    r.Need(charge, QStringLiteral("db"), charges.db);
+    r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
     const std::pair<const char *, bool> wires[] = {
         {"callWaiting", bool(charges.callWaiting)},
         {"IRunContext", charges.context != nullptr},

@@ -13,6 +13,7 @@
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
+#include "cards/GiftCatalogue.h"
 #include "members/MemberReminderLists.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "members/Tdm_ImageOperate.h"
@@ -70,6 +71,7 @@ void ProgramModules::CreateMemberModules()
     services.PostWeixinMessage = [r](int kind, int id, const QString &content) { r->PostWeixinMessage(kind, id, content, false); };
     services.QueueBackCalc = queueBackCalc;
     memberController = std::make_shared<TMemberController>(*member, *memberModel, *memberBooking, services);
+    giftCatalogue = std::make_unique<GiftCatalogue>(s->ADOConnSQL(), *memberController);
     WireDeskReminderCounts();
 
     TDM_Member::LocalData local;

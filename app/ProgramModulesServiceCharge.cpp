@@ -6,6 +6,7 @@
 
 #include "CommonRemoteCallAdapter.h"
 #include "MessagingModules.h"
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/ServiceChargeForms.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -50,7 +51,8 @@ void ProgramModules::CreateServiceChargeModules()
     charges.wait = disposeWaitDlg.get();
     charges.context = common.get();
     charges.businessDate = [s] { return s->GetBusinessDate(); };
-    charges.db = &s->ADOConnSQL();
+    serviceChargeRecords = std::make_unique<ServiceChargeRecords>(s->ADOConnSQL());
+    charges.records = serviceChargeRecords.get();
     NoteWires(charges);
     ServiceChargeForms::Register(*systemWin, charges);
     shellServices.AskServiceChargeDeduct = [this, charges] {

@@ -11,8 +11,8 @@
 
 namespace quellix {
 
-class DbConnection;
 class IRunContext;
+class ServiceChargeRecords;
 class Tfm_DisposeWaitDlg;
 
 // What the service-charge dialogs use of their neighbours, handed in by
@@ -34,8 +34,8 @@ struct ServiceChargeFormServices
     IRunContext *context = nullptr;
     // The business date of the clock.
     std::function<QDate()> businessDate;
-    // The shop's database, where the history of the charges is read.
-    DbConnection *db = nullptr;
+    // The shop's record of the charges, which the history lists.
+    ServiceChargeRecords *records = nullptr;
     // The pause before the due cards are looked for (tests shorten it).
     int prepareDelayMs = 500;
 

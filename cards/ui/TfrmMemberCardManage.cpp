@@ -102,8 +102,10 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
-        if (m_s.db)
-            TfrmMemberCardManageList::ShowOperationLog(*m_s.db, no, 0, this);
+        if (m_s.db) {
+            MemberCardManageLog log(*m_s.db);
+            TfrmMemberCardManageList::ShowOperationLog(log, no, 0, this);
+        }
     };
     setWindowTitle(MemberCardManage::PageCaption(page));
 

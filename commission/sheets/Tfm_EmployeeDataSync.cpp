@@ -2,7 +2,7 @@
 
 #include "Tfm_ClientSvrEmployeeCompare.h"
 
-#include "commission/EmployeeServerSync.h"
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 
@@ -151,7 +151,7 @@ void Tfm_EmployeeDataSync::DownloadEmployees()
         throw Exception(errorText);
     if (outcome != 1)
         return;
-    EmployeeServerSync(*m_s.db, *m_s.dao).DownloadEmployees(reply, OnlyNew->isChecked());
+    m_s.stores->EmployeeSync().DownloadEmployees(reply, OnlyNew->isChecked());
     MessageService::information(QStringLiteral("从服务端下载员工数据完成"), MessageService::hintCaption(), this);
 }
 

@@ -2,6 +2,7 @@
 #include "../testmain/FakeRunContext.h"
 #include "tests/testmain/FormDriving.h"
 
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardTotalsGrid.h"
 #include "cards/ui/Tfm_ChangeServiceChargeBaseDate.h"
 #include "cards/ui/Tfm_MemberCardServiceChargeBaseDate.h"
@@ -36,6 +37,7 @@ struct ServiceChargeForms : ServiceChargeModule
     QStringList calls;
     FakeRunContext context;
     QHash<QString, QString> &params = context.params;
+    std::unique_ptr<ServiceChargeRecords> records;
 
     ServiceChargeForms() { wait.SetTickMSec(20); }
 
@@ -64,7 +66,9 @@ struct ServiceChargeForms : ServiceChargeModule
         s.context = &context;
         // The records are dated by the shop's clock.
         s.businessDate = [this] { return common.GetBusinessDate(clock); };
-        s.db = db.get();
+        if (!records)
+            records = std::make_unique<ServiceChargeRecords>(*db);
+        s.records = records.get();
         s.prepareDelayMs = 0;
         return s;
     }
