@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace quellix {
 
+class CardAccountHooks;
 class CardEventOwner;
 class SaleBillList;
 class TDMBillPrint;
@@ -275,6 +276,8 @@ private:
     TDM_Sale &m_sale;
     bool m_newStyle = true;
     std::unique_ptr<BillMultiPay> m_payModel;
+    // The payment's card bookings; none without the card accounts.
+    std::unique_ptr<CardAccountHooks> m_cardBookings;
     std::unique_ptr<SaleBillList> m_billList;
     std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
     std::unique_ptr<CardEventOwner> m_cardOwner;

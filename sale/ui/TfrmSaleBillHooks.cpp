@@ -116,14 +116,33 @@ void TfrmSaleBill::OnRealMoneyChanged()
         cxDBCE_GainMoneyRote->setValue(*rote);
 }
 
+namespace {
+
+// The card accounts' bookings, with the bill's batch sent as the cashier
+// sends it (its credit check, its points rule, the bill's own guid).
+class CashierCardBookings : public CardAccountHooks
+{
+public:
+    CashierCardBookings(TfrmSaleBill &window, BillMultiPay &pay, Tdm_AccountMgr &accounts, Settings settings)
+        : CardAccountHooks(pay, accounts, std::move(settings)), m_window(window)
+    {
+    }
+    void BatchCardPay(bool trial, QStringList &items) override { m_window.OnBatchPay(trial, items); }
+
+private:
+    TfrmSaleBill &m_window;
+};
+
+} // namespace
+
 void TfrmSaleBill::connectPayHooks()
 {
     BillMultiPay &pay = *m_payModel;
     if (m_s.accounts) {
         CardAccountHooks::Settings settings;
         settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
-        CardAccountHooks::Connect(pay, *m_s.accounts, settings);
-        pay.OnBatchCardPay = [this](bool trial, QStringList &items) { OnBatchPay(trial, items); };
+        m_cardBookings = std::make_unique<CashierCardBookings>(*this, pay, *m_s.accounts, std::move(settings));
+        m_cardBookings->Connect();
     }
     pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
     pay.OnFindCardByNumber = [this](const QString &number) {
