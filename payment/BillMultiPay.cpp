@@ -305,8 +305,8 @@ void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
         return;
     if (card > 0 && IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
-    if (OnGetCardInfo) {
-        const QString info = OnGetCardInfo(card);
+    if (m_lookUp) {
+        const QString info = m_lookUp->CardInfo(card);
         if (info.isEmpty())
             throw Exception(paytext::noMoneyCardInfo());
         line.moneyCardID = card;

@@ -100,6 +100,26 @@ public:
     virtual void UndoPackageItems(const QStringList &items) = 0;
 };
 
+// The member cards and credit accounts as the payment and its card dialogs
+// look them up.
+class IPayCardLookUp
+{
+public:
+    virtual ~IPayCardLookUp() = default;
+    // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
+    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime;
+    // empty: the card is not known.
+    virtual QString CardInfo(int card) = 0;
+    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
+    // MemberName; empty: none.
+    virtual QString MemberCreditInfo(int member) = 0;
+    // The card of a number; 0: none.
+    virtual int FindCardByNumber(const QString &cardNo) = 0;
+    virtual bool CheckCardPassword(int card, const QString &password) = 0;
+    // The count items of a card (one parameter string each); empty: none.
+    virtual QStringList PackageTimeItems(int card) = 0;
+};
+
 // Pay modes of a payment line (intPayMode); 21 to 30 are the extra modes.
 enum TPayMode {
     pmCash = 1,
@@ -242,16 +262,10 @@ public:
     // applied, "功能尚未提供").
     void SetCardBookings(ICardBookings *bookings) { m_bookings = bookings; }
     ICardBookings *CardBookings() const { return m_bookings; }
-    // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
-    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime.
-    std::function<QString(int card)> OnGetCardInfo;
-    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
-    // MemberName.
-    std::function<QString(int member)> OnGetMemberCreditInfo;
-    std::function<int(const QString &cardNo)> OnFindCardByNumber;
-    std::function<bool(int card, const QString &password)> OnCheckCardPassword;
-    // The count items of a card (one parameter string each); empty: none.
-    std::function<QStringList(int card)> OnGetPackageTimeItems;
+    // None: a card put on a line keeps the balances the line has, and no
+    // member's credit can be used.
+    void SetCardLookUp(IPayCardLookUp *lookUp) { m_lookUp = lookUp; }
+    IPayCardLookUp *CardLookUp() const { return m_lookUp; }
     // The bill's item frame; none: the payment marks no items and keeps no
     // item rows.
     void SetItemFrame(IBillItemFrame *frame) { m_itemFrame = frame; }
@@ -510,6 +524,7 @@ private:
     IBillTrades *m_trades = nullptr;
     IBillItemFrame *m_itemFrame = nullptr;
     ICardBookings *m_bookings = nullptr;
+    IPayCardLookUp *m_lookUp = nullptr;
     std::unique_ptr<ICardBookings> m_journaledBookings;
     PickList m_payModes;
     int m_boundMemberId = 0;

@@ -321,8 +321,8 @@ void BillMultiPay::SetLinePackageCard(int index, int card, bool autoFill)
             throw Exception(paytext::cardUsed());
     const bool loads = mode == pmMoneyCard || mode == pmPoints || mode == pmCountSettle;
     QString info;
-    if (loads && OnGetCardInfo) {
-        info = OnGetCardInfo(card);
+    if (loads && m_lookUp) {
+        info = m_lookUp->CardInfo(card);
         if (info.isEmpty())
             throw Exception(paytext::noPackageCardInfo());
     }
@@ -356,10 +356,10 @@ void BillMultiPay::SetLineCountCard(int index, int card, bool autoFill)
     if (IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
     QString info;
-    if (line.payMode == pmOldCountCard && OnGetCardInfo)
-        info = OnGetCardInfo(card);
+    if (line.payMode == pmOldCountCard && m_lookUp)
+        info = m_lookUp->CardInfo(card);
     line.timeCardID = card;
-    if (line.payMode != pmOldCountCard || !OnGetCardInfo)
+    if (line.payMode != pmOldCountCard || !m_lookUp)
         return;
     line.cardSurplusTime = int(payparam::getNumber(info, QStringLiteral("nVaildSurplusTime")));
     if (!autoFill)
@@ -382,7 +382,7 @@ void BillMultiPay::SetLineCreditMember(int index, int member, bool autoFill)
         return;
     if (IsMemberCredited(index, member))
         throw Exception(paytext::memberCreditedTwice());
-    const QString info = OnGetMemberCreditInfo ? OnGetMemberCreditInfo(member) : QString();
+    const QString info = m_lookUp ? m_lookUp->MemberCreditInfo(member) : QString();
     if (info.isEmpty())
         throw Exception(paytext::noCreditInfo());
     const double surplus = payparam::getNumber(info, QStringLiteral("AccountSurplus"));

@@ -15,12 +15,18 @@ void CardAccountHooks::Connect()
 {
     Tdm_AccountMgr *mgr = &m_accounts;
     m_pay.SetCardBookings(this);
-    m_pay.OnGetMemberCreditInfo = [mgr](int member) { return mgr->GetMemberCreditInfo(member); };
-    m_pay.OnGetPackageTimeItems = [mgr](int card) {
-        const auto items = card == mgr->BoundCardID() ? mgr->CopyBoundTimeItems() : std::nullopt;
-        return items ? items->lines : QStringList();
-    };
     m_pay.OnLog = [mgr](const QString &text) { mgr->LogText(text); };
+}
+
+QString CardAccountHooks::MemberCreditInfo(Tdm_AccountMgr &accounts, int member)
+{
+    return accounts.GetMemberCreditInfo(member);
+}
+
+QStringList CardAccountHooks::PackageTimeItems(Tdm_AccountMgr &accounts, int card)
+{
+    const auto items = card == accounts.BoundCardID() ? accounts.CopyBoundTimeItems() : std::nullopt;
+    return items ? items->lines : QStringList();
 }
 
 int CardAccountHooks::PayByMoneyCard(bool trial, int card, double money, double &realMoney)

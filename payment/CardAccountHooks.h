@@ -29,10 +29,12 @@ public:
     CardAccountHooks(const CardAccountHooks &) = delete;
     CardAccountHooks &operator=(const CardAccountHooks &) = delete;
 
-    // Hands the payment these bookings, the look-ups the accounts answer
-    // (the member's credit account, the bound card's count items) and the
-    // accounts' operation log.
+    // Hands the payment these bookings and the accounts' operation log.
     void Connect();
+    // The look-ups the accounts answer: the member's credit account, the
+    // bound card's count items (none for another card).
+    static QString MemberCreditInfo(Tdm_AccountMgr &accounts, int member);
+    static QStringList PackageTimeItems(Tdm_AccountMgr &accounts, int card);
 
     int PayByMoneyCard(bool trial, int card, double money, double &realMoney) override;
     int PayByPoints(bool trial, int card, double points) override;

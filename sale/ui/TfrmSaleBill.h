@@ -42,7 +42,7 @@ class Tfrm_SvrItemInput;
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle) and the bound card; the bill itself
 // lives in the sale data module, the lines and the payment in their frames.
-class TfrmSaleBill : public QDialog, private IBillItemFrame
+class TfrmSaleBill : public QDialog, private IBillItemFrame, private IPayCardLookUp
 {
     Q_OBJECT
 
@@ -180,6 +180,13 @@ protected:
     void MarkItemsCardPaid(const QStringList &items) override;
     void SpecifyCardItems() override;
     void CalcCommissionRate() override;
+    // The payment's card look-ups: the bound card from the window, other
+    // cards from the members, credit and count items from the card accounts.
+    QString CardInfo(int card) override { return OnGetCardInfo(card); }
+    QString MemberCreditInfo(int member) override;
+    int FindCardByNumber(const QString &cardNo) override;
+    bool CheckCardPassword(int card, const QString &password) override { return checkPasswordText(card, password); }
+    QStringList PackageTimeItems(int card) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

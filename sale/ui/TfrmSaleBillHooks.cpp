@@ -144,17 +144,28 @@ void TfrmSaleBill::connectPayHooks()
         m_cardBookings = std::make_unique<CashierCardBookings>(*this, pay, *m_s.accounts, std::move(settings));
         m_cardBookings->Connect();
     }
-    pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
-    pay.OnFindCardByNumber = [this](const QString &number) {
-        if (!m_s.members)
-            return 0;
-        MemTable card;
-        DefineCardFields(card);
-        m_s.members->LoadCardByCardNO(number, card);
-        return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
-    };
-    pay.OnCheckCardPassword = [this](int card, const QString &password) { return checkPasswordText(card, password); };
+    pay.SetCardLookUp(this);
     pay.SetItemFrame(this);
+}
+
+QString TfrmSaleBill::MemberCreditInfo(int member)
+{
+    return m_s.accounts ? CardAccountHooks::MemberCreditInfo(*m_s.accounts, member) : QString();
+}
+
+int TfrmSaleBill::FindCardByNumber(const QString &cardNo)
+{
+    if (!m_s.members)
+        return 0;
+    MemTable card;
+    DefineCardFields(card);
+    m_s.members->LoadCardByCardNO(cardNo, card);
+    return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
+}
+
+QStringList TfrmSaleBill::PackageTimeItems(int card)
+{
+    return m_s.accounts ? CardAccountHooks::PackageTimeItems(*m_s.accounts, card) : QStringList();
 }
 
 QStringList TfrmSaleBill::ItemCardPays()

@@ -133,4 +133,25 @@ private:
     ICardBookings *m_over = nullptr;
 };
 
+// Card look-ups for tests, one function per look-up; one left unset knows
+// nothing (empty, 0, false).
+class FakePayCardLookUp : public IPayCardLookUp
+{
+public:
+    std::function<QString(int card)> cardInfo;
+    std::function<QString(int member)> memberCreditInfo;
+    std::function<int(const QString &cardNo)> findCardByNumber;
+    std::function<bool(int card, const QString &password)> checkCardPassword;
+    std::function<QStringList(int card)> packageTimeItems;
+
+    QString CardInfo(int card) override { return cardInfo ? cardInfo(card) : QString(); }
+    QString MemberCreditInfo(int member) override { return memberCreditInfo ? memberCreditInfo(member) : QString(); }
+    int FindCardByNumber(const QString &cardNo) override { return findCardByNumber ? findCardByNumber(cardNo) : 0; }
+    bool CheckCardPassword(int card, const QString &password) override
+    {
+        return checkCardPassword && checkCardPassword(card, password);
+    }
+    QStringList PackageTimeItems(int card) override { return packageTimeItems ? packageTimeItems(card) : QStringList(); }
+};
+
 } // namespace quellix::test

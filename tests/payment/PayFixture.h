@@ -95,6 +95,13 @@ protected:
         return m_cardSide;
     }
 
+    // The payment's card look-ups, for a test that sets single ones.
+    FakePayCardLookUp &cards()
+    {
+        pay->SetCardLookUp(&m_cards);
+        return m_cards;
+    }
+
     // The message a step raised; empty when it raised nothing.
     static QString raisedText(const std::function<void()> &work)
     {
@@ -125,6 +132,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
     FakeCardBookings m_cardSide;
+    FakePayCardLookUp m_cards;
     std::unique_ptr<BillMultiPay> pay;
 };
 

@@ -34,7 +34,9 @@ protected:
             lineByLine->byBatch = false;
             pay->SetCardBookings(lineByLine.get());
         }
-        pay->OnGetCardInfo = [this](int card) {
+        cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*mgr, member); };
+        pay->SetCardLookUp(&cards);
+        cards.cardInfo = [this](int card) {
             return line({{"sCardNo", QStringLiteral("C%1").arg(card)},
                          {"fValidSurplusMoney", QString::number(cardMoney(card))},
                          {"fCentSurplus", QString::number(cardCent(card))}});
@@ -73,6 +75,7 @@ protected:
     std::unique_ptr<CardAccountHooks> bookings;
     // Else the bill goes as one batch.
     std::unique_ptr<FakeCardBookings> lineByLine;
+    FakePayCardLookUp cards;
     QList<double> before;
 };
 

@@ -163,7 +163,9 @@ struct SettleGraph
             lineByLine->byBatch = false;
             pay->SetCardBookings(lineByLine.get());
         }
-        pay->OnGetCardInfo = [](int card) {
+        cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*accounts, member); };
+        pay->SetCardLookUp(&cards);
+        cards.cardInfo = [](int card) {
             QString info;
             Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("C%1").arg(card));
             Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), QStringLiteral("10000"));
@@ -212,6 +214,7 @@ struct SettleGraph
     std::unique_ptr<BillMultiPay> pay;
     std::unique_ptr<CardAccountHooks> bookings;
     std::unique_ptr<FakeCardBookings> lineByLine;
+    FakePayCardLookUp cards;
     int boundCard = 0;
     QStringList logged;
     QList<int> recalcs;
