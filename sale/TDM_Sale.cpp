@@ -1,5 +1,7 @@
 #include "TDM_Sale.h"
 
+#include "core/common/IBackCalcQueue.h"
+
 #include "ISaleStock.h"
 #include "SaleSettings.h"
 #include "core/sys/DbConnection.h"
@@ -644,6 +646,10 @@ void TDM_Sale::BackOutUnionChildren(int billId)
 
 void TDM_Sale::QueueBillRecalc(int billId, int mode)
 {
+    if (m_backCalc) {
+        m_backCalc->QueueBillRecalc(billId, mode);
+        return;
+    }
     if (!m_ctx.AddBackCalcTask)
         return;
     QSqlQuery q = m_db.query(QStringLiteral("select dtmFillDate from Sale_Bill where intID=?"), {billId});
