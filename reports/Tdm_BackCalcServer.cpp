@@ -108,9 +108,13 @@ void Tdm_BackCalc::GenerateDayBusinessTotal(int mode, const QDateTime &start, co
         for (int id : gone)
             db.exec(QStringLiteral("delete from Business_Day where intID=?"), {id});
         tx.commit();
-        if (m_upload)
+        if (m_upload) {
             for (int id : changed)
                 m_upload->Enqueue(QStringLiteral("business_day"), QString(), id, 1, false);
+            // The server drops the figures no payment produces any more too.
+            for (int id : gone)
+                m_upload->Enqueue(QStringLiteral("business_day"), QString(), id, 2, false);
+        }
     } catch (...) {
         // The rows written so far stay; the next regeneration tries again.
     }

@@ -83,6 +83,10 @@ TfrmExpenseBill::TfrmExpenseBill(const ExpenseFormServices &services, int billId
         bar->addWidget(b);
         m_buttons.append(b);
     }
+    // Sized to their captions, so the whole bar fits a 1024-wide screen.
+    for (QPushButton *b : m_buttons)
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 22);
+    bar->addStretch();
     root->addLayout(bar);
 
     auto *head = new QGridLayout;
@@ -493,6 +497,9 @@ TfrmExpenseAuditBatch::TfrmExpenseAuditBatch(const ExpenseFormServices &services
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(row, c + 1, new QTableWidgetItem(cells.at(c)));
     }
+    m_grid->resizeColumnsToContents();
+    m_grid->setColumnWidth(0, 44);
+    m_grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     root->addWidget(m_grid, 1);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 100);

@@ -4,6 +4,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "reports/IBusinessDaySources.h"
 #include "reports/TDM_Business_Day.h"
 #include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
@@ -151,13 +152,23 @@ TEST_F(BusinessDayTest, TheFiguresOfADayOfBillsWorkedOutByHand)
     EXPECT_EQ(f, expected);
 
     // The last payment in mode 22 is voided: its takings figure goes at once,
-    // the day sum with group 6.
+    // here and on the server, the day sum with group 6.
+    Tdm_UploadRecords upload(settings(), m_lock);
+    upload.Start(false);
+    b.SetUploadQueue(&upload);
+    const int row101 = cell(QStringLiteral("select intID from Business_Day where intItemID=101")).toInt();
     db().exec(QStringLiteral("update Sale_Bill set intBackOut=1 where intID=?"), {b3});
     m_day->RefreshGroup(1, kDay);
     EXPECT_FALSE(figures().contains(101));
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from sys_UploadRecordsQueue where vhrTable='business_day' and intKeyID=? and "
+                                  "intAction=2"),
+                   {row101})
+                  .toInt(),
+              1);
     EXPECT_EQ(figures().value(191), 65);
     m_day->RefreshGroup(6, kDay);
     EXPECT_EQ(figures().value(191), 25);
+    b.SetUploadQueue(nullptr);
 }
 
 TEST_F(BusinessDayTest, ADayWithoutBillsClearsTheReceivablePerBill)

@@ -7,7 +7,14 @@
 #include "core/tools/Exceptions.h"
 #include "data_access/IUploadQueue.h"
 #include "stock/TDM_Expense.h"
+#include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
 #include "stock/ui/ExpenseForms.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <atomic>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -230,4 +237,45 @@ TEST_F(ExpenseTest, BatchAuditAuditsOnlyTheTickedBills)
     EXPECT_TRUE(m_expense->GetAuditTime(a));
     EXPECT_FALSE(m_expense->GetAuditTime(b));
     EXPECT_TRUE(m_expense->GetAuditTime(c));
+}
+
+TEST_F(ExpenseTest, Pictures)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    const int id = saved(2, 1250.5);
+    saved(1, 80);
+    m_expense->AuditBill(id, m_userName, m_now);
+    TfrmExpenseBill form(services(), id, 1);
+    form.show();
+    QTest::qWait(300);
+    form.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseBill.png")));
+    TfrmExpenseAuditBatch batch(services());
+    batch.show();
+    QTest::qWait(300);
+    batch.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseAuditBatch.png")));
+    TfrmExpenseGoto go;
+    go.show();
+    QTest::qWait(200);
+    go.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseGoto.png")));
+    Tfm_DayTurnoverBackCalcWaiting wait(1, [] { return false; });
+    wait.show();
+    wait.Tick();
+    QTest::qWait(200);
+    wait.grab().save(QDir(dir).filePath(QStringLiteral("BackCalcWaiting.png")));
+}
+
+TEST_F(ExpenseTest, TheWaitWindowCountsFromItsStartAndClosesWhenTheRunEnds)
+{
+    std::atomic<bool> done{false};
+    Tfm_DayTurnoverBackCalcWaiting wait(1, [&done] { return done.load(); });
+    wait.Tick();
+    EXPECT_EQ(wait.WaitText(), QStringLiteral("本次计算已进行了 2 秒."));
+    EXPECT_EQ(wait.windowTitle(), QStringLiteral("正在汇总数据 >"));
+    QTimer::singleShot(100, [&done] { done = true; });
+    QElapsedTimer t;
+    t.start();
+    wait.exec();
+    EXPECT_LT(t.elapsed(), 5000);
 }
