@@ -91,3 +91,17 @@ create table if not exists Sys_BackCalcQueue (
   intType integer, dtmSDate text, dtmEDate text, intData integer, dtmCreateTime text
 )
 go
+// What the rebuilds and the pay-mode figures look deposits, withdrawals,
+// repayments and card operations up by.
+{UpgradeDate=2026-12-15 11:00:13;DataBaseTypes=1}
+create index if not exists ix_SaveMoneyBill_BillDate on SaveMoneyBill (dtmBillDate)
+go
+{UpgradeDate=2026-12-15 11:00:14;DataBaseTypes=1}
+create index if not exists ix_Card_OperateRecords_Bill on Card_OperateRecords (intBillID)
+go
+{UpgradeDate=2026-12-15 11:00:15;DataBaseTypes=1}
+create index if not exists ix_Card_WithdrawalRecords_BillDate on Card_WithdrawalRecords (dtmBillDate)
+go
+{UpgradeDate=2026-12-15 11:00:16;DataBaseTypes=1}
+create index if not exists ix_Member_CreditAccountBackMoneyRecords_BillDate on Member_CreditAccountBackMoneyRecords (dtmBillDate)
+go

@@ -44,18 +44,22 @@ const Uploadable kUploadable[] = {
 // of settled bills (a merged bill counts in its parent's range, under its own
 // day) and from the card-operation commissions mapped to an item.
 const char *const kEmployeeItemInsert =
-    "with lines as ("
+    "with bills as ("
+    " select b.intID from Sale_Bill b where b.dtmFillDate>=? and b.dtmFillDate<?"
+    "  and not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID)"
+    " union"
+    " select c.intID from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID where p.dtmFillDate>=? and p.dtmFillDate<?),"
+    " lines as materialized ("
     " select l.intBillID as bill, l.intID as line, l.intItemID as item, e.intEmployeeID as emp,"
     "  max(ifnull(e.bitIsAssigner,0)) as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
     "  ifnull(l.decAmount,0) as amt"
-    " from Sale_EntryEmployee e join Sale_BillEntry l on l.intID=e.intSaleEntryID join Sale_Bill b on b.intID=l.intBillID"
+    " from bills x join Sale_Bill b on b.intID=x.intID join Sale_BillEntry l on l.intBillID=b.intID"
+    " join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " left join Sale_Bill pb on pb.intID=b.intParentBillID"
     " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and e.intEmployeeID>0"
-    "  and (case when pb.intID is null then b.dtmFillDate else pb.dtmFillDate end)>=?"
-    "  and (case when pb.intID is null then b.dtmFillDate else pb.dtmFillDate end)<?"
     "  and ifnull(case when pb.intID is null then b.dtmAccountTime else pb.dtmAccountTime end,'')<>''"
     " group by l.intID, e.intEmployeeID),"
-    " grp as ("
+" grp as ("
     " select x.emp, x.item, " DAY("b.dtmFillDate") " as dtmDate, b.intBuyerSex as sex, p.intDataType as dt,"
     "  (x.des<>0) as des, sum(x.tv) as tv, sum(x.gain) as gain, sum(x.amt) as amt"
     " from lines x join Sale_Bill b on b.intID=x.bill left join ProductItem p on p.intID=x.item"
@@ -128,8 +132,8 @@ const char *const kEmployeeTotalInsert =
     " from s group by emp, dtmDate),"
     " deposits as ("
     " select g.intEmployeeID as emp, " DAY("m.dtmBillDate") " as dtmDate, count(distinct m.intID) as n"
-    " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
-    " join SaveMoneyBill m on m.intID=r.intBillID"
+    " from SaveMoneyBill m join Card_OperateRecords r on r.intBillID=m.intID"
+    " join Member_CardOperateGainDetails g on g.intCORID=r.intID"
     " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, " DAY("m.dtmBillDate") "),"
     " cards as ("
     " select g.intEmployeeID as emp, " DAY("r.dtmBillDate") " as dtmDate, count(distinct r.intID) as n"
@@ -157,7 +161,7 @@ const char *const kEmployeeTotalInsert =
 
 // Category 3: an item's day totals over the lines of the day's settled bills.
 const char *const kItemInsert =
-    "with x as ("
+    "with x as materialized ("
     " select " DAY("b.dtmFillDate") " as dtmDate, l.intItemID as item, ifnull(l.decAmount,0) as amt,"
     "  ifnull(l.decTotal,0) as total, ifnull(l.decDiscountTotal,0) as real, b.intBuyerSex as sex,"
     "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
@@ -242,7 +246,7 @@ void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QD
         const QVariant mark = on ? QVariant(0) : QVariant();
         switch (category) {
         case 1:
-            db.exec(QString::fromUtf8(kEmployeeItemInsert), {s, e, s, e, mark, mark});
+            db.exec(QString::fromUtf8(kEmployeeItemInsert), {s, e, s, e, s, e, mark, mark});
             break;
         case 2:
             db.exec(QString::fromUtf8(kEmployeeTotalInsert), {s, e, s, e, s, e, s, e, mark});
