@@ -10,6 +10,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
+#include "reports/Tdm_BackCalc.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -380,7 +381,7 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
-TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
+TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
@@ -388,7 +389,10 @@ TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
     // (no member template on either side) ask nothing.
     ASSERT_TRUE(bool(push.OnEnrollIntegrationFeature));
     EXPECT_NO_THROW(push.OnEnrollIntegrationFeature(0, 0));
-    EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
+    // The card-operation results go to the back-calculation's check.
+    ASSERT_TRUE(bool(push.OnCardOperateResultAffirmCome));
+    EXPECT_NO_THROW(push.OnCardOperateResultAffirmCome(0));
+    modules.backCalc->WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.OnAlipayCorrData);
     // Settings row 618 is on unless the shop turned it off.
