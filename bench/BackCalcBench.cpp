@@ -84,17 +84,20 @@ struct Year
         const QString s = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString e = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         double sum = 0;
+        // Each starts from the day's bills, as the rebuilds do, so the
+        // baseline is the best plain SQL can do over the same rows.
         for (const char *sql : {
-                 "select e.intEmployeeID, sum(e.decTurnoverMoney), sum(e.decGainMoney), count(distinct b.intID) from Sale_EntryEmployee e "
-                 "join Sale_BillEntry l on l.intID=e.intSaleEntryID join Sale_Bill b on b.intID=l.intBillID where b.intBackOut=0 and "
-                 "b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID",
-                 "select l.intItemID, sum(l.decAmount), sum(l.decTotal), sum(l.decDiscountTotal) from Sale_BillEntry l join Sale_Bill b on "
-                 "b.intID=l.intBillID where b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by l.intItemID",
-                 "select e.intEmployeeID, l.intItemID, sum(e.decTurnoverMoney), sum(e.decGainMoney) from Sale_EntryEmployee e join "
-                 "Sale_BillEntry l on l.intID=e.intSaleEntryID join Sale_Bill b on b.intID=l.intBillID where b.intBackOut=0 and "
-                 "b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID, l.intItemID",
-                 "select p.intCardID, sum(p.decPayMoney) from Sale_BillPayDetails p join Sale_Bill b on b.intID=p.intBillID where "
-                 "p.intType=1 and p.intPayMode=2 and b.intBackOut=0 and b.dtmFillDate>=? and b.dtmFillDate<? group by p.intCardID",
+                 "select e.intEmployeeID, sum(e.decTurnoverMoney), sum(e.decGainMoney), count(distinct b.intID) from Sale_Bill b "
+                 "cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID "
+                 "where b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID",
+                 "select l.intItemID, sum(l.decAmount), sum(l.decTotal), sum(l.decDiscountTotal) from Sale_Bill b cross join "
+                 "Sale_BillEntry l on l.intBillID=b.intID where b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and "
+                 "b.dtmFillDate<? group by l.intItemID",
+                 "select e.intEmployeeID, l.intItemID, sum(e.decTurnoverMoney), sum(e.decGainMoney) from Sale_Bill b cross join "
+                 "Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID where "
+                 "b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID, l.intItemID",
+                 "select p.intCardID, sum(p.decPayMoney) from Sale_Bill b cross join Sale_BillPayDetails p on p.intBillID=b.intID "
+                 "where p.intType=1 and p.intPayMode=2 and b.intBackOut=0 and b.dtmFillDate>=? and b.dtmFillDate<? group by p.intCardID",
              }) {
             QSqlQuery q = db->query(QString::fromLatin1(sql), {s, e});
             while (q.next())

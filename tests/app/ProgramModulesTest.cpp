@@ -11,6 +11,7 @@
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
 #include "reports/Tdm_BackCalc.h"
+#include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -644,6 +645,28 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.Shutdown();
+}
+
+// Start-up wires the back-calculation: the shell's workers queue into it,
+// the dispatcher runs it when an operation window closes, the settings form
+// and the log-in set its flags, and 601 opens the income and expense bill.
+TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
+{
+    createModules();
+    modules.WireAndStart();
+    ASSERT_NE(modules.backCalc, nullptr);
+    EXPECT_EQ(modules.backCalc->QueueMode(), 2);
+    EXPECT_TRUE(modules.systemWin->IsRegistered(601));
+    modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
+    ASSERT_EQ(modules.backCalc->QueueCount(), 1);
+    EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
+    modules.shellServices.RunQueueNow(1);
+    EXPECT_EQ(modules.backCalc->QueueCount(), 0);
+    modules.settingsServices.SetBackCalcUploadItemTurnover(true);
+    EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
+    modules.shellServices.SetCardResultRight(true);
+    EXPECT_TRUE(modules.backCalc->CardResultUserRight);
     modules.Shutdown();
 }
 

@@ -3,6 +3,8 @@
 // settlement, a change of its employees and its void.
 #include "BackCalcFixture.h"
 
+#include "data_access/Tdm_UploadRecords.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -288,4 +290,32 @@ TEST_F(BackCalcTest, ADirectRebuildWaitsForAQueuedOneOfTheSameTable)
     queued.join();
     EXPECT_EQ(cell(QStringLiteral("select count(*) || ':' || sum(decAmount) from Item_DayTurnover")).toString(),
               QStringLiteral("1:300.0"));
+}
+
+// The day tables go to the upload queue at most 100 rows a table a cycle,
+// with the server keys of their employee and item; rows whose item is gone
+// or whose keys cannot be had stay waiting.
+TEST_F(BackCalcTest, TheDayTablesAreHandedToTheUploadQueue)
+{
+    m_params.insert(QStringLiteral("AutoUploadItemTurnoverToSvr"), QStringLiteral("1"));
+    Tdm_BackCalc &b = backCalc();
+    Tdm_UploadRecords upload(settings(), m_lock);
+    upload.Start(false);
+    b.SetUploadQueue(&upload);
+    db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords(intTableID,intLocalKey,intGlobalKey) values(46,1,901)"));
+    db().exec(QStringLiteral("insert into ProductItem(intID,intDataType,vhrName) values(3,0,'旧项目')"));
+    for (int i = 0; i < 250; ++i)
+        db().exec(QStringLiteral("insert into Item_DayTurnover(dtmDate,intItemID,decAmount,intUploadMark) values(?,1,1,0)"),
+                  {QDate(2026, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))});
+    db().exec(QStringLiteral("insert into Item_DayTurnover(dtmDate,intItemID,decAmount,intUploadMark) values('2025-01-01 00:00:00',3,1,0)"));
+    db().exec(QStringLiteral("delete from ProductItem where intID=3"));
+    b.HandOverDayTables();
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Item_DayTurnover where intUploadMark=1 and intItemID_S=901")).toInt(), 100);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from sys_UploadRecordsQueue where vhrTable='item_dayturnover' and intAction=1")).toInt(),
+              100);
+    b.HandOverDayTables();
+    b.HandOverDayTables();
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Item_DayTurnover where intUploadMark=1")).toInt(), 250);
+    EXPECT_EQ(cell(QStringLiteral("select intUploadMark from Item_DayTurnover where intItemID=3")).toInt(), 0);
+    b.SetUploadQueue(nullptr);
 }
