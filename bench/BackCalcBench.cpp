@@ -116,12 +116,19 @@ Year &year()
     return *g_year;
 }
 
+// The year's four day tables queued, then worked off as an operation
+// window's close runs them: on the module's own thread and connection.
 void BM_BackCalcYear(benchmark::State &state)
 {
     Year &y = year();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
         for (int d = 0; d < y.days; ++d)
-            y.rebuildDay(y.first.addDays(d), nullptr);
+            for (int type : {1, 11, 12, 10})
+                y.backCalc->AddDayTask(type, 0, y.first.addDays(d));
+        state.ResumeTiming();
+        y.backCalc->RunQueueNow(1);
+    }
     state.counters["bills"] = double(y.days) * y.billsPerDay;
 }
 
@@ -131,6 +138,16 @@ void BM_BareAggregatesYear(benchmark::State &state)
     for (auto _ : state)
         for (int d = 0; d < y.days; ++d)
             benchmark::DoNotOptimize(y.bareDay(y.first.addDays(d)));
+}
+
+// The rebuilds' own aggregates over the same rows, read with nothing written.
+void BM_SameAggregatesYear(benchmark::State &state)
+{
+    Year &y = year();
+    for (auto _ : state)
+        for (int d = 0; d < y.days; ++d)
+            benchmark::DoNotOptimize(Tdm_BackCalc::ReadDayFigures(*y.db, QDateTime(y.first.addDays(d), QTime(0, 0)),
+                                                                  QDateTime(y.first.addDays(d + 1), QTime(0, 0))));
 }
 
 // One bill settled in one transaction, as the cashier does it.
@@ -153,6 +170,7 @@ void BM_SettleWhileAYearIsRebuilt(benchmark::State &state)
     Year &y = year();
     std::atomic<bool> stop{false};
     std::thread worker([&] {
+        DbConnection::forCurrentThread(y.db->settings()).exec(QStringLiteral("pragma synchronous=NORMAL"));
         while (!stop.load())
             for (int d = 0; d < y.days && !stop.load(); ++d)
                 y.rebuildDay(y.first.addDays(d), nullptr);
@@ -168,6 +186,7 @@ void BM_SettleWhileAYearIsRebuilt(benchmark::State &state)
 
 BENCHMARK(BM_BackCalcYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SameAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SettleIdle)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 BENCHMARK(BM_SettleWhileAYearIsRebuilt)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 

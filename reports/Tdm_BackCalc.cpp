@@ -74,6 +74,13 @@ void Tdm_BackCalc::DefineCardResultFields(MemTable &table)
 
 DbConnection &Tdm_BackCalc::calcDb() { return DbConnection::forCurrentThread(m_settings); }
 
+DbConnection &Tdm_BackCalc::workerDb()
+{
+    DbConnection &db = calcDb();
+    db.exec(QStringLiteral("pragma synchronous=NORMAL"));
+    return db;
+}
+
 void Tdm_BackCalc::log(const QString &text) const
 {
     if (m_ctx.Log)
@@ -175,6 +182,11 @@ bool Tdm_BackCalc::sleepFor(std::stop_token stop, int msec)
 
 void Tdm_BackCalc::queueWorker(std::stop_token stop)
 {
+    try {
+        workerDb();
+    } catch (...) {
+        // The cycles report what fails.
+    }
     if (!sleepFor(stop, m_waits.queueStart))
         return;
     while (m_running.load() && !stop.stop_requested()) {
@@ -365,6 +377,11 @@ void Tdm_BackCalc::RunQueueNow(int reason)
         m_forcedThread.join();
     m_queueRunFinished = false;
     m_forcedThread = std::jthread([this] {
+        try {
+            workerDb();
+        } catch (...) {
+            // The run reports what fails.
+        }
         RunDueTasks(2);
         m_queueRunFinished = true;
     });

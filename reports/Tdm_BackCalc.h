@@ -120,6 +120,9 @@ public:
     void CalcEmployeeTurnoverTotal(DbConnection *db, const QDateTime &start, const QDateTime &end);
     void CalcItemTurnover(DbConnection *db, const QDateTime &start, const QDateTime &end);
     void CalcCardOperateHistory(int cardId, DbConnection *db, const QDateTime &start, const QDateTime &end);
+    // The rebuilds' own aggregates over [start, end), read and dropped with
+    // nothing written: what a rebuild costs beyond its reading.
+    static int ReadDayFigures(DbConnection &db, const QDateTime &start, const QDateTime &end);
     // The extra-pay-mode figures (mode 1 sales, 2 deposits, 3 repayments,
     // 10 day sums) of Business_Day over [start, end).
     void GenerateDayBusinessTotal(int mode, const QDateTime &start, const QDateTime &end);
@@ -157,6 +160,10 @@ public:
 
 private:
     DbConnection &calcDb();
+    // The connection of one of this module's own threads: the day tables
+    // are derived and the queue's journal repeats a lost rebuild, so their
+    // commits need not wait for the disk.
+    DbConnection &workerDb();
     void log(const QString &text) const;
     QDateTime now() const;
     void runTask(const Task &task);

@@ -45,32 +45,32 @@ const Uploadable kUploadable[] = {
 // day) and from the card-operation commissions mapped to an item.
 const char *const kEmployeeItemInsert =
     "with bills as ("
-    " select b.intID from Sale_Bill b where b.dtmFillDate>=? and b.dtmFillDate<?"
-    "  and not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID)"
-    " union"
-    " select c.intID from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID where p.dtmFillDate>=? and p.dtmFillDate<?),"
+    " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
+    " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
+    "  and ifnull(b.dtmAccountTime,'')<>'' and not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID)"
+    " union all"
+    " select c.intID, c.intBuyerSex, " DAY("c.dtmFillDate") " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
+    " where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and ifnull(c.intIsAccount,0)<>0"
+    "  and ifnull(p.dtmAccountTime,'')<>''),"
     " lines as materialized ("
-    " select l.intBillID as bill, l.intID as line, l.intItemID as item, e.intEmployeeID as emp,"
-    "  max(ifnull(e.bitIsAssigner,0)) as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
+    " select x.intID as bill, x.sex, x.d, l.intItemID as item, e.intEmployeeID as emp,"
+    "  max(ifnull(e.bitIsAssigner,0))<>0 as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
     "  ifnull(l.decAmount,0) as amt"
-    " from bills x join Sale_Bill b on b.intID=x.intID join Sale_BillEntry l on l.intBillID=b.intID"
-    " join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
-    " left join Sale_Bill pb on pb.intID=b.intParentBillID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and e.intEmployeeID>0"
-    "  and ifnull(case when pb.intID is null then b.dtmAccountTime else pb.dtmAccountTime end,'')<>''"
-    " group by l.intID, e.intEmployeeID),"
-" grp as ("
-    " select x.emp, x.item, " DAY("b.dtmFillDate") " as dtmDate, b.intBuyerSex as sex, p.intDataType as dt,"
-    "  (x.des<>0) as des, sum(x.tv) as tv, sum(x.gain) as gain, sum(x.amt) as amt"
-    " from lines x join Sale_Bill b on b.intID=x.bill left join ProductItem p on p.intID=x.item"
-    " group by x.bill, x.item, x.emp, (x.des<>0)),"
+    " from bills x join Sale_BillEntry l on l.intBillID=x.intID join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    " where e.intEmployeeID>0 group by l.intID, e.intEmployeeID),"
+    " grp as ("
+    " select x.emp, x.item, x.d as dtmDate, x.sex, p.intDataType as dt, x.des, sum(x.tv) as tv, sum(x.gain) as gain,"
+    "  sum(x.amt) as amt"
+    " from lines x left join ProductItem p on p.intID=x.item group by x.bill, x.item, x.emp, x.des),"
+    " ops as ("
+    " select intID, dtmBillDate as d from Card_OperateRecords where dtmBillDate>=? and dtmBillDate<?"
+    " union all"
+    " select intID, dtmTime from Card_OperateRecords where ifnull(dtmBillDate,'')='' and dtmTime>=? and dtmTime<?),"
     " card as ("
-    " select g.intEmployeeID as emp, g.intMapItemID as item,"
-    "  " DAY("ifnull(nullif(r.dtmBillDate,''),r.dtmTime)") " as dtmDate, count(*) as n,"
+    " select g.intEmployeeID as emp, g.intMapItemID as item, " DAY("o.d") " as dtmDate, count(*) as n,"
     "  sum(ifnull(g.decGainMoney,0)) as gain, sum(ifnull(g.decTurnoverMoney,ifnull(g.decAmount,0))) as tv"
-    " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
+    " from ops o join Member_CardOperateGainDetails g on g.intCORID=o.intID"
     " where g.bitValid<>0 and ifnull(g.intMapItemID,0)>0"
-    "  and ifnull(nullif(r.dtmBillDate,''),r.dtmTime)>=? and ifnull(nullif(r.dtmBillDate,''),r.dtmTime)<?"
     " group by dtmDate, g.intMapItemID, g.intEmployeeID)"
     " insert into Empl_DayItemTurnover(intEmployeeID,intItemID,dtmDate,intGCount_M,decAmount_M,intGCount_MS,decAmount_MS,"
     " intGCount_F,decAmount_F,intGCount_FS,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,"
@@ -95,7 +95,7 @@ const char *const kEmployeeItemInsert =
 // settled bills and every valid card-operation commission, with the counts
 // of bills, deposits and new cards the employee took part in.
 const char *const kEmployeeTotalInsert =
-    "with s as ("
+    "with s as materialized ("
     " select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
     "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt,"
     "  ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain, b.intID as bill"
@@ -115,21 +115,18 @@ const char *const kEmployeeTotalInsert =
     "  sum(case when not des and sex=1 and walk then tv else 0 end) s5, sum(case when not des and sex=1 and mem then tv else 0 end) s6,"
     "  sum(case when not des and sex=2 and walk then tv else 0 end) s7, sum(case when not des and sex=2 and mem then tv else 0 end) s8,"
     "  sum(case when walk and dt=0 then gain else 0 end) g1, sum(case when mem and dt=0 then gain else 0 end) g2,"
-    "  sum(case when walk and dt=1 then gain else 0 end) g3, sum(case when mem and dt=1 then gain else 0 end) g4"
+    "  sum(case when walk and dt=1 then gain else 0 end) g3, sum(case when mem and dt=1 then gain else 0 end) g4,"
+    "  count(distinct case when sex=1 and walk then bill end) b1, count(distinct case when sex=1 and mem then bill end) b2,"
+    "  count(distinct case when sex=2 and walk then bill end) b3, count(distinct case when sex=2 and mem then bill end) b4"
     " from s group by emp, dtmDate"
     " union all"
     " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 0,0,0,0,0,0,0,0, 0,0,0,0,"
     "  sum(ifnull(g.decGainMoney,0)), sum(case when r.intType=1 then ifnull(g.decTurnoverMoney,0) else 0 end),"
     "  sum(case when r.intType=2 then ifnull(g.decTurnoverMoney,0) else 0 end),"
-    "  0,0,0,0,0,0,0,0, 0,0,0,0"
-    " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
+    "  0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0"
+    " from Card_OperateRecords r join Member_CardOperateGainDetails g on g.intCORID=r.intID"
     " where g.bitValid<>0 and r.dtmBillDate>=? and r.dtmBillDate<?"
     " group by g.intEmployeeID, " DAY("r.dtmBillDate") "),"
-    " bills as ("
-    " select emp, dtmDate, count(distinct case when sex=1 and walk then bill end) b1,"
-    "  count(distinct case when sex=1 and mem then bill end) b2, count(distinct case when sex=2 and walk then bill end) b3,"
-    "  count(distinct case when sex=2 and mem then bill end) b4"
-    " from s group by emp, dtmDate),"
     " deposits as ("
     " select g.intEmployeeID as emp, " DAY("m.dtmBillDate") " as dtmDate, count(distinct m.intID) as n"
     " from SaveMoneyBill m join Card_OperateRecords r on r.intBillID=m.intID"
@@ -143,7 +140,7 @@ const char *const kEmployeeTotalInsert =
     " select emp, dtmDate, sum(c1) c1, sum(c2) c2, sum(c3) c3, sum(c4) c4, sum(c5) c5, sum(c6) c6, sum(c7) c7, sum(c8) c8,"
     "  sum(t1) t1, sum(t2) t2, sum(t3) t3, sum(t4) t4, sum(cg) cg, sum(nc) nc, sum(oc) oc,"
     "  sum(s1) s1, sum(s2) s2, sum(s3) s3, sum(s4) s4, sum(s5) s5, sum(s6) s6, sum(s7) s7, sum(s8) s8,"
-    "  sum(g1) g1, sum(g2) g2, sum(g3) g3, sum(g4) g4"
+    "  sum(g1) g1, sum(g2) g2, sum(g3) g3, sum(g4) g4, sum(b1) b1, sum(b2) b2, sum(b3) b3, sum(b4) b4"
     " from figures group by emp, dtmDate)"
     " insert into Empl_DayTurnoverTotal(intEmployeeID,dtmDate,intSpecifyCount_F,intSpecifyCount_F_2,intSpecifyCount_M,"
     " intSpecifyCount_M_2,intNSpecifyCount_F,intNSpecifyCount_F_2,intNSpecifyCount_M,intNSpecifyCount_M_2,"
@@ -155,8 +152,8 @@ const char *const kEmployeeTotalInsert =
     " intCreateCardCount,intUploadMark)"
     " select t.emp, t.dtmDate, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7, t.c8, t.t1, t.t2, t.t3, t.t4, t.cg, t.nc, t.oc,"
     "  t.s1, t.s2, t.s3, t.s4, t.s5, t.s6, t.s7, t.s8, t.g1, t.g2, t.g3, t.g4,"
-    "  ifnull(b.b1,0), ifnull(b.b2,0), ifnull(b.b3,0), ifnull(b.b4,0), ifnull(d.n,0), ifnull(c.n,0), ?"
-    " from total t left join bills b on b.emp=t.emp and b.dtmDate=t.dtmDate"
+    "  t.b1, t.b2, t.b3, t.b4, ifnull(d.n,0), ifnull(c.n,0), ?"
+    " from total t"
     " left join deposits d on d.emp=t.emp and d.dtmDate=t.dtmDate left join cards c on c.emp=t.emp and c.dtmDate=t.dtmDate";
 
 // Category 3: an item's day totals over the lines of the day's settled bills.
@@ -221,7 +218,51 @@ const char *const kCardInsert =
     " select dtmDate, card, sum(f1), sum(f2), sum(c1), sum(c2), sum(w1), sum(w2), sum(pm), sum(pc), sum(fx), sum(ca),"
     "  sum(cp), sum(cc), sum(cx), null from src where (?<=0 or card=?) group by dtmDate, card";
 
+// The statement without its insert clause: the rows it would write.
+QString selectOnly(const char *statement)
+{
+    QString sql = QString::fromUtf8(statement);
+    const qsizetype insert = sql.indexOf(QLatin1String(" insert into "));
+    const qsizetype select = sql.indexOf(QLatin1String(") select "), insert);
+    return sql.left(insert) + sql.mid(select + 1);
+}
+
+// Computes a range's new rows into a scratch table of the connection before
+// the write transaction begins, so the database's write lock is held only
+// for the short delete and copy and the cashier's commits are not kept
+// waiting by a rebuild's reading. Answers the copy statement.
+QString stageRows(DbConnection &db, const char *statement, const QString &table, const QVariantList &values)
+{
+    const QString sql = QString::fromUtf8(statement);
+    const QString into = QStringLiteral(" insert into ") + table + QLatin1Char('(');
+    const qsizetype insert = sql.indexOf(into);
+    const qsizetype close = sql.indexOf(QLatin1String(") select "), insert);
+    const QString columns = sql.mid(insert + into.size(), close - insert - into.size());
+    const QString stage = QStringLiteral("bc_") + table;
+    db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
+    db.exec(QStringLiteral("delete from temp.%1").arg(stage));
+    db.exec(sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close), values);
+    return QStringLiteral("insert into %1(%2) select %2 from temp.%3").arg(table, columns, stage);
+}
+
 } // namespace
+
+int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const QDateTime &end)
+{
+    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
+    const QVariant none;
+    int rows = 0;
+    for (const auto &[statement, values] :
+         {std::pair{kEmployeeItemInsert, QVariantList{s, e, s, e, s, e, s, e, none, none}},
+          std::pair{kEmployeeTotalInsert, QVariantList{s, e, s, e, s, e, s, e, none}},
+          std::pair{kItemInsert, QVariantList{s, e, none}},
+          std::pair{kCardInsert, QVariantList{s, e, s, e, s, e, 0, 0}}}) {
+        QSqlQuery q = db.query(selectOnly(statement), values);
+        while (q.next())
+            ++rows;
+    }
+    return rows;
+}
 
 void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QDateTime &start, const QDateTime &end)
 {
@@ -232,34 +273,47 @@ void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QD
     DbConnection &db = given ? *given : calcDb();
     log(QString::fromUtf8(u.startText));
     try {
-        DbTransaction tx(db);
-        db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
-                               "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
-                    .arg(table),
-                {QString::fromLatin1(u.key), s, e});
-        db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
-        db.exec(QString::fromLatin1(u.remember), {s, e});
-        db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {s, e});
         const bool on = category == 1   ? m_uploadEmployeeItemTurnover.load()
                         : category == 2 ? m_uploadEmployeeTurnover
                                         : m_uploadItemTurnover;
         const QVariant mark = on ? QVariant(0) : QVariant();
+        QString copy;
         switch (category) {
         case 1:
-            db.exec(QString::fromUtf8(kEmployeeItemInsert), {s, e, s, e, s, e, mark, mark});
+            copy = stageRows(db, kEmployeeItemInsert, table, {s, e, s, e, s, e, s, e, mark, mark});
             break;
         case 2:
-            db.exec(QString::fromUtf8(kEmployeeTotalInsert), {s, e, s, e, s, e, s, e, mark});
+            copy = stageRows(db, kEmployeeTotalInsert, table, {s, e, s, e, s, e, s, e, mark});
             break;
         default:
-            db.exec(QString::fromUtf8(kItemInsert), {s, e, mark});
+            copy = stageRows(db, kItemInsert, table, {s, e, mark});
             break;
         }
-        db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
-                               "from Sys_SvrRecordReadyRemoveSet r where r.intCate=? and not exists (select 1 from %1 n "
-                               "where n.dtmDate=r.dtmDate and %2)")
-                    .arg(table, QString::fromLatin1(u.sameKeys)),
-                {QString::fromLatin1(u.key), category});
+        DbTransaction tx(db);
+        // Only rows handed to the queue or already on the server need their
+        // uploads dropped or their server copies deleted; most days have none.
+        const bool uploaded = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
+                                                       "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
+                                            .arg(table),
+                                        {s, e}, 0)
+                                  .toInt()
+            != 0;
+        if (uploaded) {
+            db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
+                                   "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
+                        .arg(table),
+                    {QString::fromLatin1(u.key), s, e});
+            db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
+            db.exec(QString::fromLatin1(u.remember), {s, e});
+        }
+        db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {s, e});
+        db.exec(copy);
+        if (uploaded)
+            db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
+                                   "from Sys_SvrRecordReadyRemoveSet r where r.intCate=? and not exists (select 1 from %1 n "
+                                   "where n.dtmDate=r.dtmDate and %2)")
+                        .arg(table, QString::fromLatin1(u.sameKeys)),
+                    {QString::fromLatin1(u.key), category});
         tx.commit();
     } catch (...) {
         log(QString::fromUtf8(u.endText));
@@ -290,13 +344,14 @@ void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const
     DbConnection &db = given ? *given : calcDb();
     log(QStringLiteral("刷新时间段卡操作历史开始"));
     try {
+        const QString copy = stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), {s, e, s, e, s, e, cardId, cardId});
         DbTransaction tx(db);
         if (cardId > 0)
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<? and intCardID=?"),
                     {s, e, cardId});
         else
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<?"), {s, e});
-        db.exec(QString::fromUtf8(kCardInsert), {s, e, s, e, s, e, cardId, cardId});
+        db.exec(copy);
         tx.commit();
     } catch (...) {
         log(QStringLiteral("刷新时间段卡操作历史结束"));
