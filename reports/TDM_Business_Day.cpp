@@ -211,6 +211,8 @@ void TDM_Business_Day::SaveDay(const QString &figures, const QDate &day)
             m_db.exec(QStringLiteral("insert into Business_Day(dtmDate,intItemID,decValue) values(?,?,?)"), {d, figure, value});
     }
     tx.commit();
+    // The settings form writes row 801 itself: its last word counts.
+    m_autoUpload = m_profile.GetValue(801) == QLatin1String("1");
     if (m_autoUpload && m_upload) {
         QSqlQuery q = m_db.query(QStringLiteral("select intID from Business_Day where dtmDate=?"), {d});
         QList<int> ids;

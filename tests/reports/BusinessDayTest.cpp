@@ -7,12 +7,15 @@
 #include "data_access/Tdm_UploadRecords.h"
 #include "reports/IBusinessDaySources.h"
 #include "reports/TDM_Business_Day.h"
+#include "reports/ui/TfrmBusiness_Day_Ref.h"
 #include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
 #include "stock/TDM_Expense.h"
 #include "tests/remote/CallFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTest>
 #include <QPushButton>
 
 using namespace quellix;
@@ -235,4 +238,36 @@ TEST_F(BusinessDayTest, TheCardResultCheckFindsAPlantedMismatchAndTheDialogDispo
     dlg.CancelButton()->click();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("撤销操作完成")});
     EXPECT_EQ(mismatches.rowCount(), 1);
+}
+
+TEST_F(BusinessDayTest, TheRefreshDialogRefreshesEveryDayOfItsRange)
+{
+    backCalc();
+    for (int d = 0; d < 3; ++d)
+        line(bill(kDay.addDays(d), 1, 1), 1, 1, 10 * (d + 1), 10 * (d + 1));
+    {
+        MessageService::Script script;
+        TfrmBusiness_Day_Ref dlg(*m_day, kDay.addDays(1), kDay);
+        dlg.RefreshButton()->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("开始日期不能大于结束日期")});
+    }
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    TfrmBusiness_Day_Ref dlg(*m_day, kDay, kDay.addDays(1));
+    dlg.RefreshButton()->click();
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否开始刷新经营状况？"), QStringLiteral("刷新数据完成")}));
+    EXPECT_EQ(figures(kDay).value(11), 10);
+    EXPECT_EQ(figures(kDay.addDays(1)).value(11), 20);
+    EXPECT_FALSE(figures(kDay.addDays(2)).contains(11));
+}
+
+TEST_F(BusinessDayTest, Picture)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    TfrmBusiness_Day_Ref dlg(*m_day, kDay, kDay.addDays(6));
+    dlg.show();
+    QTest::qWait(200);
+    dlg.grab().save(QDir(dir).filePath(QStringLiteral("BusinessDayRef.png")));
 }
