@@ -6,6 +6,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -26,6 +30,25 @@ namespace quellix {
 namespace {
 
 const QString kExpenseCaption = QStringLiteral("店内收入、支出");
+
+// The item-name editor of the lines, with the earlier names to pick from.
+class ItemNameDelegate : public QStyledItemDelegate
+{
+public:
+    ItemNameDelegate(QCompleter *names, QObject *parent) : QStyledItemDelegate(parent), m_names(names) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setMaxLength(50);
+        edit->setCompleter(m_names);
+        Q_UNUSED(option);
+        Q_UNUSED(index);
+        return edit;
+    }
+
+private:
+    QCompleter *m_names;
+};
 
 QString expenseMoneyText(double v) { return QStringLiteral("￥") + QLocale(QLocale::English).toString(v, 'f', 2); }
 
@@ -148,6 +171,13 @@ TfrmExpenseBill::TfrmExpenseBill(const ExpenseFormServices &services, int billId
         changed();
         updateTotal();
     });
+    // Earlier item names are offered while a name is typed.
+    m_itemNames = new QCompleter(m_s.expense->ItemNames(), this);
+    m_itemNames->setCaseSensitivity(Qt::CaseInsensitive);
+    m_lines->setItemDelegateForColumn(0, new ItemNameDelegate(m_itemNames, this));
+    for (QWidget *w : {static_cast<QWidget *>(m_type), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_doMan),
+                       static_cast<QWidget *>(m_remark), static_cast<QWidget *>(m_lines)})
+        w->installEventFilter(this);
     setTabOrder(m_type, m_date);
     setTabOrder(m_date, m_doMan);
     setTabOrder(m_doMan, m_remark);
@@ -178,6 +208,47 @@ void TfrmExpenseBill::guarded(const std::function<void()> &step)
     } catch (const std::exception &e) {
         MessageService::error(QString::fromUtf8(e.what()), QString(), this);
     }
+}
+
+bool TfrmExpenseBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_remark) {
+        if ((m_state == New || m_state == Changed)
+            && MessageService::question(QStringLiteral("是否保存此单据？"), QString(), MessageService::Buttons::YesNo, this)
+                   == MessageService::Answer::Yes)
+            guarded([this] { SaveBill(); });
+        return true;
+    }
+    if (watched == m_lines) {
+        // Enter in the amount of an empty line leaves the lines for the remark.
+        const int row = m_lines->currentRow();
+        const bool empty = row >= 0 && (!m_lines->item(row, 0) || m_lines->item(row, 0)->text().isEmpty())
+            && (!m_lines->item(row, 1) || m_lines->item(row, 1)->text().isEmpty());
+        if (m_lines->currentColumn() == 1 && empty) {
+            m_remark->setFocus();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (!m_date->date().isValid()) {
+        m_date->setFocus();
+        return true;
+    }
+    if (watched == m_type)
+        m_date->setFocus();
+    else if (watched == m_date)
+        m_doMan->setFocus();
+    else if (watched == m_doMan) {
+        m_lines->setFocus();
+        if (m_lines->rowCount() > 0)
+            m_lines->setCurrentCell(0, 0);
+    }
+    return true;
 }
 
 void TfrmExpenseBill::changed()
@@ -263,6 +334,8 @@ void TfrmExpenseBill::NewBill()
     if (!confirmLeave())
         return;
     m_bill = TDM_Expense::Bill();
+    if (m_itemNames)
+        m_itemNames->setModel(new QStringListModel(m_s.expense->ItemNames(), m_itemNames));
     m_bill.intBillType = m_defaultType == 2 ? 2 : 1;
     m_bill.vhrBillCode = m_s.expense->GetNewBillCode();
     m_bill.dtmBillDate = m_s.now ? m_s.now().date() : QDate::currentDate();

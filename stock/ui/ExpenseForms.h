@@ -63,6 +63,10 @@ public:
     QLabel *TotalLabel() const { return m_total; }
     QPushButton *Button(const QString &caption) const;
 
+protected:
+    // Enter walks the header to the lines; Enter in the remark offers to save.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showBill();
     void readBill();
@@ -86,6 +90,7 @@ private:
     QLabel *m_stamp;
     QLabel *m_total;
     QTableWidget *m_lines;
+    class QCompleter *m_itemNames = nullptr;
     QList<QPushButton *> m_buttons;
 };
 

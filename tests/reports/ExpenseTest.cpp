@@ -16,6 +16,7 @@
 
 #include <atomic>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -278,4 +279,22 @@ TEST_F(ExpenseTest, TheWaitWindowCountsFromItsStartAndClosesWhenTheRunEnds)
     t.start();
     wait.exec();
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(ExpenseTest, EnterWalksTheHeaderAndOffersToSaveFromTheRemark)
+{
+    TfrmExpenseBill form(services(), 0, 1);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.TypeBox()->setFocus();
+    QTest::keyClick(form.TypeBox(), Qt::Key_Return);
+    EXPECT_TRUE(form.DateEdit()->hasFocus());
+    form.Lines()->setItem(0, 0, new QTableWidgetItem(QStringLiteral("水费")));
+    form.Lines()->setItem(0, 1, new QTableWidgetItem(QStringLiteral("12")));
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);   // 是否保存此单据？
+    script.answer(MessageService::Answer::No);    // 保存成功,是否审核？
+    QTest::keyClick(form.RemarkEdit(), Qt::Key_Return);
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否保存此单据？"), QStringLiteral("保存成功,是否审核？")}));
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill where dtmAuditTime is null")).toInt(), 1);
 }
