@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QCompleter;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -90,7 +91,7 @@ private:
     QLabel *m_stamp;
     QLabel *m_total;
     QTableWidget *m_lines;
-    class QCompleter *m_itemNames = nullptr;
+    QCompleter *m_itemNames = nullptr;
     QList<QPushButton *> m_buttons;
 };
 
