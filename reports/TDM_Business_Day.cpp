@@ -50,18 +50,18 @@ QString TDM_Business_Day::group1(const QDate &day)
     {
         QSqlQuery q = m_db.query(
             QStringLiteral("select "
-                           "sum(case when p.intPayMode=1 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=2 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=3 then ifnull(p.decCentDesc,0) else 0 end),"
-                           "sum(case when p.intPayMode=4 then ifnull(p.intPayTime,0) else 0 end),"
-                           "sum(case when p.intPayMode=5 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=6 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=10 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=8 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=7 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=7 then ifnull(p.decRealMoney,0) else 0 end),"
-                           "sum(case when p.intPayMode=11 then ifnull(p.decPayMoney,0) else 0 end),"
-                           "sum(ifnull(p.decAddCent,0)) "
+                           "sum(case when p.intPayMode=1 then ifnull(p.decPayMoney,0) else 0 end) as 现金收入,"
+                           "sum(case when p.intPayMode=2 then ifnull(p.decPayMoney,0) else 0 end) as 卡内消费,"
+                           "sum(case when p.intPayMode=3 then ifnull(p.decCentDesc,0) else 0 end) as 积分消费,"
+                           "sum(case when p.intPayMode=4 then ifnull(p.intPayTime,0) else 0 end) as 次卡消费,"
+                           "sum(case when p.intPayMode=5 then ifnull(p.decPayMoney,0) else 0 end) as 优惠券,"
+                           "sum(case when p.intPayMode=6 then ifnull(p.decPayMoney,0) else 0 end) as 银行卡,"
+                           "sum(case when p.intPayMode=10 then ifnull(p.decPayMoney,0) else 0 end) as 会员挂账,"
+                           "sum(case when p.intPayMode=8 then ifnull(p.decPayMoney,0) else 0 end) as 免单,"
+                           "sum(case when p.intPayMode=7 then ifnull(p.decPayMoney,0) else 0 end) as 计次结算账户额,"
+                           "sum(case when p.intPayMode=7 then ifnull(p.decRealMoney,0) else 0 end) as 计次结算实收额,"
+                           "sum(case when p.intPayMode=11 then ifnull(p.decPayMoney,0) else 0 end) as 赠送消费,"
+                           "sum(ifnull(p.decAddCent,0)) as 销售加积分 "
                            "from Sale_BillPayDetails p join (%1) b on b.intID=p.intBillID where ifnull(p.intType,1)=1")
                 .arg(bills),
             {d});
@@ -73,9 +73,10 @@ QString TDM_Business_Day::group1(const QDate &day)
     double receivable = 0, count = 0;
     {
         QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decAccountReceivable,0) end),"
-                           "sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decPreferentialMoney,0) end),"
-                           "count(*), sum(intBuyerSex=1), sum(intBuyerSex=2), sum(intBuyerType=3) from (%1)")
+            QStringLiteral("select sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decAccountReceivable,0) end) as 应收合计,"
+                           "sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decPreferentialMoney,0) end) as 优惠金额合计,"
+                           "count(*) as BuyerTotalCount, sum(intBuyerSex=1) as Buyer1Count, sum(intBuyerSex=2) as Buyer2Count, "
+                           "sum(intBuyerType=3) as Buyer3Count from (%1)")
                 .arg(bills),
             {d});
         q.next();
@@ -93,9 +94,9 @@ QString TDM_Business_Day::group1(const QDate &day)
     putFigure(params, 18, count > 0 ? receivable / count : 0.0);
     {
         QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when l.intItemType=1 then ifnull(l.decDiscountTotal,0) else 0 end),"
-                           "sum(case when l.intItemType=2 then ifnull(l.decDiscountTotal,0) else 0 end),"
-                           "sum(case when ifnull(l.intBuyPackageID,0)>0 then ifnull(l.decDiscountTotal,0) else 0 end) "
+            QStringLiteral("select sum(case when l.intItemType=1 then ifnull(l.decDiscountTotal,0) else 0 end) as 服务折后合计,"
+                           "sum(case when l.intItemType=2 then ifnull(l.decDiscountTotal,0) else 0 end) as 产品折后合计,"
+                           "sum(case when ifnull(l.intBuyPackageID,0)>0 then ifnull(l.decDiscountTotal,0) else 0 end) as 套餐折后合计 "
                            "from Sale_BillEntry l join (%1) b on b.intID=l.intBillID")
                 .arg(bills),
             {d});
@@ -106,9 +107,9 @@ QString TDM_Business_Day::group1(const QDate &day)
     }
     {
         QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when t.intAccountCate=5 then ifnull(t.decPayMoney,0) else 0 end),"
-                           "sum(case when t.intAccountCate=3 then ifnull(t.decPayMoney,0) else 0 end),"
-                           "sum(case when t.intAccountCate=7 then ifnull(t.decPayMoney,0) else 0 end) "
+            QStringLiteral("select sum(case when t.intAccountCate=5 then ifnull(t.decPayMoney,0) else 0 end) as 指定赠送消费,"
+                           "sum(case when t.intAccountCate=3 then ifnull(t.decPayMoney,0) else 0 end) as 指定积分消费,"
+                           "sum(case when t.intAccountCate=7 then ifnull(t.decPayMoney,0) else 0 end) as 指定附加消费 "
                            "from Sale_PayItemTimeDetails t join Sale_BillPayDetails p on p.intID=t.intPayDetailID "
                            "join (%1) b on b.intID=p.intBillID where ifnull(p.intType,1)=1 and p.intPayMode=7")
                 .arg(bills),
@@ -120,10 +121,10 @@ QString TDM_Business_Day::group1(const QDate &day)
     }
     {
         QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when i.intType=2 and i.intItemID=0 then ifnull(i.decMoney,0) else 0 end),"
-                           "sum(case when i.intType=3 and i.intItemID=-1 then ifnull(i.decMoney,0) else 0 end),"
-                           "sum(case when i.intType=3 and i.intItemID=-2 then ifnull(i.decMoney,0) else 0 end),"
-                           "sum(case when i.intType=3 and i.intItemID>0 then ifnull(i.decMoney,0) else 0 end) "
+            QStringLiteral("select sum(case when i.intType=2 and i.intItemID=0 then ifnull(i.decMoney,0) else 0 end) as 买套餐充卡金,"
+                           "sum(case when i.intType=3 and i.intItemID=-1 then ifnull(i.decMoney,0) else 0 end) as 买套餐充积分,"
+                           "sum(case when i.intType=3 and i.intItemID=-2 then ifnull(i.decMoney,0) else 0 end) as 买套餐送金额,"
+                           "sum(case when i.intType=3 and i.intItemID>0 then ifnull(i.decMoney,0) else 0 end) as 买套餐送附金 "
                            "from Sale_PackageInnerItems i join Sale_BillEntry l on l.intID=i.intSaleEntryID "
                            "join (%1) b on b.intID=l.intBillID")
                 .arg(bills),

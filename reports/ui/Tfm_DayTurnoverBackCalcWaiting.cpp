@@ -20,7 +20,7 @@ Tfm_DayTurnoverBackCalcWaiting::Tfm_DayTurnoverBackCalcWaiting(int startSeconds,
     Label_WaitSec->setObjectName(QStringLiteral("Label_WaitSec"));
     Label_WaitSec->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label_WaitSec->setStyleSheet(QStringLiteral("color: red;"));
-    Label_WaitSec->setText(QStringLiteral("本次计算已进行了 %1 秒.").arg(m_start));
+    Label_WaitSec->setText(QStringLiteral("本次计算已进行了 0 秒."));
     layout->addWidget(line);
     layout->addWidget(Label_WaitSec);
     Timer_Wait = new QTimer(this);
