@@ -3,6 +3,8 @@
 #include "core/gui/FunctionRegistry.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/widgets/TfQueryList.h"
+#include "StockForms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,6 +96,7 @@ TfrmExpenseBill::TfrmExpenseBill(const ExpenseFormServices &services, int billId
         m_buttons.append(b);
     }
     button(QStringLiteral("转到"), &TfrmExpenseBill::GotoBill);
+    button(QStringLiteral("查找"), &TfrmExpenseBill::FindBill);
     button(QStringLiteral("插行"), &TfrmExpenseBill::InsertLine);
     button(QStringLiteral("删行"), &TfrmExpenseBill::DeleteLine);
     {
@@ -487,6 +490,24 @@ void TfrmExpenseBill::GotoBill()
     }
 }
 
+void TfrmExpenseBill::FindBill()
+{
+    if (!m_s.findBill)
+        throw NotYetProvided();
+    bool startNew = false;
+    const int id = m_s.findBill(this, startNew);
+    if (startNew) {
+        NewBill();
+        return;
+    }
+    if (id <= 0 || !confirmLeave())
+        return;
+    if (m_s.expense->LoadBill(TDM_Expense::Exact, id, m_bill)) {
+        showBill();
+        m_state = Showing;
+    }
+}
+
 void TfrmExpenseBill::BatchAudit()
 {
     TfrmExpenseAuditBatch::Execute(m_s, this);
@@ -644,8 +665,25 @@ void TfrmExpenseAuditBatch::Execute(const ExpenseFormServices &services, QWidget
 
 // ---- the function number ---------------------------------------------------------------
 
-void ExpenseForms::Register(FunctionRegistry &registry, const Services &services)
+void ExpenseForms::Register(FunctionRegistry &registry, const Services &given, DbConnection *listDb)
 {
+    Services services = given;
+    if (!services.findBill && listDb) {
+        services.findBill = [listDb](QWidget *parent, bool &startNew) {
+            const auto field = [](const QString &name, FieldType type, bool visible = true) {
+                TQueryField f;
+                f.field.name = name;
+                f.field.type = type;
+                f.field.visible = visible;
+                return f;
+            };
+            QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
+            for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
+                fields.append(field(QString::fromUtf8(name), FieldType::String));
+            TfQueryList list(*listDb, parent);
+            return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
+        };
+    }
     FunctionEntry entry(601, QStringLiteral("店内收支"), 600, 10);
     entry.opener = [services](FunctionCall &call) {
         TfrmExpenseBill::Execute(services, 0, 1, call.parent);

@@ -17,6 +17,7 @@ class QTableWidget;
 
 namespace quellix {
 
+class DbConnection;
 class FunctionRegistry;
 
 // What the income and expense windows are opened with.
@@ -29,6 +30,9 @@ struct ExpenseFormServices
     std::function<bool()> onlyBackOutToday;
     // The administrator's consent to void (false: refused or cancelled).
     std::function<bool(QWidget *parent)> confirmVoid;
+    // The list of bills ("查找"): the bill chosen to view (0 none), or a
+    // new bill asked for.
+    std::function<int(QWidget *parent, bool &startNew)> findBill;
 };
 
 // The income and expense bill ("店内收入、支出"): one bill at a time, saved,
@@ -50,6 +54,7 @@ public:
     void VoidBill();
     void Navigate(TDM_Expense::Selector selector);
     void GotoBill();
+    void FindBill();
     void BatchAudit();
     void InsertLine();
     void DeleteLine();
@@ -137,7 +142,8 @@ class ExpenseForms
 {
 public:
     using Services = ExpenseFormServices;
-    static void Register(FunctionRegistry &registry, const Services &services);
+    // `listDb` serves the shared list window of "查找".
+    static void Register(FunctionRegistry &registry, const Services &services, DbConnection *listDb = nullptr);
 };
 
 } // namespace quellix

@@ -298,3 +298,26 @@ TEST_F(ExpenseTest, EnterWalksTheHeaderAndOffersToSaveFromTheRemark)
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否保存此单据？"), QStringLiteral("保存成功,是否审核？")}));
     EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill where dtmAuditTime is null")).toInt(), 1);
 }
+
+TEST_F(ExpenseTest, FindShowsTheChosenBillOrStartsANewOne)
+{
+    const int first = saved(1, 1);
+    saved(2, 2);
+    ExpenseFormServices s = services();
+    int chosen = first;
+    bool wantsNew = false;
+    s.findBill = [&](QWidget *, bool &startNew) {
+        startNew = wantsNew;
+        return chosen;
+    };
+    MessageService::Script script;
+    script.answer(MessageService::Answer::No);   // the new bill is not kept
+    TfrmExpenseBill form(s, 0, 1);
+    form.Navigate(TDM_Expense::Last);
+    form.Button(QStringLiteral("查找"))->click();
+    EXPECT_EQ(form.Bill().intID, first);
+    wantsNew = true;
+    form.FindBill();
+    EXPECT_EQ(form.State(), TfrmExpenseBill::New);
+    EXPECT_EQ(form.Bill().intID, 0);
+}
