@@ -498,6 +498,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
         r->UpdateServiceCorrData(name, value);
     };
+    settingsServices.contributions = settingRows.All();
     shellServices.settings = &settingsServices;
     // The client-access service: its address is the shop's setting, there
     // is no built-in host. The log-in waits for its server time, the desk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
 #include "shell/settings/RuntimeParamServices.h"
@@ -159,6 +160,7 @@ public:
     ShellServices shellServices;
     // What the settings form reaches in the remote and data-access modules.
     RuntimeParamServices settingsServices;
+    SettingContributions settingRows;
     std::unique_ptr<TdmSystemWin> systemWin;
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;

@@ -6,11 +6,11 @@
 #include "Tfm_PersGainTurnoverSetting.h"
 #include "Tfm_PersGainTurnoverSetting_2.h"
 #include "Tfm_PersGainTurnoverSetting_3.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices &services)
+void CommissionForms::Register(FunctionRegistry &systemWin, const CommissionServices &services)
 {
     systemWin.RegisterFunction(203, [services](FunctionCall &call) {
         bool sync = services.readKeepInStep ? services.readKeepInStep() : false;

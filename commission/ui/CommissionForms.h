@@ -10,7 +10,7 @@ namespace quellix {
 
 class DbConnection;
 class Tdm_DAO;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's editors use, handed in by start-up.
 struct CommissionServices
@@ -49,7 +49,7 @@ class CommissionForms
 {
 public:
     CommissionForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const CommissionServices &services);
+    static void Register(FunctionRegistry &systemWin, const CommissionServices &services);
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@
 class QWidget;
 
 namespace quellix {
+
+class ISettingsContribution;
 
 // What the settings form reaches in modules of other folders that the shell
 // does not compile against: the price categories of the data access object,
@@ -19,6 +22,9 @@ namespace quellix {
 struct RuntimeParamServices
 {
     RuntimeParamServices();
+
+    // The rows each folder puts on the form's pages, handed in by start-up.
+    QList<ISettingsContribution *> contributions;
 
     // The names of the ten item price categories, category 1 first.
     std::function<QStringList()> PriceCategories;

@@ -9,7 +9,12 @@
 #include "core/sys/TDMSys.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
+#include "devices/VisualCardSettingRows.h"
+#include "members/MemberSettingRows.h"
+#include "sale/SaleSettingRows.h"
 #include "shell/settings/RuntimeParamServices.h"
+#include "staff/EmployeeSettingRows.h"
+#include "stock/MaterialSettingRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +59,7 @@ protected:
         services.UpdateServiceCorrData = [this](const QString &n, const QString &v) { sent << n + QLatin1Char('=') + v; };
         services.SetBackCalcUploadItemTurnover = [this](bool on) { backCalcFlags << on; };
         services.CloseMainWindow = [this] { ++closed; };
+        services.contributions = {&saleRows, &staffRows, &memberRows, &deviceRows, &stockRows};
         messages = std::make_unique<MessageService::Script>();
     }
 
@@ -91,6 +97,11 @@ protected:
     std::unique_ptr<TDMSys> sys;
     std::unique_ptr<Tdm_Common> common;
     RuntimeParamServices services;
+    SaleSettingRows saleRows;
+    EmployeeSettingRows staffRows;
+    MemberSettingRows memberRows;
+    VisualCardSettingRows deviceRows;
+    MaterialSettingRows stockRows;
     QList<int> timeouts;
     QList<bool> stopFlags;
     QList<bool> backCalcFlags;
