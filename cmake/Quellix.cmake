@@ -1,5 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+set(QUELLIX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # quellix_library(<target> [WIDGETS] [SHARED] FOLDERS ... LIBS ...)
 # Compiles every .cpp of the folder (not of its subfolders),
 # so adding a file never means editing this.
@@ -144,7 +146,7 @@ function(quellix_check_layering)
   file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
   set(QUELLIX_LAYER_DECLS_FILE ${file} PARENT_SCOPE)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DDECLS=${file}
-                          -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+                          -P ${QUELLIX_CMAKE_DIR}/CheckLayering.cmake
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${err}")
