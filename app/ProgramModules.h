@@ -3,7 +3,7 @@
 #include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
-#include "shell/settings/RuntimeParamServices.h"
+#include "ProgramSettingsNeighbours.h"
 
 #include <functional>
 #include <memory>
@@ -159,7 +159,7 @@ public:
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the settings form reaches in the remote and data-access modules.
-    RuntimeParamServices settingsServices;
+    ProgramSettingsNeighbours settingsServices{*this};
     SettingContributions settingRows;
     std::unique_ptr<TdmSystemWin> systemWin;
     // The shell's background workers and the desk's neighbours.

@@ -1,17 +1,32 @@
 #pragma once
 
+#include "RuntimeParamServices.h"
+
 namespace quellix {
 
-struct RuntimeParamServices;
-
-// Stand-ins for the settings form's neighbours that are not built yet: the
-// back-calculation and the online-protection screen (start-up hands the form
-// the checkout SMS template editor). Each later module replaces its slot at
-// start-up.
-class SettingsNeighboursPending
+// The settings form's neighbours while their modules are not there: no
+// contributed rows, no price category names, the effects of a save do
+// nothing, and the buttons' dialogs answer "功能尚未提供". Start-up's own
+// implementation falls back on these for a module it has not created.
+class SettingsNeighboursPending : public RuntimeParamServices
 {
 public:
-    static void Install(RuntimeParamServices &services);
+    QList<ISettingsContribution *> SettingContributions() override { return {}; }
+    QStringList PriceCategories() override { return {}; }
+    void SetCallTimeoutSec(int) override {}
+    void SetCanSelfStopWait(bool) override {}
+    void UpdateServiceCorrData(const QString &, const QString &) override {}
+    // The back-calculation reads row 119 itself when it starts; until it
+    // exists there is no flag in memory to set.
+    void SetBackCalcUploadItemTurnover(bool) override {}
+    void SetInOutDayAutoUpload(bool) override {}
+    void SetAmountDiffNotValueMode(int) override {}
+    void ReloadPrintSettings() override {}
+    void ShowSaleSMSContentEditor(QWidget *parent) override;
+    void ShowProtectPassword(QWidget *parent) override;
+    void ShowVisualCardPrintFormats(QWidget *parent, int printCategory) override;
+    void ShowVisualCardOptions(QWidget *parent, int device) override;
+    void CloseMainWindow() override {}
 };
 
 } // namespace quellix

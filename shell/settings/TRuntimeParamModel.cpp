@@ -56,7 +56,7 @@ void TRuntimeParamModel::build()
     addAttendancePage();
     addOtherPages();
     SettingRows rows(m_sys, m_common, m_fields);
-    for (ISettingsContribution *contribution : m_services.contributions) {
+    for (ISettingsContribution *contribution : m_services.SettingContributions()) {
         if (contribution)
             contribution->AddSettingRows(rows);
     }
@@ -68,7 +68,7 @@ void TRuntimeParamModel::build()
     for (int i = 0; i < m_fields.size(); ++i) {
         SettingField &f = m_fields[i];
         if (f.priceCategoryChoices) {
-            if (!pricesRead && m_services.PriceCategories)
+            if (!pricesRead)
                 priceCategories = m_services.PriceCategories();
             pricesRead = true;
             f.choices = SettingRows::Numbered(priceCategories, 1);
@@ -343,21 +343,19 @@ bool TRuntimeParamModel::Save()
     }
 
     // Effects that do not wait for a restart.
-    if (m_services.SetCallTimeoutSec)
-        m_services.SetCallTimeoutSec(m_values.value(QStringLiteral("C_WaitRemoteCallResultMaxSec")).toInt());
-    if (m_services.SetCanSelfStopWait)
-        m_services.SetCanSelfStopWait(m_values.value(QStringLiteral("C_CanSelfStopWaitAsynCall")).toBool());
+    m_services.SetCallTimeoutSec(m_values.value(QStringLiteral("C_WaitRemoteCallResultMaxSec")).toInt());
+    m_services.SetCanSelfStopWait(m_values.value(QStringLiteral("C_CanSelfStopWaitAsynCall")).toBool());
     const QString phone = m_values.value(QStringLiteral("C_BossMobilePhone")).toString().trimmed();
-    if (phone != m_loadedBossPhone && m_services.UpdateServiceCorrData)
+    if (phone != m_loadedBossPhone)
         m_services.UpdateServiceCorrData(QStringLiteral("BossMobilePhone"), phone);
-    if (m_services.SetBackCalcUploadItemTurnover)
+    // A folder's row hands its value on only where that folder contributed it.
+    if (Field(QStringLiteral("C_AutoUploadEmployeeItemTurnoverToSvr")))
         m_services.SetBackCalcUploadItemTurnover(m_values.value(QStringLiteral("C_AutoUploadEmployeeItemTurnoverToSvr")).toBool());
-    if (m_services.SetInOutDayAutoUpload)
+    if (Field(QStringLiteral("C_Material_InOut_Category_Day_AutoUpLoad")))
         m_services.SetInOutDayAutoUpload(m_values.value(QStringLiteral("C_Material_InOut_Category_Day_AutoUpLoad")).toBool());
-    if (m_services.SetAmountDiffNotValueMode)
+    if (Field(QStringLiteral("C_AmountDiffNotValueMode")))
         m_services.SetAmountDiffNotValueMode(m_values.value(QStringLiteral("C_AmountDiffNotValueMode")).toInt());
-    if (m_services.ReloadPrintSettings)
-        m_services.ReloadPrintSettings();
+    m_services.ReloadPrintSettings();
     return NeedsRestart();
 }
 

@@ -14,7 +14,7 @@ namespace quellix {
 
 class TDMSys;
 class Tdm_Common;
-struct RuntimeParamServices;
+class RuntimeParamServices;
 
 // The settings form's values without the widgets: which settings the pages
 // edit, loading them from their owners, the dependent controls, the checks,

@@ -404,8 +404,6 @@ void TfrmRuntimeParam::buttonClick(const QString &name)
 {
     guarded([this, &name] {
         if (name == QLatin1String("btnSaleSMSContentEdit")) {
-            if (!m_services.ShowSaleSMSContentEditor)
-                throw NotYetProvided();
             m_services.ShowSaleSMSContentEditor(this);
         } else if (name == QLatin1String("Btn_ProtectPwd")) {
             m_services.ShowProtectPassword(this);

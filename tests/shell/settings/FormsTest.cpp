@@ -141,7 +141,7 @@ TEST_F(SettingsForm, ButtonsOfModulesNotThereSayHowItStands)
 TEST_F(SettingsForm, TemplateButtonOpensTheEditorStartUpHandsIn)
 {
     QWidget *openedOver = nullptr;
-    services.ShowSaleSMSContentEditor = [&](QWidget *parent) { openedOver = parent; };
+    services.onSaleSMSContentEditor = [&](QWidget *parent) { openedOver = parent; };
     auto form = open();
     QTest::mouseClick(qobject_cast<QPushButton *>(form->Control(QStringLiteral("btnSaleSMSContentEdit"))), Qt::LeftButton);
     EXPECT_EQ(openedOver, form.get());
