@@ -1,6 +1,6 @@
 # Checks that the folders depend on each other one way only.
 #
-#   cmake -DROOT=<source tree> -DDECLS=<file> -P CheckLayering.cmake
+#   cmake -DROOT=<source tree> -DDECLS=<file> [-DWIDGET_HEADERS=<dir>] -P CheckLayering.cmake
 #
 # DECLS holds one line per folder that declared what it may include
 # ("sale/ui=core,data_access,payment"), written at configure time from the
@@ -9,7 +9,9 @@
 # shell's desk/ to shell/). The check fails when
 # - a file includes "X/..." of a top folder X its folder does not name,
 # - a file lies in a top folder of which no folder declared anything,
-# - the named folders, taken top folder to top folder, form a cycle.
+# - the named folders, taken top folder to top folder, form a cycle,
+# - a file of a folder that is no WIDGETS library ("widgets:<dir>" lines
+#   name those) includes a header of WIDGET_HEADERS, Qt's QtWidgets folder.
 # Each failure is printed on a line of its own, then the script fails.
 
 cmake_minimum_required(VERSION 3.25)
@@ -22,7 +24,12 @@ get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 file(STRINGS "${DECLS}" decl_lines)
 set(declared_dirs "")
 set(top_folders "")
+set(widget_dirs "")
 foreach(line IN LISTS decl_lines)
+  if(line MATCHES "^widgets:(.+)$")
+    list(APPEND widget_dirs "${CMAKE_MATCH_1}")
+    continue()
+  endif()
   if(NOT line MATCHES "^([^=]+)=(.*)$")
     continue()
   endif()
@@ -45,6 +52,17 @@ list(REMOVE_DUPLICATES top_folders)
 list(SORT top_folders)
 
 set(failures "")
+
+# The class headers of Qt Widgets (QWidget, QDialog ...), without ending.
+set(widget_classes "")
+if(WIDGET_HEADERS AND IS_DIRECTORY "${WIDGET_HEADERS}")
+  file(GLOB entries RELATIVE "${WIDGET_HEADERS}" "${WIDGET_HEADERS}/Q*")
+  foreach(e IN LISTS entries)
+    if(NOT e MATCHES "\\.")
+      list(APPEND widget_classes "${e}")
+    endif()
+  endforeach()
+endif()
 
 # Names a folder may give are top folders of the tree.
 foreach(dir IN LISTS declared_dirs)
@@ -72,6 +90,15 @@ foreach(top IN LISTS top_folders)
     endif()
     string(MAKE_C_IDENTIFIER "${owner}" key)
     string(REGEX REPLACE "/.*" "" own_top "${owner}")
+    if(widget_classes AND NOT owner IN_LIST widget_dirs)
+      file(STRINGS "${path}" qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<(QtWidgets/)?Q[A-Za-z0-9]*>")
+      foreach(inc IN LISTS qt_includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(QtWidgets/)?(Q[A-Za-z0-9]*)>.*" "\\2" header "${inc}")
+        if(header IN_LIST widget_classes OR inc MATCHES "<QtWidgets")
+          list(APPEND failures "${rel}: includes the widget header <${header}>, but ${owner}/ is no WIDGETS library")
+        endif()
+      endforeach()
+    endif()
     file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
     foreach(inc IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*" "\\1" target "${inc}")

@@ -12,7 +12,11 @@ set(QUELLIX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # library of the program: the data modules stay usable without a screen.
 function(quellix_library target)
   cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "LIBS;FOLDERS" ${ARGN})
-  quellix_folders(FOLDERS ${ARG_FOLDERS})
+  if(ARG_WIDGETS)
+    quellix_folders(WIDGETS FOLDERS ${ARG_FOLDERS})
+  else()
+    quellix_folders(FOLDERS ${ARG_FOLDERS})
+  endif()
   if(NOT ARG_WIDGETS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
     message(FATAL_ERROR "${target}: links Qt6::Widgets without WIDGETS; a data library has no widgets")
   endif()
@@ -78,13 +82,17 @@ function(quellix_join_upgrade_script)
   add_custom_target(upgrade_script ALL DEPENDS ${out})
 endfunction()
 
-# quellix_folders(FOLDERS ...): what the current folder may include, for a
-# folder that builds without quellix_library (the program, the tools).
+# quellix_folders([WIDGETS] FOLDERS ...): what the current folder may
+# include, for a folder that builds without quellix_library (the program,
+# the tools). Only a WIDGETS folder may include a Qt Widgets header.
 function(quellix_folders)
-  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "FOLDERS" ${ARGN})
   file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE ";" "," joined "${ARG_FOLDERS}")
   set_property(GLOBAL APPEND PROPERTY QUELLIX_LAYER_DECLS "${dir}=${joined}")
+  if(ARG_WIDGETS)
+    set_property(GLOBAL APPEND PROPERTY QUELLIX_LAYER_DECLS "widgets:${dir}")
+  endif()
 endfunction()
 
 # The first chain from a library of the program to Qt6::Widgets, '' when none.
@@ -145,7 +153,19 @@ function(quellix_check_layering)
   endforeach()
   file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
   set(QUELLIX_LAYER_DECLS_FILE ${file} PARENT_SCOPE)
+  # Qt's own folder of widget headers: a data folder includes none of them.
+  set(widget_headers "")
+  if(TARGET Qt6::Widgets)
+    get_target_property(dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(d IN LISTS dirs)
+      if(d MATCHES "/QtWidgets$" AND IS_DIRECTORY "${d}")
+        set(widget_headers "${d}")
+      endif()
+    endforeach()
+  endif()
+  set(QUELLIX_WIDGET_HEADERS "${widget_headers}" PARENT_SCOPE)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DDECLS=${file}
+                          -DWIDGET_HEADERS=${widget_headers}
                           -P ${QUELLIX_CMAKE_DIR}/CheckLayering.cmake
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

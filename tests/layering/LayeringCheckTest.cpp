@@ -69,7 +69,7 @@ struct IncludeCase
 {
     const char *what;
     std::initializer_list<TreeFile> files;
-    const char *decls;   // one "folder=allowed,allowed" per line
+    const char *decls;   // one "folder=allowed,allowed" per line; "widgets:folder" for a WIDGETS one
     bool passes;
     const char *fault;   // a line the check prints when it fails
 };
@@ -85,8 +85,10 @@ TEST_P(IncludeCheck, FailsExactlyOnAFaultOfTheTree)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QStringLiteral("/src");
     plant(root, c.files);
-    plant(dir.path(), {{"decls.txt", c.decls}});
+    // A stand-in for Qt's folder of widget headers.
+    plant(dir.path(), {{"decls.txt", c.decls}, {"QtWidgets/QWidget", ""}, {"QtWidgets/QDialog", ""}, {"QtWidgets/qwidget.h", ""}});
     const CMakeRun run = runCMake({QStringLiteral("-DROOT=") + root, QStringLiteral("-DDECLS=") + dir.path() + QStringLiteral("/decls.txt"),
+                              QStringLiteral("-DWIDGET_HEADERS=") + dir.path() + QStringLiteral("/QtWidgets"),
                               QStringLiteral("-P"), QStringLiteral(QUELLIX_CMAKE_DIR "/CheckLayering.cmake")},
                              dir.path());
     EXPECT_EQ(run.exitCode == 0, c.passes) << c.what << "\n" << run.output.toStdString();
@@ -117,6 +119,13 @@ const IncludeCase kIncludeCases[] = {
     {"a file outside every declaring folder",
      {{"core/a.h", ""}, {"stock/s.cpp", "#include \"core/a.h\"\n"}, {"stock/ui/f.cpp", ""}},
      "core=\nstock/ui=core\n", false, "stock/s.cpp: its folder declares no FOLDERS"},
+    {"a data folder that includes a widget header",
+     {{"core/a.h", ""}, {"sale/b.cpp", "#include <QString>\n#include <QDialog>\n"}},
+     "core=\nsale=core\n", false, "sale/b.cpp: includes the widget header <QDialog>, but sale/ is no WIDGETS library"},
+    {"a widget folder that includes widget headers while its data folder includes Qt's other headers",
+     {{"core/a.h", ""}, {"sale/b.cpp", "#include <QString>\n#include <QSqlQuery>\n"},
+      {"sale/ui/f.cpp", "#include <QWidget>\n#include <QtWidgets/QDialog>\n"}},
+     "core=\nsale=core\nsale/ui=core\nwidgets:sale/ui\n", true, ""},
     {"FOLDERS naming a folder the program does not have",
      {{"core/a.h", ""}, {"sale/b.cpp", ""}},
      "core=\nsale=core,stok\n", false, "sale/CMakeLists.txt: FOLDERS names stok, which is no folder of the program"},
