@@ -74,6 +74,7 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
@@ -797,7 +798,9 @@ void ProgramModules::CreateStockModules()
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
     };
-    dayMovement->StartUpload(*uploadQueue, dayMovement->GetAutoUpload(sys->ADOConnSQL()));
+    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
+        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
+        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
     TDM_Material_TakeStock::Context takeContext;
     takeContext.Now = [s] { return s->GetNow(); };
     takeContext.UserID = [s] { return s->User().ID().toInt(); };
