@@ -71,6 +71,8 @@
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "CashierModules.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
+#include "payment/wallet/ui/WalletForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -754,7 +756,6 @@ void ProgramModules::CreateSaleModules()
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;
-    forms.db = &sys->ADOConnSQL();
     forms.cashier = MakeSaleBillServices(*this);
     SaleForms::Register(*systemWin, forms);
 }
@@ -973,13 +974,16 @@ void ProgramModules::WireAndStart()
 
 void ProgramModules::ArmUpgradeCheck()
 {
-    if (m_upgradeCheckQueued || !upgrade)
+    const auto closing = [this] { return mainWindow && mainWindow->Closing(); };
+    if (m_upgradeCheckQueued || !upgrade || closing())
         return;
     m_upgradeCheckQueued = true;
     ++m_upgradeChecksArmed;
-    QTimer::singleShot(0, common.get(), [this] {
+    QTimer::singleShot(0, common.get(), [this, closing] {
         m_upgradeCheckQueued = false;
-        if (upgrade)
+        // A check turns a loop of its own while it downloads; after the
+        // close that loop would swallow the program's quit.
+        if (upgrade && !closing())
             upgrade->CheckFirst();
     });
 }
@@ -1001,6 +1005,11 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
+    // A payment made after this takes no wallet, and the package-card item
+    // payment no services.
+    BillMultiPay::SetDefaultTrades(nullptr);
+    billTrades.reset();
+    Tfm_CardSpecifyPay::SetServices({});
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();

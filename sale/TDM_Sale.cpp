@@ -1,12 +1,18 @@
 #include "TDM_Sale.h"
 
+#include "BillRevokeHistory.h"
 #include "ISaleStock.h"
+#include "SaleBillList.h"
+#include "SaleUnionBills.h"
+#include "RotateCardsStore.h"
 #include "SaleSettings.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/PickList.h"
+#include "payment/BillMultiPay.h"
 #include "data_access/Tdm_DAO.h"
 #include "staff/EmployeeSettings.h"
 #include "core/common/ISaleUploadQueue.h"
@@ -530,6 +536,23 @@ bool TDM_Sale::markSettled(int billId)
                                     "dtmAccountTime=? where intID=?"),
                      values)
         > 0;
+}
+
+void TDM_Sale::ShowBillSettled(int billId)
+{
+    if (billId <= 0 || CurrentBillID() != billId)
+        return;
+    QSqlQuery q = m_db.query(QStringLiteral("select intIsAccount, dtmAccountTime, intAccountManID, vhrAccountMan"
+                                            " from Sale_Bill where intID=?"),
+                             {billId});
+    if (!q.next())
+        return;
+    m_bill.edit();
+    m_bill.setValue(QStringLiteral("intIsAccount"), q.value(0).toInt());
+    m_bill.setValue(QStringLiteral("dtmAccountTime"), dateTimeOf(q.value(1)));
+    m_bill.setValue(QStringLiteral("intAccountManID"), q.value(2).toInt());
+    m_bill.setValue(QStringLiteral("vhrAccountMan"), q.value(3).toString());
+    m_bill.post();
 }
 
 bool TDM_Sale::AccountBill(int billId)
@@ -1156,6 +1179,93 @@ QString TDM_Sale::CalcEntryGainOld(int lineId)
     }
     tx.commit();
     return names.join(QLatin1Char(';'));
+}
+
+// ---- what the cashier's windows read and keep -----------------------------------
+
+std::unique_ptr<SaleEntryLines> TDM_Sale::MakeEntryLines(const SaleEntryLines::Options &options)
+{
+    return std::make_unique<SaleEntryLines>(m_db, options);
+}
+
+std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Hooks hooks)
+{
+    return std::make_unique<SaleOldEntryLines>(*this, m_db, std::move(hooks));
+}
+
+void TDM_Sale::LoadItemPickList(SaleItemPickList &list)
+{
+    list.Reload(m_db);
+}
+
+std::vector<SaleItemPickList::Row> TDM_Sale::SearchItems(const QString &key, bool product)
+{
+    return SaleItemPickList::Search(m_db, key, product);
+}
+
+void TDM_Sale::GetServingEmployees(PickList &list)
+{
+    list.clear();
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode || '-' || vhrName from Employee "
+                                            "where bitIsDel=0 and ifnull(intStatus,0)<>2 order by vhrCode"));
+    while (q.next())
+        list.append(q.value(1).toString(), q.value(0).toInt());
+}
+
+QString TDM_Sale::GetLineEmployeeNames(int lineId)
+{
+    return m_db.scalar(QStringLiteral("select ifnull(vhrEmployeeName,'') from Sale_BillEntry where intID=?"), {lineId},
+                       QString())
+        .toString();
+}
+
+std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment(std::function<QDateTime()> now)
+{
+    return std::make_unique<BillMultiPay>(m_db, std::move(now));
+}
+
+std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()
+{
+    return std::make_unique<SaleBillList>(m_db);
+}
+
+std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills(std::function<QDateTime()> now,
+                                                         std::function<QDate(const QDateTime &)> businessDate)
+{
+    return std::make_unique<SaleUnionBills>(m_db, std::move(now), std::move(businessDate));
+}
+
+bool TDM_Sale::BillCodeExists(const QString &code)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from Sale_Bill where vhrBillCode=?"), {code}).toInt() > 0;
+}
+
+void TDM_Sale::RunInTransaction(const std::function<void()> &work)
+{
+    DbTransaction tx(m_db);
+    work();
+    tx.commit();
+}
+
+QString TDM_Sale::GetItemCodeName(int itemId)
+{
+    return m_db.scalar(QStringLiteral("select ifnull(vhrCode,'') || ifnull(vhrName,'') from ProductItem where intID=?"),
+                       {itemId}, QString())
+        .toString();
+}
+
+RotateCardsStore &TDM_Sale::RotateCards()
+{
+    if (!m_rotateCards)
+        m_rotateCards = std::make_unique<RotateCardsStore>(m_db);
+    return *m_rotateCards;
+}
+
+BillRevokeHistory &TDM_Sale::RevokeHistory()
+{
+    if (!m_revokeHistory)
+        m_revokeHistory = std::make_unique<BillRevokeHistory>(m_db);
+    return *m_revokeHistory;
 }
 
 } // namespace quellix

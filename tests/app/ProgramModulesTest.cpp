@@ -39,6 +39,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/TdmSystemWin.h"
+#include "shell/TfrmMDIMain.h"
 #include "shell/desk/ShellCommands.h"
 #include "core/commonui/UBackupDatabase.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -58,6 +59,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QFile>
@@ -225,6 +227,31 @@ TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
     modules.sys->CloseConnections();
     modules.sys->OpenConnections();
     EXPECT_EQ(modules.UpgradeChecksArmed(), 3);
+}
+
+// The close's automatic backup reconnects; the check that would arm then
+// turns a loop of its own after the main window is gone, which used to
+// swallow the program's quit and keep the process alive.
+TEST_F(ProgramHomeFixture, TheClosingWindowsBackupArmsNoUpgradeCheck)
+{
+    createModules();
+    modules.CreateMainWindow();
+    modules.WireAndStart();
+    ASSERT_TRUE(checkRan(modules));
+    const int armed = modules.UpgradeChecksArmed();
+    const QString folder = m_home + QStringLiteral("AutoBack");
+    QDir().mkpath(folder);
+    modules.sys->SetAutoBackUpPath(folder);
+    modules.sys->SetAutoBackUp(1);
+    QStringList offered;
+    UBackupDatabase::OfferCloudUpload = [&](const QString &target) { offered << target; };
+    modules.systemWin->CloseChoice = [](QWidget *) { return 1; };
+    modules.mainWindow->close();
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_TRUE(modules.mainWindow->Closing());
+    EXPECT_EQ(modules.UpgradeChecksArmed(), armed);
+    EXPECT_FALSE(modules.UpgradeCheckQueued());
+    EXPECT_GT(modules.sys->ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
 }
 
 // ---- the remote module's wiring ------------------------------------------------
@@ -709,17 +736,17 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     createModules();
     const SaleBillServices s = MakeSaleBillServices(modules);
     const std::pair<const char *, bool> cashierSlots[] = {
-        {"PickItem", bool(s.PickItem)},
-        {"FingerprintMember", bool(s.FingerprintMember)},
-        {"ShowCardAccountHistory", bool(s.ShowCardAccountHistory)},
-        {"ShowMemberExtraRecords", bool(s.ShowMemberExtraRecords)},
-        {"VisualCardEnabled", bool(s.VisualCardEnabled)},
-        {"VisualCardReadCardNO", bool(s.VisualCardReadCardNO)},
-        {"VisualCardIn", bool(s.VisualCardIn)},
-        {"VisualCardOut", bool(s.VisualCardOut)},
-        {"VisualCardErase", bool(s.VisualCardErase)},
-        {"VisualCardCleanHead", bool(s.VisualCardCleanHead)},
-        {"PrintVisualCard", bool(s.PrintVisualCard)},
+        {"items", s.items != nullptr},
+        {"fingerprint", s.fingerprint != nullptr},
+        {"memberForms", s.memberForms != nullptr},
+        {"visualCard", s.visualCard != nullptr},
+        {"dispatch", s.dispatch != nullptr},
+        {"system", s.system != nullptr},
+        {"shell", s.shell != nullptr},
+        {"members", s.members != nullptr},
+        {"remote", s.remote != nullptr},
+        {"qrCode", s.qrCode != nullptr},
+        {"payForms", s.payForms != nullptr},
     };
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
@@ -729,9 +756,10 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     ASSERT_NE(modules.memberForms, nullptr);
     EXPECT_TRUE(bool(modules.memberForms->ShowExtraRecords));
     ASSERT_NE(modules.visualCard, nullptr);
-    EXPECT_FALSE(s.VisualCardEnabled());
+    EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
-    const std::function<void()> uses[] = {[&s] { s.VisualCardIn(); }, [&s] { s.PrintVisualCard(7, nullptr); }};
+    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
+                                          [&s] { s.visualCard->PrintBill(7, nullptr); }};
     for (const auto &use : uses) {
         try {
             use();
@@ -907,13 +935,13 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     };
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
     const SaleBillServices s = MakeSaleBillServices(modules);
-    ASSERT_TRUE(bool(s.SecurityLog));
-    s.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
-    s.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    ASSERT_NE(s.system, nullptr);
+    s.system->SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
     EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
     EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
-    s.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 
