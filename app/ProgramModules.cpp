@@ -84,6 +84,7 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
@@ -494,19 +495,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
-    // The settings form's neighbours: price categories, the remote client's
-    // wait limit, stop flag and shop data on the server.
-    Tdm_DAO *d = dao.get();
-    settingsServices.PriceCategories = [d] {
-        PickList list;
-        d->GetPriceCategoryList(list);
-        return list.texts();
-    };
-    settingsServices.SetCallTimeoutSec = [r](int seconds) { r->SetCallTimeoutSec(seconds); };
-    settingsServices.SetCanSelfStopWait = [r](bool on) { r->SetCanSelfStopWait(on); };
-    settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
-        r->UpdateServiceCorrData(name, value);
-    };
+    // The settings form's neighbours (ProgramSettingsNeighbours) look the
+    // modules up when the form calls.
     shellServices.settings = &settingsServices;
     // The client-access service: its address is the shop's setting, there
     // is no built-in host. The log-in waits for its server time, the desk
@@ -554,12 +544,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccessFace = std::make_unique<ClientAccessFace>(*access);
         desk->clientAccess = clientAccessFace.get();
         shellServices.clientAccess = clientAccessFace.get();
-        Tdm_OnlineBuy *buy = onlineBuy.get();
-        settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
-            Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-                [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
-            Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
-        };
     }
 
     // 14. Visual card: the configured printer; a failure is told and the run
@@ -605,11 +589,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
     deviceForms.visualCard = visualCard.get();
     DevicesForms::Register(*systemWin, deviceForms);
-    // The settings form's printer buttons go to the printer's own dialogs.
-    settingsServices.ShowVisualCardPrintFormats = [v = visualCard.get()](QWidget *, int category) {
-        v->ShowPrintFmtSetting(category);
-    };
-    settingsServices.ShowVisualCardOptions = [v = visualCard.get()](QWidget *, int device) { v->ShowOptions(device); };
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.
     MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
@@ -819,7 +798,9 @@ void ProgramModules::CreateStockModules()
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
     };
-    dayMovement->StartUpload(*uploadQueue, dayMovement->GetAutoUpload(sys->ADOConnSQL()));
+    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
+        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
+        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
     TDM_Material_TakeStock::Context takeContext;
     takeContext.Now = [s] { return s->GetNow(); };
     takeContext.UserID = [s] { return s->User().ID().toInt(); };
@@ -827,9 +808,6 @@ void ProgramModules::CreateStockModules()
     takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
     takeStock->LoadSettings();
-    // The settings form hands its rows 412 and 413 to the modules that keep them.
-    settingsServices.SetInOutDayAutoUpload = [d = dayMovement.get(), s](bool on) { d->SetAutoUpload(s->ADOConnSQL(), on); };
-    settingsServices.SetAmountDiffNotValueMode = [t = takeStock.get()](int mode) { t->SetAmountDiffNotValueMode(mode); };
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
@@ -860,8 +838,6 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    TfrmMDIMain *w = mainWindow.get();
-    settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
@@ -1051,8 +1027,6 @@ void ProgramModules::Shutdown()
     if (billPrint)
         billPrint->SetStockBillEvents({}, {});
     stockFormServices.reset();
-    settingsServices.SetAmountDiffNotValueMode = nullptr;
-    settingsServices.SetInOutDayAutoUpload = nullptr;
     takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.
@@ -1109,7 +1083,6 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
-    settingsServices = RuntimeParamServices();
     baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
     enrollSync.reset();

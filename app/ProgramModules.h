@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ProgramSettingsNeighbours.h"
 #include "RequiredServices.h"
+#include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
-#include "shell/ShellServices.h"
-#include "shell/settings/RuntimeParamServices.h"
 #include "remoteui/Tfm_SvrAccessStatus.h"
+#include "shell/ShellServices.h"
 
 #include <functional>
 #include <memory>
@@ -166,7 +167,8 @@ public:
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the settings form reaches in the remote and data-access modules.
-    RuntimeParamServices settingsServices;
+    ProgramSettingsNeighbours settingsServices{*this};
+    SettingContributions settingRows;
     std::unique_ptr<TdmSystemWin> systemWin;
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;

@@ -39,15 +39,7 @@ void ProgramModules::CreateStaffModules()
     };
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
-    // The settings form writes the employee rows itself; what this module
-    // keeps is read again whenever the form saves.
     TDM_Employee *e = employee.get();
-    settingsServices.SetBackCalcUploadItemTurnover = [previous = settingsServices.SetBackCalcUploadItemTurnover,
-                                                      e](bool on) {
-        if (previous)
-            previous(on);
-        e->LoadSettings();
-    };
 
     StaffServices forms;
     forms.db = &s->ADOConnSQL();

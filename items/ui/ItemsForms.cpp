@@ -13,7 +13,7 @@
 #include "items/ui/Tfm_ItemPriceSetting.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 #include "items/ui/TfrmProductItemList.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
@@ -28,7 +28,7 @@ PickList categories(Tdm_DAO &dao, int parentId)
 
 } // namespace
 
-void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services)
+void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &services)
 {
     const std::pair<int, QString> lists[] = {{102, QStringLiteral("部门信息")},
                                              {103, QStringLiteral("职务信息")},

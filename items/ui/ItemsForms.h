@@ -13,7 +13,7 @@ class IProductStock;
 class IUploadQueue;
 class TDM_BaseData;
 class Tdm_DAO;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's forms use, handed in by start-up.
 struct ItemsServices
@@ -77,7 +77,7 @@ class ItemsForms
 {
 public:
     ItemsForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const ItemsServices &services);
+    static void Register(FunctionRegistry &systemWin, const ItemsServices &services);
 };
 
 } // namespace quellix

@@ -3,7 +3,7 @@
 #include "TfrmMainImage.h"
 #include "Tfm_VideoCaptureImage.h"
 #include "core/gui/MessageService.h"
-#include "core/gui/Tvx_ImageTools.h"
+#include "core/common/Tvx_ImageTools.h"
 #include "members/Tdm_ImageOperate.h"
 
 #include <QAction>

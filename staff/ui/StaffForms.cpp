@@ -10,11 +10,11 @@
 #include "TfrmEmployeeList.h"
 #include "TfrmWageItemList.h"
 #include "core/tools/Exceptions.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void StaffForms::Register(TdmSystemWin &systemWin, const StaffServices &services)
+void StaffForms::Register(FunctionRegistry &systemWin, const StaffServices &services)
 {
     systemWin.RegisterFunction(201, [services](FunctionCall &call) {
         TfrmEmployeeList form(services, call.parent);
@@ -33,7 +33,7 @@ void StaffForms::Register(TdmSystemWin &systemWin, const StaffServices &services
     registerAttendance(systemWin, services);
 }
 
-void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices &services)
+void StaffForms::registerAttendance(FunctionRegistry &systemWin, const StaffServices &services)
 {
     // The shop chooses its attendance method: shift classes, roster and
     // punches, or records entered by hand (check-work).

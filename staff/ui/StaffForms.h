@@ -13,7 +13,7 @@ class FingerprintReader;
 class Tdm_DAO;
 class IUploadQueue;
 class Tdm_CardDevice;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's forms use, handed in by start-up.
 struct StaffServices
@@ -57,10 +57,10 @@ class StaffForms
 {
 public:
     StaffForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const StaffServices &services);
+    static void Register(FunctionRegistry &systemWin, const StaffServices &services);
 
 private:
-    static void registerAttendance(TdmSystemWin &systemWin, const StaffServices &services);
+    static void registerAttendance(FunctionRegistry &systemWin, const StaffServices &services);
 };
 
 } // namespace quellix

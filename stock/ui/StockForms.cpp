@@ -10,7 +10,7 @@
 #include "TfrmTakeStock.h"
 #include "core/gui/MessageService.h"
 #include "items/TDM_BaseData.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 #include "stock/TDM_Material.h"
 
 #include <QKeyEvent>
@@ -230,7 +230,7 @@ bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void
     return true;
 }
 
-void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
+void StockForms::Register(FunctionRegistry &systemWin, const StockFormModules &m)
 {
     DbConnection &db = *m.db;
     for (const StockListReportKind &k : kStockListReports)
@@ -249,7 +249,7 @@ void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
         [m](FunctionCall &call) {
             return UploadAllStock(*m.material, m.queueAllStock ? m.queueAllStock : [] {}, call.message, call.parent);
         },
-        TdmSystemWin::Kind::Command);
+        FunctionKind::Command);
     systemWin.RegisterFunction(401, [m](FunctionCall &call) {
         TfrmMaterialCompanyList::Execute(*m.db, *m.companies, call.parent);
         return true;

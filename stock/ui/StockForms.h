@@ -22,7 +22,7 @@ class TDM_BaseData;
 class TDM_Material;
 class TDM_Material_TakeStock;
 class TDM_Model_BasicData_SystemProfile;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What the stock windows are opened with.
 struct StockFormModules
@@ -47,7 +47,7 @@ class StockForms
 {
 public:
     StockForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const StockFormModules &modules);
+    static void Register(FunctionRegistry &systemWin, const StockFormModules &modules);
     // The bill type each bill function opens; 0 for another number.
     static int BillTypeOfFunction(int functionId);
 

@@ -1,6 +1,7 @@
 // The program's module graph over a fresh home: created in order, wired to
 // each other and to the shell, the heartbeats reaching a stand-in server,
 // and a shutdown that stops the remote threads before anything they use.
+#include "messaging/ui/TfrmSaleSMSContentEdit.h"
 #include "app/CashierModules.h"
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
@@ -614,7 +615,9 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_FALSE(notices.NoticesShowing());
     EXPECT_EQ(notices.ClientMessageCount(), 0);
     EXPECT_NO_THROW(notices.HideNotices());
-    ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
+    // The settings' protection button reaches the online module.
+    ASSERT_NE(modules.onlineBuy, nullptr);
+    ASSERT_NE(modules.shellServices.settings, nullptr);
     modules.Shutdown();
 }
 
@@ -637,7 +640,13 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
-    EXPECT_TRUE(bool(modules.settingsServices.ShowSaleSMSContentEditor));
+    bool smsEditorShown = false;
+    onNextModal<TfrmSaleSMSContentEdit>([&smsEditorShown](TfrmSaleSMSContentEdit *editor) {
+        smsEditorShown = true;
+        editor->close();
+    });
+    modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
+    EXPECT_TRUE(smsEditorShown);
     EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
 
     double points = 0;
@@ -679,7 +688,7 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 1);
     modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
                                           QStringLiteral("3"));
-    ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
+    ASSERT_NE(modules.employee, nullptr);
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
     modules.Shutdown();
@@ -710,7 +719,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 {
     createModules();
-    ASSERT_TRUE(bool(modules.settingsServices.ShowVisualCardPrintFormats));
+    ASSERT_NE(modules.visualCard, nullptr);
     bool listShown = false;
     onNextModal<TfrmVisualCard_PrintFmt_Set>([&listShown](TfrmVisualCard_PrintFmt_Set *list) {
         listShown = true;
@@ -804,7 +813,7 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
     createModules();
     ASSERT_NE(modules.billPrint, nullptr);
     EXPECT_EQ(TDMBillPrint::Instance(), modules.billPrint.get());
-    ASSERT_TRUE(modules.settingsServices.ReloadPrintSettings);
+    EXPECT_NO_THROW(modules.settingsServices.ReloadPrintSettings());
     // The drawer is pulsed through the receipt printer's port under the home.
     modules.billPrint->OpenCashDrawer();
     QFile pulses(m_home + QStringLiteral("Devices/ReceiptPrinter.bin"));
