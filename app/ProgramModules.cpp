@@ -842,8 +842,6 @@ void ProgramModules::CreateStockForms()
     // printing they use exist.
     stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
     StockFormModules forms;
-    forms.db = &sys->ADOConnSQL();
-    forms.profile = &sys->SystemProfile();
     forms.material = material.get();
     forms.takeStock = takeStock.get();
     forms.baseData = baseData.get();

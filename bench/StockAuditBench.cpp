@@ -3,15 +3,10 @@
 // per line, each audited) with 100,000 earlier links in the table, through
 // TDM_Material, against bare prepared statements doing the same inserts and
 // updates. Each run is rolled back, so every run meets the same table.
-#include "BenchDatabase.h"
 #include "BenchSize.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
-#include "stock/TDM_Material.h"
+#include "StockBenchDatabase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,29 +22,15 @@ constexpr int kProducts = 10;
 const int kEarlierLinks = bench::Sized(100000, 1000);
 const char *kNow = "2026-01-01 10:00:00";
 
-struct AuditDatabase
+struct AuditDatabase : bench::StockBenchModules
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    std::unique_ptr<TDM_Material> material;
     int saleBillId = 0;
     bool ok = false;
 
     AuditDatabase()
     {
-        db = bench::OpenBenchDatabase(dir.path());
-        if (!db)
+        if (!Open([](const QString &, const QString &) { return QStringLiteral("900001"); }))
             return;
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Material::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        c.MakeNewCode = [](const QString &, const QString &) { return QStringLiteral("900001"); };
-        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
-        material->LoadSettings();
-        material->SetIsMaterialOutOfZero(false);
         DbTransaction tx(*db);
         // Per product one open batch big enough for every run, and a history
         // of sales whose links fill the table.
@@ -318,20 +299,7 @@ BENCHMARK(BM_BookSale_Material)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        AuditDatabase database;
-        if (!database.ok)
-            return 1;
-        g_audit = &database;
-        bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-            {"BM_AuditPurchase_Material", "BM_AuditPurchase_Bare"}, {"BM_BookSale_Material", "BM_BookSale_Bare"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_audit = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunStockBenchmarks(argc, argv, g_audit,
+                                     {{"BM_AuditPurchase_Material", "BM_AuditPurchase_Bare"},
+                                      {"BM_BookSale_Material", "BM_BookSale_Bare"}});
 }

@@ -4,14 +4,9 @@
 // that reads the same batches and writes the same rows (batches, links,
 // audit mark, product totals) with prepared statements. Each run is rolled
 // back, so every run meets the same 1,000 batches.
-#include "BenchDatabase.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
-#include "stock/TDM_Material.h"
+#include "StockBenchDatabase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,27 +20,14 @@ namespace {
 constexpr int kProducts = 10;
 constexpr int kBatchesPerProduct = 100;
 
-struct StockDatabase
+struct StockDatabase : bench::StockBenchModules
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    std::unique_ptr<TDM_Material> material;
     bool ok = false;
 
     StockDatabase()
     {
-        db = bench::OpenBenchDatabase(dir.path());
-        if (!db)
+        if (!Open())
             return;
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Material::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
-        material->LoadSettings();
-        material->SetIsMaterialOutOfZero(false);
         DbTransaction tx(*db);
         for (int p = 1; p <= kProducts; ++p) {
             db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (?, ?, ?, 1)"),
@@ -177,19 +159,5 @@ BENCHMARK(BM_BookOutBill_Material)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        StockDatabase database;
-        if (!database.ok)
-            return 1;
-        g_stock = &database;
-        bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_BookOutBill_Material", "BM_BookOutBill_Bare"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_stock = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunStockBenchmarks(argc, argv, g_stock, {{"BM_BookOutBill_Material", "BM_BookOutBill_Bare"}});
 }

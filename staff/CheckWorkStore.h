@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -59,6 +61,9 @@ public:
 
     explicit CheckWorkStore(DbConnection &db);
 
+    // What the list's find dialog runs on.
+    IQuerySource &QuerySource() { return m_querySource; }
+
     // The lists the screens show, with the kinds as their texts.
     void LoadShiftList(MemTable &list);
     void LoadStatusList(MemTable &list);
@@ -108,6 +113,7 @@ private:
     QList<Record> records(const QString &where, const QVariantList &params);
 
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
 };
 
 } // namespace quellix

@@ -39,59 +39,70 @@ const QDateTime &openEnd()
 
 // ---- audit and void ---------------------------------------------------------------
 
-bool TDM_Material::AuditBill(int billId)
+TDM_Material::BillHead TDM_Material::readBillHead(int billId)
 {
-    int billType = 0;
-    QDateTime billDate;
+    BillHead head;
+    QSqlQuery q = m_db.query(QStringLiteral("select intBillType, dtmBillDate, intIsAudit, intBackOut from Material_Bill"
+                                            " where intID=?"),
+                             {billId});
+    if (!q.next())
+        return head;
+    head.found = true;
+    head.type = q.value(0).toInt();
+    head.date = QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    head.audited = q.value(2).toInt() != 0;
+    head.voided = q.value(3).toInt() != 0;
+    return head;
+}
+
+void TDM_Material::bookInTransaction(int billId, void (TDM_Material::*step)(int, BillHead &, QList<int> &))
+{
+    BillHead head;
     QList<int> products;
-    // Asked before the transaction opens: a refusal inside it would spoil
-    // the caller's own transaction.
-    if (!m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=?"), {billId}).toInt())
-        return false;
     {
-        // The audit mark, the links, the batches and the product totals
-        // change together or not at all.
+        // The marks, the links, the batches and the product totals change
+        // together or not at all.
         DbTransaction tx(m_db);
-        auditBooked(billId, billType, billDate, products);
+        (this->*step)(billId, head, products);
         tx.commit();
     }
+    // The day's summary follows a void as it follows an audit.
     queueDayRefresh(billId);
-    if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
-        m_ctx.QueueBackCalc(5, billDate.date());
+    if (head.type == CustomerBackIn && m_ctx.QueueBackCalc)
+        m_ctx.QueueBackCalc(5, head.date.date());
+}
+
+bool TDM_Material::AuditBill(int billId)
+{
+    // Asked before the transaction opens: a refusal inside it would spoil
+    // the caller's own transaction.
+    if (!readBillHead(billId).found)
+        return false;
+    bookInTransaction(billId, &TDM_Material::auditBooked);
     return true;
 }
 
-void TDM_Material::auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
+void TDM_Material::auditBooked(int billId, BillHead &head, QList<int> &products)
 {
+    head = readBillHead(billId);
     QList<StockLine> lines;
     {
-        QSqlQuery q = m_db.query(QStringLiteral("select a.intBillType, b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName,"
-                                                " b.decAmount, b.decUnitChangeRate from Material_Bill a"
-                                                " left join Material_BillEntry b on a.intID=b.intBillID"
-                                                " where a.intID=? order by b.intID"),
+        QSqlQuery q = m_db.query(QStringLiteral("select b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName, b.decAmount,"
+                                                " b.decUnitChangeRate from Material_BillEntry b"
+                                                " where b.intBillID=? and b.intMaterialID is not null order by b.intID"),
                                  {billId});
-        while (q.next()) {
-            billType = q.value(0).toInt();
-            if (q.value(1).isNull())
-                continue;
-            lines.append({q.value(1).toInt(), q.value(4).toDouble() * bookingRate(q.value(5)), q.value(2).toString(),
-                          q.value(3).toString()});
-        }
+        while (q.next())
+            lines.append({q.value(0).toInt(), q.value(3).toDouble() * bookingRate(q.value(4)), q.value(1).toString(),
+                          q.value(2).toString()});
     }
-    CheckBillStock(lines, billType);
+    CheckBillStock(lines, head.type);
 
-    QSqlQuery bill = m_db.query(QStringLiteral("select dtmBillDate, intBillType, intIsAudit from Material_Bill where intID=?"), {billId});
-    bill.next();
-    billDate = QDateTime::fromString(bill.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    billType = bill.value(1).toInt();
-    const bool audited = bill.value(2).toInt() != 0;
-    bill = QSqlQuery();
-    if (!audited)
+    if (!head.audited)
         m_db.exec(QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=?, vhrAuditMan=? where intID=?"),
                   {userId(), userName(), billId});
-    if (IsInType(billType))
+    if (IsInType(head.type))
         BookInBill(billId);
-    else if (IsOutType(billType))
+    else if (IsOutType(head.type))
         BookOutBill(billId);
     products = billProducts(billId);
     RecalcProducts(products);
@@ -99,34 +110,18 @@ void TDM_Material::auditBooked(int billId, int &billType, QDateTime &billDate, Q
 
 bool TDM_Material::RevokeBill(int billId)
 {
-    int billType = 0;
-    QDateTime billDate;
-    QList<int> products;
-    {
-        QSqlQuery bill = m_db.query(QStringLiteral("select intBackOut from Material_Bill where intID=?"), {billId});
-        if (!bill.next() || bill.value(0).toInt() != 0)
-            return false;
-    }
-    {
-        DbTransaction tx(m_db);
-        revokeBooked(billId, billType, billDate, products);
-        tx.commit();
-    }
-    // The day's summary follows a void as it follows an audit.
-    queueDayRefresh(billId);
-    if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
-        m_ctx.QueueBackCalc(5, billDate.date());
+    const BillHead head = readBillHead(billId);
+    if (!head.found || head.voided)
+        return false;
+    bookInTransaction(billId, &TDM_Material::revokeBooked);
     return true;
 }
 
-void TDM_Material::revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
+void TDM_Material::revokeBooked(int billId, BillHead &head, QList<int> &products)
 {
-    QSqlQuery bill = m_db.query(QStringLiteral("select intBillType, dtmBillDate from Material_Bill where intID=?"), {billId});
-    bill.next();
-    billType = bill.value(0).toInt();
-    billDate = QDateTime::fromString(bill.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    bill = QSqlQuery();
+    head = readBillHead(billId);
     m_db.exec(QStringLiteral("update Material_Bill set intBackOut=1, vhrBackOutMan=? where intID=?"), {userName(), billId});
+    const int billType = head.type;
     if (IsInType(billType))
         UnbookInBill(billId);
     else if (IsOutType(billType))

@@ -259,15 +259,7 @@ bool TDM_Material_TakeStock::LoadBill(int billId, Bill &bill, QList<Line> &lines
     return true;
 }
 
-QList<TDM_Material_TakeStock::Employee> TDM_Material_TakeStock::Employees()
-{
-    QList<Employee> list;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from Employee where bitIsDel=0 and intStatus<>2"
-                                            " order by vhrCode"));
-    while (q.next())
-        list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    return list;
-}
+QList<TDM_Material_TakeStock::Employee> TDM_Material_TakeStock::Employees() { return m_material.Employees(); }
 
 int TDM_Material_TakeStock::SaveBill(Bill &bill, const QList<Line> &lines)
 {

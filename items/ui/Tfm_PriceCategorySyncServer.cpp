@@ -1,7 +1,6 @@
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "items/ItemPriceStore.h"
 #include "items/PriceSyncStore.h"
@@ -98,24 +97,14 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
         throw NotYetProvided();
     // The worker reads the prices through a connection of its own and
     // queues them; the dialog only waits.
-    const DbSettings settings = m_services.db->settings();
-    Tdm_DAO *dao = m_services.dao;
-    IUploadQueue *uploads = m_services.uploads;
-    const auto queueItem = m_services.queueItem;
     const auto progress = m_services.waitProgress;
     QString errorText;
-    const int outcome = m_services.runWaiting(
-        QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
-        [settings, dao, uploads, queueItem, progress] {
-            // Queueing reads only through the store's connection; the
-            // access object is not used by it.
-            PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, queueItem);
-            store.QueueAllPrices([progress](int done, int count) {
-                if (progress)
-                    progress(0, count, done);
-            });
-        },
-        errorText);
+    const int outcome = m_services.runWaiting(QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
+                                              m_store->QueueAllPricesJob([progress](int done, int count) {
+                                                  if (progress)
+                                                      progress(0, count, done);
+                                              }),
+                                              errorText);
     switch (outcome) {
     case 1:
         break;

@@ -2,7 +2,6 @@
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/PYIndexUnit.h"
 #include "core/tools/TStrTools.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -309,16 +307,9 @@ void TfrmProductItemEdit::fillLists()
         cbProvider->clear();
         cbProducer->addItem(QString(), 0);
         cbProvider->addItem(QString(), 0);
-        // The companies belong to the stock part; an empty list until it is there.
-        if (m_services.db->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Material_Company'"))
-                .toInt()
-            > 0) {
-            QSqlQuery q = m_services.db->query(
-                QStringLiteral("select intID, vhrName from Material_Company Order By intShowNO, vhrCode"));
-            while (q.next()) {
-                cbProducer->addItem(q.value(1).toString(), q.value(0).toInt());
-                cbProvider->addItem(q.value(1).toString(), q.value(0).toInt());
-            }
+        for (const auto &[id, name] : m_store->Companies()) {
+            cbProducer->addItem(name, id);
+            cbProvider->addItem(name, id);
         }
         cbSpec->clear();
         cbSpec->addItems(m_store->UsedTexts(QStringLiteral("vhrSpec")));
@@ -465,7 +456,7 @@ void TfrmProductItemEdit::setUnitLabel(QComboBox *mode, QLabel *label)
         label->setText(QStringLiteral("元"));
         return;
     }
-    label->setText(m_services.db->scalar(QStringLiteral("Select vhrValue From BaseData Where intID = ?"), {id}).toString());
+    label->setText(m_tree->RowValue(id));
 }
 
 void TfrmProductItemEdit::setUnits()

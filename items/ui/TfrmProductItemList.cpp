@@ -374,7 +374,7 @@ void TfrmProductItemList::FilterDialog()
         load();
     TQueryCondition condition;
     QString readable;
-    if (!TfQueryListFind::Execute(*m_services.db, grdItems, condition, m_findRows, readable, this))
+    if (!TfQueryListFind::Execute(m_store->QuerySource(), grdItems, condition, m_findRows, readable, this))
         return;
     const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
     if (!showCost && readable.contains(QStringLiteral("成本价"))) {

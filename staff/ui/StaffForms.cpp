@@ -43,7 +43,6 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
         return false;
     };
     CheckWorkContext checkWork;
-    checkWork.db = services.db;
     checkWork.now = services.now;
     checkWork.userName = services.userName;
     checkWork.runFunction = [&systemWin](int functionId, QString &message) {

@@ -232,7 +232,7 @@ void TfrmEmployeeList::mnuFindClick()
 {
     TQueryCondition condition;
     QString readable;
-    if (!TfQueryListFind::Execute(*m_services.db, grdEmployees, condition, m_findRows, readable, this))
+    if (!TfQueryListFind::Execute(m_store->QuerySource(), grdEmployees, condition, m_findRows, readable, this))
         return;
     m_jobId = 0;
     m_condition = condition.sql;

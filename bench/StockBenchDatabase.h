@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BenchDatabase.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "stock/TDM_Material.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quellix::bench {
+
+// The stock module over a new bench database, as the stock benchmarks start
+// it: the business clock on 2026-01-01 10:00, user 1 "管理员", and stock
+// never booked below zero. What each benchmark adds to the database is its
+// own.
+struct StockBenchModules
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DbConnection> db;
+    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    std::unique_ptr<TDM_Material> material;
+
+    // False when the database could not be made.
+    bool Open(std::function<QString(const QString &maxCodeSql, const QString &kind)> makeNewCode = {})
+    {
+        db = OpenBenchDatabase(dir.path());
+        if (!db)
+            return false;
+        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
+        TDM_Material::Context c;
+        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
+        c.UserID = [] { return 1; };
+        c.UserName = [] { return QStringLiteral("管理员"); };
+        c.MakeNewCode = std::move(makeNewCode);
+        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
+        material->LoadSettings();
+        material->SetIsMaterialOutOfZero(false);
+        return true;
+    }
+};
+
+// The main of a stock benchmark: makes its database, points `current` at it
+// while the benchmarks run, and reports each module run against its bare
+// counterpart (pairs of module, bare).
+template <class Database>
+int RunStockBenchmarks(int argc, char **argv, Database *&current,
+                       std::vector<std::pair<std::string, std::string>> ratios)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        Database database;
+        if (!database.ok)
+            return 1;
+        current = &database;
+        RatioReporter reporter(std::move(ratios));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        current = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace quellix::bench
