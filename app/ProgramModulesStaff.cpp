@@ -19,6 +19,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
+#include "staff/StaffStores.h"
 #include "staff/TDM_Employee.h"
 #include "staff/ui/StaffForms.h"
 
@@ -43,8 +44,10 @@ void ProgramModules::CreateStaffModules()
         e->LoadSettings();
     };
 
+    staffStores = std::make_unique<StaffStores>(s->ADOConnSQL());
     StaffServices forms;
-    forms.db = &s->ADOConnSQL();
+    forms.stores = staffStores.get();
+    forms.itemStores = itemStores.get();
     forms.uploads = uploadQueue.get();
     forms.makeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     forms.queueEmployee = [q = uploadQueue.get()](int employeeId) { q->QueueEmployee(employeeId); };

@@ -9,6 +9,8 @@
 #include <QTime>
 #include <QVariantList>
 
+class QSqlQuery;
+
 namespace quellix {
 
 class DbConnection;
@@ -109,7 +111,7 @@ public:
     void AuditAll();
 
 private:
-    static Record recordOf(class QSqlQuery &q);
+    static Record recordOf(QSqlQuery &q);
     QList<Record> records(const QString &where, const QVariantList &params);
 
     DbConnection &m_db;

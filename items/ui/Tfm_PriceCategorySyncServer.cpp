@@ -2,6 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "items/ItemStores.h"
 #include "items/ItemPriceStore.h"
 #include "items/PriceSyncStore.h"
 #include "items/ui/ItemsForms.h"
@@ -31,15 +32,15 @@ void Tfm_PriceCategorySyncServer::ShowSync(const ItemsServices &services, bool &
 Tfm_PriceCategorySyncServer::Tfm_PriceCategorySyncServer(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services)
 {
-    m_store = std::make_unique<PriceSyncStore>(*services.db, *services.dao, *services.uploads, services.queueItem);
+    m_store = services.stores->PriceSync(*services.dao, *services.uploads, services.queueItem);
     setWindowTitle(QStringLiteral("价格体系与服务端同步"));
 
-    ItemPriceStore names(*services.db, *services.uploads, services.getRunParam, services.setRunParam);
+    const auto names = services.stores->Prices(*services.uploads, services.getRunParam, services.setRunParam);
     auto categoryBox = [this, &names] {
         auto *box = new QComboBox(this);
         box->addItem(QStringLiteral("全部种类"), 0);
         for (int c = 1; c <= 10; ++c)
-            box->addItem(names.CategoryName(c), c);
+            box->addItem(names->CategoryName(c), c);
         box->setCurrentIndex(0);
         return box;
     };

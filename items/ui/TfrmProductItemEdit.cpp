@@ -5,6 +5,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/PYIndexUnit.h"
 #include "core/tools/TStrTools.h"
+#include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ProductItemStore.h"
 #include "items/SvrItemOperateStore.h"
@@ -75,9 +76,9 @@ bool runParamOn(const QString &value)
 TfrmProductItemEdit::TfrmProductItemEdit(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services), m_row(std::make_unique<MemTable>())
 {
-    m_tree = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<ProductItemStore>(*services.db, *services.baseData, services.queueItem);
-    m_steps = std::make_unique<SvrItemOperateStore>(*services.db);
+    m_tree = services.stores->CodeTree(*services.uploads);
+    m_store = services.stores->Item(*services.baseData, services.queueItem);
+    m_steps = services.stores->ServerSteps();
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("lblTitle"));

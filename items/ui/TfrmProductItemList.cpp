@@ -4,6 +4,7 @@
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_ProductTypeTree.h"
 #include "items/ui/TfrmProductItemEdit.h"
@@ -91,8 +92,8 @@ void TfrmProductItemList::PickItems(const ItemsServices &services, int mode, Pic
 TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
-    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<ProductItemListStore>(*services.db, *services.baseData, services.queueItem, services.stock);
+    m_treeStore = services.stores->CodeTree(*services.uploads);
+    m_store = services.stores->ItemList(*services.baseData, services.queueItem, services.stock);
     m_multiSelect = m_store->GetMultiSelect();
     resize(1000, 620);
 

@@ -1,5 +1,7 @@
 #include "TfrmEmployeeList.h"
 
+#include "items/ItemStores.h"
+#include "staff/StaffStores.h"
 #include "ListGrid.h"
 #include "TFram_EmployeeEnroll.h"
 #include "TfrmEmployeeEdit.h"
@@ -55,9 +57,9 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
 {
     setWindowTitle(QStringLiteral("员工信息"));
     resize(1000, 600);
-    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<EmployeeStore>(*services.db, services.makeNewCode, services.queueEmployee);
-    m_enrollStore = std::make_unique<EmployeeEnrollStore>(*services.db);
+    m_treeStore = services.itemStores->CodeTree(*services.uploads);
+    m_store = services.stores->Employees(services.makeNewCode, services.queueEmployee);
+    m_enrollStore = services.stores->Enrollments();
 
     ListGrid::DefineColumns(*m_list, kEmployeeColumns);
 
