@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/CltSvrCompareFilter.h"
+#include "data_access/CltSvrCompareTable.h"
 #include "items/ReplySets.h"
 
 #include <QHash>
@@ -48,21 +49,11 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                              "a.intProItemType, c.vhrName, ifnull(a.bitIsStop, 0), ifnull(a.intDataType, 0), 0, a.uGUID, "
                              "a.vhrGlobalCode from ProductItem a left join BaseData c on a.intProItemType=c.intID "
                              "order by a.intID"));
+    CltSvrCompareTable compare(m_db, "CltSvrCompare_Item");
     if (items.rowCount() > 0) {
         for (items.first(); !items.eof(); items.next()) {
             const QString guid = ReplySets::Text(items, "uGUID").trimmed();
-            int row = 0;
-            int globalId2 = 0;
-            if (!guid.isEmpty()) {
-                QSqlQuery q = m_db.query(QStringLiteral("select intID, intGlobalID2 from CltSvrCompare_Item where uGUID=? "
-                                                        "order by intID limit 1"),
-                                         {guid});
-                if (q.next()) {
-                    row = q.value(0).toInt();
-                    globalId2 = q.value(1).toInt();
-                }
-            }
-            if (!row) {
+            compare.PlaceServerRow(guid, ReplySets::Integer(items, "intID"), [&] {
                 const int serverCategory = ReplySets::Integer(items, "intProItemType");
                 const QString globalCode = ReplySets::Text(items, "vhrGlobalCode");
                 m_db.exec(QStringLiteral("insert into CltSvrCompare_Item (intLocalID, intGlobalID2, vhrCode, vhrName, "
@@ -73,12 +64,8 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                            ReplySets::Flag(items, "bitIsStop"),
                            ReplySets::Integer(items, "intDataType"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode),
                            guid.isEmpty() ? QVariant() : QVariant(guid)});
-                row = int(m_db.lastInsertId());
-            }
-            const int globalId = ReplySets::Integer(items, "intID");
-            const int hasCorr = CltSvrCompareFilter::Correspondence(globalId, globalId2);
-            m_db.exec(QStringLiteral("update CltSvrCompare_Item set intGlobalID=?, intHasCorr=? where intID=?"),
-                      {globalId, hasCorr, row});
+                return int(m_db.lastInsertId());
+            });
         }
     }
     tx.commit();
@@ -120,12 +107,7 @@ QList<ClientSvrItemCompareStore::Row> ClientSvrItemCompareStore::Rows(const Filt
 
 QString ClientSvrItemCompareStore::ServerOnlyIds() const
 {
-    QSqlQuery q = m_db.query(QStringLiteral("select intGlobalID from CltSvrCompare_Item where intGlobalID>0 and intLocalID=0 "
-                                            "order by intID"));
-    QStringList ids;
-    while (q.next())
-        ids << QString::number(q.value(0).toInt());
-    return ids.join(QLatin1Char(','));
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Item").ServerOnlyIds();
 }
 
 } // namespace quellix
