@@ -2,6 +2,7 @@
 // batches, shortages and their settlement, and the product totals.
 #include "TDM_Material.h"
 
+#include "BookingRows.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -197,24 +198,15 @@ void TDM_Material::CheckBillStock(MemTable &lines, const QString &idField, const
 
 void TDM_Material::BookOutBill(int billId)
 {
-    struct OutLine
-    {
-        int id;
-        int product;
-        double quantity;
-    };
-    std::vector<OutLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intMaterialID, decAmount, decUnitChangeRate from Material_BillEntry"
-                                                " where intBillID=? order by intID"),
-                                 {billId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble() * bookingRate(q.value(3))});
-    }
     // Batches are kept in base units: a line in the purchase unit takes its
     // quantity times the rate.
-    for (const OutLine &line : lines)
-        ConsumeFIFO(line.product, line.id, line.quantity);
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intMaterialID, decAmount * iif(decUnitChangeRate is null or decUnitChangeRate<=0, 1,"
+                       " decUnitChangeRate) from Material_BillEntry where intBillID=? order by intID"),
+        {billId});
+    for (const BookingRow &line : lines)
+        ConsumeFIFO(line.ref, line.id, line.quantity);
 }
 
 bool TDM_Material::ConsumeFIFO(int productId, int outLineId, double quantity)
@@ -275,62 +267,43 @@ bool TDM_Material::ConsumeLink(int productId, int outLineId, double newStock, do
 
 void TDM_Material::BookInBill(int billId)
 {
-    struct InLine
-    {
-        int id;
-        int product;
-        double stock;
-    };
-    std::vector<InLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intMaterialID, decStock from Material_BillEntry where intBillID=?"
-                                                " order by intID"),
-                                 {billId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
-    for (const InLine &line : lines)
-        SettleShortages(line.product, line.id, line.stock);
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db, QStringLiteral("select intID, intMaterialID, decStock from Material_BillEntry where intBillID=? order by intID"),
+        {billId});
+    for (const BookingRow &line : lines)
+        SettleShortages(line.ref, line.id, line.quantity);
 }
 
 void TDM_Material::SettleShortages(int productId, int inLineId, double available)
 {
     if (productId <= 0 || available <= 0)
         return;
-    struct Shortage
-    {
-        int link;
-        int outLine;
-        double amount;
-    };
-    std::vector<Shortage> shortages;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
-                                                " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID"),
-                                 {productId});
-        while (q.next())
-            shortages.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
+    // Per shortage link: the link, its out-line and the quantity it lacks.
+    const std::vector<BookingRow> shortages = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
+                       " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID"),
+        {productId});
     double rest = available;
-    for (const Shortage &s : shortages) {
+    for (const BookingRow &s : shortages) {
         if (rest <= kQuantityEpsilon)
             break;
-        const double taken = std::min(rest, s.amount);
-        if (taken + kQuantityEpsilon >= s.amount) {
+        const double taken = std::min(rest, s.quantity);
+        if (taken + kQuantityEpsilon >= s.quantity) {
             m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=?, dtmOutTime=? where intID=?"),
-                      {inLineId, now(), s.link});
+                      {inLineId, now(), s.id});
         } else {
             // Split: the covered part goes to this batch, the rest stays owed.
             m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=?, decOutAmount=?, dtmOutTime=?"
                                      " where intID=?"),
-                      {inLineId, taken, now(), s.link});
+                      {inLineId, taken, now(), s.id});
             m_db.exec(QStringLiteral("insert into Material_ProductOutEntry (intProductID, intBillEntryID, intOutBillEntryID,"
                                      " decOutAmount, dtmOutTime) values (?, ?, 0, ?, ?)"),
-                      {productId, s.outLine, s.amount - taken, now()});
+                      {productId, s.ref, s.quantity - taken, now()});
         }
         // The out-line owes what its other shortages still hold, so the
         // covered quantity is added rather than the rest written over it.
-        m_db.exec(QStringLiteral("update Material_BillEntry set decStock=ifnull(decStock, 0)+? where intID=?"), {taken, s.outLine});
+        m_db.exec(QStringLiteral("update Material_BillEntry set decStock=ifnull(decStock, 0)+? where intID=?"), {taken, s.ref});
         rest -= taken;
     }
     if (std::abs(rest - available) > kQuantityEpsilon)
@@ -375,22 +348,14 @@ void TDM_Material::UnbookInBill(int billId)
 
 void TDM_Material::reopenInEntry(int inLineId)
 {
-    struct Link
-    {
-        int id;
-        int outLine;
-        double amount;
-    };
-    std::vector<Link> links;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
-                                                " where intOutBillEntryID=? order by intID"),
-                                 {inLineId});
-        while (q.next())
-            links.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
-    for (const Link &link : links) {
-        raiseOutEntryShortage(link.outLine, link.amount);
+    // Per link: the link, its out-line and the quantity it took.
+    const std::vector<BookingRow> links = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
+                       " where intOutBillEntryID=? order by intID"),
+        {inLineId});
+    for (const BookingRow &link : links) {
+        raiseOutEntryShortage(link.ref, link.quantity);
         m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=0 where intID=?"), {link.id});
     }
     m_db.exec(QStringLiteral("update Material_BillEntry set decStock=0 where intID=?"), {inLineId});
