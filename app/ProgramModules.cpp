@@ -998,13 +998,16 @@ void ProgramModules::WireAndStart()
 
 void ProgramModules::ArmUpgradeCheck()
 {
-    if (m_upgradeCheckQueued || !upgrade)
+    const auto closing = [this] { return mainWindow && mainWindow->Closing(); };
+    if (m_upgradeCheckQueued || !upgrade || closing())
         return;
     m_upgradeCheckQueued = true;
     ++m_upgradeChecksArmed;
-    QTimer::singleShot(0, common.get(), [this] {
+    QTimer::singleShot(0, common.get(), [this, closing] {
         m_upgradeCheckQueued = false;
-        if (upgrade)
+        // A check turns a loop of its own while it downloads; after the
+        // close that loop would swallow the program's quit.
+        if (upgrade && !closing())
             upgrade->CheckFirst();
     });
 }

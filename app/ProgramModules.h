@@ -79,7 +79,8 @@ public:
     static QString UpgradeBaseUrl(const QString &hostUrl);
 
     // Queues the first upgrader's automatic check for the event loop, once
-    // however many connects come before it runs.
+    // however many connects come before it runs; none once the main window
+    // is closing (its backup reconnects, and a check then would outlive it).
     void ArmUpgradeCheck();
     // How many checks were queued so far.
     int UpgradeChecksArmed() const { return m_upgradeChecksArmed; }

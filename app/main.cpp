@@ -153,6 +153,10 @@ int main(int argc, char **argv)
         modules.sys->WriteLog(upgradeNote, 2);
     modules.sys->WriteLog(QStringLiteral("*初始化完成*"), 1);
     modules.mainWindow->showMaximized();
+    // The program ends with its last window. Qt's own quit on that is a
+    // posted request that any event loop started afterwards drops, so it
+    // is asked for again as a queued call that every loop runs.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     int code = 0;
     try {
         code = app.exec();

@@ -256,6 +256,10 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
     const int choice = CloseChoice ? CloseChoice(form) : 0;
     if (choice < 1 || choice > 4)
         return false;
+    // The backup below closes the database and its wait turns the event
+    // loop: a timer reading the database then would say it is shut.
+    if (OnCloseConfirmed)
+        OnCloseConfirmed();
     if (g.RunQueueNow)
         g.RunQueueNow(2);
     if (choice == 2 || choice == 4) {
@@ -288,25 +292,38 @@ bool TdmSystemWin::AutoBackupOnClose(QWidget *parent)
     const int count = m_sys.GetAutoBackUpCount();
     if (!QDir(folder).exists())
         return false;
-    m_sys.CloseConnections();
-    struct Reopen
+    const QDateTime now = m_sys.GetNow();
+    QString made;
+    bool backedUp = false;
     {
-        TDMSys &sys;
-        ~Reopen()
+        m_sys.CloseConnections();
+        struct Reopen
         {
-            try {
-                sys.OpenConnections();
-            } catch (const Exception &e) {
-                // The program is closing; the next start opens the database anew.
-                HandlerGuard::LogFailure(sys, QStringLiteral("关闭时自动备份"), e);
+            TDMSys &sys;
+            ~Reopen()
+            {
+                try {
+                    sys.OpenConnections();
+                } catch (const Exception &e) {
+                    // The program is closing; the next start opens the database anew.
+                    HandlerGuard::LogFailure(sys, QStringLiteral("关闭时自动备份"), e);
+                }
             }
-        }
-    } reopen{m_sys};
-    // A large database takes a while to compress: the closing window keeps
-    // painting and the wait dialog appears when it is slow.
-    return AutoBackupLog::LogAutoBackup(folder, count, m_sys.GetNow(), [parent](const QString &target) {
-        return UBackupDatabase::BackupDatabase(target, true, parent);
-    });
+        } reopen{m_sys};
+        // A large database takes a while to compress: the closing window keeps
+        // painting and the wait dialog appears when it is slow.
+        backedUp = AutoBackupLog::LogAutoBackup(folder, count, now, [parent, &made](const QString &target) {
+            const bool ok = UBackupDatabase::BackupDatabase(target, false, parent);
+            if (ok)
+                made = target;
+            return ok;
+        });
+    }
+    // The cloud offer reads the run parameters and remembers the file, so
+    // it comes once the database is open again.
+    if (backedUp && !made.isEmpty())
+        UBackupDatabase::OfferToCloud(made);
+    return backedUp;
 }
 
 } // namespace quellix

@@ -75,6 +75,9 @@ public:
     std::function<void()> OnDeactivate;
     // The close dialog: answers the choice 1-4, or 0 when the user returned.
     std::function<int(QWidget *parent)> CloseChoice;
+    // Called once closing is confirmed, before the close's upload and backup
+    // run: the main window stops its timers then.
+    std::function<void()> OnCloseConfirmed;
 
     // The menu's top-level groups in order: tag and caption.
     struct Group

@@ -17,6 +17,7 @@
 #include "core/tools/Exceptions.h"
 #include "desk/DeskServices.h"
 #include "desk/TDM_Thread.h"
+#include "desk/TFram_Desk.h"
 #include "desk/TfrmNavigation2015.h"
 
 #include <QAction>
@@ -48,6 +49,7 @@ TfrmMDIMain::TfrmMDIMain(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &se
     createTimers();
     m_systemWin.OnActivate = [this] { FormActivate(); };
     m_systemWin.OnDeactivate = [this] { FormDeactivate(); };
+    m_systemWin.OnCloseConfirmed = [this] { stopTimers(); };
     ApplyIdentity();
 }
 
@@ -143,6 +145,7 @@ TfrmMDIMain::~TfrmMDIMain()
 {
     m_systemWin.OnActivate = nullptr;
     m_systemWin.OnDeactivate = nullptr;
+    m_systemWin.OnCloseConfirmed = nullptr;
     // The page and its desk go before the workers the window may own.
     delete m_navigation;
     m_navigation = nullptr;
@@ -310,8 +313,18 @@ void TfrmMDIMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TfrmMDIMain::stopTimers()
+{
+    m_closing = true;
+    for (QTimer *timer : {&tmrNowTime, &tmrSystemInfo, &tmrClientBasicInfo, &tmr_OPNavigation, &tmrCheckPromptIntegrateSync})
+        timer->stop();
+    if (m_navigation && m_navigation->Desk())
+        m_navigation->Desk()->tmrLoadData.stop();
+}
+
 void TfrmMDIMain::FormClose()
 {
+    stopTimers();
     try {
         m_sys.SaveLastSysteTime();
         m_sys.SetUserLoggedOff();

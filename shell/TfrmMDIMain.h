@@ -48,6 +48,8 @@ public:
         m_mayClose = true;
         close();
     }
+    // True from the moment closing is confirmed.
+    bool Closing() const { return m_closing; }
 
     bool OnlyMainFacePopupMsg = true;
     // The navigation page: sections, functions, reports, tool bar and desk.
@@ -69,6 +71,9 @@ private:
     void createStatusPanels();
     void createTimers();
     void FormClose();
+    // Once closing is confirmed nothing periodic runs any more: the close's
+    // backup shuts the database while its wait turns the event loop.
+    void stopTimers();
     void refreshStatusTexts();
     // Keeps the window with its frame at least 1024 x 768, yet never larger
     // than the screen's free area, so title bar and status bar stay in view.
@@ -87,6 +92,7 @@ private:
     QLabel *m_panelVersion = nullptr;
     bool m_started = false;
     bool m_mayClose = false;
+    bool m_closing = false;
 };
 
 } // namespace quellix

@@ -18,10 +18,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -240,10 +242,13 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     ++row;
     DBCheckBoxEh_CanSendNotifySMS = new QCheckBox(QStringLiteral("是否发送短信(在账单结算或卡充值时)"), this);
     DBCheckBoxEh_CanSendNotifySMS->setObjectName(QStringLiteral("DBCheckBoxEh_CanSendNotifySMS"));
-    grid->addWidget(DBCheckBoxEh_CanSendNotifySMS, row, 0, 1, 2);
+    grid->addWidget(DBCheckBoxEh_CanSendNotifySMS, row, 0, 1, 4);
+    // Each long option on its own row: side by side they widen the card
+    // dialog past a 1024-wide screen.
+    ++row;
     DBCheckBoxEh_CanDeductSCharge = new QCheckBox(QStringLiteral("卡类型设置了扣服务费时是否扣服务费"), this);
     DBCheckBoxEh_CanDeductSCharge->setObjectName(QStringLiteral("DBCheckBoxEh_CanDeductSCharge"));
-    grid->addWidget(DBCheckBoxEh_CanDeductSCharge, row, 2, 1, 2);
+    grid->addWidget(DBCheckBoxEh_CanDeductSCharge, row, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -282,6 +287,9 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
         if (m_s.dao) {
             frm_MultiPersGain1 = new Tfrm_MultiPersGain(*m_s.dao, grpGain);
             frm_MultiPersGain1->setObjectName(QStringLiteral("frm_MultiPersGain1"));
+            // The card's half of the dialog is narrow: the columns share its
+            // width instead of running under a scroll bar.
+            frm_MultiPersGain1->grdRoles->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
             v->addWidget(frm_MultiPersGain1);
         }
     }

@@ -112,31 +112,35 @@ bool CommonUiFunctions::BackupDatabase(QWidget *parent)
     if (chosen->trimmed().isEmpty())
         throw Exception(QStringLiteral("数据备份文件不能为空"));
 
-    m_sys.CloseConnections();
-    // The wait panel closes and the connections open again on every way out.
-    struct Restore
     {
-        TDMSys &sys;
-        bool plain;
-        ~Restore()
+        m_sys.CloseConnections();
+        // The wait panel closes and the connections open again on every way out.
+        struct Restore
         {
-            if (plain)
-                TDMSysGui::CloseWaitForm();
-            try {
-                sys.OpenConnections();
-            } catch (const Exception &e) {
-                // The backup's own outcome is what the user hears of; the
-                // next use of the database reports a connection still shut.
-                sys.WriteLog(QStringLiteral("数据备份后重新连接失败: ") + e.message(), 2);
+            TDMSys &sys;
+            bool plain;
+            ~Restore()
+            {
+                if (plain)
+                    TDMSysGui::CloseWaitForm();
+                try {
+                    sys.OpenConnections();
+                } catch (const Exception &e) {
+                    // The backup's own outcome is what the user hears of; the
+                    // next use of the database reports a connection still shut.
+                    sys.WriteLog(QStringLiteral("数据备份后重新连接失败: ") + e.message(), 2);
+                }
             }
-        }
-    } restore{m_sys, !zipped};
-    // A compressed backup shows its own wait dialog with progress.
-    if (!zipped)
-        TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
-    QCoreApplication::processEvents();
-    if (!UBackupDatabase::BackupDatabase(*chosen, true, parent))
-        throw Exception(QStringLiteral("数据备份失败"));
+        } restore{m_sys, !zipped};
+        // A compressed backup shows its own wait dialog with progress.
+        if (!zipped)
+            TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
+        QCoreApplication::processEvents();
+        if (!UBackupDatabase::BackupDatabase(*chosen, false, parent))
+            throw Exception(QStringLiteral("数据备份失败"));
+    }
+    // Offered with the database open again: the offer reads and writes it.
+    UBackupDatabase::OfferToCloud(*chosen);
     TDMSys::WriteIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"),
                           QFileInfo(*chosen).absolutePath());
     return true;

@@ -35,14 +35,20 @@ bool UBackupDatabase::BackupDatabaseFile(const QString &databaseFile, const QStr
             WaitWindowDelayMSec);
         if (!error.isEmpty())
             throw Exception(error);
-        if (offerCloud && OfferCloudUpload)
-            OfferCloudUpload(target);
+        if (offerCloud)
+            OfferToCloud(target);
         return true;
     }
     case DatabaseBackup::Kind::Unknown:
         break;
     }
     return false;
+}
+
+void UBackupDatabase::OfferToCloud(const QString &target)
+{
+    if (OfferCloudUpload && DatabaseBackup::KindOf(target) == DatabaseBackup::Kind::Zipped)
+        OfferCloudUpload(target);
 }
 
 } // namespace quellix

@@ -24,6 +24,11 @@ public:
     static bool BackupDatabaseFile(const QString &databaseFile, const QString &target, bool offerCloud,
                                    QWidget *parent = nullptr);
 
+    // Offers a finished compressed backup to the cloud. Callers that closed
+    // the connections for the backup offer it once they are open again: the
+    // offer reads and writes the database and turns the event loop.
+    static void OfferToCloud(const QString &target);
+
     // The cloud module's offer to upload a finished backup; nothing is
     // offered while it is not wired.
     static std::function<void(const QString &target)> OfferCloudUpload;

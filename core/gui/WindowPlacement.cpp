@@ -9,6 +9,18 @@
 
 namespace quellix {
 
+namespace {
+
+// The free area of the screen a window stands on (the primary one before it
+// has been placed); empty without any screen.
+QRect freeAreaOf(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
 QSize WindowPlacement::ContentMinimum(const QSize &frameMinimum, const QMargins &frame, const QRect &available)
 {
     const int width = std::min(frameMinimum.width(), available.width()) - frame.left() - frame.right();
@@ -28,18 +40,24 @@ QMargins WindowPlacement::FrameOf(const QWidget *window)
 
 void WindowPlacement::CentreOnScreen(QWidget *window)
 {
-    if (!window)
+    const QRect area = window ? freeAreaOf(window) : QRect();
+    if (area.isEmpty())
         return;
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
     QRect frame(QPoint(0, 0), window->size());
     if (!(window->windowFlags() & Qt::FramelessWindowHint))
         frame = frame.marginsAdded(FrameOf(window));
     frame.moveCenter(area.center());
     // A top-level window's position is that of its frame.
     window->move(frame.topLeft());
+}
+
+void WindowPlacement::FitToScreen(QWidget *window)
+{
+    const QRect area = window ? freeAreaOf(window) : QRect();
+    if (area.isEmpty())
+        return;
+    const QSize room = area.size().shrunkBy(FrameOf(window));
+    window->resize(window->sizeHint().boundedTo(room).expandedTo(window->minimumSizeHint()));
 }
 
 } // namespace quellix

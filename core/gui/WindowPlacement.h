@@ -31,6 +31,12 @@ public:
     // Moves a top-level window so that it stands centred on the available
     // area of its screen.
     static void CentreOnScreen(QWidget *window);
+
+    // Gives a top-level window not shown yet its natural size, cut to the
+    // available area of its screen (frame included) but never below its
+    // least size: a wide form opens inside a small screen, its fields sharing
+    // the width, instead of running past the edge.
+    static void FitToScreen(QWidget *window);
 };
 
 } // namespace quellix

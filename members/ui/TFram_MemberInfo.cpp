@@ -60,14 +60,19 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     QLineEdit *birth = edit(QStringLiteral("Birth"));
     birth->setInputMask(QStringLiteral("0000-00-00; "));
     birth->setMaxLength(10);
+    // As wide as a date: a wider field only widened the forms holding it,
+    // and squeezed it was cut.
+    birth->setFixedWidth(birth->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
     auto *birthRow = new QHBoxLayout;
-    birthRow->addWidget(birth, 1);
+    birthRow->addWidget(birth);
     m_cnBirth = new QCheckBox(QStringLiteral("农历"), this);
     m_cnBirth->setObjectName(QStringLiteral("chkIsCNBirth"));
     birthRow->addWidget(m_cnBirth);
+    birthRow->addStretch(1);
     fields->addLayout(birthRow, 2, 1);
     auto *birthHint = label(QStringLiteral("生日格式：-01-01,1980-01-01"));
     birthHint->setObjectName(QStringLiteral("lblBirthHint"));
+    birthHint->setWordWrap(true);
     fields->addWidget(birthHint, 2, 2, 1, 2);
 
     fields->addWidget(label(QStringLiteral("身份证号")), 3, 0);

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -66,7 +65,9 @@ TFram_MemberPicture::TFram_MemberPicture(Tdm_ImageOperate &images, Services serv
     connect(m_mnuClear, &QAction::triggered, this, [this] { btnClearClick(); });
     connect(m_mnuMainImage, &QAction::triggered, this, [this] { mnuMainImageClick(); });
 
-    auto *buttons = new QHBoxLayout;
+    // The buttons stand under the picture, one above the other, so the frame
+    // is no wider than the picture and the forms holding it fit a small screen.
+    auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_btnSelPicture);
     buttons->addWidget(m_btnVideoCapture);
     buttons->addWidget(m_btnClear);

@@ -8,6 +8,7 @@
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
+#include "core/gui/WindowPlacement.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
@@ -116,8 +117,10 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
     bottom->addWidget(m_apply);
     bottom->addWidget(m_cancel);
     auto *groups = new QHBoxLayout;
-    groups->addWidget(m_memberGroup, 1);
-    groups->addWidget(cardGroup, 1);
+    // Each group keeps the width its fields ask for; equal halves squeezed
+    // the customer's fields while the card's had room to spare.
+    groups->addWidget(m_memberGroup);
+    groups->addWidget(cardGroup);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
     layout->addLayout(bottom);
@@ -156,6 +159,12 @@ void TfrmMemberCardInfo::showEvent(QShowEvent *event)
         MessageService::error(e.message(), MessageService::hintCaption(), this);
         QTimer::singleShot(100, this, &QDialog::reject);
     }
+    // The set-up hides what this card does not use; the rest opens inside
+    // the screen.
+    const QSize before = size();
+    WindowPlacement::FitToScreen(this);
+    if (size() != before)
+        WindowPlacement::CentreOnScreen(this);
 }
 
 void TfrmMemberCardInfo::Setup()

@@ -38,6 +38,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/TdmSystemWin.h"
+#include "shell/TfrmMDIMain.h"
 #include "shell/desk/ShellCommands.h"
 #include "core/commonui/UBackupDatabase.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -57,6 +58,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QFile>
@@ -224,6 +226,31 @@ TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
     modules.sys->CloseConnections();
     modules.sys->OpenConnections();
     EXPECT_EQ(modules.UpgradeChecksArmed(), 3);
+}
+
+// The close's automatic backup reconnects; the check that would arm then
+// turns a loop of its own after the main window is gone, which used to
+// swallow the program's quit and keep the process alive.
+TEST_F(ProgramHomeFixture, TheClosingWindowsBackupArmsNoUpgradeCheck)
+{
+    createModules();
+    modules.CreateMainWindow();
+    modules.WireAndStart();
+    ASSERT_TRUE(checkRan(modules));
+    const int armed = modules.UpgradeChecksArmed();
+    const QString folder = m_home + QStringLiteral("AutoBack");
+    QDir().mkpath(folder);
+    modules.sys->SetAutoBackUpPath(folder);
+    modules.sys->SetAutoBackUp(1);
+    QStringList offered;
+    UBackupDatabase::OfferCloudUpload = [&](const QString &target) { offered << target; };
+    modules.systemWin->CloseChoice = [](QWidget *) { return 1; };
+    modules.mainWindow->close();
+    EXPECT_EQ(offered.size(), 1);
+    EXPECT_TRUE(modules.mainWindow->Closing());
+    EXPECT_EQ(modules.UpgradeChecksArmed(), armed);
+    EXPECT_FALSE(modules.UpgradeCheckQueued());
+    EXPECT_GT(modules.sys->ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 0);
 }
 
 // ---- the remote module's wiring ------------------------------------------------

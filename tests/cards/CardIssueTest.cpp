@@ -11,8 +11,10 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include "cards/OpenCardFundSplit.h"
 #include "server/ScriptedAnswer.h"
 #include "tests/remote/RaisedText.h"
@@ -20,6 +22,8 @@
 #include "core/tools/CardSecretHash.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quellix;
 using test::DepositModule;
@@ -432,6 +436,7 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
     MessageService::Script script;
     script.answer(MessageService::Answer::Yes);
     QString typeShown, bindCaption;
+    QSize leastSize, openedSize;
     test::onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
         TFram_MemberCardInfo *card = static_cast<MemberCardFrameAdapter &>(dialog->CardFrame()).Frame();
         typeShown = card->C_CardType->currentText();
@@ -443,13 +448,24 @@ TEST(CardIssueDialog, ANewMoneyCardIsIssuedWithItsDeposit)
         card->edtParentCardNo->setText(QStringLiteral("7777"));
         card->Btn_SetParentCard->click();
         bindCaption = card->Btn_SetParentCard->text();
-        dialog->resize(760, 960);
+        // The dialog fits a 1024x768 screen: its least size, and the size it
+        // opens at on a screen that small (framed).
+        leastSize = dialog->minimumSizeHint();
+        openedSize = dialog->size();
+        dialog->resize(dialog->sizeHint().boundedTo(QSize(1008, 728)).expandedTo(leastSize));
         test::shot(*dialog, "card-issue");
+        dialog->resize(leastSize);
+        test::shot(*dialog, "card-issue-least");
         dialog->OKButton()->click();
     });
     const int card = TfrmMemberCardInfo::ExecuteNew(s.customer, 0, member, 1, type, false);
     ASSERT_GT(card, 0) << script.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(typeShown, u("卡01"));
+    EXPECT_LE(leastSize.width(), 1024);
+    EXPECT_LE(leastSize.height(), 768);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(openedSize.width(), std::max(leastSize.width(), screen.width()));
+    EXPECT_LE(openedSize.height(), std::max(leastSize.height(), screen.height()));
     EXPECT_EQ(script.texts(), (QStringList{u("确定将设置本卡的主卡吗 ?"), u("办卡成功,并成功充值￥100.00元")}));
     EXPECT_EQ(bindCaption, u("清除主卡"));
     EXPECT_EQ(m.onServer("ParentCardID", card).toInt(), master);

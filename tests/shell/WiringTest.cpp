@@ -8,7 +8,10 @@
 #include "core/sys/TDBHelper.h"
 #include "core/commonui/TfrmClearData.h"
 #include "core/commonui/UBackupDatabase.h"
+#include "core/common/Tdm_Common.h"
+#include "shell/TfrmMDIMain.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -271,6 +274,52 @@ TEST_F(ShellWiring, DataClearingWithoutItsPartsIsRefusedBeforeAnyBackup)
     EXPECT_EQ(shown(), QStringList{QStringLiteral("前台收银数据和进 销 存数据的截断功能尚未提供，不能截断数据，数据没有任何改变。")});
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(QDir(TDBHelper::GetBackupPath()).entryList(QDir::Files).isEmpty());
+}
+
+// Leaving the program with the automatic backup on, through both kinds of
+// close (directly, and with the menu backup first): the backups shut the
+// database while their waits and the cloud offer's dialog turn the event
+// loop. A timer of the main window that reads the database is due then, and
+// the offer keeps what it chose in the run parameters. Neither may meet a
+// shut database ("数据库连接已经断开").
+TEST_F(ShellWiring, LeavingWithTheAutomaticBackupMeetsNoShutDatabase)
+{
+    setRight(706, userId(), 1, 1, 0);
+    const QString folder = m_home + QStringLiteral("AutoBack");
+    QDir().mkpath(folder);
+    sys->SetAutoBackUpPath(folder);
+    sys->SetAutoBackUp(1);
+    int timerReads = 0;
+    services.PromptIntegrateSync = [&] {
+        ++timerReads;
+        db().scalar(QStringLiteral("select count(*) from BasicData_SysUser"));
+    };
+    QStringList offered;
+    UBackupDatabase::OfferCloudUpload = [&](const QString &target) {
+        QCoreApplication::processEvents();
+        common->SetRunParam(QStringLiteral("bkuploadtocloud_asynpath"), QString(), target);
+        offered << target;
+    };
+    for (const int choice : {3, 1}) {
+        SCOPED_TRACE(choice);
+        messages->clear();
+        offered.clear();
+        timerReads = 0;
+        TfrmMDIMain window(*sys, *systemWin, services);
+        window.tmrCheckPromptIntegrateSync.start(0);
+        window.tmrNowTime.start(0);
+        systemWin->CloseChoice = [choice](QWidget *) { return choice; };
+        window.close();
+        EXPECT_EQ(timerReads, 0);
+        EXPECT_FALSE(window.tmrCheckPromptIntegrateSync.isActive());
+        EXPECT_FALSE(window.tmrNowTime.isActive());
+        // The automatic backup's offer, and the menu backup's before it.
+        EXPECT_EQ(offered.size(), choice == 3 ? 2 : 1);
+        const QStringList expected = choice == 3 ? QStringList{QStringLiteral("数据备份成功!")} : QStringList{};
+        EXPECT_EQ(shown(), expected) << shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(common->GetRunParam(QStringLiteral("bkuploadtocloud_asynpath"), QString()), offered.value(offered.size() - 1));
+    }
+    UBackupDatabase::OfferCloudUpload = nullptr;
 }
 
 TEST_F(ShellWiring, AutomaticBackupOnCloseTakesTheMenuBackupPath)

@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -149,4 +151,35 @@ TEST(WindowPlacement, CentredOnTheScreensFreeArea)
     const QRect area = window.screen()->availableGeometry();
     EXPECT_LE(std::abs(window.frameGeometry().center().x() - area.center().x()), 1);
     EXPECT_LE(std::abs(window.frameGeometry().center().y() - area.center().y()), 1);
+}
+
+// A form wider than the screen opens cut to the screen's free area (frame
+// included) but never below its least size; a small one keeps its own size.
+TEST(WindowPlacement, AFormOpensCutToTheScreenButNotBelowItsLeastSize)
+{
+    struct Form : QWidget
+    {
+        QSize natural, least;
+        QSize sizeHint() const override { return natural; }
+        QSize minimumSizeHint() const override { return least; }
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = area.size().shrunkBy(WindowPlacement::AssumedFrame());
+    const int wide = area.width() + 200;
+    const struct
+    {
+        QSize natural, least, opened;
+    } cases[] = {
+        {QSize(300, 200), QSize(100, 100), QSize(300, 200)},
+        {QSize(wide, 200), QSize(100, 100), QSize(room.width(), 200)},
+        {QSize(wide, area.height() + 50), QSize(100, 100), room},
+        {QSize(wide, 200), QSize(wide - 50, 100), QSize(wide - 50, 200)},
+    };
+    for (const auto &c : cases) {
+        Form form;
+        form.natural = c.natural;
+        form.least = c.least;
+        WindowPlacement::FitToScreen(&form);
+        EXPECT_EQ(form.size(), c.opened) << c.natural.width() << "x" << c.natural.height();
+    }
 }
