@@ -94,41 +94,6 @@ struct AuditDatabase : bench::StockBenchModules
 
 AuditDatabase *g_audit = nullptr;
 
-// What both sides of one product's booking end with: the product's totals
-// from its batches.
-struct Totals
-{
-    QSqlQuery sums, account, product;
-    explicit Totals(DbConnection &db)
-        : sums(bench::PreparedQuery(db, "select sum(b.decStock), sum(b.decStock*b.decPrice/iif(b.decUnitChangeRate is null or"
-                                        " b.decUnitChangeRate=0, 1, b.decUnitChangeRate)) from Material_BillEntry b join Material_Bill a"
-                                        " on a.intID=b.intBillID where b.intMaterialID=? and b.decStock<>0 and"
-                                        " (a.intBackOut is null or a.intBackOut<>1) and a.intIsAudit=1 and a.dtmBillDate<=?")),
-          account(bench::PreparedQuery(db, "update ProductAccount set decAmount=?, decMoney=?, decCostPrice=? where intProductID=?")),
-          product(bench::PreparedQuery(db, "update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?"))
-    {
-    }
-    void recalc(int p)
-    {
-        sums.bindValue(0, p);
-        sums.bindValue(1, QStringLiteral("9999-12-31 23:59:59"));
-        sums.exec();
-        sums.next();
-        const double quantity = sums.value(0).toDouble();
-        const double money = sums.value(1).toDouble();
-        const double cost = quantity != 0 ? money / quantity : 0;
-        account.bindValue(0, quantity);
-        account.bindValue(1, money);
-        account.bindValue(2, cost);
-        account.bindValue(3, p);
-        account.exec();
-        product.bindValue(0, cost);
-        product.bindValue(1, quantity);
-        product.bindValue(2, money);
-        product.bindValue(3, p);
-        product.exec();
-    }
-};
 
 const char *kInsertBill = "insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intAccountYear, intAccountPeriod,"
                           " intIsAudit, intBackOut, vhrOPType, vhrOPKey, uSaleBillGUID) values (?, '900001', ?, 2026, 1, 0, 0, ?, ?, ?)";
@@ -168,7 +133,7 @@ void BM_AuditPurchase_Bare(benchmark::State &state)
     QSqlQuery audit = bench::PreparedQuery(db, "update Material_Bill set intIsAudit=1, intAuditManID=1, vhrAuditMan='管理员' where intID=?");
     QSqlQuery shortages = bench::PreparedQuery(db, "select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
                                                    " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID");
-    Totals totals(db);
+    bench::ProductTotals totals(db);
     for (auto _ : state) {
         db.begin();
         const int billId = writePurchase(insertBill, insertLine);
@@ -217,7 +182,7 @@ void BM_BookSale_Bare(benchmark::State &state)
     QSqlQuery setStock = bench::PreparedQuery(db, "update Material_BillEntry set decStock=? where intID=?");
     QSqlQuery addLink = bench::PreparedQuery(db, "insert into Material_ProductOutEntry (intProductID, intBillEntryID,"
                                                  " intOutBillEntryID, decOutAmount, dtmOutTime) values (?, ?, ?, ?, ?)");
-    Totals totals(db);
+    bench::ProductTotals totals(db);
     const int sale = g_audit->saleBillId;
     for (auto _ : state) {
         db.begin();

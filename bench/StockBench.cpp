@@ -81,11 +81,7 @@ void BM_BookOutBill_Bare(benchmark::State &state)
     QSqlQuery addLink = bench::PreparedQuery(db, "insert into Material_ProductOutEntry (intProductID, intBillEntryID,"
                                                  " intOutBillEntryID, decOutAmount, dtmOutTime) values (?, ?, ?, ?, '2026-01-01 10:00:00')");
     QSqlQuery audit = bench::PreparedQuery(db, "update Material_Bill set intIsAudit=1, intAuditManID=1, vhrAuditMan='管理员' where intID=?");
-    QSqlQuery sums = bench::PreparedQuery(
-        db, "select sum(b.decStock), sum(b.decStock*b.decPrice) from Material_BillEntry b join Material_Bill a on a.intID=b.intBillID"
-            " where b.intMaterialID=? and b.decStock<>0 and a.intIsAudit=1 and (a.intBackOut is null or a.intBackOut<>1)");
-    QSqlQuery account = bench::PreparedQuery(db, "update ProductAccount set decAmount=?, decMoney=?, decCostPrice=? where intProductID=?");
-    QSqlQuery totals = bench::PreparedQuery(db, "update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?");
+    bench::ProductTotals totals(db);
     for (auto _ : state) {
         db.begin();
         const int billId = writeOutBill(insertBill, insertLine);
@@ -118,22 +114,7 @@ void BM_BookOutBill_Bare(benchmark::State &state)
                 addLink.exec();
                 rest -= taken;
             }
-            sums.bindValue(0, product);
-            sums.exec();
-            sums.next();
-            const double quantity = sums.value(0).toDouble();
-            const double money = sums.value(1).toDouble();
-            const double cost = quantity != 0 ? money / quantity : 0;
-            account.bindValue(0, quantity);
-            account.bindValue(1, money);
-            account.bindValue(2, cost);
-            account.bindValue(3, product);
-            account.exec();
-            totals.bindValue(0, cost);
-            totals.bindValue(1, quantity);
-            totals.bindValue(2, money);
-            totals.bindValue(3, product);
-            totals.exec();
+            totals.recalc(product);
         }
         db.rollback();
     }

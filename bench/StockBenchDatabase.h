@@ -44,6 +44,42 @@ struct StockBenchModules
     }
 };
 
+// What the bare side of a booking ends with for each product, as the stock
+// module does: the product's totals from its open batches.
+struct ProductTotals
+{
+    QSqlQuery sums, account, product;
+    explicit ProductTotals(DbConnection &db)
+        : sums(PreparedQuery(db, "select sum(b.decStock), sum(b.decStock*b.decPrice/iif(b.decUnitChangeRate is null or"
+                                 " b.decUnitChangeRate=0, 1, b.decUnitChangeRate)) from Material_BillEntry b join Material_Bill a"
+                                 " on a.intID=b.intBillID where b.intMaterialID=? and b.decStock<>0 and"
+                                 " (a.intBackOut is null or a.intBackOut<>1) and a.intIsAudit=1 and a.dtmBillDate<=?")),
+          account(PreparedQuery(db, "update ProductAccount set decAmount=?, decMoney=?, decCostPrice=? where intProductID=?")),
+          product(PreparedQuery(db, "update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?"))
+    {
+    }
+    void recalc(int p)
+    {
+        sums.bindValue(0, p);
+        sums.bindValue(1, QStringLiteral("9999-12-31 23:59:59"));
+        sums.exec();
+        sums.next();
+        const double quantity = sums.value(0).toDouble();
+        const double money = sums.value(1).toDouble();
+        const double cost = quantity != 0 ? money / quantity : 0;
+        account.bindValue(0, quantity);
+        account.bindValue(1, money);
+        account.bindValue(2, cost);
+        account.bindValue(3, p);
+        account.exec();
+        product.bindValue(0, cost);
+        product.bindValue(1, quantity);
+        product.bindValue(2, money);
+        product.bindValue(3, p);
+        product.exec();
+    }
+};
+
 // The main of a stock benchmark: makes its database, points `current` at it
 // while the benchmarks run, and reports each module run against its bare
 // counterpart (pairs of module, bare).

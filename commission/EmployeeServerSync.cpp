@@ -169,17 +169,9 @@ QString EmployeeServerSync::FilterText(Existence existence)
 QList<EmployeeServerSync::Row> EmployeeServerSync::Rows(Existence existence) const
 {
     // The condition is one of this class's own texts.
-    const QString where = FilterText(existence);
-    QSqlQuery q = m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, vhrJobName, "
-                                            "bitIsStop, intHasCorr from CltSvrCompare_Employee")
-                             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-                             + QStringLiteral(" order by intID"));
-    QList<Row> rows;
-    while (q.next())
-        rows << Row{q.value(0).toInt(),     q.value(1).toInt(),      q.value(2).toInt(),
-                    q.value(3).toString(),  q.value(4).toString(),   q.value(5).toString(),
-                    q.value(6).toInt() != 0, q.value(7).toInt()};
-    return rows;
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Employee")
+        .Rows<Row>(FilterText(existence), QStringLiteral("vhrJobName"),
+                   [](const QSqlQuery &q, Row &row) { row.jobName = q.value(7).toString(); });
 }
 
 QString EmployeeServerSync::ServerOnlyIds() const

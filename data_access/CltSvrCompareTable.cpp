@@ -28,6 +28,25 @@ void CltSvrCompareTable::PlaceServerRow(const QString &guid, int globalId, const
               {globalId, CltSvrCompareFilter::Correspondence(globalId, globalId2), row});
 }
 
+QSqlQuery CltSvrCompareTable::query(const QString &where, const QString &extraColumns) const
+{
+    // The table name and the condition are the callers' own pieces.
+    return m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, bitIsStop, intHasCorr, ")
+                      + extraColumns + QStringLiteral(" from ") + m_table
+                      + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where) + QStringLiteral(" order by intID"));
+}
+
+void CltSvrCompareTable::readCommon(const QSqlQuery &q, CltSvrCompareRow &row)
+{
+    row.localId = q.value(0).toInt();
+    row.globalId = q.value(1).toInt();
+    row.globalId2 = q.value(2).toInt();
+    row.code = q.value(3).toString();
+    row.name = q.value(4).toString();
+    row.stopped = q.value(5).toInt() != 0;
+    row.hasCorr = q.value(6).toInt();
+}
+
 QString CltSvrCompareTable::ServerOnlyIds() const
 {
     QSqlQuery q = m_db.query(

@@ -93,16 +93,11 @@ QString ClientSvrItemCompareStore::FilterText(const Filter &filter)
 QList<ClientSvrItemCompareStore::Row> ClientSvrItemCompareStore::Rows(const Filter &filter) const
 {
     // The condition is built only from this class's own pieces and numbers.
-    const QString where = FilterText(filter);
-    QSqlQuery q = m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, vhrCateName, "
-                                            "vhrGlobalCode, bitIsStop, intHasCorr from CltSvrCompare_Item")
-                             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-                             + QStringLiteral(" order by intID"));
-    QList<Row> rows;
-    while (q.next())
-        rows << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString(),
-                    q.value(5).toString(), q.value(6).toString(), q.value(7).toInt() != 0, q.value(8).toInt()};
-    return rows;
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Item")
+        .Rows<Row>(FilterText(filter), QStringLiteral("vhrCateName, vhrGlobalCode"), [](const QSqlQuery &q, Row &row) {
+            row.cateName = q.value(7).toString();
+            row.globalCode = q.value(8).toString();
+        });
 }
 
 QString ClientSvrItemCompareStore::ServerOnlyIds() const

@@ -227,14 +227,7 @@ QString TfrmMemberList::Result() const
     return result;
 }
 
-void TfrmMemberList::runCommand(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
-}
+void TfrmMemberList::runCommand(const std::function<void()> &command) { MemberGrid::Run(this, command); }
 
 void TfrmMemberList::needRight(int functionId) const
 {
