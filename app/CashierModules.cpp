@@ -65,167 +65,381 @@ bool userHasRight(ProgramModules &m, const QString &right)
 
 } // namespace
 
+CashierServicesAdapter::CashierServicesAdapter(ProgramModules &modules) : m(modules) {}
+
+// ---- the system module ------------------------------------------------------------------
+
+QString CashierServicesAdapter::RunParam(const QString &name, const QString &defaultValue)
+{
+    return m.sys->GetRunParameter(name, defaultValue);
+}
+
+QDateTime CashierServicesAdapter::Now()
+{
+    return m.sys->GetNow();
+}
+
+QDate CashierServicesAdapter::BusinessDate()
+{
+    return m.sys->GetBusinessDate();
+}
+
+int CashierServicesAdapter::ShopID()
+{
+    return m.sys->ShopID();
+}
+
+int CashierServicesAdapter::UserID()
+{
+    return m.sys->User().ID().toInt();
+}
+
+QString CashierServicesAdapter::UserName()
+{
+    return m.sys->User().Name();
+}
+
+bool CashierServicesAdapter::SystemFlag(int row)
+{
+    return m.sys->SystemProfile().GetBool(row, false);
+}
+
+bool CashierServicesAdapter::HasRight(const QString &right)
+{
+    return userHasRight(m, right);
+}
+
+void CashierServicesAdapter::Log(const QString &text)
+{
+    // The window stamps its trace itself, so it goes to the log file as it is.
+    TLog::WriteLog(m.sys->GetLogFileName(), text);
+}
+
+void CashierServicesAdapter::SecurityLog(const QString &text)
+{
+    m.sys->WriteLog(text, 2);
+}
+
+// ---- the shell -------------------------------------------------------------------------------
+
+bool CashierServicesAdapter::AdminCheck(const QString &right, QWidget *parent)
+{
+    ProgramModules *p = &m;
+    return TfrmInputPSW::Execute(
+        p->shellServices, 1, 0,
+        [p](int id, const QString &password) { return p->sys->CheckUserPassword(QString::number(id), password); }, 11,
+        QStringLiteral("管理员密码"), right, parent);
+}
+
+bool CashierServicesAdapter::AskCardPassword(int memberId, int cardId, const std::function<bool(const QString &)> &check,
+                                             QWidget *parent)
+{
+    return TfrmInputPSW::Execute(
+        m.shellServices, 3, memberId, [check](int, const QString &password) { return check(password); }, cardId,
+        QStringLiteral("会员卡密码"), QString(), parent);
+}
+
+QString CashierServicesAdapter::RunFunction(int function)
+{
+    QString message;
+    m.systemWin->RunFunction(function, message);
+    return message;
+}
+
+void CashierServicesAdapter::WaitShow(const QString &text)
+{
+    TDMSysGui::ShowWaitFormText(text);
+}
+
+void CashierServicesAdapter::WaitClose()
+{
+    TDMSysGui::CloseWaitForm();
+}
+
+bool CashierServicesAdapter::HasHelp()
+{
+    // The program has no help window.
+    return false;
+}
+
+void CashierServicesAdapter::ShowHelp(QWidget *)
+{
+}
+
+// ---- the member module ------------------------------------------------------------------------
+
+int CashierServicesAdapter::MemberSetting(int row)
+{
+    return memberSetting(m, row);
+}
+
+// The member service answers card look-ups; while it cannot be reached the
+// remote module asks the mirror instead.
+void CashierServicesAdapter::LoadCardByCardNO(const QString &cardNo, MemTable &out)
+{
+    m.member->LoadCardByCardNO(cardNo, out);
+    if (out.isActive() && !out.isEmpty()) {
+        // The card dialogs read the shared current card.
+        m.member->LoadCardByCardNO(out.asString(QStringLiteral("CardNO")), m.member->dxMD_MemberCard2);
+    }
+}
+
+void CashierServicesAdapter::LoadCardByID(int cardId, MemTable &out)
+{
+    m.member->LoadCardByID(cardId, out);
+}
+
+bool CashierServicesAdapter::CheckCardPassword(int cardId, const QString &password)
+{
+    return m.member->CheckCardPassword(cardId, password);
+}
+
+QString CashierServicesAdapter::CommonPasswordHash()
+{
+    return m.common->GetRunParam(QStringLiteral("CardCommonPassword"), QString()).trimmed();
+}
+
+QString CashierServicesAdapter::MemberImageFile(const QString &imageName)
+{
+    if (!m.imageOperate)
+        throw NotYetProvided();
+    return m.imageOperate->GetImageFile(imageName);
+}
+
+// ---- the member windows ------------------------------------------------------------------------
+
+QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
+{
+    ProgramModules *p = &m;
+    CardListServices list;
+    list.member = p->member.get();
+    list.controller = p->memberController.get();
+    list.db = &p->sys->ADOConnSQL();
+    list.ShopID = [p] { return p->sys->ShopID(); };
+    list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
+    return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
+}
+
+int CashierServicesAdapter::PickMemberID(QWidget *parent)
+{
+    if (!m.memberForms)
+        throw NotYetProvided();
+    return TfrmMemberList::SelectMemberID(*m.memberForms, parent);
+}
+
+QString CashierServicesAdapter::ChooseMemberCard(int memberId, int &count, QWidget *parent)
+{
+    QString number;
+    count = TfrmMemberCardSel::GetSingleCardNO(*m.member, memberId, number);
+    if (count > 1) {
+        int cardId = 0;
+        number.clear();
+        TfrmMemberCardSel::SelectMemberCard(*m.member, memberId, cardId, number, parent);
+    }
+    return number;
+}
+
+int CashierServicesAdapter::ExecuteNewCard(const QString &params, int cardTypeId, int saleType, QWidget *parent)
+{
+    if (!m.memberForms)
+        throw NotYetProvided();
+    return TfrmMemberCardInfo::ExecuteNew(*m.memberForms, 0, 0, saleType, cardTypeId, false, params, parent);
+}
+
+void CashierServicesAdapter::ShowCardInfo(int cardId, int saleKind, QWidget *parent)
+{
+    if (!m.memberForms)
+        throw NotYetProvided();
+    TfrmMemberCardInfo::ExecuteNew(*m.memberForms, cardId, 0, saleKind, 0, false, QString(), parent);
+}
+
+void CashierServicesAdapter::ShowCardAccountHistory(int cardId, QWidget *parent)
+{
+    if (!m.showCardAccountHistory)
+        throw NotYetProvided();
+    m.showCardAccountHistory(cardId, parent);
+}
+
+void CashierServicesAdapter::ShowMemberExtraRecords(int memberId, QWidget *parent)
+{
+    if (!m.memberForms || !m.memberForms->ShowExtraRecords)
+        throw NotYetProvided();
+    m.memberForms->ShowExtraRecords(memberId, parent);
+}
+
+void CashierServicesAdapter::ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent)
+{
+    if (!m.memberForms)
+        throw NotYetProvided();
+    TfrmMemberCardSaleLog::Execute(*m.memberForms, cardCode, buyerName, parent);
+}
+
+// ---- the remote call and QR codes ----------------------------------------------------------------
+
+QDomDocument CashierServicesAdapter::RemoteCall(const QString &verb, const QString &params)
+{
+    return m.remote->CommonRemoteCall(verb, params);
+}
+
+void CashierServicesAdapter::RemoteCallAsync(const QString &verb, const QString &params)
+{
+    m.remote->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
+}
+
+QString CashierServicesAdapter::ScanQRCode(QWidget *parent)
+{
+    return Tfm_QRCodeDistinguish::Scan(CashierQRCode::ScanCaption(), parent);
+}
+
+QString CashierServicesAdapter::QRCodeKey()
+{
+    return CashierQRCode::Key(m.sys->GetSecrets());
+}
+
+void CashierServicesAdapter::ReleaseQRReader()
+{
+    Tfm_QRCodeDistinguish::FreeQRCodeReader();
+}
+
+bool CashierServicesAdapter::ConfirmTicket(const QString &description, QWidget *parent)
+{
+    return Tfm_EMoneyTicketComfirm::Execute(description, parent);
+}
+
+// ---- fingerprints and items -------------------------------------------------------------------------
+
+bool CashierServicesAdapter::EnrollEnabled()
+{
+    return m.sys->GetEnrollEnabled();
+}
+
+bool CashierServicesAdapter::CanUseEnroll()
+{
+    return m.sys->CanUseEnroll();
+}
+
+int CashierServicesAdapter::FingerprintMember(QWidget *parent)
+{
+    // The reader and its events are made after the cashier's services: they
+    // are looked up when the button is pressed.
+    if (!m.shellServices.fingerprint || !m.memberEnroll)
+        throw NotYetProvided();
+    return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.memberEnroll, 3, parent);
+}
+
+int CashierServicesAdapter::PickItem(int kind, QWidget *parent)
+{
+    if (!m.pickItem)
+        throw NotYetProvided();
+    return m.pickItem(kind, parent);
+}
+
+bool CashierServicesAdapter::IsItemNotForSale(int itemId)
+{
+    return m.baseData && m.baseData->IsItemNotForSale(itemId);
+}
+
+// ---- the visual-card printer ------------------------------------------------------------------------
+// The printer is made after the cashier's services: each command finds it
+// when pressed.
+
+TDM_VisualCard &CashierServicesAdapter::visual()
+{
+    if (!m.visualCard)
+        throw NotYetProvided();
+    return *m.visualCard;
+}
+
+bool CashierServicesAdapter::Enabled()
+{
+    return m.visualCard && m.visualCard->Device() != 0;
+}
+
+QString CashierServicesAdapter::ReadCardNO()
+{
+    return visual().ReadCardNO();
+}
+
+bool CashierServicesAdapter::CardIn()
+{
+    return visual().CardIn();
+}
+
+bool CashierServicesAdapter::CardOut()
+{
+    return visual().CardOut();
+}
+
+bool CashierServicesAdapter::Erase()
+{
+    return visual().EraseCard();
+}
+
+bool CashierServicesAdapter::CleanHead()
+{
+    return visual().CleanHead();
+}
+
+void CashierServicesAdapter::PrintBill(int billId, QWidget *parent)
+{
+    // Prints at once: the window itself asks after settling. The offer
+    // passes over a printer that did not open; the cashier asked for a
+    // print, so he is told.
+    TDM_VisualCard &printer = visual();
+    printer.CheckDeviceUsable();
+    VisualCardSettlePrint::Offer(&printer, VisualCardSettlePrint::PrintAtOnce, billId, parent);
+}
+
+// ---- dispatch and the payment's dialogs -----------------------------------------------------------------
+
+CashierServicesAdapter::Dispatch::Dispatch(ProgramModules &modules) : m(modules) {}
+
+bool CashierServicesAdapter::Dispatch::Enabled()
+{
+    return m.arrange && m.arrange->GetDispatchEnabled();
+}
+
+bool CashierServicesAdapter::Dispatch::CompleteOnSettle()
+{
+    return m.arrange && m.arrange->GetCompleteOnSettle();
+}
+
+std::optional<QStringList> CashierServicesAdapter::CardSpecifyPay(int cardId, bool &usePurchasePrice, bool newStyle,
+                                                                  int priceCate, const QStringList &lines,
+                                                                  QWidget *parent)
+{
+    return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
+}
+
 SaleBillServices MakeSaleBillServices(ProgramModules &modules)
 {
     ProgramModules *p = &modules;
+    if (!p->cashierServices)
+        p->cashierServices = std::make_unique<CashierServicesAdapter>(modules);
+    CashierServicesAdapter *a = p->cashierServices.get();
+    if (!a->cardTypeDiscounts)
+        a->cardTypeDiscounts = std::make_unique<UMemberCardTypeDiscountSet>(p->sys->ADOConnSQL());
     SaleBillServices s;
     s.db = &p->sys->ADOConnSQL();
     s.sale = p->sale.get();
     s.dao = p->dao.get();
     s.stock = p->material.get();
     s.arrange = p->arrange.get();
-    s.DispatchEnabled = [p] { return p->arrange && p->arrange->GetDispatchEnabled(); };
-    s.CompleteDispatchOnSettle = [p] { return p->arrange && p->arrange->GetCompleteOnSettle(); };
+    s.dispatch = &a->dispatch;
+    s.cardTypeDiscounts = a->cardTypeDiscounts.get();
     s.accounts = p->accountMgr.get();
-    s.RunParam = [p](const QString &name, const QString &defaultValue) { return p->sys->GetRunParameter(name, defaultValue); };
-    s.Now = [p] { return p->sys->GetNow(); };
-    s.BusinessDate = [p] { return p->sys->GetBusinessDate(); };
-    s.ShopID = [p] { return p->sys->ShopID(); };
-    s.UserID = [p] { return p->sys->User().ID().toInt(); };
-    s.UserName = [p] { return p->sys->User().Name(); };
-    s.SystemFlag = [p](int row) { return p->sys->SystemProfile().GetBool(row, false); };
-    s.MemberSetting = [p](int row) { return memberSetting(*p, row); };
-    s.HasRight = [p](const QString &right) { return userHasRight(*p, right); };
-    s.AdminCheck = [p](const QString &right, QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            p->shellServices, 1, 0,
-            [p](int id, const QString &password) { return p->sys->CheckUserPassword(QString::number(id), password); },
-            11, QStringLiteral("管理员密码"), right, parent);
-    };
-    // The window stamps its trace itself, so it goes to the log file as it is.
-    s.Log = [p](const QString &text) { TLog::WriteLog(p->sys->GetLogFileName(), text); };
-    s.SecurityLog = [p](const QString &text) { p->sys->WriteLog(text, 2); };
-    s.RunFunction = [p](int function) {
-        QString message;
-        p->systemWin->RunFunction(function, message);
-        return message;
-    };
-    s.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
-    s.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
-    // The member service answers card look-ups; while it cannot be reached
-    // the remote module asks the mirror instead.
-    s.LoadCardByCardNO = [p](const QString &cardNo, MemTable &out) {
-        p->member->LoadCardByCardNO(cardNo, out);
-        if (out.isActive() && !out.isEmpty()) {
-            // The card dialogs read the shared current card.
-            p->member->LoadCardByCardNO(out.asString(QStringLiteral("CardNO")), p->member->dxMD_MemberCard2);
-        }
-    };
-    s.LoadCardByID = [p](int cardId, MemTable &out) { p->member->LoadCardByID(cardId, out); };
-    s.RemoteCall = [p](const QString &verb, const QString &params) { return p->remote->CommonRemoteCall(verb, params); };
-    s.RemoteCallAsync = [p](const QString &verb, const QString &params) {
-        p->remote->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
-    };
-    s.ScanQRCode = [](QWidget *parent) { return Tfm_QRCodeDistinguish::Scan(CashierQRCode::ScanCaption(), parent); };
-    s.ReleaseQRReader = [] { Tfm_QRCodeDistinguish::FreeQRCodeReader(); };
-    s.QRCodeKey = [p] { return CashierQRCode::Key(p->sys->GetSecrets()); };
-    s.ExecuteNewCard = [p](const QString &params, int cardTypeId, int saleType, QWidget *parent) {
-        if (!p->memberForms)
-            throw NotYetProvided();
-        return TfrmMemberCardInfo::ExecuteNew(*p->memberForms, 0, 0, saleType, cardTypeId, false, params, parent);
-    };
-    s.ConfirmTicket = [](const QString &description, QWidget *parent) {
-        return Tfm_EMoneyTicketComfirm::Execute(description, parent);
-    };
-    s.CheckCardPassword = [p](int cardId, const QString &password) { return p->member->CheckCardPassword(cardId, password); };
-    s.CardPasswords = p->cardPasswordGuard.get();
-    s.CommonPasswordHash = [p] { return p->common->GetRunParam(QStringLiteral("CardCommonPassword"), QString()).trimmed(); };
-    s.AskCardPassword = [p](int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            p->shellServices, 3, memberId, [check](int, const QString &password) { return check(password); }, cardId,
-            QStringLiteral("会员卡密码"), QString(), parent);
-    };
-    s.PickMemberCard = [p](QWidget *parent) {
-        CardListServices list;
-        list.member = p->member.get();
-        list.controller = p->memberController.get();
-        list.db = &p->sys->ADOConnSQL();
-        list.ShopID = [p] { return p->sys->ShopID(); };
-        list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
-        return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
-    };
-    // The reader and its events are made after the cashier's services: look
-    // them up when the button is pressed.
-    s.FingerprintMember = [p](QWidget *parent) {
-        if (!p->shellServices.fingerprint || !p->memberEnroll)
-            throw NotYetProvided();
-        return Tfm_EnrollSearch::SearchByFingerprint(*p->shellServices.fingerprint, *p->memberEnroll, 3, parent);
-    };
-    s.EnrollEnabled = [p] { return p->sys->GetEnrollEnabled(); };
-    s.CanUseEnroll = [p] { return p->sys->CanUseEnroll(); };
-    s.ChooseMemberCard = [p](int memberId, int &count, QWidget *parent) {
-        QString number;
-        count = TfrmMemberCardSel::GetSingleCardNO(*p->member, memberId, number);
-        if (count > 1) {
-            int cardId = 0;
-            number.clear();
-            TfrmMemberCardSel::SelectMemberCard(*p->member, memberId, cardId, number, parent);
-        }
-        return number;
-    };
-    s.PickMemberID = [p](QWidget *parent) {
-        if (!p->memberForms)
-            throw NotYetProvided();
-        return TfrmMemberList::SelectMemberID(*p->memberForms, parent);
-    };
-    s.PickItem = [p](int kind, QWidget *parent) {
-        if (!p->pickItem)
-            throw NotYetProvided();
-        return p->pickItem(kind, parent);
-    };
-    s.IsItemNotForSale = [p](int itemId) { return p->baseData && p->baseData->IsItemNotForSale(itemId); };
-    s.ShowCardInfo = [p](int cardId, int saleType, QWidget *parent) {
-        if (!p->memberForms)
-            throw NotYetProvided();
-        TfrmMemberCardInfo::ExecuteNew(*p->memberForms, cardId, 0, saleType, 0, false, QString(), parent);
-    };
-    s.ShowCardAccountHistory = [p](int cardId, QWidget *parent) {
-        if (!p->showCardAccountHistory)
-            throw NotYetProvided();
-        p->showCardAccountHistory(cardId, parent);
-    };
-    s.ShowMemberExtraRecords = [p](int memberId, QWidget *parent) {
-        if (!p->memberForms || !p->memberForms->ShowExtraRecords)
-            throw NotYetProvided();
-        p->memberForms->ShowExtraRecords(memberId, parent);
-    };
-    s.ShowSaleLog = [p](const QString &cardNo, const QString &name, QWidget *parent) {
-        if (!p->memberForms)
-            throw NotYetProvided();
-        TfrmMemberCardSaleLog::Execute(*p->memberForms, cardNo, name, parent);
-    };
-    s.MemberImageFile = [p](const QString &name) {
-        if (!p->imageOperate)
-            throw NotYetProvided();
-        return p->imageOperate->GetImageFile(name);
-    };
-    s.CardSpecifyPay = [](int cardId, bool &usePurchasePrice, bool newStyle, int priceCate, const QStringList &lines,
-                          QWidget *parent) {
-        return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
-    };
-    // The visual-card printer is made after the cashier's services: each
-    // command finds it when pressed.
-    const auto visual = [p]() -> TDM_VisualCard & {
-        if (!p->visualCard)
-            throw NotYetProvided();
-        return *p->visualCard;
-    };
-    s.VisualCardEnabled = [p] { return p->visualCard && p->visualCard->Device() != 0; };
-    s.VisualCardReadCardNO = [visual] { return visual().ReadCardNO(); };
-    s.VisualCardIn = [visual] { return visual().CardIn(); };
-    s.VisualCardOut = [visual] { return visual().CardOut(); };
-    s.VisualCardErase = [visual] { return visual().EraseCard(); };
-    s.VisualCardCleanHead = [visual] { return visual().CleanHead(); };
-    // Prints at once: the window itself asks after settling; a printer
-    // failure is told by the offer.
-    s.PrintVisualCard = [visual](int billId, QWidget *parent) {
-        // The offer passes over a printer that did not open; the cashier
-        // asked for a print, so he is told.
-        TDM_VisualCard &printer = visual();
-        printer.CheckDeviceUsable();
-        VisualCardSettlePrint::Offer(&printer, VisualCardSettlePrint::PrintAtOnce, billId, parent);
-    };
     s.settlement = p->settlement.get();
+    s.system = a;
+    s.shell = a;
+    s.members = a;
+    s.memberForms = a;
+    s.remote = a;
+    s.qrCode = a;
+    s.CardPasswords = p->cardPasswordGuard.get();
+    s.fingerprint = a;
+    s.items = a;
+    s.visualCard = a;
+    s.payForms = a;
     s.notices = p->saleNotices.get();
     return s;
 }

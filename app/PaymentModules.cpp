@@ -4,6 +4,7 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
@@ -13,40 +14,105 @@
 
 namespace quellix {
 
+PayFormServicesAdapter::PayFormServicesAdapter(ProgramModules &modules) : m(modules) {}
+
+QString PayFormServicesAdapter::AccountDetails(int member)
+{
+    return m.remote->MemberCredit_AccountDetails(member);
+}
+
+int PayFormServicesAdapter::BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
+                                      const QDate &billDate)
+{
+    return m.accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
+}
+
+void PayFormServicesAdapter::EnsureAccount(int member)
+{
+    m.dao->GetMemberCreditAccountId(member);
+}
+
+QString PayFormServicesAdapter::NewRepayBillCode()
+{
+    QString code;
+    m.dao->GetNewCreditRepayBillCode(code);
+    return code;
+}
+
+void PayFormServicesAdapter::RepayPayModes(PickList &list, bool alipayWhole, bool weChatWhole)
+{
+    m.dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
+}
+
+int PayFormServicesAdapter::MemberTotal(const QString &lookUp)
+{
+    return m.remote->GetMemberTotalRecordsByLookUp(0, lookUp);
+}
+
+QString PayFormServicesAdapter::MemberPage(const QString &lookUp, int first, int rows)
+{
+    return m.remote->GetMemberByLookUp(0, lookUp, first, rows);
+}
+
+// The member choice of credit is not opened by the program yet, so its
+// fingerprint search stays hidden.
+bool PayFormServicesAdapter::CanFindByFingerprint()
+{
+    return false;
+}
+
+int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
+{
+    throw NotYetProvided();
+}
+
+// The wallet module is made later in the start-up: each call finds it.
+int PayFormServicesAdapter::Charge(int kind, double money, double beforePreferent, bool coupons, QWidget *parent)
+{
+    return WalletForms::Charge(kind, money, beforePreferent, coupons, parent);
+}
+
+// The kept trade's row tells its wallet.
+void PayFormServicesAdapter::Refund(int tradeId, int, QWidget *parent)
+{
+    WalletForms::GiveBack(tradeId, parent);
+}
+
+void PayFormServicesAdapter::Link(int tradeId, int billKind, int billId)
+{
+    m.dao->BindTradeToBill(tradeId, billKind, billId);
+}
+
+QString PayFormServicesAdapter::RunParam(const QString &name, const QString &defaultValue)
+{
+    return m.sys->GetRunParameter(name, defaultValue);
+}
+
+QDate PayFormServicesAdapter::BusinessToday()
+{
+    return m.common->GetBusinessToday();
+}
+
+QDateTime PayFormServicesAdapter::Now()
+{
+    return m.common->GetNow();
+}
+
+QString PayFormServicesAdapter::SysInfo(const QString &key)
+{
+    return m.common->GetSysInfo(key);
+}
+
 PayFormServices MakePayFormServices(ProgramModules &m)
 {
-    ProgramModules *p = &m;
+    if (!m.payFormServices)
+        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
+    PayFormServicesAdapter *a = m.payFormServices.get();
     PayFormServices s;
-    s.CreditAccountDetails = [p](int member) { return p->remote->MemberCredit_AccountDetails(member); };
-    s.CreditBackMoney = [p](int member, const QString &code, const QString &payModes, int payMode, double money,
-                            const QDate &billDate) {
-        return p->accountMgr->MemberCreditBackMoney(member, code, payModes, 0, payMode, money, billDate);
-    };
-    s.EnsureCreditAccount = [p](int member) { p->dao->GetMemberCreditAccountId(member); };
-    s.NewRepayBillCode = [p] {
-        QString code;
-        p->dao->GetNewCreditRepayBillCode(code);
-        return code;
-    };
-    s.RepayPayModes = [p](PickList &list, bool alipayWhole, bool weChatWhole) {
-        p->dao->GetRepayPayModeList(list, alipayWhole, weChatWhole);
-    };
-    s.MemberTotal = [p](const QString &lookUp) { return p->remote->GetMemberTotalRecordsByLookUp(0, lookUp); };
-    s.MemberPage = [p](const QString &lookUp, int first, int rows) {
-        return p->remote->GetMemberByLookUp(0, lookUp, first, rows);
-    };
-    s.HasFingerprintDriver = [p] { return p->enroll && p->enroll->HasDriver(); };
-    // The wallet module is made later in the start-up: each call finds it.
-    s.ChargeTrade = &WalletForms::Charge;
-    // The kept trade's row tells its wallet.
-    s.RefundTrade = [](int tradeId, int, QWidget *parent) { WalletForms::GiveBack(tradeId, parent); };
-    s.LinkTrade = [p](int tradeId, int billKind, int billId) { p->dao->BindTradeToBill(tradeId, billKind, billId); };
-    s.RunParam = [p](const QString &name, const QString &defaultValue) {
-        return p->sys->GetRunParameter(name, defaultValue);
-    };
-    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
-    s.Now = [p] { return p->common->GetNow(); };
-    s.SysInfo = [p](const QString &key) { return p->common->GetSysInfo(key); };
+    s.credit = a;
+    s.members = a;
+    s.trades = a;
+    s.system = a;
     return s;
 }
 
@@ -55,33 +121,79 @@ namespace {
 constexpr int kPackageItemTable = 46;
 } // namespace
 
+// ---- the package-card item payment ---------------------------------------------------
+
+QDomDocument PayFormServicesAdapter::PackageSet(int card)
+{
+    return m.accountMgr->GetBoundCardPackageSet(card);
+}
+
+QDomDocument PayFormServicesAdapter::ExtraAccounts(int card)
+{
+    return m.accountMgr->GetBoundCardExtraAccounts(card);
+}
+
+QDomDocument PayFormServicesAdapter::TimeItems(int card)
+{
+    // Every package's time items at once.
+    return m.accountMgr->GetPackageTimeItemsXML(card, -1);
+}
+
+// The server names a package by its item's chain-wide key.
+QString PayFormServicesAdapter::PackageName(int packageItem)
+{
+    MemTable &item = m.dao->GetItemProperty(m.dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
+    return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString() : QString();
+}
+
+void PayFormServicesAdapter::ServiceCategories(PickList &list)
+{
+    m.dao->GetServiceCategoryList(list);
+}
+
+void PayFormServicesAdapter::ProductCategories(PickList &list)
+{
+    m.dao->GetProductCategoryList(list);
+}
+
+bool PayFormServicesAdapter::ItemInfo(int item, QString &name, int &itemType, QString &unit)
+{
+    return CardSpecifyPayModel::ReadItemInfo(m.dao->Connection(), item, name, itemType, unit);
+}
+
+QList<ExtraAccountPayableItem> PayFormServicesAdapter::PayableItems(int accountCate, int category)
+{
+    return ExtraAccountPayableItems(m.dao->Connection(), accountCate, -1, category);
+}
+
+void PayFormServicesAdapter::ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price,
+                                                   double &discount)
+{
+    m.dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
+}
+
+QString PayFormServicesAdapter::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m.common->GetRunParam(name, defaultValue);
+}
+
+void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &value)
+{
+    m.common->SetRunParam(name, QString(), value);
+}
+
 void PublishPaymentForms(ProgramModules &m)
 {
-    ProgramModules *p = &m;
+    if (!m.payFormServices)
+        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
     CardSpecifyPayServices s;
-    s.PackageSet = [p](int card) { return p->accountMgr->GetBoundCardPackageSet(card); };
-    s.ExtraAccounts = [p](int card) { return p->accountMgr->GetBoundCardExtraAccounts(card); };
-    // Every package's time items at once.
-    s.TimeItems = [p](int card) { return p->accountMgr->GetPackageTimeItemsXML(card, -1); };
-    s.ServiceCategories = [p](PickList &list) { p->dao->GetServiceCategoryList(list); };
-    s.ProductCategories = [p](PickList &list) { p->dao->GetProductCategoryList(list); };
-    s.ExtraAccountItemPrice = [p](int priceCate, int accountCate, int item, double &price, double &discount) {
-        p->dao->GetExtraAccountItemPrice(priceCate, accountCate, item, price, discount);
-    };
-    // The server names a package by its item's chain-wide key.
-    s.PackageName = [p](int packageItem) {
-        MemTable &item = p->dao->GetItemProperty(p->dao->LocalKeyOfGlobal(kPackageItemTable, packageItem));
-        return item.rowCount() > 0 ? item.valueAt(0, item.fieldIndex(QStringLiteral("vhrItemName"))).toString()
-                                   : QString();
-    };
-    s.GetRunParam = [p](const QString &name, const QString &defaultValue) {
-        return p->common->GetRunParam(name, defaultValue);
-    };
-    s.SetRunParam = [p](const QString &name, const QString &value) { p->common->SetRunParam(name, QString(), value); };
-    s.BusinessToday = [p] { return p->common->GetBusinessToday(); };
-    s.db = &p->dao->Connection();
-    Tfm_CardSpecifyPay::SetServices(std::move(s));
-    BillMultiPay::SetDefaultTradeHooks(WalletForms::BillTradeHooks(*p->dao));
+    s.card = m.payFormServices.get();
+    s.shop = m.payFormServices.get();
+    Tfm_CardSpecifyPay::SetServices(s);
+    // The whole-bill wallet payment every cashier payment takes.
+    if (!m.billTrades)
+        m.billTrades = std::make_unique<WalletBillTrades>(*m.dao);
+    BillMultiPay::SetDefaultTrades(m.billTrades.get());
 }
 
 } // namespace quellix

@@ -1,10 +1,55 @@
 #pragma once
 
+#include "payment/CardSpecifyPayModel.h"
 #include "payment/ui/PayFormServices.h"
 
 namespace quellix {
 
 class ProgramModules;
+
+// The payment dialogs' interfaces over the run's modules; each method reads
+// its module when called. The modules own it.
+class PayFormServicesAdapter final : public IMemberCreditAccounts,
+                                     public IPayMemberLookUp,
+                                     public IPayWalletTrades,
+                                     public IPaySystem,
+                                     public ICardSpecifyPayCard,
+                                     public ICardSpecifyPayShop
+{
+public:
+    explicit PayFormServicesAdapter(ProgramModules &modules);
+    QString AccountDetails(int member) override;
+    int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
+                  const QDate &billDate) override;
+    void EnsureAccount(int member) override;
+    QString NewRepayBillCode() override;
+    void RepayPayModes(PickList &list, bool alipayWhole, bool weChatWhole) override;
+    int MemberTotal(const QString &lookUp) override;
+    QString MemberPage(const QString &lookUp, int first, int rows) override;
+    bool CanFindByFingerprint() override;
+    int MemberByFingerprint(QWidget *) override;
+    int Charge(int kind, double money, double beforePreferent, bool coupons, QWidget *parent) override;
+    void Refund(int tradeId, int, QWidget *parent) override;
+    void Link(int tradeId, int billKind, int billId) override;
+    QString RunParam(const QString &name, const QString &defaultValue) override;
+    QDate BusinessToday() override;
+    QDateTime Now() override;
+    QString SysInfo(const QString &key) override;
+    QDomDocument PackageSet(int card) override;
+    QDomDocument ExtraAccounts(int card) override;
+    QDomDocument TimeItems(int card) override;
+    QString PackageName(int packageItem) override;
+    void ServiceCategories(PickList &list) override;
+    void ProductCategories(PickList &list) override;
+    bool ItemInfo(int item, QString &name, int &itemType, QString &unit) override;
+    QList<ExtraAccountPayableItem> PayableItems(int accountCate, int category) override;
+    void ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price, double &discount) override;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    void SetRunParam(const QString &name, const QString &value) override;
+
+private:
+    ProgramModules &m;
+};
 
 // The services the payment dialogs use, over the run's module graph; each
 // reads its module when called, so the graph may still be growing.

@@ -73,6 +73,8 @@
 #include "sale/ui/ArrangeSheetPrinter.h"
 #include "sale/ui/SaleForms.h"
 #include "CashierModules.h"
+#include "payment/ui/Tfm_CardSpecifyPay.h"
+#include "payment/wallet/ui/WalletForms.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
@@ -778,7 +780,6 @@ void ProgramModules::CreateSaleModules()
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;
-    forms.db = &sys->ADOConnSQL();
     forms.cashier = MakeSaleBillServices(*this);
     SaleForms::Register(*systemWin, forms);
 }
@@ -990,8 +991,8 @@ void ProgramModules::WireAndStart()
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
 
-    // The first upgrader checks quietly once the loop runs, so a slow site
-    // never holds the start-up, and again after every later connect.
+    // The first upgrader checks quietly a while after the loop runs, so a
+    // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
     sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
 }
@@ -1003,7 +1004,7 @@ void ProgramModules::ArmUpgradeCheck()
         return;
     m_upgradeCheckQueued = true;
     ++m_upgradeChecksArmed;
-    QTimer::singleShot(0, common.get(), [this, closing] {
+    QTimer::singleShot(UpgradeCheckDelayMs, common.get(), [this, closing] {
         m_upgradeCheckQueued = false;
         // A check turns a loop of its own while it downloads; after the
         // close that loop would swallow the program's quit.
@@ -1029,6 +1030,11 @@ void ProgramModules::Shutdown()
     }
     shellServices.PromptIntegrateSync = nullptr;
     FreeWalletModules();
+    // A payment made after this takes no wallet, and the package-card item
+    // payment no services.
+    BillMultiPay::SetDefaultTrades(nullptr);
+    billTrades.reset();
+    Tfm_CardSpecifyPay::SetServices({});
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();

@@ -81,7 +81,10 @@ public:
     // Queues the first upgrader's automatic check for the event loop, once
     // however many connects come before it runs; none once the main window
     // is closing (its backup reconnects, and a check then would outlive it).
+    // It runs UpgradeCheckDelayMs after it was armed: its web request and its
+    // network stack would otherwise hold up the log-in window at every start.
     void ArmUpgradeCheck();
+    int UpgradeCheckDelayMs = 5000;
     // How many checks were queued so far.
     int UpgradeChecksArmed() const { return m_upgradeChecksArmed; }
     bool UpgradeCheckQueued() const { return m_upgradeCheckQueued; }
@@ -222,6 +225,12 @@ public:
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
     std::unique_ptr<class SaleSettlement> settlement;
+    // The cashier window's interfaces over these modules.
+    std::unique_ptr<class CashierServicesAdapter> cashierServices;
+    // The payment dialogs' interfaces over these modules.
+    std::unique_ptr<class PayFormServicesAdapter> payFormServices;
+    // The whole-bill wallet payment of the cashier.
+    std::unique_ptr<class WalletBillTrades> billTrades;
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();

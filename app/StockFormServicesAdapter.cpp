@@ -8,6 +8,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TfrmMemberList.h"
+#include "sale/TDM_Sale.h"
 #include "sale/print/TDMBillPrint.h"
 #include "sale/ui/TfrmFastSelItem.h"
 #include "stock/TDM_Material.h"
@@ -26,7 +27,7 @@ void StockFormServicesAdapter::PickProducts(const std::function<bool(int product
 
 int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *parent)
 {
-    return TfrmFastSelItem::Execute(m_modules.sys->ADOConnSQL(), key, true, parent);
+    return TfrmFastSelItem::Execute(*m_modules.sale, key, true, parent);
 }
 
 bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &name, QWidget *parent)

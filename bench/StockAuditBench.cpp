@@ -155,12 +155,9 @@ void BM_AuditPurchase_Material(benchmark::State &state)
     DbConnection &db = *g_audit->db;
     QSqlQuery insertBill = bench::PreparedQuery(db, kInsertBill);
     QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
-    for (auto _ : state) {
-        db.begin();
-        const int billId = writePurchase(insertBill, insertLine);
-        g_audit->material->AuditBill(billId);
-        db.rollback();
-    }
+    bench::RunRolledBack(
+        state, db, [&] { return writePurchase(insertBill, insertLine); },
+        [](int billId) { g_audit->material->AuditBill(billId); });
 }
 
 void BM_BookSale_Bare(benchmark::State &state)

@@ -125,12 +125,9 @@ void BM_BookOutBill_Material(benchmark::State &state)
     DbConnection &db = *g_stock->db;
     QSqlQuery insertBill = bench::PreparedQuery(db, kInsertBill);
     QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
-    for (auto _ : state) {
-        db.begin();
-        const int billId = writeOutBill(insertBill, insertLine);
-        g_stock->material->AuditBill(billId);
-        db.rollback();
-    }
+    bench::RunRolledBack(
+        state, db, [&] { return writeOutBill(insertBill, insertLine); },
+        [](int billId) { g_stock->material->AuditBill(billId); });
 }
 
 } // namespace

@@ -80,6 +80,19 @@ struct ProductTotals
     }
 };
 
+// The module side of a booking benchmark: each run writes the bill with the
+// bare statements, lets the stock module book it, and rolls back, so every
+// run meets the same tables.
+template <class Write, class Book>
+void RunRolledBack(benchmark::State &state, DbConnection &db, Write write, Book book)
+{
+    for (auto _ : state) {
+        db.begin();
+        book(write());
+        db.rollback();
+    }
+}
+
 // The main of a stock benchmark: makes its database, points `current` at it
 // while the benchmarks run, and reports each module run against its bare
 // counterpart (pairs of module, bare).

@@ -30,10 +30,17 @@ template <typename Hook> const Hook &requireHook(const Hook &hook)
     return hook;
 }
 
-BillMultiPay::TradeHooks &defaultTradeHooks()
+IBillTrades &Required(IBillTrades *trades)
 {
-    static BillMultiPay::TradeHooks hooks;
-    return hooks;
+    if (!trades)
+        throw NotYetProvided();
+    return *trades;
+}
+
+IBillTrades *&defaultTrades()
+{
+    static IBillTrades *trades = nullptr;
+    return trades;
 }
 
 // The text of a failure caught as it flies.
@@ -56,11 +63,11 @@ constexpr int kWeChatPayWholeMode = 23;
 
 } // namespace
 
-BillMultiPay::BillMultiPay(DbConnection &db, Clock now) : m_db(db), m_now(std::move(now)), m_trades(defaultTradeHooks())
+BillMultiPay::BillMultiPay(DbConnection &db, Clock now) : m_db(db), m_now(std::move(now)), m_trades(defaultTrades())
 {
 }
 
-void BillMultiPay::SetDefaultTradeHooks(TradeHooks hooks) { defaultTradeHooks() = std::move(hooks); }
+void BillMultiPay::SetDefaultTrades(IBillTrades *trades) { defaultTrades() = trades; }
 
 int BillMultiPay::AddLine(int payMode)
 {
@@ -78,8 +85,8 @@ void BillMultiPay::ResetLines()
     const bool hadPaidItems = !m_paidItems.isEmpty();
     m_paidItems.clear();
     AddLine(0);
-    if (hadPaidItems && OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (hadPaidItems && m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 void BillMultiPay::RemoveLine(int index)
@@ -92,8 +99,8 @@ void BillMultiPay::RemoveLine(int index)
             item.payDetailID = 0;
     m_lines.removeAt(index);
     const auto removed = m_paidItems.removeIf([lineId](const PaidItem &item) { return item.payDetailID == lineId; });
-    if (removed > 0 && OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (removed > 0 && m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 double BillMultiPay::NonPayMoney() const
@@ -392,11 +399,11 @@ void BillMultiPay::WriteBookedPayments(int billId)
             DeleteStoredRows(billId);
         WriteRows(billId, m_booked->rows);
         if (m_booked->tradeId > 0)
-            requireHook(m_trades.Link)(m_booked->tradeId, billId);
+            Required(m_trades).Link(m_booked->tradeId, billId);
         tx.commit();
     }
-    if (OnItemPaysChanged && !m_paidItems.isEmpty())
-        OnItemPaysChanged();
+    if (m_itemFrame && !m_paidItems.isEmpty())
+        m_itemFrame->ItemPaysChanged();
 }
 
 bool BillMultiPay::TakeBackBookedPayments() noexcept
@@ -432,18 +439,18 @@ int BillMultiPay::ChargeWholeBill(int &kind)
     if (!whole || !(whole->payMoney > 0))
         return 0;
     kind = whole->payMode == kAlipayWholeMode ? 1 : 2;
-    const int tradeId = requireHook(m_trades.Charge)(kind, whole->payMoney, m_totals.beforePreferentMoney);
+    const int tradeId = Required(m_trades).Charge(kind, whole->payMoney, m_totals.beforePreferentMoney);
     if (tradeId <= 0)
-        throw Exception(m_trades.NotChargedText ? m_trades.NotChargedText(kind) : paytext::payModeUnsupported());
+        throw Exception(m_trades->NotChargedText(kind));
     return tradeId;
 }
 
 bool BillMultiPay::GiveBackTrade(int tradeId, int kind) noexcept
 {
     try {
-        if (!m_trades.GiveBack)
+        if (!m_trades)
             return false;
-        m_trades.GiveBack(tradeId, kind);
+        m_trades->GiveBack(tradeId, kind);
         return true;
     } catch (...) {
         // The trade stays paid in the trade list, where it is given back by
@@ -454,16 +461,12 @@ bool BillMultiPay::GiveBackTrade(int tradeId, int kind) noexcept
 
 void BillMultiPay::OfferTradeRefund(int billId)
 {
-    if (!m_trades.PaidTrade)
+    if (!m_trades)
         return;
     int kind = 0;
-    const int tradeId = m_trades.PaidTrade(billId, kind);
-    if (tradeId <= 0)
+    const int tradeId = m_trades->PaidTrade(billId, kind);
+    if (tradeId <= 0 || !m_trades->Confirm(m_trades->VoidQuestion(kind)))
         return;
-    const QString question = m_trades.VoidQuestion ? m_trades.VoidQuestion(kind) : QString();
-    if (!m_trades.Confirm || !m_trades.Confirm(question))
-        return;
-    requireHook(m_trades.GiveBack);
     // The void goes on whatever the give-back's outcome: its dialog tells
     // the cashier, and a trade not given back stays in the trade list.
     GiveBackTrade(tradeId, kind);
@@ -883,12 +886,16 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
 
 void BillMultiPay::WriteItemRows(int payDetailId, int lineId)
 {
-    if (!OnResolveEntryID)
+    if (!m_itemFrame)
         return;
     for (PaidItem &item : m_paidItems) {
         if (item.payDetailID != lineId)
             continue;
-        const int entryId = OnResolveEntryID(item.itemDetailID);
+        const std::optional<int> resolved = m_itemFrame->ResolveEntryID(item.itemDetailID);
+        // A frame that keeps no entries keeps no item rows either.
+        if (!resolved)
+            return;
+        const int entryId = *resolved;
         m_db.exec(QStringLiteral("insert into Sale_PayItemTimeDetails (intPayDetailID, intSaleEntryID, decPayMoney, "
                                  "decTime, decFundMoney, decAccountMoney, decTimeSurplus, decMoneySurplus, "
                                  "intAccountDetailID, intAccountCate) values (?,?,?,?,?,?,?,?,?,?)"),
@@ -958,14 +965,15 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
         *anyRow = false;
     QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
-    auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
-                                       "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
-                                       "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
-                                       "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
-                        {billId, int(bcSaleBill)});
+    const QList<QSqlRecord> rows =
+        m_db.records(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
+                                    "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
+                                    "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
+                                    "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
+                     {billId, int(bcSaleBill)});
     // The card the bill's points went to, asked only when a line earned any.
     std::optional<int> billCard;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         if (anyRow)
             *anyRow = true;
         const int id = q.value(0).toInt(), mode = q.value(1).toInt(), cardDetailId = q.value(2).toInt();

@@ -14,6 +14,51 @@ namespace quellix {
 
 class DbConnection;
 
+// The bill's item frame as the payment sees it.
+class IBillItemFrame
+{
+public:
+    virtual ~IBillItemFrame() = default;
+    // New style: the bill items the frame marked paid inside the card
+    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
+    // TimeSurplus, PayMoney).
+    virtual QStringList ItemCardPays() = 0;
+    // Old style: one parameter string per bill item (intItemDetailID,
+    // intItemID, vhrItemName, intPayItemID, vhrPayItemName,
+    // decShouldPayTime, decPayMoney, decRate, decAmount).
+    virtual QStringList PayableItems() = 0;
+    // The stored entry of a bill item; none when the frame keeps no stored
+    // entries (then no item rows are written).
+    virtual std::optional<int> ResolveEntryID(int itemDetailId) = 0;
+    // The paid items changed; the items to mark paid inside the card.
+    virtual void ItemPaysChanged() = 0;
+    virtual void MarkItemsCardPaid(const QStringList &items) = 0;
+    // The package-card item dialog, and the commission coefficient after
+    // the real money changed.
+    virtual void SpecifyCardItems() = 0;
+    virtual void CalcCommissionRate() = 0;
+};
+
+// The wallet side of a whole-bill Alipay / WeChat Pay line (kind 1 / 2),
+// which opens dialogs and so is implemented outside the payment.
+class IBillTrades
+{
+public:
+    virtual ~IBillTrades() = default;
+    // The trade dialog: the kept trade's id, 0 when nothing was charged.
+    virtual int Charge(int kind, double money, double beforePreferent) = 0;
+    // The give-back dialog of a kept trade; it shows its own failures.
+    virtual void GiveBack(int tradeId, int kind) = 0;
+    // A Yes/No question to the cashier.
+    virtual bool Confirm(const QString &question) = 0;
+    // The trade still paid that paid one of the bill's rows, 0 when none.
+    virtual int PaidTrade(int billId, int &kind) = 0;
+    // Keeps the trade with the bill's row of its pay mode.
+    virtual void Link(int tradeId, int billId) = 0;
+    virtual QString NotChargedText(int kind) = 0;
+    virtual QString VoidQuestion(int kind) = 0;
+};
+
 // Pay modes of a payment line (intPayMode); 21 to 30 are the extra modes.
 enum TPayMode {
     pmCash = 1,
@@ -180,20 +225,10 @@ public:
     std::function<bool(int card, const QString &password)> OnCheckCardPassword;
     // The count items of a card (one parameter string each); empty: none.
     std::function<QStringList(int card)> OnGetPackageTimeItems;
-    // The item frame: the bill items it marked paid inside the card
-    // (ConsumeCate, PayBandAccountID, ItemID, ItemDetailID, Amount,
-    // TimeSurplus, PayMoney), the stored entry of a bill item, and the news
-    // that the paid items changed.
-    std::function<QStringList()> OnGetItemCardPays;
-    // Old style: one parameter string per bill item (intItemDetailID,
-    // intItemID, vhrItemName, intPayItemID, vhrPayItemName, decShouldPayTime,
-    // decPayMoney, decRate, decAmount).
-    std::function<QStringList()> OnGetPayableItems;
-    std::function<int(int itemDetailId)> OnResolveEntryID;
-    std::function<void()> OnItemPaysChanged;
-    std::function<void(const QStringList &items)> OnMarkItemsCardPaid;
-    std::function<void()> OnSpecifyCardItems;
-    std::function<void()> OnCalcCommissionRate;
+    // The bill's item frame; none: the payment marks no items and keeps no
+    // item rows.
+    void SetItemFrame(IBillItemFrame *frame) { m_itemFrame = frame; }
+    IBillItemFrame *ItemFrame() const { return m_itemFrame; }
     // Called after each line post while a pay-line dialog is open.
     std::function<void()> OnLinePosted;
     // The operation log: a booking that could not be taken back after a
@@ -201,26 +236,12 @@ public:
     // settlement's journal keeps it for the repair at the next start).
     std::function<void(const QString &text)> OnLog;
 
-    // ---- whole-bill Alipay / WeChat Pay trades (kind 1 / 2) -------------------
-    // The wallet side, which opens dialogs and so is filled outside this
-    // module; start-up publishes the defaults every new payment takes.
-    struct TradeHooks
-    {
-        // The trade dialog: the kept trade's id, 0 when nothing was charged.
-        std::function<int(int kind, double money, double beforePreferent)> Charge;
-        // The give-back dialog of a kept trade; it shows its own failures.
-        std::function<void(int tradeId, int kind)> GiveBack;
-        // A Yes/No question to the cashier.
-        std::function<bool(const QString &question)> Confirm;
-        // The trade still paid that paid one of the bill's rows, 0 when none.
-        std::function<int(int billId, int &kind)> PaidTrade;
-        // Keeps the trade with the bill's row of its pay mode.
-        std::function<void(int tradeId, int billId)> Link;
-        std::function<QString(int kind)> NotChargedText;
-        std::function<QString(int kind)> VoidQuestion;
-    };
-    static void SetDefaultTradeHooks(TradeHooks hooks);
-    TradeHooks &tradeHooks() { return m_trades; }
+    // ---- whole-bill Alipay / WeChat Pay trades ----------------------------------
+    // Start-up publishes the wallet every new payment takes; none: a
+    // whole-bill line cannot be charged ("功能尚未提供") and a void offers
+    // no refund.
+    static void SetDefaultTrades(IBillTrades *trades);
+    void SetTrades(IBillTrades *trades) { m_trades = trades; }
 
     // ---- settings the cashier sets ------------------------------------------
     struct Settings
@@ -241,7 +262,7 @@ public:
     QList<PayLine> &lines() { return m_lines; }
     const QList<PayLine> &lines() const { return m_lines; }
     QList<PayableItem> &payableItems() { return m_payableItems; }
-    // Old style: the bill's items from OnGetPayableItems (nothing with the
+    // Old style: the bill's items from the item frame (nothing with the
     // new features on).
     void LoadPayableItems();
     // Old style: the count-card items the dialog assigned to the line settle
@@ -373,6 +394,9 @@ public:
     void DeleteStoredPayment(int billId);
     // The code of the bill being applied, for hooks that book under it.
     const QString &CurrentBillCode() const { return m_billCode; }
+    // Whether the settlement journal already wraps the card hooks.
+    bool BookingsJournaled() const { return m_bookingsJournaled; }
+    void SetBookingsJournaled() { m_bookingsJournaled = true; }
 
 private:
     struct UndoEntry
@@ -447,7 +471,8 @@ private:
     QList<PaidItem> m_paidItems;
     QList<PayableItem> m_payableItems;
     Settings m_settings;
-    TradeHooks m_trades;
+    IBillTrades *m_trades = nullptr;
+    IBillItemFrame *m_itemFrame = nullptr;
     PickList m_payModes;
     int m_boundMemberId = 0;
     int m_billId = 0;
@@ -455,6 +480,7 @@ private:
     bool m_recalculateNext = false;
     bool m_itemChoice = false;
     bool m_takingItemPays = false;
+    bool m_bookingsJournaled = false;
     int m_bandCardTime = 0;
     int m_nextLineId = 1;
     int m_nextPaidItemId = 1;

@@ -409,9 +409,9 @@ void BillMultiPay::SetLineCreditMember(int index, int member, bool autoFill)
 
 bool BillMultiPay::TakeItemPaysFromItemFrame()
 {
-    if (!OnGetItemCardPays)
+    if (!m_itemFrame)
         return false;
-    const QStringList pays = OnGetItemCardPays();
+    const QStringList pays = m_itemFrame->ItemCardPays();
     const bool any = std::any_of(pays.begin(), pays.end(), [](const QString &pay) {
         const int cate = payparam::get(pay, QStringLiteral("ConsumeCate")).toInt();
         return cate == 1 || cate == 2;
@@ -461,8 +461,8 @@ void BillMultiPay::ApplySpecifiedPay(const QStringList &itemPays)
         ResetLines();
         TakeItemPaysFromItemFrame();
     }
-    if (OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 bool BillMultiPay::IsItemPaidByCard(int itemDetailId) const
@@ -496,19 +496,19 @@ void BillMultiPay::SetCountSettleItems(int index, const QList<PaidItem> &items)
     if (times > 0 || money > 0)
         line.payComplete = true;
     PostLine(line);
-    if (OnMarkItemsCardPaid)
-        OnMarkItemsCardPaid(marks);
-    if (OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (m_itemFrame)
+        m_itemFrame->MarkItemsCardPaid(marks);
+    if (m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 void BillMultiPay::LoadPayableItems()
 {
     m_payableItems.clear();
-    if (m_settings.newStyle || !OnGetPayableItems)
+    if (m_settings.newStyle || !m_itemFrame)
         return;
     int id = 1;
-    for (const QString &entry : OnGetPayableItems()) {
+    for (const QString &entry : m_itemFrame->PayableItems()) {
         PayableItem item;
         item.id = id++;
         item.itemDetailID = payparam::get(entry, QStringLiteral("intItemDetailID")).toInt();
@@ -724,8 +724,8 @@ void BillMultiPay::LoadBill(int billId)
         m_totals.bandCardMoney = m_lines.first().cardSurplusMoney;
         m_bandCardTime = m_lines.first().cardSurplusTime;
     }
-    if (OnItemPaysChanged)
-        OnItemPaysChanged();
+    if (m_itemFrame)
+        m_itemFrame->ItemPaysChanged();
 }
 
 } // namespace quellix

@@ -75,28 +75,39 @@ CardSpecifyPayModel::CardSpecifyPayModel(CardSpecifyPayServices services)
 {
 }
 
+bool CardSpecifyPayModel::ReadItemInfo(DbConnection &db, int item, QString &name, int &itemType, QString &unit)
+{
+    QSqlQuery q = db.query(QStringLiteral("select a.vhrName, a.intDataType + 1, u.vhrName from ProductItem a "
+                                          "left join BaseData u on a.intUnit=u.intID where a.intID=?"),
+                           {item});
+    if (!q.next())
+        return false;
+    name = q.value(0).toString();
+    itemType = q.value(1).toInt();
+    unit = q.value(2).toString();
+    return true;
+}
+
 void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int priceCate, const QStringList &existing)
 {
-    if (!m_s.TimeItems || (newStyle && (!m_s.PackageSet || !m_s.ExtraAccounts)))
+    if (!m_s.card || !m_s.shop)
         throw NotYetProvided();
     m_newStyle = newStyle;
     m_priceEdit = priceEdit;
     m_priceCate = priceCate;
     // An unreadable value leaves the box unticked.
-    const QString stored =
-        m_s.GetRunParam ? m_s.GetRunParam(specifytext::purchasePriceParam(), QStringLiteral("false")) : QString();
+    const QString stored = m_s.shop->GetRunParam(specifytext::purchasePriceParam(), QStringLiteral("false"));
     m_usePurchasePrice = stored.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                          || (stored.toInt() != 0);
     // One business date for every expiry test of the session.
-    m_today = m_s.BusinessToday ? m_s.BusinessToday() : QDate::currentDate();
+    m_today = m_s.shop->BusinessToday();
 
     m_categories.clear();
     m_categories.append(specifytext::allItems(), 0);
-    for (const auto &[read, prefix] : {std::pair{&m_s.ServiceCategories, specifytext::servicePrefix()},
-                                       std::pair{&m_s.ProductCategories, specifytext::productPrefix()}}) {
+    for (const auto &[read, prefix] : {std::pair{&ICardSpecifyPayShop::ServiceCategories, specifytext::servicePrefix()},
+                                       std::pair{&ICardSpecifyPayShop::ProductCategories, specifytext::productPrefix()}}) {
         PickList list;
-        if (*read)
-            (*read)(list);
+        (m_s.shop->*read)(list);
         for (int i = 0; i < list.count(); ++i)
             m_categories.append(prefix + list.text(i), list.id(i));
     }
@@ -112,21 +123,21 @@ void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int pric
 void CardSpecifyPayModel::SetUsePurchasePrice(bool on)
 {
     m_usePurchasePrice = on;
-    if (m_s.SetRunParam)
-        m_s.SetRunParam(specifytext::purchasePriceParam(), on ? QStringLiteral("-1") : QStringLiteral("0"));
+    if (m_s.shop)
+        m_s.shop->SetRunParam(specifytext::purchasePriceParam(), on ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 void CardSpecifyPayModel::LoadPackages(int card)
 {
     m_packages.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.PackageSet(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card->PackageSet(card))) {
         Package p;
         p.id = specifyField(row, "intPackageID", "intID").toInt();
         p.itemID = specifyField(row, "intPackageItemID", "intItemID").toInt();
         p.status = specifyField(row, "intStatus").toInt();
         p.name = specifyField(row, "vhrName").toString();
-        if (p.name.isEmpty() && m_s.PackageName)
-            p.name = m_s.PackageName(p.itemID);
+        if (p.name.isEmpty())
+            p.name = m_s.card->PackageName(p.itemID);
         p.createTime = specifyDate(specifyField(row, "dtmCreateTime"));
         p.limitDate = specifyDate(specifyField(row, "dtmLifeLimitDate", "dtmLimitDate"));
         m_packages.append(p);
@@ -136,7 +147,7 @@ void CardSpecifyPayModel::LoadPackages(int card)
 void CardSpecifyPayModel::LoadAccounts(int card)
 {
     m_accounts.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.ExtraAccounts(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card->ExtraAccounts(card))) {
         ExtraAccount a;
         a.accountID = specifyField(row, "intAccountID").toInt();
         a.code = specifyField(row, "vhrCode").toString();
@@ -154,7 +165,7 @@ void CardSpecifyPayModel::LoadAccounts(int card)
 void CardSpecifyPayModel::LoadTimeItems(int card)
 {
     m_timeItems.clear();
-    for (const QVariantMap &row : specifyRecords(m_s.TimeItems(card))) {
+    for (const QVariantMap &row : specifyRecords(m_s.card->TimeItems(card))) {
         TimeItem t;
         t.accountID = specifyField(row, "intAccountID").toInt();
         t.itemID = specifyField(row, "intItemID").toInt();
@@ -197,16 +208,7 @@ void CardSpecifyPayModel::TakeExisting(const QStringList &existing)
         line.itemDetailID = detail;
         line.amount = amount;
         line.price = payparam::getNumber(pay, QStringLiteral("Price"));
-        if (m_s.db) {
-            QSqlQuery q = m_s.db->query(QStringLiteral("select a.vhrName, a.intDataType + 1, u.vhrName from ProductItem a "
-                                                       "left join BaseData u on a.intUnit=u.intID where a.intID=?"),
-                                        {line.itemID});
-            if (q.next()) {
-                line.itemName = q.value(0).toString();
-                line.itemType = q.value(1).toInt();
-                line.unit = q.value(2).toString();
-            }
-        }
+        m_s.shop->ItemInfo(line.itemID, line.itemName, line.itemType, line.unit);
         m_lines.append(line);
     }
 }
@@ -303,9 +305,9 @@ QList<CardSpecifyPayModel::BuyableItem> CardSpecifyPayModel::BuyableItems(int ac
 {
     QList<BuyableItem> items;
     const ExtraAccount *account = FindAccount(accountId);
-    if (!account || !m_s.db)
+    if (!account || !m_s.shop)
         return items;
-    for (const ExtraAccountPayableItem &i : ExtraAccountPayableItems(*m_s.db, account->accountCate, -1, category))
+    for (const ExtraAccountPayableItem &i : m_s.shop->PayableItems(account->accountCate, category))
         items.append({i.id, i.category, i.dataType + 1, i.code, i.name, i.unit});
     return items;
 }
@@ -350,8 +352,7 @@ QString CardSpecifyPayModel::AddItem(int accountId, const BuyableItem &item, int
     line.amount = 1;
     double price = 0;
     double discount = -1;
-    if (m_s.ExtraAccountItemPrice)
-        m_s.ExtraAccountItemPrice(m_priceCate, account->accountCate, item.id, price, discount);
+    m_s.shop->ExtraAccountItemPrice(m_priceCate, account->accountCate, item.id, price, discount);
     line.price = discount >= 0 ? price * discount / 100 : price;
     m_lines.append(line);
     if (lineRow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data_access/ExtraAccountPayableItems.h"
 #include "data_access/PickList.h"
 
 #include <QDate>
@@ -13,28 +14,50 @@
 
 namespace quellix {
 
-class DbConnection;
+// The bound card on the chain's server, as the package-card item payment
+// reads it: its packages, extra accounts and time items (record sets of the
+// card-account client) and the name of a package by its item.
+class ICardSpecifyPayCard
+{
+public:
+    virtual ~ICardSpecifyPayCard() = default;
+    virtual QDomDocument PackageSet(int card) = 0;
+    virtual QDomDocument ExtraAccounts(int card) = 0;
+    // Every package's time items at once.
+    virtual QDomDocument TimeItems(int card) = 0;
+    // The name of a package bought on the card, by the package's item as
+    // the server names it.
+    virtual QString PackageName(int packageItem) = 0;
+};
 
-// What the package-card item payment reads of the rest of the program: the
-// bound card's packages, extra accounts and time items (record sets of the
-// card-account client), the item categories and extra-account prices, the
-// run parameters and the business date. Start-up or a test fills it.
+// The shop, as the package-card item payment reads it: the item categories,
+// an item's name, kind (1 service, 2 product) and unit, what an extra
+// account's category may buy and at what price, the dialog's run parameter
+// and the business date.
+class ICardSpecifyPayShop
+{
+public:
+    virtual ~ICardSpecifyPayShop() = default;
+    virtual void ServiceCategories(PickList &list) = 0;
+    virtual void ProductCategories(PickList &list) = 0;
+    // False when the shop has no such item.
+    virtual bool ItemInfo(int item, QString &name, int &itemType, QString &unit) = 0;
+    virtual QList<ExtraAccountPayableItem> PayableItems(int accountCate, int category) = 0;
+    virtual void ExtraAccountItemPrice(int priceCate, int accountCate, int item, double &price, double &discount) = 0;
+    virtual QString GetRunParam(const QString &name, const QString &defaultValue) = 0;
+    virtual void SetRunParam(const QString &name, const QString &value) = 0;
+    virtual QDate BusinessToday() = 0;
+};
+
+// What the package-card item payment is built over; start-up or a test
+// gives it.
 struct CardSpecifyPayServices
 {
-    std::function<QDomDocument(int card)> PackageSet;
-    std::function<QDomDocument(int card)> ExtraAccounts;
-    std::function<QDomDocument(int card)> TimeItems;
-    std::function<void(PickList &list)> ServiceCategories;
-    std::function<void(PickList &list)> ProductCategories;
-    std::function<void(int priceCate, int accountCate, int item, double &price, double &discount)> ExtraAccountItemPrice;
-    // The name of a package bought on the card, by the package's item as the
-    // server names it.
-    std::function<QString(int packageItem)> PackageName;
-    std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-    std::function<void(const QString &name, const QString &value)> SetRunParam;
-    std::function<QDate()> BusinessToday;
-    DbConnection *db = nullptr; // the shop's item table
+    ICardSpecifyPayCard *card = nullptr;
+    ICardSpecifyPayShop *shop = nullptr;
 };
+
+class DbConnection;
 
 // Which bill items the package card bound to the bill pays, and by what:
 // counts of its time items (ordinary and per package) and money of its extra
@@ -90,6 +113,9 @@ public:
     };
 
     explicit CardSpecifyPayModel(CardSpecifyPayServices services);
+    // An item's name, kind (1 service, 2 product) and unit in the shop's
+    // item table; false when there is no such item.
+    static bool ReadItemInfo(DbConnection &db, int item, QString &name, int &itemType, QString &unit);
 
     // Loads the card's accounts and the payments the bill already holds
     // (PayBandAccountID, Amount, Price, ItemDetailID, ItemID). Raises the

@@ -123,6 +123,33 @@ int SaleSettlement::accountCateOf(int kind)
 
 // ---- settlement ----------------------------------------------------------------------
 
+SaleSettlement::Outcome SaleSettlement::Settle(const BillRef &bill, BillMultiPay &pay)
+{
+    JournalBookings(pay);
+    Outcome outcome;
+    outcome.settled = SettleCore(bill, pay);
+    outcome.warnings = TakeWarnings();
+    if (!outcome.settled)
+        return outcome;
+    // The bill is settled: a step below that fails is told and the others
+    // still run, so the day's figures are always recalculated.
+    m_ctx.sale->ShowBillSettled(bill.billId);
+    try {
+        RebuildItemPayShares(bill.billId);
+    } catch (const std::exception &e) {
+        outcome.warnings << settleCause(e);
+    }
+    if (bill.fundPackages) {
+        try {
+            FundPackages(bill.billId);
+        } catch (const std::exception &e) {
+            outcome.packagesFailure = settleCause(e);
+        }
+    }
+    QueueRecalc(bill.billId);
+    return outcome;
+}
+
 bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
@@ -291,6 +318,7 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
     require();
     if (!m_ctx.accounts)
         throw NotYetProvided();
+    JournalBookings(pay);
     DbConnection &db = *m_ctx.db;
     // Whether the stock can be given back is tried in a transaction that is
     // always rolled back: a bill that cannot be backed out keeps its payment
@@ -442,6 +470,10 @@ void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
 
 void SaleSettlement::JournalBookings(BillMultiPay &pay)
 {
+    // Wrapped twice, every booking would be journaled twice.
+    if (pay.BookingsJournaled())
+        return;
+    pay.SetBookingsJournaled();
     if (auto prior = pay.OnPayByMoneyCard)
         pay.OnPayByMoneyCard = [this, prior](bool trial, int card, double money, double &real) {
             if (trial)

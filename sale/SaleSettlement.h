@@ -58,6 +58,19 @@ public:
         QString billGuid;
         QDate fillDate;
         bool completeDispatches = false;   // dispatch enabled in the cashier and set to complete on settle
+        bool fundPackages = false;         // the package-card new features are on: the bill's packages are funded
+    };
+    // What a settlement came to. Once `settled`, nothing that fails after
+    // takes the settlement back: it is told instead.
+    struct Outcome
+    {
+        bool settled = false;
+        // Failures after the bill was settled (its dispatches, its item pay
+        // shares), one text each.
+        QStringList warnings;
+        // Why the bill's packages could not be funded; empty when they were
+        // (the window asks whether to void the bill).
+        QString packagesFailure;
     };
 
     explicit SaleSettlement(Context context);
@@ -65,6 +78,12 @@ public:
     SaleSettlement(const SaleSettlement &) = delete;
     SaleSettlement &operator=(const SaleSettlement &) = delete;
 
+    // The whole settlement, after the window's checks and prompts: the
+    // payment's bookings journaled, SettleCore, the bill on screen marked
+    // settled, its item pay shares rebuilt, its packages funded and the
+    // day's recalculation queued. Raises what SettleCore raises; everything
+    // after the bill is settled is reported in the outcome.
+    Outcome Settle(const BillRef &bill, BillMultiPay &pay);
     // After the window's own checks (count-card times, bound card, card
     // password): books the payment's card effects on the server, then
     // books the stock, writes the pay rows and marks the bill
@@ -87,7 +106,8 @@ public:
     // reported (one text per bill); empty when there were none.
     QStringList RepairInterrupted();
 
-    // Call once after the payment's card hooks are connected: every card
+    // Settle and VoidBill call it; once per payment, after its card hooks
+    // are connected: every card
     // booking and cancel the payment makes while SettleCore or VoidBill runs
     // is then written to the journal before it is sent and marked when the
     // server answers, so a run cut short can be repaired.

@@ -1,12 +1,18 @@
 #include "TDM_Sale.h"
 
+#include "BillRevokeHistory.h"
 #include "ISaleStock.h"
+#include "SaleBillList.h"
+#include "SaleUnionBills.h"
+#include "RotateCardsStore.h"
 #include "SaleSettings.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/PickList.h"
+#include "payment/BillMultiPay.h"
 #include "data_access/Tdm_DAO.h"
 #include "staff/EmployeeSettings.h"
 #include "upload/UpLoadData.h"
@@ -532,6 +538,23 @@ bool TDM_Sale::markSettled(int billId)
         > 0;
 }
 
+void TDM_Sale::ShowBillSettled(int billId)
+{
+    if (billId <= 0 || CurrentBillID() != billId)
+        return;
+    QSqlQuery q = m_db.query(QStringLiteral("select intIsAccount, dtmAccountTime, intAccountManID, vhrAccountMan"
+                                            " from Sale_Bill where intID=?"),
+                             {billId});
+    if (!q.next())
+        return;
+    m_bill.edit();
+    m_bill.setValue(QStringLiteral("intIsAccount"), q.value(0).toInt());
+    m_bill.setValue(QStringLiteral("dtmAccountTime"), dateTimeOf(q.value(1)));
+    m_bill.setValue(QStringLiteral("intAccountManID"), q.value(2).toInt());
+    m_bill.setValue(QStringLiteral("vhrAccountMan"), q.value(3).toString());
+    m_bill.post();
+}
+
 bool TDM_Sale::AccountBill(int billId)
 {
     // The merged children are paid with the parent: they are settled in the
@@ -546,12 +569,10 @@ bool TDM_Sale::AccountBill(int billId)
         const int userId = m_ctx.UserID ? m_ctx.UserID() : 0;
         const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
         const QString now = dateTimeText(m_ctx.Now());
-        QSqlQuery children = m_db.query(QStringLiteral("select intID from Sale_Bill where intParentBillID=? order by intID"),
-                                        {billId});
         QList<int> ids;
-        while (children.next())
-            ids.append(children.value(0).toInt());
-        children = QSqlQuery();
+        for (const QSqlRecord &child :
+             m_db.records(QStringLiteral("select intID from Sale_Bill where intParentBillID=? order by intID"), {billId}))
+            ids.append(child.value(0).toInt());
         for (int child : ids)
             m_db.exec(QStringLiteral("update Sale_Bill set intIsAccount=1, intAccountManID=?, vhrAccountMan=?, "
                                      "dtmAccountTime=? where intID=?"),
@@ -585,12 +606,10 @@ void TDM_Sale::QueueBillUpload(int billId, int uploadMode, const QDate &fillDate
 
 bool TDM_Sale::AccountUnionBills(int billId)
 {
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, dtmFillDate from Sale_Bill where intParentBillID=? order by intID"),
-                             {billId});
     QList<QPair<int, QDate>> children;
-    while (q.next())
+    for (const QSqlRecord &q :
+         m_db.records(QStringLiteral("select intID, dtmFillDate from Sale_Bill where intParentBillID=? order by intID"), {billId}))
         children.append({q.value(0).toInt(), dateTimeOf(q.value(1)).date()});
-    q = QSqlQuery();
     for (const auto &[child, fillDate] : children)
         QueueBillUpload(child, 1, fillDate);
     return true;
@@ -1156,6 +1175,93 @@ QString TDM_Sale::CalcEntryGainOld(int lineId)
     }
     tx.commit();
     return names.join(QLatin1Char(';'));
+}
+
+// ---- what the cashier's windows read and keep -----------------------------------
+
+std::unique_ptr<SaleEntryLines> TDM_Sale::MakeEntryLines(const SaleEntryLines::Options &options)
+{
+    return std::make_unique<SaleEntryLines>(m_db, options);
+}
+
+std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Hooks hooks)
+{
+    return std::make_unique<SaleOldEntryLines>(*this, m_db, std::move(hooks));
+}
+
+void TDM_Sale::LoadItemPickList(SaleItemPickList &list)
+{
+    list.Reload(m_db);
+}
+
+std::vector<SaleItemPickList::Row> TDM_Sale::SearchItems(const QString &key, bool product)
+{
+    return SaleItemPickList::Search(m_db, key, product);
+}
+
+void TDM_Sale::GetServingEmployees(PickList &list)
+{
+    list.clear();
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode || '-' || vhrName from Employee "
+                                            "where bitIsDel=0 and ifnull(intStatus,0)<>2 order by vhrCode"));
+    while (q.next())
+        list.append(q.value(1).toString(), q.value(0).toInt());
+}
+
+QString TDM_Sale::GetLineEmployeeNames(int lineId)
+{
+    return m_db.scalar(QStringLiteral("select ifnull(vhrEmployeeName,'') from Sale_BillEntry where intID=?"), {lineId},
+                       QString())
+        .toString();
+}
+
+std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment(std::function<QDateTime()> now)
+{
+    return std::make_unique<BillMultiPay>(m_db, std::move(now));
+}
+
+std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()
+{
+    return std::make_unique<SaleBillList>(m_db);
+}
+
+std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills(std::function<QDateTime()> now,
+                                                         std::function<QDate(const QDateTime &)> businessDate)
+{
+    return std::make_unique<SaleUnionBills>(m_db, std::move(now), std::move(businessDate));
+}
+
+bool TDM_Sale::BillCodeExists(const QString &code)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from Sale_Bill where vhrBillCode=?"), {code}).toInt() > 0;
+}
+
+void TDM_Sale::RunInTransaction(const std::function<void()> &work)
+{
+    DbTransaction tx(m_db);
+    work();
+    tx.commit();
+}
+
+QString TDM_Sale::GetItemCodeName(int itemId)
+{
+    return m_db.scalar(QStringLiteral("select ifnull(vhrCode,'') || ifnull(vhrName,'') from ProductItem where intID=?"),
+                       {itemId}, QString())
+        .toString();
+}
+
+RotateCardsStore &TDM_Sale::RotateCards()
+{
+    if (!m_rotateCards)
+        m_rotateCards = std::make_unique<RotateCardsStore>(m_db);
+    return *m_rotateCards;
+}
+
+BillRevokeHistory &TDM_Sale::RevokeHistory()
+{
+    if (!m_revokeHistory)
+        m_revokeHistory = std::make_unique<BillRevokeHistory>(m_db);
+    return *m_revokeHistory;
 }
 
 } // namespace quellix

@@ -5,7 +5,10 @@
 #include "core/data/TDBTableEx.h"
 #include "core/sys/BusinessDayRule.h"
 #include "core/sys/ProfileSetting.h"
+#include "sale/SaleEntryLines.h"
+#include "sale/SaleItemPickList.h"
 #include "sale/SaleLineGains.h"
+#include "sale/SaleOldEntryLines.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,12 +17,19 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace quellix {
 
+class BillMultiPay;
+class BillRevokeHistory;
 class DbConnection;
 class DbLock;
+class PickList;
+class RotateCardsStore;
+class SaleBillList;
+class SaleUnionBills;
 class ISaleStock;
 class TDM_Model_BasicData_SystemProfile;
 class Tdm_DAO;
@@ -119,6 +129,9 @@ public:
 
     // ---- the bill on screen -------------------------------------------------
     MemTable &ADOQ_Bill() { return m_bill; }
+    // The bill on screen takes the settled mark, time and cashier stored
+    // for it; nothing when another bill is shown.
+    void ShowBillSettled(int billId);
     int GetEditState() const { return m_editState; }
     void SetEditState(int state) { m_editState = state; }
     // Reopens the bill empty with one new row (a new GUID, this station).
@@ -274,6 +287,31 @@ public:
     // True unless the stock check refuses the quantity of the product.
     bool HasEnoughStock(int productId, double quantity);
 
+    // ---- what the cashier's windows read and keep -----------------------------
+    // The lines of the bill in the new style, and in the old style's two grids.
+    std::unique_ptr<SaleEntryLines> MakeEntryLines(const SaleEntryLines::Options &options);
+    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Hooks hooks);
+    // The short-code list of the typing picker and the item search.
+    void LoadItemPickList(SaleItemPickList &list);
+    std::vector<SaleItemPickList::Row> SearchItems(const QString &key, bool product);
+    // Employees who may serve a line: id and "code-name", by code.
+    void GetServingEmployees(PickList &list);
+    // The employee names stored with a bill line.
+    QString GetLineEmployeeNames(int lineId);
+    // The payment, bill list and merged bills of the cashier window.
+    std::unique_ptr<BillMultiPay> MakeBillPayment(std::function<QDateTime()> now);
+    std::unique_ptr<SaleBillList> MakeBillList();
+    std::unique_ptr<SaleUnionBills> MakeUnionBills(std::function<QDateTime()> now,
+                                                   std::function<QDate(const QDateTime &)> businessDate);
+    bool BillCodeExists(const QString &code);
+    // Runs the work in one transaction: all of it is kept, or none.
+    void RunInTransaction(const std::function<void()> &work);
+    // An item's code and name, as a refusal names it.
+    QString GetItemCodeName(int itemId);
+    // Hand tags and work roles; the voided bills.
+    RotateCardsStore &RotateCards();
+    BillRevokeHistory &RevokeHistory();
+
 private:
     QVariant cached(const ProfileSetting &s) const;
     void queueDayRecalc(const QDate &date);
@@ -301,6 +339,8 @@ private:
     TDBTableEx m_navigator;
     QHash<int, QVariant> m_settings;
     int m_editState = Idle;
+    std::unique_ptr<RotateCardsStore> m_rotateCards;
+    std::unique_ptr<BillRevokeHistory> m_revokeHistory;
 };
 
 } // namespace quellix

@@ -2,7 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 
-#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <vector>
 
@@ -18,13 +18,13 @@ struct BookingRow
 };
 
 // The rows of a statement whose first three columns are those, read whole
-// before the caller writes to the tables they came from.
+// (through the connection's kept prepared statement) before the caller
+// writes to the tables they came from.
 inline std::vector<BookingRow> ReadBookingRows(DbConnection &db, const QString &sql, const QVariantList &params = {})
 {
     std::vector<BookingRow> rows;
-    QSqlQuery q = db.query(sql, params);
-    while (q.next())
-        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
+    for (const QSqlRecord &r : db.records(sql, params))
+        rows.push_back({r.value(0).toInt(), r.value(1).toInt(), r.value(2).toDouble()});
     return rows;
 }
 

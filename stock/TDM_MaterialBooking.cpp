@@ -43,11 +43,11 @@ const QDateTime &openEnd()
 TDM_Material::BillHead TDM_Material::readBillHead(int billId)
 {
     BillHead head;
-    QSqlQuery q = m_db.query(QStringLiteral("select intBillType, dtmBillDate, intIsAudit, intBackOut from Material_Bill"
-                                            " where intID=?"),
-                             {billId});
-    if (!q.next())
+    const QList<QSqlRecord> rows = m_db.records(
+        QStringLiteral("select intBillType, dtmBillDate, intIsAudit, intBackOut from Material_Bill where intID=?"), {billId});
+    if (rows.isEmpty())
         return head;
+    const QSqlRecord &q = rows.first();
     head.found = true;
     head.type = q.value(0).toInt();
     head.date = QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -87,14 +87,13 @@ void TDM_Material::auditBooked(int billId, BillHead &head, QList<int> &products)
 {
     head = readBillHead(billId);
     QList<StockLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName, b.decAmount,"
-                                                " b.decUnitChangeRate from Material_BillEntry b"
-                                                " where b.intBillID=? and b.intMaterialID is not null order by b.intID"),
-                                 {billId});
-        while (q.next())
-            lines.append({q.value(0).toInt(), q.value(3).toDouble() * bookingRate(q.value(4)), q.value(1).toString(),
-                          q.value(2).toString()});
+    for (const QSqlRecord &q :
+         m_db.records(QStringLiteral("select b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName, b.decAmount,"
+                                     " b.decUnitChangeRate from Material_BillEntry b"
+                                     " where b.intBillID=? and b.intMaterialID is not null order by b.intID"),
+                      {billId})) {
+        lines.append({q.value(0).toInt(), q.value(3).toDouble() * bookingRate(q.value(4)), q.value(1).toString(),
+                      q.value(2).toString()});
     }
     CheckBillStock(lines, head.type);
 
@@ -148,9 +147,9 @@ bool TDM_Material::IsBillRevoked(int billId)
 QList<int> TDM_Material::billProducts(int billId)
 {
     QList<int> products;
-    QSqlQuery q = m_db.query(QStringLiteral("select intMaterialID from Material_BillEntry where intBillID=? order by intID"), {billId});
-    while (q.next())
-        products.append(q.value(0).toInt());
+    for (const QSqlRecord &r :
+         m_db.records(QStringLiteral("select intMaterialID from Material_BillEntry where intBillID=? order by intID"), {billId}))
+        products.append(r.value(0).toInt());
     return products;
 }
 
@@ -162,10 +161,11 @@ bool TDM_Material::HasEnoughStock(int billType, int productId, double quantity)
         return true;
     // Services share the item table but keep no stock: only a product
     // (intDataType 1) can run short.
-    QSqlQuery q = m_db.query(QStringLiteral("select decTotalAmount from ProductItem where intID=? and intDataType=1"), {productId});
-    if (!q.next())
+    const QList<QSqlRecord> rows =
+        m_db.records(QStringLiteral("select decTotalAmount from ProductItem where intID=? and intDataType=1"), {productId});
+    if (rows.isEmpty())
         return true;
-    return q.value(0).toDouble() + kQuantityEpsilon >= quantity;
+    return rows.first().value(0).toDouble() + kQuantityEpsilon >= quantity;
 }
 
 void TDM_Material::CheckBillStock(const QList<StockLine> &lines, int billType)
@@ -380,10 +380,9 @@ double TDM_Material::CalcFIFOCost(int productId, int lastLineId, const QDateTime
         sql += QStringLiteral(" and b.intID<=?");
         params.append(lastLineId);
     }
-    QSqlQuery q = m_db.query(sql, params);
-    q.next();
-    stock = q.value(0).toDouble();
-    stockMoney = q.value(1).toDouble();
+    const QSqlRecord totals = m_db.records(sql, params).value(0);
+    stock = totals.value(0).toDouble();
+    stockMoney = totals.value(1).toDouble();
     if (std::abs(stock) < kQuantityEpsilon) {
         stock = 0;
         stockMoney = 0;

@@ -63,23 +63,15 @@ void TDM_Material::rebuildBooked(int productId)
                              " Material_Bill b where b.intID=Material_BillEntry.intBillID and ifnull(b.intBackOut, 0)<>1"
                              " and b.intBillType in (2,4,6,7,9))"),
               {productId});
-    struct OutLine
-    {
-        int id;
-        double quantity;
-    };
-    std::vector<OutLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select b.intID, b.decAmount * iif(b.decUnitChangeRate is null"
-                                                " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
-                                                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
-                                                " where ifnull(a.intBackOut, 0)<>1 and a.intIsAudit=1 and b.intMaterialID=?"
-                                                " and a.intBillType in (2,4,6,7,9) order by a.intID, b.intID"),
-                                 {productId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toDouble()});
-    }
-    for (const OutLine &line : lines)
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db,
+        QStringLiteral("select b.intID, b.intMaterialID, b.decAmount * iif(b.decUnitChangeRate is null"
+                       " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
+                       " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
+                       " where ifnull(a.intBackOut, 0)<>1 and a.intIsAudit=1 and b.intMaterialID=?"
+                       " and a.intBillType in (2,4,6,7,9) order by a.intID, b.intID"),
+        {productId});
+    for (const BookingRow &line : lines)
         ConsumeFIFO(productId, line.id, line.quantity);
     double money = 0, cost = 0, quantity = 0;
     CalcProductTotals(productId, m_costMode, rebuildEnd(), money, cost, quantity);

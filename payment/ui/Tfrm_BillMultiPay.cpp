@@ -226,8 +226,8 @@ void Tfrm_BillMultiPay::Btn_CalcRealMoneyClick()
 {
     run([&] {
         m_model.CalcRealMoney();
-        if (m_model.OnCalcCommissionRate)
-            m_model.OnCalcCommissionRate();
+        if (IBillItemFrame *frame = m_model.ItemFrame())
+            frame->CalcCommissionRate();
     });
 }
 
@@ -235,8 +235,8 @@ void Tfrm_BillMultiPay::Btn_TimeCardPayClick()
 {
     run([&] {
         if (m_model.settings().newStyle) {
-            if (m_model.OnSpecifyCardItems)
-                m_model.OnSpecifyCardItems();
+            if (IBillItemFrame *frame = m_model.ItemFrame())
+                frame->SpecifyCardItems();
         } else if (OnTimeCardPay) {
             OnTimeCardPay();
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tools/Exceptions.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDomDocument>
@@ -23,116 +25,216 @@ class SaleSettlement;
 class TDM_Sale;
 class Tdm_AccountMgr;
 class Tdm_DAO;
+class UMemberCardTypeDiscountSet;
 
-// What the cashier window uses of the rest of the program, filled by
-// start-up (or a test) so the window builds over whatever graph is at hand.
-// A slot left empty is skipped where the window can do without it; the
-// commands that cannot answer "功能尚未提供".
+// What the cashier window asks of the rest of the program, one interface per
+// module it stands for. Start-up implements them over the run's modules and
+// hands them in once; a test implements what it drives. An interface left
+// out is skipped where the window can do without it; the commands that
+// cannot answer "功能尚未提供".
+
+// The system module: run parameters, the business clock, the user and his
+// rights, the system switches and the log.
+class ICashierSystem
+{
+public:
+    virtual ~ICashierSystem() = default;
+    virtual QString RunParam(const QString &name, const QString &defaultValue) = 0;
+    virtual QDateTime Now() = 0;
+    virtual QDate BusinessDate() = 0;
+    virtual int ShopID() = 0;
+    virtual int UserID() = 0;
+    virtual QString UserName() = 0;
+    // A system profile switch by its row (924 DistCardType, 906 DistMember...).
+    virtual bool SystemFlag(int row) = 0;
+    // Whether the user holds a right, by the right's name.
+    virtual bool HasRight(const QString &right) = 0;
+    // The cashier's step trace, stamped by the window itself.
+    virtual void Log(const QString &text) = 0;
+    // Security events (the shared card password's uses and refusals), kept
+    // whatever the log switch says; stamped by the log.
+    virtual void SecurityLog(const QString &text) = 0;
+};
+
+// The shell: its password prompts, the dispatcher, the wait window and help.
+class ICashierShell
+{
+public:
+    virtual ~ICashierShell() = default;
+    // The administrator check: a holder of the right confirms his password.
+    virtual bool AdminCheck(const QString &right, QWidget *parent) = 0;
+    // The card password prompt (mode 3); the check decides.
+    virtual bool AskCardPassword(int memberId, int cardId, const std::function<bool(const QString &)> &check,
+                                 QWidget *parent) = 0;
+    // Runs a dispatcher function; the error text, empty when it ran.
+    virtual QString RunFunction(int function) = 0;
+    virtual void WaitShow(const QString &text) = 0;
+    virtual void WaitClose() = 0;
+    // Whether there is a help window; false: the help command is hidden.
+    virtual bool HasHelp() = 0;
+    virtual void ShowHelp(QWidget *parent) = 0;
+};
+
+// The member module (the member service, its mirror while it is down).
+class ICashierMembers
+{
+public:
+    virtual ~ICashierMembers() = default;
+    // A member setting by its row (624, 622, 603, 611, 606).
+    virtual int MemberSetting(int row) = 0;
+    // Fills `out` with the card rows of a number; an empty table when none.
+    virtual void LoadCardByCardNO(const QString &cardNo, MemTable &out) = 0;
+    virtual void LoadCardByID(int cardId, MemTable &out) = 0;
+    virtual bool CheckCardPassword(int cardId, const QString &password) = 0;
+    // The shared card password's hash; empty: none is set.
+    virtual QString CommonPasswordHash() = 0;
+    // The local file of a member picture (downloaded when needed).
+    virtual QString MemberImageFile(const QString &imageName) = 0;
+};
+
+// The member and card windows the cashier opens.
+class ICashierMemberForms
+{
+public:
+    virtual ~ICashierMemberForms() = default;
+    virtual QString PickMemberCard(QWidget *parent) = 0; // a card number, empty: none
+    virtual int PickMemberID(QWidget *parent) = 0;       // 0: none
+    // One of a member's cards (`count` receives how many it has; a choice
+    // is offered when several).
+    virtual QString ChooseMemberCard(int memberId, int &count, QWidget *parent) = 0;
+    // The new-card dialog of a temporary card made formal: the card id, 0 none.
+    virtual int ExecuteNewCard(const QString &params, int cardTypeId, int saleType, QWidget *parent) = 0;
+    virtual void ShowCardInfo(int cardId, int saleKind, QWidget *parent) = 0;
+    virtual void ShowCardAccountHistory(int cardId, QWidget *parent) = 0;
+    virtual void ShowMemberExtraRecords(int memberId, QWidget *parent) = 0;
+    virtual void ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent) = 0;
+};
+
+// The generic remote call of the chain's server (verb, parameter string),
+// awaited, and sent without waiting for its answer.
+class ICashierRemote
+{
+public:
+    virtual ~ICashierRemote() = default;
+    virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
+    virtual void RemoteCallAsync(const QString &verb, const QString &params) = 0;
+};
+
+// The cashier's QR codes: the scanner dialog (the text read, empty when
+// none), the key of the shop's codes, the scanner let go when the cashier
+// closes, and the ticket confirmation.
+class ICashierQRCode
+{
+public:
+    virtual ~ICashierQRCode() = default;
+    virtual QString ScanQRCode(QWidget *parent) = 0;
+    virtual QString QRCodeKey() = 0;
+    virtual void ReleaseQRReader() = 0;
+    virtual bool ConfirmTicket(const QString &description, QWidget *parent) = 0;
+};
+
+// Fingerprints: whether enrolment is on and usable, and the member whose
+// fingerprint was read (0 none).
+class ICashierFingerprint
+{
+public:
+    virtual ~ICashierFingerprint() = default;
+    virtual bool EnrollEnabled() = 0;
+    virtual bool CanUseEnroll() = 0;
+    virtual int FingerprintMember(QWidget *parent) = 0;
+};
+
+// The items: the item picker (an item id, 0: none) and the not-for-sale mark.
+class ICashierItems
+{
+public:
+    virtual ~ICashierItems() = default;
+    virtual int PickItem(int kind, QWidget *parent) = 0;
+    virtual bool IsItemNotForSale(int itemId) = 0;
+};
+
+// The visual-card printer.
+class ICashierVisualCard
+{
+public:
+    virtual ~ICashierVisualCard() = default;
+    // Whether the shop set up a visual-card printer; false: its commands are hidden.
+    virtual bool Enabled() = 0;
+    // The number on the card in the printer; a printer that cannot be used raises.
+    virtual QString ReadCardNO() = 0;
+    // Card in, card out, erase, clean head: false when the printer refused.
+    virtual bool CardIn() = 0;
+    virtual bool CardOut() = 0;
+    virtual bool Erase() = 0;
+    virtual bool CleanHead() = 0;
+    // Prints the bill on the visual card.
+    virtual void PrintBill(int billId, QWidget *parent) = 0;
+};
+
+// Dispatch as the cashier sees it: whether it is on and whether a
+// settlement completes the bill's dispatches.
+class ICashierDispatch
+{
+public:
+    virtual ~ICashierDispatch() = default;
+    virtual bool Enabled() = 0;
+    virtual bool CompleteOnSettle() = 0;
+};
+
+// The payment's dialogs the cashier opens itself.
+class ICashierPayForms
+{
+public:
+    virtual ~ICashierPayForms() = default;
+    // The package-card item payment dialog: the item payments, none when cancelled.
+    virtual std::optional<QStringList> CardSpecifyPay(int cardId, bool &usePurchasePrice, bool newStyle, int priceCate,
+                                                      const QStringList &lines, QWidget *parent) = 0;
+};
+
+// What the cashier window is built over.
 struct SaleBillServices
 {
+    // Only the bill query list reads it, until that list takes its rows
+    // from a query source.
     DbConnection *db = nullptr;
     TDM_Sale *sale = nullptr;
     Tdm_DAO *dao = nullptr;
     ISaleStock *stock = nullptr;
     IItemArrange *arrange = nullptr;
-    std::function<bool()> DispatchEnabled;
-    std::function<bool()> CompleteDispatchOnSettle;
+    ICashierDispatch *dispatch = nullptr;
+    // The item discounts of card types; none: a card type gives none.
+    UMemberCardTypeDiscountSet *cardTypeDiscounts = nullptr;
     // Card accounts of package cards; none: package cards bind without them.
     Tdm_AccountMgr *accounts = nullptr;
     // The data side of settling and voiding.
     SaleSettlement *settlement = nullptr;
 
-    // ---- common services ---------------------------------------------------------
-    std::function<QString(const QString &name, const QString &defaultValue)> RunParam;
-    std::function<QDateTime()> Now;
-    std::function<QDate()> BusinessDate;
-    std::function<int()> ShopID;
-    std::function<int()> UserID;
-    std::function<QString()> UserName;
-    // A system profile switch by its row (924 DistCardType, 906 DistMember...).
-    std::function<bool(int row)> SystemFlag;
-    // A member setting by its row (624, 622, 603, 611, 606).
-    std::function<int(int row)> MemberSetting;
-    // Whether the user holds a right, by the right's name.
-    std::function<bool(const QString &right)> HasRight;
-    // The administrator check: a holder of the right confirms his password.
-    std::function<bool(const QString &right, QWidget *parent)> AdminCheck;
-    // The cashier's step trace, stamped by the window itself.
-    std::function<void(const QString &text)> Log;
-    // Security events (the shared card password's uses and refusals), kept
-    // whatever the log switch says; stamped by the log.
-    std::function<void(const QString &text)> SecurityLog;
-    // Runs a dispatcher function; the error text, empty when it ran.
-    std::function<QString(int function)> RunFunction;
-    std::function<void(const QString &text)> WaitShow;
-    std::function<void()> WaitClose;
-
-    // ---- member cards (the member service, its mirror while it is down) -----------
-    // Fills `out` with the card rows of a number; an empty table when none.
-    std::function<void(const QString &cardNo, MemTable &out)> LoadCardByCardNO;
-    std::function<void(int cardId, MemTable &out)> LoadCardByID;
-    // The generic remote call (verb, parameter string), awaited, and sent
-    // without waiting for its answer.
-    std::function<QDomDocument(const QString &verb, const QString &params)> RemoteCall;
-    std::function<void(const QString &verb, const QString &params)> RemoteCallAsync;
-    // The cashier's QR codes: the scanner dialog (the text read, empty when
-    // none), the key of the shop's codes, the new-card dialog of a temporary
-    // card made formal (the card id, 0 none) and the ticket confirmation.
-    std::function<QString(QWidget *parent)> ScanQRCode;
-    std::function<QString()> QRCodeKey;
-    // Lets the scanner go when the cashier closes.
-    std::function<void()> ReleaseQRReader;
-    std::function<int(const QString &params, int cardTypeId, int saleType, QWidget *parent)> ExecuteNewCard;
-    std::function<bool(const QString &description, QWidget *parent)> ConfirmTicket;
-    std::function<bool(int cardId, const QString &password)> CheckCardPassword;
-    // The shared card password's hash; empty: none is set.
-    std::function<QString()> CommonPasswordHash;
-    // The card password prompt (mode 3); the check decides.
-    std::function<bool(int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent)>
-        AskCardPassword;
+    ICashierSystem *system = nullptr;
+    ICashierShell *shell = nullptr;
+    ICashierMembers *members = nullptr;
+    ICashierMemberForms *memberForms = nullptr;
+    ICashierRemote *remote = nullptr;
+    ICashierQRCode *qrCode = nullptr;
     // Counts wrong card passwords per card for the run, shared with the card
     // windows; without one the cashier does not limit them.
     CardPasswordGuard *CardPasswords = nullptr;
-    std::function<QString(QWidget *parent)> PickMemberCard;      // a card number, empty: none
-    // Fingerprints: whether enrolment is on and usable, the member whose
-    // fingerprint was read (0 none), and one of a member's cards (`count`
-    // receives how many it has; a choice is offered when several).
-    std::function<bool()> EnrollEnabled;
-    std::function<bool()> CanUseEnroll;
-    std::function<int(QWidget *parent)> FingerprintMember;
-    std::function<QString(int memberId, int &count, QWidget *parent)> ChooseMemberCard;
-    // The help window; none: the help command is hidden.
-    std::function<void(QWidget *parent)> ShowHelp;
-    std::function<int(QWidget *parent)> PickMemberID;            // 0: none
-    std::function<int(int kind, QWidget *parent)> PickItem;      // an item id, 0: none
-    std::function<bool(int itemId)> IsItemNotForSale;
-    std::function<void(int cardId, int saleKind, QWidget *parent)> ShowCardInfo;
-    std::function<void(int cardId, QWidget *parent)> ShowCardAccountHistory;
-    std::function<void(int memberId, QWidget *parent)> ShowMemberExtraRecords;
-    std::function<void(const QString &cardCode, const QString &buyerName, QWidget *parent)> ShowSaleLog;
-    // The local file of a member picture (downloaded when needed).
-    std::function<QString(const QString &imageName)> MemberImageFile;
+    ICashierFingerprint *fingerprint = nullptr;
+    ICashierItems *items = nullptr;
+    ICashierVisualCard *visualCard = nullptr;
+    ICashierPayForms *payForms = nullptr;
 
-    // ---- the visual-card printer ----------------------------------------------------
-    // Whether the shop set up a visual-card printer; false: its commands are hidden.
-    std::function<bool()> VisualCardEnabled;
-    // The number on the card in the printer; a printer that cannot be used raises.
-    std::function<QString()> VisualCardReadCardNO;
-    // Card in, card out, erase, clean head: false when the printer refused.
-    std::function<bool()> VisualCardIn;
-    std::function<bool()> VisualCardOut;
-    std::function<bool()> VisualCardErase;
-    std::function<bool()> VisualCardCleanHead;
-    // Prints the bill on the visual card; none: the command is hidden.
-    std::function<void(int billId, QWidget *parent)> PrintVisualCard;
-
-    // ---- after settlement -----------------------------------------------------------
     // The SMS and WeChat notices after a settled bill; none: no notices.
     SaleNotices *notices = nullptr;
-    // The package-card item payment dialog: the item payments, none when cancelled.
-    std::function<std::optional<QStringList>(int cardId, bool &usePurchasePrice, bool newStyle, int priceCate,
-                                             const QStringList &lines, QWidget *parent)>
-        CardSpecifyPay;
 };
+
+// The service start-up gave, or "功能尚未提供" for a command that needs one
+// it did not give.
+template <class Service>
+Service &Required(Service *service)
+{
+    if (!service)
+        throw NotYetProvided();
+    return *service;
+}
 
 } // namespace quellix

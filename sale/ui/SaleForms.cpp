@@ -1,6 +1,7 @@
 #include "sale/ui/SaleForms.h"
 
 #include "devices/Tdm_CardDevice.h"
+#include "sale/TDM_Sale.h"
 #include "sale/ui/Tfm_BillRevokeHistory.h"
 #include "sale/ui/Tfm_RotateCardsSetting.h"
 #include "sale/ui/TfrmSaleBill.h"
@@ -13,7 +14,8 @@ void SaleForms::Register(TdmSystemWin &systemWin, const SaleServices &services)
     systemWin.RegisterFunction(214, [services](FunctionCall &call) {
         // The card device is opened after the cashier's modules: ask for it
         // when the dialog opens.
-        Tfm_RotateCardsSetting::ShowRotateCardsSetting(*services.db, Tdm_CardDevice::Instance(), call.parent);
+        Tfm_RotateCardsSetting::ShowRotateCardsSetting(services.cashier.sale->RotateCards(), Tdm_CardDevice::Instance(),
+                                                       call.parent);
         return true;
     });
     // The cashier opens modally for each call, in the style of its number.
@@ -24,7 +26,7 @@ void SaleForms::Register(TdmSystemWin &systemWin, const SaleServices &services)
         });
     }
     systemWin.RegisterFunction(616, [services](FunctionCall &call) {
-        Tfm_BillRevokeHistory::Execute(*services.db, call.parent);
+        Tfm_BillRevokeHistory::Execute(services.cashier.sale->RevokeHistory(), call.parent);
         return true;
     });
 }

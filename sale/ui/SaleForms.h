@@ -4,14 +4,13 @@
 
 namespace quellix {
 
-class DbConnection;
 class TdmSystemWin;
 
 // What this folder's forms use, handed in by start-up.
 struct SaleServices
 {
-    DbConnection *db = nullptr;
-    // The cashier window's services (functions 501 and 508).
+    // The cashier window's services (functions 501 and 508); its sale data
+    // module serves the hand tags (214) and the void history (616) too.
     SaleBillServices cashier;
 };
 

@@ -4,7 +4,6 @@
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/MoneyText.h"
@@ -125,17 +124,17 @@ void oldEntryFocusAfter(QWidget *from)
 
 } // namespace
 
-TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks hooks, QWidget *parent)
-    : QWidget(parent), m_sale(sale), m_db(db), m_hooks(std::move(hooks))
+TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Hooks hooks, QWidget *parent)
+    : QWidget(parent), m_sale(sale), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("Fram_SaleOldEntry"));
     if (!m_hooks.lines.IsEditable)
         m_hooks.lines.IsEditable = [this]() { return m_editable; };
     if (!m_hooks.lines.EditState && m_hooks.EditState)
         m_hooks.lines.EditState = m_hooks.EditState;
-    m_lines = std::make_unique<SaleOldEntryLines>(m_sale, m_db, m_hooks.lines);
+    m_lines = m_sale.MakeOldEntryLines(m_hooks.lines);
     QuickPick = [this](const QString &key, bool product, const QPoint &) {
-        return TfrmFastSelItem::Execute(m_db, key, product, this);
+        return TfrmFastSelItem::Execute(m_sale, key, product, this);
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -261,7 +260,7 @@ void TFram_SaleOldEntry::FormShow()
 {
     SetActivePage(m_sale.GetNumber(SaleSettings::SaleBillStartItemMode) - 1);
     if (!m_employees) {
-        m_employees = new TfrmSaleEntryEmployee(m_sale, m_db, this);
+        m_employees = new TfrmSaleEntryEmployee(m_sale, this);
         m_employees->installEventFilter(this);
     }
     const bool priceReadOnly = m_sale.GetFlag(SaleSettings::IsPriceReadOnly);
@@ -442,9 +441,7 @@ void TFram_SaleOldEntry::refreshLineEmployees()
         const int row = lines.findRow(lines.fieldIndex(QStringLiteral("intID")), m_employeeLine);
         if (row < 0)
             return;
-        const QString names = m_db.scalar(QStringLiteral("select ifnull(vhrEmployeeName,'') from Sale_BillEntry where intID=?"),
-                                          {m_employeeLine}, QString())
-                                  .toString();
+        const QString names = m_sale.GetLineEmployeeNames(m_employeeLine);
         if (names == lines.valueAt(row, lines.fieldIndex(QStringLiteral("vhrEmployeeName"))).toString())
             return;
         // The database already holds the names: showing them is no edit.

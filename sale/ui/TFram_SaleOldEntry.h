@@ -14,7 +14,6 @@ class QTableView;
 
 namespace quellix {
 
-class DbConnection;
 class MemTableModel;
 class PickListDelegate;
 class TDM_Sale;
@@ -50,7 +49,7 @@ public:
         std::function<void()> PushTotalsToPay;
     };
 
-    TFram_SaleOldEntry(TDM_Sale &sale, DbConnection &db, Hooks hooks, QWidget *parent = nullptr);
+    TFram_SaleOldEntry(TDM_Sale &sale, Hooks hooks, QWidget *parent = nullptr);
     ~TFram_SaleOldEntry() override;
 
     // The window's FormShow: the first page (setting SaleBillStartItemMode),
@@ -118,7 +117,6 @@ private:
     bool billEditing() const;
 
     TDM_Sale &m_sale;
-    DbConnection &m_db;
     Hooks m_hooks;
     std::unique_ptr<SaleOldEntryLines> m_lines;
     MemTableModel *m_models[2] = {nullptr, nullptr};

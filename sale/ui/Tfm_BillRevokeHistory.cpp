@@ -11,11 +11,10 @@
 
 namespace quellix {
 
-Tfm_BillRevokeHistory::Tfm_BillRevokeHistory(DbConnection &db, QWidget *parent) : QDialog(parent)
+Tfm_BillRevokeHistory::Tfm_BillRevokeHistory(BillRevokeHistory &history, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("单据作废历史表"));
     resize(900, 520);
-    BillRevokeHistory history(db);
     history.LoadSaleBills(m_sale);
     history.LoadDepositBills(m_deposit);
     auto *layout = new QVBoxLayout(this);
@@ -42,9 +41,9 @@ QWidget *Tfm_BillRevokeHistory::page(MemTable &rows, MemTableModel *&model, QLab
     return widget;
 }
 
-void Tfm_BillRevokeHistory::Execute(DbConnection &db, QWidget *parent)
+void Tfm_BillRevokeHistory::Execute(BillRevokeHistory &history, QWidget *parent)
 {
-    Tfm_BillRevokeHistory form(db, parent);
+    Tfm_BillRevokeHistory form(history, parent);
     form.exec();
 }
 

@@ -10,7 +10,7 @@ class QTableView;
 
 namespace quellix {
 
-class DbConnection;
+class BillRevokeHistory;
 class MemTableModel;
 
 // The void history ("单据作废历史表"): voided sale bills on one page, voided
@@ -20,8 +20,8 @@ class Tfm_BillRevokeHistory : public QDialog
     Q_OBJECT
 
 public:
-    explicit Tfm_BillRevokeHistory(DbConnection &db, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, QWidget *parent = nullptr);
+    explicit Tfm_BillRevokeHistory(BillRevokeHistory &history, QWidget *parent = nullptr);
+    static void Execute(BillRevokeHistory &history, QWidget *parent = nullptr);
 
     QTabWidget *Pages() const { return m_pages; }
     const MemTable &SaleRows() const { return m_sale; }

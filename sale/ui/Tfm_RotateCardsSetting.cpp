@@ -41,8 +41,8 @@ void rotateRow(QTableWidget *grid, int row, const QStringList &texts)
 
 } // namespace
 
-Tfm_RotateCardsSetting::Tfm_RotateCardsSetting(DbConnection &db, Tdm_CardDevice *cardDevice, QWidget *parent)
-    : QDialog(parent), m_store(db), m_device(cardDevice)
+Tfm_RotateCardsSetting::Tfm_RotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice, QWidget *parent)
+    : QDialog(parent), m_store(store), m_device(cardDevice)
 {
     setWindowTitle(QStringLiteral("手牌 & 派工角色 定制"));
     auto *layout = new QHBoxLayout(this);
@@ -145,9 +145,10 @@ Tfm_RotateCardsSetting::Tfm_RotateCardsSetting(DbConnection &db, Tdm_CardDevice 
 
 Tfm_RotateCardsSetting::~Tfm_RotateCardsSetting() = default;
 
-void Tfm_RotateCardsSetting::ShowRotateCardsSetting(DbConnection &db, Tdm_CardDevice *cardDevice, QWidget *parent)
+void Tfm_RotateCardsSetting::ShowRotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice,
+                                                    QWidget *parent)
 {
-    Tfm_RotateCardsSetting dialog(db, cardDevice, parent);
+    Tfm_RotateCardsSetting dialog(store, cardDevice, parent);
     dialog.exec();
 }
 

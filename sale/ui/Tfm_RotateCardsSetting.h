@@ -15,7 +15,6 @@ class QTableWidget;
 namespace quellix {
 
 class CardEventOwner;
-class DbConnection;
 class Tdm_CardDevice;
 
 // Keeps the salon's hand tags and the work roles of dispatch
@@ -26,10 +25,10 @@ class Tfm_RotateCardsSetting : public QDialog
     Q_OBJECT
 
 public:
-    Tfm_RotateCardsSetting(DbConnection &db, Tdm_CardDevice *cardDevice, QWidget *parent = nullptr);
+    Tfm_RotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice, QWidget *parent = nullptr);
     ~Tfm_RotateCardsSetting() override;
 
-    static void ShowRotateCardsSetting(DbConnection &db, Tdm_CardDevice *cardDevice, QWidget *parent = nullptr);
+    static void ShowRotateCardsSetting(RotateCardsStore &store, Tdm_CardDevice *cardDevice, QWidget *parent = nullptr);
 
     QTableWidget *TagGrid() const { return m_tagGrid; }
     QTableWidget *RoleGrid() const { return m_roleGrid; }
@@ -56,7 +55,7 @@ private:
     void deleteTag();
     void deleteRole();
 
-    RotateCardsStore m_store;
+    RotateCardsStore &m_store;
     Tdm_CardDevice *m_device = nullptr;
     std::unique_ptr<CardEventOwner> m_cardOwner;
     std::vector<RotateCardsStore::Tag> m_tags;

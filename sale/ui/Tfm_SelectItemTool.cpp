@@ -1,5 +1,7 @@
 #include "sale/ui/Tfm_SelectItemTool.h"
 
+#include "sale/TDM_Sale.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,18 +30,18 @@ Tfm_SelectItemTool::Tfm_SelectItemTool(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("“↑”“↓”键移动选择项目，“空格”或“回车”选定"), this));
 }
 
-void Tfm_SelectItemTool::SetConnection(DbConnection *db)
+void Tfm_SelectItemTool::SetSource(TDM_Sale *sale)
 {
-    if (db)
-        m_db = db;
-    if (m_db)
-        m_list.Reload(*m_db);
+    if (sale)
+        m_sale = sale;
+    if (m_sale)
+        m_sale->LoadItemPickList(m_list);
 }
 
 int Tfm_SelectItemTool::Execute(QChar first, int kind, bool headShopOnly)
 {
     if (!m_list.IsLoaded())
-        SetConnection(nullptr);
+        SetSource(nullptr);
     m_key = QString(first).toUpper();
     m_kind = kind;
     m_headShopOnly = headShopOnly;

@@ -7,7 +7,7 @@ class QLabel;
 
 namespace quellix {
 
-class DbConnection;
+class TDM_Sale;
 
 // The short-code item picker ("选择项目"): the operator types the pinyin
 // short code of a sellable item and picks it with Enter or Space. One
@@ -19,8 +19,8 @@ class Tfm_SelectItemTool : public SaleItemPicker
 public:
     explicit Tfm_SelectItemTool(QWidget *parent = nullptr);
 
-    // Binds the list to the connection when one is given, then reopens it.
-    void SetConnection(DbConnection *db);
+    // Binds the list to the sale data module when one is given, then reopens it.
+    void SetSource(TDM_Sale *sale);
     // Starts with the typed character as key; the chosen item's id, or 0.
     int Execute(QChar first, int kind, bool headShopOnly);
 
@@ -34,7 +34,7 @@ protected:
 private:
     void refilter();
 
-    DbConnection *m_db = nullptr;
+    TDM_Sale *m_sale = nullptr;
     SaleItemPickList m_list;
     std::vector<SaleItemPickList::Row> m_shown;
     QLabel *m_keyLabel = nullptr;

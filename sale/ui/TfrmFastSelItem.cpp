@@ -1,16 +1,18 @@
 #include "sale/ui/TfrmFastSelItem.h"
 
+#include "sale/TDM_Sale.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quellix {
 
-TfrmFastSelItem::TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent)
+TfrmFastSelItem::TfrmFastSelItem(TDM_Sale &sale, bool product, QWidget *parent)
     : SaleItemPicker({QStringLiteral("选择"), QStringLiteral("名称"), QStringLiteral("简码"), QStringLiteral("编码"),
                       QStringLiteral("单价")},
                      1, parent),
-      m_db(db), m_product(product)
+      m_sale(sale), m_product(product)
 {
     setWindowTitle(QStringLiteral("项目选择"));
     resize(520, 400);
@@ -34,7 +36,7 @@ QString TfrmFastSelItem::Key() const
 int TfrmFastSelItem::Search(const QString &key)
 {
     m_keyLabel->setText(key);
-    m_rows = SaleItemPickList::Search(m_db, key, m_product);
+    m_rows = m_sale.SearchItems(key, m_product);
     m_grid->setRowCount(int(m_rows.size()));
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const SaleItemPickList::Row &r = m_rows[std::size_t(i)];
@@ -73,9 +75,9 @@ void TfrmFastSelItem::typed(const QString &text)
         Search(Key().trimmed() + added);
 }
 
-int TfrmFastSelItem::Execute(DbConnection &db, const QString &key, bool product, QWidget *parent)
+int TfrmFastSelItem::Execute(TDM_Sale &sale, const QString &key, bool product, QWidget *parent)
 {
-    TfrmFastSelItem picker(db, product, parent);
+    TfrmFastSelItem picker(sale, product, parent);
     picker.setWindowTitle(product ? QStringLiteral("商品选择") : QStringLiteral("服务选择"));
     // A pop-up shows no title bar.
     picker.m_titleLabel->setText(picker.windowTitle());

@@ -7,7 +7,7 @@ class QLabel;
 
 namespace quellix {
 
-class DbConnection;
+class TDM_Sale;
 
 // The quick item picker ("商品选择" / "服务选择"): searches codes, names and
 // short codes of the sellable items of one kind as the operator types.
@@ -16,7 +16,7 @@ class TfrmFastSelItem : public SaleItemPicker
     Q_OBJECT
 
 public:
-    TfrmFastSelItem(DbConnection &db, bool product, QWidget *parent = nullptr);
+    TfrmFastSelItem(TDM_Sale &sale, bool product, QWidget *parent = nullptr);
 
     // Runs the search for the key; the number of rows found.
     int Search(const QString &key);
@@ -24,7 +24,7 @@ public:
     QString Key() const;
 
     // The id of the item chosen, or 0.
-    static int Execute(DbConnection &db, const QString &key, bool product, QWidget *parent = nullptr);
+    static int Execute(TDM_Sale &sale, const QString &key, bool product, QWidget *parent = nullptr);
 
 protected:
     void choose() override;
@@ -33,7 +33,7 @@ protected:
 
 private:
 
-    DbConnection &m_db;
+    TDM_Sale &m_sale;
     bool m_product;
     std::vector<SaleItemPickList::Row> m_rows;
     QLabel *m_titleLabel = nullptr;

@@ -74,13 +74,13 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_sale.NewStyle = newStyle;
-    m_payModel = std::make_unique<BillMultiPay>(*m_s.db, [this] { return now(); });
+    m_payModel = m_sale.MakeBillPayment([this] { return now(); });
     m_payModel->settings().newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
     m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     dxMD_MemberCard.setObjectName(QStringLiteral("dxMD_MemberCard"));
     DefineCardFields(dxMD_MemberCard);
-    m_billList = std::make_unique<SaleBillList>(*m_s.db);
+    m_billList = m_sale.MakeBillList();
     buildLayout();
     buildMenu();
     buildToolbar();
@@ -130,8 +130,8 @@ TfrmSaleBill::~TfrmSaleBill()
 {
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
-    if (m_s.ReleaseQRReader)
-        m_s.ReleaseQRReader();
+    if (m_s.qrCode)
+        m_s.qrCode->ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
@@ -203,6 +203,19 @@ void TfrmSaleBill::buildLayout()
     grid->setVerticalSpacing(3);
     int row = 0;
     auto label = [this](const QString &text) { return new QLabel(text, this); };
+    // One row of caption and field pairs; a field is a widget or a layout.
+    const auto addPairs = [&](std::initializer_list<std::pair<QString, QObject *>> pairs) {
+        int column = 0;
+        for (const auto &[caption, field] : pairs) {
+            grid->addWidget(label(caption), row, column);
+            if (auto *widget = qobject_cast<QWidget *>(field))
+                grid->addWidget(widget, row, column + 1);
+            else
+                grid->addLayout(static_cast<QLayout *>(field), row, column + 1);
+            column += 2;
+        }
+        ++row;
+    };
 
     DBCBXEh_BuyerType = new QComboBox(pnl_Middle);
     DBCBXEh_BuyerType->addItems(TDM_Sale::BuyerTypeCaptions());
@@ -218,15 +231,15 @@ void TfrmSaleBill::buildLayout()
         auto *menu = new QMenu(btnVisualCard);
         connect(menu->addAction(QStringLiteral("读卡(磁卡)")), &QAction::triggered, this,
                 &TfrmSaleBill::mnuVisualCardReadClick);
-        const std::pair<QString, std::function<bool()> SaleBillServices::*> commands[] = {
-            {QStringLiteral("进卡"), &SaleBillServices::VisualCardIn},
-            {QStringLiteral("出卡"), &SaleBillServices::VisualCardOut},
-            {QStringLiteral("擦除卡"), &SaleBillServices::VisualCardErase},
-            {QStringLiteral("清洗设备"), &SaleBillServices::VisualCardCleanHead},
+        const std::pair<QString, bool (ICashierVisualCard::*)()> commands[] = {
+            {QStringLiteral("进卡"), &ICashierVisualCard::CardIn},
+            {QStringLiteral("出卡"), &ICashierVisualCard::CardOut},
+            {QStringLiteral("擦除卡"), &ICashierVisualCard::Erase},
+            {QStringLiteral("清洗设备"), &ICashierVisualCard::CleanHead},
         };
-        for (const auto &[caption, slot] : commands)
+        for (const auto &[caption, command] : commands)
             connect(menu->addAction(caption), &QAction::triggered, this,
-                    [this, slot] { visualCardCommand(m_s.*slot); });
+                    [this, command] { visualCardCommand(command); });
         btnVisualCard->setMenu(menu);
     }
     Btn_IDCard = new QPushButton(QStringLiteral("手牌"), pnl_Middle);
@@ -261,15 +274,10 @@ void TfrmSaleBill::buildLayout()
     C_BuyerSex = new QComboBox(pnl_Middle);
     C_BuyerSex->addItems({QStringLiteral("女"), QStringLiteral("男")});
     vhrBuyerTel = new QLineEdit(pnl_Middle);
-    grid->addWidget(label(QStringLiteral("顾客编码")), row, 0);
-    grid->addWidget(vhrBuyerCode, row, 1);
-    grid->addWidget(label(QStringLiteral("顾客姓名")), row, 2);
-    grid->addLayout(nameRow, row, 3);
-    grid->addWidget(label(QStringLiteral("性别")), row, 4);
-    grid->addWidget(C_BuyerSex, row, 5);
-    grid->addWidget(label(QStringLiteral("电话号码")), row, 6);
-    grid->addWidget(vhrBuyerTel, row, 7);
-    ++row;
+    addPairs({{QStringLiteral("顾客编码"), vhrBuyerCode},
+              {QStringLiteral("顾客姓名"), nameRow},
+              {QStringLiteral("性别"), C_BuyerSex},
+              {QStringLiteral("电话号码"), vhrBuyerTel}});
 
     // The card's fields, read-only.
     const QList<QPair<QString, QString>> cardFields = {
@@ -326,15 +334,10 @@ void TfrmSaleBill::buildLayout()
     dtmFillDate = new QDateEdit(pnl_Middle);
     dtmFillDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtmFillDate->setCalendarPopup(true);
-    grid->addWidget(label(QStringLiteral("手牌号码")), row, 0);
-    grid->addWidget(DBComboBoxEh_RotateCardsCode, row, 1);
-    grid->addWidget(label(QStringLiteral("提成系数")), row, 2);
-    grid->addWidget(cxDBCE_GainMoneyRote, row, 3);
-    grid->addWidget(label(QStringLiteral("单据日期")), row, 4);
-    grid->addWidget(dtmFillDate, row, 5);
-    grid->addWidget(label(QStringLiteral("说　　明")), row, 6);
-    grid->addWidget(vhrRemark, row, 7);
-    ++row;
+    addPairs({{QStringLiteral("手牌号码"), DBComboBoxEh_RotateCardsCode},
+              {QStringLiteral("提成系数"), cxDBCE_GainMoneyRote},
+              {QStringLiteral("单据日期"), dtmFillDate},
+              {QStringLiteral("说　　明"), vhrRemark}});
 
     // Totals.
     auto totalLabel = [this] {
@@ -350,14 +353,10 @@ void TfrmSaleBill::buildLayout()
     lblReceivable->setStyleSheet(QStringLiteral("font-weight: bold; color: #c00000;"));
     C_PreferentialMoney = new QLineEdit(pnl_Middle);
     C_PreferentialMoney->setAlignment(Qt::AlignRight);
-    grid->addWidget(label(QStringLiteral("消费合计")), row, 0);
-    grid->addWidget(lblSaleTotal, row, 1);
-    grid->addWidget(label(QStringLiteral("折后合计")), row, 2);
-    grid->addWidget(lblDiscountTotal, row, 3);
-    grid->addWidget(label(QStringLiteral("优惠金额")), row, 4);
-    grid->addWidget(C_PreferentialMoney, row, 5);
-    grid->addWidget(label(QStringLiteral("应收金额")), row, 6);
-    grid->addWidget(lblReceivable, row, 7);
+    addPairs({{QStringLiteral("消费合计"), lblSaleTotal},
+              {QStringLiteral("折后合计"), lblDiscountTotal},
+              {QStringLiteral("优惠金额"), C_PreferentialMoney},
+              {QStringLiteral("应收金额"), lblReceivable}});
     for (int c : {1, 3, 5, 7})
         grid->setColumnStretch(c, 1);
     left->addWidget(pnl_Middle);
@@ -393,8 +392,8 @@ void TfrmSaleBill::buildLayout()
         options.showItemNote = m_sale.GetFlag(SaleSettings::ShowItemNote);
         options.itemCostCalcTurnover = m_sale.GetFlag(SaleSettings::IsItemCostCalcTurnover);
         options.canShowGainParam = m_sale.GetFlag(SaleSettings::CanShowGainParam);
-        frm_SvrItemInput1 = new Tfrm_SvrItemInput(*m_s.db, options, this);
-        frm_SvrItemInput1->SetItemArrange(m_s.arrange, m_s.DispatchEnabled && m_s.DispatchEnabled());
+        frm_SvrItemInput1 = new Tfrm_SvrItemInput(m_sale, options, this);
+        frm_SvrItemInput1->SetItemArrange(m_s.arrange, m_s.dispatch && m_s.dispatch->Enabled());
         left->addWidget(frm_SvrItemInput1, 1);
         m_itemInput = std::make_unique<Tfm_ConsumeItemInput>(this);
         m_itemInput->Configure(m_sale);
@@ -556,8 +555,8 @@ void TfrmSaleBill::buildMenu()
     bill->addSeparator();
     addCommand(bill, QStringLiteral("钱箱"), &TfrmSaleBill::mnuCashDrawerClick);
     QAction *help = bill->addAction(QStringLiteral("帮助(&H)"));
-    help->setVisible(bool(m_s.ShowHelp));
-    connect(help, &QAction::triggered, this, [this] { m_s.ShowHelp(this); });
+    help->setVisible(m_s.shell && m_s.shell->HasHelp());
+    connect(help, &QAction::triggered, this, [this] { m_s.shell->ShowHelp(this); });
     m_actions.append(help);
     QAction *close = bill->addAction(QStringLiteral("退出(&C)"));
     connect(close, &QAction::triggered, this, &QDialog::close);
@@ -610,7 +609,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(print, QStringLiteral("打印(&P)"), &TfrmSaleBill::mnuPrintClick);
     addCommand(print, QStringLiteral("开单打印"), &TfrmSaleBill::mnuPrintClick);
     m_visualCardPrintAction = addCommand(print, QStringLiteral("可视卡打印"), &TfrmSaleBill::mnuVisualCardPrintClick);
-    m_visualCardPrintAction->setVisible(bool(m_s.PrintVisualCard) && visualCardEnabled());
+    m_visualCardPrintAction->setVisible(bool(m_s.visualCard) && visualCardEnabled());
 }
 
 void TfrmSaleBill::buildToolbar()
@@ -674,7 +673,7 @@ QLabel *TfrmSaleBill::CardField(const QString &name) const
 
 QString TfrmSaleBill::runParam(const QString &name, const QString &defaultValue) const
 {
-    return m_s.RunParam ? m_s.RunParam(name, defaultValue) : defaultValue;
+    return m_s.system ? m_s.system->RunParam(name, defaultValue) : defaultValue;
 }
 
 bool TfrmSaleBill::runFlag(const QString &name, bool defaultValue) const
@@ -685,22 +684,22 @@ bool TfrmSaleBill::runFlag(const QString &name, bool defaultValue) const
 
 QDateTime TfrmSaleBill::now() const
 {
-    return m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
+    return m_s.system ? m_s.system->Now() : QDateTime::currentDateTime();
 }
 
 QDate TfrmSaleBill::businessDate() const
 {
-    return m_s.BusinessDate ? m_s.BusinessDate() : QDate::currentDate();
+    return m_s.system ? m_s.system->BusinessDate() : QDate::currentDate();
 }
 
 bool TfrmSaleBill::systemFlag(int row) const
 {
-    return m_s.SystemFlag && m_s.SystemFlag(row);
+    return m_s.system && m_s.system->SystemFlag(row);
 }
 
 int TfrmSaleBill::memberSetting(int row) const
 {
-    return m_s.MemberSetting ? m_s.MemberSetting(row) : 0;
+    return m_s.members ? m_s.members->MemberSetting(row) : 0;
 }
 
 void TfrmSaleBill::readOptions()
@@ -712,8 +711,8 @@ void TfrmSaleBill::readOptions()
     dtmFillDate->setCalendarPopup(!dateReadOnly);
     vhrBuyerTel->setReadOnly(m_sale.GetFlag(SaleSettings::BuyerTelReadOnly));
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
-    btnMemberEnroll->setVisible(m_s.EnrollEnabled && m_s.EnrollEnabled());
-    btnMemberEnroll->setEnabled(m_s.CanUseEnroll && m_s.CanUseEnroll());
+    btnMemberEnroll->setVisible(m_s.fingerprint && m_s.fingerprint->EnrollEnabled());
+    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
     btnVisualCard->setVisible(visualCardEnabled());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
@@ -740,7 +739,7 @@ void TfrmSaleBill::readOptions()
         m_payModel->SetPayModeList(modes);
     }
     // Renumbering all bills is a right of its own, not a user number.
-    m_renumberAction->setVisible(m_s.HasRight && m_s.HasRight(QStringLiteral("重新生成收银单据号")));
+    m_renumberAction->setVisible(m_s.system && m_s.system->HasRight(QStringLiteral("重新生成收银单据号")));
     if (m_itemInputAction)
         m_itemInputAction->setEnabled(m_newStyle);
     if (frm_SvrItemInput1) {
@@ -821,7 +820,7 @@ void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
     };
     h.SaveBill = [this] { return mnuSaveClick(); };
     h.PushTotalsToPay = [this] { PushTotalsToPay(); };
-    m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_s.db, std::move(h), this);
+    m_oldEntry = new TFram_SaleOldEntry(m_sale, std::move(h), this);
     area->addWidget(m_oldEntry, 1);
 }
 
@@ -899,9 +898,9 @@ void TfrmSaleBill::guarded(const std::function<void()> &work)
 
 void TfrmSaleBill::log(const QString &step)
 {
-    if (!m_s.Log)
+    if (!m_s.system)
         return;
-    m_s.Log(now().toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
+    m_s.system->Log(now().toString(QStringLiteral("yy-MM-dd hh:mm:ss ")) + step);
 }
 
 void TfrmSaleBill::showHeader()
@@ -949,7 +948,7 @@ void TfrmSaleBill::setEditableControls(bool on)
         w->setEnabled(on);
     chkOtherShop->setEnabled(false);
     // The fingerprint button follows the reader, not the bill.
-    btnMemberEnroll->setEnabled(m_s.CanUseEnroll && m_s.CanUseEnroll());
+    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->SetReadOnly(!on);
     if (m_oldEntry)
@@ -1055,7 +1054,7 @@ bool TfrmSaleBill::ConfirmLeaveBill()
 void TfrmSaleBill::assignBillCode()
 {
     const QString code = m_sale.NextBillCode();
-    if (m_s.db->scalar(QStringLiteral("select count(*) from Sale_Bill where vhrBillCode=?"), {code}).toInt() > 0)
+    if (m_sale.BillCodeExists(code))
         throw Exception(QStringLiteral("单据号错误"));
     setBillValue(QStringLiteral("vhrBillCode"), code);
     DBEh_BillCode->setText(code);
@@ -1085,8 +1084,8 @@ void TfrmSaleBill::focusFirst()
 
 void TfrmSaleBill::mnuNewClick()
 {
-    if (m_s.WaitShow)
-        m_s.WaitShow(QStringLiteral("正在开单,请稍候..."));
+    if (m_s.shell)
+        m_s.shell->WaitShow(QStringLiteral("正在开单,请稍候..."));
     bool openInput = false;
     try {
         log(QStringLiteral("开单=1"));
@@ -1124,12 +1123,12 @@ void TfrmSaleBill::mnuNewClick()
             openInput = m_newStyle && m_sale.GetFlag(SaleSettings::AutoShowConsumeItemInput);
         }
     } catch (const Exception &e) {
-        if (m_s.WaitClose)
-            m_s.WaitClose();
+        if (m_s.shell)
+            m_s.shell->WaitClose();
         showError(e.message());
     }
-    if (m_s.WaitClose)
-        m_s.WaitClose();
+    if (m_s.shell)
+        m_s.shell->WaitClose();
     showPayButtons();
     if (openInput)
         mnuItemInputClick();
@@ -1188,9 +1187,7 @@ bool TfrmSaleBill::saveLines(const QString &failure)
     if (!frm_SvrItemInput1)
         return true;
     try {
-        DbTransaction tx(*m_s.db);
-        frm_SvrItemInput1->SaveEntries(m_billId);
-        tx.commit();
+        m_sale.RunInTransaction([&] { frm_SvrItemInput1->SaveEntries(m_billId); });
         return true;
     } catch (const Exception &e) {
         showError(failure + (failure.endsWith(QStringLiteral("：")) ? e.message() : QString()));
@@ -1318,9 +1315,9 @@ void TfrmSaleBill::ChooseCustomer()
 {
     if (vhrBuyerName->isReadOnly() || !hasBillRow())
         return;
-    if (!m_s.PickMemberID)
+    if (!m_s.memberForms)
         return showError(NotYetProvided().message());
-    const int member = m_s.PickMemberID(this);
+    const int member = m_s.memberForms->PickMemberID(this);
     if (member <= 0)
         return;
     setBillValue(QStringLiteral("intBuyerType"), 4);
@@ -1526,16 +1523,14 @@ void TfrmSaleBill::mnuItemClick()
     if (refuseLineChange())
         return;
     guarded([&] {
-        if (!m_s.PickItem)
-            throw NotYetProvided();
         const int kind = (frm_SvrItemInput1 && frm_SvrItemInput1->KindTabs()->currentIndex() == 1)
                                  || (m_oldEntry && m_oldEntry->ActivePage() == SaleOldEntryLines::ProductPage)
                              ? 2
                              : 1;
-        const int itemId = m_s.PickItem(kind, this);
+        const int itemId = Required(m_s.items).PickItem(kind, this);
         if (itemId <= 0)
             return;
-        if (m_s.IsItemNotForSale && m_s.IsItemNotForSale(itemId)) {
+        if (m_s.items && m_s.items->IsItemNotForSale(itemId)) {
             MessageService::information(QStringLiteral("该项目禁止外卖."), MessageService::hintCaption(), this);
             return;
         }
@@ -1572,9 +1567,9 @@ void TfrmSaleBill::mnuItemInputClick()
 
 void TfrmSaleBill::RunFunction(int function)
 {
-    if (!m_s.RunFunction)
+    if (!m_s.shell)
         return showError(NotYetProvided().message());
-    const QString message = m_s.RunFunction(function);
+    const QString message = m_s.shell->RunFunction(function);
     if (!message.isEmpty())
         showError(message);
 }
@@ -1583,19 +1578,19 @@ void TfrmSaleBill::RunFunction(int function)
 void TfrmSaleBill::mnuRenumberClick()
 {
     // A right of its own guards this, whoever the user is.
-    if (!m_s.HasRight || !m_s.HasRight(QStringLiteral("重新生成收银单据号")))
+    if (!m_s.system || !m_s.system->HasRight(QStringLiteral("重新生成收银单据号")))
         return;
     try {
-        if (m_s.WaitShow)
-            m_s.WaitShow(QStringLiteral("正在准备重新生成收银单据号，请稍等... ..."));
-        if (m_s.WaitShow)
-            m_s.WaitShow(QStringLiteral("开始重新生成收银单据号，请稍等... ..."));
+        if (m_s.shell)
+            m_s.shell->WaitShow(QStringLiteral("正在准备重新生成收银单据号，请稍等... ..."));
+        if (m_s.shell)
+            m_s.shell->WaitShow(QStringLiteral("开始重新生成收银单据号，请稍等... ..."));
         m_sale.RenumberBills();
-        if (m_s.WaitClose)
-            m_s.WaitClose();
+        if (m_s.shell)
+            m_s.shell->WaitClose();
     } catch (const Exception &e) {
-        if (m_s.WaitClose)
-            m_s.WaitClose();
+        if (m_s.shell)
+            m_s.shell->WaitClose();
         showError(e.message());
     }
 }
@@ -1626,13 +1621,15 @@ void TfrmSaleBill::mnuUnionBillClick()
                 LoadBillByID(m_sale.FindBillByCode(parentCode));
             return;
         }
-        SaleUnionBills bills(*m_s.db, m_s.Now, [](const QDateTime &t) { return t.date(); });
+        const std::unique_ptr<SaleUnionBills> merged =
+            m_sale.MakeUnionBills([this] { return now(); }, [](const QDateTime &t) { return t.date(); });
+        SaleUnionBills &bills = *merged;
         const auto codes = [this](QString &code, QString &addCode) {
             code = m_sale.NextBillCode();
             addCode = m_sale.NextAddCode(businessDate());
         };
-        if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.UserName ? m_s.UserName() : QString(),
-                                          m_s.UserID ? m_s.UserID() : 0, readOnly, this)) {
+        if (Tfm_UnionBillOperate::Execute(bills, m_billId, codes, m_s.system ? m_s.system->UserName() : QString(),
+                                          m_s.system ? m_s.system->UserID() : 0, readOnly, this)) {
             frm_SvrItemInput1->LoadBill(m_billId);
             lineTotalsChanged();
             mnuSaveClick();

@@ -41,7 +41,7 @@ class Tfrm_SvrItemInput;
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle) and the bound card; the bill itself
 // lives in the sale data module, the lines and the payment in their frames.
-class TfrmSaleBill : public QDialog
+class TfrmSaleBill : public QDialog, private IBillItemFrame
 {
     Q_OBJECT
 
@@ -94,7 +94,7 @@ public:
     // The visual-card pop-up: the number read is bound like a swipe; the
     // printer's other commands tell a refusal.
     void mnuVisualCardReadClick();
-    void visualCardCommand(const std::function<bool()> &command);
+    void visualCardCommand(bool (ICashierVisualCard::*command)());
     void Btn_QRCodeClick();
     void btnMemberEnrollClick();
     void Btn_IDCardClick();
@@ -170,6 +170,15 @@ public:
     QLabel *CardField(const QString &name) const;
 
 protected:
+    // The payment's view of the line frame (new style); the old style's
+    // grids mark no items paid inside a card.
+    QStringList ItemCardPays() override;
+    QStringList PayableItems() override;
+    std::optional<int> ResolveEntryID(int itemDetailId) override;
+    void ItemPaysChanged() override;
+    void MarkItemsCardPaid(const QStringList &items) override;
+    void SpecifyCardItems() override;
+    void CalcCommissionRate() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -221,7 +230,7 @@ private:
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
-    bool visualCardEnabled() const { return m_s.VisualCardEnabled && m_s.VisualCardEnabled(); }
+    bool visualCardEnabled() const { return m_s.visualCard && m_s.visualCard->Enabled(); }
     bool systemFlag(int row) const;
     // Whether a master card's number offers its child cards to choose from.
     bool childCardLookUp() const { return runFlag(QStringLiteral("SwingMCardCanSelectChildCard"), false); }
@@ -246,8 +255,8 @@ private:
     void connectPayHooks();
     void lineTotalsChanged();
     // settlement
-    bool settleCore();
-    void afterSettle();
+    SaleSettlement::Outcome settleCore();
+    void afterSettle(const SaleSettlement::Outcome &outcome);
     bool adminCheck(const QString &right);
     bool settlePreCheck(QString &message);
     // What the cashier is told of a bill merged into another.

@@ -140,7 +140,7 @@ void TfrmSaleBill::showCardFields()
 void TfrmSaleBill::writeCardToBill()
 {
     const MemTable &c = dxMD_MemberCard;
-    const int shopId = m_s.ShopID ? m_s.ShopID() : 0;
+    const int shopId = m_s.system ? m_s.system->ShopID() : 0;
     const int cardShop = c.asInteger(QStringLiteral("ShopID"));
     lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
     // An installation without a shop id never calls a card foreign.
@@ -173,7 +173,7 @@ bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool
                                 flag(QStringLiteral("SwingMCardSelectChildCardHasMC"), true));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("CanFindCardNoByMobile"),
                                 flag(QStringLiteral("CanFindCardNoByMobile"), false));
-    const QDomDocument doc = m_s.RemoteCall(QStringLiteral("card_getmembercardbycardno"), params);
+    const QDomDocument doc = m_s.remote->RemoteCall(QStringLiteral("card_getmembercardbycardno"), params);
     const QDomElement root = doc.documentElement();
     const QDomElement children = root.firstChildElement(QStringLiteral("ChildCardSet"));
     const QDomElement rows = root.firstChildElement(QStringLiteral("Rows"));
@@ -214,17 +214,16 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         dxMD_MemberCard.close();
         return false;
     }
-    bool plain = !childCardLookUp || !m_s.RemoteCall;
+    bool plain = !childCardLookUp || !m_s.remote;
     bool loaded = false;
     if (!plain)
         loaded = lookUpChildCards(number, cancelled, plain, number);
     if (cancelled)
         return false;
     if (plain) {
-        if (!m_s.LoadCardByCardNO)
-            throw NotYetProvided();
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
-        m_s.LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
+        Required(m_s.members)
+            .LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
         loaded = hasCardRow();
     }
     if (!loaded)
@@ -342,14 +341,16 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
 
 bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
 {
-    if (m_s.CheckCardPassword && m_s.CheckCardPassword(cardId, password))
+    if (m_s.members && m_s.members->CheckCardPassword(cardId, password))
         return true;
     // Security events go to the log whatever its switch says.
-    const auto &log = m_s.SecurityLog ? m_s.SecurityLog : m_s.Log;
     CardCommonPassword::Services common;
-    common.StoredHash = m_s.CommonPasswordHash;
-    common.HasRight = m_s.HasRight;
-    common.Log = log;
+    if (m_s.members)
+        common.StoredHash = [this] { return m_s.members->CommonPasswordHash(); };
+    if (m_s.system) {
+        common.HasRight = [this](const QString &right) { return m_s.system->HasRight(right); };
+        common.Log = [this](const QString &text) { m_s.system->SecurityLog(text); };
+    }
     const QString where = QStringLiteral("单据 ") + billCode();
     switch (CardCommonPassword::Check(common, cardId, password, where)) {
     case CardCommonPassword::Accepted:
@@ -360,8 +361,8 @@ bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
         break;
     }
     // A wrong card password is a security event; what was typed is never written.
-    if (log)
-        log(QStringLiteral("会员卡密码输入错误：卡ID %1，%2").arg(cardId).arg(where));
+    if (m_s.system)
+        m_s.system->SecurityLog(QStringLiteral("会员卡密码输入错误：卡ID %1，%2").arg(cardId).arg(where));
     return false;
 }
 
@@ -372,8 +373,7 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
     const bool enrollSkips = m_boundByFingerprint && memberSetting(kEnrollNeedsCardPwd) == 0;
     if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
         return true;
-    if (!m_s.AskCardPassword)
-        throw NotYetProvided();
+    ICashierShell &shell = Required(m_s.shell);
     // Wrong passwords count per card for the whole run, as at the card
     // windows: a card guessed at too often is not asked again.
     CardPasswordGuard *guard = m_s.CardPasswords;
@@ -384,20 +384,20 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
         MessageService::warning(CardPasswordGuard::LockedText(), MessageService::hintCaption(), this);
         return false;
     }
-    const bool accepted = m_s.AskCardPassword(m_card.memberId, cardId,
-                                              [this, cardId, cardNo, guard](const QString &password) {
-                                                  if (guard && guard->IsLocked(cardNo))
-                                                      throw Exception(CardPasswordGuard::LockedText());
-                                                  if (checkPasswordText(cardId, password)) {
-                                                      if (guard)
-                                                          guard->Succeeded(cardNo);
-                                                      return true;
-                                                  }
-                                                  if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
-                                                      throw Exception(CardPasswordGuard::LockedText());
-                                                  return false;
-                                              },
-                                              this);
+    const bool accepted = shell.AskCardPassword(m_card.memberId, cardId,
+                                                 [this, cardId, cardNo, guard](const QString &password) {
+                                                     if (guard && guard->IsLocked(cardNo))
+                                                         throw Exception(CardPasswordGuard::LockedText());
+                                                     if (checkPasswordText(cardId, password)) {
+                                                         if (guard)
+                                                             guard->Succeeded(cardNo);
+                                                         return true;
+                                                     }
+                                                     if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
+                                                         throw Exception(CardPasswordGuard::LockedText());
+                                                     return false;
+                                                 },
+                                                 this);
     if (!accepted)
         return false;
     if (stamp)
@@ -458,9 +458,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         return;
     }
     guarded([&] {
-        if (!m_s.PickMemberCard)
-            throw NotYetProvided();
-        const QString number = m_s.PickMemberCard(this);
+        const QString number = Required(m_s.memberForms).PickMemberCard(this);
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -471,9 +469,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
 void TfrmSaleBill::mnuVisualCardReadClick()
 {
     guarded([&] {
-        if (!m_s.VisualCardReadCardNO)
-            throw NotYetProvided();
-        const QString number = m_s.VisualCardReadCardNO();
+        const QString number = Required(m_s.visualCard).ReadCardNO();
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -481,12 +477,10 @@ void TfrmSaleBill::mnuVisualCardReadClick()
     });
 }
 
-void TfrmSaleBill::visualCardCommand(const std::function<bool()> &command)
+void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
 {
     guarded([&] {
-        if (!command)
-            throw NotYetProvided();
-        if (!command())
+        if (!(Required(m_s.visualCard).*command)())
             showError(QStringLiteral("操作失败"));
     });
 }
@@ -504,9 +498,7 @@ void TfrmSaleBill::mnuCardInfoClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        if (!m_s.ShowCardInfo)
-            throw NotYetProvided();
-        m_s.ShowCardInfo(m_card.cardId, m_card.saleKind, this);
+        Required(m_s.memberForms).ShowCardInfo(m_card.cardId, m_card.saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
     });
@@ -517,9 +509,7 @@ void TfrmSaleBill::mnuCardAccountClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        if (!m_s.ShowCardAccountHistory)
-            throw NotYetProvided();
-        m_s.ShowCardAccountHistory(m_card.cardId, this);
+        Required(m_s.memberForms).ShowCardAccountHistory(m_card.cardId, this);
     });
 }
 
@@ -530,21 +520,17 @@ void TfrmSaleBill::mnuMemberExtraClick()
         return;
     }
     guarded([&] {
-        if (!m_s.ShowMemberExtraRecords)
-            throw NotYetProvided();
-        m_s.ShowMemberExtraRecords(m_card.memberId, this);
+        Required(m_s.memberForms).ShowMemberExtraRecords(m_card.memberId, this);
     });
 }
 
 void TfrmSaleBill::mnuSaleLogClick()
 {
     guarded([&] {
-        if (!m_s.ShowSaleLog)
-            throw NotYetProvided();
         QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
         if (name.contains(QStringLiteral("散客")))
             name.clear();
-        m_s.ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+        Required(m_s.memberForms).ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
     });
 }
 
@@ -553,13 +539,12 @@ void TfrmSaleBill::Btn_QRCodeClick()
     if (!m_editable || !hasBillRow())
         return;
     guarded([&] {
-        if (!m_s.ScanQRCode)
-            throw NotYetProvided();
-        const QString text = m_s.ScanQRCode(this);
+        const QString text = Required(m_s.qrCode).ScanQRCode(this);
         if (text.trimmed().isEmpty())
             return;
         CashierQRCode::Hooks h;
-        h.ShopID = m_s.ShopID;
+        if (m_s.system)
+            h.ShopID = [this] { return m_s.system->ShopID(); };
         h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
         h.childCardLookup = childCardLookUp();
         h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
@@ -586,20 +571,22 @@ void TfrmSaleBill::Btn_QRCodeClick()
                    == MessageService::Answer::Yes;
         };
         h.ExecuteNewCard = [this](const QString &params, int cardTypeId, int saleType) {
-            if (!m_s.ExecuteNewCard)
-                throw NotYetProvided();
-            return m_s.ExecuteNewCard(params, cardTypeId, saleType, this);
+            return Required(m_s.memberForms).ExecuteNewCard(params, cardTypeId, saleType, this);
         };
         h.ConfirmTicket = [this](const QString &description) {
-            if (!m_s.ConfirmTicket)
-                throw NotYetProvided();
-            return m_s.ConfirmTicket(description, this);
+            return Required(m_s.qrCode).ConfirmTicket(description, this);
         };
         h.Inform = [this](const QString &t) { MessageService::information(t, MessageService::hintCaption(), this); };
         h.ShowError = [this](const QString &t) { showError(t); };
-        h.RemoteCall = m_s.RemoteCall;
-        h.RemoteCallAsync = m_s.RemoteCallAsync;
-        CashierQRCode::Handle(text, m_s.QRCodeKey ? m_s.QRCodeKey() : QString(), h);
+        if (m_s.remote) {
+            h.RemoteCall = [this](const QString &verb, const QString &params) {
+                return m_s.remote->RemoteCall(verb, params);
+            };
+            h.RemoteCallAsync = [this](const QString &verb, const QString &params) {
+                m_s.remote->RemoteCallAsync(verb, params);
+            };
+        }
+        CashierQRCode::Handle(text, m_s.qrCode ? m_s.qrCode->QRCodeKey() : QString(), h);
     });
 }
 
@@ -610,13 +597,13 @@ void TfrmSaleBill::btnMemberEnrollClick()
         return;
     }
     guarded([&] {
-        if (!m_s.FingerprintMember || !m_s.ChooseMemberCard)
+        if (!m_s.fingerprint || !m_s.memberForms)
             throw NotYetProvided();
-        const int member = m_s.FingerprintMember(this);
+        const int member = m_s.fingerprint->FingerprintMember(this);
         if (member <= 0)
             return;
         int cards = 0;
-        const QString number = m_s.ChooseMemberCard(member, cards, this);
+        const QString number = m_s.memberForms->ChooseMemberCard(member, cards, this);
         if (cards == 0) {
             showError(QStringLiteral("没有找到该顾客所属的会员卡"));
             return;
@@ -634,7 +621,10 @@ void TfrmSaleBill::btnMemberEnrollClick()
 void TfrmSaleBill::showMemberImage(const QString &imageName)
 {
     guarded([&] {
-        Tfm_ShowMemberImage::ShowImage(imageName, m_s.MemberImageFile, this);
+        Tfm_ShowMemberImage::ImageFile file;
+        if (m_s.members)
+            file = [this](const QString &name) { return m_s.members->MemberImageFile(name); };
+        Tfm_ShowMemberImage::ShowImage(imageName, file, this);
     });
 }
 

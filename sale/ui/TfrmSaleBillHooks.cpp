@@ -7,7 +7,6 @@
 #include "cards/UMemberCardTypeDiscountSet.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
@@ -49,8 +48,9 @@ double TfrmSaleBill::OnGetItemDiscount(int itemId)
     std::optional<double> typeDiscount;
     if (buyerType == 3 && itemId > 0) {
         double discount = 1;
-        UMemberCardTypeDiscountSet set(*m_s.db);
-        if (set.GetCardTypeItemDiscount(SaleCashierRules::DiscountCardTypeKey(m_card), m_card.cardId, discount, itemId, 0))
+        if (m_s.cardTypeDiscounts
+            && m_s.cardTypeDiscounts->GetCardTypeItemDiscount(SaleCashierRules::DiscountCardTypeKey(m_card), m_card.cardId,
+                                                               discount, itemId, 0))
             typeDiscount = discount;
     }
     return SaleCashierRules::ItemDiscount(buyerType, m_card, itemId, typeDiscount, m_sale.GetWomanDiscount(),
@@ -64,10 +64,10 @@ QString TfrmSaleBill::OnGetCardInfo(int cardId)
     MemTable other;
     MemTable *card = &dxMD_MemberCard;
     if (!card->isActive() || card->isEmpty() || card->asInteger(QStringLiteral("ID")) != cardId) {
-        if (!m_s.LoadCardByID)
+        if (!m_s.members)
             return QString();
         DefineCardFields(other);
-        m_s.LoadCardByID(cardId, other);
+        m_s.members->LoadCardByID(cardId, other);
         card = &other;
     }
     if (!card->isActive() || card->isEmpty())
@@ -103,9 +103,7 @@ void TfrmSaleBill::OnBatchPay(bool trial, QStringList &items)
             throw Exception(refusal);
     }
     SaleCashierRules::DropUnearnedPoints(items);
-    if (!m_s.accounts)
-        throw NotYetProvided();
-    m_s.accounts->BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
+    Required(m_s.accounts).BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
                            SaleCashierRules::PointsRatio(m_card.jfRate), items);
 }
 
@@ -126,30 +124,57 @@ void TfrmSaleBill::connectPayHooks()
         settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
         CardAccountHooks::Connect(pay, *m_s.accounts, settings);
         pay.OnBatchCardPay = [this](bool trial, QStringList &items) { OnBatchPay(trial, items); };
-        // Every booking is journalled, so a settlement cut short is repaired.
-        if (m_s.settlement)
-            m_s.settlement->JournalBookings(pay);
     }
     pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
     pay.OnFindCardByNumber = [this](const QString &number) {
-        if (!m_s.LoadCardByCardNO)
+        if (!m_s.members)
             return 0;
         MemTable card;
         DefineCardFields(card);
-        m_s.LoadCardByCardNO(number, card);
+        m_s.members->LoadCardByCardNO(number, card);
         return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
     };
     pay.OnCheckCardPassword = [this](int card, const QString &password) { return checkPasswordText(card, password); };
-    pay.OnCalcCommissionRate = [this] { OnRealMoneyChanged(); };
-    pay.OnSpecifyCardItems = [this] { mnuCardSpecifyPayClick(); };
-    if (m_newStyle) {
-        pay.OnGetItemCardPays = [this] { return frm_SvrItemInput1->Lines().GetLinePayItems(); };
-        pay.OnResolveEntryID = [this](int ref) { return frm_SvrItemInput1->Lines().MapLineId(ref); };
-        pay.OnItemPaysChanged = [this] { frm_SvrItemInput1->RefreshLinePayMarks(); };
-        pay.OnMarkItemsCardPaid = [this](const QStringList &items) { frm_SvrItemInput1->Lines().SetLinePayBandAccounts(items); };
-    } else {
-        pay.OnGetItemCardPays = [] { return QStringList(); };
-    }
+    pay.SetItemFrame(this);
+}
+
+QStringList TfrmSaleBill::ItemCardPays()
+{
+    return m_newStyle ? frm_SvrItemInput1->Lines().GetLinePayItems() : QStringList();
+}
+
+QStringList TfrmSaleBill::PayableItems()
+{
+    return {};
+}
+
+std::optional<int> TfrmSaleBill::ResolveEntryID(int itemDetailId)
+{
+    if (!m_newStyle)
+        return std::nullopt;
+    return frm_SvrItemInput1->Lines().MapLineId(itemDetailId);
+}
+
+void TfrmSaleBill::ItemPaysChanged()
+{
+    if (m_newStyle)
+        frm_SvrItemInput1->RefreshLinePayMarks();
+}
+
+void TfrmSaleBill::MarkItemsCardPaid(const QStringList &items)
+{
+    if (m_newStyle)
+        frm_SvrItemInput1->Lines().SetLinePayBandAccounts(items);
+}
+
+void TfrmSaleBill::SpecifyCardItems()
+{
+    mnuCardSpecifyPayClick();
+}
+
+void TfrmSaleBill::CalcCommissionRate()
+{
+    OnRealMoneyChanged();
 }
 
 void TfrmSaleBill::connectLineHooks()
@@ -162,9 +187,7 @@ void TfrmSaleBill::connectLineHooks()
     h.OnCheckStock = [this](int itemId, double amount) {
         if (!m_s.stock || m_s.stock->HasEnoughStock(2, itemId, amount))
             return;
-        const QString item = m_s.db->scalar(QStringLiteral("select ifnull(vhrCode,'') || ifnull(vhrName,'') from ProductItem where intID=?"),
-                                            {itemId}, QString())
-                                 .toString();
+        const QString item = m_sale.GetItemCodeName(itemId);
         throw Exception(item + QStringLiteral(" 库存量不足"));
     };
     frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
@@ -194,7 +217,8 @@ void TfrmSaleBill::connectLineHooks()
     h.OnIsLinePaid = [this](int lineRef) { return m_payModel->IsItemPaidByCard(lineRef); };
     h.OnCanItemTimePay = [this](int itemId, double) { return m_s.accounts && m_s.accounts->IsBoundTimeItem(itemId); };
     h.OnGetBusinessDate = [this] { return businessDate(); };
-    h.OnLog = m_s.Log;
+    if (m_s.system)
+        h.OnLog = [this](const QString &text) { m_s.system->Log(text); };
 }
 
 void TfrmSaleBill::lineTotalsChanged()
@@ -265,10 +289,10 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
             throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
         if (!m_payModel->HasAvailableCard())
             throw Exception(QStringLiteral("当前账单不能被修改或当前账单绑定的卡不是套餐卡，不能进行卡内指定结算"));
-        if (!m_s.CardSpecifyPay || !frm_SvrItemInput1)
+        if (!m_s.payForms || !frm_SvrItemInput1)
             throw NotYetProvided();
         bool usePurchasePrice = false;
-        const auto list = m_s.CardSpecifyPay(m_card.cardId, usePurchasePrice,
+        const auto list = m_s.payForms->CardSpecifyPay(m_card.cardId, usePurchasePrice,
                                              runFlag(QStringLiteral("EnableACNewStyle"), false),
                                              m_sale.GetNumber(SaleSettings::CurPriceCate),
                                              frm_SvrItemInput1->Lines().GetPackagePayLines(), this);

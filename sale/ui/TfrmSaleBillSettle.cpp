@@ -54,16 +54,14 @@ SaleSettlement::BillRef TfrmSaleBill::billRef() const
     ref.billCode = billCode();
     ref.billGuid = billValue(QStringLiteral("uGUID")).toString();
     ref.fillDate = billValue(QStringLiteral("dtmFillDate")).toDateTime().date();
-    ref.completeDispatches = m_s.DispatchEnabled && m_s.DispatchEnabled() && m_s.CompleteDispatchOnSettle
-                             && m_s.CompleteDispatchOnSettle();
+    ref.completeDispatches = m_s.dispatch && m_s.dispatch->Enabled() && m_s.dispatch->CompleteOnSettle();
+    ref.fundPackages = runFlag(QStringLiteral("EnableACNewStyle"), false);
     return ref;
 }
 
 bool TfrmSaleBill::adminCheck(const QString &right)
 {
-    if (!m_s.AdminCheck)
-        throw NotYetProvided();
-    return m_s.AdminCheck(right, this);
+    return Required(m_s.shell).AdminCheck(right, this);
 }
 
 bool TfrmSaleBill::settlePreCheck(QString &message)
@@ -178,11 +176,11 @@ bool TfrmSaleBill::settleChecks()
 }
 
 // The window's part of the core: the count-card times, the bound card and
-// its password; then the settlement module books and marks.
-bool TfrmSaleBill::settleCore()
+// its password; then the settlement module does the whole settlement.
+SaleSettlement::Outcome TfrmSaleBill::settleCore()
 {
     if (billCode().isEmpty())
-        return false;
+        return {};
     log(QStringLiteral("收银结算=6"));
     if (m_card.saleKind == 2) {
         if (!hasCardRow())
@@ -201,15 +199,15 @@ bool TfrmSaleBill::settleCore()
     const bool qrSkips = CashierQRCode::SkipsCardPassword(
         m_bindSource, runParam(QLatin1String(CashierQRCode::SkipPasswordParam), QStringLiteral("false")));
     if (m_payModel->BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_card.cardId))
-        return false;
+        return {};
     log(QStringLiteral("收银结算=8"));
     if (!m_s.settlement)
         throw NotYetProvided();
-    const bool settled = m_s.settlement->SettleCore(billRef(), *m_payModel);
-    for (const QString &warning : m_s.settlement->TakeWarnings())
+    const SaleSettlement::Outcome outcome = m_s.settlement->Settle(billRef(), *m_payModel);
+    for (const QString &warning : outcome.warnings)
         showError(warning);
     log(QStringLiteral("收银结算=9B"));
-    return settled;
+    return outcome;
 }
 
 void TfrmSaleBill::mnuAccountClick()
@@ -230,8 +228,9 @@ void TfrmSaleBill::mnuAccountClick()
             m_busy = true;
             if (checked) {
                 log(QStringLiteral("收银结算=5"));
-                if (settleCore())
-                    afterSettle();
+                const SaleSettlement::Outcome outcome = settleCore();
+                if (outcome.settled)
+                    afterSettle(outcome);
             }
         }
     } catch (const Exception &e) {
@@ -245,7 +244,7 @@ void TfrmSaleBill::mnuAccountClick()
     log(QStringLiteral("收银结算=结束"));
 }
 
-void TfrmSaleBill::afterSettle()
+void TfrmSaleBill::afterSettle(const SaleSettlement::Outcome &outcome)
 {
     m_busy = false;
     log(QStringLiteral("收银结算=10"));
@@ -253,13 +252,6 @@ void TfrmSaleBill::afterSettle()
     if (m_sale.GetFlag(SaleSettings::AfterAccountAutoLoad)) {
         LoadBillByID(billId);
     } else {
-        MemTable &bill = m_sale.ADOQ_Bill();
-        bill.edit();
-        bill.setValue(QStringLiteral("intIsAccount"), 1);
-        bill.setValue(QStringLiteral("dtmAccountTime"), now());
-        bill.setValue(QStringLiteral("intAccountManID"), m_s.UserID ? m_s.UserID() : 0);
-        bill.setValue(QStringLiteral("vhrAccountMan"), m_s.UserName ? m_s.UserName() : QString());
-        bill.post();
         frm_BillMultiPay1->LoadBill(billId);
         // The card's fields show its money after the payment, not before.
         reloadBillCard();
@@ -272,23 +264,16 @@ void TfrmSaleBill::afterSettle()
     showHeader();
     showPayButtons();
     log(QStringLiteral("收银结算=12"));
-    m_s.settlement->RebuildItemPayShares(billId);
     if (m_sale.GetFlag(SaleSettings::AutoOpenCashdrawerOnAccount))
         mnuCashDrawerClick();
-    if (runFlag(QStringLiteral("EnableACNewStyle"), false)) {
-        try {
-            m_s.settlement->FundPackages(billId);
-        } catch (const Exception &e) {
-            if (MessageService::question(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
-                                             .arg(e.message()),
-                                         MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-                == MessageService::Answer::Yes) {
-                mnuBackOutClick();
-                return;
-            }
-        }
+    if (!outcome.packagesFailure.isEmpty()
+        && MessageService::question(QStringLiteral("账单结算成功，但会员卡充套餐失败（原因：%1），是否立即作废本账单 ?")
+                                        .arg(outcome.packagesFailure),
+                                    MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
+               == MessageService::Answer::Yes) {
+        mnuBackOutClick();
+        return;
     }
-    m_s.settlement->QueueRecalc(billId);
     printAfterSettle();
     sendNotices();
     startListRefresh();
@@ -348,7 +333,7 @@ void TfrmSaleBill::printAfterSettle()
                     && MessageService::question(QStringLiteral("结算成功！是否打印可视卡？"), QStringLiteral("打印可视卡"),
                                                 MessageService::Buttons::YesNo, this)
                            == MessageService::Answer::Yes))
-                m_s.PrintVisualCard(m_billId, this);
+                m_s.visualCard->PrintBill(m_billId, this);
         }
     });
 }
@@ -491,10 +476,10 @@ void TfrmSaleBill::mnuPreviewClick()
 
 void TfrmSaleBill::mnuVisualCardPrintClick()
 {
-    if (m_billId <= 0 || !m_s.PrintVisualCard)
+    if (m_billId <= 0 || !m_s.visualCard)
         return;
     guarded([&] {
-        m_s.PrintVisualCard(m_billId, this);
+        m_s.visualCard->PrintBill(m_billId, this);
     });
 }
 

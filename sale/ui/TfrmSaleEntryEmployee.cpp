@@ -2,9 +2,9 @@
 
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
-#include "core/gui/TDMSysGui.h"
-#include "core/sys/DbConnection.h"
+#include "core/gui/PickListDelegate.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/PickList.h"
 #include "sale/TDM_Sale.h"
 
 #include <QApplication>
@@ -46,8 +46,8 @@ private:
 
 } // namespace
 
-TfrmSaleEntryEmployee::TfrmSaleEntryEmployee(TDM_Sale &sale, DbConnection &db, QWidget *parent)
-    : QDialog(parent), m_sale(sale), m_db(db)
+TfrmSaleEntryEmployee::TfrmSaleEntryEmployee(TDM_Sale &sale, QWidget *parent)
+    : QDialog(parent), m_sale(sale)
 {
     setModal(false);
     resize(360, 320);
@@ -111,10 +111,17 @@ void TfrmSaleEntryEmployee::ShowLine(int lineId, const QString &itemCode, const 
     runShown([&] {
         MemTable &rows = m_sale.ADOQ_SaleEmp();
         rows.close();
-        TDMSysGui::FillColumnPickList(m_db.database(),
-                                      QStringLiteral("select intID, vhrCode || '-' || vhrName as vhrText from Employee "
-                                                     "where bitIsDel=0 and ifnull(intStatus,0)<>2 order by vhrCode"),
-                                      m_grid, 2, QStringLiteral("intID"), QStringLiteral("vhrText"), 0);
+        PickList employees;
+        m_sale.GetServingEmployees(employees);
+        auto *pick = qobject_cast<PickListDelegate *>(m_grid->itemDelegateForColumn(0));
+        if (!pick) {
+            pick = new PickListDelegate(m_grid);
+            m_grid->setItemDelegateForColumn(0, pick);
+        }
+        pick->clear();
+        for (const PickItem &e : employees)
+            pick->add(e.text, QString::number(e.id));
+        m_grid->viewport()->update();
         setWindowTitle(m_kind == 1 ? QStringLiteral("【销售产品】－服务员工") : QStringLiteral("【服务项目】－服务员工"));
         m_item->setText(QStringLiteral("项目：") + itemCode + QLatin1Char('-') + itemName);
         m_sale.OpenEntryEmployees(lineId);

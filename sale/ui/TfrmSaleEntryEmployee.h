@@ -7,7 +7,6 @@ class QTableView;
 
 namespace quellix {
 
-class DbConnection;
 class MemTableModel;
 class TDM_Sale;
 
@@ -21,7 +20,7 @@ class TfrmSaleEntryEmployee : public QDialog
 public:
     enum EditState { Appended = 1, Edited = 2, Saved = 3 };
 
-    TfrmSaleEntryEmployee(TDM_Sale &sale, DbConnection &db, QWidget *parent = nullptr);
+    explicit TfrmSaleEntryEmployee(TDM_Sale &sale, QWidget *parent = nullptr);
     ~TfrmSaleEntryEmployee() override;
 
     // 0 a service line, 1 a product line.
@@ -47,7 +46,6 @@ private:
     void runShown(const std::function<void()> &work);
 
     TDM_Sale &m_sale;
-    DbConnection &m_db;
     MemTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_item = nullptr;

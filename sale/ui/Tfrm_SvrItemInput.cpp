@@ -1,5 +1,7 @@
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
+#include "sale/TDM_Sale.h"
+
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
 #include "core/tools/Exceptions.h"
@@ -408,8 +410,8 @@ private:
 
 // ---- the frame ----------------------------------------------------------------------------------
 
-Tfrm_SvrItemInput::Tfrm_SvrItemInput(DbConnection &db, const SaleEntryLines::Options &options, QWidget *parent)
-    : QWidget(parent), m_lines(db, options), m_db(db)
+Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Options &options, QWidget *parent)
+    : QWidget(parent), m_sale(sale), m_ownLines(sale.MakeEntryLines(options)), m_lines(*m_ownLines)
 {
     m_linesModel = std::make_unique<LinesModel>(*this);
     m_lines.hooks().OnTotalsChanged = [this] {
@@ -701,7 +703,7 @@ void Tfrm_SvrItemInput::LoadBill(int billId, const QStringList &slotNames, bool 
     m_currentRef = 0;
     // The short-code picker shows the items as they are now.
     if (m_picker)
-        m_picker->SetConnection(&m_db);
+        m_picker->SetSource(&m_sale);
     m_refreshing = false;
     refreshKind();
     applyEditability();
@@ -1106,7 +1108,7 @@ Tfm_SelectItemTool &Tfrm_SvrItemInput::itemPicker()
 {
     if (!m_picker) {
         m_ownPicker = std::make_unique<Tfm_SelectItemTool>(this);
-        m_ownPicker->SetConnection(&m_db);
+        m_ownPicker->SetSource(&m_sale);
         m_picker = m_ownPicker.get();
     }
     return *m_picker;

@@ -21,7 +21,7 @@ class QTableWidget;
 
 namespace quellix {
 
-class DbConnection;
+class TDM_Sale;
 class IItemArrange;
 class Tfm_ConsumeItemInput;
 class Tfm_SelectItemTool;
@@ -35,7 +35,7 @@ class Tfrm_SvrItemInput : public QWidget
     Q_OBJECT
 
 public:
-    Tfrm_SvrItemInput(DbConnection &db, const SaleEntryLines::Options &options, QWidget *parent = nullptr);
+    Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Options &options, QWidget *parent = nullptr);
     ~Tfrm_SvrItemInput() override;
 
     SaleEntryLines &Lines() { return m_lines; }
@@ -149,8 +149,9 @@ private:
     Tfm_SelectItemTool &itemPicker();
     void storeInnerItem(int row);
 
-    SaleEntryLines m_lines;
-    DbConnection &m_db;
+    TDM_Sale &m_sale;
+    std::unique_ptr<SaleEntryLines> m_ownLines;
+    SaleEntryLines &m_lines;
     class LinesModel;
     class SlotsModel;
     std::unique_ptr<LinesModel> m_linesModel;

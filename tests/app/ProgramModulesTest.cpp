@@ -213,8 +213,12 @@ bool checkRan(const ProgramModules &modules)
 TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
 {
     createModules();
+    modules.UpgradeCheckDelayMs = 300;
     modules.WireAndStart();
     EXPECT_EQ(modules.UpgradeChecksArmed(), 1);
+    // The check waits a while after the loop runs, off the way to the log-in.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modules.UpgradeCheckQueued());
     ASSERT_TRUE(checkRan(modules));
     // The backup's closing and reopening is a connect like any other; two
     // connects before the loop turns queue one check.
@@ -234,6 +238,7 @@ TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
 TEST_F(ProgramHomeFixture, TheClosingWindowsBackupArmsNoUpgradeCheck)
 {
     createModules();
+    modules.UpgradeCheckDelayMs = 0;
     modules.CreateMainWindow();
     modules.WireAndStart();
     ASSERT_TRUE(checkRan(modules));
@@ -727,17 +732,17 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     createModules();
     const SaleBillServices s = MakeSaleBillServices(modules);
     const std::pair<const char *, bool> cashierSlots[] = {
-        {"PickItem", bool(s.PickItem)},
-        {"FingerprintMember", bool(s.FingerprintMember)},
-        {"ShowCardAccountHistory", bool(s.ShowCardAccountHistory)},
-        {"ShowMemberExtraRecords", bool(s.ShowMemberExtraRecords)},
-        {"VisualCardEnabled", bool(s.VisualCardEnabled)},
-        {"VisualCardReadCardNO", bool(s.VisualCardReadCardNO)},
-        {"VisualCardIn", bool(s.VisualCardIn)},
-        {"VisualCardOut", bool(s.VisualCardOut)},
-        {"VisualCardErase", bool(s.VisualCardErase)},
-        {"VisualCardCleanHead", bool(s.VisualCardCleanHead)},
-        {"PrintVisualCard", bool(s.PrintVisualCard)},
+        {"items", s.items != nullptr},
+        {"fingerprint", s.fingerprint != nullptr},
+        {"memberForms", s.memberForms != nullptr},
+        {"visualCard", s.visualCard != nullptr},
+        {"dispatch", s.dispatch != nullptr},
+        {"system", s.system != nullptr},
+        {"shell", s.shell != nullptr},
+        {"members", s.members != nullptr},
+        {"remote", s.remote != nullptr},
+        {"qrCode", s.qrCode != nullptr},
+        {"payForms", s.payForms != nullptr},
     };
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
@@ -747,9 +752,10 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     ASSERT_NE(modules.memberForms, nullptr);
     EXPECT_TRUE(bool(modules.memberForms->ShowExtraRecords));
     ASSERT_NE(modules.visualCard, nullptr);
-    EXPECT_FALSE(s.VisualCardEnabled());
+    EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
-    const std::function<void()> uses[] = {[&s] { s.VisualCardIn(); }, [&s] { s.PrintVisualCard(7, nullptr); }};
+    const std::function<void()> uses[] = {[&s] { s.visualCard->CardIn(); },
+                                          [&s] { s.visualCard->PrintBill(7, nullptr); }};
     for (const auto &use : uses) {
         try {
             use();
@@ -925,13 +931,13 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     };
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("0"));
     const SaleBillServices s = MakeSaleBillServices(modules);
-    ASSERT_TRUE(bool(s.SecurityLog));
-    s.SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
-    s.Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
+    ASSERT_NE(s.system, nullptr);
+    s.system->SecurityLog(QStringLiteral("使用卡公共密码：卡ID 7，单据 X1"));
+    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=1"));
     EXPECT_TRUE(logText().contains(QStringLiteral("26-12-14 10:00:00 使用卡公共密码：卡ID 7，单据 X1")));
     EXPECT_FALSE(logText().contains(QStringLiteral("开单=1")));
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
-    s.Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
+    s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
 }
 

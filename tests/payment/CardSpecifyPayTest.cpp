@@ -75,18 +75,28 @@ protected:
         db->exec(rule, {7, 1, 1, 1});
         db->exec(rule, {7, 2, 4, 602});
 
-        services.PackageSet = [](int) {
+        services.card = &card;
+        services.shop = &shop;
+    }
+
+    // The bound card on the server, as the payment reads it.
+    struct Card final : ICardSpecifyPayCard
+    {
+        QDomDocument PackageSet(int) override
+        {
             return specifyReply({{"intPackageID", FieldType::Integer}, {"intPackageItemID", FieldType::Integer},
                                  {"intStatus", FieldType::Integer}, {"dtmCreateTime", FieldType::WideString},
                                  {"dtmLifeLimitDate", FieldType::WideString}},
                                 {{11, 711, 0, QStringLiteral("2026-10-01 09:00:00"), QString()},
                                  {12, 712, 1, QStringLiteral("2026-10-02 09:00:00"), QString()},
                                  {13, 713, 0, QStringLiteral("2026-10-03 09:00:00"), QStringLiteral("2026-12-01")}});
-        };
-        services.PackageName = [](int item) {
+        }
+        QString PackageName(int item) override
+        {
             return item == 711 ? u("美发套餐") : item == 712 ? u("护肤套餐") : u("旧套餐");
-        };
-        services.ExtraAccounts = [](int) {
+        }
+        QDomDocument ExtraAccounts(int) override
+        {
             return specifyReply({{"intAccountID", FieldType::Integer}, {"vhrCode", FieldType::WideString},
                                  {"vhrName", FieldType::WideString}, {"intStatus", FieldType::Integer},
                                  {"intACateID", FieldType::Integer}, {"decMoneySurplus", FieldType::Float},
@@ -96,8 +106,9 @@ protected:
                                  {42, QStringLiteral("A2"), u("今日到期"), 0, 7, 80.0, QStringLiteral("2026-12-14"),
                                   QString()},
                                  {43, QStringLiteral("A3"), u("作废卡金"), 1, 7, 60.0, QString(), QString()}});
-        };
-        services.TimeItems = [](int card) {
+        }
+        QDomDocument TimeItems(int card) override
+        {
             if (card != 4)
                 throw Exception(u("该卡未提前绑定不能做本操作"));
             return specifyReply(
@@ -110,20 +121,36 @@ protected:
                  {22, 502, 1, 0, u("剪烫"), u("剪发"), u("次"), 5.0, 100.0, 1},
                  {23, 503, 1, 11, u("护理"), u("头皮护理"), u("次"), 4.0, 200.0, 0},
                  {24, 504, 1, 12, u("护理"), u("面膜"), u("次"), 2.0, 40.0, 0}});
-        };
-        services.ServiceCategories = [](PickList &list) { list.append(QStringLiteral("01.") + u("美发"), 800); };
-        services.ProductCategories = [](PickList &list) { list.append(QStringLiteral("02.") + u("精油"), 900); };
-        services.ExtraAccountItemPrice = [](int, int, int item, double &price, double &discount) {
+        }
+    };
+    // The shop over the test database, its run parameters in the fixture.
+    struct Shop final : ICardSpecifyPayShop
+    {
+        explicit Shop(CardSpecifyPay &t) : t(t) {}
+        void ServiceCategories(PickList &list) override { list.append(QStringLiteral("01.") + u("美发"), 800); }
+        void ProductCategories(PickList &list) override { list.append(QStringLiteral("02.") + u("精油"), 900); }
+        bool ItemInfo(int item, QString &name, int &itemType, QString &unit) override
+        {
+            return CardSpecifyPayModel::ReadItemInfo(*t.db, item, name, itemType, unit);
+        }
+        QList<ExtraAccountPayableItem> PayableItems(int accountCate, int category) override
+        {
+            return ExtraAccountPayableItems(*t.db, accountCate, -1, category);
+        }
+        void ExtraAccountItemPrice(int, int, int item, double &price, double &discount) override
+        {
             price = item == 601 ? 100 : 50;
             discount = item == 601 ? 80 : -1;
-        };
-        services.GetRunParam = [this](const QString &name, const QString &defaultValue) {
-            return runParams.value(name, defaultValue);
-        };
-        services.SetRunParam = [this](const QString &name, const QString &value) { runParams.insert(name, value); };
-        services.BusinessToday = [] { return QDate(2026, 12, 14); };
-        services.db = db.get();
-    }
+        }
+        QString GetRunParam(const QString &name, const QString &defaultValue) override
+        {
+            return t.runParams.value(name, defaultValue);
+        }
+        void SetRunParam(const QString &name, const QString &value) override { t.runParams.insert(name, value); }
+        QDate BusinessToday() override { return QDate(2026, 12, 14); }
+        CardSpecifyPay &t;
+    };
+
 
     CardSpecifyPayModel loaded(const QStringList &existing = {})
     {
@@ -132,6 +159,8 @@ protected:
         return model;
     }
 
+    Card card;
+    Shop shop{*this};
     CardSpecifyPayServices services;
     QHash<QString, QString> runParams;
 };

@@ -27,11 +27,12 @@ protected:
     {
         PayFixture::SetUp();
         pay->settings().newStyle = true;
-        pay->OnGetItemCardPays = [this] { return itemPays; };
+        pay->SetItemFrame(&frame);
         pay->SetAvailableCard(4);
         pay->SetShouldPay(1, 2, 80, 100, 80);
     }
-    QStringList itemPays;
+    ItemFrameStub frame;
+    QStringList &itemPays = frame.itemPays;
 };
 
 TEST_F(CountSettle, ItemFrameMarksBecomeTheFirstLine)
@@ -98,7 +99,7 @@ TEST_F(CountSettle, ApplyStoresTheItemRowsFromTheBatchReplies)
             Tvx_StrTools::SetParamValue(item, QStringLiteral("PayTimeSet"), times.join(QStringLiteral("\r\n")));
         }
     };
-    pay->OnResolveEntryID = [](int detail) { return detail < 0 ? 60 : detail; };
+    frame.resolve = [](int detail) { return detail < 0 ? 60 : detail; };
     pay->ApplyPayments(9, QStringLiteral("S0009"), false);
     // The count settle and the package card's points balance request.
     ASSERT_EQ(sent.size(), 2);

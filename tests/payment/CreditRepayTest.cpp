@@ -35,24 +35,38 @@ protected:
         m = member(text("钱七"), 0, 500);
         double fund = 0;
         mgr->MemberCreditConsume(int(m), QStringLiteral("S1"), 80, false, fund);
-        Tdm_RemoteSvr *svr = m_remote->svr.get();
-        s.CreditAccountDetails = [svr](int member) { return svr->MemberCredit_AccountDetails(member); };
-        s.CreditBackMoney = [this](int member, const QString &code, const QString &set, int payMode, double money,
-                                   const QDate &date) {
-            return mgr->MemberCreditBackMoney(member, code, set, 0, payMode, money, date);
-        };
-        s.EnsureCreditAccount = [this](int member) { m_dao->GetMemberCreditAccountId(member); };
-        s.NewRepayBillCode = [this] {
-            QString code;
-            m_dao->GetNewCreditRepayBillCode(code);
-            return code;
-        };
-        s.RepayPayModes = [this](PickList &list, bool a, bool w) { m_dao->GetRepayPayModeList(list, a, w); };
-        s.RunParam = [this](const QString &name, const QString &def) { return m_common.GetRunParam(name, def); };
-        s.BusinessToday = [] { return QDate(2026, 12, 14); };
-        s.Now = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
-        s.SysInfo = [](const QString &) { return QString(); };
+        s.credit = &creditAccounts;
+        s.system = &system;
     }
+    // The credit accounts on the stand-in server and the test database.
+    struct Credit final : IMemberCreditAccounts
+    {
+        explicit Credit(CreditRepay &t) : t(t) {}
+        QString AccountDetails(int member) override { return t.m_remote->svr->MemberCredit_AccountDetails(member); }
+        int BackMoney(int member, const QString &code, const QString &set, int payMode, double money,
+                      const QDate &date) override
+        {
+            return t.mgr->MemberCreditBackMoney(member, code, set, 0, payMode, money, date);
+        }
+        void EnsureAccount(int member) override { t.m_dao->GetMemberCreditAccountId(member); }
+        QString NewRepayBillCode() override
+        {
+            QString code;
+            t.m_dao->GetNewCreditRepayBillCode(code);
+            return code;
+        }
+        void RepayPayModes(PickList &list, bool a, bool w) override { t.m_dao->GetRepayPayModeList(list, a, w); }
+        CreditRepay &t;
+    };
+    struct System final : IPaySystem
+    {
+        explicit System(CreditRepay &t) : t(t) {}
+        QString RunParam(const QString &name, const QString &def) override { return t.m_common.GetRunParam(name, def); }
+        QDate BusinessToday() override { return QDate(2026, 12, 14); }
+        QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); }
+        QString SysInfo(const QString &) override { return QString(); }
+        CreditRepay &t;
+    };
     std::unique_ptr<Tfm_MemberCreditAccountDetails> open()
     {
         auto dialog = std::make_unique<Tfm_MemberCreditAccountDetails>(
@@ -70,6 +84,8 @@ protected:
     }
 
     qint64 m = 0;
+    Credit creditAccounts{*this};
+    System system{*this};
     PayFormServices s;
     QDate noticed;
 };

@@ -20,16 +20,25 @@ protected:
     void SetUp() override
     {
         AccountTest::SetUp();
-        Tdm_RemoteSvr *svr = m_remote->svr.get();
-        s.MemberTotal = [svr](const QString &lookUp) { return svr->GetMemberTotalRecordsByLookUp(0, lookUp); };
-        s.MemberPage = [svr](const QString &lookUp, int first, int rows) {
-            return svr->GetMemberByLookUp(0, lookUp, first, rows);
-        };
+        lookUp.svr = m_remote->svr.get();
+        s.members = &lookUp;
         for (int i = 0; i < 30; ++i) {
             const qint64 id = member(QStringLiteral("M%1").arg(i));
             svrExec(QStringLiteral("UPDATE SvrMembers SET PYCode=? WHERE ID=?"), {i < 2 ? QStringLiteral("zs") : QStringLiteral("ls"), id});
         }
     }
+    // The member service of the stand-in server; no fingerprint reader.
+    struct LookUp final : IPayMemberLookUp
+    {
+        Tdm_RemoteSvr *svr = nullptr;
+        int MemberTotal(const QString &lookUp) override { return svr->GetMemberTotalRecordsByLookUp(0, lookUp); }
+        QString MemberPage(const QString &lookUp, int first, int rows) override
+        {
+            return svr->GetMemberByLookUp(0, lookUp, first, rows);
+        }
+        bool CanFindByFingerprint() override { return false; }
+        int MemberByFingerprint(QWidget *) override { return 0; }
+    } lookUp;
     PayFormServices s;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "ItemFrameStub.h"
 #include "payment/BillMultiPay.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"

@@ -2,6 +2,7 @@
 // server's card ledger: what the server holds after a settlement, a failed
 // settlement and a reversal.
 #include "AccountFixture.h"
+#include "ItemFrameStub.h"
 
 #include "payment/BillMultiPay.h"
 #include "payment/CardAccountHooks.h"
@@ -122,7 +123,9 @@ TEST_P(ServerPayment, CountSettleBookedButNotStoredGivesTheCountsBack)
     item.payMoney = 25;
     pay->paidItems().append(item);
     pay->totals().shouldPayMoney = 25;
-    pay->OnResolveEntryID = [](int detail) { return detail; };
+    ItemFrameStub frame;
+    frame.resolve = [](int detail) { return detail; };
+    pay->SetItemFrame(&frame);
     ASSERT_TRUE(pay->IsFullyPaid());
     m_db->exec(QStringLiteral("drop table Sale_PayItemTimeDetails"));
 

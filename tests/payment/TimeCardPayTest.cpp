@@ -42,10 +42,9 @@ protected:
     void SetUp() override
     {
         PayFixture::SetUp();
-        pay->OnGetPayableItems = [] {
-            return QStringList{payableEntry(-1, 501, "洗发", 2, 50), payableEntry(-2, 502, "剪发", 1, 30),
-                               payableEntry(-3, 503, "染发", 1, 90)};
-        };
+        frame.payable = QStringList{payableEntry(-1, 501, "洗发", 2, 50), payableEntry(-2, 502, "剪发", 1, 30),
+                                    payableEntry(-3, 503, "染发", 1, 90)};
+        pay->SetItemFrame(&frame);
         hooks.timeItems = [](int) {
             return QStringList{cardItem(501, "洗发", 3, 31), cardItem(502, "剪发", 0.5, 32), cardItem(509, "护理", 4, 33)};
         };
@@ -55,6 +54,7 @@ protected:
         pay->lines()[0].payMode = pmCountSettle;
         pay->LoadPayableItems();
     }
+    ItemFrameStub frame;
     Tfm_RefreshCard::Hooks hooks;
 };
 

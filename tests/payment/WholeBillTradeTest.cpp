@@ -20,34 +20,47 @@ protected:
         pay->totals().shouldPayMoney = 88;
         pay->totals().beforePreferentMoney = 100;
         pay->totals().boundMoneyCard = 7;
-        BillMultiPay::TradeHooks &t = pay->tradeHooks();
-        t.Charge = [this](int kind, double money, double before) {
-            calls << QStringLiteral("charge %1 %2 %3").arg(kind).arg(money).arg(before);
-            return chargeAnswer;
-        };
-        t.GiveBack = [this](int tradeId, int kind) {
-            calls << QStringLiteral("give back %1 %2").arg(tradeId).arg(kind);
-            if (giveBackFails)
+        pay->SetTrades(&trades);
+    }
+
+    // The wallet side: records what it was asked.
+    struct Trades final : IBillTrades
+    {
+        explicit Trades(WholeBillTrade &t) : t(t) {}
+        int Charge(int kind, double money, double before) override
+        {
+            t.calls << QStringLiteral("charge %1 %2 %3").arg(kind).arg(money).arg(before);
+            return t.chargeAnswer;
+        }
+        void GiveBack(int tradeId, int kind) override
+        {
+            t.calls << QStringLiteral("give back %1 %2").arg(tradeId).arg(kind);
+            if (t.giveBackFails)
                 throw Exception(u("退款失败"));
-        };
-        t.Confirm = [this](const QString &question) {
-            calls << question;
-            return answerYes;
-        };
-        t.PaidTrade = [this](int billId, int &kind) {
+        }
+        bool Confirm(const QString &question) override
+        {
+            t.calls << question;
+            return t.answerYes;
+        }
+        int PaidTrade(int billId, int &kind) override
+        {
             kind = 2;
             return billId == 5 ? 61 : 0;
-        };
-        t.Link = [this](int tradeId, int billId) {
-            calls << QStringLiteral("link %1 %2").arg(tradeId).arg(billId);
-            if (linkFails)
+        }
+        void Link(int tradeId, int billId) override
+        {
+            t.calls << QStringLiteral("link %1 %2").arg(tradeId).arg(billId);
+            if (t.linkFails)
                 throw Exception(u("指定结算明细未找到"));
-        };
-        t.NotChargedText = [](int kind) {
+        }
+        QString NotChargedText(int kind) override
+        {
             return kind == 2 ? u("‘微信支付’未进行扣款或扣款未成功") : u("‘支付宝’未进行扣款或扣款未成功");
-        };
-        t.VoidQuestion = [](int kind) { return QStringLiteral("void question %1").arg(kind); };
-    }
+        }
+        QString VoidQuestion(int kind) override { return QStringLiteral("void question %1").arg(kind); }
+        WholeBillTrade &t;
+    };
 
     void wholeLine(int mode) { typedLine(mode, 88); }
 
@@ -57,6 +70,7 @@ protected:
     bool giveBackFails = false;
     bool linkFails = false;
     bool answerYes = true;
+    Trades trades{*this};
 };
 
 TEST_F(WholeBillTrade, ChargesOnceAndKeepsTheTradeWithTheBill)

@@ -29,7 +29,8 @@ protected:
         runParams[QStringLiteral("Alipay_Dlg_PaySucceedExit")] = QStringLiteral("1");
         m_db->exec(QStringLiteral("insert into Sale_Bill (intID, vhrBillCode) values (5, 'XS0005')"));
         pay = std::make_unique<BillMultiPay>(*m_db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
-        pay->tradeHooks() = WalletForms::BillTradeHooks(*m_dao);
+        trades = std::make_unique<WalletBillTrades>(*m_dao);
+        pay->SetTrades(trades.get());
         pay->settings().alipayWhole = true;
         pay->totals().shouldPayMoney = 88;
         pay->totals().beforePreferentMoney = 100;
@@ -65,6 +66,7 @@ protected:
     }
     int onlyTrade() { return m_db->scalar(QStringLiteral("select max(intID) from Alipay_TradeDetails")).toInt(); }
 
+    std::unique_ptr<WalletBillTrades> trades;
     std::unique_ptr<BillMultiPay> pay;
 };
 

@@ -58,10 +58,9 @@ protected:
     }
     SaleBillServices lookUpServices()
     {
-        SaleBillServices s = services();
         MemberModule *m = members.get();
-        s.LoadCardByCardNO = [m](const QString &number, MemTable &out) { m->dm->LoadCardByCardNO(number, out); };
-        return s;
+        loadCard = [m](const QString &number, MemTable &out) { m->dm->LoadCardByCardNO(number, out); };
+        return services();
     }
     void openOver(const SaleBillServices &s)
     {

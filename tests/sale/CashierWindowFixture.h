@@ -4,6 +4,8 @@
 #include "tests/testmain/TestText.h"
 
 #include "core/gui/MessageService.h"
+#include "cards/UMemberCardTypeDiscountSet.h"
+#include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/ui/SaleBillServices.h"
@@ -47,6 +49,7 @@ protected:
         if (HasFatalFailure())
             return;
         settlement = makeSettlement();
+        m_cardTypeDiscounts = std::make_unique<UMemberCardTypeDiscountSet>(db());
         // Saving does not go on to settle unless a test asks for it.
         m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, false);
     }
@@ -54,6 +57,7 @@ protected:
     {
         form.reset();
         settlement.reset();
+        m_cardTypeDiscounts.reset();
         EntryLinesTest::TearDown();
     }
 
@@ -74,30 +78,48 @@ protected:
         return std::make_unique<SaleSettlement>(c);
     }
 
-    SaleBillServices services()
+    // The system, shell and member module as the test shop answers them.
+    class Cashier final : public ICashierSystem, public ICashierShell, public ICashierMembers
     {
-        SaleBillServices s;
-        s.db = &db();
-        s.sale = m_sale.get();
-        s.dao = m_dao.get();
-        s.stock = &m_stock;
-        s.settlement = settlement.get();
-        s.RunParam = [this](const QString &name, const QString &defaultValue) { return params.value(name, defaultValue); };
-        s.Now = [this] { return m_now; };
-        s.BusinessDate = [this] { return m_now.date(); };
-        s.ShopID = [] { return 10001; };
-        s.UserID = [this] { return m_userId; };
-        s.UserName = [this] { return m_userName; };
-        s.MemberSetting = [this](int row) { return memberSettings.value(row, 0); };
-        s.HasRight = [this](const QString &right) { return rights.contains(right); };
-        s.AdminCheck = [this](const QString &right, QWidget *) {
-            adminAsked << right;
-            return adminAnswer;
-        };
-        s.Log = [this](const QString &text) { log << text; };
-        s.LoadCardByCardNO = [this](const QString &number, MemTable &out) {
+    public:
+        explicit Cashier(CashierWindowTest &t) : t(t) {}
+        QString RunParam(const QString &name, const QString &defaultValue) override
+        {
+            return t.params.value(name, defaultValue);
+        }
+        QDateTime Now() override { return t.m_now; }
+        QDate BusinessDate() override { return t.m_now.date(); }
+        int ShopID() override { return 10001; }
+        int UserID() override { return t.m_userId; }
+        QString UserName() override { return t.m_userName; }
+        bool SystemFlag(int) override { return false; }
+        bool HasRight(const QString &right) override { return t.rights.contains(right); }
+        void Log(const QString &text) override { t.log << text; }
+        void SecurityLog(const QString &text) override { t.log << text; }
+
+        bool AdminCheck(const QString &right, QWidget *) override
+        {
+            t.adminAsked << right;
+            return t.adminAnswer;
+        }
+        bool AskCardPassword(int, int cardId, const std::function<bool(const QString &)> &check, QWidget *) override
+        {
+            t.passwordAsked << cardId;
+            return check(t.typedPassword);
+        }
+        QString RunFunction(int) override { throw NotYetProvided(); }
+        void WaitShow(const QString &) override {}
+        void WaitClose() override {}
+        bool HasHelp() override { return false; }
+        void ShowHelp(QWidget *) override {}
+
+        int MemberSetting(int row) override { return t.memberSettings.value(row, 0); }
+        void LoadCardByCardNO(const QString &number, MemTable &out) override
+        {
+            if (t.loadCard)
+                return t.loadCard(number, out);
             defineCardFields(out);
-            for (const QVariantMap &c : cards) {
+            for (const QVariantMap &c : t.cards) {
                 if (c.value(QStringLiteral("CardNO")).toString() != number)
                     continue;
                 out.append();
@@ -106,12 +128,28 @@ protected:
                 out.post();
             }
             out.first();
-        };
-        s.AskCardPassword = [this](int, int cardId, const std::function<bool(const QString &)> &check, QWidget *) {
-            passwordAsked << cardId;
-            return check(typedPassword);
-        };
-        s.CheckCardPassword = [this](int, const QString &password) { return password == QStringLiteral("111"); };
+        }
+        void LoadCardByID(int, MemTable &out) override { defineCardFields(out); }
+        bool CheckCardPassword(int, const QString &password) override { return password == QStringLiteral("111"); }
+        QString CommonPasswordHash() override { return t.commonPasswordHash; }
+        QString MemberImageFile(const QString &) override { throw NotYetProvided(); }
+
+    private:
+        CashierWindowTest &t;
+    };
+
+    SaleBillServices services()
+    {
+        SaleBillServices s;
+        s.db = &db();
+        s.sale = m_sale.get();
+        s.dao = m_dao.get();
+        s.stock = &m_stock;
+        s.settlement = settlement.get();
+        s.system = &m_cashier;
+        s.shell = &m_cashier;
+        s.members = &m_cashier;
+        s.cardTypeDiscounts = m_cardTypeDiscounts.get();
         return s;
     }
 
@@ -162,6 +200,12 @@ protected:
     QList<QVariantMap> cards;
     QList<int> passwordAsked;
     QString typedPassword = QStringLiteral("111");
+    // The shared card password's hash; empty: none is set.
+    QString commonPasswordHash;
+    // Card look-ups in place of `cards`, when set.
+    std::function<void(const QString &number, MemTable &out)> loadCard;
+    Cashier m_cashier{*this};
+    std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<TfrmSaleBill> form;
 };

@@ -270,10 +270,8 @@ TEST_F(CashierWindow, TheSharedCardPasswordNeedsItsHashAndARight)
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("会员卡密码输入错误：卡ID 1")));
     form.reset();
     // Set, but the user lacks the right: refused and logged.
-    SaleBillServices s = services();
-    const QString hash = SysUserSecrets::HashAnswer(QStringLiteral("8888"));
-    s.CommonPasswordHash = [hash] { return hash; };
-    form = std::make_unique<TfrmSaleBill>(s, true);
+    commonPasswordHash = SysUserSecrets::HashAnswer(QStringLiteral("8888"));
+    form = std::make_unique<TfrmSaleBill>(services(), true);
     form->show();
     ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
@@ -573,15 +571,25 @@ TEST_F(CashierWindow, TheVisualCardPopUpTellsAPrinterRefusalThroughTheRealBox)
 
     addCard(QStringLiteral("8001"), 1);
     SaleBillServices s = services();
-    int cardIns = 0;
-    s.VisualCardEnabled = [] { return true; };
-    s.VisualCardIn = [&cardIns] {
-        ++cardIns;
-        return false;
-    };
-    s.VisualCardOut = []() -> bool { throw Exception(QStringLiteral("设备不能使用")); };
-    s.VisualCardCleanHead = [] { return true; };
-    s.VisualCardReadCardNO = [] { return QStringLiteral("8001"); };
+    // A printer that refuses to take a card in, cannot give it out and
+    // erases nothing.
+    struct Printer final : ICashierVisualCard
+    {
+        int cardIns = 0;
+        bool Enabled() override { return true; }
+        QString ReadCardNO() override { return QStringLiteral("8001"); }
+        bool CardIn() override
+        {
+            ++cardIns;
+            return false;
+        }
+        bool CardOut() override { throw Exception(QStringLiteral("设备不能使用")); }
+        bool Erase() override { throw NotYetProvided(); }
+        bool CleanHead() override { return true; }
+        void PrintBill(int, QWidget *) override { throw NotYetProvided(); }
+    } printer;
+    const int &cardIns = printer.cardIns;
+    s.visualCard = &printer;
     form = std::make_unique<TfrmSaleBill>(s, true);
     form->resize(1024, 768);
     form->show();

@@ -51,7 +51,7 @@ protected:
 
     std::unique_ptr<Tfrm_SvrItemInput> makeFrame(SaleEntryLines::Options options = {})
     {
-        auto frame = std::make_unique<Tfrm_SvrItemInput>(db(), options);
+        auto frame = std::make_unique<Tfrm_SvrItemInput>(*m_sale, options);
         frame->Hooks().OnGetBusinessDate = [this] { return m_now.date(); };
         frame->resize(1100, 420);
         frame->SetItemArrange(arrange.get(), true);
@@ -70,7 +70,7 @@ protected:
 TEST_F(DispatchFormsTest, HandTagsAndRolesAreKeptInTheDialog)
 {
     db().exec(QStringLiteral("delete from Employee_WorkRole"));
-    Tfm_RotateCardsSetting dialog(db(), nullptr);
+    Tfm_RotateCardsSetting dialog(m_sale->RotateCards(), nullptr);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("手牌 & 派工角色 定制"));
     EXPECT_EQ(dialog.TagCount()->text(), QStringLiteral(" 手牌数量：0"));

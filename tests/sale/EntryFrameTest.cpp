@@ -51,7 +51,7 @@ class EntryFrameTest : public EntryLinesTest
 protected:
     std::unique_ptr<Tfrm_SvrItemInput> makeFrame(SaleEntryLines::Options options = {})
     {
-        auto frame = std::make_unique<Tfrm_SvrItemInput>(db(), options);
+        auto frame = std::make_unique<Tfrm_SvrItemInput>(*m_sale, options);
         frame->Hooks().OnCalcEntryGain = [](int, const SaleLineGains::Line &line,
                                             const std::vector<SaleLineGains::Employee> &employees) {
             std::vector<SaleLineGains::Gain> gains;
@@ -298,7 +298,7 @@ TEST_F(EntryFrameTest, KeysTypedWhileThePickerOpensReachItWhole)
 TEST_F(EntryFrameTest, QuickPickerSearchesCodesNamesAndShortCodes)
 {
     // An empty key lists every sellable service.
-    TfrmFastSelItem services(db(), false);
+    TfrmFastSelItem services(*m_sale, false);
     EXPECT_EQ(services.windowTitle(), QStringLiteral("项目选择"));
     EXPECT_EQ(services.Search(QString()), 5 - 1);
     EXPECT_EQ(services.Search(QStringLiteral("烫")), 1);
@@ -318,14 +318,14 @@ TEST_F(EntryFrameTest, QuickPickerSearchesCodesNamesAndShortCodes)
         EXPECT_EQ(picker->Grid()->rowCount(), 1);
         QTest::keyClick(picker, Qt::Key_Return);
     });
-    EXPECT_EQ(TfrmFastSelItem::Execute(db(), QString(), true), shampoo);
+    EXPECT_EQ(TfrmFastSelItem::Execute(*m_sale, QString(), true), shampoo);
 }
 
 TEST_F(EntryFrameTest, ShortCodePickerKeys)
 {
     db().exec(QStringLiteral("update ProductItem set vhrShortCode='AB-C', vhrGlobalCode='G1' where intID=?"), {wash});
     Tfm_SelectItemTool picker;
-    picker.SetConnection(&db());
+    picker.SetSource(m_sale.get());
     onNextPicker<Tfm_SelectItemTool>([](Tfm_SelectItemTool *p) {
         shot(*p, "Tfm_SelectItemTool");
         EXPECT_EQ(p->windowTitle(), QStringLiteral("选择项目"));
@@ -413,7 +413,7 @@ TEST_F(EntryFrameTest, LineEmployeeDialogOfTheOldCashier)
                                            "vhrItemName, vhrEmployeeName) values (?, 1, ?, '001', '洗剪吹', 'old')"),
                             {billId, wash});
     auto names = [&] { return cell(QStringLiteral("select vhrEmployeeName from Sale_BillEntry where intID=?"), {line}).toString(); };
-    TfrmSaleEntryEmployee dialog(*m_sale, db());
+    TfrmSaleEntryEmployee dialog(*m_sale);
     dialog.ShowLine(line, QStringLiteral("001"), QStringLiteral("洗剪吹"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("【服务项目】－服务员工"));
     EXPECT_EQ(dialog.ItemLabel()->text(), QStringLiteral("项目：001-洗剪吹"));

@@ -119,7 +119,7 @@ TEST_F(SaleTest, VoidHistoryFormShowsBothPages)
 {
     const int id = bill(QStringLiteral("000009"), QStringLiteral("5"), QStringLiteral("2026-01-31 09:00:00"), 1);
     ASSERT_TRUE(m_sale->BackOutBill(id, 2));
-    Tfm_BillRevokeHistory form(db());
+    Tfm_BillRevokeHistory form(m_sale->RevokeHistory());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     shot(form, "Tfm_BillRevokeHistory");

@@ -35,7 +35,7 @@ protected:
         hooks.IsAccounted = [this] { return m_settled; };
         hooks.SaveBill = [this] { return m_sale->SaveBill({}); };
         hooks.OnLineChanged = [this] { ++m_lineChanges; };
-        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, db(), hooks);
+        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, hooks);
         m_frame->resize(900, 420);
         m_frame->FormShow();
         m_frame->BillShown();

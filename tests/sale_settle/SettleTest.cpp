@@ -32,6 +32,64 @@ TEST_F(SettleTest, SettledThenVoidedMixedCardBillLeavesCardStockAndBillAsBefore)
     EXPECT_EQ(journalRows(), 0);
 }
 
+// The whole settlement in one call: booked, settled, the bill on screen
+// marked, the item pay shares rebuilt and the day queued for recalculation.
+TEST_F(SettleTest, TheWholeSettlementMarksSharesAndQueuesTheDayInOneCall)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    ASSERT_TRUE(graph->sale->LoadBill(billId));
+    SaleSettlement::BillRef bill = ref();
+    bill.fundPackages = true;
+
+    const SaleSettlement::Outcome outcome = graph->settlement->Settle(bill, graph->apply());
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_TRUE(outcome.warnings.isEmpty()) << outcome.warnings.join('|').toStdString();
+    EXPECT_TRUE(outcome.packagesFailure.isEmpty()) << outcome.packagesFailure.toStdString();
+    expectSettledWithEveryBooking(before, inStock);
+    // The bill on screen shows what was stored, without a reload.
+    EXPECT_EQ(graph->sale->ADOQ_Bill().value(QStringLiteral("intIsAccount")).toInt(), 1);
+    EXPECT_EQ(graph->sale->ADOQ_Bill().value(QStringLiteral("intAccountManID")).toInt(), 7);
+    EXPECT_EQ(graph->sale->ADOQ_Bill().value(QStringLiteral("vhrAccountMan")).toString(), QStringLiteral("收银员"));
+    EXPECT_GT(count(QStringLiteral("Sale_ItemPayDetails"),
+                    QStringLiteral("intSaleEntryID in (select intID from Sale_BillEntry where intBillID=?)"), {billId}),
+              0);
+    EXPECT_TRUE(graph->recalcs.contains(11));
+    // Journaling is connected once however often the payment is used.
+    graph->settlement->JournalBookings(graph->apply());
+    graph->settlement->VoidBill(ref(), graph->apply());
+    EXPECT_EQ(cardOnServer(), before);
+    EXPECT_EQ(journalRows(), 0);
+}
+
+// A step after the bill is settled that fails (the item pay shares, the
+// packages) is told in the outcome: the bill stays settled and its day is
+// still queued for recalculation.
+TEST_F(SettleTest, AFailureAfterTheSettlementIsToldAndUndoesNothing)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    SaleSettlement::Context c;
+    c.db = m_db;
+    c.sale = graph->sale.get();
+    c.stock = graph->stock.get();
+    c.lock = &graph->lock;
+    c.Now = [] { return settleNow(); };
+    // Neither the pay-share rebuild nor the card accounts are there.
+    SaleSettlement settlement(c);
+    SaleSettlement::BillRef bill = ref();
+    bill.fundPackages = true;
+
+    const SaleSettlement::Outcome outcome = settlement.Settle(bill, graph->apply());
+    EXPECT_TRUE(outcome.settled);
+    EXPECT_EQ(outcome.warnings, QStringList{u("功能尚未提供")});
+    EXPECT_EQ(outcome.packagesFailure, u("功能尚未提供"));
+    expectSettledWithEveryBooking(before, inStock);
+    EXPECT_TRUE(graph->recalcs.contains(11));
+}
+
 // Each step of the settlement failing in turn: the stock after it wrote its
 // bills, the server refusing the first booking (the card's money) or the
 // second (the points the money earns), and the local settled mark. Every

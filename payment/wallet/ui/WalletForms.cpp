@@ -29,34 +29,52 @@ void WalletForms::GiveBack(int tradeId, QWidget *parent)
                                    parent);
 }
 
-BillMultiPay::TradeHooks WalletForms::BillTradeHooks(Tdm_DAO &dao)
+namespace {
+// Sale bills are kind 1 among the bills a trade can pay.
+constexpr int kSaleBill = 1;
+} // namespace
+
+int WalletBillTrades::Charge(int kind, double money, double beforePreferent)
 {
-    // Sale bills are kind 1 among the bills a trade can pay.
-    constexpr int saleBill = 1;
-    Tdm_DAO *d = &dao;
-    BillMultiPay::TradeHooks hooks;
-    hooks.Charge = [](int kind, double money, double beforePreferent) {
-        return Charge(kind, money, beforePreferent, true, QApplication::activeWindow());
-    };
-    hooks.GiveBack = [](int tradeId, int) {
-        try {
-            GiveBack(tradeId, QApplication::activeWindow());
-        } catch (const Exception &e) {
-            // Shown here: a void goes on past a trade it could not give back.
-            MessageService::error(e.message(), MessageService::hintCaption(), QApplication::activeWindow());
-            throw;
-        }
-    };
-    hooks.Confirm = [](const QString &question) {
-        return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo,
-                                        QApplication::activeWindow())
-               == MessageService::Answer::Yes;
-    };
-    hooks.PaidTrade = [d](int billId, int &kind) { return d->GetBillPaidTrade(saleBill, billId, kind); };
-    hooks.Link = [d](int tradeId, int billId) { d->BindTradeToBill(tradeId, saleBill, billId); };
-    hooks.NotChargedText = &Tdm_Alipay::NotChargedText;
-    hooks.VoidQuestion = &Tdm_Alipay::VoidQuestion;
-    return hooks;
+    return WalletForms::Charge(kind, money, beforePreferent, true, QApplication::activeWindow());
+}
+
+void WalletBillTrades::GiveBack(int tradeId, int)
+{
+    try {
+        WalletForms::GiveBack(tradeId, QApplication::activeWindow());
+    } catch (const Exception &e) {
+        // Shown here: a void goes on past a trade it could not give back.
+        MessageService::error(e.message(), MessageService::hintCaption(), QApplication::activeWindow());
+        throw;
+    }
+}
+
+bool WalletBillTrades::Confirm(const QString &question)
+{
+    return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo,
+                                    QApplication::activeWindow())
+           == MessageService::Answer::Yes;
+}
+
+int WalletBillTrades::PaidTrade(int billId, int &kind)
+{
+    return m_dao.GetBillPaidTrade(kSaleBill, billId, kind);
+}
+
+void WalletBillTrades::Link(int tradeId, int billId)
+{
+    m_dao.BindTradeToBill(tradeId, kSaleBill, billId);
+}
+
+QString WalletBillTrades::NotChargedText(int kind)
+{
+    return Tdm_Alipay::NotChargedText(kind);
+}
+
+QString WalletBillTrades::VoidQuestion(int kind)
+{
+    return Tdm_Alipay::VoidQuestion(kind);
 }
 
 void WalletForms::Register(TdmSystemWin &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)

@@ -23,9 +23,25 @@ public:
     // kept trade, whose row tells its number, amount and wallet.
     static int Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent);
     static void GiveBack(int tradeId, QWidget *parent);
-    // A sale bill's whole-bill wallet payment through these dialogs, its
-    // trades kept with the bill's rows in the shop database.
-    static BillMultiPay::TradeHooks BillTradeHooks(Tdm_DAO &dao);
+};
+
+// A sale bill's whole-bill wallet payment through these dialogs, its trades
+// kept with the bill's rows in the shop database.
+class WalletBillTrades final : public IBillTrades
+{
+public:
+    explicit WalletBillTrades(Tdm_DAO &dao) : m_dao(dao) {}
+
+    int Charge(int kind, double money, double beforePreferent) override;
+    void GiveBack(int tradeId, int kind) override;
+    bool Confirm(const QString &question) override;
+    int PaidTrade(int billId, int &kind) override;
+    void Link(int tradeId, int billId) override;
+    QString NotChargedText(int kind) override;
+    QString VoidQuestion(int kind) override;
+
+private:
+    Tdm_DAO &m_dao;
 };
 
 } // namespace quellix
