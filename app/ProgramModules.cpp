@@ -43,9 +43,11 @@
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "shell/desk/IUserEnrollment.h"
+#include "items/ItemStores.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "items/ui/TfrmProductItemList.h"
+#include "staff/StaffStores.h"
 #include "members/TDM_Member.h"
 #include "MirrorSemiOfflineControl.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -206,9 +208,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     baseData->LoadSettings();
     CreateStockModules();
+    itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
     ItemsServices items;
     items.stock = material.get();
-    items.db = &sys->ADOConnSQL();
+    items.stores = itemStores.get();
     items.dao = dao.get();
     items.baseData = baseData.get();
     items.uploads = uploadQueue.get();
@@ -820,8 +823,6 @@ void ProgramModules::CreateStockForms()
     // printing they use exist.
     stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
     StockFormModules forms;
-    forms.db = &sys->ADOConnSQL();
-    forms.profile = &sys->SystemProfile();
     forms.material = material.get();
     forms.takeStock = takeStock.get();
     forms.baseData = baseData.get();

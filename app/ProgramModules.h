@@ -179,6 +179,9 @@ public:
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
+    // The stores the item and staff screens work with.
+    std::unique_ptr<class ItemStores> itemStores;
+    std::unique_ptr<class StaffStores> staffStores;
     // The item picker and the card-account history over the services their
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.

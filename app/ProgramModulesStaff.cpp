@@ -21,6 +21,7 @@
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
 #include "reports/Tdm_BackCalc.h"
+#include "staff/StaffStores.h"
 #include "staff/TDM_Employee.h"
 #include "staff/ui/StaffForms.h"
 
@@ -41,8 +42,10 @@ void ProgramModules::CreateStaffModules()
     employee->LoadSettings();
     TDM_Employee *e = employee.get();
 
+    staffStores = std::make_unique<StaffStores>(s->ADOConnSQL());
     StaffServices forms;
-    forms.db = &s->ADOConnSQL();
+    forms.stores = staffStores.get();
+    forms.itemStores = itemStores.get();
     forms.uploads = uploadQueue.get();
     forms.makeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     forms.queueEmployee = [q = uploadQueue.get()](int employeeId) { q->QueueEmployee(employeeId); };

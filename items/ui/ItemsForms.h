@@ -8,9 +8,9 @@
 
 namespace quellix {
 
-class DbConnection;
 class IProductStock;
 class IUploadQueue;
+class ItemStores;
 class TDM_BaseData;
 class Tdm_DAO;
 class FunctionRegistry;
@@ -18,7 +18,8 @@ class FunctionRegistry;
 // What this folder's forms use, handed in by start-up.
 struct ItemsServices
 {
-    DbConnection *db = nullptr;
+    // The stores the screens work with, on the program's connection.
+    const ItemStores *stores = nullptr;
     Tdm_DAO *dao = nullptr;
     TDM_BaseData *baseData = nullptr;
     IUploadQueue *uploads = nullptr;

@@ -15,7 +15,6 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
 class IStockFormServices;
 class MaterialCompanyStore;
 class TDM_BaseData;
@@ -27,8 +26,6 @@ class FunctionRegistry;
 // What the stock windows are opened with.
 struct StockFormModules
 {
-    DbConnection *db = nullptr;
-    TDM_Model_BasicData_SystemProfile *profile = nullptr;
     TDM_Material *material = nullptr;
     TDM_Material_TakeStock *takeStock = nullptr;
     TDM_BaseData *baseData = nullptr;
@@ -85,7 +82,7 @@ public:
         QList<TQueryField> fields;
     };
     static bool GetListReport(int functionId, ListReport &report);
-    static void ShowListReport(DbConnection &db, int functionId, QWidget *parent);
+    static void ShowListReport(IQuerySource &source, int functionId, QWidget *parent);
 };
 
 } // namespace quellix
