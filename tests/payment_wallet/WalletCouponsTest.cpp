@@ -3,7 +3,7 @@
 #include "payment/wallet/QRCodeDecoder.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
-#include "payment/wallet/ui/Tfm_QRCodeDistinguish.h"
+#include "media/Tfm_QRCodeDistinguish.h"
 
 #include "core/common/ICommonRemoteCall.h"
 
