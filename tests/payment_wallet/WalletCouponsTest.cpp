@@ -1,6 +1,6 @@
 #include "../data_access/DaoFixture.h"
 
-#include "payment/wallet/QRCodeDecoder.h"
+#include "media/QRCodeDecoder.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
 #include "media/Tfm_QRCodeDistinguish.h"
