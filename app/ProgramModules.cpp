@@ -5,6 +5,7 @@
 #include "MessagingModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
+#include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
@@ -37,6 +38,8 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/DeskServices.h"
+#include "remoteui/ClientAccessFace.h"
+#include "core/gui/IMemberReminderScreens.h"
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
@@ -85,12 +88,13 @@
 #include "remoteui/ClientAccessForms.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
-#include "remoteui/TfrmClientAccess.h"
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
+#include "cards/GiftCatalogue.h"
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
@@ -260,6 +264,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         disposeWaitDlg->SetProgress(minimum, maximum, position);
     };
     items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(items);
     ItemsForms::Register(*systemWin, items);
     pickItem = [items](int kind, QWidget *parent) {
         int itemId = 0;
@@ -433,13 +438,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
-            if (!mf || !mf->ShowAccountBalance)
-                throw NotYetProvided();
             const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                                   == QLatin1String("true");
             mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
         };
         CardOperationForms::PasswordOpener changeCardPassword;
+        NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
         // The card-password prompt's "改密码" for the card it asks about.
         shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
@@ -458,13 +462,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardListServices list;
         list.member = member.get();
         list.controller = memberController.get();
-        list.db = &sys->ADOConnSQL();
+        list.gifts = giftCatalogue.get();
         list.ShopID = [s] { return s->ShopID(); };
         list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
         list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
                                                  QWidget *parent) {
-            if (!mf)
-                throw NotYetProvided();
             return TfrmMemberCardInfo::ExecuteToDataSet(*mf, cardId, 0, &out, cardId <= 0, cardTypeId, saleType, parent);
         };
         list.ShowCardManage = openCardManage;
@@ -485,6 +487,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                                   QDomDocument &reply, QString &errorText) {
             return c->CallWaiting(verb, params, waitText, reply, errorText);
         };
+        NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
     // The settings form's neighbours: price categories, the remote client's
@@ -514,8 +517,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
-        shellServices.ClientAccessState = [access] { return int(access->State()); };
-        shellServices.ClientAccessMessageCount = [access] { return access->MessageCount(); };
 
         Tdm_Common *c = common.get();
         Tdm_OnlineBuy::Services services;
@@ -528,8 +529,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
 
-        CloudBackupServices cloud{access, onlineBuy.get(), services.getRunParam, services.setRunParam, services.log,
-                                  services.now, common->DBFolder};
+        CloudBackupServices cloud{access, onlineBuy.get(), common.get(), common->DBFolder};
+        NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;
         pages.shopId = [s] { return s->ShopID(); };
@@ -546,10 +547,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
         };
         // The desk's "服务器信息" line and the settings' protection button.
-        desk->NoticesShowing = [] { return TfrmClientAccess::Showing() != nullptr; };
-        desk->ShowNotices = [access](int x, int y) { TfrmClientAccess::ShowNotices(*access, x, y); };
-        desk->HideNotices = [] { TfrmClientAccess::HideNotices(); };
-        desk->ClientMessageCount = [access] { return access->MessageCount(); };
+        clientAccessFace = std::make_unique<ClientAccessFace>(*access);
+        desk->clientAccess = clientAccessFace.get();
+        shellServices.clientAccess = clientAccessFace.get();
         Tdm_OnlineBuy *buy = onlineBuy.get();
         settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
             Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
@@ -557,13 +557,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
         };
     }
-    // The desk's server line opens the status screen through its function.
-    desk->ShowSvrAccessStatus = [win = systemWin.get()](QWidget *parent) {
-        QString message;
-        win->RunFunction(902, message);
-        if (!message.isEmpty())
-            MessageService::information(message, QStringLiteral("提示"), parent);
-    };
 
     // 14. Visual card: the configured printer; a failure is told and the run
     // goes on without a usable printer.
@@ -737,6 +730,7 @@ void ProgramModules::CreateUploadModules()
         DbConnection::dropForCurrentThread(file);
     };
     status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(status);
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
 
@@ -956,6 +950,8 @@ void ProgramModules::WireAndStart()
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
     StartUpPending::WireAndStart(*sys);
+    // Nothing starts while a module another one calls is missing.
+    CheckRequiredServices();
 
     // 27. The heartbeats start with the basic module's settings.
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
@@ -1028,6 +1024,7 @@ void ProgramModules::Shutdown()
         }
     }
     shellServices.PromptIntegrateSync = nullptr;
+    m_creationWires = RequiredServices();
     FreeWalletModules();
     // A payment made after this takes no wallet, and the package-card item
     // payment no services.
@@ -1042,6 +1039,7 @@ void ProgramModules::Shutdown()
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
     sale.reset();
+    commissionStores.reset();
     if (commonFunctions)
         commonFunctions->StockClearing = nullptr;
     if (billPrint)
@@ -1061,6 +1059,9 @@ void ProgramModules::Shutdown()
     // the queue it feeds.
     dayMovement.reset();
     desk.reset();
+    memberReminders.reset();
+    shellServices.clientAccess = nullptr;
+    clientAccessFace.reset();
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;

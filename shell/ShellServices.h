@@ -17,6 +17,7 @@ class TDMSysUpgrade;
 struct RuntimeParamServices;
 class TDM_Thread;
 class IUserEnrollment;
+class IClientAccess;
 struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
@@ -45,6 +46,9 @@ struct ShellServices
     DeskServices *desk = nullptr;
     // The fingerprint module's enrolment session and capture dialog.
     IUserEnrollment *userEnrollment = nullptr;
+    // The client-access exchange that brings the server time, and the
+    // messages it holds.
+    IClientAccess *clientAccess = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).
@@ -57,9 +61,6 @@ struct ShellServices
     std::function<void(int cardId, QWidget *parent)> ChangeCardPassword;
     // Notification popups only while the main window is the active face.
     std::function<void(bool)> SetMainFormActive;
-    // The client-access exchange that brings the server time:
-    // 0 not finished yet, 1 succeeded, 2 failed.
-    std::function<int()> ClientAccessState;
     // Offers a full synchronisation of the mirror after log-in.
     std::function<void()> PromptIntegrateSync;
     // The manual upload form of the close dialog.
@@ -68,8 +69,6 @@ struct ShellServices
     std::function<void()> ShowOperationWizard;
     // True while a program upgrader is at work (closing then asks nothing).
     std::function<bool()> UpgraderBusy;
-    // Messages waiting from the client-access exchange.
-    std::function<int()> ClientAccessMessageCount;
     // Ends the program (the event loop returns).
     std::function<void()> Terminate;
 

@@ -22,6 +22,8 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
+#include "core/gui/IClientAccess.h"
+#include "core/gui/ISMSSendQueueScreens.h"
 #include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
 #include "server/SMSServiceStore.h"
@@ -577,11 +579,11 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     for (int id : {709, 719, 721, 722, 724})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
     EXPECT_TRUE(bool(UBackupDatabase::OfferCloudUpload));
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
     modules.WireAndStart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.ClientAccessState() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
     EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(modules.shellServices.ClientAccessMessageCount(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
 }
@@ -590,7 +592,7 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 2);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 2);
     EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
 }
 
@@ -600,11 +602,13 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
 {
     createModules();
     ASSERT_NE(modules.desk, nullptr);
-    EXPECT_FALSE(modules.desk->NoticesShowing());
-    EXPECT_NO_THROW(modules.desk->ShowNotices(100, 100)); // no message held: nothing shows
-    EXPECT_FALSE(modules.desk->NoticesShowing());
-    EXPECT_EQ(modules.desk->ClientMessageCount(), 0);
-    EXPECT_NO_THROW(modules.desk->HideNotices());
+    ASSERT_NE(modules.desk->clientAccess, nullptr);
+    IClientAccess &notices = *modules.desk->clientAccess;
+    EXPECT_FALSE(notices.NoticesShowing());
+    EXPECT_NO_THROW(notices.ShowNotices(100, 100)); // no message held: nothing shows
+    EXPECT_FALSE(notices.NoticesShowing());
+    EXPECT_EQ(notices.ClientMessageCount(), 0);
+    EXPECT_NO_THROW(notices.HideNotices());
     ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
     modules.Shutdown();
 }
@@ -626,7 +630,8 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(modules.remotePush->OnMsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
-    EXPECT_EQ(modules.desk->UnsentSMSCount(), 0);
+    ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
+    EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
     EXPECT_TRUE(bool(modules.settingsServices.ShowSaleSMSContentEditor));
     EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
 
@@ -939,6 +944,76 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
     s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
+}
+
+} // namespace quellix::test
+
+// ---- the start-up check of the required services -------------------------------
+
+#include "app/RequiredServices.h"
+#include "stock/ui/IStockFormServices.h"
+
+namespace quellix::test {
+
+TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
+{
+    startWithAccount();
+    const RequiredServices check = modules.MissingServices();
+    EXPECT_TRUE(check.Missing().isEmpty()) << check.RefusalText().toStdString();
+    EXPECT_NO_THROW(modules.CheckRequiredServices());
+}
+
+// Each removed wire is named with its module, whatever kind of service it is:
+// a module, a slot of the shell, of the desk, of the customer screens.
+TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
+{
+    startWithAccount();
+    const struct
+    {
+        std::function<void(ProgramModules &)> remove;
+        QString named;
+    } cases[] = {
+        {[](ProgramModules &m) { m.shellServices.ShowManualUpload = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
+        {[](ProgramModules &m) { m.memberForms->SendSMS = nullptr; }, QStringLiteral("会员管理(SendSMS)")},
+        {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
+         QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
+        {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+    };
+    for (const auto &c : cases) {
+        c.remove(modules);
+        const RequiredServices check = modules.MissingServices();
+        EXPECT_TRUE(check.Missing().contains(c.named)) << c.named.toStdString();
+        try {
+            modules.CheckRequiredServices();
+            ADD_FAILURE() << "no refusal for " << c.named.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("程序运行所需的模块没有接入，程序不能启动："))) << e.what();
+            EXPECT_TRUE(e.message().contains(c.named)) << e.what();
+        }
+    }
+    EXPECT_EQ(modules.MissingServices().Missing().size(), int(std::size(cases)));
+    // Without the stock windows' neighbours the start is refused as well.
+    modules.stockFormServices.reset();
+    EXPECT_TRUE(modules.MissingServices().Missing().contains(QStringLiteral("库存管理(IStockFormServices)")));
+}
+
+// A wire forgotten at creation refuses the start before the heartbeats go
+// out or the business clock starts.
+TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
+{
+    ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+    createModules();
+    modules.desk->members = nullptr;
+    try {
+        modules.WireAndStart();
+        ADD_FAILURE() << "the start went on without the member reminders";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员管理(IMemberReminderScreens)"));
+    }
+    EXPECT_FALSE(modules.remote->Started());
+    QTest::qWait(300);
+    EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 }
 
 } // namespace quellix::test
