@@ -172,3 +172,10 @@ function(quellix_check_layering)
     message(FATAL_ERROR "${err}")
   endif()
 endfunction()
+
+# A program that loads a module at first use (media/) exports the project's own
+# code, so the module's copies of it give way to the program's: one message
+# service, one set of kept state.
+function(quellix_exports_for_modules target)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/cmake/ModuleExports.list")
+endfunction()
