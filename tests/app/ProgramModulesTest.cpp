@@ -141,6 +141,12 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_NE(modules.baseData, nullptr);
     // The upload of all local stock runs from its menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
+    // The wage sheet opens from its place in the employees' menu.
+    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
+    bool wageInMenu = false;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
+    EXPECT_TRUE(wageInMenu);
     // The cashier counts wrong card passwords with the card windows' guard.
     ASSERT_NE(modules.cardPasswordGuard, nullptr);
     EXPECT_EQ(MakeSaleBillServices(modules).CardPasswords, modules.cardPasswordGuard.get());

@@ -447,6 +447,11 @@ void TfrmEmployeeWage::SetFooters()
             text = FormatFloat(kMoneyFormat, sum);
         }
         footer->setItem(0, c, new QTableWidgetItem(text));
+        // A column is at least as wide as its sum, so no total is cut short.
+        const int width = footer->fontMetrics().horizontalAdvance(text) + 12;
+        if (DBGE_MonthPay->columnWidth(c) < width)
+            DBGE_MonthPay->setColumnWidth(c, width);
+        footer->setColumnWidth(c, DBGE_MonthPay->columnWidth(c));
     }
 }
 
