@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -158,22 +159,35 @@ QList<WageSheetRow> EmployeeWageSheet::LoadRows(int year, int period, const Wage
     sql += QStringLiteral(" order by w.vhrEmployeeCode");
     QSqlQuery q = m_db.query(sql, params);
     QList<WageSheetRow> rows;
+    // Columns are found by name once; every row reads them by position.
+    const QSqlRecord record = q.record();
+    const int id = record.indexOf(QStringLiteral("intID")), yearAt = record.indexOf(QStringLiteral("intAccountYear")),
+              periodAt = record.indexOf(QStringLiteral("intAccountPeriod")),
+              employee = record.indexOf(QStringLiteral("intEmployeeID")),
+              current = record.indexOf(QStringLiteral("vhrCurrentCode")),
+              stored = record.indexOf(QStringLiteral("vhrEmployeeCode")),
+              name = record.indexOf(QStringLiteral("vhrEmployeeName")), dept = record.indexOf(QStringLiteral("intDeptID")),
+              job = record.indexOf(QStringLiteral("intJobID"));
     const QStringList fields = moneyFields();
+    QList<int> positions;
+    for (const QString &f : fields)
+        positions << record.indexOf(f);
     while (q.next()) {
         WageSheetRow r;
-        r.id = q.value(QStringLiteral("intID")).toInt();
-        r.year = q.value(QStringLiteral("intAccountYear")).toInt();
-        r.period = q.value(QStringLiteral("intAccountPeriod")).toInt();
-        r.employeeId = q.value(QStringLiteral("intEmployeeID")).toInt();
-        const QVariant code = q.value(QStringLiteral("vhrCurrentCode"));
-        r.employeeCode = code.isNull() ? q.value(QStringLiteral("vhrEmployeeCode")).toString() : code.toString();
-        r.employeeName = q.value(QStringLiteral("vhrEmployeeName")).toString();
-        r.deptId = q.value(QStringLiteral("intDeptID")).toInt();
-        r.jobId = q.value(QStringLiteral("intJobID")).toInt();
-        for (const QString &f : fields) {
-            const QVariant v = q.value(f);
+        r.id = q.value(id).toInt();
+        r.year = q.value(yearAt).toInt();
+        r.period = q.value(periodAt).toInt();
+        r.employeeId = q.value(employee).toInt();
+        const QVariant code = q.value(current);
+        r.employeeCode = code.isNull() ? q.value(stored).toString() : code.toString();
+        r.employeeName = q.value(name).toString();
+        r.deptId = q.value(dept).toInt();
+        r.jobId = q.value(job).toInt();
+        r.values.reserve(int(fields.size()));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = q.value(positions[i]);
             if (!v.isNull())
-                r.values.insert(f, v.toDouble());
+                r.values.insert(fields[i], v.toDouble());
         }
         rows << r;
     }
