@@ -214,8 +214,21 @@ void EmployeeWageSheet::calcNamesAndBasePay(QList<WageSheetRow> &rows, int from,
     }
 }
 
+TurnoverGainCalc::Options EmployeeWageSheet::turnoverOptions(const Switches &switches) const
+{
+    const TDM_Employee::KeptSettings &k = m_employee.Kept();
+    TurnoverGainCalc::Options o;
+    o.calcMode = m_employee.GetTurnoverCalcMode();
+    o.sectionMode = m_employee.GetTurnoverGainEvery() ? 1 : 0;
+    o.distSpecify = switches.distSpecify;
+    o.distBillKind = m_employee.GetDistBillKind();
+    o.distTurnoverMode = k.TurnoverGain_ItemKind && k.TurnoverGain_ItemKind_Section;
+    o.cardTurnover = m_employee.GetTurnoverGainCalcCardTurnover();
+    return o;
+}
+
 void EmployeeWageSheet::calcCommission(WageSheetRow &row, const QDateTime &begin, const QDateTime &end,
-                                       const Switches &switches)
+                                       const Switches &switches, const TurnoverGainCalc::Options &options)
 {
     const int id = row.employeeId;
     row.values[QStringLiteral("decMemberCardGain")] = R2(m_dao.GetEmployeeCardGainTotal(id, 0, begin, end));
@@ -229,15 +242,7 @@ void EmployeeWageSheet::calcCommission(WageSheetRow &row, const QDateTime &begin
         row.values[QStringLiteral("decItemGain")] = total;
     }
 
-    const TDM_Employee::KeptSettings &k = m_employee.Kept();
-    TurnoverGainCalc::Options o;
-    o.calcMode = m_employee.GetTurnoverCalcMode();
-    o.sectionMode = m_employee.GetTurnoverGainEvery() ? 1 : 0;
-    o.distSpecify = switches.distSpecify;
-    o.distBillKind = m_employee.GetDistBillKind();
-    o.distTurnoverMode = k.TurnoverGain_ItemKind && k.TurnoverGain_ItemKind_Section;
-    o.cardTurnover = m_employee.GetTurnoverGainCalcCardTurnover();
-    const TurnoverGainCalc::Result result = m_turnover.Calculate(id, begin, end, o);
+    const TurnoverGainCalc::Result result = m_turnover.Calculate(id, begin, end, options);
     // Quadrants 1 and 3 are walk-in customers, 2 and 4 designated ones.
     double walkIn = 0, walkInGuest = 0, designated = 0, designatedGuest = 0;
     for (const TurnoverGainCalc::CategoryRow &c : result.categories)
@@ -293,23 +298,43 @@ void EmployeeWageSheet::calcAttendance(QList<WageSheetRow> &rows, int from, int 
 void EmployeeWageSheet::calcWageItems(QList<WageSheetRow> &rows, int from, int to,
                                       const QList<WageSheetColumn> &columns)
 {
-    QSqlQuery items = m_db.query(QStringLiteral("select vhrName from WageItem where bitIsStop=0"));
-    QList<std::pair<QString, QString>> active; // (name, field)
+    // Each active item is read once for every employee: his own amount,
+    // else his job's, else the item's own (each only when not null), as the
+    // wage item settings define it; negated for a penalty.
+    struct Active
+    {
+        int id;
+        bool penalty;
+        QString field;
+        QVariant itemMoney;
+    };
+    QList<Active> active;
+    QSqlQuery items = m_db.query(QStringLiteral("select intID, intIsAdd, vhrName, decMoney from WageItem "
+                                                "where bitIsStop=0"));
     while (items.next()) {
-        const QString name = items.value(0).toString();
+        const QString name = items.value(2).toString();
         for (const WageSheetColumn &c : columns)
             if (!c.readOnly && c.title == name) {
-                active << std::pair{name, c.field};
+                active << Active{items.value(0).toInt(), items.value(1).toInt() == -1, c.field, items.value(3)};
                 break;
             }
     }
-    for (int i = from; i < to; ++i)
-        for (const auto &[name, field] : active) {
-            double amount = 0;
-            m_employee.GetWageItemValue(rows[i].employeeId, name, amount);
-            rows[i].values[field] = amount;
+    for (const Active &item : std::as_const(active)) {
+        QHash<int, double> amounts;
+        QSqlQuery q = m_db.query(QStringLiteral("select p.intID, coalesce((select e.decMoney from WageItemEmployeeSetting e "
+                                                "where e.intItemID=? and e.intEmployeeID=p.intID limit 1), "
+                                                "(select j.decMoney from WageItemJobSetting j where j.intItemID=? "
+                                                "and j.intJobID=p.intJobID limit 1)) from Employee p"),
+                                 {item.id, item.id});
+        while (q.next())
+            if (!q.value(1).isNull())
+                amounts.insert(q.value(0).toInt(), q.value(1).toDouble());
+        for (int i = from; i < to; ++i) {
+            const double amount = rows[i].employeeId == 0 ? 0.0 : amounts.value(rows[i].employeeId, item.itemMoney.toDouble());
+            rows[i].values[item.field] = item.penalty ? -amount : amount;
             rows[i].changed = true;
         }
+    }
 }
 
 void EmployeeWageSheet::CalcTotal(WageSheetRow &row, const QList<WageSheetColumn> &columns)
@@ -329,8 +354,9 @@ bool EmployeeWageSheet::CalcEmployee(QList<WageSheetRow> &rows, const QList<Wage
     const int from = index < 0 ? 0 : index;
     const int to = index < 0 ? int(rows.size()) : index + 1;
     calcNamesAndBasePay(rows, from, to);
+    const TurnoverGainCalc::Options options = turnoverOptions(switches);
     for (int i = from; i < to; ++i)
-        calcCommission(rows[i], begin, end, switches);
+        calcCommission(rows[i], begin, end, switches, options);
     calcAttendance(rows, from, to, begin, end, switches);
     calcWageItems(rows, from, to, columns);
     for (int i = from; i < to; ++i)

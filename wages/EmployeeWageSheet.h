@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commission/TurnoverGainCalc.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -12,7 +14,6 @@ namespace quellix {
 
 class DbConnection;
 class TDM_Employee;
-class TurnoverGainCalc;
 class Tdm_DAO;
 
 // One column of the wage sheet: the stored field and the title it shows.
@@ -112,7 +113,9 @@ public:
 private:
     QString employeeListSql(const WageGroup &group) const;
     void calcNamesAndBasePay(QList<WageSheetRow> &rows, int from, int to);
-    void calcCommission(WageSheetRow &row, const QDateTime &begin, const QDateTime &end, const Switches &switches);
+    TurnoverGainCalc::Options turnoverOptions(const Switches &switches) const;
+    void calcCommission(WageSheetRow &row, const QDateTime &begin, const QDateTime &end, const Switches &switches,
+                        const TurnoverGainCalc::Options &options);
     void calcAttendance(QList<WageSheetRow> &rows, int from, int to, const QDateTime &begin, const QDateTime &end,
                         const Switches &switches);
     void calcWageItems(QList<WageSheetRow> &rows, int from, int to, const QList<WageSheetColumn> &columns);
