@@ -992,8 +992,8 @@ void ProgramModules::WireAndStart()
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
 
-    // The first upgrader checks quietly once the loop runs, so a slow site
-    // never holds the start-up, and again after every later connect.
+    // The first upgrader checks quietly a while after the loop runs, so a
+    // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
     sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
 }
@@ -1005,7 +1005,7 @@ void ProgramModules::ArmUpgradeCheck()
         return;
     m_upgradeCheckQueued = true;
     ++m_upgradeChecksArmed;
-    QTimer::singleShot(0, common.get(), [this, closing] {
+    QTimer::singleShot(UpgradeCheckDelayMs, common.get(), [this, closing] {
         m_upgradeCheckQueued = false;
         // A check turns a loop of its own while it downloads; after the
         // close that loop would swallow the program's quit.

@@ -81,7 +81,10 @@ public:
     // Queues the first upgrader's automatic check for the event loop, once
     // however many connects come before it runs; none once the main window
     // is closing (its backup reconnects, and a check then would outlive it).
+    // It runs UpgradeCheckDelayMs after it was armed: its web request and its
+    // network stack would otherwise hold up the log-in window at every start.
     void ArmUpgradeCheck();
+    int UpgradeCheckDelayMs = 5000;
     // How many checks were queued so far.
     int UpgradeChecksArmed() const { return m_upgradeChecksArmed; }
     bool UpgradeCheckQueued() const { return m_upgradeCheckQueued; }

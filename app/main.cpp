@@ -9,6 +9,12 @@
 #include "core/tools/ProgramHome.h"
 #include "shell/TfrmAppStartUp.h"
 #include "shell/TfrmMDIMain.h"
+#ifdef QUELLIX_BENCH_START
+#include "shell/Tloginfrm.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +158,15 @@ int main(int argc, char **argv)
     if (!upgradeNote.isEmpty())
         modules.sys->WriteLog(upgradeNote, 2);
     modules.sys->WriteLog(QStringLiteral("*初始化完成*"), 1);
+#ifdef QUELLIX_BENCH_START
+    // The start-up benchmark's build: logs in with the password it is given
+    // and ends once the main window's work has begun.
+    Tloginfrm::OnShownForBench = [](Tloginfrm &login) {
+        login.EdtPsw->setText(qEnvironmentVariable("QUELLIX_BENCH_PASSWORD"));
+        login.ImgOKClick();
+    };
+    modules.mainWindow->OnWorkStarted = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
+#endif
     modules.mainWindow->showMaximized();
     // The program ends with its last window. Qt's own quit on that is a
     // posted request that any event loop started afterwards drops, so it

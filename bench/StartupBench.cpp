@@ -6,6 +6,7 @@
 // server (Xvfb, started for the run when installed), where the window is
 // mapped and drawn for real. Each reports the started program's own CPU per
 // run (child_cpu_ms): start-up is held to a few times a bare window's.
+// Start-up to the main window after the log-in is measured the same way.
 #include "BenchSize.h"
 
 #include <benchmark/benchmark.h>
@@ -233,6 +234,44 @@ void BM_StartupToLoginShown10kUsers(benchmark::State &state)
     setenv("QUELLIX_HOME", home().dir.c_str(), 1);
 }
 
+// To the main window after the log-in: the program's benchmark build
+// (quellix-bench-start) logs in with the password it is given and ends once
+// the main window's work has begun. Every user of a copy of the demo home
+// gets that password.
+void BM_StartupToMainWindow(benchmark::State &state)
+{
+    static ManyUsersHome loggable(0);
+    if (!loggable.ok) {
+        state.SkipWithError("demo home could not be made");
+        return;
+    }
+    static const bool passwordSet = [] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-password"));
+        db.setDatabaseName(QString::fromStdString((loggable.dir / "Data" / "QuellixDB.db").string()));
+        bool ok = db.open() && QSqlQuery(db).exec(QStringLiteral("update BasicData_SysUser set vhrPassword='bench'"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-password"));
+        return ok;
+    }();
+    if (!passwordSet) {
+        state.SkipWithError("no password could be set");
+        return;
+    }
+    setenv("QUELLIX_HOME", loggable.dir.c_str(), 1);
+    setenv("QUELLIX_BENCH_PASSWORD", "bench", 1);
+    unsetenv("QUELLIX_QUIT_WHEN_SHOWN");
+    {
+        ChildCpu cpu(state);
+        for (auto _ : state)
+            if (run(binDir() / "quellix-bench-start") != 0)
+                state.SkipWithError("program failed");
+    }
+    setenv("QUELLIX_QUIT_WHEN_SHOWN", "1", 1);
+    unsetenv("QUELLIX_BENCH_PASSWORD");
+    setenv("QUELLIX_HOME", home().dir.c_str(), 1);
+}
+
 void BM_BareQtWindowMappedOnX(benchmark::State &state)
 {
     home();
@@ -253,6 +292,7 @@ void BM_StartupToLoginMappedOnX(benchmark::State &state)
 BENCHMARK(BM_BareQtWindowShown)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_StartupToLoginShown)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_StartupToLoginShown10kUsers)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
+BENCHMARK(BM_StartupToMainWindow)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_BareQtWindowMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK(BM_StartupToLoginMappedOnX)->Unit(benchmark::kMillisecond)->MinTime(quellix::bench::MinTime(2.0))->UseRealTime();
 BENCHMARK_MAIN();

@@ -103,6 +103,18 @@ const char *kCardViewById =
     " left join su_member_Account d on d.intID=c.intCentAccountID"
     " left join su_member_CardInfo p on p.intID=c.intParentCardID";
 
+// The length of the runs of a mobile phone kept in su_member_Info_Phone6.
+constexpr int kPhoneRun = 6;
+
+// Folds letters as SQLite's lower() and like do: ASCII letters only.
+QString asciiLower(QString text)
+{
+    for (QChar &c : text)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 // The conditions of a look-up text; values bound, never written into the SQL.
 QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
 {
@@ -136,7 +148,16 @@ QString lookUpWhere(const QString &lookUp, bool cards, QVariantList &params)
         params << QStringLiteral("%") + value + QStringLiteral("%");
     };
     memberLike("PYCode", "vhrShortCode");
-    memberLike("MobilePhone", "vhrMobilePhone");
+    // Six characters or more of a mobile phone: the members holding its last
+    // six (or a number too long to be kept in runs), checked in full.
+    const QString phone = argOf(lookUp, "MobilePhone");
+    if (phone.size() >= kPhoneRun && !phone.contains(QLatin1Char('%')) && !phone.contains(QLatin1Char('_'))) {
+        where += QStringLiteral(" and (m.intID in (select intMemberID from su_member_Info_Phone6 where vhrPart in (?, ''))"
+                                " and m.vhrMobilePhone like ?)");
+        params << asciiLower(phone.right(kPhoneRun)) << QStringLiteral("%") + phone + QStringLiteral("%");
+    } else {
+        memberLike("MobilePhone", "vhrMobilePhone");
+    }
     memberLike("MemberName", "vhrName");
     if (cards) {
         like("CardNo", "c.vhrCardNo");

@@ -179,3 +179,53 @@ go
 {UpgradeDate=2026-12-15 09:20:02;DataBaseTypes=1}
 create index if not exists ix_su_LocalReduCallRecords_Account on su_LocalReduCallRecords (intAccountID, dtmCompleteTime)
 go
+// A look-up by six characters or more of a mobile phone (the whole number,
+// as staff mostly type it) reads the members holding its last six characters
+// instead of the trigram index, whose lists of digit triples grow with every
+// member: each member's number is kept as its runs of six characters (a
+// number longer than the positions below is marked with an empty run, and
+// such members are always checked).
+{UpgradeDate=2026-12-15 11:30:01;DataBaseTypes=1}
+create table if not exists su_member_Info_PhoneAt (intAt integer primary key)
+go
+{UpgradeDate=2026-12-15 11:30:02;DataBaseTypes=1}
+insert or ignore into su_member_Info_PhoneAt (intAt)
+  with recursive n(i) as (select 1 union all select i+1 from n where i<64) select i from n
+go
+{UpgradeDate=2026-12-15 11:30:03;DataBaseTypes=1}
+create table if not exists su_member_Info_Phone6 (vhrPart text not null, intMemberID integer not null,
+  primary key (vhrPart, intMemberID)) without rowid
+go
+{UpgradeDate=2026-12-15 11:30:04;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Phone6_Insert after insert on su_member_Info begin
+  insert or ignore into su_member_Info_Phone6 (vhrPart, intMemberID)
+    select lower(substr(new.vhrMobilePhone, intAt, 6)), new.intID from su_member_Info_PhoneAt
+      where intAt <= length(new.vhrMobilePhone) - 5
+    union all select '', new.intID where length(new.vhrMobilePhone) > 69;
+end
+go
+{UpgradeDate=2026-12-15 11:30:05;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Phone6_Delete after delete on su_member_Info begin
+  delete from su_member_Info_Phone6 where intMemberID=old.intID and vhrPart in
+    (select lower(substr(old.vhrMobilePhone, intAt, 6)) from su_member_Info_PhoneAt
+       where intAt <= length(old.vhrMobilePhone) - 5 union all select '');
+end
+go
+{UpgradeDate=2026-12-15 11:30:06;DataBaseTypes=1}
+create trigger if not exists su_member_Info_Phone6_Update after update of vhrMobilePhone, intID on su_member_Info begin
+  delete from su_member_Info_Phone6 where intMemberID=old.intID and vhrPart in
+    (select lower(substr(old.vhrMobilePhone, intAt, 6)) from su_member_Info_PhoneAt
+       where intAt <= length(old.vhrMobilePhone) - 5 union all select '');
+  insert or ignore into su_member_Info_Phone6 (vhrPart, intMemberID)
+    select lower(substr(new.vhrMobilePhone, intAt, 6)), new.intID from su_member_Info_PhoneAt
+      where intAt <= length(new.vhrMobilePhone) - 5
+    union all select '', new.intID where length(new.vhrMobilePhone) > 69;
+end
+go
+// Members mirrored before.
+{UpgradeDate=2026-12-15 11:30:07;DataBaseTypes=1}
+insert or ignore into su_member_Info_Phone6 (vhrPart, intMemberID)
+  select lower(substr(m.vhrMobilePhone, p.intAt, 6)), m.intID from su_member_Info m
+    join su_member_Info_PhoneAt p on p.intAt <= length(m.vhrMobilePhone) - 5
+  union all select '', intID from su_member_Info where length(vhrMobilePhone) > 69
+go

@@ -965,14 +965,15 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
         *anyRow = false;
     QList<StoredCancel> cancels;
     const bool batched = bool(OnBatchCardPayCancel);
-    auto q = m_db.query(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
-                                       "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
-                                       "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
-                                       "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
-                        {billId, int(bcSaleBill)});
+    const QList<QSqlRecord> rows =
+        m_db.records(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
+                                    "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
+                                    "decBandCardSurplus is not null, ifnull(intCardID,0), ifnull(decCentDesc,0) "
+                                    "from Sale_BillPayDetails where intBillID=? and intType=? order by intID"),
+                     {billId, int(bcSaleBill)});
     // The card the bill's points went to, asked only when a line earned any.
     std::optional<int> billCard;
-    while (q.next()) {
+    for (const QSqlRecord &q : rows) {
         if (anyRow)
             *anyRow = true;
         const int id = q.value(0).toInt(), mode = q.value(1).toInt(), cardDetailId = q.value(2).toInt();

@@ -569,12 +569,10 @@ bool TDM_Sale::AccountBill(int billId)
         const int userId = m_ctx.UserID ? m_ctx.UserID() : 0;
         const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
         const QString now = dateTimeText(m_ctx.Now());
-        QSqlQuery children = m_db.query(QStringLiteral("select intID from Sale_Bill where intParentBillID=? order by intID"),
-                                        {billId});
         QList<int> ids;
-        while (children.next())
-            ids.append(children.value(0).toInt());
-        children = QSqlQuery();
+        for (const QSqlRecord &child :
+             m_db.records(QStringLiteral("select intID from Sale_Bill where intParentBillID=? order by intID"), {billId}))
+            ids.append(child.value(0).toInt());
         for (int child : ids)
             m_db.exec(QStringLiteral("update Sale_Bill set intIsAccount=1, intAccountManID=?, vhrAccountMan=?, "
                                      "dtmAccountTime=? where intID=?"),
@@ -608,12 +606,10 @@ void TDM_Sale::QueueBillUpload(int billId, int uploadMode, const QDate &fillDate
 
 bool TDM_Sale::AccountUnionBills(int billId)
 {
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, dtmFillDate from Sale_Bill where intParentBillID=? order by intID"),
-                             {billId});
     QList<QPair<int, QDate>> children;
-    while (q.next())
+    for (const QSqlRecord &q :
+         m_db.records(QStringLiteral("select intID, dtmFillDate from Sale_Bill where intParentBillID=? order by intID"), {billId}))
         children.append({q.value(0).toInt(), dateTimeOf(q.value(1)).date()});
-    q = QSqlQuery();
     for (const auto &[child, fillDate] : children)
         QueueBillUpload(child, 1, fillDate);
     return true;

@@ -268,6 +268,8 @@ void TfrmMDIMain::StartWork()
     tmrCheckPromptIntegrateSync.start();
     activateWindow();
     FormActivate();
+    if (OnWorkStarted)
+        OnWorkStarted();
 }
 
 void TfrmMDIMain::FormActivate()

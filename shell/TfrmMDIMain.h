@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -32,6 +33,9 @@ public:
     ~TfrmMDIMain() override;
 
     void ApplyIdentity();
+    // Run when the work begins after the log-in: the start-up benchmark's
+    // own build of the program stops its clock there.
+    std::function<void()> OnWorkStarted;
     void BuildToolBar();
     // Creates the fingerprint control; fingerprints are simply unavailable
     // when there is no device.

@@ -216,8 +216,10 @@ void Tloginfrm::FormShow()
         reader->BeginSearch(kEnrollTypeSysUser);
     imgFingerprint->setVisible(m_sys.CanUseEnroll());
     EdtPsw->setFocus();
+    if (OnShownForBench)
+        QTimer::singleShot(0, this, [this] { OnShownForBench(*this); });
     // The start-up benchmark stops the clock here.
-    if (qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN"))
+    else if (qEnvironmentVariableIsSet("QUELLIX_QUIT_WHEN_SHOWN"))
         QTimer::singleShot(0, this, [this] {
             reject();
             endProgram();

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +43,9 @@ public:
     // Selects the user by id (the lone user of the start-up log-in).
     void SelectUser(int userId);
     int Attempts() const { return m_attempts; }
+    // Run once the window is up: the start-up benchmark's own build of the
+    // program logs in through it. The shop program never sets it.
+    static inline std::function<void(Tloginfrm &)> OnShownForBench;
 
     QComboBox *CboUser = nullptr;
     QLineEdit *EdtPsw = nullptr;

@@ -213,3 +213,8 @@ go
 {UpgradeDate=2026-12-15 08:40:12;DataBaseTypes=1}
 create index if not exists ix_Material_Bill_BillCode on Material_Bill (vhrBillCode)
 go
+// A product's stock value reads only its lines that still hold stock, not
+// every line it was ever sold on.
+{UpgradeDate=2026-12-15 11:40:01;DataBaseTypes=1}
+create index if not exists ix_Material_BillEntry_InStock on Material_BillEntry (intMaterialID) where decStock<>0
+go

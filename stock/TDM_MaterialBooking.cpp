@@ -64,28 +64,27 @@ bool TDM_Material::AuditBill(int billId)
 void TDM_Material::auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
 {
     QList<StockLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select a.intBillType, b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName,"
-                                                " b.decAmount, b.decUnitChangeRate from Material_Bill a"
-                                                " left join Material_BillEntry b on a.intID=b.intBillID"
-                                                " where a.intID=? order by b.intID"),
-                                 {billId});
-        while (q.next()) {
-            billType = q.value(0).toInt();
-            if (q.value(1).isNull())
-                continue;
-            lines.append({q.value(1).toInt(), q.value(4).toDouble() * bookingRate(q.value(5)), q.value(2).toString(),
-                          q.value(3).toString()});
-        }
+    const QList<QSqlRecord> rows =
+        m_db.records(QStringLiteral("select a.intBillType, b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName,"
+                                    " b.decAmount, b.decUnitChangeRate from Material_Bill a"
+                                    " left join Material_BillEntry b on a.intID=b.intBillID"
+                                    " where a.intID=? order by b.intID"),
+                     {billId});
+    for (const QSqlRecord &q : rows) {
+        billType = q.value(0).toInt();
+        if (q.value(1).isNull())
+            continue;
+        lines.append({q.value(1).toInt(), q.value(4).toDouble() * bookingRate(q.value(5)), q.value(2).toString(),
+                      q.value(3).toString()});
     }
     CheckBillStock(lines, billType);
 
-    QSqlQuery bill = m_db.query(QStringLiteral("select dtmBillDate, intBillType, intIsAudit from Material_Bill where intID=?"), {billId});
-    bill.next();
+    const QList<QSqlRecord> bills =
+        m_db.records(QStringLiteral("select dtmBillDate, intBillType, intIsAudit from Material_Bill where intID=?"), {billId});
+    const QSqlRecord bill = bills.value(0);
     billDate = QDateTime::fromString(bill.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     billType = bill.value(1).toInt();
     const bool audited = bill.value(2).toInt() != 0;
-    bill = QSqlQuery();
     if (!audited)
         m_db.exec(QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=?, vhrAuditMan=? where intID=?"),
                   {userId(), userName(), billId});
@@ -152,9 +151,9 @@ bool TDM_Material::IsBillRevoked(int billId)
 QList<int> TDM_Material::billProducts(int billId)
 {
     QList<int> products;
-    QSqlQuery q = m_db.query(QStringLiteral("select intMaterialID from Material_BillEntry where intBillID=? order by intID"), {billId});
-    while (q.next())
-        products.append(q.value(0).toInt());
+    for (const QSqlRecord &r :
+         m_db.records(QStringLiteral("select intMaterialID from Material_BillEntry where intBillID=? order by intID"), {billId}))
+        products.append(r.value(0).toInt());
     return products;
 }
 
@@ -166,10 +165,11 @@ bool TDM_Material::HasEnoughStock(int billType, int productId, double quantity)
         return true;
     // Services share the item table but keep no stock: only a product
     // (intDataType 1) can run short.
-    QSqlQuery q = m_db.query(QStringLiteral("select decTotalAmount from ProductItem where intID=? and intDataType=1"), {productId});
-    if (!q.next())
+    const QList<QSqlRecord> rows =
+        m_db.records(QStringLiteral("select decTotalAmount from ProductItem where intID=? and intDataType=1"), {productId});
+    if (rows.isEmpty())
         return true;
-    return q.value(0).toDouble() + kQuantityEpsilon >= quantity;
+    return rows.first().value(0).toDouble() + kQuantityEpsilon >= quantity;
 }
 
 void TDM_Material::CheckBillStock(const QList<StockLine> &lines, int billType)
@@ -209,13 +209,11 @@ void TDM_Material::BookOutBill(int billId)
         double quantity;
     };
     std::vector<OutLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intMaterialID, decAmount, decUnitChangeRate from Material_BillEntry"
-                                                " where intBillID=? order by intID"),
-                                 {billId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble() * bookingRate(q.value(3))});
-    }
+    for (const QSqlRecord &q :
+         m_db.records(QStringLiteral("select intID, intMaterialID, decAmount, decUnitChangeRate from Material_BillEntry"
+                                     " where intBillID=? order by intID"),
+                      {billId}))
+        lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble() * bookingRate(q.value(3))});
     // Batches are kept in base units: a line in the purchase unit takes its
     // quantity times the rate.
     for (const OutLine &line : lines)
@@ -420,10 +418,9 @@ double TDM_Material::CalcFIFOCost(int productId, int lastLineId, const QDateTime
         sql += QStringLiteral(" and b.intID<=?");
         params.append(lastLineId);
     }
-    QSqlQuery q = m_db.query(sql, params);
-    q.next();
-    stock = q.value(0).toDouble();
-    stockMoney = q.value(1).toDouble();
+    const QSqlRecord totals = m_db.records(sql, params).value(0);
+    stock = totals.value(0).toDouble();
+    stockMoney = totals.value(1).toDouble();
     if (std::abs(stock) < kQuantityEpsilon) {
         stock = 0;
         stockMoney = 0;

@@ -33,14 +33,14 @@ bool TDM_Material::BookSaleBill(int billId, const QString &billGuid)
         billId = m_db.scalar(QStringLiteral("select intID from Sale_Bill where uGUID=?"), {billGuid}).toInt();
     QList<SaleLine> lines;
     {
-        QSqlQuery q = m_db.query(QStringLiteral("select a.vhrBillCode, a.intBuyerID, a.vhrBuyerCode, a.vhrBuyerName,"
-                                                " a.uGUID as vhrSaleBillGUID, b.*"
-                                                " from Sale_Bill a join Sale_BillEntry b on a.intID=b.intBillID"
-                                                " where (a.intBackOut is null or a.intBackOut=0) and b.intItemType=2"
-                                                " and (a.intID=? or a.intParentBillID=?) order by a.intID, b.intID"),
-                                 {billId, billId});
-        while (q.next()) {
-            const QSqlRecord r = q.record();
+        const QList<QSqlRecord> rows =
+            m_db.records(QStringLiteral("select a.vhrBillCode, a.intBuyerID, a.vhrBuyerCode, a.vhrBuyerName,"
+                                        " a.uGUID as vhrSaleBillGUID, b.*"
+                                        " from Sale_Bill a join Sale_BillEntry b on a.intID=b.intBillID"
+                                        " where (a.intBackOut is null or a.intBackOut=0) and b.intItemType=2"
+                                        " and (a.intID=? or a.intParentBillID=?) order by a.intID, b.intID"),
+                         {billId, billId});
+        for (const QSqlRecord &r : rows) {
             SaleLine line;
             for (int i = 0; i < r.count(); ++i)
                 if (!line.contains(r.fieldName(i)))
@@ -109,14 +109,13 @@ void TDM_Material::RevokeSaleOutBills(const QString &saleGuid, const QString &sa
 {
     if (saleGuid.isEmpty() && saleCode.isEmpty())
         return;
-    const QString sql = QStringLiteral("select intID from Material_Bill where intBillType=2 and (intBackOut is null or intBackOut=0)") +
+    // "+intBillType": the sale's own key finds its bills; the type alone
+    // would read every sale stock bill of the shop's history.
+    const QString sql = QStringLiteral("select intID from Material_Bill where +intBillType=2 and (intBackOut is null or intBackOut=0)") +
                         (saleGuid.isEmpty() ? QStringLiteral(" and vhrOPKey=?") : QStringLiteral(" and uSaleBillGUID=?"));
     QList<int> bills;
-    {
-        QSqlQuery q = m_db.query(sql, {saleGuid.isEmpty() ? saleCode : saleGuid});
-        while (q.next())
-            bills.append(q.value(0).toInt());
-    }
+    for (const QSqlRecord &r : m_db.records(sql, {saleGuid.isEmpty() ? saleCode : saleGuid}))
+        bills.append(r.value(0).toInt());
     for (int id : std::as_const(bills))
         RevokeBill(id);
 }

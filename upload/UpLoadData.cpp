@@ -15,9 +15,8 @@ constexpr int kChangedRow = 2;
 QList<int> idsOf(DbConnection &db, const QString &sql, const QVariantList &params)
 {
     QList<int> ids;
-    QSqlQuery q = db.query(sql, params);
-    while (q.next())
-        ids << q.value(0).toInt();
+    for (const QSqlRecord &r : db.records(sql, params))
+        ids << r.value(0).toInt();
     return ids;
 }
 

@@ -332,6 +332,21 @@ QSqlQuery DbConnection::query(const QString &sql, const QVariantList &params)
     return prepareAndRun(sql, params);
 }
 
+QList<QSqlRecord> DbConnection::records(const QString &sql, const QVariantList &params)
+{
+    const auto readAll = [](QSqlQuery &q) {
+        QList<QSqlRecord> rows;
+        while (q.next())
+            rows.append(q.record());
+        return rows;
+    };
+    if (!isRowStatement(sql)) {
+        QSqlQuery q = prepareAndRun(sql, params);
+        return readAll(q);
+    }
+    return runCached(sql, params, readAll);
+}
+
 int DbConnection::exec(const QString &sql, const QVariantList &params)
 {
     if (!isRowStatement(sql)) {

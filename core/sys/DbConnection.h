@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -74,6 +75,10 @@ public:
     // Binding: QVariant() is NULL; a QString (even a null one) is a text;
     // QDateTime and QDate become "yyyy-MM-dd HH:mm:ss" / "yyyy-MM-dd"; bool 1/0.
     QSqlQuery query(const QString &sql, const QVariantList &params = {});
+    // Every row a statement answers, read at once: the statement is kept
+    // prepared like exec()'s and scalar()'s (query() leaves its cursor to
+    // the caller, so it prepares anew each time). Raises DbError.
+    QList<QSqlRecord> records(const QString &sql, const QVariantList &params = {});
     // Runs a statement that returns no rows; answers the rows affected.
     int exec(const QString &sql, const QVariantList &params = {});
     // First column of the first row; `whenNoRow` when there is none.

@@ -198,14 +198,20 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     // Function and report pages in the middle.
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    // A page's icons are made the first time it is shown or asked for: the
+    // window comes up behind the log-in with one section on view, and
+    // measuring the texts of every other page would only hold the log-in up.
     RzPageControl1 = new QStackedWidget(this);
-    for (int p = 0; p < functionPages().size(); ++p)
-        RzPageControl1->addWidget(buildFunctionPage(p));
+    for (int p = 0; p < functionPages().size(); ++p) {
+        auto *w = new QWidget(RzPageControl1);
+        w->setProperty("caption", QString::fromUtf8(functionPages().at(p).caption));
+        RzPageControl1->addWidget(w);
+    }
     auto *reportHeading = new QLabel(QStringLiteral("报表"), this);
     reportHeading->setObjectName(QStringLiteral("ReportHeading"));
     RzPageControl2 = new QStackedWidget(this);
     for (int p = 0; p < reportPages().size(); ++p)
-        RzPageControl2->addWidget(buildReportPage(p));
+        RzPageControl2->addWidget(new QWidget(RzPageControl2));
     // On a small screen the pages scroll rather than push the window wider.
     auto *middlePane = new QWidget(this);
     auto *middle = new QVBoxLayout(middlePane);
@@ -317,10 +323,11 @@ QToolButton *TfrmNavigation2015::toolButton(const QString &caption, const QStrin
     return b;
 }
 
-QWidget *TfrmNavigation2015::buildFunctionPage(int page)
+QWidget *TfrmNavigation2015::functionPage(int page) const
 {
-    auto *w = new QWidget(RzPageControl1);
-    w->setProperty("caption", QString::fromUtf8(functionPages().at(page).caption));
+    QWidget *w = RzPageControl1->widget(page);
+    if (!w || w->layout())
+        return w;
     auto *grid = new QGridLayout(w);
     grid->setSpacing(14);
     int index = 0;
@@ -334,12 +341,15 @@ QWidget *TfrmNavigation2015::buildFunctionPage(int page)
         ++index;
     }
     grid->setRowStretch(index / 4 + 1, 1);
+    m_systemWin.BindFunctionControls(w);
     return w;
 }
 
-QWidget *TfrmNavigation2015::buildReportPage(int page)
+QWidget *TfrmNavigation2015::reportPage(int page) const
 {
-    auto *w = new QWidget(RzPageControl2);
+    QWidget *w = RzPageControl2->widget(page);
+    if (!w || w->layout())
+        return w;
     auto *grid = new QGridLayout(w);
     grid->setHorizontalSpacing(24);
     int index = 0;
@@ -355,12 +365,13 @@ QWidget *TfrmNavigation2015::buildReportPage(int page)
     }
     grid->setRowStretch(index / 3 + 1, 1);
     grid->setColumnStretch(3, 1);
+    m_systemWin.BindFunctionControls(w);
     return w;
 }
 
 QWidget *TfrmNavigation2015::FunctionControl(int page, int functionId) const
 {
-    QWidget *w = RzPageControl1->widget(page);
+    QWidget *w = functionPage(page);
     if (!w)
         return nullptr;
     for (QToolButton *b : w->findChildren<QToolButton *>())
@@ -377,6 +388,8 @@ void TfrmNavigation2015::ShowSection(int index)
     if (index < 0 || index > 8)
         return;
     m_section = index;
+    functionPage(index);
+    reportPage(index == 8 ? 5 : index);
     RzPageControl1->setCurrentIndex(index);
     lblTitle->setText(RzPageControl1->currentWidget()->property("caption").toString());
     RzPageControl2->setCurrentIndex(index == 8 ? 5 : index);

@@ -81,8 +81,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *buildFunctionPage(int page);
-    QWidget *buildReportPage(int page);
+    // The page, its icons or links made on first use.
+    QWidget *functionPage(int page) const;
+    QWidget *reportPage(int page) const;
     QToolButton *toolButton(const QString &caption, const QString &objectName);
 
     TDMSys &m_sys;

@@ -219,8 +219,12 @@ bool checkRan(const ProgramModules &modules)
 TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
 {
     createModules();
+    modules.UpgradeCheckDelayMs = 300;
     modules.WireAndStart();
     EXPECT_EQ(modules.UpgradeChecksArmed(), 1);
+    // The check waits a while after the loop runs, off the way to the log-in.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modules.UpgradeCheckQueued());
     ASSERT_TRUE(checkRan(modules));
     // The backup's closing and reopening is a connect like any other; two
     // connects before the loop turns queue one check.
@@ -240,6 +244,7 @@ TEST_F(ProgramHomeFixture, EveryConnectReArmsTheFirstUpgradersCheckOnce)
 TEST_F(ProgramHomeFixture, TheClosingWindowsBackupArmsNoUpgradeCheck)
 {
     createModules();
+    modules.UpgradeCheckDelayMs = 0;
     modules.CreateMainWindow();
     modules.WireAndStart();
     ASSERT_TRUE(checkRan(modules));

@@ -99,15 +99,36 @@ TEST_F(LocalAnswerTest, LookUpsByPartFollowEveryChangeOfAMember)
     const Case before[] = {{QStringLiteral("MobilePhone=2345;"), 1}, {QStringLiteral("MobilePhone=139;"), 2},
                            {QStringLiteral("MobilePhone=13;"), 2},   {u("MemberName=小梅;"), 1},
                            {u("MemberName=王小梅;"), 1},              {QStringLiteral("PYCode=wxm;"), 1},
-                           {QStringLiteral("PYCode=xm;"), 1},        {QStringLiteral("MobilePhone=99999;"), 0}};
+                           {QStringLiteral("PYCode=xm;"), 1},        {QStringLiteral("MobilePhone=99999;"), 0},
+                           {QStringLiteral("MobilePhone=13912345678;"), 1}, {QStringLiteral("MobilePhone=9123456;"), 1},
+                           {QStringLiteral("MobilePhone=987654321;"), 1}, {QStringLiteral("MobilePhone=1391234567899;"), 0},
+                           {QStringLiteral("MobilePhone=912345_78;"), 1}};
     for (const Case &c : before)
         EXPECT_EQ(count(c.lookUp), c.found) << c.lookUp.toStdString();
     m_db->exec(QStringLiteral("update su_member_Info set vhrMobilePhone='13700001111' where intID=7001"));
     EXPECT_EQ(count(QStringLiteral("MobilePhone=2345;")), 0);
     EXPECT_EQ(count(QStringLiteral("MobilePhone=0001111;")), 1);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=13700001111;")), 1);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=13912345678;")), 0);
     m_db->exec(QStringLiteral("delete from su_member_Info where intID=7002"));
     EXPECT_EQ(count(QStringLiteral("MobilePhone=654;")), 0);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=87654321;")), 0);
     EXPECT_EQ(count(u("MemberName=李小花;")), 0);
+}
+
+// A number with letters is found whatever their case, as like finds it; one
+// too long to be kept in runs of six is still found by its end.
+TEST_F(LocalAnswerTest, LookUpsByALongPartOfANumberFindLettersAndLongNumbers)
+{
+    const QString longNumber = QStringLiteral("0").repeated(70) + QStringLiteral("13912345678");
+    m_db->exec(QStringLiteral("insert into su_member_Info (intID, vhrCode, vhrName, vhrMobilePhone, intIsDel) "
+                              "values (7101, 'Q1', 'a', 'Tel-AB12345', 0), (7102, 'Q2', 'b', ?, 0)"),
+               {longNumber});
+    const auto count = [&](const QString &lookUp) { return mirror->GetMemberTotalRecordsByLookUp(12, lookUp); };
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=tel-ab12345;")), 1);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=AB12345;")), 1);
+    EXPECT_EQ(count(QStringLiteral("MobilePhone=12345678;")), 1);
+    EXPECT_EQ(rowsOf(mirror->GetMemberByLookUp(12, QStringLiteral("MobilePhone=0013912345678;"), 0, 20)), 1);
 }
 
 TEST_F(LocalAnswerTest, MemberCreditWithoutLimitSaysMinusOne)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -411,6 +412,24 @@ TEST_F(NavigationTest, TheSalesSectionFollowsShowOldOpenBill)
     page->SectionButtons.at(4)->click();
     EXPECT_EQ(page->FunctionPage(), 4);
     EXPECT_EQ(page->lblTitle->text(), QStringLiteral("进销存管理"));
+}
+
+// A section's icons and report links are made when it is first shown.
+TEST_F(NavigationTest, ASectionShownLaterGetsItsIconsThen)
+{
+    ASSERT_TRUE(page->RzPageControl1->widget(4)->findChildren<QToolButton *>().isEmpty());
+    page->SectionButtons.at(4)->click();
+    const QList<QToolButton *> icons = page->RzPageControl1->widget(4)->findChildren<QToolButton *>();
+    ASSERT_FALSE(icons.isEmpty());
+    for (QToolButton *icon : icons)
+        EXPECT_GT(icon->property("functionId").toInt(), 0);
+    EXPECT_FALSE(page->RzPageControl2->widget(4)->findChildren<QToolButton *>().isEmpty());
+    if (!qEnvironmentVariableIsEmpty("QUELLIX_SHOT_DIR")) {
+        page->resize(1024, 768);
+        page->show();
+        QTest::qWait(200);
+        page->grab().save(QDir(qEnvironmentVariable("QUELLIX_SHOT_DIR")).filePath(QStringLiteral("Navigation.png")));
+    }
 }
 
 TEST_F(NavigationTest, TheAttendanceIconsFollowTheMethod)

@@ -349,6 +349,30 @@ TEST_F(DatabaseTest, KeptStatementsHoldNoReadOpenAndEndWithTheConnectionOrASchem
     EXPECT_EQ(sys().ADOConnSQL().scalar(count).toInt(), 2);
 }
 
+// records() answers every row with its column names through a kept
+// statement, and leaves no read of the file open behind it.
+TEST_F(DatabaseTest, RecordsAreReadThroughAKeptStatement)
+{
+    DbConnection &db = sys().ADOConnSQL();
+    db.exec(QStringLiteral("create table T (x integer, s text)"));
+    for (int x = 1; x <= 3; ++x)
+        db.exec(QStringLiteral("insert into T values (?, ?)"), {x, QStringLiteral("v%1").arg(x)});
+    const QString find = QStringLiteral("select x, s from T where x>=? order by x");
+    const std::size_t kept = db.cachedStatementCount();
+    const QList<QSqlRecord> rows = db.records(find, {2});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).value(QStringLiteral("s")).toString(), QStringLiteral("v2"));
+    EXPECT_EQ(rows.at(1).value(0).toInt(), 3);
+    EXPECT_TRUE(db.records(find, {9}).isEmpty());
+    EXPECT_EQ(db.cachedStatementCount(), kept + 1);
+
+    DbConnection other(settingsOf(dbFile()), {});
+    other.open();
+    other.exec(QStringLiteral("insert into T values (4, 'v4')"));
+    EXPECT_EQ(db.records(find, {2}).size(), 3);
+    EXPECT_THROW(db.records(QStringLiteral("select nothing from T")), DbError);
+}
+
 TEST_F(DatabaseTest, KeptStatementsAreBounded)
 {
     DbConnection &db = sys().ADOConnSQL();
