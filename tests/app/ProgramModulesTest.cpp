@@ -141,12 +141,6 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_NE(modules.baseData, nullptr);
     // The upload of all local stock runs from its menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
-    // The wage sheet opens from its place in the employees' menu.
-    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
-    bool wageInMenu = false;
-    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
-        wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
-    EXPECT_TRUE(wageInMenu);
     // The cashier counts wrong card passwords with the card windows' guard.
     ASSERT_NE(modules.cardPasswordGuard, nullptr);
     EXPECT_EQ(MakeSaleBillServices(modules).CardPasswords, modules.cardPasswordGuard.get());
@@ -185,6 +179,19 @@ TEST_F(ProgramHomeFixture, DataAccessObjectListsTheExtraPayModesOfTheCommonServi
     EXPECT_EQ(list.text(at), QStringLiteral("团购券"));
     // The business clock comes through the same link.
     EXPECT_EQ(modules.daoCommon->GetNow().date(), QDate(2026, 12, 14));
+}
+
+// The wage sheet needs the SMS client, so it is declared once start-up
+// has made the messaging modules.
+TEST_F(ProgramHomeFixture, TheWageSheetOpensFromItsPlaceInTheEmployeesMenu)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
+    bool wageInMenu = false;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
+    EXPECT_TRUE(wageInMenu);
 }
 
 TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinTheBound)
