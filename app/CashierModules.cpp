@@ -34,6 +34,7 @@
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
+#include "stock/TDM_Material.h"
 
 namespace quellix {
 
@@ -214,7 +215,7 @@ QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
     CardListServices list;
     list.member = p->member.get();
     list.controller = p->memberController.get();
-    list.db = &p->sys->ADOConnSQL();
+    list.gifts = p->giftCatalogue.get();
     list.ShopID = [p] { return p->sys->ShopID(); };
     list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
     return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));

@@ -114,12 +114,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         return ok;
     };
     list.Now = [s] { return s->GetNow(); };
-    DeskServices *desk = modules.desk.get();
-    desk->ShowNeedSMSSendQueue = [queue, list](QWidget *parent) {
-        TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*queue, list, parent);
-    };
-    desk->UnsentSMSCount = [queue] { return queue->GetTotalUnsentCount(); };
-    desk->ArmSMSAutoShow = [queue] { queue->ArmAutoShow(); };
+    m_sendList = list;
+    modules.desk->sms = this;
     queue->OnAutoShow = [queue, list, &modules] {
         TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, list, modules.mainWindow.get());
     };
@@ -186,31 +182,6 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     };
     if (Tdm_SvrReduData *mirror = modules.mirror.get())
         c->EnsureLocalCopy = [mirror] { mirror->EnsureLocalCopy(); };
-    desk->ShowSMSDialog = [this, s, c, sms](QWidget *) {
-        if (!m_smsDialog) {
-            Tfm_SMSOperateDlg3::Services w;
-            w.sms = sms;
-            w.history = m_history.get();
-            w.drafts = m_drafts.get();
-            w.Now = [s] { return s->GetNow(); };
-            w.MobileSourceText = [](int index, int &kind, QString &text) {
-                Tdm_Common::GetMobileSourceText(index, kind, text);
-            };
-            w.CollectMobiles = [c](int kind) { return c->CollectMemberMobiles(kind); };
-            w.ResetLocalCopy = [c] { c->LocalCopyEnsured = false; };
-            w.ChooseImportFile = [](QWidget *owner) {
-                return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                                    QStringLiteral("电话号码列表文件(*.txt)"));
-            };
-            w.Wait = m_modules.cloudWait.get();
-            w.ShowDayChanges = [sms](QWidget *owner) {
-                Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
-            };
-            // Without a parent: the window outlives any one opener.
-            m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w));
-        }
-        m_smsDialog->ShowSMSDialog();
-    };
     sms->OnAccountStatusChanged = [this](Tdm_CSSMS &) {
         if (m_smsDialog)
             m_smsDialog->ShowAccountStatus();
@@ -249,12 +220,8 @@ MessagingModules::~MessagingModules()
         m.common->SelectShop = nullptr;
         m.common->EnsureLocalCopy = nullptr;
     }
-    if (m.desk) {
-        m.desk->ShowSMSDialog = nullptr;
-        m.desk->ShowNeedSMSSendQueue = nullptr;
-        m.desk->UnsentSMSCount = nullptr;
-        m.desk->ArmSMSAutoShow = nullptr;
-    }
+    if (m.desk && m.desk->sms == this)
+        m.desk->sms = nullptr;
     m.shellServices.SetMainFormActive = nullptr;
     m.settingsServices.ShowSaleSMSContentEditor = nullptr;
     m_smsDialog.reset();
@@ -270,6 +237,41 @@ void MessagingModules::Init()
 {
     m_queue->Init();
     m_modules.thread->Remind().Init();
+}
+
+void MessagingModules::ShowNeedSMSSendQueue(QWidget *parent)
+{
+    TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*m_queue, m_sendList, parent);
+}
+
+int MessagingModules::UnsentSMSCount() { return m_queue->GetTotalUnsentCount(); }
+
+void MessagingModules::ArmSMSAutoShow() { m_queue->ArmAutoShow(); }
+
+void MessagingModules::ShowSMSDialog(QWidget *)
+{
+    if (!m_smsDialog) {
+        TDMSys *s = m_modules.sys.get();
+        Tdm_Common *c = m_modules.common.get();
+        Tdm_CSSMS *sms = m_sms.get();
+        Tfm_SMSOperateDlg3::Services w;
+        w.sms = sms;
+        w.history = m_history.get();
+        w.drafts = m_drafts.get();
+        w.Now = [s] { return s->GetNow(); };
+        w.MobileSourceText = [](int index, int &kind, QString &text) { Tdm_Common::GetMobileSourceText(index, kind, text); };
+        w.CollectMobiles = [c](int kind) { return c->CollectMemberMobiles(kind); };
+        w.ResetLocalCopy = [c] { c->LocalCopyEnsured = false; };
+        w.ChooseImportFile = [](QWidget *owner) {
+            return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("电话号码列表文件(*.txt)"));
+        };
+        w.Wait = m_modules.cloudWait.get();
+        w.ShowDayChanges = [sms](QWidget *owner) {
+            Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
+        };
+        m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w));
+    }
+    m_smsDialog->ShowSMSDialog();
 }
 
 } // namespace quellix

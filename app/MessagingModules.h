@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/gui/ISMSSendQueueScreens.h"
+#include "messaging/ui/TfrmNeedSMSSendQueue.h"
+
 #include <memory>
 
 namespace quellix {
@@ -15,15 +18,16 @@ class Tdm_CSSMS;
 
 // The messaging modules of a run: the SMS client every sender goes through,
 // the reminder SMS queue and the messages inbox, joined to the system,
-// member, remote and shell modules that start-up built before them.
-class MessagingModules
+// member, remote and shell modules that start-up built before them. It is
+// the desk's face of the reminder SMS queue and the SMS window.
+class MessagingModules : public ISMSSendQueueScreens
 {
 public:
     // Creates them over the modules already made and binds every slot that
     // waited for them (the sending wrapper, the desk, the settings form, the
     // main window, the server's messages and access settings).
     explicit MessagingModules(ProgramModules &modules);
-    ~MessagingModules();
+    ~MessagingModules() override;
     MessagingModules(const MessagingModules &) = delete;
     MessagingModules &operator=(const MessagingModules &) = delete;
 
@@ -34,11 +38,19 @@ public:
     TDM_SMSSendQueue &sendQueue() { return *m_queue; }
     TDM_Notify &notify() { return *m_notify; }
 
+    void ShowNeedSMSSendQueue(QWidget *parent) override;
+    int UnsentSMSCount() override;
+    void ArmSMSAutoShow() override;
+    // Made at its first opening, without a parent: it outlives any opener.
+    void ShowSMSDialog(QWidget *parent) override;
+
 private:
     ProgramModules &m_modules;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
+    // How the send list sends and reads the clock.
+    TfrmNeedSMSSendQueue::Services m_sendList;
     // The SMS window's data (send history, drafts, member filter) on the
     // common module's own connection, and the window itself, made at its
     // first opening and kept for the SMS client's status reports.

@@ -6,8 +6,8 @@
 #include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
+#include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
-#include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
@@ -38,6 +38,8 @@
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/DeskServices.h"
+#include "remoteui/ClientAccessFace.h"
+#include "core/gui/IMemberReminderScreens.h"
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
@@ -57,6 +59,12 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
+#include "reports/IBusinessDaySources.h"
+#include "reports/TDM_Business_Day.h"
+#include "reports/Tdm_BackCalc.h"
+#include "reports/ui/CardResultPrompter.h"
+#include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
+#include "stock/TDM_Expense.h"
 #include "stock/TDM_Material.h"
 #include "stock/TDM_Material_InOut_Category_Day.h"
 #include "stock/TDM_Material_TakeStock.h"
@@ -86,12 +94,13 @@
 #include "remoteui/ClientAccessForms.h"
 #include "remoteui/CloudTransferWaitAdapter.h"
 #include "remoteui/Tfm_UploadBackupToCloud.h"
-#include "remoteui/TfrmClientAccess.h"
 #include "remoteui/TfrmReceiveFromSvrInfo.h"
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
+#include "cards/GiftCatalogue.h"
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"
 #include "cards/ui/CardOperationForms.h"
 #include "data_access/PickList.h"
@@ -178,7 +187,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
     CreateEnrollModules();
-    StartUpPending::CreateDataModules(*sys);
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
@@ -261,6 +269,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         disposeWaitDlg->SetProgress(minimum, maximum, position);
     };
     items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(items);
     ItemsForms::Register(*systemWin, items);
     pickItem = [items](int kind, QWidget *parent) {
         int itemId = 0;
@@ -434,13 +443,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
-            if (!mf || !mf->ShowAccountBalance)
-                throw NotYetProvided();
             const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                                   == QLatin1String("true");
             mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
         };
         CardOperationForms::PasswordOpener changeCardPassword;
+        NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
         // The card-password prompt's "改密码" for the card it asks about.
         shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
@@ -459,13 +467,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardListServices list;
         list.member = member.get();
         list.controller = memberController.get();
-        list.db = &sys->ADOConnSQL();
+        list.gifts = giftCatalogue.get();
         list.ShopID = [s] { return s->ShopID(); };
         list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
         list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
                                                  QWidget *parent) {
-            if (!mf)
-                throw NotYetProvided();
             return TfrmMemberCardInfo::ExecuteToDataSet(*mf, cardId, 0, &out, cardId <= 0, cardTypeId, saleType, parent);
         };
         list.ShowCardManage = openCardManage;
@@ -486,6 +492,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                                                   QDomDocument &reply, QString &errorText) {
             return c->CallWaiting(verb, params, waitText, reply, errorText);
         };
+        NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
     // The settings form's neighbours: price categories, the remote client's
@@ -515,8 +522,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
-        shellServices.ClientAccessState = [access] { return int(access->State()); };
-        shellServices.ClientAccessMessageCount = [access] { return access->MessageCount(); };
 
         Tdm_Common *c = common.get();
         Tdm_OnlineBuy::Services services;
@@ -529,8 +534,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
 
-        CloudBackupServices cloud{access, onlineBuy.get(), services.getRunParam, services.setRunParam, services.log,
-                                  services.now, common->DBFolder};
+        CloudBackupServices cloud{access, onlineBuy.get(), common.get(), common->DBFolder};
+        NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;
         pages.shopId = [s] { return s->ShopID(); };
@@ -547,10 +552,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_UploadBackupToCloud::OfferCloudUpload(cloud, file);
         };
         // The desk's "服务器信息" line and the settings' protection button.
-        desk->NoticesShowing = [] { return TfrmClientAccess::Showing() != nullptr; };
-        desk->ShowNotices = [access](int x, int y) { TfrmClientAccess::ShowNotices(*access, x, y); };
-        desk->HideNotices = [] { TfrmClientAccess::HideNotices(); };
-        desk->ClientMessageCount = [access] { return access->MessageCount(); };
+        clientAccessFace = std::make_unique<ClientAccessFace>(*access);
+        desk->clientAccess = clientAccessFace.get();
+        shellServices.clientAccess = clientAccessFace.get();
         Tdm_OnlineBuy *buy = onlineBuy.get();
         settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
             Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
@@ -558,13 +562,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
             Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
         };
     }
-    // The desk's server line opens the status screen through its function.
-    desk->ShowSvrAccessStatus = [win = systemWin.get()](QWidget *parent) {
-        QString message;
-        win->RunFunction(902, message);
-        if (!message.isEmpty())
-            MessageService::information(message, QStringLiteral("提示"), parent);
-    };
 
     // 14. Visual card: the configured printer; a failure is told and the run
     // goes on without a usable printer.
@@ -636,6 +633,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         MessageService::error(e.message());
     }
     CreateStaffModules();
+    CreateBackCalcModules();
 }
 
 void ProgramModules::CreateMirror()
@@ -738,6 +736,7 @@ void ProgramModules::CreateUploadModules()
         DbConnection::dropForCurrentThread(file);
     };
     status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    NoteWires(status);
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
 
@@ -898,7 +897,7 @@ void ProgramModules::WireAndStart()
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
-    // handlers of modules not built yet get their stand-ins.
+    // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
     push->OnSvrInfoEdition = [configFile](int edition) {
@@ -907,7 +906,6 @@ void ProgramModules::WireAndStart()
     };
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
-    StartUpPending::WirePushSlots(*push, *c);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -957,7 +955,9 @@ void ProgramModules::WireAndStart()
     // The server recognises this shop's session across restarts.
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
-    StartUpPending::WireAndStart(*sys);
+    // Nothing starts while a module another one calls is missing.
+    CheckRequiredServices();
+    StartBackCalc();
 
     // 27. The heartbeats start with the basic module's settings.
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
@@ -1030,12 +1030,15 @@ void ProgramModules::Shutdown()
         }
     }
     shellServices.PromptIntegrateSync = nullptr;
+    m_creationWires = RequiredServices();
     FreeWalletModules();
     // A payment made after this takes no wallet, and the package-card item
     // payment no services.
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The queue's workers end before the modules they read and feed.
+    FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
@@ -1045,6 +1048,7 @@ void ProgramModules::Shutdown()
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
     sale.reset();
+    commissionStores.reset();
     if (commonFunctions)
         commonFunctions->StockClearing = nullptr;
     if (billPrint)
@@ -1064,6 +1068,9 @@ void ProgramModules::Shutdown()
     // the queue it feeds.
     dayMovement.reset();
     desk.reset();
+    memberReminders.reset();
+    shellServices.clientAccess = nullptr;
+    clientAccessFace.reset();
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;

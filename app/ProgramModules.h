@@ -1,8 +1,10 @@
 #pragma once
 
+#include "RequiredServices.h"
 #include "core/sys/TDMSys.h"
 #include "shell/ShellServices.h"
 #include "shell/settings/RuntimeParamServices.h"
+#include "remoteui/Tfm_SvrAccessStatus.h"
 
 #include <functional>
 #include <memory>
@@ -123,6 +125,8 @@ public:
     std::shared_ptr<class IMemberCardBooking> memberBooking;
     std::shared_ptr<class TDM_Model_Member> memberModel;
     std::shared_ptr<class TMemberController> memberController;
+    std::unique_ptr<class GiftCatalogue> giftCatalogue;
+    std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.
@@ -167,6 +171,9 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
+    // What the desk opens of the member module and shows of the client access.
+    std::unique_ptr<class IMemberReminderScreens> memberReminders;
+    std::unique_ptr<class IClientAccess> clientAccessFace;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
@@ -217,10 +224,22 @@ public:
     std::unique_ptr<class IStockFormServices> stockFormServices;
     void CreateStockForms();
     std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<class CommissionStores> commissionStores;
     // Dispatch of bill lines, handed to the cashier's line frame.
     std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
+    // The income and expense bills, the daily business figures and the
+    // recalculation queue of the day tables with its wait and card prompts.
+    std::unique_ptr<class TDM_Expense> expense;
+    std::unique_ptr<class IBusinessDaySources> businessDaySources;
+    std::unique_ptr<class TDM_Business_Day> businessDay;
+    std::unique_ptr<class Tdm_BackCalc> backCalc;
+    std::unique_ptr<class BackCalcWaitWindow> backCalcWait;
+    std::unique_ptr<class CardResultPrompter> cardResultPrompter;
+    void CreateBackCalcModules();
+    void StartBackCalc();
+    void FreeBackCalcModules();
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
     std::unique_ptr<class SaleSettlement> settlement;
@@ -233,6 +252,11 @@ public:
     std::unique_ptr<class SaleNotices> saleNotices;
     void CreateSettlementModules();
     void RepairInterruptedSettlements();
+
+    // The services of the wired module set that are missing, each named
+    // with its module; WireAndStart refuses to start while any is.
+    class RequiredServices MissingServices() const;
+    void CheckRequiredServices() const;
 
     // Whether the logged-in user is among the holders of a named right.
     bool UserHasRight(const QString &right) const;
@@ -255,6 +279,17 @@ private:
     void CreateUploadModules();
     void CreateSaleModules();
     void CreateStockModules();
+
+    // The services handed over by value while the modules are created are
+    // checked as they are handed over; MissingServices reports these too.
+    RequiredServices m_creationWires;
+    void NoteWires(const struct ItemsServices &items);
+    void NoteWires(const Tfm_SvrAccessStatus::Services &status);
+    void NoteWires(const struct CardListServices &list);
+    void NoteWires(const struct CardOperationServices &ops);
+    void NoteWires(const struct CommissionSheetServices &sheets);
+    void NoteWires(const struct ServiceChargeFormServices &charges);
+    void NoteWires(const struct CloudBackupServices &cloud);
 
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;

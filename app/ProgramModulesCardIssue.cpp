@@ -37,7 +37,6 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
     forms->customer = *memberForms;
     forms->cardTypes = cardTypes;
     forms->dao = dao.get();
-    forms->db = &s->ADOConnSQL();
     forms->issue.Now = [s] { return s->GetNow(); };
     forms->issue.BusinessDate = [dc](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
     forms->issue.UserName = [s] { return s->User().Name(); };

@@ -42,7 +42,7 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     CardListServices list;
     list.member = member.get();
     list.controller = memberController.get();
-    list.db = &s->ADOConnSQL();
+    list.gifts = giftCatalogue.get();
     list.ShopID = [s] { return s->ShopID(); };
     list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
     ops.pickCard = [list](QWidget *parent) { return TfrmMemberCardList::SelectMemberCard(list, parent); };
@@ -64,20 +64,11 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.UserName = [s] { return s->User().Name(); };
     // Points the server took for a gift whose exchange could not be kept
     // here go back to the card.
-    ops.gifts.CancelCentDeduct = [this](int detailId) {
-        if (!accountMgr)
-            throw NotYetProvided();
-        accountMgr->DescCentCancel(detailId);
-    };
+    ops.gifts.CancelCentDeduct = [a = accountMgr.get()](int detailId) { a->DescCentCancel(detailId); };
 
-    // The printing service is published by start-up; look it up at print time.
-    const auto printer = [dm = member.get()](auto print) {
-        return [dm, print](int id, QPagedPaintDevice *device) {
-            TDMBillPrint *printing = TDMBillPrint::Instance();
-            if (!printing)
-                throw NotYetProvided();
-            print(*printing, *dm, id, device);
-        };
+    // The printing service was made before the card modules.
+    const auto printer = [dm = member.get(), printing = billPrint.get()](auto print) {
+        return [dm, printing, print](int id, QPagedPaintDevice *device) { print(*printing, *dm, id, device); };
     };
     ops.printSaveMoneyBill = printer(&CardBillPrinting::PrintSaveMoneyBill);
     ops.printWithdrawalBill = printer(&CardBillPrinting::PrintWithdrawal);

@@ -13,22 +13,19 @@
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
+#include "cards/GiftCatalogue.h"
 #include "members/MemberReminderLists.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "members/Tdm_ImageOperate.h"
 #include "members/MemberRemindSMS.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/ui/MemberFormServices.h"
+#include "members/ui/MemberReminderScreens.h"
 #include "members/ui/TFrmSMSSendContent.h"
-#include "members/ui/TfrmMemberRemindList.h"
-#include "members/ui/TfrmMemberCardBalanceRemind.h"
-#include "members/ui/TfrmMemberNoSaleRemind.h"
-#include "members/ui/TfrmMemberRankinglist.h"
 #include "members/ui/TfrmMemberByBirthday.h"
 #include "PaymentModules.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
 #include "members/ui/TfrmMemberList.h"
-#include "members/ui/TfrmMemberByCredit.h"
 #include "chain_accounts/ui/Tfm_AvailableCardAccountBalance.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "data_access/Tdm_UploadRecords.h"
@@ -74,6 +71,7 @@ void ProgramModules::CreateMemberModules()
     services.PostWeixinMessage = [r](int kind, int id, const QString &content) { r->PostWeixinMessage(kind, id, content, false); };
     services.QueueBackCalc = queueBackCalc;
     memberController = std::make_shared<TMemberController>(*member, *memberModel, *memberBooking, services);
+    giftCatalogue = std::make_unique<GiftCatalogue>(s->ADOConnSQL(), *memberController);
     WireDeskReminderCounts();
 
     TDM_Member::LocalData local;
@@ -138,14 +136,11 @@ void ProgramModules::CreateMemberModules()
     smsScreens.Ask = [](const QString &text) {
         return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
     };
+    // The SMS client is the messaging modules', wired before anything starts.
     forms->SendReminderSMS = [w, smsScreens](const QStringList &mobiles, const QString &content, bool interactive) {
-        if (!w->SMSClient)
-            throw NotYetProvided();
         return MemberRemindSMS(*w->SMSClient, smsScreens).Send(mobiles, content, interactive);
     };
     forms->SendReminderSMSEdited = [w, smsScreens](const QStringList &mobiles, QString &content) {
-        if (!w->SMSClient)
-            throw NotYetProvided();
         return MemberRemindSMS(*w->SMSClient, smsScreens).SendEdited(mobiles, content, true);
     };
     TDM_BaseData *items = baseData.get();
@@ -158,9 +153,6 @@ void ProgramModules::CreateMemberModules()
     memberForms = forms;
     w->ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
         return TFrmSMSSendContent::Execute(help, mobiles, content) == TFrmSMSSendContent::ResultOK;
-    };
-    desk->ShowMemberRemindList = [forms](int, const QDateTime &at, QWidget *parent) {
-        TfrmMemberRemindList::Execute(*forms, 0, at.date(), parent);
     };
     // The desk's reminder lists over the shop's member copy and sale bills.
     reminderLists = std::make_unique<MemberReminderLists>(s->ADOConnSQL());
@@ -175,13 +167,9 @@ void ProgramModules::CreateMemberModules()
         TfrmMemberByBirthday::ShowBirthdayList(*forms, c->GetBirthRemindDate().date(), call.parent);
         return true;
     });
-    desk->ShowBalanceRemind = [forms](int kind, QWidget *parent) {
-        TfrmMemberCardBalanceRemind::ShowBalanceRemind(*forms, kind, parent);
-    };
-    desk->ShowNoSaleRemind = [forms](QWidget *parent) { TfrmMemberNoSaleRemind::ShowNoSaleRemind(*forms, parent); };
-    desk->ShowMemberRankinglist = [forms](QWidget *parent) {
-        TfrmMemberRankinglist::ShowMemberRankinglist(*forms, parent);
-    };
+    // The desk's reminder lines open the member module's reminder screens.
+    memberReminders = std::make_unique<MemberReminderScreens>(forms, *memberController);
+    desk->members = memberReminders.get();
 
     // The customer list (301) with its rights, credit repayment and extra
     // records; the extra records stand in.
@@ -203,10 +191,6 @@ void ProgramModules::CreateMemberModules()
     forms->SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome) {
         double charged = 0;
         return w->SendSMS(mobiles, content, charged, outcome, interactive);
-    };
-    // The desk's credit reminder opens the debtors of its own range.
-    desk->ShowMemberByCredit = [forms, c](QWidget *parent) {
-        TfrmMemberByCredit::Execute(*forms, c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd(), parent);
     };
     // The member card dialog: its card frame comes with the card issue
     // (CreateCardIssueModules); its package-card balance opens the balance

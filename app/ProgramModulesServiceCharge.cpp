@@ -6,6 +6,7 @@
 
 #include "CommonRemoteCallAdapter.h"
 #include "MessagingModules.h"
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/ServiceChargeForms.h"
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -34,10 +35,9 @@ void ProgramModules::CreateServiceChargeModules()
     };
     charges.run.acquireLock = [s](const QString &tag) { s->DBLock().Acquire(tag); };
     charges.run.releaseLock = [s](const QString &tag) { s->DBLock().Release(tag); };
-    // The SMS client comes later in start-up: look it up at each send.
+    // The SMS client comes later in start-up (before anything starts): look
+    // it up at each send.
     charges.run.sendSMS = [this](const QString &mobile, const QString &text) {
-        if (!messaging)
-            throw NotYetProvided();
         QStringList numbers{mobile};
         int sent = 0;
         int points = 0;
@@ -49,15 +49,11 @@ void ProgramModules::CreateServiceChargeModules()
         return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
     };
     charges.wait = disposeWaitDlg.get();
-    charges.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-        return c->GetRunParam(name, defaultValue);
-    };
-    charges.setRunParam = [c = common.get()](const QString &name, const QString &value) {
-        c->SetRunParam(name, QString(), value);
-    };
-    charges.now = [s] { return s->GetNow(); };
+    charges.context = common.get();
     charges.businessDate = [s] { return s->GetBusinessDate(); };
-    charges.db = &s->ADOConnSQL();
+    serviceChargeRecords = std::make_unique<ServiceChargeRecords>(s->ADOConnSQL());
+    charges.records = serviceChargeRecords.get();
+    NoteWires(charges);
     ServiceChargeForms::Register(*systemWin, charges);
     shellServices.AskServiceChargeDeduct = [this, charges] {
         ServiceChargeForms::AskServiceChargeDeduct(charges, memberController && memberController->GetAutoDeductServiceCharge(),

@@ -3,6 +3,7 @@
 #include "ProgramModules.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
+#include "commission/CommissionStores.h"
 #include "commission/sheets/CommissionSheets.h"
 #include "commission/ui/CommissionForms.h"
 #include "app/CommonRemoteCallAdapter.h"
@@ -19,6 +20,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
+#include "reports/Tdm_BackCalc.h"
 #include "staff/TDM_Employee.h"
 #include "staff/ui/StaffForms.h"
 
@@ -30,7 +32,11 @@ void ProgramModules::CreateStaffModules()
     TDM_Employee::Context context;
     context.configFile = s->GetConfigFileName();
     context.DistProfile921 = [s] { return s->SettingFields().DistProfile921; };
-    // The back-calculation is not built yet: nothing takes setting 119.
+    // Setting 119 goes on to the back-calculation, created after this module.
+    context.SetBackCalcUploadItemTurnover = [this](bool on) {
+        if (backCalc)
+            backCalc->SetUploadEmployeeItemTurnover(on);
+    };
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
     // The settings form writes the employee rows itself; what this module
@@ -68,9 +74,9 @@ void ProgramModules::CreateStaffModules()
 
     // The card-operation commission editor shares setting 105 with the
     // per-item editor through the employee module.
+    commissionStores = std::make_unique<CommissionStores>(s->ADOConnSQL(), *dao);
     CommissionServices commission;
-    commission.db = &s->ADOConnSQL();
-    commission.dao = dao.get();
+    commission.stores = commissionStores.get();
     commission.cardTypeList = [r = remote.get()] { return r->GetCardTypeParamList(0); };
     commission.readKeepInStep = [e] { return e->GetPersCategoryUpdatePersParam().toInt() != 0; };
     commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
@@ -96,7 +102,7 @@ void ProgramModules::CreateStaffModules()
     // The commission sheets read the month's settled bills; the monthly
     // calculation writes back its mode, section mode and first day.
     CommissionSheetServices sheets;
-    sheets.db = &s->ADOConnSQL();
+    sheets.stores = commissionStores.get();
     sheets.dao = dao.get();
     sheets.common = daoCommon.get();
     sheets.wait = disposeWaitDlg.get();
@@ -119,11 +125,7 @@ void ProgramModules::CreateStaffModules()
     };
     sheets.hasDefault = [s] { return s->GetHasDefaultSetting(); };
     sheets.calculators = CardOperateGainSplit::SaleCalculators(*sale);
-    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) {
-        if (!a)
-            throw NotYetProvided();
-        return a->GetCardTypeIDByCardID(cardId);
-    };
+    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) { return a->GetCardTypeIDByCardID(cardId); };
     sheets.queueDayRecalc = [t = thread.get()](int taskType, const QDate &day) {
         if (t && t->AddBackCalcTask)
             t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
@@ -135,6 +137,7 @@ void ProgramModules::CreateStaffModules()
     sheets.uploadAllEmployees = [q = uploadQueue.get()](bool asynchronous, bool skipDeleted) {
         q->UploadAllEmployees(asynchronous, skipDeleted);
     };
+    NoteWires(sheets);
     CommissionSheets::Register(*systemWin, sheets);
 }
 

@@ -4,7 +4,6 @@
 #include "core/common/TDMSysWeb.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
-#include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/ui/MemberFormServices.h"
 #include "members/ui/TfrmMemberList.h"
@@ -20,8 +19,6 @@ namespace quellix {
 
 void StockFormServicesAdapter::PickProducts(const std::function<bool(int productId)> &take, QWidget *parent)
 {
-    if (!m_modules.pickProducts)
-        throw NotYetProvided();
     m_modules.pickProducts(take, parent);
 }
 
@@ -32,8 +29,6 @@ int StockFormServicesAdapter::QuickPickProduct(const QString &key, QWidget *pare
 
 bool StockFormServicesAdapter::PickCustomer(int &id, QString &code, QString &name, QWidget *parent)
 {
-    if (!m_modules.memberForms)
-        throw NotYetProvided();
     const QString chosen = TfrmMemberList::SelectMember(*m_modules.memberForms, true, parent);
     if (chosen.isEmpty())
         return false;
@@ -47,8 +42,6 @@ void StockFormServicesAdapter::PrintStockBill(const QString &templateName, int b
 {
     TDMBillPrint *print = m_modules.billPrint.get();
     TDM_Material *material = m_modules.material.get();
-    if (!print || !material)
-        throw NotYetProvided();
     const auto paint = [print, material, templateName, billId](QPrinter *printer) {
         material->OpenBillPrint(billId);
         print->PrintStockBill(templateName, billId, printer);
@@ -65,8 +58,6 @@ void StockFormServicesAdapter::PrintStockBill(const QString &templateName, int b
 
 void StockFormServicesAdapter::SendSMS(const QStringList &numbers, const QString &text, QWidget *)
 {
-    if (!m_modules.web)
-        throw NotYetProvided();
     double charged = 0;
     QString result;
     m_modules.web->SendSMS(numbers, text, charged, result, true);

@@ -33,6 +33,11 @@ MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, DbConnection 
 {
 }
 
+MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, Services services, Settings settings)
+    : MemberCardIssue(member, dao, dao.Connection(), std::move(services), settings)
+{
+}
+
 bool MemberCardIssue::ApplyCardType(Request &request, int cardTypeId)
 {
     MemTable type;

@@ -111,6 +111,9 @@ public:
     };
 
     MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, DbConnection &db, Services services, Settings settings);
+    // The same on the data access object's own connection, for the card
+    // dialog, which holds none.
+    MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, Services services, Settings settings);
 
     // Takes over a card type of the request's kind: its code, name,
     // discount, validity and count ratio, and its base value as the first

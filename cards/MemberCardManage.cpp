@@ -394,8 +394,6 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     const bool alipay = payMode == 22 && runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     const bool weixin = payMode == 23 && runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     if (alipay || weixin) {
-        if (!m_s.faceToFacePay)
-            throw NotYetProvided();
         trade = m_s.faceToFacePay(alipay ? 1 : 2, paid);
         if (trade.isEmpty())
             return opRefused(alipay ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")

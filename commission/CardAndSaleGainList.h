@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetRows.h"
+#include "core/data/SheetRows.h"
 
 #include <QDate>
 

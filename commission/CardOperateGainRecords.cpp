@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
 
 namespace quellix {
 
@@ -105,6 +106,15 @@ QStringList CardOperateGainRecords::PersonValues(int operationId)
         persons << p;
     }
     return persons;
+}
+
+void CardOperateGainRecords::WriteGains(Tdm_DAO &dao, int recordId, bool replace, const std::function<void()> &write)
+{
+    DbTransaction transaction(dao.Connection());
+    if (replace)
+        dao.DeleteCardOperateGains(recordId);
+    write();
+    transaction.commit();
 }
 
 } // namespace quellix

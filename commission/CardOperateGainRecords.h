@@ -1,16 +1,18 @@
 #pragma once
 
-#include "SheetRows.h"
+#include "core/data/SheetRows.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quellix {
 
 class DbConnection;
+class Tdm_DAO;
 
 // The commission recorded for card issues and deposits, one row per person
 // and operation: the lists of the review sheet, the validity of a row and
@@ -44,6 +46,10 @@ public:
     std::optional<QDate> OperationDay(int operationId);
     // The operation's commission rows as the split frame reads them.
     QStringList PersonValues(int operationId);
+    // Runs `write` (which adds the operation's rows) in one transaction,
+    // first deleting the rows the operation had when `replace` is set: a
+    // failure leaves the old rows as they were.
+    static void WriteGains(Tdm_DAO &dao, int recordId, bool replace, const std::function<void()> &write);
 
 private:
     DbConnection &m_db;

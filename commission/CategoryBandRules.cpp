@@ -243,4 +243,16 @@ void CategoryBandRules::Store(int jobId, int employeeId, const Slot &slot, std::
     Load();
 }
 
+QList<CategoryBandRules::Category> CategoryBandRules::Categories(bool statistics, int page) const
+{
+    const int parent = statistics ? 100 : (page == 2 ? 4 : 3);
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where intParentID=? and "
+                                            "bitIsStoped=0 order by vhrCode"),
+                             {parent});
+    QList<Category> categories;
+    while (q.next())
+        categories.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return categories;
+}
+
 } // namespace quellix

@@ -48,6 +48,16 @@ public:
     // Statistics categories exist: rules are kept by them.
     bool StatisticsMode() const { return m_statistics; }
 
+    // The active categories an editor page lists, by code: the statistics
+    // categories, else the service (page 1) or product (page 2) categories.
+    struct Category
+    {
+        int id = 0;
+        QString code;
+        QString name;
+    };
+    QList<Category> Categories(bool statistics, int page) const;
+
     // A band of one category in the tiered rules; limits as entered.
     struct BandRow
     {

@@ -578,8 +578,6 @@ void Tdm_DAO::CancelAccountDetails(const QStringList &list)
 
 IUploadQueue &Tdm_DAO::UploadQueue() const
 {
-    if (!m_uploads)
-        throw NotYetProvided();
     return *m_uploads;
 }
 

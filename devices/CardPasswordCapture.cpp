@@ -41,8 +41,6 @@ bool CardPasswordCapture::ReadPassword(QString &password, int promptKind)
         CardPasswordCapture *c;
         ~Reset() { c->m_mode = Off; c->m_buffer.clear(); }
     } reset{this};
-    if (!CardPwdPromptHooks::Ask)
-        throw NotYetProvided();
     if (CardPwdPromptHooks::Ask(promptKind))
         return false;
     QString typed;

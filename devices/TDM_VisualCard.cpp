@@ -280,16 +280,12 @@ bool TDM_VisualCard::CleanHead()
 QString TDM_VisualCard::ReadCardNO()
 {
     CheckDeviceUsable();
-    if (!ReadDialog)
-        throw NotYetProvided();
     return ReadDialog([this] { return ReadNumberFromDevice(); });
 }
 
 void TDM_VisualCard::ShowWriteCardNO()
 {
     CheckDeviceUsable();
-    if (!WriteDialog)
-        throw NotYetProvided();
     WriteDialog([this](const QString &number) { return WriteNumberToDevice(number); });
 }
 
@@ -297,15 +293,11 @@ void TDM_VisualCard::ShowOptions(int kind)
 {
     if (kind != 1 && kind != 2)
         return;
-    if (!OptionsDialog)
-        throw NotYetProvided();
     OptionsDialog(kind);
 }
 
 void TDM_VisualCard::ShowPrintFmtSetting(int category)
 {
-    if (!PrintFmtDialog)
-        throw NotYetProvided();
     PrintFmtDialog(category);
 }
 

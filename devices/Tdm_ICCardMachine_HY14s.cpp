@@ -366,8 +366,6 @@ void Tdm_ICCardMachine_HY14s::KeypadCommand(int n)
 
 bool Tdm_ICCardMachine_HY14s::ReadPin(QString &pin)
 {
-    if (!CardPwdPromptHooks::Ask)
-        throw NotYetProvided();
     const bool wasPolling = m_pollingEnabled.exchange(false);
     {
         // A cycle under way ends first.

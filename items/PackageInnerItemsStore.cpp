@@ -64,8 +64,6 @@ void PackageInnerItemsStore::Load(int packageId)
     }
 
     m_accounts.clear();
-    if (!m_remoteCall)
-        throw NotYetProvided();
     const QDomDocument reply = m_remoteCall(QStringLiteral("shop_cardextraaccountcate_getset"), QString());
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))

@@ -93,8 +93,6 @@ TDM_Member::DepositCard TDM_Member::DepositCardOf(const MemTable &card)
 
 DbConnection &TDM_Member::localDb() const
 {
-    if (!m_local.db)
-        throw NotYetProvided();
     return *m_local.db;
 }
 
@@ -210,8 +208,6 @@ bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billC
                                    double &paidBalance, QString &message)
 {
     if (card.SaleType == kPackageCard) {
-        if (!m_local.booking)
-            throw NotYetProvided();
         if (packageLines && !packageLines->isEmpty()) {
             m_local.booking->AccountsFund(card.ID, billCode, *packageLines);
             for (const QString &line : *packageLines) {
@@ -273,8 +269,6 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     if (payMode < 1)
         payMode = 1;
     DbConnection &db = localDb();
-    if (!m_local.dao || !m_local.uploads)
-        throw NotYetProvided();
 
     double creditPart = 0;
     if (payMode == kMixedPayMode) {
@@ -342,8 +336,6 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         QString failure;
         bool raised = false;
         try {
-            if (!m_local.booking)
-                throw NotYetProvided();
             creditDetailId = m_local.booking->MemberCreditConsume(card.MemberID, billCode, creditPart);
             if (creditDetailId < 1)
                 failure = QString::fromUtf8("会员挂账失败");
@@ -434,8 +426,6 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
 {
     billId = 0;
     DbConnection &db = localDb();
-    if (!m_local.dao || !m_local.uploads)
-        throw NotYetProvided();
     QString stage = QString::fromUtf8("充值账单生成失败");
     try {
         DeferredUploads deferred(*m_local.dao, *m_local.uploads);

@@ -56,8 +56,6 @@ QVariantMap rowOf(DbConnection &db, const QString &sql, int id)
 
 TDM_Model_BasicData_SystemProfile &TDM_Member::settingsStore() const
 {
-    if (!m_local.settings)
-        throw NotYetProvided();
     return *m_local.settings;
 }
 

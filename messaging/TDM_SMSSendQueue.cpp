@@ -18,14 +18,6 @@ const QString kSentToday = QStringLiteral("select * from SMS_SendQueue where dtm
                                           " and intCategory = ?\n"
                                           " and date(dtmSendTime) = ?");
 
-template <class F>
-const F &needSource(const F &slot)
-{
-    if (!slot)
-        throw NotYetProvided();
-    return slot;
-}
-
 } // namespace
 
 TDM_SMSSendQueue::TDM_SMSSendQueue(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Sources sources,
@@ -85,7 +77,7 @@ void TDM_SMSSendQueue::GetAutoCategoryNames(QStringList &list)
 
 QString TDM_SMSSendQueue::today()
 {
-    return needSource(m_sources.Now)().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return m_sources.Now().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 int TDM_SMSSendQueue::CountSentToday(int category)
@@ -185,8 +177,8 @@ void addQueueRow(MemTable &table, int category, const QString &number, const QSt
 void TDM_SMSSendQueue::buildBirthday(MemTable &table)
 {
     LoadSentToday(Birthday, dxMD_SMSSendQueue);
-    const QString text = Format(TSMSContentTemplate().BirthdayFormat, {needSource(m_sources.ShopName)()});
-    const QStringList numbers = needSource(m_sources.BirthdayMobiles)(needSource(m_sources.BirthRemindDate)());
+    const QString text = Format(TSMSContentTemplate().BirthdayFormat, {m_sources.ShopName()});
+    const QStringList numbers = m_sources.BirthdayMobiles(m_sources.BirthRemindDate());
     for (const QString &number : numbers)
         if (!sentToday(dxMD_SMSSendQueue, number))
             addQueueRow(table, Birthday, number, text);
@@ -195,11 +187,11 @@ void TDM_SMSSendQueue::buildBirthday(MemTable &table)
 void TDM_SMSSendQueue::buildCustomerRemind(MemTable &table)
 {
     LoadSentToday(CustomerRemind, dxMD_SMSSendQueue);
-    const QString shop = needSource(m_sources.ShopName)();
+    const QString shop = m_sources.ShopName();
     MemTable reminders;
-    needSource(m_sources.LoadMemberRemind)(reminders, needSource(m_sources.Now)().date());
+    m_sources.LoadMemberRemind(reminders, m_sources.Now().date());
     for (reminders.first(); !reminders.eof(); reminders.next()) {
-        const QString number = needSource(m_sources.MemberMobile)(reminders.asInteger(QStringLiteral("intMemberID")));
+        const QString number = m_sources.MemberMobile(reminders.asInteger(QStringLiteral("intMemberID")));
         if (!sentToday(dxMD_SMSSendQueue, number))
             addQueueRow(table, CustomerRemind, number,
                    reminders.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + shop);
@@ -212,10 +204,10 @@ void TDM_SMSSendQueue::buildStockAlarm(MemTable &table)
     if (tel.isEmpty())
         return;
     LoadSentToday(StockAlarm, dxMD_SMSSendQueue);
-    const QString shop = needSource(m_sources.ShopName)();
+    const QString shop = m_sources.ShopName();
     const QString format = TSMSContentTemplate().StockAlarmFormat;
     MemTable products;
-    needSource(m_sources.LowStockProducts)(products);
+    m_sources.LowStockProducts(products);
     const int telField = dxMD_SMSSendQueue.fieldIndex(QStringLiteral("vhrSMSTel"));
     const int textField = dxMD_SMSSendQueue.fieldIndex(QStringLiteral("vhrContent"));
     for (products.first(); !products.eof(); products.next()) {
@@ -238,13 +230,13 @@ void TDM_SMSSendQueue::buildStockAlarm(MemTable &table)
 void TDM_SMSSendQueue::buildMemberCredit(MemTable &table)
 {
     LoadSentToday(MemberCredit, dxMD_SMSSendQueue);
-    const QString shop = needSource(m_sources.ShopName)();
-    const double begin = needSource(m_sources.CreditBegin)();
-    const double end = needSource(m_sources.CreditEnd)();
-    const int count = needSource(m_sources.CreditMemberCount)(begin, end);
+    const QString shop = m_sources.ShopName();
+    const double begin = m_sources.CreditBegin();
+    const double end = m_sources.CreditEnd();
+    const int count = m_sources.CreditMemberCount(begin, end);
     MemTable members;
     if (count > 0)
-        needSource(m_sources.CreditMembers)(0, count, members, begin, end);
+        m_sources.CreditMembers(0, count, members, begin, end);
     const QString format = TSMSContentTemplate().MemberCreditFormat;
     for (members.first(); members.isActive() && !members.eof(); members.next()) {
         const QString number = members.asString(QStringLiteral("MobilePhone"));

@@ -69,8 +69,6 @@ void TDM_Basic::GetShopDetails(MemTable &d)
 {
     d.close();
     d.open();
-    if (!CommonRemoteCall)
-        throw NotYetProvided();
     const QDomDocument doc = CommonRemoteCall(QStringLiteral("shop_getshopdetails"), QString());
     const QDomElement recordSet = doc.documentElement().firstChildElement(QStringLiteral("Rows")).firstChildElement();
     if (!recordSet.isNull())

@@ -1,24 +1,21 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 namespace quellix {
 
+class IRunContext;
 class TDM_ClientAccess;
 class Tdm_OnlineBuy;
 
-// What the cloud-backup forms use, handed in by start-up.
+// What the cloud-backup forms use, handed in by start-up: the client-access
+// exchange, the cloud transfers, and the run parameters, log and clock of
+// the common services.
 struct CloudBackupServices
 {
     TDM_ClientAccess *clientAccess = nullptr;
     Tdm_OnlineBuy *onlineBuy = nullptr;
-    std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
-    std::function<void(const QString &name, const QString &value)> setRunParam;
-    std::function<void(const QString &text, int level)> log;
-    std::function<QDateTime()> now;
+    IRunContext *context = nullptr;
     QString homeFolder;   // where the save dialog starts
 };
 

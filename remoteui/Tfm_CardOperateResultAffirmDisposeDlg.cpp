@@ -230,8 +230,6 @@ void Tfm_CardOperateResultAffirmDisposeDlg::Dispose(const QString &verb, const Q
         throw Exception(QStringLiteral("不能进行该项操作，可能是没有操作权限"));
     if (!m_records.isActive() || m_records.isEmpty())
         return;
-    if (!m_wait)
-        throw NotYetProvided();
     QString args;
     Tvx_StrTools::SetParamValue(args, QStringLiteral("ID"), m_records.asString(QStringLiteral("intID")));
 

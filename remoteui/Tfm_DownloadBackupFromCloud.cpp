@@ -2,6 +2,7 @@
 
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "remote/Tdm_OnlineBuy.h"
@@ -104,7 +105,7 @@ void Tfm_DownloadBackupFromCloud::GetData()
             Tvx_XMLTools::LoadDataSetFromXmlEx(set, dmd_FileInfoSet, {}, QString(), true);
         dmd_FileInfoSet.first();
         fillGrid();
-        const QString last = m_services.getRunParam(QStringLiteral("BKUploadToCloudLastTime"), QString()).trimmed();
+        const QString last = m_services.context->GetRunParam(QStringLiteral("BKUploadToCloudLastTime"), QString()).trimmed();
         Label_LastUploadTime->setText(last.isEmpty() ? QStringLiteral("末次上传备份时间：无") : QStringLiteral("末次上传备份时间：") + last);
     } catch (const Exception &e) {
         MessageService::information(e.message(), MessageService::hintCaption(), this);
@@ -147,7 +148,7 @@ void Tfm_DownloadBackupFromCloud::DownloadClicked()
         return;
     m_services.onlineBuy->DownloadFileFromCloud(dmd_FileInfoSet.asLargeInt(QStringLiteral("intUploadID")), *target);
     MessageService::information(QStringLiteral("从‘云端’下载指定文件完成"), MessageService::hintCaption(), this);
-    m_services.log(Format(QStringLiteral("从云端下载备份文件完成，被下载文件：%s"), {name}), 2);
+    m_services.context->Log(Format(QStringLiteral("从云端下载备份文件完成，被下载文件：%s"), {name}), 2);
 }
 
 } // namespace quellix

@@ -348,10 +348,6 @@ void Tfm_SvrAccessStatus::Btn_RestructClientSvrDataCorrSetClick()
         != MessageService::Answer::Yes)
         return;
     Tfm_DisposeWaitDlg *wait = m_services.waitDlg;
-    if (!wait || !m_services.rebuildKeyCorr) {
-        MessageService::error(NotYetProvided().message(), QStringLiteral("提示"), this);
-        return;
-    }
     if (m_rebuild.joinable())
         m_rebuild.join();
     const int waitNo = wait->BeginWait();
@@ -374,8 +370,6 @@ void Tfm_SvrAccessStatus::Btn_RestructClientSvrDataCorrSetClick()
 void Tfm_SvrAccessStatus::Btn_ShowCardOperateResultAffirmDisposeDlgClick()
 {
     Guarded([this] {
-        if (!m_services.semiOffline)
-            throw NotYetProvided();
         m_services.semiOffline->ShowCardResultDisposeDlg(this);
     });
 }
@@ -383,8 +377,6 @@ void Tfm_SvrAccessStatus::Btn_ShowCardOperateResultAffirmDisposeDlgClick()
 void Tfm_SvrAccessStatus::Btn_AllDataSyncClick()
 {
     Guarded([this] {
-        if (!m_services.semiOffline)
-            throw NotYetProvided();
         m_services.semiOffline->ShowAllDataSync(this);
     });
 }
@@ -398,8 +390,6 @@ void Tfm_SvrAccessStatus::Btn_HalfOfflineClick()
             remote.SetLocalReduStatus(0);
             text = QStringLiteral("关闭半脱机功能");
         } else {
-            if (!m_services.semiOffline)
-                throw NotYetProvided();
             m_services.semiOffline->CheckCanSwitchOn();
             if (MessageService::question(QStringLiteral("开启半脱机功能后有些操作可能不能在服务器上立即执行，一般只有在不能连接到服务器或访问服务器非常困难时才开启该功能，确定开启该功能吗 ?"),
                                          QStringLiteral("提示"), MessageService::Buttons::YesNo, this)

@@ -1,6 +1,7 @@
 #include "Tfm_UploadBackupToCloud.h"
 
 #include "core/gui/MessageService.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
 #include "remote/TDM_ClientAccess.h"
 #include "remote/Tdm_OnlineBuy.h"
@@ -62,7 +63,7 @@ Tfm_UploadBackupToCloud::Tfm_UploadBackupToCloud(CloudBackupServices services, Q
 
 bool Tfm_UploadBackupToCloud::ShouldPrompt()
 {
-    m_paramRead = m_services.getRunParam(kParam, QStringLiteral("3,7"));
+    m_paramRead = m_services.context->GetRunParam(kParam, QStringLiteral("3,7"));
     const int comma = m_paramRead.indexOf(QLatin1Char(','));
     const int mode = (comma < 0 ? m_paramRead : m_paramRead.left(comma)).trimmed().toInt();
     const QString days = comma < 0 ? QString() : m_paramRead.mid(comma + 1).trimmed();
@@ -76,12 +77,12 @@ bool Tfm_UploadBackupToCloud::ShouldPrompt()
         return true;
     if (mode != 3)
         return false;
-    const QString last = m_services.getRunParam(QStringLiteral("BKUploadToCloudLastTime"), QString()).trimmed();
+    const QString last = m_services.context->GetRunParam(QStringLiteral("BKUploadToCloudLastTime"), QString()).trimmed();
     if (last.isEmpty())
         return true;
     const QDateTime lastTime = QDateTime::fromString(last, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // A stored time that does not read is no reason to stay silent.
-    return !lastTime.isValid() || m_services.now() > lastTime.addDays(days.toInt());
+    return !lastTime.isValid() || m_services.context->GetNow() > lastTime.addDays(days.toInt());
 }
 
 void Tfm_UploadBackupToCloud::UploadNowClicked()
@@ -107,7 +108,7 @@ void Tfm_UploadBackupToCloud::UploadNowClicked()
     }
     const QString param = QStringLiteral("%1,%2").arg(mode).arg(days);
     if (param != m_paramRead)
-        m_services.setRunParam(kParam, param);
+        m_services.context->SetRunParam(kParam, param);
     m_choice = ChoiceNow;
     accept();
 }
@@ -123,8 +124,8 @@ void Tfm_UploadBackupToCloud::UploadLaterClicked()
 void Tfm_UploadBackupToCloud::OfferCloudUpload(const CloudBackupServices &services, const QString &backupFile, QWidget *parent)
 {
     TDM_ClientAccess &access = *services.clientAccess;
-    services.log(QStringLiteral("CanAccessOnlineSvr：") + (access.CanAccessOnlineSvr() ? QStringLiteral("True") : QStringLiteral("False")), 1);
-    services.log(QStringLiteral("CloudStorageMaxFiles：") + QString::number(access.CloudStorageMaxFiles()), 1);
+    services.context->Log(QStringLiteral("CanAccessOnlineSvr：") + (access.CanAccessOnlineSvr() ? QStringLiteral("True") : QStringLiteral("False")), 1);
+    services.context->Log(QStringLiteral("CloudStorageMaxFiles：") + QString::number(access.CloudStorageMaxFiles()), 1);
     if (!access.CanAccessOnlineSvr() || access.CloudStorageMaxFiles() <= 0)
         return;
     Tfm_UploadBackupToCloud prompt(services, parent);

@@ -17,13 +17,13 @@ class TDMSysUpgrade;
 struct RuntimeParamServices;
 class TDM_Thread;
 class IUserEnrollment;
+class IClientAccess;
 struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the slots through which
-// the shell reaches modules of other folders it must not compile against. A
-// new set starts with the stand-ins of ShellNeighboursPending; start-up puts
-// a real module's routine in a slot once that module exists. It is handed
+// the shell reaches modules of other folders it must not compile against.
+// Start-up puts each module's routine in its slot. It is handed
 // to each form that needs it; nothing reaches it through a global.
 struct ShellServices
 {
@@ -45,6 +45,9 @@ struct ShellServices
     DeskServices *desk = nullptr;
     // The fingerprint module's enrolment session and capture dialog.
     IUserEnrollment *userEnrollment = nullptr;
+    // The client-access exchange that brings the server time, and the
+    // messages it holds.
+    IClientAccess *clientAccess = nullptr;
 
     // Recalculation queue: run the queued recalculations now (1 after a
     // function, 2 at closing: also stops the periodic worker).
@@ -57,9 +60,6 @@ struct ShellServices
     std::function<void(int cardId, QWidget *parent)> ChangeCardPassword;
     // Notification popups only while the main window is the active face.
     std::function<void(bool)> SetMainFormActive;
-    // The client-access exchange that brings the server time:
-    // 0 not finished yet, 1 succeeded, 2 failed.
-    std::function<int()> ClientAccessState;
     // Offers a full synchronisation of the mirror after log-in.
     std::function<void()> PromptIntegrateSync;
     // The manual upload form of the close dialog.
@@ -68,8 +68,6 @@ struct ShellServices
     std::function<void()> ShowOperationWizard;
     // True while a program upgrader is at work (closing then asks nothing).
     std::function<bool()> UpgraderBusy;
-    // Messages waiting from the client-access exchange.
-    std::function<int()> ClientAccessMessageCount;
     // Ends the program (the event loop returns).
     std::function<void()> Terminate;
 

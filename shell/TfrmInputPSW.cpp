@@ -95,13 +95,10 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     cboUser->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, [this] { HandlerGuard::Run(m_services.sys, [this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The card password dialog belongs to the member cards.
+    // The card password dialog belongs to the member cards (start-up does
+    // not start without it).
     connect(btnChangePsw, &QPushButton::clicked, this, [this] {
-        HandlerGuard::Run(m_services.sys, [this] {
-            if (!m_services.ChangeCardPassword)
-                throw NotYetProvided();
-            m_services.ChangeCardPassword(m_defaultId, this);
-        });
+        HandlerGuard::Run(m_services.sys, [this] { m_services.ChangeCardPassword(m_defaultId, this); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
 #include "ShellServices.h"
+#include "core/gui/IClientAccess.h"
 #include "TdmSystemWin.h"
 #include "UUserEdit.h"
 #include "Ulogin.h"
@@ -118,7 +119,7 @@ void TfrmMDIMain::createTimers()
         // A background check: a failure is written to the log, never shown.
         try {
             ShellServices &g = m_services;
-            if (m_sys.GetServerInfoVisible() && g.ClientAccessMessageCount && g.ClientAccessMessageCount() > 0)
+            if (m_sys.GetServerInfoVisible() && g.clientAccess && g.clientAccess->ClientMessageCount() > 0)
                 tmrClientBasicInfo.start();
         } catch (const Exception &e) {
             HandlerGuard::LogFailure(m_sys, QStringLiteral("读取服务器消息"), e);

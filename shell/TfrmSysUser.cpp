@@ -83,8 +83,6 @@ TfrmSysUser::TfrmSysUser(TDMSys &sys, TDMBasicDataPurview &purview, TDM_Model_Sy
     // The fingers of the chosen user, through the fingerprint module.
     connect(btnEnroll, &QPushButton::clicked, this, [this] {
         HandlerGuard::Run(&m_sys, [this] {
-            if (!EnrollUser)
-                throw NotYetProvided();
             EnrollUser(CurrentUserId());
         });
     });

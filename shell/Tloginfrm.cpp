@@ -5,6 +5,7 @@
 #include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
 #include "ShellServices.h"
+#include "core/gui/IClientAccess.h"
 #include "TfrmPswPrompt.h"
 #include "TfrmSetPassword.h"
 #include "core/gui/MessageService.h"
@@ -312,7 +313,7 @@ bool Tloginfrm::waitServerTime(int userId)
     if (!m_sys.GetUseServiceTime())
         return true;
     const ShellServices &g = m_services;
-    auto state = [&g] { return g.ClientAccessState ? g.ClientAccessState() : 0; };
+    auto state = [&g] { return g.clientAccess ? g.clientAccess->ClientAccessState() : 0; };
     if (state() == 0) {
         wait(g.ServerTimeFirstWaitMs);
         lblWait->setText(QStringLiteral("正在读取服务器时间，请稍候"));

@@ -16,8 +16,6 @@ void CardBillPrinting::Print(const CardOperationServices &services, bool deposit
         return;
     const auto &print = deposit ? services.printSaveMoneyBill : services.printWithdrawalBill;
     try {
-        if (!print)
-            throw NotYetProvided();
         if (mode == Ask
             && MessageService::question(QStringLiteral("是否打印小票？"), MessageService::hintCaption(),
                                         MessageService::Buttons::YesNo, parent)

@@ -11,7 +11,6 @@
 
 namespace quellix {
 
-class DbConnection;
 class Tdm_DAO;
 
 // What the card dialog uses: the customer frame's services, the issue's
@@ -23,7 +22,6 @@ struct CardIssueFormServices
     // The card types' remote calls, run parameters and item uploads.
     CardTypeServices cardTypes;
     Tdm_DAO *dao = nullptr;
-    DbConnection *db = nullptr;
     MemberCardIssue::Services issue;
     // Read at each load: the settings change while the program runs.
     std::function<MemberCardIssue::Settings()> Settings;

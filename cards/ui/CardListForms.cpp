@@ -18,8 +18,7 @@ void CardListForms::Register(TdmSystemWin &systemWin, const CardListServices &se
         return true;
     });
     systemWin.RegisterFunction(801, [services](FunctionCall &call) {
-        GiftCatalogue catalogue(*services.db, *services.controller);
-        TfrmGiftList::SelectGift(catalogue, TfrmGiftList::Manage, call.parent);
+        TfrmGiftList::SelectGift(*services.gifts, TfrmGiftList::Manage, call.parent);
         return true;
     });
     systemWin.RegisterFunction(335, [services](FunctionCall &call) {

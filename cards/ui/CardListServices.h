@@ -9,7 +9,7 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
+class GiftCatalogue;
 class MemTable;
 class TDM_Member;
 class TMemberController;
@@ -20,7 +20,7 @@ struct CardListServices
 {
     TDM_Member *member = nullptr;
     TMemberController *controller = nullptr;
-    DbConnection *db = nullptr; // the gift catalogue and exchanges
+    GiftCatalogue *gifts = nullptr; // the gift catalogue (801)
     std::function<int()> ShopID;
     // The user's right on a function number (0 none).
     std::function<int(int functionId)> Purview;

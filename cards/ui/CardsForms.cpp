@@ -19,7 +19,8 @@ void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &servi
         return true;
     });
     systemWin.RegisterFunction(313, [services](FunctionCall &call) {
-        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(*services.db, services.cardTypeParamList(), call.parent);
+        UMemberCardTypeDiscountSet discounts(*services.db);
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(discounts, services.cardTypeParamList(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(213, [services](FunctionCall &call) {

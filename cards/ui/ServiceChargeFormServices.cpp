@@ -6,8 +6,6 @@ namespace quellix {
 
 QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const QString &params, const QString &waitText) const
 {
-    if (!callWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString failure;
     const int outcome = callWaiting(verb, params, waitText, reply, failure);
@@ -20,8 +18,6 @@ QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const Q
 
 QDomDocument ServiceChargeFormServices::Call(const QString &verb, const QString &params) const
 {
-    if (!run.remoteCall)
-        throw NotYetProvided();
     ServiceChargeRun::Services verbOnly;
     verbOnly.remoteCall = run.remoteCall;
     return ServiceChargeRun(verbOnly).Call(verb, params);

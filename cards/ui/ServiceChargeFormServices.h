@@ -11,7 +11,8 @@
 
 namespace quellix {
 
-class DbConnection;
+class IRunContext;
+class ServiceChargeRecords;
 class Tfm_DisposeWaitDlg;
 
 // What the service-charge dialogs use of their neighbours, handed in by
@@ -28,13 +29,13 @@ struct ServiceChargeFormServices
         callWaiting;
     // The dialog the workers run behind; null takes the program's one.
     Tfm_DisposeWaitDlg *wait = nullptr;
-    std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
-    std::function<void(const QString &name, const QString &value)> setRunParam;
-    // The business clock and its business date.
-    std::function<QDateTime()> now;
+    // The run parameters (the SMS choice and text) and the business clock
+    // of the common services.
+    IRunContext *context = nullptr;
+    // The business date of the clock.
     std::function<QDate()> businessDate;
-    // The shop's database, where the history of the charges is read.
-    DbConnection *db = nullptr;
+    // The shop's record of the charges, which the history lists.
+    ServiceChargeRecords *records = nullptr;
     // The pause before the due cards are looked for (tests shorten it).
     int prepareDelayMs = 500;
 

@@ -510,7 +510,7 @@ void TFram_MemberCardInfo::ApplyCardType(int cardTypeId)
 {
     if (m_readOnly)
         return;
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, m_s.issue, m_settings);
+    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
     MemberCardIssue::Request r;
     r.SaleType = m_saleType;
     if (!issue.ApplyCardType(r, cardTypeId))
@@ -629,7 +629,7 @@ void TFram_MemberCardInfo::updateGainBase()
         return;
     MemberCardIssue::Request r = m_type;
     r.GainKind = gainKind();
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, m_s.issue, m_settings);
+    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
     const bool fixed = issue.GainBaseFixed(r);
     colour(edtGainBase, !fixed && !m_readOnly);
     if (fixed)
@@ -707,7 +707,7 @@ void TFram_MemberCardInfo::ValidateInput()
         MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);
         return;
     }
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, m_s.issue, m_settings);
+    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, m_s.issue, m_settings);
     MemberCardIssue::Request r = Input();
     try {
         issue.Validate(r);
@@ -757,7 +757,7 @@ int TFram_MemberCardInfo::SaveCard(QString &message)
         m_savingCardNo = edtCardNO->text().trimmed();
         return writeGains(recordId, base);
     };
-    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, *m_s.db, services, m_settings);
+    MemberCardIssue issue(*m_s.customer.member, *m_s.dao, services, m_settings);
     MemberCardIssue::Request r = Input();
     if (m_cardId > 0) {
         MemberCardIssue::CheckCardOfShop(m_ownShop, m_shared);

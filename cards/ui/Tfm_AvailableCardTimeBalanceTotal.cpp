@@ -125,8 +125,6 @@ void Tfm_AvailableCardTimeBalanceTotal::FetchData()
 {
     m_grid->setUpdatesEnabled(false);
     try {
-        if (!m_s.callWaiting)
-            throw NotYetProvided();
         QDomDocument reply;
         QString failure;
         const int outcome = m_s.callWaiting(QStringLiteral("card_availablecard_timebalancetotal"), RequestParams(),

@@ -97,8 +97,6 @@ QString Tfm_CardTypeCreateCardTotal::RequestParams() const
 
 void Tfm_CardTypeCreateCardTotal::FetchResult()
 {
-    if (!m_s.callWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString failure;
     const int outcome = m_s.callWaiting(QStringLiteral("cardtype_daterangecreatecardtotal"), RequestParams(),

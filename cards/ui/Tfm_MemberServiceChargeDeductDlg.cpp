@@ -5,6 +5,7 @@
 #include "Tfm_ServiceChargeDeductHistory.h"
 
 #include "core/gui/MessageService.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/TMainThreadSynchronize.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -123,14 +124,10 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
 
     // Preparation: the SMS choice and text, then the look for due cards
     // once the dialog shows.
-    const auto param = [this](const QString &name, const QString &defaultValue) {
-        return m_s.getRunParam ? m_s.getRunParam(name, defaultValue) : defaultValue;
-    };
-    m_sendSMS->setChecked(param(kSendSMSParam, QStringLiteral("0")).toInt() > 0);
-    m_smsTemplate = param(kSMSTemplateParam, ServiceChargeRun::DefaultSMSTemplate());
+    m_sendSMS->setChecked(m_s.context->GetRunParam(kSendSMSParam, QStringLiteral("0")).toInt() > 0);
+    m_smsTemplate = m_s.context->GetRunParam(kSMSTemplateParam, ServiceChargeRun::DefaultSMSTemplate());
     connect(m_sendSMS, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_s.setRunParam)
-            m_s.setRunParam(kSendSMSParam, on ? QStringLiteral("1") : QStringLiteral("0"));
+        m_s.context->SetRunParam(kSendSMSParam, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     m_prepareTimer.setSingleShot(true);
     m_prepareTimer.setInterval(m_s.prepareDelayMs);
@@ -159,7 +156,7 @@ QStringList Tfm_MemberServiceChargeDeductDlg::LogLines() const
 
 void Tfm_MemberServiceChargeDeductDlg::Log(const QString &text)
 {
-    const QDateTime now = m_s.now ? m_s.now() : QDateTime::currentDateTime();
+    const QDateTime now = m_s.context->GetNow();
     m_memo->appendPlainText(now.toString(QStringLiteral("MM-dd HH:mm:ss")) + QLatin1Char(' ') + text);
 }
 

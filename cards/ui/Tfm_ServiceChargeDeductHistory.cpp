@@ -1,6 +1,8 @@
 #include "Tfm_ServiceChargeDeductHistory.h"
 
 #include "CardTotalsGrid.h"
+
+#include "cards/ServiceChargeRecords.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
 
 #include "core/gui/MessageService.h"
@@ -90,11 +92,8 @@ void Tfm_ServiceChargeDeductHistory::CloseResult()
 
 void Tfm_ServiceChargeDeductHistory::FetchData()
 {
-    if (!m_s.db)
-        throw NotYetProvided();
     const bool all = m_range->IsAllTime();
-    ServiceChargeRun::ReadRecords(*m_s.db, all ? QDate() : m_range->GetStartDate(), all ? QDate() : m_range->GetEndDate(),
-                                  m_rows);
+    m_s.records->Read(all ? QDate() : m_range->GetStartDate(), all ? QDate() : m_range->GetEndDate(), m_rows);
     m_grid->Fill(m_rows, true);
     if (m_grid->rowCount() > m_rows.rowCount())
         for (int col = 0; col < m_grid->columnCount(); ++col)

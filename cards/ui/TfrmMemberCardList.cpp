@@ -445,8 +445,6 @@ void TfrmMemberCardList::editCard()
     if (id <= 0)
         return;
     m_dialog.emptyTable();
-    if (!m_s.ShowCardDialog)
-        throw NotYetProvided();
     if (m_s.ShowCardDialog(id, currentText(QStringLiteral("SaleType")).toInt(), 0, m_dialog, this) > 0)
         copyInto(false);
 }
@@ -456,8 +454,6 @@ void TfrmMemberCardList::cardOperation(int functionId, int page)
     needRight(functionId);
     const int id = currentID();
     const QString cardNo = currentText(QStringLiteral("CardNO"));
-    if (!m_s.ShowCardManage)
-        throw NotYetProvided();
     m_s.ShowCardManage(page, cardNo, this);
     // The card may have changed on the server: read the page again and go
     // back to it when it is still there.
@@ -473,8 +469,6 @@ void TfrmMemberCardList::accountHistory()
     const int id = currentID();
     if (id < 1 || currentText(QStringLiteral("CardNO")).trimmed().isEmpty())
         throw Exception(QStringLiteral("没有找到会员卡信息,请选择会员卡."));
-    if (!m_s.ShowAccountHistory)
-        throw NotYetProvided();
     m_s.ShowAccountHistory(id, this);
 }
 

@@ -102,8 +102,10 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
-        if (m_s.db)
-            TfrmMemberCardManageList::ShowOperationLog(*m_s.db, no, 0, this);
+        if (m_s.db) {
+            MemberCardManageLog log(*m_s.db);
+            TfrmMemberCardManageList::ShowOperationLog(log, no, 0, this);
+        }
     };
     setWindowTitle(MemberCardManage::PageCaption(page));
 
@@ -180,10 +182,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     connect(m_pick, &QPushButton::clicked, this, &TfrmMemberCardManage::btnFindMemberClick);
     connect(m_enroll, &QPushButton::clicked, this, &TfrmMemberCardManage::btnMemberEnrollClick);
     connect(m_balance, &QPushButton::clicked, this, [this] {
-        if (m_rules->saleType() != 3 || !m_s.showPackageBalance) {
-            MessageService::information(m_rules->saleType() != 3 ? QStringLiteral("此功能只对通卡有效")
-                                                                 : NotYetProvided().message(),
-                                        MessageService::hintCaption(), this);
+        if (m_rules->saleType() != 3) {
+            MessageService::information(QStringLiteral("此功能只对通卡有效"), MessageService::hintCaption(), this);
             return;
         }
         m_s.showPackageBalance(m_rules->cardId(), this);
@@ -694,10 +694,6 @@ MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typ
 
 void TfrmMemberCardManage::btnFindMemberClick()
 {
-    if (!m_s.pickCard) {
-        MessageService::information(NotYetProvided().message(), MessageService::hintCaption(), this);
-        return;
-    }
     const QString chosen = m_s.pickCard(this);
     const QString no = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("CardNO"));
     if (no.isEmpty())

@@ -12,10 +12,10 @@
 
 namespace quellix {
 
-TfrmMemberCardManageList::TfrmMemberCardManageList(DbConnection &db, const QString &cardNo, int limit, QWidget *parent)
+TfrmMemberCardManageList::TfrmMemberCardManageList(MemberCardManageLog &log, const QString &cardNo, int limit,
+                                                   QWidget *parent)
     : QDialog(parent)
 {
-    MemberCardManageLog log(db);
     log.Load(cardNo, limit, m_rows);
     const QHash<QString, QString> captions{{QStringLiteral("dtmOPDateTime"), QStringLiteral("操作时间")},
                                            {QStringLiteral("vhrReason"), QStringLiteral("操作")},
@@ -52,9 +52,10 @@ TfrmMemberCardManageList::TfrmMemberCardManageList(DbConnection &db, const QStri
 
 TfrmMemberCardManageList::~TfrmMemberCardManageList() = default;
 
-int TfrmMemberCardManageList::ShowOperationLog(DbConnection &db, const QString &cardNo, int limit, QWidget *parent)
+int TfrmMemberCardManageList::ShowOperationLog(MemberCardManageLog &log, const QString &cardNo, int limit,
+                                               QWidget *parent)
 {
-    TfrmMemberCardManageList form(db, cardNo, limit, parent);
+    TfrmMemberCardManageList form(log, cardNo, limit, parent);
     const int rows = form.RowCount();
     if (rows > 0)
         form.exec();

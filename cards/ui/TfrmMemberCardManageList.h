@@ -9,7 +9,7 @@ class QTableView;
 
 namespace quellix {
 
-class DbConnection;
+class MemberCardManageLog;
 class MemTableModel;
 
 // "会员卡挂失、激活、换卡、退卡等操作记录": the recorded operations of one
@@ -18,11 +18,11 @@ class TfrmMemberCardManageList : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmMemberCardManageList(DbConnection &db, const QString &cardNo, int limit, QWidget *parent = nullptr);
+    TfrmMemberCardManageList(MemberCardManageLog &log, const QString &cardNo, int limit, QWidget *parent = nullptr);
     ~TfrmMemberCardManageList() override;
 
     // Shows the log modally only when the number has rows; the row count.
-    static int ShowOperationLog(DbConnection &db, const QString &cardNo, int limit, QWidget *parent = nullptr);
+    static int ShowOperationLog(MemberCardManageLog &log, const QString &cardNo, int limit, QWidget *parent = nullptr);
 
     int RowCount() const { return m_rows.rowCount(); }
     QTableView *Grid() const { return m_grid; }

@@ -24,9 +24,9 @@ QString discountText(const QVariant &value)
 
 } // namespace
 
-TfrmMemberCardTypeDiscountSet::TfrmMemberCardTypeDiscountSet(DbConnection &db, const QStringList &cardTypes,
-                                                             QWidget *parent)
-    : QDialog(parent), m_store(db)
+TfrmMemberCardTypeDiscountSet::TfrmMemberCardTypeDiscountSet(UMemberCardTypeDiscountSet &store,
+                                                             const QStringList &cardTypes, QWidget *parent)
+    : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("frmMemberCardTypeDiscountSet"));
     setWindowTitle(QStringLiteral("会员卡类型折扣设置"));
@@ -107,10 +107,10 @@ TfrmMemberCardTypeDiscountSet::TfrmMemberCardTypeDiscountSet(DbConnection &db, c
         m_types->setCurrentCell(0, 0);
 }
 
-void TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(DbConnection &db, const QStringList &cardTypes,
-                                                            QWidget *parent)
+void TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(UMemberCardTypeDiscountSet &store,
+                                                            const QStringList &cardTypes, QWidget *parent)
 {
-    TfrmMemberCardTypeDiscountSet dialog(db, cardTypes, parent);
+    TfrmMemberCardTypeDiscountSet dialog(store, cardTypes, parent);
     dialog.exec();
 }
 

@@ -12,8 +12,6 @@ class QTableWidget;
 
 namespace quellix {
 
-class DbConnection;
-
 // "会员卡类型折扣设置": for each card type, a discount of its own on each
 // service or product category. Every cell is written as soon as it is
 // posted; there is no separate save.
@@ -23,9 +21,11 @@ class TfrmMemberCardTypeDiscountSet : public QDialog
 public:
     // `cardTypes`: one parameter string per entry (intID, vhrCode, vhrName,
     // intSaleType), the entries of other shops' cards included.
-    TfrmMemberCardTypeDiscountSet(DbConnection &db, const QStringList &cardTypes, QWidget *parent = nullptr);
+    TfrmMemberCardTypeDiscountSet(UMemberCardTypeDiscountSet &store, const QStringList &cardTypes,
+                                  QWidget *parent = nullptr);
 
-    static void ShowCardTypeDiscountSet(DbConnection &db, const QStringList &cardTypes, QWidget *parent = nullptr);
+    static void ShowCardTypeDiscountSet(UMemberCardTypeDiscountSet &store, const QStringList &cardTypes,
+                                        QWidget *parent = nullptr);
 
     // Shows the card type of that row of the left grid.
     void SelectCardType(int row);
@@ -47,7 +47,7 @@ private:
     void postRow(int row, const QVariant &discount);
     int currentCardTypeId() const;
 
-    UMemberCardTypeDiscountSet m_store;
+    UMemberCardTypeDiscountSet &m_store;
     QList<int> m_cardTypeIds;
     MemTable m_rows;
     QTableWidget *m_types = nullptr;

@@ -10,7 +10,7 @@
 
 namespace quellix {
 
-class DbConnection;
+class CommissionStores;
 class IDaoCommon;
 class Tdm_DAO;
 class Tfm_DisposeWaitDlg;
@@ -18,7 +18,8 @@ class Tfm_DisposeWaitDlg;
 // What the commission sheets use, handed in by start-up.
 struct CommissionSheetServices
 {
-    DbConnection *db = nullptr;
+    // The commission stores the sheets read and write through.
+    CommissionStores *stores = nullptr;
     Tdm_DAO *dao = nullptr;
     // The common services a worker's own data access object reads through.
     IDaoCommon *common = nullptr;

@@ -1,5 +1,6 @@
 #include "Tfm_ClientSvrEmployeeCompare.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
@@ -21,7 +22,7 @@ QString mark(bool on) { return on ? QStringLiteral("√") : QString(); }
 } // namespace
 
 Tfm_ClientSvrEmployeeCompare::Tfm_ClientSvrEmployeeCompare(const CommissionSheetServices &services, QWidget *parent)
-    : QDialog(parent), m_s(services), m_sync(*services.db, *services.dao)
+    : QDialog(parent), m_s(services), m_sync(services.stores->EmployeeSync())
 {
     setObjectName(QStringLiteral("fmClientSvrEmployeeCompare"));
     setWindowTitle(QStringLiteral("本地与服务端的员工数据比较"));
@@ -58,8 +59,6 @@ Tfm_ClientSvrEmployeeCompare::Tfm_ClientSvrEmployeeCompare(const CommissionSheet
 
 bool Tfm_ClientSvrEmployeeCompare::StartDownload()
 {
-    if (!m_s.remoteCallWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString errorText;
     const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DownloadVerb(), QString(),

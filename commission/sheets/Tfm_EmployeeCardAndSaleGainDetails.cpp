@@ -1,11 +1,11 @@
 #include "Tfm_EmployeeCardAndSaleGainDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 #include "SheetWorker.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -197,16 +197,12 @@ QString Tfm_EmployeeCardAndSaleGainDetails::StatusText() const
 void Tfm_EmployeeCardAndSaleGainDetails::Fetch()
 {
     const CardAndSaleGainList::Filter filter = CurrentFilter();
-    const DbSettings settings = m_s.db->settings();
     SheetRows fetched;
     QString errorText;
     // The worker reads on a connection of its own thread.
     const int outcome = SheetWorker::Run(m_s.wait ? m_s.wait : Tfm_DisposeWaitDlg::Instance(),
                                          QStringLiteral("提取指定条件范围的提成明细"), 2,
-                                         [&] {
-                                             DbConnection &db = DbConnection::forCurrentThread(settings);
-                                             fetched = CardAndSaleGainList(db).Fetch(filter);
-                                         },
+                                         [&] { fetched = m_s.stores->FetchCardAndSaleGains(filter); },
                                          errorText);
     if (outcome == TimedWaitDialog::Failed) {
         MessageService::error(QStringLiteral("操作失败: %1").arg(errorText), MessageService::hintCaption(), this);

@@ -1,7 +1,8 @@
 #include "Tfm_EmployeeCardOperateGainDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -255,7 +256,7 @@ void Tfm_EmployeeCardOperateGainDetails::showGains()
 void Tfm_EmployeeCardOperateGainDetails::Fetch()
 {
     try {
-        CardOperateGainRecords records(m_s.dao->Connection());
+        CardOperateGainRecords records = m_s.stores->GainRecords();
         const CardOperateGainRecords::Filter f = CurrentFilter();
         m_gains = records.FetchGains(f);
         m_operations = records.FetchOperations(f);
@@ -283,7 +284,7 @@ void Tfm_EmployeeCardOperateGainDetails::SetRowValid(int row, bool valid)
         return;
     const std::size_t source = m_gainGrid->SourceRow(row);
     const int id = m_gains.value(source, QStringLiteral("intID")).toInt();
-    queueDay(CardOperateGainRecords(m_s.dao->Connection()).SetValid(id, valid));
+    queueDay(m_s.stores->GainRecords().SetValid(id, valid));
     m_gains.rows[source][m_gains.fieldIndex(QStringLiteral("bitValid"))] = valid ? 1 : 0;
     showGains();
 }
@@ -339,7 +340,7 @@ void Tfm_EmployeeCardOperateGainDetails::ModifyGain()
     for (int r = 0; r < grid->DataRowCount(); ++r)
         if (rows.value(grid->SourceRow(r), QStringLiteral("intID")).toInt() == rowId)
             grid->selectRow(r);
-    queueDay(CardOperateGainRecords(m_s.dao->Connection()).OperationDay(op.id));
+    queueDay(m_s.stores->GainRecords().OperationDay(op.id));
 }
 
 } // namespace quellix

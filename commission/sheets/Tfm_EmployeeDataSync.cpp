@@ -2,7 +2,7 @@
 
 #include "Tfm_ClientSvrEmployeeCompare.h"
 
-#include "commission/EmployeeServerSync.h"
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 
@@ -103,8 +103,6 @@ void Tfm_EmployeeDataSync::UploadAll()
 {
     if (!UploadButton->isEnabled())
         return;
-    if (!m_s.uploadAllEmployees)
-        throw NotYetProvided();
     const bool asynchronous = Asynchronous->isChecked();
     UploadButton->setEnabled(false);
     try {
@@ -124,8 +122,6 @@ void Tfm_EmployeeDataSync::DeleteAllNonRefEmployees()
 {
     if (!confirmed(QStringLiteral("确定删除服务端全部未被引用的员工数据吗 ?"), this))
         return;
-    if (!m_s.remoteCallWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString errorText;
     const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DeleteAllVerb(), QString(),
@@ -147,8 +143,6 @@ void Tfm_EmployeeDataSync::DownloadEmployees()
 {
     if (!confirmed(QStringLiteral("确定从服务端下载本店已上传的员工数据吗 ?"), this))
         return;
-    if (!m_s.remoteCallWaiting)
-        throw NotYetProvided();
     QDomDocument reply;
     QString errorText;
     const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DownloadVerb(), QString(),
@@ -157,7 +151,7 @@ void Tfm_EmployeeDataSync::DownloadEmployees()
         throw Exception(errorText);
     if (outcome != 1)
         return;
-    EmployeeServerSync(*m_s.db, *m_s.dao).DownloadEmployees(reply, OnlyNew->isChecked());
+    m_s.stores->EmployeeSync().DownloadEmployees(reply, OnlyNew->isChecked());
     MessageService::information(QStringLiteral("从服务端下载员工数据完成"), MessageService::hintCaption(), this);
 }
 

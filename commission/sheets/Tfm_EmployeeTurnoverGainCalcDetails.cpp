@@ -1,10 +1,10 @@
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 #include "Tfm_EmployeeTurnoverGainItemCalcDetails.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 
@@ -416,15 +416,13 @@ void Tfm_EmployeeTurnoverGainCalcDetails::Calculate()
     std::atomic<bool> finished{false};
     QString failure;
     TurnoverGainCalc::Result result;
-    const DbSettings settings = m_s.db->settings();
     IDaoCommon *common = m_s.common ? m_s.common : &m_s.dao->Common();
     std::thread worker([&] {
         try {
-            result = TurnoverGainCalc::CalculateOnOwnConnection(settings, *common, employee, start, end, o,
-                                                                [&](int d, int t) {
-                                                                    total = t;
-                                                                    done = d;
-                                                                });
+            result = m_s.stores->CalculateTurnover(*common, employee, start, end, o, [&](int d, int t) {
+                total = t;
+                done = d;
+            });
         } catch (const Exception &e) {
             failure = e.message();
         } catch (const std::exception &e) {

@@ -1,6 +1,6 @@
 #include "Tfm_EmployeeTurnoverGainItemCalcDetails.h"
 
-#include "SheetGrid.h"
+#include "core/widgets/SheetGrid.h"
 
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"

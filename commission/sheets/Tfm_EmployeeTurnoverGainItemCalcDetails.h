@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commission/SheetRows.h"
+#include "core/data/SheetRows.h"
 #include "commission/TurnoverGainCalc.h"
 
 #include <QDialog>

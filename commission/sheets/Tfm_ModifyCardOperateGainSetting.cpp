@@ -1,6 +1,6 @@
 #include "Tfm_ModifyCardOperateGainSetting.h"
 
-#include "commission/CardOperateGainRecords.h"
+#include "commission/CommissionStores.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -52,8 +52,6 @@ Tfm_ModifyCardOperateGainSetting::Tfm_ModifyCardOperateGainSetting(const Commiss
     m_frame = new Tfrm_MultiPersGain(*m_s.dao, this);
     CardOperateGainSplit::Setup setup;
     setup.kind = operation.gainKind;
-    if (!m_s.cardTypeOfCard)
-        throw NotYetProvided();
     setup.cardTypeId = m_s.cardTypeOfCard(operation.cardId);
     setup.baseMoney = operation.baseMoney;
     setup.canChangeTurnover = m_s.canChangeTurnover && m_s.canChangeTurnover();
@@ -64,7 +62,7 @@ Tfm_ModifyCardOperateGainSetting::Tfm_ModifyCardOperateGainSetting(const Commiss
     setup.calcGainMoney = m_s.calculators.gainMoney;
     setup.calcTurnoverMoney = m_s.calculators.turnoverMoney;
     CardOperateGainSplit::Prepare(*m_frame, *m_s.dao, setup);
-    m_frame->LoadPersonValues(CardOperateGainRecords(m_s.dao->Connection()).PersonValues(operation.id));
+    m_frame->LoadPersonValues(m_s.stores->GainRecords().PersonValues(operation.id));
 
     auto *save = new QPushButton(QStringLiteral("保存"), this);
     save->setObjectName(QStringLiteral("Btn_Save"));

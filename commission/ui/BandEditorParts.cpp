@@ -2,10 +2,10 @@
 
 #include "Tfm_SetKeyCorrelate.h"
 
+#include "commission/CommissionStores.h"
 #include "commission/TurnoverCategoryGroups.h"
 
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -118,9 +117,9 @@ BandEditorParts::OwnerBar BandEditorParts::MakeOwnerBar(const QString &jobCaptio
     return bar;
 }
 
-bool BandEditorParts::EditGroups(DbConnection &db, Tdm_DAO &dao, QWidget *parent)
+bool BandEditorParts::EditGroups(CommissionStores &stores, QWidget *parent)
 {
-    TurnoverCategoryGroups groups(db, dao);
+    TurnoverCategoryGroups groups = stores.CategoryGroups();
     return Tfm_SetKeyCorrelate::Execute(QStringLiteral("设置员工业绩分类"), groups.Groups(), groups.UngroupedItems(),
                                         groups.Callbacks(), parent);
 }
@@ -162,21 +161,17 @@ void BandEditorParts::FillCategoryTabs(QTabBar *tabs, bool statistics, const QSt
     tabs->setCurrentIndex(0);
 }
 
-void BandEditorParts::FillCategoryRows(QTableWidget *grid, DbConnection &db, bool statistics, int page,
+void BandEditorParts::FillCategoryRows(QTableWidget *grid, const QList<CategoryBandRules::Category> &categories,
                                        int valueColumns)
 {
-    const int parent = statistics ? 100 : (page == 2 ? 4 : 3);
-    QSqlQuery q = db.query(QStringLiteral("select intID, vhrCode, vhrName from BaseData where intParentID=? and "
-                                          "bitIsStoped=0 order by vhrCode"),
-                           {parent});
     grid->setRowCount(0);
-    while (q.next()) {
+    for (const CategoryBandRules::Category &category : categories) {
         const int r = grid->rowCount();
         grid->insertRow(r);
-        auto *code = new QTableWidgetItem(q.value(1).toString());
-        code->setData(Qt::UserRole, q.value(0).toInt());
+        auto *code = new QTableWidgetItem(category.code);
+        code->setData(Qt::UserRole, category.id);
         code->setFlags(code->flags() & ~Qt::ItemIsEditable);
-        auto *name = new QTableWidgetItem(q.value(2).toString());
+        auto *name = new QTableWidgetItem(category.name);
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         grid->setItem(r, 0, code);
         grid->setItem(r, 1, name);

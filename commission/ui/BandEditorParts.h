@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commission/CategoryBandRules.h"
 #include "commission/TurnoverBandRules.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
+class CommissionStores;
 class Tdm_DAO;
 
 // The pieces the turnover-band editors share: the line that explains grey
@@ -59,7 +60,7 @@ public:
     };
     static OwnerBar MakeOwnerBar(const QString &jobCaption, const QString &employeeCaption, QWidget *parent);
     // "设置员工业绩分类"; true when the groups were saved.
-    static bool EditGroups(DbConnection &db, Tdm_DAO &dao, QWidget *parent);
+    static bool EditGroups(CommissionStores &stores, QWidget *parent);
     // The caption of one value of a band: cost rate, then rate and fixed
     // amount for other clients, then for designated ones; "|" between levels.
     static QString ComponentTitle(int component, bool distSpecify);
@@ -68,9 +69,10 @@ public:
     // The category pages: the statistics categories, else service and
     // product categories under the given captions.
     static void FillCategoryTabs(QTabBar *tabs, bool statistics, const QString &services, const QString &products);
-    // The categories of the current page as grid rows, each with its id on
-    // the code cell and `valueColumns` empty cells after the name.
-    static void FillCategoryRows(QTableWidget *grid, DbConnection &db, bool statistics, int page, int valueColumns);
+    // The categories as grid rows, each with its id on the code cell and
+    // `valueColumns` empty cells after the name.
+    static void FillCategoryRows(QTableWidget *grid, const QList<CategoryBandRules::Category> &categories,
+                                 int valueColumns);
 };
 
 } // namespace quellix

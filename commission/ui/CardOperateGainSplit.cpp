@@ -2,7 +2,8 @@
 
 #include "Tfrm_MultiPersGain.h"
 
-#include "core/sys/DbConnection.h"
+#include "commission/CardOperateGainRecords.h"
+
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 #include "sale/TDM_Sale.h"
@@ -120,11 +121,7 @@ bool CardOperateGainSplit::write(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int ki
         dao.AddCardOperateGain(g);
     };
     roles.InTransaction = [&dao, replace, recordId = card.recordId](const std::function<void()> &write) {
-        DbTransaction transaction(dao.Connection());
-        if (replace)
-            dao.DeleteCardOperateGains(recordId);
-        write();
-        transaction.commit();
+        CardOperateGainRecords::WriteGains(dao, recordId, replace, write);
     };
     frame.SaveGainRoles();
     return frame.Saved();

@@ -6,7 +6,11 @@
 #include "Tfm_PersGainTurnoverSetting.h"
 #include "Tfm_PersGainTurnoverSetting_2.h"
 #include "Tfm_PersGainTurnoverSetting_3.h"
+
+#include "commission/CommissionStores.h"
 #include "shell/TdmSystemWin.h"
+
+#include <memory>
 
 namespace quellix {
 
@@ -17,7 +21,7 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
         int mode = services.readSettingMode ? services.readSettingMode() : 0;
         const auto options = services.itemGainOptions ? services.itemGainOptions() : Tfm_PersGainSetting::Options{};
         const QStringList cardTypes = services.cardTypeList ? services.cardTypeList() : QStringList();
-        Tfm_PersGainSetting::Execute(*services.db, *services.dao, sync, mode, options, cardTypes, call.readOnly,
+        Tfm_PersGainSetting::Execute(*services.stores, sync, mode, options, cardTypes, call.readOnly,
                                      call.parent);
         if (services.writeKeepInStep)
             services.writeKeepInStep(sync);
@@ -29,15 +33,18 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
         const auto on = [](const std::function<bool()> &setting) { return setting && setting(); };
         const bool perCategory = on(services.turnoverPerCategory);
         bool sync = on(services.readTurnoverSync);
+        const bool distSpecify = on(services.distSpecify);
+        const bool distBillKind = on(services.distBillKind);
+        std::unique_ptr<TurnoverGainEditor> editor;
         if (perCategory && on(services.turnoverTiered))
-            Tfm_PersGainTurnoverSetting_3::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
-                                                   on(services.distBillKind), call.readOnly, call.parent);
+            editor = std::make_unique<Tfm_PersGainTurnoverSetting_3>(*services.stores, distSpecify, distBillKind,
+                                                                     call.parent);
         else if (perCategory)
-            Tfm_PersGainTurnoverSetting_2::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
-                                                   on(services.distBillKind), call.readOnly, call.parent);
+            editor = std::make_unique<Tfm_PersGainTurnoverSetting_2>(*services.stores, distSpecify, distBillKind,
+                                                                     call.parent);
         else
-            Tfm_PersGainTurnoverSetting::Execute(*services.db, *services.dao, on(services.distSpecify), sync,
-                                                 call.readOnly, call.parent);
+            editor = std::make_unique<Tfm_PersGainTurnoverSetting>(*services.stores, distSpecify, call.parent);
+        editor->Run(sync, call.readOnly);
         if (services.writeTurnoverSync)
             services.writeTurnoverSync(sync);
         return true;
@@ -45,7 +52,7 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
     systemWin.RegisterFunction(207, [services](FunctionCall &call) {
         bool keepInStep = services.readKeepInStep ? services.readKeepInStep() : false;
         const QStringList cardTypes = services.cardTypeList ? services.cardTypeList() : QStringList();
-        Tfm_CardOperateGainSetting2::Execute(*services.db, *services.dao, keepInStep, cardTypes, call.readOnly,
+        Tfm_CardOperateGainSetting2::Execute(*services.stores, keepInStep, cardTypes, call.readOnly,
                                              call.parent);
         if (services.writeKeepInStep)
             services.writeKeepInStep(keepInStep);
@@ -53,7 +60,7 @@ void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices
     });
     systemWin.RegisterFunction(211, [services](FunctionCall &call) {
         bool unify = services.readWageUnify ? services.readWageUnify() : false;
-        Tfm_EmployeeWageItemSetting::Execute(*services.db, *services.dao, unify, call.readOnly, call.parent);
+        Tfm_EmployeeWageItemSetting::Execute(*services.stores, unify, call.readOnly, call.parent);
         if (services.writeWageUnify)
             services.writeWageUnify(unify);
         return true;

@@ -8,15 +8,13 @@
 
 namespace quellix {
 
-class DbConnection;
-class Tdm_DAO;
+class CommissionStores;
 class TdmSystemWin;
 
 // What this folder's editors use, handed in by start-up.
 struct CommissionServices
 {
-    DbConnection *db = nullptr;
-    Tdm_DAO *dao = nullptr;
+    CommissionStores *stores = nullptr;
     // The shop's card types as parameter strings (intID, vhrCode, vhrName,
     // intSaleType), the other shops' two kinds last.
     std::function<QStringList()> cardTypeList;

@@ -1,5 +1,8 @@
 #include "EditorGridParts.h"
 
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +38,31 @@ EditorGridParts::JobFilter EditorGridParts::MakeJobFilter(QWidget *parent)
     auto *layout = new QHBoxLayout(filter.box);
     layout->addWidget(filter.jobs);
     return filter;
+}
+
+void EditorGridParts::StoreTyped(QWidget *owner, const std::function<void()> &store,
+                                 const std::function<void()> &redraw)
+{
+    try {
+        store();
+    } catch (const Exception &e) {
+        redraw();
+        MessageService::error(e.message(), QString(), owner);
+        return;
+    }
+    redraw();
+}
+
+std::optional<double> EditorGridParts::TypedNumber(const QString &text, const QString &refusal)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok)
+        throw Exception(refusal);
+    return number;
 }
 
 } // namespace quellix

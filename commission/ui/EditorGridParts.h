@@ -2,6 +2,9 @@
 
 #include <QTableWidget>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QGroupBox;
 class QWidget;
@@ -16,6 +19,13 @@ class EditorGridParts
 public:
     EditorGridParts() = delete;
 
+    // Stores a typed cell through `store`; the grid is redrawn either way,
+    // so a refused value goes back to what is stored, and the refusal is
+    // shown after it.
+    static void StoreTyped(QWidget *owner, const std::function<void()> &store, const std::function<void()> &redraw);
+    // A typed cell: nothing when empty, else its number; anything else is
+    // refused with `refusal`.
+    static std::optional<double> TypedNumber(const QString &text, const QString &refusal);
     // Typing starts an edit unless the editor is read-only.
     static void SetValuesEditable(QTableWidget *grid, bool readOnly);
     // A read-only list of whole rows with one chosen at a time.

@@ -3,6 +3,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -33,9 +35,9 @@ const char *const kCardTypeTitles[] = {"会员卡种类|编号", "会员卡种�
 
 } // namespace
 
-Tfm_CardOperateGainSetting2::Tfm_CardOperateGainSetting2(DbConnection &db, Tdm_DAO &dao, QStringList cardTypes,
+Tfm_CardOperateGainSetting2::Tfm_CardOperateGainSetting2(CommissionStores &stores, QStringList cardTypes,
                                                          QWidget *parent)
-    : QDialog(parent), m_dao(dao), m_rules(db, dao), m_cardTypes(std::move(cardTypes))
+    : QDialog(parent), m_dao(stores.Dao()), m_rules(stores.CardOperateGains()), m_cardTypes(std::move(cardTypes))
 {
     setWindowTitle(QStringLiteral("会员卡办卡、充值员工提成设置"));
     resize(900, 520);
@@ -97,10 +99,10 @@ Tfm_CardOperateGainSetting2::Tfm_CardOperateGainSetting2(DbConnection &db, Tdm_D
 
 Tfm_CardOperateGainSetting2::~Tfm_CardOperateGainSetting2() = default;
 
-void Tfm_CardOperateGainSetting2::Execute(DbConnection &db, Tdm_DAO &dao, bool &keepInStep,
+void Tfm_CardOperateGainSetting2::Execute(CommissionStores &stores, bool &keepInStep,
                                           const QStringList &cardTypes, bool readOnly, QWidget *parent)
 {
-    Tfm_CardOperateGainSetting2 form(db, dao, cardTypes, parent);
+    Tfm_CardOperateGainSetting2 form(stores, cardTypes, parent);
     form.chkKeepInStep->setChecked(keepInStep);
     form.Load();
     form.SetReadOnly(readOnly);
@@ -224,24 +226,15 @@ void Tfm_CardOperateGainSetting2::EnterValue(int row, int value, const QString &
     const int owner = currentOwner();
     if (m_readOnly || owner == 0 || row < 0 || row >= m_cardTypeIds.size())
         return;
-    std::optional<double> entered;
-    const QString trimmed = text.trimmed();
-    try {
-        if (!trimmed.isEmpty()) {
-            bool ok = false;
-            const double number = trimmed.toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("设置的提成参数数值有误"));
-            entered = number;
-        }
-        m_rules.Store(m_cardTypeIds[row], tabMode->currentIndex() == 1, owner, CardOperateGainRules::Value(value),
-                      entered, chkKeepInStep->isChecked());
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            const std::optional<double> entered =
+                EditorGridParts::TypedNumber(text, QStringLiteral("设置的提成参数数值有误"));
+            m_rules.Store(m_cardTypeIds[row], tabMode->currentIndex() == 1, owner,
+                          CardOperateGainRules::Value(value), entered, chkKeepInStep->isChecked());
+        },
+        [this] { redraw(); });
 }
 
 void Tfm_CardOperateGainSetting2::mnuInitialiseClick()

@@ -15,7 +15,7 @@ class QTableWidgetItem;
 
 namespace quellix {
 
-class DbConnection;
+class CommissionStores;
 class Tdm_DAO;
 
 // "会员卡办卡、充值员工提成设置": the card-issue and deposit commission of each
@@ -26,12 +26,12 @@ class Tfm_CardOperateGainSetting2 : public QDialog
 {
     Q_OBJECT
 public:
-    Tfm_CardOperateGainSetting2(DbConnection &db, Tdm_DAO &dao, QStringList cardTypes, QWidget *parent = nullptr);
+    Tfm_CardOperateGainSetting2(CommissionStores &stores, QStringList cardTypes, QWidget *parent = nullptr);
     ~Tfm_CardOperateGainSetting2() override;
 
     // Opens the window modally; the keep-in-step flag goes into its check
     // box and comes back from it on close.
-    static void Execute(DbConnection &db, Tdm_DAO &dao, bool &keepInStep, const QStringList &cardTypes, bool readOnly,
+    static void Execute(CommissionStores &stores, bool &keepInStep, const QStringList &cardTypes, bool readOnly,
                         QWidget *parent = nullptr);
 
     void Load();

@@ -3,6 +3,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -20,8 +22,8 @@
 
 namespace quellix {
 
-Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(DbConnection &db, Tdm_DAO &dao, QWidget *parent)
-    : QDialog(parent), m_dao(dao), m_amounts(db, dao)
+Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(CommissionStores &stores, QWidget *parent)
+    : QDialog(parent), m_dao(stores.Dao()), m_amounts(stores.WageItems())
 {
     setWindowTitle(QStringLiteral("工种/员工工资项目设置"));
     resize(820, 480);
@@ -77,9 +79,9 @@ Tfm_EmployeeWageItemSetting::Tfm_EmployeeWageItemSetting(DbConnection &db, Tdm_D
 
 Tfm_EmployeeWageItemSetting::~Tfm_EmployeeWageItemSetting() = default;
 
-void Tfm_EmployeeWageItemSetting::Execute(DbConnection &db, Tdm_DAO &dao, bool &unify, bool readOnly, QWidget *parent)
+void Tfm_EmployeeWageItemSetting::Execute(CommissionStores &stores, bool &unify, bool readOnly, QWidget *parent)
 {
-    Tfm_EmployeeWageItemSetting form(db, dao, parent);
+    Tfm_EmployeeWageItemSetting form(stores, parent);
     form.chkUnify->setChecked(unify);
     form.LoadGrid();
     form.SetReadOnly(readOnly);
@@ -200,26 +202,17 @@ void Tfm_EmployeeWageItemSetting::EnterAmount(int row, int itemColumn, const QSt
     if (m_readOnly || row < 0 || row >= m_rowIds.size() || itemColumn < 0 || itemColumn >= m_amounts.Items().size())
         return;
     const int itemId = m_amounts.Items()[itemColumn].id;
-    std::optional<double> amount;
-    try {
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty()) {
-            bool ok = false;
-            amount = trimmed.toDouble(&ok);
-            if (!ok)
-                throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
-        }
-        if (tabMode->currentIndex() == 0)
-            m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
-        else
-            m_amounts.StoreEmployeeAmount(itemId, m_rowIds[row], amount);
-    } catch (const Exception &e) {
-        // The cell goes back to what is stored.
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            const std::optional<double> amount = EditorGridParts::TypedNumber(
+                text, QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
+            if (tabMode->currentIndex() == 0)
+                m_amounts.StoreJobAmount(itemId, m_rowIds[row], amount, chkUnify->isChecked());
+            else
+                m_amounts.StoreEmployeeAmount(itemId, m_rowIds[row], amount);
+        },
+        [this] { redraw(); });
 }
 
 } // namespace quellix

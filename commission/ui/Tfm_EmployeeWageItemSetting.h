@@ -14,7 +14,7 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
+class CommissionStores;
 class Tdm_DAO;
 
 // "工种/员工工资项目设置": a grid of jobs or employees against the active wage
@@ -25,12 +25,12 @@ class Tfm_EmployeeWageItemSetting : public QDialog
 {
     Q_OBJECT
 public:
-    Tfm_EmployeeWageItemSetting(DbConnection &db, Tdm_DAO &dao, QWidget *parent = nullptr);
+    Tfm_EmployeeWageItemSetting(CommissionStores &stores, QWidget *parent = nullptr);
     ~Tfm_EmployeeWageItemSetting() override;
 
     // Opens the dialog modally with the unify option, and hands its final
     // state back.
-    static void Execute(DbConnection &db, Tdm_DAO &dao, bool &unify, bool readOnly, QWidget *parent = nullptr);
+    static void Execute(CommissionStores &stores, bool &unify, bool readOnly, QWidget *parent = nullptr);
 
     void LoadGrid();
     void SetReadOnly(bool readOnly);

@@ -3,6 +3,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -38,10 +40,10 @@ const QColor kMoneyGreen(192, 220, 192);
 
 } // namespace
 
-Tfm_PersGainSetting::Tfm_PersGainSetting(DbConnection &db, Tdm_DAO &dao, Options options, QStringList cardTypes,
+Tfm_PersGainSetting::Tfm_PersGainSetting(CommissionStores &stores, Options options, QStringList cardTypes,
                                          QWidget *parent)
-    : QDialog(parent), m_db(db), m_dao(dao), m_options(options), m_cardTypes(std::move(cardTypes)),
-      m_cells(db, options.hasDefault, options.turnoverFromOperate), m_saver(db, dao)
+    : QDialog(parent), m_stores(stores), m_dao(stores.Dao()), m_options(options), m_cardTypes(std::move(cardTypes)),
+      m_cells(stores.ItemCells(options.hasDefault, options.turnoverFromOperate)), m_saver(stores.ItemRuleSaver())
 {
     setWindowTitle(QStringLiteral("员工(工种)销售提成以及业绩计算设置"));
     resize(1000, 640);
@@ -144,10 +146,10 @@ Tfm_PersGainSetting::Tfm_PersGainSetting(DbConnection &db, Tdm_DAO &dao, Options
 
 Tfm_PersGainSetting::~Tfm_PersGainSetting() = default;
 
-void Tfm_PersGainSetting::Execute(DbConnection &db, Tdm_DAO &dao, bool &sync, int &mode, const Options &options,
+void Tfm_PersGainSetting::Execute(CommissionStores &stores, bool &sync, int &mode, const Options &options,
                                   const QStringList &cardTypes, bool readOnly, QWidget *parent)
 {
-    Tfm_PersGainSetting form(db, dao, options, cardTypes, parent);
+    Tfm_PersGainSetting form(stores, options, cardTypes, parent);
     form.chkSync->setChecked(sync);
     form.Load(mode);
     form.SetReadOnly(readOnly);
@@ -187,7 +189,7 @@ void Tfm_PersGainSetting::Load(int mode)
 
     m_columns = ItemGainRows::Columns(m_options.distMember);
     m_cells.Load();
-    m_rows = ItemGainRows::Load(m_db);
+    m_rows = m_stores.ItemRows();
 
     QStringList titles;
     for (const char *t : kPersGainFixedTitles)
@@ -425,29 +427,27 @@ void Tfm_PersGainSetting::EnterValue(int row, int column, const QString &text)
     const ItemGainRuleSaver::Owner owner{employeePage, currentOwner()};
     const ItemGainRuleSaver::Key key{r.itemId, r.operateId, r.operateId2, target.billKind, m_cardTypeId};
     const bool sync = !employeePage && chkSync->isChecked();
-    try {
-        std::optional<double> entry;
-        const QString trimmed = text.trimmed();
-        if (!trimmed.isEmpty())
-            entry = StrToFloat(trimmed);
-        switch (target.kind) {
-        case ItemRuleCells::Kind::Gain:
-            m_saver.SaveGain(owner, key, target.designated, target.rate, entry, sync);
-            break;
-        case ItemRuleCells::Kind::Cost:
-            m_saver.SaveCost(owner, key, target.rate, entry, sync);
-            break;
-        case ItemRuleCells::Kind::Turnover:
-            m_saver.SaveTurnover(owner, key, target.designated, target.rate, entry, sync);
-            break;
-        }
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    m_cells.Load();
-    redraw();
+    EditorGridParts::StoreTyped(
+        this,
+        [&] {
+            std::optional<double> entry;
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty())
+                entry = StrToFloat(trimmed);
+            switch (target.kind) {
+            case ItemRuleCells::Kind::Gain:
+                m_saver.SaveGain(owner, key, target.designated, target.rate, entry, sync);
+                break;
+            case ItemRuleCells::Kind::Cost:
+                m_saver.SaveCost(owner, key, target.rate, entry, sync);
+                break;
+            case ItemRuleCells::Kind::Turnover:
+                m_saver.SaveTurnover(owner, key, target.designated, target.rate, entry, sync);
+                break;
+            }
+            m_cells.Load();
+        },
+        [this] { redraw(); });
 }
 
 void Tfm_PersGainSetting::mnuInitialiseGainsClick()

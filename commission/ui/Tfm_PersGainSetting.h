@@ -20,7 +20,7 @@ class QTableWidgetItem;
 
 namespace quellix {
 
-class DbConnection;
+class CommissionStores;
 class Tdm_DAO;
 
 // "员工(工种)销售提成以及业绩计算设置": the commission, cost and performance
@@ -41,13 +41,13 @@ public:
         bool turnoverFromOperate = false; // performance falls back to the operation's share
     };
 
-    Tfm_PersGainSetting(DbConnection &db, Tdm_DAO &dao, Options options, QStringList cardTypes,
+    Tfm_PersGainSetting(CommissionStores &stores, Options options, QStringList cardTypes,
                         QWidget *parent = nullptr);
     ~Tfm_PersGainSetting() override;
 
     // Opens the window modally: the sync flag goes into its check box and
     // the mode (1 commission, 2 performance) selects the page; both come back.
-    static void Execute(DbConnection &db, Tdm_DAO &dao, bool &sync, int &mode, const Options &options,
+    static void Execute(CommissionStores &stores, bool &sync, int &mode, const Options &options,
                         const QStringList &cardTypes, bool readOnly, QWidget *parent = nullptr);
 
     void Load(int mode);
@@ -96,7 +96,7 @@ private:
     ItemRuleCells::Column cellColumn(int column) const;
     void onCellChanged(QTableWidgetItem *item);
 
-    DbConnection &m_db;
+    CommissionStores &m_stores;
     Tdm_DAO &m_dao;
     Options m_options;
     QStringList m_cardTypes;

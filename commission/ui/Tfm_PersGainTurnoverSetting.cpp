@@ -1,6 +1,7 @@
 #include "Tfm_PersGainTurnoverSetting.h"
 
 #include "BandEditorParts.h"
+#include "commission/CommissionStores.h"
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
@@ -28,17 +29,14 @@ namespace quellix {
 
 namespace {
 
-const QColor kBandInheritedGrey(170, 170, 170);
-
 const char *const kBandSuffixesApart[] = {"|非指定客|提成率 %", "|非指定客|固定提成", "|指定客|提成率 %",
                                           "|指定客|固定提成"};
 const char *const kBandSuffixesTogether[] = {"|提成率 %", "|固定提成"};
 
 } // namespace
 
-Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_DAO &dao, bool distSpecify,
-                                                         QWidget *parent)
-    : QDialog(parent), m_rules(db, dao), m_distSpecify(distSpecify)
+Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(CommissionStores &stores, bool distSpecify, QWidget *parent)
+    : TurnoverGainEditor(stores, distSpecify, false, parent), m_rules(stores.TurnoverBands())
 {
     setWindowTitle(QStringLiteral("员工(工种)营业额提成设置"));
     resize(980, 560);
@@ -66,9 +64,8 @@ Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_D
     grdValues->setSelectionMode(QAbstractItemView::SingleSelection);
     grdValues->horizontalHeader()->setMinimumSectionSize(distSpecify ? 70 : 100);
 
-    chkSync = new QCheckBox(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"),
-                            this);
-    pnlLegend = BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this);
+    chkSync->setText(SyncCaption());
+    pnlLegend = inheritedLegend();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(limits.box);
@@ -78,18 +75,10 @@ Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_D
     layout->addWidget(chkSync);
     layout->addWidget(pnlLegend);
 
-    connect(btnAppend, &QPushButton::clicked, this,
-            [this] { HandlerGuard::Run(nullptr, [this] { Btn_AppendSectionClick(); }); });
-    connect(btnDelete, &QPushButton::clicked, this,
-            [this] { HandlerGuard::Run(nullptr, [this] { Btn_DeleteSectionClick(); }); });
-    connect(tabPage, &QTabBar::currentChanged, this, [this](int index) {
-        if (!m_filling)
-            HandlerGuard::Run(nullptr, [this, index] { SetPage(index + 1); });
-    });
-    connect(cmbJobFilter, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            HandlerGuard::Run(nullptr, [this] { buildGrid(); });
-    });
+    connect(btnAppend, &QPushButton::clicked, this, guarded([this] { Btn_AppendSectionClick(); }));
+    connect(btnDelete, &QPushButton::clicked, this, guarded([this] { Btn_DeleteSectionClick(); }));
+    connect(tabPage, &QTabBar::currentChanged, this, guarded([this] { SetPage(tabPage->currentIndex() + 1); }));
+    connect(cmbJobFilter, &QComboBox::currentIndexChanged, this, guarded([this] { buildGrid(); }));
     connect(cmbBands, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             setControls();
@@ -101,17 +90,6 @@ Tfm_PersGainTurnoverSetting::Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_D
 }
 
 Tfm_PersGainTurnoverSetting::~Tfm_PersGainTurnoverSetting() = default;
-
-void Tfm_PersGainTurnoverSetting::Execute(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool &syncToEmployees,
-                                          bool readOnly, QWidget *parent)
-{
-    Tfm_PersGainTurnoverSetting form(db, dao, distSpecify, parent);
-    form.Load();
-    form.chkSync->setChecked(syncToEmployees);
-    form.SetReadOnly(readOnly);
-    form.exec();
-    syncToEmployees = form.chkSync->isChecked();
-}
 
 void Tfm_PersGainTurnoverSetting::Load()
 {
@@ -127,10 +105,9 @@ void Tfm_PersGainTurnoverSetting::Load()
     buildGrid();
 }
 
-void Tfm_PersGainTurnoverSetting::SetReadOnly(bool readOnly)
+void Tfm_PersGainTurnoverSetting::applyReadOnly()
 {
-    m_readOnly = readOnly;
-    EditorGridParts::SetValuesEditable(grdValues, readOnly);
+    EditorGridParts::SetValuesEditable(grdValues, m_readOnly);
     setControls();
 }
 
@@ -201,7 +178,7 @@ void Tfm_PersGainTurnoverSetting::redraw()
             QTableWidgetItem *item = grdValues->item(r, c);
             item->setText(cell.value ? FloatToStr(*cell.value) : QString());
             item->setData(Qt::UserRole, cell.inherited);
-            item->setForeground(cell.inherited ? QBrush(kBandInheritedGrey) : QBrush());
+            item->setForeground(cell.inherited ? QBrush(InheritedGrey) : QBrush());
         }
     }
     m_filling = false;
@@ -256,15 +233,12 @@ void Tfm_PersGainTurnoverSetting::EnterValue(int row, int column, const QString 
     const int owner = grdValues->item(row, 0)->data(Qt::UserRole).toInt();
     const int band = (column - FirstBandColumn) / ValuesPerBand();
     const auto value = TurnoverBandRules::Value((column - FirstBandColumn) % ValuesPerBand());
-    try {
-        const std::optional<double> entry = BandEditorParts::Entry(text);
-        m_rules.Store(employeePage, owner, band, value, entry, !employeePage && chkSync->isChecked());
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    storeEntry(
+        text,
+        [&](std::optional<double> entry) {
+            m_rules.Store(employeePage, owner, band, value, entry, !employeePage && chkSync->isChecked());
+        },
+        [this] { redraw(); });
 }
 
 } // namespace quellix

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "TurnoverGainEditor.h"
+
 #include "commission/TurnoverBandRules.h"
 
-#include <QDialog>
-
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,26 +15,18 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
-class Tdm_DAO;
 
 // "员工(工种)营业额提成设置": the turnover bands shared by all, and per band
 // the commission of every job or employee. A typed value is stored at once;
 // an employee's value he inherits from his job shows in grey.
-class Tfm_PersGainTurnoverSetting : public QDialog
+class Tfm_PersGainTurnoverSetting : public TurnoverGainEditor
 {
     Q_OBJECT
 public:
-    Tfm_PersGainTurnoverSetting(DbConnection &db, Tdm_DAO &dao, bool distSpecify, QWidget *parent = nullptr);
+    Tfm_PersGainTurnoverSetting(CommissionStores &stores, bool distSpecify, QWidget *parent = nullptr);
     ~Tfm_PersGainTurnoverSetting() override;
 
-    // Opens the window modally; the sync flag goes into its check box and
-    // comes back from it.
-    static void Execute(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool &syncToEmployees, bool readOnly,
-                        QWidget *parent = nullptr);
-
-    void Load();
-    void SetReadOnly(bool readOnly);
+    void Load() override;
     // 1 jobs, 2 employees.
     void SetPage(int page);
     void Btn_AppendSectionClick();
@@ -54,10 +45,10 @@ public:
     QComboBox *cmbBands = nullptr;
     QPushButton *btnDelete = nullptr;
     QTableWidget *grdValues = nullptr;
-    QCheckBox *chkSync = nullptr;
     QWidget *pnlLegend = nullptr;
 
 private:
+    void applyReadOnly() override;
     void buildGrid();
     void fillBandBox();
     void redraw();
@@ -65,9 +56,6 @@ private:
     void onCellChanged(QTableWidgetItem *item);
 
     TurnoverBandRules m_rules;
-    bool m_distSpecify;
-    bool m_filling = false;
-    bool m_readOnly = false;
 };
 
 } // namespace quellix

@@ -4,8 +4,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -21,23 +21,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace quellix {
 
-namespace {
-
-const QColor kCategoryInheritedGrey(170, 170, 170);
-
-} // namespace
-
-Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, Tdm_DAO &dao, bool distSpecify,
+Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(CommissionStores &stores, bool distSpecify,
                                                              bool distBillKind, QWidget *parent)
-    : QDialog(parent), m_db(db), m_dao(dao), m_rules(db, dao, distSpecify), m_distSpecify(distSpecify),
-      m_distBillKind(distBillKind)
+    : TurnoverGainEditor(stores, distSpecify, distBillKind, parent), m_rules(stores.CategoryBands(distSpecify))
 {
     setWindowTitle(QStringLiteral("员工(工种)区分项目类别营业额提成设置"));
     resize(1000, 600);
@@ -61,22 +53,15 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
     grdValues->setSelectionMode(QAbstractItemView::SingleSelection);
     grdValues->horizontalHeader()->setMinimumSectionSize(70);
 
-    chkSync = new QCheckBox(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"),
-                            this);
+    chkSync->setText(SyncCaption());
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(owners.layout);
     layout->addWidget(limits.box);
     layout->addWidget(tabCategory);
     layout->addWidget(grdValues, 1);
     layout->addWidget(chkSync);
-    layout->addWidget(BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
+    layout->addWidget(inheritedLegend());
 
-    auto guarded = [this](auto body) {
-        return [this, body](auto &&...) {
-            if (!m_filling)
-                HandlerGuard::Run(nullptr, body);
-        };
-    };
     connect(btnAppend, &QPushButton::clicked, this, guarded([this] { Btn_AppendSectionClick(); }));
     connect(btnDelete, &QPushButton::clicked, this, guarded([this] { Btn_DeleteSectionClick(); }));
     connect(btnGroups, &QPushButton::clicked, this, guarded([this] { BitBtn1Click(); }));
@@ -92,32 +77,20 @@ Tfm_PersGainTurnoverSetting_2::Tfm_PersGainTurnoverSetting_2(DbConnection &db, T
 
 Tfm_PersGainTurnoverSetting_2::~Tfm_PersGainTurnoverSetting_2() = default;
 
-void Tfm_PersGainTurnoverSetting_2::Execute(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool &syncToEmployees,
-                                            bool distBillKind, bool readOnly, QWidget *parent)
-{
-    Tfm_PersGainTurnoverSetting_2 form(db, dao, distSpecify, distBillKind, parent);
-    form.Load();
-    form.chkSync->setChecked(syncToEmployees);
-    form.SetReadOnly(readOnly);
-    form.exec();
-    syncToEmployees = form.chkSync->isChecked();
-}
-
 void Tfm_PersGainTurnoverSetting_2::Load()
 {
     m_filling = true;
     m_rules.Load();
     BandEditorParts::FillCategoryTabs(tabCategory, m_rules.StatisticsMode(), QStringLiteral("1.服务项目分类"),
                                       QStringLiteral("2.销售产品分类"));
-    BandEditorParts::FillJobs(cmbJob, m_dao);
+    BandEditorParts::FillJobs(cmbJob, m_stores.Dao());
     m_filling = false;
     chooseJob();
 }
 
-void Tfm_PersGainTurnoverSetting_2::SetReadOnly(bool readOnly)
+void Tfm_PersGainTurnoverSetting_2::applyReadOnly()
 {
-    m_readOnly = readOnly;
-    EditorGridParts::SetValuesEditable(grdValues, readOnly);
+    EditorGridParts::SetValuesEditable(grdValues, m_readOnly);
     setControls();
 }
 
@@ -125,10 +98,10 @@ void Tfm_PersGainTurnoverSetting_2::chooseJob()
 {
     m_filling = true;
     const int job = cmbJob->currentData().toInt();
-    BandEditorParts::FillEmployees(cmbEmployee, m_dao, job);
+    BandEditorParts::FillEmployees(cmbEmployee, m_stores.Dao(), job);
     QStringList texts;
     if (job != 0)
-        m_dao.GetEmployeeTurnoverBands(texts, job);
+        m_stores.Dao().GetEmployeeTurnoverBands(texts, job);
     m_bands = TurnoverBandRules::BandsOf(texts);
     m_filling = false;
     fillBandBox();
@@ -164,7 +137,7 @@ void Tfm_PersGainTurnoverSetting_2::buildGrid()
     grdValues->setColumnCount(int(titles.size()));
     grdValues->setHorizontalHeaderLabels(titles);
 
-    BandEditorParts::FillCategoryRows(grdValues, m_db, statistics, tabCategory->currentIndex() + 1,
+    BandEditorParts::FillCategoryRows(grdValues, m_rules.Categories(statistics, tabCategory->currentIndex() + 1),
                                       grdValues->columnCount() - FirstBandColumn);
     m_filling = false;
     redraw();
@@ -191,7 +164,7 @@ void Tfm_PersGainTurnoverSetting_2::redraw()
             QTableWidgetItem *item = grdValues->item(r, c);
             item->setText(cell.value ? FloatToStr(*cell.value) : QString());
             item->setData(Qt::UserRole, cell.inherited);
-            item->setForeground(cell.inherited ? QBrush(kCategoryInheritedGrey) : QBrush());
+            item->setForeground(cell.inherited ? QBrush(InheritedGrey) : QBrush());
         }
     }
     m_filling = false;
@@ -225,18 +198,10 @@ void Tfm_PersGainTurnoverSetting_2::Btn_DeleteSectionClick()
     if (!BandEditorParts::ConfirmBandDelete(this))
         return;
     const TurnoverBandRules::Band band = m_bands.takeAt(index);
-    m_dao.DeleteTurnoverBand(cmbJob->currentData().toInt(), band.begin, band.end);
+    m_stores.Dao().DeleteTurnoverBand(cmbJob->currentData().toInt(), band.begin, band.end);
     m_rules.Load();
     fillBandBox();
     buildGrid();
-}
-
-void Tfm_PersGainTurnoverSetting_2::BitBtn1Click()
-{
-    if (m_readOnly)
-        return;
-    if (BandEditorParts::EditGroups(m_db, m_dao, this))
-        Load();
 }
 
 void Tfm_PersGainTurnoverSetting_2::onCellChanged(QTableWidgetItem *item)
@@ -253,15 +218,12 @@ void Tfm_PersGainTurnoverSetting_2::EnterValue(int row, int column, const QStrin
         return;
     const int job = cmbJob->currentData().toInt();
     const int employee = cmbEmployee->currentData().toInt();
-    try {
-        const std::optional<double> entry = BandEditorParts::Entry(text);
-        m_rules.Store(job, employee, slotOf(row, column), entry, employee == 0 && chkSync->isChecked());
-    } catch (const Exception &e) {
-        redraw();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    redraw();
+    storeEntry(
+        text,
+        [&](std::optional<double> entry) {
+            m_rules.Store(job, employee, slotOf(row, column), entry, employee == 0 && chkSync->isChecked());
+        },
+        [this] { redraw(); });
 }
 
 } // namespace quellix

@@ -4,8 +4,8 @@
 #include "EditorGridParts.h"
 #include "RuleGridText.h"
 
+#include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,8 +31,6 @@
 namespace quellix {
 
 namespace {
-
-const QColor kTieredInheritedGrey(170, 170, 170);
 
 double tieredLimit(const QString &text)
 {
@@ -46,10 +43,9 @@ double tieredLimit(const QString &text)
 
 } // namespace
 
-Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, Tdm_DAO &dao, bool distSpecify,
+Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(CommissionStores &stores, bool distSpecify,
                                                              bool distBillKind, QWidget *parent)
-    : QDialog(parent), m_db(db), m_dao(dao), m_rules(db, dao, distSpecify, 1), m_distSpecify(distSpecify),
-      m_distBillKind(distBillKind)
+    : TurnoverGainEditor(stores, distSpecify, distBillKind, parent), m_rules(stores.CategoryBands(distSpecify, 1))
 {
     setWindowTitle(QStringLiteral("员工(工种)区分项目类别业绩分段提成设置"));
     resize(1000, 600);
@@ -92,11 +88,9 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     grdBands->setSelectionMode(QAbstractItemView::SingleSelection);
     grdBands->horizontalHeader()->setMinimumSectionSize(70);
 
-    chkSync = new QCheckBox(this);
     auto *syncLine = new QHBoxLayout;
     syncLine->addWidget(chkSync);
-    syncLine->addWidget(
-        new QLabel(QStringLiteral("“工种”提成参数改变后“工种”所属“员工”提成参数与“工种”提成参数统一"), this));
+    syncLine->addWidget(new QLabel(SyncCaption(), this));
     syncLine->addStretch(1);
     auto *left = new QVBoxLayout;
     left->addWidget(tabCategory);
@@ -113,14 +107,8 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
     layout->addWidget(tabTurnoverMode);
     layout->addLayout(body, 1);
     layout->addLayout(syncLine);
-    layout->addWidget(BandEditorParts::InheritedLegend(QStringLiteral("”数值的提成数据是“员工”从所属“工种”继承的提成数据。"), this));
+    layout->addWidget(inheritedLegend());
 
-    auto guarded = [this](auto body) {
-        return [this, body](auto &&...) {
-            if (!m_filling)
-                HandlerGuard::Run(nullptr, body);
-        };
-    };
     connect(actInitialiseMoney, &QAction::triggered, this, guarded([this] { InitialiseMoneyClick(); }));
     connect(actInitialiseCount, &QAction::triggered, this, guarded([this] { InitialiseCountClick(); }));
     connect(btnAppend, &QPushButton::clicked, this, guarded([this] { Btn_AppendSectionClick(); }));
@@ -140,17 +128,6 @@ Tfm_PersGainTurnoverSetting_3::Tfm_PersGainTurnoverSetting_3(DbConnection &db, T
 
 Tfm_PersGainTurnoverSetting_3::~Tfm_PersGainTurnoverSetting_3() = default;
 
-void Tfm_PersGainTurnoverSetting_3::Execute(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool &syncToEmployees,
-                                            bool distBillKind, bool readOnly, QWidget *parent)
-{
-    Tfm_PersGainTurnoverSetting_3 form(db, dao, distSpecify, distBillKind, parent);
-    form.Load();
-    form.chkSync->setChecked(syncToEmployees);
-    form.SetReadOnly(readOnly);
-    form.exec();
-    syncToEmployees = form.chkSync->isChecked();
-}
-
 void Tfm_PersGainTurnoverSetting_3::Load()
 {
     m_filling = true;
@@ -159,7 +136,7 @@ void Tfm_PersGainTurnoverSetting_3::Load()
                                       QStringLiteral("2.产品分类"));
     const QString band = m_rules.TurnoverMode() == 2 ? QStringLiteral("客数业绩分段\n(人)")
                                                      : QStringLiteral("金额业绩分段\n(元)");
-    BandEditorParts::FillJobs(cmbJob, m_dao);
+    BandEditorParts::FillJobs(cmbJob, m_stores.Dao());
     applyColumns();
     grdBands->setHorizontalHeaderItem(1, new QTableWidgetItem(band));
     m_filling = false;
@@ -186,12 +163,11 @@ void Tfm_PersGainTurnoverSetting_3::applyColumns()
     }
 }
 
-void Tfm_PersGainTurnoverSetting_3::SetReadOnly(bool readOnly)
+void Tfm_PersGainTurnoverSetting_3::applyReadOnly()
 {
-    m_readOnly = readOnly;
-    actInitialiseMoney->setEnabled(!readOnly);
-    actInitialiseCount->setEnabled(!readOnly);
-    EditorGridParts::SetValuesEditable(grdBands, readOnly);
+    actInitialiseMoney->setEnabled(!m_readOnly);
+    actInitialiseCount->setEnabled(!m_readOnly);
+    EditorGridParts::SetValuesEditable(grdBands, m_readOnly);
     setControls();
 }
 
@@ -212,7 +188,7 @@ void Tfm_PersGainTurnoverSetting_3::chooseJob()
 {
     m_filling = true;
     const int job = cmbJob->currentData().toInt();
-    BandEditorParts::FillEmployees(cmbEmployee, m_dao, job);
+    BandEditorParts::FillEmployees(cmbEmployee, m_stores.Dao(), job);
     m_filling = false;
     loadBandRows();
 }
@@ -224,7 +200,7 @@ void Tfm_PersGainTurnoverSetting_3::fillCategories()
     const QString prefix = statistics ? QStringLiteral("业绩统计分类|") : QStringLiteral("项目种类|");
     grdCategories->setHorizontalHeaderLabels({RuleGridText::Title(prefix + QStringLiteral("编号")),
                                               RuleGridText::Title(prefix + QStringLiteral("名称"))});
-    BandEditorParts::FillCategoryRows(grdCategories, m_db, statistics, tabCategory->currentIndex() + 1, 0);
+    BandEditorParts::FillCategoryRows(grdCategories, m_rules.Categories(statistics, tabCategory->currentIndex() + 1), 0);
     if (grdCategories->rowCount() > 0)
         grdCategories->setCurrentCell(0, 0);
     m_filling = false;
@@ -272,7 +248,7 @@ void Tfm_PersGainTurnoverSetting_3::showBands()
             const CategoryBandRules::Cell cell = m_rules.Show(job, employee, slot);
             auto *item = new QTableWidgetItem(cell.value ? RuleGridText::HashDecimals(*cell.value) : QString());
             item->setData(Qt::UserRole, cell.inherited);
-            item->setForeground(cell.inherited ? QBrush(kTieredInheritedGrey) : QBrush());
+            item->setForeground(cell.inherited ? QBrush(InheritedGrey) : QBrush());
             grdBands->setItem(r, t + 1, item);
         }
     }
@@ -319,17 +295,9 @@ void Tfm_PersGainTurnoverSetting_3::Btn_DeleteSectionClick()
         != MessageService::Answer::Yes)
         return;
     const CategoryBandRules::BandRow band = m_bandRows.takeAt(m_shownBands[row]);
-    m_dao.DeleteTurnoverBand(cmbJob->currentData().toInt(), band.begin, band.end);
+    m_stores.Dao().DeleteTurnoverBand(cmbJob->currentData().toInt(), band.begin, band.end);
     m_rules.Load();
     showBands();
-}
-
-void Tfm_PersGainTurnoverSetting_3::BitBtn1Click()
-{
-    if (m_readOnly)
-        return;
-    if (BandEditorParts::EditGroups(m_db, m_dao, this))
-        Load();
 }
 
 void Tfm_PersGainTurnoverSetting_3::InitialiseMoneyClick()
@@ -373,15 +341,12 @@ void Tfm_PersGainTurnoverSetting_3::EnterValue(int row, int column, const QStrin
     const CategoryBandRules::Slot slot{band.categoryId, t > 5 ? 2 : 1, band.begin, band.end,
                                        CategoryBandRules::Component((t - 1) % 5)};
     const int employee = cmbEmployee->currentData().toInt();
-    try {
-        const std::optional<double> entry = BandEditorParts::Entry(text);
-        m_rules.Store(cmbJob->currentData().toInt(), employee, slot, entry, employee == 0 && chkSync->isChecked());
-    } catch (const Exception &e) {
-        showBands();
-        MessageService::error(e.message(), QString(), this);
-        return;
-    }
-    showBands();
+    storeEntry(
+        text,
+        [&](std::optional<double> entry) {
+            m_rules.Store(cmbJob->currentData().toInt(), employee, slot, entry, employee == 0 && chkSync->isChecked());
+        },
+        [this] { showBands(); });
 }
 
 } // namespace quellix

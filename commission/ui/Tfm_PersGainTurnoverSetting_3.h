@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TurnoverGainEditor.h"
+
 #include "commission/CategoryBandRules.h"
 
-#include <QDialog>
 #include <QList>
 
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -16,31 +16,24 @@ class QTableWidgetItem;
 
 namespace quellix {
 
-class DbConnection;
-class Tdm_DAO;
 
 // "员工(工种)区分项目类别业绩分段提成设置": tiered turnover commission per
 // category. For the category chosen on the left the bands are rows, each
 // with the cost rate and the commission of walk-in and designated customers
 // on non-card and card bills; bands count turnover money or customers.
-class Tfm_PersGainTurnoverSetting_3 : public QDialog
+class Tfm_PersGainTurnoverSetting_3 : public TurnoverGainEditor
 {
     Q_OBJECT
 public:
-    Tfm_PersGainTurnoverSetting_3(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool distBillKind,
+    Tfm_PersGainTurnoverSetting_3(CommissionStores &stores, bool distSpecify, bool distBillKind,
                                   QWidget *parent = nullptr);
     ~Tfm_PersGainTurnoverSetting_3() override;
 
-    static void Execute(DbConnection &db, Tdm_DAO &dao, bool distSpecify, bool &syncToEmployees, bool distBillKind,
-                        bool readOnly, QWidget *parent = nullptr);
-
-    void Load();
-    void SetReadOnly(bool readOnly);
+    void Load() override;
     // 1 money bands, 2 customer-count bands.
     void SetTurnoverMode(int mode);
     void Btn_AppendSectionClick();
     void Btn_DeleteSectionClick();
-    void BitBtn1Click();
     void InitialiseMoneyClick();
     void InitialiseCountClick();
     // The value typed into a band row's cell.
@@ -60,11 +53,11 @@ public:
     QPushButton *btnAppend = nullptr;
     QPushButton *btnDelete = nullptr;
     QTableWidget *grdBands = nullptr;
-    QCheckBox *chkSync = nullptr;
     QAction *actInitialiseMoney = nullptr;
     QAction *actInitialiseCount = nullptr;
 
 private:
+    void applyReadOnly() override;
     void chooseJob();
     void fillCategories();
     void loadBandRows();
@@ -74,15 +67,9 @@ private:
     int currentCategory() const;
     void onCellChanged(QTableWidgetItem *item);
 
-    DbConnection &m_db;
-    Tdm_DAO &m_dao;
     CategoryBandRules m_rules;
-    bool m_distSpecify;
-    bool m_distBillKind;
     QList<CategoryBandRules::BandRow> m_bandRows;
     QList<int> m_shownBands; // m_bandRows index of each band grid row
-    bool m_filling = false;
-    bool m_readOnly = false;
 };
 
 } // namespace quellix

@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "ICommonRemoteCall.h"
 #include "core/sys/ICommonServices.h"
+#include "core/sys/IRunContext.h"
 #include "core/sys/ISystemServices.h"
 #include "core/data/MemTable.h"
 
@@ -30,7 +31,7 @@ namespace quellix {
 // list of connections closed and opened together, the queue of messages shown
 // later on the main thread, the business-date rule and the collection of
 // member mobile numbers for mass SMS.
-class Tdm_Common : public QObject, public ICommonServices
+class Tdm_Common : public QObject, public ICommonServices, public IRunContext
 {
 public:
     // Reads [SMS] OnlineProtectPwd and [Online] StartUploadQueue of config.ini.
@@ -76,9 +77,9 @@ public:
     bool CheckDataBase();
 
     // --- Relays ----------------------------------------------------------------
-    void Log(const QString &text, int level);
+    void Log(const QString &text, int level) override;
     void LogText(const QString &text) { Log(text, 1); }
-    QDateTime GetNow();
+    QDateTime GetNow() override;
     QDate GetBusinessDate(const QDateTime &moment) const;
     QDate GetBusinessToday() { return GetBusinessDate(GetNow()); }
     QString GetSysInfo(const QString &name);
@@ -97,6 +98,7 @@ public:
     // and "运行参数无法保存" with the reason when the row cannot be stored
     // after one retry (the range is full, the database refuses).
     void SetRunParam(const QString &name, const QString &defaultValue, const QString &value);
+    void SetRunParam(const QString &name, const QString &value) override { SetRunParam(name, QString(), value); }
     int NextNotifyHandleID();
     // Forgets the rows read so far; the next read goes to the database.
     void ReloadRunParams();

@@ -76,8 +76,6 @@ void CommonUiFunctions::Register(FunctionRegistry &registry)
     FunctionEntry upgrade{725, QStringLiteral("自助升级软件..."), 700, 30};
     upgrade.kind = FunctionKind::Command;
     upgrade.opener = [this](FunctionCall &) {
-        if (!m_upgrade)
-            throw NotYetProvided();
         m_upgrade->UpgraderCheckNow();
         return true;
     };

@@ -35,8 +35,6 @@ QStandardItem *compareTick(bool on)
 bool compareCall(const ItemsServices &services, const QString &verb, const QString &params, const QString &waitText,
                  QDomDocument &reply)
 {
-    if (!services.remoteCallWaiting)
-        throw NotYetProvided();
     QString errorText;
     switch (services.remoteCallWaiting(verb, params, waitText, reply, errorText)) {
     case 1:

@@ -161,8 +161,6 @@ void Tfm_ItemDataSync::log(const QString &text, int level) const
 
 void Tfm_ItemDataSync::UploadAllItems()
 {
-    if (!m_services.uploadAllItems)
-        throw NotYetProvided();
     const bool asynchronous = CheckBox_Asynchronous->isChecked();
     {
         ButtonBusy busy(Button_UploadAll);
@@ -177,8 +175,6 @@ void Tfm_ItemDataSync::DeleteNonRefItems()
 {
     if (!ItemsFormCommands::Confirmed(QStringLiteral("确定删除本店在服务端的全部未引用项目吗 ?"), this))
         return;
-    if (!m_services.remoteCall)
-        throw NotYetProvided();
     try {
         ButtonBusy busy(Button_DeleteNonRef);
         m_services.remoteCall(QStringLiteral("Shop_DeleteAllNonRefItems"), QString());
@@ -202,8 +198,6 @@ void Tfm_ItemDataSync::DeleteServerOnlyItems()
 
 void Tfm_ItemDataSync::DownloadItems(bool headShop)
 {
-    if (!m_services.remoteCall)
-        throw NotYetProvided();
     const bool commonOnly = Radio_HeadCommonOnly->isChecked();
     ItemSyncStore::Options options;
     options.headShop = headShop;
@@ -238,8 +232,6 @@ void Tfm_ItemDataSync::CompareItems()
 
 void Tfm_ItemDataSync::RepairCardTimeItems()
 {
-    if (!m_services.runWaiting || !m_services.rebuildKeyCorr || !m_services.remoteCallWaiting || !m_services.remoteCall)
-        throw NotYetProvided();
     // The key map first, so items the server knows under another key are
     // found; a wait the user ended goes on to the check all the same.
     QString errorText;

@@ -94,8 +94,6 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
 {
     if (!ItemsFormCommands::Confirmed(QStringLiteral("确定上传客户端全部价格数据到服务端吗 ?"), this))
         return;
-    if (!m_services.runWaiting)
-        throw NotYetProvided();
     // The worker reads the prices through a connection of its own and
     // queues them; the dialog only waits.
     const DbSettings settings = m_services.db->settings();
@@ -136,8 +134,6 @@ void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
                                 : QStringLiteral("确定从服务端下载本店价格数据吗 ?"),
                    this))
         return;
-    if (!m_services.remoteCallWaiting)
-        throw NotYetProvided();
     const int cate = (fromHeadShop ? ComboBox_HeadCate : ComboBox_OwnCate)->currentData().toInt();
     QDomDocument reply;
     QString errorText;
@@ -167,8 +163,6 @@ void Tfm_PriceCategorySyncServer::DeleteServerPrices()
 {
     if (!ItemsFormCommands::Confirmed(QStringLiteral("确定从服务端删除本店上传的全部项目价格吗 ?"), this))
         return;
-    if (!m_services.remoteCall)
-        throw NotYetProvided();
     m_services.remoteCall(QStringLiteral("shop_deleteallitempricedata"), PriceSyncStore::DeleteParams());
     MessageService::information(QStringLiteral("删除项目价格操作完成"), MessageService::hintCaption(), this);
 }

@@ -120,8 +120,6 @@ QString TfrmMemberByBirthday::ProposedText() const
 
 void TfrmMemberByBirthday::send(const QStringList &mobiles)
 {
-    if (!m_s.SendReminderSMSEdited)
-        throw NotYetProvided();
     QString text = ProposedText();
     const QString stored = m_s.RunParam ? m_s.RunParam(StoredTextName(), QString()) : QString();
     m_s.SendReminderSMSEdited(mobiles, text);

@@ -84,8 +84,6 @@ TfrmMemberCardInfo::TfrmMemberCardInfo(MemberFormServices services, QWidget *par
     memberLayout->addWidget(m_memberFrame, 1);
 
     auto *cardGroup = new QGroupBox(QStringLiteral("会员卡信息"), this);
-    if (!m_s.MakeCardFrame)
-        throw NotYetProvided();
     m_cardFrame = m_s.MakeCardFrame(cardGroup);
     m_cardFrame->SetOnMakeCardNO([this] { return MakeCardNO(); });
     auto *cardLayout = new QVBoxLayout(cardGroup);
@@ -284,8 +282,6 @@ void TfrmMemberCardInfo::btnPackageBalanceClick()
         m_s.RunParam && m_s.RunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")) == QLatin1String("true");
     const bool purview327 = m_s.Purview && m_s.Purview(327) > 0;
     runShown(this, [&] {
-        if (!m_s.ShowAccountBalance)
-            throw NotYetProvided();
         m_s.ShowAccountBalance(m_cardFrame->CardID(), newStyle, purview327, !m_cardReadOnly, this);
     });
 }

@@ -358,8 +358,6 @@ void TfrmMemberList::btnExtraClick()
 {
     if (currentID() == 0)
         throw Exception(QStringLiteral("没有选择顾客"));
-    if (!m_s.ShowExtraRecords)
-        throw NotYetProvided();
     m_s.ShowExtraRecords(currentID(), this);
 }
 

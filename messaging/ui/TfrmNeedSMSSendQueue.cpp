@@ -123,8 +123,8 @@ bool TfrmNeedSMSSendQueue::sendListedRows()
         const QString content = t.asString(QStringLiteral("vhrContent"));
         QStringList numbers{t.asString(QStringLiteral("vhrSMSTel"))};
         QString result;
-        if (!m_services.Send || !m_services.Send(numbers, content, result, false)) {
-            MessageService::information(m_services.Send ? result : NotYetProvided().message(), kSendListCaption, this);
+        if (!m_services.Send(numbers, content, result, false)) {
+            MessageService::information(result, kSendListCaption, this);
             return false;
         }
         m_queue.LogSentSMS(0, category, numbers.isEmpty() ? number : numbers.first(), content, m_services.Now());

@@ -81,8 +81,6 @@ TfrmSaleSMSContentEdit::TfrmSaleSMSContentEdit(Store store, QWidget *parent)
     connect(m_ok, &QPushButton::clicked, this, &TfrmSaleSMSContentEdit::save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!m_store.Load)
-        throw NotYetProvided();
     m_memo->setPlainText(ToEditForm(m_store.Load()));
     setTabOrder(m_memo, m_placeholders[0]);
 }
@@ -111,8 +109,6 @@ void TfrmSaleSMSContentEdit::limitLength()
 void TfrmSaleSMSContentEdit::save()
 {
     try {
-        if (!m_store.Save)
-            throw NotYetProvided();
         m_store.Save(ToStoredForm(m_memo->toPlainText()));
         accept();
     } catch (const Exception &e) {

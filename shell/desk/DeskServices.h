@@ -1,39 +1,20 @@
 #pragma once
 
-#include <QDateTime>
-
-#include <functional>
-
-class QWidget;
-
 namespace quellix {
 
-// The screens and counts of other folders that the desk and the navigation
-// page open: member reminders and lists, the SMS queue, the client-access
-// notices and the server status. A new set starts with the stand-ins of
-// DeskNeighboursPending; start-up puts a real module's routine in a slot
-// once that module exists.
+class IClientAccess;
+class IMemberReminderScreens;
+class ISMSSendQueueScreens;
+
+// The modules of other folders the desk and the navigation page open:
+// the member reminders, the SMS queue and window, the client-access
+// notices. Start-up hands in every one (and refuses to start without);
+// a desk built without one leaves its lines inert.
 struct DeskServices
 {
-    DeskServices();
-
-    std::function<void(int mode, const QDateTime &at, QWidget *parent)> ShowMemberRemindList;
-    std::function<void(int kind, QWidget *parent)> ShowBalanceRemind;
-    std::function<void(QWidget *parent)> ShowNoSaleRemind;
-    std::function<void(QWidget *parent)> ShowMemberRankinglist;
-    std::function<void(QWidget *parent)> ShowMemberByCredit;
-    std::function<void(QWidget *parent)> ShowNeedSMSSendQueue;
-    std::function<void(QWidget *parent)> ShowSvrAccessStatus;
-    // The notice popup of the client-access exchange.
-    std::function<bool()> NoticesShowing;
-    std::function<void(int left, int top)> ShowNotices;
-    std::function<void()> HideNotices;
-    std::function<int()> ClientMessageCount;
-    // Reminder SMS not sent yet, and the queue's automatic showing.
-    std::function<int()> UnsentSMSCount;
-    std::function<void()> ArmSMSAutoShow;
-    // The SMS window.
-    std::function<void(QWidget *parent)> ShowSMSDialog;
+    IMemberReminderScreens *members = nullptr;
+    ISMSSendQueueScreens *sms = nullptr;
+    IClientAccess *clientAccess = nullptr;
 };
 
 } // namespace quellix

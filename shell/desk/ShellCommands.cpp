@@ -68,8 +68,6 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
 
 void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const std::function<void(const QUrl &)> &open)
 {
-    if (!common.RemoteCall)
-        throw NotYetProvided();
     const QDomDocument reply = common.RemoteCall->CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"),
                                                                    QString(), QString());
     const QUrl url = OnlineQueryUrl(reply);

@@ -85,22 +85,12 @@ void TDM_Thread::RunRemind()
     try {
         DbConnection &db = workerConnection(m_settings);
         const RemindSources &s = Sources;
-        auto need = [](const auto &slot) {
-            if (!slot)
-                throw NotYetProvided();
-        };
-        need(s.BirthdayMemberCount);
         m_remind.SetCount(1, s.BirthdayMemberCount(db));
-        need(s.TodayRemindCount);
         m_remind.SetCount(2, s.TodayRemindCount(db));
-        need(s.LowBalanceCardCount);
         m_remind.SetCount(3, s.LowBalanceCardCount(db, 1, s.RemindMinBalance ? s.RemindMinBalance() : -1));
         m_remind.SetCount(4, s.LowBalanceCardCount(db, 2, s.RemindMinTime ? s.RemindMinTime() : -1));
-        need(s.NoSaleMemberCount);
         m_remind.SetCount(5, s.NoSaleMemberCount(db));
-        need(s.CountBelowAlert);
         m_remind.SetCount(6, s.CountBelowAlert(db));
-        need(s.CreditMemberCount);
         m_remind.SetCount(7, s.CreditMemberCount(db));
     } catch (const Exception &e) {
         // This run ends; the counters keep what they showed.

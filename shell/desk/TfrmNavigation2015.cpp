@@ -13,6 +13,7 @@
 #include "shell/Ulogin.h"
 #include "shell/UnitPswDlg.h"
 #include "core/common/TDMSysUpgrade.h"
+#include "core/gui/ISMSSendQueueScreens.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
@@ -480,8 +481,8 @@ void TfrmNavigation2015::btn_ReLoginClick()
 void TfrmNavigation2015::btn_SendEMailClick()
 {
     if (m_sys.GetPurview(720) > 0) {
-        if (m_desk.ShowSMSDialog)
-            m_desk.ShowSMSDialog(window());
+        if (m_desk.sms)
+            m_desk.sms->ShowSMSDialog(window());
     }
     else
         MessageService::information(QStringLiteral("当前操作者无此操作权限"), QStringLiteral("提示"), window());
@@ -498,8 +499,6 @@ void TfrmNavigation2015::RunAndShow(int functionId)
 void TfrmNavigation2015::btn_UpdateClick()
 {
     TDMSysUpgrade *upgrade = m_services.upgrade;
-    if (!upgrade)
-        throw NotYetProvided();
     upgrade->UpgraderQuiet = false;
     upgrade->UpgraderCheckNow();
 }

@@ -10,6 +10,8 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
+#include "reports/Tdm_BackCalc.h"
+#include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -22,6 +24,8 @@
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
 #include "shell/desk/DeskServices.h"
+#include "core/gui/IClientAccess.h"
+#include "core/gui/ISMSSendQueueScreens.h"
 #include "shell/desk/TDM_Thread.h"
 #include "data_access/PickList.h"
 #include "server/SMSServiceStore.h"
@@ -425,7 +429,7 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
-TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
+TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
@@ -433,7 +437,10 @@ TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
     // (no member template on either side) ask nothing.
     ASSERT_TRUE(bool(push.OnEnrollIntegrationFeature));
     EXPECT_NO_THROW(push.OnEnrollIntegrationFeature(0, 0));
-    EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
+    // The card-operation results go to the back-calculation's check.
+    ASSERT_TRUE(bool(push.OnCardOperateResultAffirmCome));
+    EXPECT_NO_THROW(push.OnCardOperateResultAffirmCome(0));
+    modules.backCalc->WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.OnAlipayCorrData);
     // Settings row 618 is on unless the shop turned it off.
@@ -590,11 +597,11 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     for (int id : {709, 719, 721, 722, 724})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
     EXPECT_TRUE(bool(UBackupDatabase::OfferCloudUpload));
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
     modules.WireAndStart();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.ClientAccessState() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
     EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
-    EXPECT_EQ(modules.shellServices.ClientAccessMessageCount(), 0);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
 }
@@ -603,7 +610,7 @@ TEST_F(ProgramHomeFixture, WithoutAClientAccessAddressNothingIsAskedAndTheLogInD
 {
     createModules();
     modules.WireAndStart();
-    EXPECT_EQ(modules.shellServices.ClientAccessState(), 2);
+    EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 2);
     EXPECT_EQ(server->receivedCount(QStringLiteral("GetClientBasicInfo")), 0);
 }
 
@@ -613,11 +620,13 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
 {
     createModules();
     ASSERT_NE(modules.desk, nullptr);
-    EXPECT_FALSE(modules.desk->NoticesShowing());
-    EXPECT_NO_THROW(modules.desk->ShowNotices(100, 100)); // no message held: nothing shows
-    EXPECT_FALSE(modules.desk->NoticesShowing());
-    EXPECT_EQ(modules.desk->ClientMessageCount(), 0);
-    EXPECT_NO_THROW(modules.desk->HideNotices());
+    ASSERT_NE(modules.desk->clientAccess, nullptr);
+    IClientAccess &notices = *modules.desk->clientAccess;
+    EXPECT_FALSE(notices.NoticesShowing());
+    EXPECT_NO_THROW(notices.ShowNotices(100, 100)); // no message held: nothing shows
+    EXPECT_FALSE(notices.NoticesShowing());
+    EXPECT_EQ(notices.ClientMessageCount(), 0);
+    EXPECT_NO_THROW(notices.HideNotices());
     ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
     modules.Shutdown();
 }
@@ -639,7 +648,8 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
     EXPECT_NO_THROW(modules.remotePush->OnMsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
-    EXPECT_EQ(modules.desk->UnsentSMSCount(), 0);
+    ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
+    EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
     EXPECT_TRUE(bool(modules.settingsServices.ShowSaleSMSContentEditor));
     EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
 
@@ -685,6 +695,28 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.Shutdown();
+}
+
+// Start-up wires the back-calculation: the shell's workers queue into it,
+// the dispatcher runs it when an operation window closes, the settings form
+// and the log-in set its flags, and 601 opens the income and expense bill.
+TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
+{
+    createModules();
+    modules.WireAndStart();
+    ASSERT_NE(modules.backCalc, nullptr);
+    EXPECT_EQ(modules.backCalc->QueueMode(), 2);
+    EXPECT_TRUE(modules.systemWin->IsRegistered(601));
+    modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
+    ASSERT_EQ(modules.backCalc->QueueCount(), 1);
+    EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
+    modules.shellServices.RunQueueNow(1);
+    EXPECT_EQ(modules.backCalc->QueueCount(), 0);
+    modules.settingsServices.SetBackCalcUploadItemTurnover(true);
+    EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
+    modules.shellServices.SetCardResultRight(true);
+    EXPECT_TRUE(modules.backCalc->CardResultUserRight);
     modules.Shutdown();
 }
 
@@ -952,6 +984,76 @@ TEST_F(ProgramHomeFixture, TheCashiersSecurityEventsAreLoggedWhateverTheSwitch)
     TDMSys::WriteIniValue(modules.sys->GetConfigFileName(), QStringLiteral("Log"), QStringLiteral("IsLog"), QStringLiteral("1"));
     s.system->Log(QStringLiteral("26-12-14 10:00:00 开单=2"));
     EXPECT_TRUE(logText().contains(QStringLiteral("\r\n26-12-14 10:00:00 开单=2\r\n")));
+}
+
+} // namespace quellix::test
+
+// ---- the start-up check of the required services -------------------------------
+
+#include "app/RequiredServices.h"
+#include "stock/ui/IStockFormServices.h"
+
+namespace quellix::test {
+
+TEST_F(RemoteWiring, TheProgramsModuleSetHasEveryRequiredService)
+{
+    startWithAccount();
+    const RequiredServices check = modules.MissingServices();
+    EXPECT_TRUE(check.Missing().isEmpty()) << check.RefusalText().toStdString();
+    EXPECT_NO_THROW(modules.CheckRequiredServices());
+}
+
+// Each removed wire is named with its module, whatever kind of service it is:
+// a module, a slot of the shell, of the desk, of the customer screens.
+TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
+{
+    startWithAccount();
+    const struct
+    {
+        std::function<void(ProgramModules &)> remove;
+        QString named;
+    } cases[] = {
+        {[](ProgramModules &m) { m.shellServices.ShowManualUpload = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
+        {[](ProgramModules &m) { m.memberForms->SendSMS = nullptr; }, QStringLiteral("会员管理(SendSMS)")},
+        {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
+         QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
+        {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+    };
+    for (const auto &c : cases) {
+        c.remove(modules);
+        const RequiredServices check = modules.MissingServices();
+        EXPECT_TRUE(check.Missing().contains(c.named)) << c.named.toStdString();
+        try {
+            modules.CheckRequiredServices();
+            ADD_FAILURE() << "no refusal for " << c.named.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("程序运行所需的模块没有接入，程序不能启动："))) << e.what();
+            EXPECT_TRUE(e.message().contains(c.named)) << e.what();
+        }
+    }
+    EXPECT_EQ(modules.MissingServices().Missing().size(), int(std::size(cases)));
+    // Without the stock windows' neighbours the start is refused as well.
+    modules.stockFormServices.reset();
+    EXPECT_TRUE(modules.MissingServices().Missing().contains(QStringLiteral("库存管理(IStockFormServices)")));
+}
+
+// A wire forgotten at creation refuses the start before the heartbeats go
+// out or the business clock starts.
+TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
+{
+    ShopSession::addAccount(server->store(), QStringLiteral("shop1"), QStringLiteral("pw"));
+    createModules();
+    modules.desk->members = nullptr;
+    try {
+        modules.WireAndStart();
+        ADD_FAILURE() << "the start went on without the member reminders";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员管理(IMemberReminderScreens)"));
+    }
+    EXPECT_FALSE(modules.remote->Started());
+    QTest::qWait(300);
+    EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 }
 
 } // namespace quellix::test

@@ -127,7 +127,6 @@ struct DialogServices
         s.customer.MakeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
         s.customer.Purview = [](int) { return 1; };
         s.dao = m.dao.get();
-        s.db = m.db.get();
         s.issue.Now = [&m] { return m.clock; };
         s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
         s.issue.UserName = [] { return QStringLiteral("店长"); };

@@ -247,4 +247,35 @@ TEST_F(CardTotals, TimesLeftAreFilteredByCategoryAndAskForTheDateFromToday)
 }
 
 } // namespace
+// The card totals' grid is the shared sheet grid: the row number, a code
+// shown as its text, a figure and its sum, a filtered table and "合计" under
+// the caption column.
+TEST(CardTotalsGridTest, NumbersRowsSumsFiguresAndKeepsCodeTextsLeft)
+{
+    MemTable t;
+    t.addField(QStringLiteral("intSaleType"), FieldType::Integer);
+    t.addField(QStringLiteral("decBalance"), FieldType::Float);
+    t.open();
+    t.appendRecord({1, 10.5});
+    t.appendRecord({2, 4.0});
+    t.appendRecord({1, 100.0});
+    t.setFilter([](const MemRow &row) { return row.value(QStringLiteral("decBalance")).toDouble() < 50; });
+    CardTotalsGrid g;
+    const auto kind = [](const QVariant &v) { return v.toInt() == 1 ? QStringLiteral("金额") : QStringLiteral("次卡"); };
+    g.SetColumns({{QString(), QStringLiteral("序号"), {}, {}},
+                  {QStringLiteral("INTSALETYPE"), QStringLiteral("消费方式"), kind, {}},
+                  {QStringLiteral("decBalance"), QStringLiteral("余额"), {}, [](double v) { return QString::number(v); }}},
+                 1);
+    g.Fill(t, true);
+    ASSERT_EQ(2, g.DataRowCount());
+    EXPECT_EQ((QStringList{"1", "金额", "10.5", "2", "次卡", "4"}),
+              (QStringList{g.CellText(0, 0), g.CellText(0, 1), g.CellText(0, 2), g.CellText(1, 0), g.CellText(1, 1),
+                           g.CellText(1, 2)}));
+    EXPECT_EQ((QStringList{"", "合计", "14.5"}), (QStringList{g.FooterText(0), g.FooterText(1), g.FooterText(2)}));
+    const auto aligned = [&g](int row, int column) { return g.item(row, column)->textAlignment() & Qt::AlignHorizontal_Mask; };
+    EXPECT_EQ(int(Qt::AlignRight), aligned(0, 0));
+    EXPECT_NE(int(Qt::AlignRight), aligned(0, 1));
+    EXPECT_EQ(int(Qt::AlignRight), aligned(0, 2));
+}
+
 } // namespace quellix::test

@@ -114,7 +114,8 @@ protected:
 TEST_F(CardTypeDiscounts, TypedDiscountsAreKeptInRangeAndAnEmptyCellDeletesTheRow)
 {
     db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName, bitIsStoped) values (32, 3, '02', '停用', 1)"));
-    TfrmMemberCardTypeDiscountSet dialog(*db, cardTypes);
+    UMemberCardTypeDiscountSet store(*db);
+    TfrmMemberCardTypeDiscountSet dialog(store, cardTypes);
     EXPECT_EQ(QStringLiteral("记录数：3"), dialog.CountLabel()->text());
     EXPECT_EQ(QStringLiteral("卡类型－＞服务分类折扣设置"), dialog.Title()->text());
     ASSERT_EQ(1, dialog.CategoryGrid()->rowCount());   // a stopped category is not offered

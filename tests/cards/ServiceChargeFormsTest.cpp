@@ -1,6 +1,8 @@
 #include "ServiceChargeFixture.h"
+#include "../testmain/FakeRunContext.h"
 #include "tests/testmain/FormDriving.h"
 
+#include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardTotalsGrid.h"
 #include "cards/ui/Tfm_ChangeServiceChargeBaseDate.h"
 #include "cards/ui/Tfm_MemberCardServiceChargeBaseDate.h"
@@ -33,7 +35,9 @@ struct ServiceChargeForms : ServiceChargeModule
     Tfm_DisposeWaitDlg wait;
     QStringList waitTexts;
     QStringList calls;
-    QMap<QString, QString> params;
+    FakeRunContext context;
+    QHash<QString, QString> &params = context.params;
+    std::unique_ptr<ServiceChargeRecords> records;
 
     ServiceChargeForms() { wait.SetTickMSec(20); }
 
@@ -58,12 +62,13 @@ struct ServiceChargeForms : ServiceChargeModule
             return 1;
         };
         s.wait = &wait;
-        s.getRunParam = [this](const QString &name, const QString &defaultValue) { return params.value(name, defaultValue); };
-        s.setRunParam = [this](const QString &name, const QString &value) { params[name] = value; };
-        s.now = [] { return QDateTime(QDate::currentDate(), QTime(10, 15, 30)); };
+        context.now = QDateTime(QDate::currentDate(), QTime(10, 15, 30));
+        s.context = &context;
         // The records are dated by the shop's clock.
         s.businessDate = [this] { return common.GetBusinessDate(clock); };
-        s.db = db.get();
+        if (!records)
+            records = std::make_unique<ServiceChargeRecords>(*db);
+        s.records = records.get();
         s.prepareDelayMs = 0;
         return s;
     }

@@ -134,7 +134,7 @@ TEST_F(CardOperateGainFormTest, TheEditorStoresTypedValuesShowsInheritedOnesInGr
     insert(QStringLiteral("insert into CardType_CardOptMappedItem (intCardTypeID, intOpenCardItem, intDepositItem) "
                           "values (8, 12, 0)"),
            {});
-    Tfm_CardOperateGainSetting2 form(db(), *m_dao, cardTypes());
+    Tfm_CardOperateGainSetting2 form(stores(), cardTypes());
     form.Load();
     form.show();
     ASSERT_EQ(form.grdCardTypes->rowCount(), 4);
@@ -173,7 +173,7 @@ TEST_F(CardOperateGainFormTest, ReadOnlyOpensWithoutEditingAndInitialisingAsksFi
 {
     m_rules->Store(7, false, m_job, V::CreateRate, 3, false);
     {
-        Tfm_CardOperateGainSetting2 form(db(), *m_dao, cardTypes());
+        Tfm_CardOperateGainSetting2 form(stores(), cardTypes());
         form.Load();
         form.SetReadOnly(true);
         EXPECT_EQ(form.grdCardTypes->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -181,7 +181,7 @@ TEST_F(CardOperateGainFormTest, ReadOnlyOpensWithoutEditingAndInitialisingAsksFi
         form.EnterValue(0, 1, QStringLiteral("5"));
         EXPECT_DOUBLE_EQ(column(7, "intJobID", m_job, V::CreateRate).toDouble(), 3);
     }
-    Tfm_CardOperateGainSetting2 form(db(), *m_dao, cardTypes());
+    Tfm_CardOperateGainSetting2 form(stores(), cardTypes());
     form.Load();
     form.show();
     shot(form, "card-operate-gain-jobs");

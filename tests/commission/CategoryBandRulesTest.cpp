@@ -186,7 +186,7 @@ using CategoryForm = Tfm_PersGainTurnoverSetting_2;
 
 TEST_F(CategoryBandRulesTest, TheCategoryWindowListsTheJobsBandsAsColumnsAndStoresTypedValues)
 {
-    CategoryForm form(db(), *m_dao, true, true);
+    CategoryForm form(stores(), true, true);
     form.Load();
     form.resize(1100, 560);
     form.show();
@@ -240,7 +240,7 @@ QStringList tieredBandTexts(const TieredForm &form)
 
 TEST_F(CategoryBandRulesTest, TheTieredWindowKeepsBandsPerCategoryAndTurnoverModeAsEntered)
 {
-    TieredForm form(db(), *m_dao, true, false);
+    TieredForm form(stores(), true, false);
     form.Load();
     form.resize(1100, 560);
     form.show();

@@ -152,7 +152,7 @@ TEST_F(PersGainSettingTest, TheWindowShowsInheritedValuesInGreyAndStoresATypedVa
 
     Form::Options options;
     options.hasDefault = true;
-    Form form(db(), *m_dao, options, {});
+    Form form(stores(), options, {});
     form.Load(0);
     form.resize(1200, 640);
     form.show();
@@ -208,7 +208,7 @@ TEST_F(PersGainSettingTest, ModeTabsFiltersAndSwitchesDecideWhatIsShown)
     options.distMember = true;
     options.distCardType = true;
     options.turnoverFromOperate = true;
-    Form form(db(), *m_dao, options,
+    Form form(stores(), options,
               {u("intID=7;vhrCode=01;vhrName=金卡;intSaleType=1"), u("intID=-1;vhrCode=;vhrName=异店卡;intSaleType=1")});
     form.Load(2);
     form.show();
@@ -249,7 +249,7 @@ TEST_F(PersGainSettingTest, ReadOnlyEditsNothingAndInitialisingAsksFirst)
     ItemGainRuleSaver saver(db(), *m_dao);
     saver.SaveGain({false, m_job}, {m_plain, 0, 0, 1, 0}, false, true, 10, false);
     saver.SaveTurnover({false, m_job}, {m_plain, 0, 0, 1, 0}, false, true, 50, false);
-    Form form(db(), *m_dao, {}, {});
+    Form form(stores(), {}, {});
     form.Load(1);
     form.SetReadOnly(true);
     EXPECT_EQ(form.grdItems->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "commission/CommissionStores.h"
 #include "tests/staff/StaffFixture.h"
+
+#include <memory>
 
 namespace quellix::test {
 
@@ -25,11 +28,19 @@ protected:
                                      "(2, ?, ?, ?)"),
                       {code, name, stopped ? 1 : 0});
     }
+    // The stores the editors open, over the fixture's database.
+    CommissionStores &stores()
+    {
+        if (!m_stores)
+            m_stores = std::make_unique<CommissionStores>(db(), *m_dao);
+        return *m_stores;
+    }
     int count(const char *table)
     {
         return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
     }
 
+    std::unique_ptr<CommissionStores> m_stores;
     int m_job = 0, m_otherJob = 0, m_ann = 0, m_bo = 0, m_cy = 0;
 };
 

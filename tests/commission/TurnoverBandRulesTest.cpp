@@ -178,7 +178,7 @@ using BandForm = Tfm_PersGainTurnoverSetting;
 
 TEST_F(TurnoverBandRulesTest, TheWindowAddsBandsAsColumnsStoresTypedValuesAndShowsInheritedOnesInGrey)
 {
-    BandForm form(db(), *m_dao, true);
+    BandForm form(stores(), true);
     form.Load();
     form.resize(1000, 520);
     form.show();
@@ -234,7 +234,7 @@ TEST_F(TurnoverBandRulesTest, WithoutDesignationTheWindowShowsTwoColumnsPerBandA
 {
     m_rules->AddBand(QStringLiteral("0"), QStringLiteral("1000"));
     m_rules->Store(false, m_job, 0, BandRules::WalkInFixed, 30, false);
-    BandForm form(db(), *m_dao, false);
+    BandForm form(stores(), false);
     form.Load();
     form.SetReadOnly(true);
     ASSERT_EQ(form.grdValues->columnCount(), BandForm::FirstBandColumn + 2);

@@ -88,7 +88,7 @@ TEST_F(WageItemAmountsTest, ClearingAJobsAmountFallsBackAndUnifyRemovesItsEmploy
 
 TEST_F(WageItemAmountsTest, TheDialogStoresTypedAmountsShowsInheritedOnesInGreyAndFiltersEmployees)
 {
-    Tfm_EmployeeWageItemSetting form(db(), *m_dao);
+    Tfm_EmployeeWageItemSetting form(stores());
     form.LoadGrid();
     form.show();
     ASSERT_EQ(form.grdAmounts->columnCount(), 4);
@@ -124,7 +124,7 @@ TEST_F(WageItemAmountsTest, TheDialogStoresTypedAmountsShowsInheritedOnesInGreyA
 
 TEST_F(WageItemAmountsTest, ReadOnlyStoresNothingAndWithoutWageItemsOnlyCodeAndNameShow)
 {
-    Tfm_EmployeeWageItemSetting form(db(), *m_dao);
+    Tfm_EmployeeWageItemSetting form(stores());
     form.LoadGrid();
     form.SetReadOnly(true);
     EXPECT_EQ(form.grdAmounts->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -132,7 +132,7 @@ TEST_F(WageItemAmountsTest, ReadOnlyStoresNothingAndWithoutWageItemsOnlyCodeAndN
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WageItemJobSetting")).toInt(), 0);
 
     db().exec(QStringLiteral("update WageItem set bitIsStop=1"));
-    Tfm_EmployeeWageItemSetting empty(db(), *m_dao);
+    Tfm_EmployeeWageItemSetting empty(stores());
     empty.LoadGrid();
     EXPECT_EQ(empty.grdAmounts->columnCount(), 2);
 }

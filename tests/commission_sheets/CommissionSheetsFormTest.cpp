@@ -1,6 +1,7 @@
 #include "MonthFixture.h"
 
-#include "commission/sheets/SheetGrid.h"
+#include "commission/CommissionStores.h"
+#include "core/widgets/SheetGrid.h"
 #include "commission/sheets/Tfm_EmployeeCardAndSaleGainDetails.h"
 #include "commission/sheets/Tfm_EmployeeCardOperateGainDetails.h"
 #include "commission/sheets/Tfm_EmployeeTurnoverGainCalcDetails.h"
@@ -27,7 +28,9 @@ protected:
     CommissionSheetServices sheetServices()
     {
         CommissionSheetServices s;
-        s.db = m_db.get();
+        if (!m_stores)
+            m_stores = std::make_unique<CommissionStores>(*m_db, *m_dao);
+        s.stores = m_stores.get();
         s.dao = m_dao.get();
         s.common = &m_common;
         s.now = [] { return QDateTime(QDate(2026, 1, 20), QTime(9, 0)); };
@@ -40,6 +43,7 @@ protected:
         return s;
     }
     QList<QPair<int, QDate>> queued;
+    std::unique_ptr<CommissionStores> m_stores;
 };
 
 TEST_F(CommissionSheetsFormTest, TheMonthlyWindowCalculatesTheChosenEmployeeAndOpensTheLineDetails)

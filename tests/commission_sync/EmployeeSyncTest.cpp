@@ -3,6 +3,7 @@
 #include "tests/items/ChainFixture.h"
 #include "tests/testmain/FormDriving.h"
 
+#include "commission/CommissionStores.h"
 #include "commission/EmployeeServerSync.h"
 #include "commission/sheets/Tfm_ClientSvrEmployeeCompare.h"
 #include "commission/sheets/Tfm_EmployeeDataSync.h"
@@ -45,7 +46,9 @@ protected:
     CommissionSheetServices services()
     {
         CommissionSheetServices s;
-        s.db = &db();
+        if (!m_stores)
+            m_stores = std::make_unique<CommissionStores>(db(), *m_dao);
+        s.stores = m_stores.get();
         s.dao = m_dao.get();
         s.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
                                      QDomDocument &reply, QString &errorText) {
@@ -74,6 +77,7 @@ protected:
 
     int m_stylists = 0, m_ann = 0, m_bo = 0;
     QStringList m_calls, m_waitTexts;
+    std::unique_ptr<CommissionStores> m_stores;
 };
 
 TEST_F(EmployeeSyncTest, TheKeySetGivesEmployeesAndJobsBackToARebuiltKeyMap)

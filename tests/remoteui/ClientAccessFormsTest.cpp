@@ -1,5 +1,6 @@
 #include "tests/remote/ClientAccessFixture.h"
 #include "core/gui/MessageService.h"
+#include "../testmain/FakeRunContext.h"
 #include "remote/TDM_ClientAccess.h"
 #include "remote/Tdm_OnlineBuy.h"
 #include "remoteui/TfrmClientAccess.h"
@@ -33,13 +34,16 @@ struct FormsWorld
     ClientAccessWorld world;
     ClientAccessIdentity identity{QStringLiteral("SN-7"), QStringLiteral("E"), 2, world.baseUrl()};
     TDM_ClientAccess access{world.db, identity};
-    QHash<QString, QString> params;
-    QStringList logged;
+    // The run parameters, log and clock the cloud forms are handed.
+    FakeRunContext context;
+    QHash<QString, QString> &params = context.params;
+    QStringList &logged = context.logged;
+    QDateTime &now = context.now;
     std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
-    QDateTime now{QDate(2026, 6, 1), QTime(12, 0)};
 
     FormsWorld()
     {
+        now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
         Tdm_OnlineBuy::Services s;
         s.getRunParam = [this](const QString &n, const QString &d) { return params.value(n, d); };
         s.setRunParam = [this](const QString &n, const QString &v) { params.insert(n, v); };
@@ -49,9 +53,7 @@ struct FormsWorld
     }
     CloudBackupServices cloud()
     {
-        return {&access, onlineBuy.get(), [this](const QString &n, const QString &d) { return params.value(n, d); },
-                [this](const QString &n, const QString &v) { params.insert(n, v); },
-                [this](const QString &t, int) { logged << t; }, [this] { return now; }, world.dir.path()};
+        return {&access, onlineBuy.get(), &context, world.dir.path()};
     }
     void holdMessages(int count)
     {

@@ -4,6 +4,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/sys/DbLock.h"
 #include "shell/desk/DeskServices.h"
+#include "core/gui/ISMSSendQueueScreens.h"
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/TDM_DeskFunctions.h"
 #include "shell/desk/TDM_Thread.h"
@@ -169,13 +170,23 @@ TEST_F(DeskTest, TheDailyStockJobRefreshesOnAPoolConnection)
     EXPECT_NE(connection, db().connectionName());
 }
 
+// The SMS queue's face on the desk, with a count the test sets.
+struct CountedSMSQueue : ISMSSendQueueScreens
+{
+    void ShowNeedSMSSendQueue(QWidget *) override {}
+    int UnsentSMSCount() override { return unsent; }
+    void ArmSMSAutoShow() override {}
+    void ShowSMSDialog(QWidget *) override {}
+    int unsent = 0;
+};
+
 class DeskFrameTest : public DeskTest
 {
 protected:
     void SetUp() override
     {
         DeskTest::SetUp();
-        desk.UnsentSMSCount = [this] { return unsent; };
+        desk.sms = &sms;
         frame = std::make_unique<TFram_Desk>(*sys, *purview, *systemWin, *thread, desk);
         logInAs(11);
     }
@@ -187,8 +198,9 @@ protected:
     QString text(int code) { return frame->FindItem(code) ? frame->FindItem(code)->text() : QString(); }
 
     DeskServices desk;
+    CountedSMSQueue sms;
     std::unique_ptr<TFram_Desk> frame;
-    int unsent = 0;
+    int &unsent = sms.unsent;
 };
 
 TEST_F(DeskFrameTest, TheBoardShowsTheCountsWhenTheWorkerEnds)

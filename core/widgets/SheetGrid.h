@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commission/SheetRows.h"
+#include "core/data/SheetRows.h"
 
 #include <QStringList>
 #include <QTableWidget>
@@ -9,15 +9,18 @@
 
 namespace quellix {
 
-// The read-only grid of a commission sheet: titles with their bands ("A|B"),
-// cells formatted per column, an optional footer line of sums, printed and
-// exported as every list grid is.
+class MemTable;
+
+// The read-only grid of a sheet or a list of totals: titles with their bands
+// ("A|B"), cells formatted per column, an optional footer line of sums,
+// printed and exported as every list grid is.
 class SheetGrid : public QTableWidget
 {
     Q_OBJECT
 public:
     struct Column
     {
+        // Empty (and no `value`): the row number.
         QString field;
         QString title;
         // Shows a cell; none: the value as text.
@@ -31,9 +34,12 @@ public:
 
     explicit SheetGrid(QWidget *parent = nullptr);
 
-    void SetColumns(const QList<Column> &columns, const QString &footerCaption = QString());
+    // The footer line shows `footerCaption` in `captionColumn` (none: -1).
+    void SetColumns(const QList<Column> &columns, const QString &footerCaption = QString(), int captionColumn = 0);
     // Shows every row of `rows`.
     void Fill(const SheetRows &rows, bool footer);
+    // Shows the table's rows (those its filter passes), in its order.
+    void Fill(const MemTable &table, bool footer);
     // Shows the given rows of `rows` in that order (none when empty).
     void FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order);
     void Clear();
@@ -45,6 +51,8 @@ public:
     int ColumnOf(const QString &field) const;
     QString CellText(int row, const QString &field) const;
     QString FooterText(const QString &field) const;
+    QString CellText(int row, int column) const;
+    QString FooterText(int column) const;
     // The source row shown at a grid row.
     std::size_t SourceRow(int row) const { return m_order.value(row); }
 
@@ -63,6 +71,7 @@ public:
 private:
     QList<Column> m_columns;
     QString m_footerCaption;
+    int m_captionColumn = 0;
     int m_dataRows = 0;
     bool m_footer = false;
     QList<std::size_t> m_order;

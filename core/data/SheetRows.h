@@ -9,7 +9,7 @@
 
 namespace quellix {
 
-// The rows of a commission sheet as a query gave them: field names and
+// The rows of a sheet as a query gave them: field names and
 // values, free of any connection, so a worker may fetch them and the window
 // show them after the worker has ended.
 struct SheetRows

@@ -1,6 +1,7 @@
 #include "SheetGrid.h"
 
 #include "core/commonui/TGridExportDlg.h"
+#include "core/data/MemTable.h"
 #include "core/widgets/GridPrint.h"
 
 #include <QHeaderView>
@@ -20,6 +21,15 @@ QString trimmedNumber(double v, int decimals)
             text.chop(1);
     }
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+bool shownAsFigure(QString text)
+{
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    text.remove(QLatin1Char(',')).toDouble(&ok);
+    return ok;
 }
 
 } // namespace
@@ -51,10 +61,11 @@ QString SheetGrid::Count(const QVariant &v)
 
 QString SheetGrid::CountSum(double v) { return Count(QVariant(v)); }
 
-void SheetGrid::SetColumns(const QList<Column> &columns, const QString &footerCaption)
+void SheetGrid::SetColumns(const QList<Column> &columns, const QString &footerCaption, int captionColumn)
 {
     m_columns = columns;
     m_footerCaption = footerCaption;
+    m_captionColumn = captionColumn;
     setColumnCount(int(columns.size()));
     QStringList titles;
     // "band|column" titles show the bands above the column's own title.
@@ -109,6 +120,29 @@ void SheetGrid::Fill(const SheetRows &rows, bool footer)
     FillRows(rows, footer, all);
 }
 
+void SheetGrid::Fill(const MemTable &table, bool footer)
+{
+    // The table finds its fields case-blind; the columns keep their own
+    // spelling of a name.
+    SheetRows rows;
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        QString name = table.field(f).name;
+        for (const Column &c : m_columns)
+            if (c.field.compare(name, Qt::CaseInsensitive) == 0)
+                name = c.field;
+        rows.fields << name;
+    }
+    rows.rows.reserve(std::size_t(table.rowCount()));
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QVariantList row;
+        row.reserve(rows.fields.size());
+        for (int f = 0; f < table.fieldCount(); ++f)
+            row << table.valueAt(r, f);
+        rows.rows.push_back(std::move(row));
+    }
+    Fill(rows, footer);
+}
+
 void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order)
 {
     Clear();
@@ -126,13 +160,21 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
         const std::size_t source = m_order[row];
         for (int col = 0; col < m_columns.size(); ++col) {
             const Column &c = m_columns[col];
+            if (c.field.isEmpty() && !c.value) {
+                auto *number = new QTableWidgetItem(QString::number(row + 1));
+                number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                setItem(row, col, number);
+                continue;
+            }
             const QVariant value = c.value ? c.value(rows, source)
                 : fieldOf[col] >= 0       ? rows.rows[source].value(fieldOf[col])
                                           : QVariant();
             auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
-            // Figures stand right, under each other's places.
+            // Figures stand right, under each other's places; a code shown
+            // as its text stays left.
             const int type = value.typeId();
-            if (c.sum || type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+            const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+            if (c.sum || (number && shownAsFigure(item->text())))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             setItem(row, col, item);
             sums[col] += value.toDouble();
@@ -143,7 +185,7 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
         bold.setBold(true);
         for (int col = 0; col < m_columns.size(); ++col) {
             const Column &c = m_columns[col];
-            QString text = col == 0 ? m_footerCaption : QString();
+            QString text = col == m_captionColumn ? m_footerCaption : QString();
             if (c.sum)
                 text = c.sum(sums[col]);
             auto *item = new QTableWidgetItem(text);
@@ -169,6 +211,18 @@ QString SheetGrid::FooterText(const QString &field) const
 {
     const int c = ColumnOf(field);
     const QTableWidgetItem *cell = c >= 0 && m_footer ? item(m_dataRows, c) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+QString SheetGrid::CellText(int row, int column) const
+{
+    const QTableWidgetItem *cell = row < m_dataRows ? item(row, column) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+QString SheetGrid::FooterText(int column) const
+{
+    const QTableWidgetItem *cell = m_footer ? item(m_dataRows, column) : nullptr;
     return cell ? cell->text() : QString();
 }
 

@@ -1,0 +1,432 @@
+// What the program's module set must hold once it is wired: every module the
+// forms are opened with and every slot another folder fills. Start-up asks
+// this before anything starts, so a forgotten wire ends the start with the
+// missing module's name.
+#include "ProgramModules.h"
+#include "RequiredServices.h"
+
+#include "MessagingModules.h"
+#include "cards/CardOperationServices.h"
+#include "cards/ui/CardIssueFormServices.h"
+#include "cards/ui/CardListServices.h"
+#include "cards/ui/ServiceChargeFormServices.h"
+#include "commission/sheets/CommissionSheetServices.h"
+#include "items/ui/ItemsForms.h"
+#include "remoteui/CloudBackupServices.h"
+#include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "devices/CardPwdPromptHooks.h"
+#include "devices/TDM_VisualCard.h"
+#include "members/TDM_Member.h"
+#include "remote/TDM_Basic.h"
+#include "members/ui/MemberFormServices.h"
+#include "shell/desk/DeskServices.h"
+#include "shell/desk/TDM_Thread.h"
+#include "stock/ui/IStockFormServices.h"
+
+namespace quellix {
+
+namespace {
+
+const QString kSystem = QStringLiteral("系统模块");
+const QString kMembers = QStringLiteral("会员管理");
+const QString kCards = QStringLiteral("会员卡管理");
+const QString kStock = QStringLiteral("库存管理");
+const QString kSMS = QStringLiteral("短信");
+const QString kClientAccess = QStringLiteral("客户端访问");
+const QString kRemote = QStringLiteral("远程服务");
+const QString kSale = QStringLiteral("收银");
+const QString kItems = QStringLiteral("项目产品");
+
+void NeedShell(RequiredServices &r, const ShellServices &g)
+{
+    const QString shell = QStringLiteral("主界面");
+    r.Need(shell, QStringLiteral("sys"), g.sys);
+    r.Need(shell, QStringLiteral("purview"), g.purview);
+    r.Need(shell, QStringLiteral("sysUser"), g.sysUser);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("fingerprint"), g.fingerprint);
+    r.Need(shell, QStringLiteral("common"), g.common);
+    r.Need(QStringLiteral("程序升级"), QStringLiteral("upgrade"), g.upgrade);
+    r.Need(QStringLiteral("系统设置"), QStringLiteral("settings"), g.settings);
+    r.Need(shell, QStringLiteral("thread"), g.thread);
+    r.Need(shell, QStringLiteral("desk"), g.desk);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("userEnrollment"), g.userEnrollment);
+    r.Need(QStringLiteral("营业数据重算"), QStringLiteral("RunQueueNow"), g.RunQueueNow);
+    r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), g.AskServiceChargeDeduct);
+    r.Need(QStringLiteral("会员卡操作结果确认"), QStringLiteral("SetCardResultRight"), g.SetCardResultRight);
+    r.Need(kCards, QStringLiteral("ChangeCardPassword"), g.ChangeCardPassword);
+    r.Need(kSMS, QStringLiteral("SetMainFormActive"), g.SetMainFormActive);
+    r.Need(kClientAccess, QStringLiteral("clientAccess"), g.clientAccess);
+    r.Need(QStringLiteral("数据镜像"), QStringLiteral("PromptIntegrateSync"), g.PromptIntegrateSync);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), g.ShowManualUpload);
+    r.Need(shell, QStringLiteral("ShowOperationWizard"), g.ShowOperationWizard);
+    r.Need(QStringLiteral("程序升级"), QStringLiteral("UpgraderBusy"), g.UpgraderBusy);
+    r.Need(shell, QStringLiteral("Terminate"), g.Terminate);
+}
+
+void NeedDesk(RequiredServices &r, const DeskServices &d)
+{
+    r.Need(kMembers, QStringLiteral("IMemberReminderScreens"), d.members);
+    r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
+    r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
+}
+
+// The customer frame inside the card dialog hosts no card frame itself.
+void NeedMemberForms(RequiredServices &r, const MemberFormServices &f, bool hostsCardFrame = true)
+{
+    r.Need(kMembers, QStringLiteral("member"), f.member);
+    r.Need(kMembers, QStringLiteral("records"), f.records);
+    r.Need(kMembers, QStringLiteral("images"), f.images);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("enroll"), f.enroll);
+    r.Need(kMembers, QStringLiteral("reminderLists"), f.reminderLists);
+    const std::pair<const char *, bool> wires[] = {
+        {"ShopID", bool(f.ShopID)},
+        {"ShopName", bool(f.ShopName)},
+        {"UserName", bool(f.UserName)},
+        {"Now", bool(f.Now)},
+        {"BusinessDate", bool(f.BusinessDate)},
+        {"CanChangeMemberCode", bool(f.CanChangeMemberCode)},
+        {"CanUseEnroll", bool(f.CanUseEnroll)},
+        {"WeightLossVisible", bool(f.WeightLossVisible)},
+        {"RemindMinBalance", bool(f.RemindMinBalance)},
+        {"RemindMinTime", bool(f.RemindMinTime)},
+        {"RemindNoSaleMinDay", bool(f.RemindNoSaleMinDay)},
+        {"Trace", bool(f.Trace)},
+        {"SendReminderSMS", bool(f.SendReminderSMS)},
+        {"SendReminderSMSEdited", bool(f.SendReminderSMSEdited)},
+        {"SetRunParam", bool(f.SetRunParam)},
+        {"ItemCategories", bool(f.ItemCategories)},
+        {"CategoryItems", bool(f.CategoryItems)},
+        {"Purview", bool(f.Purview)},
+        {"UserID", bool(f.UserID)},
+        {"NeedVerifyMemberCredit", bool(f.NeedVerifyMemberCredit)},
+        {"GetRepaymentPrintBill", bool(f.GetRepaymentPrintBill)},
+        {"SetRepaymentPrintBill", bool(f.SetRepaymentPrintBill)},
+        {"WithdrawalBackCalc", bool(f.WithdrawalBackCalc)},
+        {"ShowCreditAccount", bool(f.ShowCreditAccount)},
+        {"ShowExtraRecords", bool(f.ShowExtraRecords)},
+        {"SendSMS", bool(f.SendSMS)},
+        {"MakeCardFrame", bool(f.MakeCardFrame) || !hostsCardFrame},
+        {"RunParam", bool(f.RunParam)},
+        {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
+        {"ShowAccountBalance", bool(f.ShowAccountBalance)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kMembers, QLatin1String(name), present);
+}
+
+void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
+{
+    NeedMemberForms(r, f.customer, false);
+    r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
+    r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
+    r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
+    r.Need(kCards, QStringLiteral("dao"), f.dao);
+    const std::pair<const char *, bool> wires[] = {
+        {"Settings", bool(f.Settings)},
+        {"Purview", bool(f.Purview)},
+        {"CanGiveJFForSaveMoney", bool(f.CanGiveJFForSaveMoney)},
+        {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
+        {"FundModes", bool(f.FundModes)},
+        {"FundModeDetails", bool(f.FundModeDetails)},
+        {"issue.Now", bool(f.issue.Now)},
+        {"issue.BusinessDate", bool(f.issue.BusinessDate)},
+        {"issue.UserName", bool(f.issue.UserName)},
+        {"issue.ShopID", bool(f.issue.ShopID)},
+        {"issue.Authorise", bool(f.issue.Authorise)},
+        {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
+        {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
+        {"cardTypes.shopId", bool(f.cardTypes.shopId)},
+        {"cardTypes.remoteCall", bool(f.cardTypes.remoteCall)},
+        {"cardTypes.getRunParam", bool(f.cardTypes.getRunParam)},
+        {"cardTypes.setRunParam", bool(f.cardTypes.setRunParam)},
+        {"cardTypes.uploadItem", bool(f.cardTypes.uploadItem)},
+        {"cardTypes.fundModes", bool(f.cardTypes.fundModes)},
+        {"cardTypes.cardTypeParamList", bool(f.cardTypes.cardTypeParamList)},
+        {"cardTypes.log", bool(f.cardTypes.log)},
+        {"cardTypes.now", bool(f.cardTypes.now)},
+        {"cardTypes.businessDate", bool(f.cardTypes.businessDate)},
+        {"cardTypes.moneyCardToPackageCard", bool(f.cardTypes.moneyCardToPackageCard)},
+        {"cardTypes.mappedItemCategory", bool(f.cardTypes.mappedItemCategory)},
+        {"cardTypes.setMappedItemCategory", bool(f.cardTypes.setMappedItemCategory)},
+        {"cardTypes.callWaiting", bool(f.cardTypes.callWaiting)},
+        // Commission rows without their money would pass for paid-out nothing.
+        {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
+        {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kCards, QLatin1String(name), present);
+}
+
+} // namespace
+
+void ProgramModules::NoteWires(const ItemsServices &items)
+{
+    RequiredServices &r = m_creationWires;
+    r.Need(kItems, QStringLiteral("db"), items.db);
+    r.Need(kItems, QStringLiteral("dao"), items.dao);
+    r.Need(kItems, QStringLiteral("baseData"), items.baseData);
+    r.Need(kItems, QStringLiteral("uploads"), items.uploads);
+    r.Need(kItems, QStringLiteral("stock"), items.stock);
+    const std::pair<const char *, bool> wires[] = {
+        {"getRunParam", bool(items.getRunParam)},
+        {"setRunParam", bool(items.setRunParam)},
+        {"queueItem", bool(items.queueItem)},
+        {"needPurview", bool(items.needPurview)},
+        {"mayRun", bool(items.mayRun)},
+        {"userShowCost", bool(items.userShowCost)},
+        {"newItemGlobalCode", bool(items.newItemGlobalCode)},
+        {"remoteCall", bool(items.remoteCall)},
+        {"remoteCallWaiting", bool(items.remoteCallWaiting)},
+        {"cardTypeList", bool(items.cardTypeList)},
+        {"uploadAllItems", bool(items.uploadAllItems)},
+        {"addGlobalKeyCorr", bool(items.addGlobalKeyCorr)},
+        {"rebuildKeyCorr", bool(items.rebuildKeyCorr)},
+        {"runWaiting", bool(items.runWaiting)},
+        {"waitProgress", bool(items.waitProgress)},
+        {"log", bool(items.log)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kItems, QLatin1String(name), present);
+}
+
+void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
+{
+    RequiredServices &r = m_creationWires;
+    const QString screen = QStringLiteral("服务器状态");
+    r.Need(screen, QStringLiteral("remote"), status.remote);
+    r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
+    r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
+    r.Need(screen, QStringLiteral("uploadWaitCount"), status.uploadWaitCount);
+    r.Need(screen, QStringLiteral("sysInfo"), status.sysInfo);
+    r.Need(screen, QStringLiteral("rebuildKeyCorr"), status.rebuildKeyCorr);
+    r.Need(screen, QStringLiteral("log"), status.log);
+}
+
+void ProgramModules::NoteWires(const CardListServices &list)
+{
+    RequiredServices &r = m_creationWires;
+    r.Need(kCards, QStringLiteral("list.member"), list.member);
+    r.Need(kCards, QStringLiteral("list.controller"), list.controller);
+    r.Need(kCards, QStringLiteral("list.gifts"), list.gifts);
+    const std::pair<const char *, bool> wires[] = {
+        {"list.ShopID", bool(list.ShopID)},
+        {"list.Purview", bool(list.Purview)},
+        {"list.ShowCardDialog", bool(list.ShowCardDialog)},
+        {"list.ShowCardManage", bool(list.ShowCardManage)},
+        {"list.ShowAccountHistory", bool(list.ShowAccountHistory)},
+        {"list.CallWaiting", bool(list.CallWaiting)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kCards, QLatin1String(name), present);
+}
+
+void ProgramModules::NoteWires(const CardOperationServices &ops)
+{
+    RequiredServices &r = m_creationWires;
+    const MemberCardManageServices &m = ops.manage;
+    r.Need(kCards, QStringLiteral("manage.member"), m.member);
+    r.Need(kCards, QStringLiteral("manage.accounts"), m.accounts);
+    r.Need(kCards, QStringLiteral("manage.controller"), m.controller);
+    r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
+    r.Need(kCards, QStringLiteral("manage.guard"), m.guard);
+    r.Need(kCards, QStringLiteral("db"), ops.db);
+    const std::pair<const char *, bool> wires[] = {
+        {"manage.now", bool(m.now)},
+        {"manage.businessDate", bool(m.businessDate)},
+        {"manage.runParam", bool(m.runParam)},
+        {"manage.toHalfWidth", bool(m.toHalfWidth)},
+        {"manage.addBackCalcTask", bool(m.addBackCalcTask)},
+        {"manage.faceToFacePay", bool(m.faceToFacePay)},
+        {"manage.refundTrade", bool(m.refundTrade)},
+        {"manage.linkTrade", bool(m.linkTrade)},
+        {"depositPayModes", bool(ops.depositPayModes)},
+        {"billPayModes", bool(ops.billPayModes)},
+        {"showPackageBalance", bool(ops.showPackageBalance)},
+        {"payModeName", bool(ops.payModeName)},
+        {"hasRight", bool(ops.hasRight)},
+        {"saveMoneyPrintMode", bool(ops.saveMoneyPrintMode)},
+        {"withdrawalPrintMode", bool(ops.withdrawalPrintMode)},
+        {"printSaveMoneyBill", bool(ops.printSaveMoneyBill)},
+        {"printWithdrawalBill", bool(ops.printWithdrawalBill)},
+        {"canGiveJF", bool(ops.canGiveJF)},
+        {"needPSWSafe", bool(ops.needPSWSafe)},
+        {"defaultCardPassword", bool(ops.defaultCardPassword)},
+        {"log", bool(ops.log)},
+        {"calcGainMoney", bool(ops.calcGainMoney)},
+        {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
+        {"gainCanChangeTurnover", bool(ops.gainCanChangeTurnover)},
+        {"gainLookUp", bool(ops.gainLookUp)},
+        {"pickCard", bool(ops.pickCard)},
+        {"enrollEnabled", bool(ops.enrollEnabled)},
+        {"canUseEnroll", bool(ops.canUseEnroll)},
+        {"findMemberByFingerprint", bool(ops.findMemberByFingerprint)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(kCards, QLatin1String(name), present);
+}
+
+void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
+{
+    RequiredServices &r = m_creationWires;
+    const QString commission = QStringLiteral("提成管理");
+    r.Need(commission, QStringLiteral("stores"), sheets.stores);
+    r.Need(commission, QStringLiteral("dao"), sheets.dao);
+    r.Need(commission, QStringLiteral("common"), sheets.common);
+    r.Need(commission, QStringLiteral("wait"), sheets.wait);
+    const std::pair<const char *, bool> wires[] = {
+        {"now", bool(sheets.now)},
+        {"readCalcMode", bool(sheets.readCalcMode)},
+        {"writeCalcMode", bool(sheets.writeCalcMode)},
+        {"readSectionMode", bool(sheets.readSectionMode)},
+        {"writeSectionMode", bool(sheets.writeSectionMode)},
+        {"readMonthFirstDay", bool(sheets.readMonthFirstDay)},
+        {"writeMonthFirstDay", bool(sheets.writeMonthFirstDay)},
+        {"perCategory", bool(sheets.perCategory)},
+        {"tiered", bool(sheets.tiered)},
+        {"distSpecify", bool(sheets.distSpecify)},
+        {"distBillKind", bool(sheets.distBillKind)},
+        {"cardTurnover", bool(sheets.cardTurnover)},
+        {"mayModify", bool(sheets.mayModify)},
+        {"canChangeTurnover", bool(sheets.canChangeTurnover)},
+        {"turnoverFromOperate", bool(sheets.turnoverFromOperate)},
+        {"hasDefault", bool(sheets.hasDefault)},
+        {"cardTypeOfCard", bool(sheets.cardTypeOfCard)},
+        {"queueDayRecalc", bool(sheets.queueDayRecalc)},
+        {"remoteCallWaiting", bool(sheets.remoteCallWaiting)},
+        {"uploadAllEmployees", bool(sheets.uploadAllEmployees)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(commission, QLatin1String(name), present);
+}
+
+void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
+{
+    RequiredServices &r = m_creationWires;
+    const QString charge = QStringLiteral("服务费扣除");
+    r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
+    const std::pair<const char *, bool> wires[] = {
+        {"callWaiting", bool(charges.callWaiting)},
+        {"IRunContext", charges.context != nullptr},
+        {"businessDate", bool(charges.businessDate)},
+        {"run.remoteCall", bool(charges.run.remoteCall)},
+        {"run.acquireLock", bool(charges.run.acquireLock)},
+        {"run.releaseLock", bool(charges.run.releaseLock)},
+        {"run.sendSMS", bool(charges.run.sendSMS)},
+        {"run.shopName", bool(charges.run.shopName)},
+    };
+    for (const auto &[name, present] : wires)
+        r.Need(charge, QLatin1String(name), present);
+}
+
+void ProgramModules::NoteWires(const CloudBackupServices &cloud)
+{
+    RequiredServices &r = m_creationWires;
+    r.Need(kClientAccess, QStringLiteral("clientAccess"), cloud.clientAccess);
+    r.Need(kClientAccess, QStringLiteral("onlineBuy"), cloud.onlineBuy);
+    r.Need(kClientAccess, QStringLiteral("IRunContext"), cloud.context);
+}
+
+RequiredServices ProgramModules::MissingServices() const
+{
+    RequiredServices r = m_creationWires;
+    r.Need(kSystem, QStringLiteral("TDMSys"), sys);
+    r.Need(kSystem, QStringLiteral("TDM_Basic"), basic);
+    r.Need(kSystem, QStringLiteral("Tdm_Common"), common);
+    r.Need(kSystem, QStringLiteral("TDMSysWeb"), web);
+    r.Need(QStringLiteral("程序升级"), QStringLiteral("TDMSysUpgrade"), upgrade);
+    r.Need(QStringLiteral("数据访问"), QStringLiteral("Tdm_DAO"), dao);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
+    r.Need(kRemote, QStringLiteral("Tdm_RemoteSvr"), remote);
+    r.Need(kRemote, QStringLiteral("RemoteSvrPush"), remotePush);
+    r.Need(kRemote, QStringLiteral("CommonRemoteCall"), remoteCall);
+    r.Need(QStringLiteral("数据镜像"), QStringLiteral("Tdm_SvrReduData"), mirror);
+    r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
+    r.Need(kMembers, QStringLiteral("TDM_Member"), member);
+    r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
+    r.Need(kCards, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
+    r.Need(kMembers, QStringLiteral("TMemberController"), memberController);
+    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
+    r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);
+    r.Need(kRemote, QStringLiteral("Tfm_DisposeWaitDlg"), disposeWaitDlg);
+    r.Need(kSystem, QStringLiteral("TDMBasicDataPurview"), purview);
+    r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("Tdm_Enroll"), enroll);
+    r.Need(kSystem, QStringLiteral("TdmSystemWin"), systemWin);
+    r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
+    r.Need(kSystem, QStringLiteral("CommonUiFunctions"), commonFunctions);
+    r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);
+    r.Need(kItems, QStringLiteral("pickItem"), pickItem);
+    r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
+    r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
+    r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
+    r.Need(kClientAccess, QStringLiteral("Tdm_OnlineBuy"), onlineBuy);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardMachines"), cardMachines);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("Tdm_CardDevice"), cardDevice);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
+    r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
+    r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
+    r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
+    r.Need(kStock, QStringLiteral("TDM_Material"), material);
+    r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
+    r.Need(kSale, QStringLiteral("TDM_Sale"), sale);
+    r.Need(kSale, QStringLiteral("Tdm_Arrange"), arrange);
+    r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
+    r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
+    r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    // What the modules reach through slots start-up fills after making them.
+    if (basic)
+        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
+    if (common)
+        r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
+    if (common) {
+        r.Need(kSMS, QStringLiteral("FilterMembers"), common->FilterMembers);
+        r.Need(kSMS, QStringLiteral("SelectShop"), common->SelectShop);
+        r.Need(QStringLiteral("数据镜像"), QStringLiteral("EnsureLocalCopy"), common->EnsureLocalCopy);
+    }
+    if (web)
+        r.Need(kMembers, QStringLiteral("ShowSMSContentDialog"), web->ShowSMSContentDialog);
+    if (thread) {
+        // The desk's reminder counts.
+        const TDM_Thread::RemindSources &counts = thread->Sources;
+        r.Need(kMembers, QStringLiteral("BirthdayMemberCount"), counts.BirthdayMemberCount);
+        r.Need(kMembers, QStringLiteral("TodayRemindCount"), counts.TodayRemindCount);
+        r.Need(kMembers, QStringLiteral("LowBalanceCardCount"), counts.LowBalanceCardCount);
+        r.Need(kMembers, QStringLiteral("NoSaleMemberCount"), counts.NoSaleMemberCount);
+        r.Need(kStock, QStringLiteral("CountBelowAlert"), counts.CountBelowAlert);
+        r.Need(kMembers, QStringLiteral("CreditMemberCount"), counts.CreditMemberCount);
+    }
+    if (member) {
+        const TDM_Member::LocalData &local = member->Local();
+        r.Need(kMembers, QStringLiteral("Local.db"), local.db);
+        r.Need(kMembers, QStringLiteral("Local.dao"), local.dao);
+        r.Need(kMembers, QStringLiteral("Local.uploads"), local.uploads);
+        r.Need(kCards, QStringLiteral("Local.booking"), local.booking);
+        r.Need(kMembers, QStringLiteral("Local.settings"), local.settings);
+    }
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardPwdPromptHooks::Ask"), CardPwdPromptHooks::Ask);
+    if (visualCard) {
+        const QString card = QStringLiteral("读卡器");
+        r.Need(card, QStringLiteral("ReadDialog"), visualCard->ReadDialog);
+        r.Need(card, QStringLiteral("WriteDialog"), visualCard->WriteDialog);
+        r.Need(card, QStringLiteral("OptionsDialog"), visualCard->OptionsDialog);
+        r.Need(card, QStringLiteral("PrintFmtDialog"), visualCard->PrintFmtDialog);
+    }
+    NeedShell(r, shellServices);
+    r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
+    if (desk)
+        NeedDesk(r, *desk);
+    r.Need(kMembers, QStringLiteral("MemberFormServices"), memberForms);
+    if (memberForms)
+        NeedMemberForms(r, *memberForms);
+    r.Need(kCards, QStringLiteral("CardIssueFormServices"), cardIssueForms);
+    if (cardIssueForms)
+        NeedCardIssue(r, *cardIssueForms);
+    return r;
+}
+
+void ProgramModules::CheckRequiredServices() const { MissingServices().Verify(); }
+
+} // namespace quellix

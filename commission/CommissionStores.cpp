@@ -1,0 +1,24 @@
+#include "CommissionStores.h"
+
+#include "core/sys/DbConnection.h"
+
+namespace quellix {
+
+CommissionStores::CommissionStores(DbConnection &db, Tdm_DAO &dao) : m_db(db), m_dao(dao) {}
+
+SheetRows CommissionStores::FetchCardAndSaleGains(const CardAndSaleGainList::Filter &filter) const
+{
+    DbConnection &db = DbConnection::forCurrentThread(m_db.settings());
+    return CardAndSaleGainList(db).Fetch(filter);
+}
+
+TurnoverGainCalc::Result CommissionStores::CalculateTurnover(IDaoCommon &common, int employeeId,
+                                                             const QDateTime &start, const QDateTime &end,
+                                                             const TurnoverGainCalc::Options &options,
+                                                             const TurnoverGainCalc::Progress &progress) const
+{
+    return TurnoverGainCalc::CalculateOnOwnConnection(m_db.settings(), common, employeeId, start, end, options,
+                                                      progress);
+}
+
+} // namespace quellix
