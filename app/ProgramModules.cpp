@@ -3,6 +3,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "commission/CommissionStores.h"
@@ -897,6 +898,7 @@ void ProgramModules::WireAndStart()
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
+    wages = std::make_unique<WageModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -1017,6 +1019,7 @@ void ProgramModules::Shutdown()
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
+    wages.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

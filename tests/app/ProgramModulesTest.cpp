@@ -186,6 +186,19 @@ TEST_F(ProgramHomeFixture, DataAccessObjectListsTheExtraPayModesOfTheCommonServi
     EXPECT_EQ(modules.daoCommon->GetNow().date(), QDate(2026, 12, 14));
 }
 
+// The wage sheet needs the SMS client, so it is declared once start-up
+// has made the messaging modules.
+TEST_F(ProgramHomeFixture, TheWageSheetOpensFromItsPlaceInTheEmployeesMenu)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
+    bool wageInMenu = false;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
+    EXPECT_TRUE(wageInMenu);
+}
+
 TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinTheBound)
 {
     createModules();
