@@ -11,9 +11,9 @@
 #include "data_access/Tdm_DAO.h"
 #include "messaging/Tdm_CSSMS.h"
 #include "shell/TdmSystemWin.h"
-#include "wages/EmployeeWageSheet.h"
-#include "wages/WagePeriods.h"
-#include "wages/ui/WagesForms.h"
+#include "staff/wages/EmployeeWageSheet.h"
+#include "staff/wages/WagePeriods.h"
+#include "staff/wages/ui/WagesForms.h"
 
 namespace quellix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wages/IWageSheetHost.h"
+#include "staff/wages/IWageSheetHost.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/Tdm_DAO.h"
 #include "staff/TDM_Employee.h"
-#include "wages/EmployeeWageSheet.h"
+#include "staff/wages/EmployeeWageSheet.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wages/EmployeeWageSheet.h"
-#include "wages/WagePeriods.h"
+#include "staff/wages/EmployeeWageSheet.h"
+#include "staff/wages/WagePeriods.h"
 
 #include <QDialog>
 

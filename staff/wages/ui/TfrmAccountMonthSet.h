@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wages/WagePeriods.h"
+#include "staff/wages/WagePeriods.h"
 
 #include <QDialog>
 

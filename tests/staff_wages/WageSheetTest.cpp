@@ -1,4 +1,4 @@
-#include "tests/wages/WagesFixture.h"
+#include "tests/staff_wages/WagesFixture.h"
 
 namespace quellix::test {
 

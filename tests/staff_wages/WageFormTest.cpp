@@ -1,11 +1,11 @@
-#include "tests/wages/WagesFixture.h"
+#include "tests/staff_wages/WagesFixture.h"
 
 #include "core/common/ISMSClient.h"
 #include "core/gui/MessageService.h"
-#include "wages/IWageSheetHost.h"
-#include "wages/ui/TfrmAccountMonthSet.h"
-#include "wages/ui/TfrmEmployeeWage.h"
-#include "wages/ui/TfrmWageAccountPeriod.h"
+#include "staff/wages/IWageSheetHost.h"
+#include "staff/wages/ui/TfrmAccountMonthSet.h"
+#include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "staff/TDM_Employee.h"
 #include "tests/staff/StaffFixture.h"
-#include "wages/EmployeeWageSheet.h"
-#include "wages/WagePeriods.h"
+#include "staff/wages/EmployeeWageSheet.h"
+#include "staff/wages/WagePeriods.h"
 
 namespace quellix::test {
 

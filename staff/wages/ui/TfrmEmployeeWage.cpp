@@ -12,7 +12,7 @@
 #include "core/widgets/HandlerGuard.h"
 #include "members/MemberRemindSMS.h"
 #include "members/ui/TFrmSMSSendContent.h"
-#include "wages/IWageSheetHost.h"
+#include "staff/wages/IWageSheetHost.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
