@@ -13,6 +13,8 @@ class QWidget;
 
 namespace quellix {
 
+class CardIssueRules;
+class CardListScreens;
 class CommonRemoteCallAdapter;
 class CommonUiFunctions;
 class DaoCommonAdapter;
@@ -140,6 +142,7 @@ public:
     void WireDeskReminderCounts();
     // What the card dialog (new cards with their first deposit) is opened with.
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
+    std::unique_ptr<CardIssueRules> cardIssueRules;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();
@@ -184,6 +187,7 @@ public:
     // The product list as a multi-select picker (the stock windows).
     std::function<void(const std::function<bool(int)> &take, QWidget *parent)> pickProducts;
     std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
+    std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;

@@ -8,6 +8,7 @@
 #include "MessagingModules.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardIssueFormServices.h"
+#include "CardListScreens.h"
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "commission/sheets/CommissionSheetServices.h"
@@ -122,13 +123,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
     r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
+    r.Need(kCards, QStringLiteral("user"), f.user);
+    r.Need(kCards, QStringLiteral("rules"), f.rules);
     const std::pair<const char *, bool> wires[] = {
-        {"Settings", bool(f.Settings)},
-        {"Purview", bool(f.Purview)},
-        {"CanGiveJFForSaveMoney", bool(f.CanGiveJFForSaveMoney)},
-        {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
-        {"FundModes", bool(f.FundModes)},
-        {"FundModeDetails", bool(f.FundModeDetails)},
         {"issue.Now", bool(f.issue.Now)},
         {"issue.BusinessDate", bool(f.issue.BusinessDate)},
         {"issue.UserName", bool(f.issue.UserName)},
@@ -209,16 +206,9 @@ void ProgramModules::NoteWires(const CardListServices &list)
     r.Need(kCards, QStringLiteral("list.member"), list.member);
     r.Need(kCards, QStringLiteral("list.controller"), list.controller);
     r.Need(kCards, QStringLiteral("list.gifts"), list.gifts);
-    const std::pair<const char *, bool> wires[] = {
-        {"list.ShopID", bool(list.ShopID)},
-        {"list.Purview", bool(list.Purview)},
-        {"list.ShowCardDialog", bool(list.ShowCardDialog)},
-        {"list.ShowCardManage", bool(list.ShowCardManage)},
-        {"list.ShowAccountHistory", bool(list.ShowAccountHistory)},
-        {"list.CallWaiting", bool(list.CallWaiting)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kCards, QLatin1String(name), present);
+    r.Need(kCards, QStringLiteral("list.user"), list.user);
+    r.Need(kCards, QStringLiteral("list.screens"), list.screens && cardListScreens && cardListScreens->Complete());
+    r.Need(kCards, QStringLiteral("list.remote"), list.remote);
 }
 
 void ProgramModules::NoteWires(const CardOperationServices &ops)
