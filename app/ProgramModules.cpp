@@ -2,6 +2,7 @@
 
 #include "CardIssueRules.h"
 #include "CardListScreens.h"
+#include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"

@@ -15,6 +15,7 @@ namespace quellix {
 
 class CardIssueRules;
 class CardListScreens;
+class CommissionSheetNeighbours;
 class CommonRemoteCallAdapter;
 class CommonUiFunctions;
 class DaoCommonAdapter;
@@ -143,6 +144,7 @@ public:
     // What the card dialog (new cards with their first deposit) is opened with.
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
     std::unique_ptr<CardIssueRules> cardIssueRules;
+    std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();

@@ -264,30 +264,11 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     r.Need(commission, QStringLiteral("dao"), sheets.dao);
     r.Need(commission, QStringLiteral("common"), sheets.common);
     r.Need(commission, QStringLiteral("wait"), sheets.wait);
-    const std::pair<const char *, bool> wires[] = {
-        {"now", bool(sheets.now)},
-        {"readCalcMode", bool(sheets.readCalcMode)},
-        {"writeCalcMode", bool(sheets.writeCalcMode)},
-        {"readSectionMode", bool(sheets.readSectionMode)},
-        {"writeSectionMode", bool(sheets.writeSectionMode)},
-        {"readMonthFirstDay", bool(sheets.readMonthFirstDay)},
-        {"writeMonthFirstDay", bool(sheets.writeMonthFirstDay)},
-        {"perCategory", bool(sheets.perCategory)},
-        {"tiered", bool(sheets.tiered)},
-        {"distSpecify", bool(sheets.distSpecify)},
-        {"distBillKind", bool(sheets.distBillKind)},
-        {"cardTurnover", bool(sheets.cardTurnover)},
-        {"mayModify", bool(sheets.mayModify)},
-        {"canChangeTurnover", bool(sheets.canChangeTurnover)},
-        {"turnoverFromOperate", bool(sheets.turnoverFromOperate)},
-        {"hasDefault", bool(sheets.hasDefault)},
-        {"cardTypeOfCard", bool(sheets.cardTypeOfCard)},
-        {"queueDayRecalc", bool(sheets.queueDayRecalc)},
-        {"remoteCallWaiting", bool(sheets.remoteCallWaiting)},
-        {"uploadAllEmployees", bool(sheets.uploadAllEmployees)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(commission, QLatin1String(name), present);
+    r.Need(commission, QStringLiteral("context"), sheets.context);
+    r.Need(commission, QStringLiteral("calcSettings"), sheets.calcSettings);
+    r.Need(commission, QStringLiteral("review"), sheets.review);
+    r.Need(commission, QStringLiteral("remote"), sheets.remote);
+    r.Need(commission, QStringLiteral("uploads"), sheets.uploads);
 }
 
 void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
