@@ -10,7 +10,6 @@
 #include "messaging/TDM_Notify.h"
 #include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
-#include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
@@ -62,6 +61,12 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
+#include "reports/IBusinessDaySources.h"
+#include "reports/TDM_Business_Day.h"
+#include "reports/Tdm_BackCalc.h"
+#include "reports/ui/CardResultPrompter.h"
+#include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
+#include "stock/TDM_Expense.h"
 #include "stock/TDM_Material.h"
 #include "stock/TDM_Material_InOut_Category_Day.h"
 #include "stock/TDM_Material_TakeStock.h"
@@ -184,7 +189,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
     CreateEnrollModules();
-    StartUpPending::CreateDataModules(*sys);
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
@@ -623,6 +627,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         MessageService::error(e.message());
     }
     CreateStaffModules();
+    CreateBackCalcModules();
 }
 
 void ProgramModules::CreateMirror()
@@ -886,7 +891,7 @@ void ProgramModules::WireAndStart()
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
-    // handlers of modules not built yet get their stand-ins.
+    // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
     push->OnSvrInfoEdition = [configFile](int edition) {
@@ -895,7 +900,6 @@ void ProgramModules::WireAndStart()
     };
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
-    StartUpPending::WirePushSlots(*push, *c);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -944,9 +948,9 @@ void ProgramModules::WireAndStart()
     // The server recognises this shop's session across restarts.
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
-    StartUpPending::WireAndStart(*sys);
     // Nothing starts while a module another one calls is missing.
     CheckRequiredServices();
+    StartBackCalc();
 
     // 27. The heartbeats start with the basic module's settings.
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
@@ -1026,6 +1030,8 @@ void ProgramModules::Shutdown()
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The queue's workers end before the modules they read and feed.
+    FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();

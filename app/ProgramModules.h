@@ -233,6 +233,17 @@ public:
     std::unique_ptr<Tdm_Arrange> arrange;
     // The employee settings and look-ups; the employee and wage-item forms.
     std::unique_ptr<class TDM_Employee> employee;
+    // The income and expense bills, the daily business figures and the
+    // recalculation queue of the day tables with its wait and card prompts.
+    std::unique_ptr<class TDM_Expense> expense;
+    std::unique_ptr<class IBusinessDaySources> businessDaySources;
+    std::unique_ptr<class TDM_Business_Day> businessDay;
+    std::unique_ptr<class Tdm_BackCalc> backCalc;
+    std::unique_ptr<class BackCalcWaitWindow> backCalcWait;
+    std::unique_ptr<class CardResultPrompter> cardResultPrompter;
+    void CreateBackCalcModules();
+    void StartBackCalc();
+    void FreeBackCalcModules();
     // The cashier's settlement and void, and the notices after a settlement;
     // settlements cut short are repaired once the loop runs.
     std::unique_ptr<class SaleSettlement> settlement;

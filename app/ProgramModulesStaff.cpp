@@ -21,6 +21,7 @@
 #include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
+#include "reports/Tdm_BackCalc.h"
 #include "staff/TDM_Employee.h"
 #include "staff/ui/StaffForms.h"
 
@@ -32,7 +33,11 @@ void ProgramModules::CreateStaffModules()
     TDM_Employee::Context context;
     context.configFile = s->GetConfigFileName();
     context.DistProfile921 = [s] { return s->SettingFields().DistProfile921; };
-    // The back-calculation is not built yet: nothing takes setting 119.
+    // Setting 119 goes on to the back-calculation, created after this module.
+    context.SetBackCalcUploadItemTurnover = [this](bool on) {
+        if (backCalc)
+            backCalc->SetUploadEmployeeItemTurnover(on);
+    };
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
     // The settings form writes the employee rows itself; what this module

@@ -1,6 +1,7 @@
 #include "TDM_Sale.h"
 
 #include "BillRevokeHistory.h"
+#include "core/common/IBackCalcQueue.h"
 #include "ISaleStock.h"
 #include "SaleBillList.h"
 #include "SaleUnionBills.h"
@@ -663,6 +664,10 @@ void TDM_Sale::BackOutUnionChildren(int billId)
 
 void TDM_Sale::QueueBillRecalc(int billId, int mode)
 {
+    if (m_backCalc) {
+        m_backCalc->QueueBillRecalc(billId, mode);
+        return;
+    }
     if (!m_ctx.AddBackCalcTask)
         return;
     QSqlQuery q = m_db.query(QStringLiteral("select dtmFillDate from Sale_Bill where intID=?"), {billId});

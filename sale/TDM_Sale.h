@@ -40,6 +40,8 @@ class UpLoadData;
 // upload queueing), bill and additional numbering, navigation and the line
 // commission arithmetic. One instance lives for the whole run; it shows
 // nothing itself, its failures are exceptions the cashier's forms show.
+class IBackCalcQueue;
+
 class TDM_Sale : public ISaleClearing
 {
 public:
@@ -181,6 +183,9 @@ public:
     // The bill's recalculations: item turnover always, employee turnover with
     // serving employees (or mode 3), card history when paid by card.
     void QueueBillRecalc(int billId, int mode);
+    // The recalculation queue that decides a bill's recalculations itself;
+    // set by start-up.
+    void SetBackCalc(IBackCalcQueue *queue) { m_backCalc = queue; }
 
     // ---- card password stamp ----------------------------------------------------
     bool IsCardPwdChecked(int cardId);
@@ -341,6 +346,7 @@ private:
     int m_editState = Idle;
     std::unique_ptr<RotateCardsStore> m_rotateCards;
     std::unique_ptr<BillRevokeHistory> m_revokeHistory;
+    IBackCalcQueue *m_backCalc = nullptr;
 };
 
 } // namespace quellix

@@ -10,6 +10,7 @@
 #include "data_access/PickList.h"
 #include "devices/TDM_CustomerDisplay.h"
 #include "devices/Tdm_CardDevice.h"
+#include "payment/CardAccountHooks.h"
 #include "data_access/Tdm_DAO.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "sale/CashierQRCode.h"

@@ -13,13 +13,10 @@ namespace quellix {
 // does not compile against: the price categories of the data access object,
 // the remote client's time-out, stop flag and shop data on the server, the
 // back-calculation's upload flag and the dialogs of the SMS, online and
-// visual-card modules. A new set starts with the stand-ins of
-// SettingsNeighboursPending; start-up puts a real module's routine in a slot
-// once that module exists.
+// visual-card modules. Start-up puts each module's routine in its slot; an
+// empty slot is a module the form cannot reach.
 struct RuntimeParamServices
 {
-    RuntimeParamServices();
-
     // The names of the ten item price categories, category 1 first.
     std::function<QStringList()> PriceCategories;
     // The remote client's wait limit and whether the user may stop waiting.

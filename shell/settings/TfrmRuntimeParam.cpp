@@ -405,6 +405,8 @@ void TfrmRuntimeParam::buttonClick(const QString &name)
                 throw NotYetProvided();
             m_services.ShowSaleSMSContentEditor(this);
         } else if (name == QLatin1String("Btn_ProtectPwd")) {
+            if (!m_services.ShowProtectPassword)
+                throw NotYetProvided();
             m_services.ShowProtectPassword(this);
         } else if (name == QLatin1String("btnSaleBillPrintDefault")) {
             m_model.LoadPrintDefaults();

@@ -10,6 +10,8 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/ProgramHome.h"
 #include "app/ProgramModules.h"
+#include "reports/Tdm_BackCalc.h"
+#include "shell/desk/TDM_Thread.h"
 #include "devices/Tdm_Enroll.h"
 #include "app/MessagingModules.h"
 #include "core/common/TDMSysWeb.h"
@@ -414,7 +416,7 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
-TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
+TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
 {
     startWithAccount();
     RemoteSvrPush &push = *modules.remotePush;
@@ -422,7 +424,10 @@ TEST_F(RemoteWiring, HandlersOfModulesNotBuiltYetAreStoodIn)
     // (no member template on either side) ask nothing.
     ASSERT_TRUE(bool(push.OnEnrollIntegrationFeature));
     EXPECT_NO_THROW(push.OnEnrollIntegrationFeature(0, 0));
-    EXPECT_THROW(push.OnCardOperateResultAffirmCome(0), NotYetProvided);
+    // The card-operation results go to the back-calculation's check.
+    ASSERT_TRUE(bool(push.OnCardOperateResultAffirmCome));
+    EXPECT_NO_THROW(push.OnCardOperateResultAffirmCome(0));
+    modules.backCalc->WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
     EXPECT_FALSE(push.OnAlipayCorrData);
     // Settings row 618 is on unless the shop turned it off.
@@ -677,6 +682,28 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
+    modules.Shutdown();
+}
+
+// Start-up wires the back-calculation: the shell's workers queue into it,
+// the dispatcher runs it when an operation window closes, the settings form
+// and the log-in set its flags, and 601 opens the income and expense bill.
+TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
+{
+    createModules();
+    modules.WireAndStart();
+    ASSERT_NE(modules.backCalc, nullptr);
+    EXPECT_EQ(modules.backCalc->QueueMode(), 2);
+    EXPECT_TRUE(modules.systemWin->IsRegistered(601));
+    modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
+    ASSERT_EQ(modules.backCalc->QueueCount(), 1);
+    EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
+    modules.shellServices.RunQueueNow(1);
+    EXPECT_EQ(modules.backCalc->QueueCount(), 0);
+    modules.settingsServices.SetBackCalcUploadItemTurnover(true);
+    EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
+    modules.shellServices.SetCardResultRight(true);
+    EXPECT_TRUE(modules.backCalc->CardResultUserRight);
     modules.Shutdown();
 }
 
