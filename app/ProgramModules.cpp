@@ -5,6 +5,7 @@
 #include "MessagingModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
+#include "cards/CardStores.h"
 #include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
 #include "StartUpPending.h"
@@ -364,10 +365,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
     {
+        cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
         CardTypeServices cards;
         cards.member = member.get();
         cards.dao = dao.get();
-        cards.db = &sys->ADOConnSQL();
+        cards.stores = cardStores.get();
         cards.shopId = [s] { return s->ShopID(); };
         cards.remoteCall = [r](const QString &verb, const QString &params) { return r->CommonRemoteCallSync(verb, params, false); };
         cards.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
@@ -420,7 +422,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                 t->AddBackCalcTask(type, data, start, end);
         };
         m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
-        ops.db = &sys->ADOConnSQL();
+        ops.stores = cardStores.get();
         const auto realPay = [s](const char *name) { return s->GetRunParameter(QLatin1String(name), QStringLiteral("0")).toInt() > 0; };
         ops.depositPayModes = [d = dao.get(), realPay](PickList &list) {
             d->GetFundPayModeList(1, list, realPay("Alipay_CanRealPay"), realPay("WeiXin_CanRealPay"));

@@ -127,6 +127,7 @@ public:
     std::shared_ptr<class TMemberController> memberController;
     std::unique_ptr<class GiftCatalogue> giftCatalogue;
     std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
+    std::unique_ptr<class CardStores> cardStores;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.

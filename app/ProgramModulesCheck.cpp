@@ -120,7 +120,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     NeedMemberForms(r, f.customer, false);
     r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
-    r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
+    r.Need(kCards, QStringLiteral("cardTypes.stores"), f.cardTypes.stores);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     const std::pair<const char *, bool> wires[] = {
         {"Settings", bool(f.Settings)},
@@ -230,7 +230,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("manage.controller"), m.controller);
     r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
     r.Need(kCards, QStringLiteral("manage.guard"), m.guard);
-    r.Need(kCards, QStringLiteral("db"), ops.db);
+    r.Need(kCards, QStringLiteral("stores"), ops.stores);
     const std::pair<const char *, bool> wires[] = {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},

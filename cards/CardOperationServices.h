@@ -13,7 +13,7 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
+class CardStores;
 class PickList;
 
 // What the card-operation windows (the card-operation window, its operation
@@ -22,7 +22,7 @@ class PickList;
 struct CardOperationServices
 {
     MemberCardManageServices manage;
-    DbConnection *db = nullptr;
+    CardStores *stores = nullptr;
     std::function<void(PickList &list)> depositPayModes;   // with "[混合方式]"
     std::function<void(PickList &list)> billPayModes;      // without it
     // The package card's balance and time-item adjustment.

@@ -10,7 +10,7 @@
 
 namespace quellix {
 
-class DbConnection;
+class CardStores;
 class PickList;
 class TDM_Member;
 class Tdm_DAO;
@@ -22,7 +22,7 @@ struct CardTypeServices
 {
     TDM_Member *member = nullptr;
     Tdm_DAO *dao = nullptr;
-    DbConnection *db = nullptr;
+    CardStores *stores = nullptr;
     std::function<int()> shopId;
     // The generic remote call: the reply document, refused or not; a
     // transport failure raises.

@@ -1,5 +1,6 @@
 #include "CardsForms.h"
 
+#include "cards/CardStores.h"
 #include "TfrmMemberCardTypeList.h"
 #include "Tfm_AvailableCardTimeBalanceTotal.h"
 #include "Tfm_CardOptMappedItemSetting.h"
@@ -19,8 +20,7 @@ void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &servi
         return true;
     });
     systemWin.RegisterFunction(313, [services](FunctionCall &call) {
-        UMemberCardTypeDiscountSet discounts(*services.db);
-        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(discounts, services.cardTypeParamList(), call.parent);
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores->CardTypeDiscounts(), services.cardTypeParamList(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(213, [services](FunctionCall &call) {

@@ -1,5 +1,6 @@
 #include "TfrmAddToSaveMoneyBill.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardBillLists.h"
 #include "core/gui/MessageService.h"
 #include "data_access/PickList.h"
@@ -120,8 +121,7 @@ bool TfrmAddToSaveMoneyBill::AddBill()
     QString message;
     bool ok = false;
     try {
-        CardBillLists lists(*m_s.db, *m_s.manage.member, m_s.payModeName);
-        ok = lists.AddBill(bill, message);
+        ok = m_s.stores->BillLists(*m_s.manage.member, m_s.payModeName)->AddBill(bill, message);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }

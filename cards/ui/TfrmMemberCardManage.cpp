@@ -1,5 +1,6 @@
 #include "TfrmMemberCardManage.h"
 
+#include "cards/CardStores.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
 
 #include "CardBillPrinting.h"
@@ -102,10 +103,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
-        if (m_s.db) {
-            MemberCardManageLog log(*m_s.db);
-            TfrmMemberCardManageList::ShowOperationLog(log, no, 0, this);
-        }
+        if (m_s.stores)
+            TfrmMemberCardManageList::ShowOperationLog(m_s.stores->ManageLog(), no, 0, this);
     };
     setWindowTitle(MemberCardManage::PageCaption(page));
 
@@ -800,7 +799,7 @@ void TfrmMemberCardManage::btnSafeKeyClick()
 
 void TfrmMemberCardManage::btnBillsClick()
 {
-    if (!m_s.db)
+    if (!m_s.stores)
         return;
     const bool deposits = m_rules->page() == P::pgDeposit;
     TfrmCardBillList::ShowBills(m_s, deposits, m_cardNo->text().trimmed(), this);

@@ -1,5 +1,6 @@
 #include "tests/members/DepositFixture.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardTypeServices.h"
 #include "cards/CardTypeTimeRates.h"
 #include "cards/ui/Tfm_AvailableCardSufficientSetting.h"
@@ -28,6 +29,7 @@ namespace {
 // which this shop lacks.
 struct RateModule : DepositModule
 {
+    CardStores stores{*db};
     CardTypeServices cardTypes;
     int cardType = 0;
     QString newStyle = QStringLiteral("true");
@@ -36,7 +38,7 @@ struct RateModule : DepositModule
     {
         cardTypes.member = dm.get();
         cardTypes.dao = dao.get();
-        cardTypes.db = db.get();
+        cardTypes.stores = &stores;
         cardTypes.shopId = [] { return 12; };
         cardTypes.remoteCall = [this](const QString &verb, const QString &params) {
             return svr->CommonRemoteCallSync(verb, params, false);

@@ -27,7 +27,7 @@ CardOperationServices formServices(CardOperations &m)
 {
     CardOperationServices s;
     s.manage = m.services();
-    s.db = m.db.get();
+    s.stores = &m.stores;
     s.depositPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(1, list, false, false); };
     s.billPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(2, list, false, false); };
     s.payModeName = [](int mode) { return mode == 1 ? u("现金") : u("其他"); };

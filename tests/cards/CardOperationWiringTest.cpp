@@ -73,7 +73,7 @@ struct WiredCardOperations : CardOperations
     {
         CardOperationServices s;
         s.manage = services();
-        s.db = db.get();
+        s.stores = &stores;
         s.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
         s.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
         s.hasRight = [](int) { return true; };

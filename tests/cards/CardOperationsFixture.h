@@ -3,6 +3,7 @@
 #include "tests/members/DepositFixture.h"
 
 #include "cards/CardPasswordGuard.h"
+#include "cards/CardStores.h"
 #include "cards/MemberCardManage.h"
 #include "core/tools/CardSecretHash.h"
 #include "tests/testmain/TestText.h"
@@ -25,6 +26,7 @@ struct CardOperations : DepositModule
     bool answerYes = true;
     int moneyType = 0, countType = 0, packageType = 0;
     int member = 0;
+    CardStores stores{*db};
 
     CardOperations()
     {

@@ -2,6 +2,7 @@
 
 #include "MemberFixture.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardTypeServices.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -42,7 +43,8 @@ protected:
         members = std::make_unique<MemberModule>();
         services.member = members->dm.get();
         services.dao = dao.get();
-        services.db = db.get();
+        stores = std::make_unique<CardStores>(*db);
+        services.stores = stores.get();
         services.shopId = [] { return 12; };
         services.remoteCall = [this](const QString &verb, const QString &params) {
             sent << verb + QLatin1Char('|') + params;
@@ -78,6 +80,7 @@ protected:
     void TearDown() override
     {
         members.reset();
+        stores.reset();
         dao.reset();
         db.reset();
     }
@@ -99,6 +102,7 @@ protected:
     FakeCommon m_common;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<CardStores> stores;
     std::unique_ptr<MemberModule> members;
     CardTypeServices services;
     QHash<QString, QString> runParams;
