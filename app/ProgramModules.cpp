@@ -1,5 +1,6 @@
 #include "ProgramModules.h"
 
+#include "CardTypeNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
@@ -370,33 +371,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         cards.member = member.get();
         cards.dao = dao.get();
         cards.stores = cardStores.get();
-        cards.shopId = [s] { return s->ShopID(); };
-        cards.remoteCall = [r](const QString &verb, const QString &params) { return r->CommonRemoteCallSync(verb, params, false); };
-        cards.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-            return c->GetRunParam(name, defaultValue);
-        };
-        cards.setRunParam = [c = common.get()](const QString &name, const QString &value) {
-            c->SetRunParam(name, QString(), value);
-        };
-        cards.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
-        cards.fundModes = [a = accountMgr.get()](QStringList &modes, QList<int> &ids, int cardTypeId) {
-            a->GetCardTypeFundModes(modes, ids, cardTypeId);
-        };
-        cards.moneyCardToPackageCard = [a = accountMgr.get()](int cardId, int typeId, bool presentAlone, bool copyAttr) {
-            a->MoneyCardToAvailableCard(cardId, typeId, presentAlone, copyAttr);
-        };
-        cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
-        cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
-        cards.mappedItemCategory = [sl = sale.get()] { return sl->GetNumber(SaleSettings::CardOptMappingItemDefaultItemCate); };
-        cards.setMappedItemCategory = [sl = sale.get()](int category) {
-            sl->SetNumber(SaleSettings::CardOptMappingItemDefaultItemCate, category);
-        };
-        cards.now = [s] { return s->GetNow(); };
-        cards.businessDate = [s] { return s->GetBusinessDate(); };
-        cards.callWaiting = [this](const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                                   QString &errorText) {
-            return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
-        };
+        cardTypeNeighbours = std::make_unique<CardTypeNeighbours>(*sys, *remote, *remoteCall, *uploadQueue, *accountMgr, *sale);
+        cards.server = cardTypeNeighbours.get();
+        cards.shop = cardTypeNeighbours.get();
+        cards.context = common.get();
         CardsForms::Register(*systemWin, cards);
         CreateCardIssueModules(cards);
     }

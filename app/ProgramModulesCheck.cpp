@@ -121,6 +121,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
     r.Need(kCards, QStringLiteral("cardTypes.stores"), f.cardTypes.stores);
+    r.Need(kCards, QStringLiteral("cardTypes.server"), f.cardTypes.server);
+    r.Need(kCards, QStringLiteral("cardTypes.shop"), f.cardTypes.shop);
+    r.Need(kCards, QStringLiteral("cardTypes.context"), f.cardTypes.context);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     const std::pair<const char *, bool> wires[] = {
         {"Settings", bool(f.Settings)},
@@ -136,20 +139,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"issue.Authorise", bool(f.issue.Authorise)},
         {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
         {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
-        {"cardTypes.shopId", bool(f.cardTypes.shopId)},
-        {"cardTypes.remoteCall", bool(f.cardTypes.remoteCall)},
-        {"cardTypes.getRunParam", bool(f.cardTypes.getRunParam)},
-        {"cardTypes.setRunParam", bool(f.cardTypes.setRunParam)},
-        {"cardTypes.uploadItem", bool(f.cardTypes.uploadItem)},
-        {"cardTypes.fundModes", bool(f.cardTypes.fundModes)},
-        {"cardTypes.cardTypeParamList", bool(f.cardTypes.cardTypeParamList)},
-        {"cardTypes.log", bool(f.cardTypes.log)},
-        {"cardTypes.now", bool(f.cardTypes.now)},
-        {"cardTypes.businessDate", bool(f.cardTypes.businessDate)},
-        {"cardTypes.moneyCardToPackageCard", bool(f.cardTypes.moneyCardToPackageCard)},
-        {"cardTypes.mappedItemCategory", bool(f.cardTypes.mappedItemCategory)},
-        {"cardTypes.setMappedItemCategory", bool(f.cardTypes.setMappedItemCategory)},
-        {"cardTypes.callWaiting", bool(f.cardTypes.callWaiting)},
         // Commission rows without their money would pass for paid-out nothing.
         {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
         {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},

@@ -89,8 +89,8 @@ void FundModeSetting::LoadModes()
 {
     m_modes.clear();
     m_modeIds.clear();
-    if (m_s.fundModes)
-        m_s.fundModes(m_modes, m_modeIds, m_cardTypeId);
+    if (m_s.server)
+        m_s.server->FundModes(m_modes, m_modeIds, m_cardTypeId);
 }
 
 void FundModeSetting::LoadMode(int modeId)

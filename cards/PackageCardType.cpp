@@ -397,8 +397,8 @@ void PackageCardType::SaveCardType()
         if (localId <= 0)
             continue;
         int globalId = m_s.dao->GlobalKeyOfLocal(kProductItemTable, localId);
-        if (globalId <= 0 && m_s.uploadItem)
-            globalId = m_s.uploadItem(localId);
+        if (globalId <= 0 && m_s.server)
+            globalId = m_s.server->UploadItem(localId);
         m_items.edit();
         m_items.setValue(QStringLiteral("intItemGlobalID"), globalId);
         m_items.post();

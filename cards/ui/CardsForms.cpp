@@ -20,14 +20,14 @@ void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &servi
         return true;
     });
     systemWin.RegisterFunction(313, [services](FunctionCall &call) {
-        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores->CardTypeDiscounts(), services.cardTypeParamList(), call.parent);
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores->CardTypeDiscounts(), services.server->CardTypeParamList(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(213, [services](FunctionCall &call) {
-        int category = services.mappedItemCategory ? services.mappedItemCategory() : 0;
+        int category = services.shop ? services.shop->MappedItemCategory() : 0;
         Tfm_CardOptMappedItemSetting::ShowCardOptMappedItemSetting(services, category, call.parent);
-        if (services.setMappedItemCategory)
-            services.setMappedItemCategory(category);
+        if (services.shop)
+            services.shop->SetMappedItemCategory(category);
         return true;
     });
     systemWin.RegisterFunction(319, [services](FunctionCall &call) {

@@ -75,7 +75,7 @@ Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeService
     const int preselected = m_category->findData(itemCate);
     m_category->setCurrentIndex(preselected < 0 ? 0 : preselected);
 
-    const QStringList cardTypes = m_s.cardTypeParamList ? m_s.cardTypeParamList() : QStringList();
+    const QStringList cardTypes = m_s.server ? m_s.server->CardTypeParamList() : QStringList();
     m_grid = new QTableWidget(int(cardTypes.size()), 4, this);
     m_grid->setObjectName(QStringLiteral("gridMapping"));
     // The band "项目映射" above its two columns.
