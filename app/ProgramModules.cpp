@@ -1,5 +1,6 @@
 #include "ProgramModules.h"
 
+#include "CardOperationSettings.h"
 #include "CardTypeNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
@@ -401,18 +402,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         };
         m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
         ops.stores = cardStores.get();
-        const auto realPay = [s](const char *name) { return s->GetRunParameter(QLatin1String(name), QStringLiteral("0")).toInt() > 0; };
-        ops.depositPayModes = [d = dao.get(), realPay](PickList &list) {
-            d->GetFundPayModeList(1, list, realPay("Alipay_CanRealPay"), realPay("WeiXin_CanRealPay"));
-        };
-        ops.billPayModes = [d = dao.get()](PickList &list) { d->GetFundPayModeList(2, list, false, false); };
-        ops.payModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
-        ops.hasRight = [s](int functionId) { return s->GetPurview(functionId) == plFull; };
-        ops.saveMoneyPrintMode = [s] { return s->ReadMemberSaveMoneyPrintMode(); };
-        ops.withdrawalPrintMode = [s] { return s->ReadCardWithdrawalPrintMode(); };
-        ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
-        ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
-        ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
+        cardOperationSettings = std::make_unique<CardOperationSettings>(*sys, *dao, *member, *sale);
+        ops.payModes = cardOperationSettings.get();
+        ops.settings = cardOperationSettings.get();
         // Wrong card passwords are security events: on record whatever the log switch says.
         ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
         WireCardWalletPayments(m);

@@ -129,6 +129,7 @@ public:
     std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
     std::unique_ptr<class CardStores> cardStores;
     std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
+    std::unique_ptr<class CardOperationSettings> cardOperationSettings;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.

@@ -29,7 +29,6 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sl);
     ops.calcGainMoney = calc.gainMoney;
     ops.calcTurnoverMoney = calc.turnoverMoney;
-    ops.gainCanChangeTurnover = [sl] { return sl->GetFlag(SaleSettings::MemberCardGainCanChangeTurnover); };
     ops.gainLookUp = [s, sl] {
         CardOperationServices::GainLookUp look;
         look.distMember = s->GetDistMember();

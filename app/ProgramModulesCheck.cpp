@@ -220,6 +220,8 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
     r.Need(kCards, QStringLiteral("manage.guard"), m.guard);
     r.Need(kCards, QStringLiteral("stores"), ops.stores);
+    r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
+    r.Need(kCards, QStringLiteral("settings"), ops.settings);
     const std::pair<const char *, bool> wires[] = {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},
@@ -229,22 +231,12 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.faceToFacePay", bool(m.faceToFacePay)},
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
-        {"depositPayModes", bool(ops.depositPayModes)},
-        {"billPayModes", bool(ops.billPayModes)},
         {"showPackageBalance", bool(ops.showPackageBalance)},
-        {"payModeName", bool(ops.payModeName)},
-        {"hasRight", bool(ops.hasRight)},
-        {"saveMoneyPrintMode", bool(ops.saveMoneyPrintMode)},
-        {"withdrawalPrintMode", bool(ops.withdrawalPrintMode)},
         {"printSaveMoneyBill", bool(ops.printSaveMoneyBill)},
         {"printWithdrawalBill", bool(ops.printWithdrawalBill)},
-        {"canGiveJF", bool(ops.canGiveJF)},
-        {"needPSWSafe", bool(ops.needPSWSafe)},
-        {"defaultCardPassword", bool(ops.defaultCardPassword)},
         {"log", bool(ops.log)},
         {"calcGainMoney", bool(ops.calcGainMoney)},
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
-        {"gainCanChangeTurnover", bool(ops.gainCanChangeTurnover)},
         {"gainLookUp", bool(ops.gainLookUp)},
         {"pickCard", bool(ops.pickCard)},
         {"enrollEnabled", bool(ops.enrollEnabled)},

@@ -46,8 +46,8 @@ TfrmAddToSaveMoneyBill::TfrmAddToSaveMoneyBill(const CardOperationServices &serv
     m_credited = money();
     m_payMode = new QComboBox(this);
     PickList modes;
-    if (services.billPayModes)
-        services.billPayModes(modes);
+    if (services.payModes)
+        services.payModes->BillPayModes(modes);
     for (const PickItem &m : modes)
         m_payMode->addItem(m.text, m.id);
     form->addRow(QStringLiteral("单据时间"), m_billDate);
@@ -121,7 +121,7 @@ bool TfrmAddToSaveMoneyBill::AddBill()
     QString message;
     bool ok = false;
     try {
-        ok = m_s.stores->BillLists(*m_s.manage.member, m_s.payModeName)->AddBill(bill, message);
+        ok = m_s.stores->BillLists(*m_s.manage.member, m_s.PayModeNames())->AddBill(bill, message);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }

@@ -74,11 +74,13 @@ struct WiredCardOperations : CardOperations
         CardOperationServices s;
         s.manage = services();
         s.stores = &stores;
-        s.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
-        s.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
-        s.hasRight = [](int) { return true; };
-        s.canGiveJF = [] { return false; };
-        s.needPSWSafe = [] { return false; };
+        s.payModes = &settings;
+        s.settings = &settings;
+        settings.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
+        settings.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
+        settings.hasRight = [](int) { return true; };
+        settings.canGiveJF = false;
+        settings.needPSWSafe = false;
         const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sale);
         s.calcGainMoney = calc.gainMoney;
         s.calcTurnoverMoney = calc.turnoverMoney;
@@ -325,7 +327,7 @@ TEST(CardOperationWiring, ADepositPrintsItsBillWhenTheShopPrintsAtOnce)
     PrintingCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
-    s.saveMoneyPrintMode = [] { return int(CardBillPrinting::Direct); };
+    m.settings.saveMoneyPrintMode = int(CardBillPrinting::Direct);
     s.printSaveMoneyBill = m.toPdf(true);
     TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
     form.show();
@@ -345,7 +347,7 @@ TEST(CardOperationWiring, AWithdrawalAsksBeforePrintingAndTheListPrintsTheChosen
     PrintingCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
-    s.withdrawalPrintMode = [] { return int(CardBillPrinting::Ask); };
+    m.settings.withdrawalPrintMode = int(CardBillPrinting::Ask);
     s.printWithdrawalBill = m.toPdf(false);
     TfrmMemberCardManage form(s, MemberCardManage::pgWithdrawal);
     form.show();
@@ -375,7 +377,7 @@ TEST(CardOperationWiring, TheWholeDepositGoesThroughAlipayWithOneButton)
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     m.runParams.insert(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("1"));
     CardOperationServices s = m.formServices();
-    s.depositPayModes = [](PickList &list) {
+    m.settings.depositPayModes = [](PickList &list) {
         list.append(u("现金"), 1);
         list.append(u("支付宝(全单)"), 22);
         list.append(u("[混合方式]"), 10000);

@@ -6,6 +6,7 @@
 #include "cards/CardStores.h"
 #include "cards/MemberCardManage.h"
 #include "core/tools/CardSecretHash.h"
+#include "tests/cards/FakeCardOperationSettings.h"
 #include "tests/testmain/TestText.h"
 
 #include <QSqlQuery>
@@ -27,6 +28,7 @@ struct CardOperations : DepositModule
     int moneyType = 0, countType = 0, packageType = 0;
     int member = 0;
     CardStores stores{*db};
+    FakeCardOperationSettings settings;
 
     CardOperations()
     {
