@@ -1,5 +1,6 @@
 #include "ProgramModules.h"
 
+#include "CardOperationScreens.h"
 #include "CardOperationSettings.h"
 #include "CardTypeNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
@@ -409,11 +410,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
-        ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
-            const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
-                                  == QLatin1String("true");
-            mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
-        };
         CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);

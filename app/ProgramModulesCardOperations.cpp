@@ -4,6 +4,7 @@
 // page's exchange of points for gifts and the printing of the card bills.
 #include "ProgramModules.h"
 
+#include "CardOperationScreens.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardBillPrinting.h"
 #include "cards/ui/CardListServices.h"
@@ -44,17 +45,8 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     list.gifts = giftCatalogue.get();
     list.ShopID = [s] { return s->ShopID(); };
     list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-    ops.pickCard = [list](QWidget *parent) { return TfrmMemberCardList::SelectMemberCard(list, parent); };
-
-    ops.enrollEnabled = [s] { return s->GetEnrollEnabled(); };
-    ops.canUseEnroll = [s] { return s->CanUseEnroll(); };
-    // The reader and its events are made after the card screens: look them
-    // up when the button is pressed.
-    ops.findMemberByFingerprint = [this](QWidget *parent) {
-        if (!shellServices.fingerprint || !memberEnroll)
-            return 0;
-        return Tfm_EnrollSearch::SearchByFingerprint(*shellServices.fingerprint, *memberEnroll, 3, parent);
-    };
+    cardOperationScreens = std::make_unique<CardOperationScreens>(*s, memberForms, list, shellServices, memberEnroll);
+    ops.screens = cardOperationScreens.get();
 
     ops.gifts.db = &s->ADOConnSQL();
     ops.gifts.controller = memberController.get();

@@ -222,6 +222,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("stores"), ops.stores);
     r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
+    r.Need(kCards, QStringLiteral("screens"), ops.screens);
     const std::pair<const char *, bool> wires[] = {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},
@@ -231,17 +232,12 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.faceToFacePay", bool(m.faceToFacePay)},
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
-        {"showPackageBalance", bool(ops.showPackageBalance)},
         {"printSaveMoneyBill", bool(ops.printSaveMoneyBill)},
         {"printWithdrawalBill", bool(ops.printWithdrawalBill)},
         {"log", bool(ops.log)},
         {"calcGainMoney", bool(ops.calcGainMoney)},
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
         {"gainLookUp", bool(ops.gainLookUp)},
-        {"pickCard", bool(ops.pickCard)},
-        {"enrollEnabled", bool(ops.enrollEnabled)},
-        {"canUseEnroll", bool(ops.canUseEnroll)},
-        {"findMemberByFingerprint", bool(ops.findMemberByFingerprint)},
     };
     for (const auto &[name, present] : wires)
         r.Need(kCards, QLatin1String(name), present);

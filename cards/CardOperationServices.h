@@ -45,6 +45,23 @@ public:
     virtual bool GainCanChangeTurnover() = 0;
 };
 
+// What the card-operation window opens of its neighbours: the package
+// card's balance and time-item adjustment, the card list in pick mode
+// ("选　择": CardID, CardNO, SaleType ... of the chosen card, empty when
+// none) and "会员指纹" (shown with [Enroll] EnrollEnabled, usable when the
+// reader is; the member whose finger was laid on it, 0 none).
+class ICardOperationScreens
+{
+public:
+    virtual ~ICardOperationScreens() = default;
+
+    virtual void ShowPackageBalance(int cardId, QWidget *parent) = 0;
+    virtual QString PickCard(QWidget *parent) = 0;
+    virtual bool EnrollEnabled() = 0;
+    virtual bool CanUseEnroll() = 0;
+    virtual int FindMemberByFingerprint(QWidget *parent) = 0;
+};
+
 // What the card-operation windows (the card-operation window, its operation
 // log, the password reset and the two bill lists) use besides the rules'
 // own neighbours; start-up fills it, tests give their own.
@@ -54,8 +71,7 @@ struct CardOperationServices
     CardStores *stores = nullptr;
     ICardPayModes *payModes = nullptr;
     ICardOperationSettings *settings = nullptr;
-    // The package card's balance and time-item adjustment.
-    std::function<void(int cardId, QWidget *parent)> showPackageBalance;
+    ICardOperationScreens *screens = nullptr;
     // A deposit bill (intID) or a withdrawal record printed on the default
     // printer, or painted on the given device (a preview's).
     std::function<void(int billId, QPagedPaintDevice *device)> printSaveMoneyBill;
@@ -75,14 +91,6 @@ struct CardOperationServices
         bool turnoverFromOperate = false;
     };
     std::function<GainLookUp()> gainLookUp;
-    // "选　择": the card list in pick mode; CardID, CardNO, SaleType ... of
-    // the chosen card, empty when none.
-    std::function<QString(QWidget *parent)> pickCard;
-    // "会员指纹": shown with [Enroll] EnrollEnabled, usable when the reader
-    // is; the member whose finger was laid on it (0 none).
-    std::function<bool()> enrollEnabled;
-    std::function<bool()> canUseEnroll;
-    std::function<int(QWidget *parent)> findMemberByFingerprint;
     // The points page's exchange of points for gifts.
     CentConvertGiftExchange::Services gifts;
 

@@ -130,8 +130,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     m_balance = new QPushButton(QStringLiteral("套餐卡余额"), this);
     m_balance->hide();
     m_enroll = new QPushButton(QStringLiteral("会员指纹"), this);
-    m_enroll->setVisible(m_s.enrollEnabled && m_s.enrollEnabled());
-    m_enroll->setEnabled(m_s.canUseEnroll && m_s.canUseEnroll() && m_s.findMemberByFingerprint);
+    m_enroll->setVisible(m_s.screens && m_s.screens->EnrollEnabled());
+    m_enroll->setEnabled(m_s.screens && m_s.screens->CanUseEnroll());
     find->addWidget(m_verify);
     find->addWidget(m_pick);
     find->addWidget(m_enroll);
@@ -185,7 +185,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
             MessageService::information(QStringLiteral("此功能只对通卡有效"), MessageService::hintCaption(), this);
             return;
         }
-        m_s.showPackageBalance(m_rules->cardId(), this);
+        if (m_s.screens)
+            m_s.screens->ShowPackageBalance(m_rules->cardId(), this);
     });
     resetForm();
     resize(sizeHint().expandedTo(QSize(760, 560)));
@@ -693,7 +694,7 @@ MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typ
 
 void TfrmMemberCardManage::btnFindMemberClick()
 {
-    const QString chosen = m_s.pickCard(this);
+    const QString chosen = m_s.screens ? m_s.screens->PickCard(this) : QString();
     const QString no = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("CardNO"));
     if (no.isEmpty())
         return;
@@ -709,9 +710,9 @@ void TfrmMemberCardManage::btnFindMemberClick()
 
 void TfrmMemberCardManage::btnMemberEnrollClick()
 {
-    if (!m_s.findMemberByFingerprint || !m_s.manage.member)
+    if (!m_s.screens || !m_s.manage.member)
         return;
-    const int memberId = m_s.findMemberByFingerprint(this);
+    const int memberId = m_s.screens->FindMemberByFingerprint(this);
     if (memberId <= 0)
         return;
     QString no;

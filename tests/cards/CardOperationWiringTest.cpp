@@ -76,6 +76,7 @@ struct WiredCardOperations : CardOperations
         s.stores = &stores;
         s.payModes = &settings;
         s.settings = &settings;
+        s.screens = &screens;
         settings.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
         settings.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
         settings.hasRight = [](int) { return true; };
@@ -201,7 +202,7 @@ TEST(CardOperationWiring, ThePickerPutsTheChosenNumberAndAsksItsPassword)
     WiredCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType);
     CardOperationServices s = m.formServices();
-    s.pickCard = [](QWidget *) { return QStringLiteral("CardID=1;CardNO=8001;SaleType=1"); };
+    m.screens.pickCard = [](QWidget *) { return QStringLiteral("CardID=1;CardNO=8001;SaleType=1"); };
     TfrmMemberCardManage form(s, MemberCardManage::pgLoss);
     form.show();
     QTest::mouseClick(form.PickButton(), Qt::LeftButton);
@@ -219,9 +220,9 @@ TEST(CardOperationWiring, AFingerLoadsTheMembersCardWithoutItsPassword)
     const int lonely = m.addMember(u("李四"), QStringLiteral("13800000002"));
     int found = m.member;
     CardOperationServices s = m.formServices();
-    s.enrollEnabled = [] { return true; };
-    s.canUseEnroll = [] { return true; };
-    s.findMemberByFingerprint = [&found](QWidget *) { return found; };
+    m.screens.enrollEnabled = true;
+    m.screens.canUseEnroll = true;
+    m.screens.findMemberByFingerprint = [&found](QWidget *) { return found; };
     TfrmMemberCardManage form(s, MemberCardManage::pgLoss);
     form.show();
     MessageService::Script script;

@@ -29,6 +29,7 @@ struct CardOperations : DepositModule
     int member = 0;
     CardStores stores{*db};
     FakeCardOperationSettings settings;
+    FakeCardOperationScreens screens;
 
     CardOperations()
     {

@@ -41,4 +41,25 @@ struct FakeCardOperationSettings : ICardPayModes, ICardOperationSettings
     bool GainCanChangeTurnover() override { return gainCanChangeTurnover; }
 };
 
+// The card-operation window's neighbouring screens for tests: the picker's
+// and the fingerprint search's answers are hooks; the reader is off unless
+// set.
+struct FakeCardOperationScreens : ICardOperationScreens
+{
+    std::function<QString(QWidget *parent)> pickCard;
+    std::function<int(QWidget *parent)> findMemberByFingerprint;
+    bool enrollEnabled = false;
+    bool canUseEnroll = false;
+    QList<int> balancesShown;
+
+    void ShowPackageBalance(int cardId, QWidget *) override { balancesShown << cardId; }
+    QString PickCard(QWidget *parent) override { return pickCard ? pickCard(parent) : QString(); }
+    bool EnrollEnabled() override { return enrollEnabled; }
+    bool CanUseEnroll() override { return canUseEnroll && findMemberByFingerprint; }
+    int FindMemberByFingerprint(QWidget *parent) override
+    {
+        return findMemberByFingerprint ? findMemberByFingerprint(parent) : 0;
+    }
+};
+
 } // namespace quellix::test
