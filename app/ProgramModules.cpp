@@ -1,5 +1,6 @@
 #include "ProgramModules.h"
 
+#include "CardBillPrinter.h"
 #include "CardOperationScreens.h"
 #include "CardOperationSettings.h"
 #include "CardTypeNeighbours.h"

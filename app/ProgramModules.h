@@ -131,6 +131,7 @@ public:
     std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
     std::unique_ptr<class CardOperationSettings> cardOperationSettings;
     std::unique_ptr<class CardOperationScreens> cardOperationScreens;
+    std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.

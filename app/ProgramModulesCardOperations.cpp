@@ -4,6 +4,7 @@
 // page's exchange of points for gifts and the printing of the card bills.
 #include "ProgramModules.h"
 
+#include "CardBillPrinter.h"
 #include "CardOperationScreens.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardBillPrinting.h"
@@ -58,11 +59,8 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.CancelCentDeduct = [a = accountMgr.get()](int detailId) { a->DescCentCancel(detailId); };
 
     // The printing service was made before the card modules.
-    const auto printer = [dm = member.get(), printing = billPrint.get()](auto print) {
-        return [dm, printing, print](int id, QPagedPaintDevice *device) { print(*printing, *dm, id, device); };
-    };
-    ops.printSaveMoneyBill = printer(&CardBillPrinting::PrintSaveMoneyBill);
-    ops.printWithdrawalBill = printer(&CardBillPrinting::PrintWithdrawal);
+    cardBillPrinter = std::make_unique<CardBillPrinter>(*billPrint, *member);
+    ops.printer = cardBillPrinter.get();
 }
 
 } // namespace quellix

@@ -223,6 +223,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
     r.Need(kCards, QStringLiteral("screens"), ops.screens);
+    r.Need(kCards, QStringLiteral("printer"), ops.printer);
     const std::pair<const char *, bool> wires[] = {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},
@@ -232,8 +233,6 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.faceToFacePay", bool(m.faceToFacePay)},
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
-        {"printSaveMoneyBill", bool(ops.printSaveMoneyBill)},
-        {"printWithdrawalBill", bool(ops.printWithdrawalBill)},
         {"log", bool(ops.log)},
         {"calcGainMoney", bool(ops.calcGainMoney)},
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},

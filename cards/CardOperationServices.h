@@ -62,6 +62,17 @@ public:
     virtual int FindMemberByFingerprint(QWidget *parent) = 0;
 };
 
+// Prints a deposit bill (intID) or a withdrawal record on the default
+// printer, or paints it on the given device (a preview's).
+class ICardBillPrinter
+{
+public:
+    virtual ~ICardBillPrinter() = default;
+
+    virtual void PrintSaveMoneyBill(int billId, QPagedPaintDevice *device) = 0;
+    virtual void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) = 0;
+};
+
 // What the card-operation windows (the card-operation window, its operation
 // log, the password reset and the two bill lists) use besides the rules'
 // own neighbours; start-up fills it, tests give their own.
@@ -72,10 +83,7 @@ struct CardOperationServices
     ICardPayModes *payModes = nullptr;
     ICardOperationSettings *settings = nullptr;
     ICardOperationScreens *screens = nullptr;
-    // A deposit bill (intID) or a withdrawal record printed on the default
-    // printer, or painted on the given device (a preview's).
-    std::function<void(int billId, QPagedPaintDevice *device)> printSaveMoneyBill;
-    std::function<void(int recordId, QPagedPaintDevice *device)> printWithdrawalBill;
+    ICardBillPrinter *printer = nullptr;
     std::function<void(const QString &text)> log;          // the program's log
 
     // The deposit's commission split: its money calculators and the shop's

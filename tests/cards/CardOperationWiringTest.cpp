@@ -283,7 +283,7 @@ namespace {
 
 // The printing service over the shop's database, printing card bills into
 // PDF files, read back as text.
-struct PrintingCardOperations : WiredCardOperations
+struct PrintingCardOperations : WiredCardOperations, ICardBillPrinter
 {
     SimulatedReceiptPrinterPort port;
     std::unique_ptr<TDMBillPrint> printing;
@@ -311,6 +311,8 @@ struct PrintingCardOperations : WiredCardOperations
             printed << file;
         };
     }
+    void PrintSaveMoneyBill(int billId, QPagedPaintDevice *device) override { toPdf(true)(billId, device); }
+    void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) override { toPdf(false)(recordId, device); }
     static QString text(const QString &pdf)
     {
         QProcess p;
@@ -329,7 +331,7 @@ TEST(CardOperationWiring, ADepositPrintsItsBillWhenTheShopPrintsAtOnce)
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
     m.settings.saveMoneyPrintMode = int(CardBillPrinting::Direct);
-    s.printSaveMoneyBill = m.toPdf(true);
+    s.printer = &m;
     TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
     form.show();
     MessageService::Script script;
@@ -349,7 +351,7 @@ TEST(CardOperationWiring, AWithdrawalAsksBeforePrintingAndTheListPrintsTheChosen
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
     m.settings.withdrawalPrintMode = int(CardBillPrinting::Ask);
-    s.printWithdrawalBill = m.toPdf(false);
+    s.printer = &m;
     TfrmMemberCardManage form(s, MemberCardManage::pgWithdrawal);
     form.show();
     MessageService::Script script;
