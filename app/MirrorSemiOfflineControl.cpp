@@ -2,7 +2,8 @@
 
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
-#include "remoteui/CardResultDisposePending.h"
+#include "core/tools/Exceptions.h"
+#include "reports/ui/CardResultPrompter.h"
 
 namespace quellix {
 
@@ -15,6 +16,11 @@ void MirrorSemiOfflineControl::ShowAllDataSync(QWidget *parent)
     Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(m_mirror, parent);
 }
 
-void MirrorSemiOfflineControl::ShowCardResultDisposeDlg(QWidget *parent) { CardResultDisposePending::Show(parent); }
+void MirrorSemiOfflineControl::ShowCardResultDisposeDlg(QWidget *parent)
+{
+    if (!m_cardResults)
+        throw NotYetProvided();
+    m_cardResults->ShowCardResultDisposeDlg(parent);
+}
 
 } // namespace quellix

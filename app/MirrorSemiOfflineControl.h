@@ -4,6 +4,7 @@
 
 namespace quellix {
 
+class CardResultPrompter;
 class Tdm_SvrReduData;
 
 // What the server status screen asks of the card data mirror: the local
@@ -18,9 +19,12 @@ public:
     void CheckCanSwitchOn() override;
     void ShowAllDataSync(QWidget *parent) override;
     void ShowCardResultDisposeDlg(QWidget *parent) override;
+    // The back-calculation's prompt of card results that no bill matches.
+    void SetCardResultPrompter(CardResultPrompter *prompter) { m_cardResults = prompter; }
 
 private:
     Tdm_SvrReduData &m_mirror;
+    CardResultPrompter *m_cardResults = nullptr;
 };
 
 } // namespace quellix

@@ -7,12 +7,12 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
 #include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
-#include "StartUpPending.h"
 #include "core/common/CommonWiring.h"
 #include "core/common/ProgramVersion.h"
 #include "core/common/TDMSysUpgrade.h"
@@ -49,9 +49,11 @@
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "shell/desk/IUserEnrollment.h"
+#include "items/ItemStores.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "items/ui/TfrmProductItemList.h"
+#include "staff/StaffStores.h"
 #include "members/TDM_Member.h"
 #include "MirrorSemiOfflineControl.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -64,6 +66,12 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/ProfileSetting.h"
 #include "members/MemberSettings.h"
+#include "reports/IBusinessDaySources.h"
+#include "reports/TDM_Business_Day.h"
+#include "reports/Tdm_BackCalc.h"
+#include "reports/ui/CardResultPrompter.h"
+#include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
+#include "stock/TDM_Expense.h"
 #include "stock/TDM_Material.h"
 #include "stock/TDM_Material_InOut_Category_Day.h"
 #include "stock/TDM_Material_TakeStock.h"
@@ -84,6 +92,7 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
@@ -186,7 +195,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
     shellServices.sysUser = sysUser.get();
     CreateEnrollModules();
-    StartUpPending::CreateDataModules(*sys);
     // The shell's workers: desk counts, client access and the shop's QR
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
@@ -206,9 +214,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     baseData->LoadSettings();
     CreateStockModules();
+    itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
     ItemsServices items;
     items.stock = material.get();
-    items.db = &sys->ADOConnSQL();
+    items.stores = itemStores.get();
     items.dao = dao.get();
     items.baseData = baseData.get();
     items.uploads = uploadQueue.get();
@@ -459,19 +468,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
-    // The settings form's neighbours: price categories, the remote client's
-    // wait limit, stop flag and shop data on the server.
-    Tdm_DAO *d = dao.get();
-    settingsServices.PriceCategories = [d] {
-        PickList list;
-        d->GetPriceCategoryList(list);
-        return list.texts();
-    };
-    settingsServices.SetCallTimeoutSec = [r](int seconds) { r->SetCallTimeoutSec(seconds); };
-    settingsServices.SetCanSelfStopWait = [r](bool on) { r->SetCanSelfStopWait(on); };
-    settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
-        r->UpdateServiceCorrData(name, value);
-    };
+    // The settings form's neighbours (ProgramSettingsNeighbours) look the
+    // modules up when the form calls.
     shellServices.settings = &settingsServices;
     // The client-access service: its address is the shop's setting, there
     // is no built-in host. The log-in waits for its server time, the desk
@@ -519,12 +517,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccessFace = std::make_unique<ClientAccessFace>(*access);
         desk->clientAccess = clientAccessFace.get();
         shellServices.clientAccess = clientAccessFace.get();
-        Tdm_OnlineBuy *buy = onlineBuy.get();
-        settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
-            Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-                [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
-            Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
-        };
     }
 
     // 14. Visual card: the configured printer; a failure is told and the run
@@ -570,11 +562,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
     deviceForms.visualCard = visualCard.get();
     DevicesForms::Register(*systemWin, deviceForms);
-    // The settings form's printer buttons go to the printer's own dialogs.
-    settingsServices.ShowVisualCardPrintFormats = [v = visualCard.get()](QWidget *, int category) {
-        v->ShowPrintFmtSetting(category);
-    };
-    settingsServices.ShowVisualCardOptions = [v = visualCard.get()](QWidget *, int device) { v->ShowOptions(device); };
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.
     MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
@@ -597,6 +584,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         MessageService::error(e.message());
     }
     CreateStaffModules();
+    CreateBackCalcModules();
 }
 
 void ProgramModules::CreateMirror()
@@ -783,7 +771,9 @@ void ProgramModules::CreateStockModules()
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
     };
-    dayMovement->StartUpload(*uploadQueue, dayMovement->GetAutoUpload(sys->ADOConnSQL()));
+    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
+        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
+        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
     TDM_Material_TakeStock::Context takeContext;
     takeContext.Now = [s] { return s->GetNow(); };
     takeContext.UserID = [s] { return s->User().ID().toInt(); };
@@ -791,9 +781,6 @@ void ProgramModules::CreateStockModules()
     takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
     takeStock->LoadSettings();
-    // The settings form hands its rows 412 and 413 to the modules that keep them.
-    settingsServices.SetInOutDayAutoUpload = [d = dayMovement.get(), s](bool on) { d->SetAutoUpload(s->ADOConnSQL(), on); };
-    settingsServices.SetAmountDiffNotValueMode = [t = takeStock.get()](int mode) { t->SetAmountDiffNotValueMode(mode); };
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
@@ -806,8 +793,6 @@ void ProgramModules::CreateStockForms()
     // printing they use exist.
     stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
     StockFormModules forms;
-    forms.db = &sys->ADOConnSQL();
-    forms.profile = &sys->SystemProfile();
     forms.material = material.get();
     forms.takeStock = takeStock.get();
     forms.baseData = baseData.get();
@@ -824,8 +809,6 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    TfrmMDIMain *w = mainWindow.get();
-    settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
@@ -860,7 +843,7 @@ void ProgramModules::WireAndStart()
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
-    // handlers of modules not built yet get their stand-ins.
+    // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
     push->OnSvrInfoEdition = [configFile](int edition) {
@@ -869,7 +852,6 @@ void ProgramModules::WireAndStart()
     };
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
     remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
-    StartUpPending::WirePushSlots(*push, *c);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -885,6 +867,7 @@ void ProgramModules::WireAndStart()
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
+    wages = std::make_unique<WageModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -918,9 +901,9 @@ void ProgramModules::WireAndStart()
     // The server recognises this shop's session across restarts.
     remote->SetMainLoginCookie(common->GetRunParam(QStringLiteral("LoginCookie"), QString()));
     remote->SetStationID(common->GetCurrentStationID());
-    StartUpPending::WireAndStart(*sys);
     // Nothing starts while a module another one calls is missing.
     CheckRequiredServices();
+    StartBackCalc();
 
     // 27. The heartbeats start with the basic module's settings.
     remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
@@ -1000,9 +983,12 @@ void ProgramModules::Shutdown()
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The queue's workers end before the modules they read and feed.
+    FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
+    wages.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
@@ -1014,8 +1000,6 @@ void ProgramModules::Shutdown()
     if (billPrint)
         billPrint->SetStockBillEvents({}, {});
     stockFormServices.reset();
-    settingsServices.SetAmountDiffNotValueMode = nullptr;
-    settingsServices.SetInOutDayAutoUpload = nullptr;
     takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.
@@ -1072,7 +1056,6 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
-    settingsServices = RuntimeParamServices();
     baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
     enrollSync.reset();

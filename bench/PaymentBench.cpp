@@ -127,7 +127,8 @@ void BM_BarePostsAndInserts(benchmark::State &state)
 void BM_ApplyFourLinePayment(benchmark::State &state)
 {
     BillMultiPay pay(*g_db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
-    CardAccountHooks::Connect(pay, *g_mgr, CardAccountHooks::Settings{});
+    CardAccountHooks bookings(pay, *g_mgr, CardAccountHooks::Settings{});
+    bookings.Connect();
     fillPayment(pay);
     for (auto _ : state) {
         try {

@@ -23,11 +23,11 @@ void setPayParam(QString &params, const QString &name, const QString &value) { p
 
 // A hook the settlement cannot do without: an unset one must not settle a
 // bill whose card was never charged.
-template <typename Hook> const Hook &requireHook(const Hook &hook)
+ICardBookings &requireBookings(ICardBookings *bookings)
 {
-    if (!hook)
+    if (!bookings)
         throw NotYetProvided();
-    return hook;
+    return *bookings;
 }
 
 IBillTrades &Required(IBillTrades *trades)
@@ -204,9 +204,9 @@ void BillMultiPay::PostLine(PayLine &line)
     }
     line.addCent = 0;
     const int card = m_totals.boundMoneyCard > 0 ? m_totals.boundMoneyCard : m_totals.boundPackageCard;
-    if (OnAddPayPoints && line.payMode != pmOldCountCard && card > 0) {
+    if (m_bookings && m_bookings->BooksPoints() && line.payMode != pmOldCountCard && card > 0) {
         double points = 0;
-        OnAddPayPoints(true, line.payMode, card, line.payMoney, line.realMoney, points);
+        m_bookings->AddPayPoints(true, line.payMode, card, line.payMoney, line.realMoney, points);
         line.addCent = points;
     }
     if (line.payMode != pmMoneyCard && line.payMode != pmPoints)
@@ -305,8 +305,8 @@ void BillMultiPay::SetLineMoneyCard(int index, int card, bool autoFill)
         return;
     if (card > 0 && IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
-    if (OnGetCardInfo) {
-        const QString info = OnGetCardInfo(card);
+    if (m_lookUp) {
+        const QString info = m_lookUp->CardInfo(card);
         if (info.isEmpty())
             throw Exception(paytext::noMoneyCardInfo());
         line.moneyCardID = card;
@@ -504,7 +504,7 @@ void BillMultiPay::BookAll(const QString &billCode, Booked &booked)
             batch.append(request);
         }
         try {
-            OnBatchCardPay(false, batch);
+            m_bookings->BatchCardPay(false, batch);
         } catch (...) {
             // The bookings made line by line before the batch stand alone
             // now: take them back so the failed settlement charges nothing.
@@ -541,7 +541,7 @@ void BillMultiPay::BookAll(const QString &billCode, Booked &booked)
 void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList &batch, QList<UndoEntry> &undo)
 {
     PayLine &line = row.line;
-    const bool batched = bool(OnBatchCardPay);
+    const bool batched = m_bookings && m_bookings->BooksByBatch();
     const int mode = line.payMode;
     const int moneyOrPackage = line.moneyCardID > 0 ? line.moneyCardID : line.availableCardID;
     QString item;
@@ -569,7 +569,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         } else {
             double real = 0;
             entry.card = moneyOrPackage;
-            booked(requireHook(OnPayByMoneyCard)(false, moneyOrPackage, line.payMoney, real));
+            booked(requireBookings(m_bookings).PayByMoneyCard(false, moneyOrPackage, line.payMoney, real));
             line.realMoney = real;
             line.accountMoney = line.payMoney;
             line.moneyCardSurplusAfter = RoundMoney(line.cardSurplusMoney - line.payMoney);
@@ -587,7 +587,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         } else {
             const int card = line.availableCardID > 0 ? line.availableCardID : line.moneyCardID;
             entry.card = card;
-            booked(requireHook(OnPayByPoints)(false, card, line.centDesc));
+            booked(requireBookings(m_bookings).PayByPoints(false, card, line.centDesc));
             line.realMoney = line.payMoney;
             line.accountMoney = 0;
         }
@@ -595,7 +595,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     case pmOldCountCard: {
         double real = 0;
         entry.card = line.timeCardID;
-        booked(requireHook(OnPayByTimeCard)(false, line.timeCardID, 0, line.payTimeOld, real));
+        booked(requireBookings(m_bookings).PayByTimeCard(false, line.timeCardID, 0, line.payTimeOld, real));
         line.realMoney = real;
         line.accountMoney = real;
         break;
@@ -613,9 +613,8 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
             batch.append(item);
             break;
         }
-        if (!OnPayPackageItems)
+        if (!m_bookings || !m_bookings->PayPackageItems(false, card, billCode, items))
             throw Exception(paytext::countSettleNoDetails());
-        OnPayPackageItems(false, card, billCode, items);
         // Logged before the replies are read: a reply that cannot be taken
         // in must still see these details taken back.
         entry.packageItems = items;
@@ -635,7 +634,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         } else {
             double real = 0;
             entry.card = line.creditMemberID;
-            booked(requireHook(OnPayByMemberCredit)(false, line.creditMemberID, line.payMoney, real));
+            booked(requireBookings(m_bookings).PayByMemberCredit(false, line.creditMemberID, line.payMoney, real));
         }
         row.realEmpty = true;
         break;
@@ -656,7 +655,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
     undo.append(entry);
 
     const int pointsCard = m_totals.boundMoneyCard > 0 ? m_totals.boundMoneyCard : m_totals.boundPackageCard;
-    if (!OnAddPayPoints || pointsCard <= 0)
+    if (!m_bookings || !m_bookings->BooksPoints() || pointsCard <= 0)
         return;
     if (batched && m_totals.boundPackageCard > 0 && m_totals.boundMoneyCard <= 0) {
         QString points;
@@ -671,7 +670,7 @@ void BillMultiPay::BookLine(StoredRow &row, const QString &billCode, QStringList
         return;
     }
     double points = 0;
-    const int detailId = OnAddPayPoints(false, mode, pointsCard, line.payMoney, line.realMoney, points);
+    const int detailId = m_bookings->AddPayPoints(false, mode, pointsCard, line.payMoney, line.realMoney, points);
     line.addCent = points > 0 ? points : 0;
     row.addCentDetailID = detailId > 0 ? detailId : 0;
     undo.last().addCentDetailID = row.addCentDetailID;
@@ -701,22 +700,22 @@ void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
     // fails is logged and stays in the settlement's journal.
     for (const UndoEntry &entry : undo) {
         try {
-            if (OnUndoCardPay && entry.cardDetailID > 0)
-                OnUndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
+            if (m_bookings && entry.cardDetailID > 0)
+                m_bookings->UndoCardPay(entry.payMode, entry.cardDetailID, entry.payMoney, entry.payTime);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销卡支付"), entry.card, entry.payMoney, entry.cardDetailID,
                           std::current_exception());
         }
         try {
-            if (OnUndoPayPoints && entry.addCentDetailID > 0)
-                OnUndoPayPoints(entry.addCentDetailID, entry.addCent);
+            if (m_bookings && entry.addCentDetailID > 0)
+                m_bookings->UndoPayPoints(entry.addCentDetailID, entry.addCent);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销赠送积分"), entry.pointsCard, entry.addCent, entry.addCentDetailID,
                           std::current_exception());
         }
         try {
-            if (OnUndoPackageItems && !entry.packageItems.isEmpty())
-                OnUndoPackageItems(entry.packageItems);
+            if (m_bookings && !entry.packageItems.isEmpty())
+                m_bookings->UndoPackageItems(entry.packageItems);
         } catch (...) {
             logUndoFailed(QStringLiteral("撤销套餐项目支付"), entry.card, entry.payMoney, 0, std::current_exception());
         }
@@ -725,7 +724,7 @@ void BillMultiPay::UndoBookings(const QList<UndoEntry> &undo) noexcept
 
 void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
 {
-    if (!OnBatchCardPayCancel && !OnUndoPackageItems)
+    if (!m_bookings)
         return;
     QStringList cancel;
     QStringList packageDetails;
@@ -772,15 +771,15 @@ void BillMultiPay::CancelBatch(const QStringList &batch) noexcept
         }
     };
     try {
-        if (OnUndoPackageItems && !packageDetails.isEmpty())
-            OnUndoPackageItems(packageDetails);
+        if (!packageDetails.isEmpty())
+            m_bookings->UndoPackageItems(packageDetails);
     } catch (...) {
         logItems(QStringLiteral("撤销套餐项目支付"), true);
     }
-    if (cancel.isEmpty() || !OnBatchCardPayCancel)
+    if (cancel.isEmpty())
         return;
     try {
-        OnBatchCardPayCancel(cancel);
+        m_bookings->BatchCardPayCancel(cancel);
     } catch (...) {
         logItems(QStringLiteral("取消批量卡支付"), false);
     }
@@ -964,7 +963,7 @@ QList<BillMultiPay::StoredCancel> BillMultiPay::StoredCancels(int billId, bool *
     if (anyRow)
         *anyRow = false;
     QList<StoredCancel> cancels;
-    const bool batched = bool(OnBatchCardPayCancel);
+    const bool batched = m_bookings && m_bookings->BooksByBatch();
     const QList<QSqlRecord> rows =
         m_db.records(QStringLiteral("select intID, intPayMode, ifnull(intCardDetailID,0), ifnull(intPayTime,0), "
                                     "ifnull(intAddCentDetailID,0), ifnull(decPayMoney,0), ifnull(decAddCent,0), "
@@ -1031,15 +1030,15 @@ bool BillMultiPay::CancelStoredBookings(int billId)
     for (const StoredCancel &c : cancels) {
         if (!c.batchItem.isEmpty())
             batch.append(c.batchItem);
-        else if (c.earned && OnUndoPayPoints)
-            OnUndoPayPoints(c.detailId, c.money);
-        else if (!c.earned && OnUndoCardPay)
-            OnUndoCardPay(c.payMode, c.detailId, c.money, c.payTime);
+        else if (c.earned && m_bookings)
+            m_bookings->UndoPayPoints(c.detailId, c.money);
+        else if (!c.earned && m_bookings)
+            m_bookings->UndoCardPay(c.payMode, c.detailId, c.money, c.payTime);
     }
     // Before any item row goes: the receiver reads the count items of each
     // count-settle row from them.
     if (!batch.isEmpty())
-        OnBatchCardPayCancel(batch);
+        m_bookings->BatchCardPayCancel(batch);
     return anyRow;
 }
 

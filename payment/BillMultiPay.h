@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quellix {
@@ -57,6 +58,66 @@ public:
     virtual void Link(int tradeId, int billId) = 0;
     virtual QString NotChargedText(int kind) = 0;
     virtual QString VoidQuestion(int kind) = 0;
+};
+
+// The card accounts as the payment books on them. Every method with a
+// trial flag only asks on a trial and changes no account. Bookings answer the
+// account detail id they made (0 on a trial); the payment keeps it to take
+// the booking back when a later step fails.
+class ICardBookings
+{
+public:
+    virtual ~ICardBookings() = default;
+
+    // ---- bookings, line by line ---------------------------------------------
+    virtual int PayByMoneyCard(bool trial, int card, double money, double &realMoney) = 0;
+    virtual int PayByPoints(bool trial, int card, double points) = 0;
+    virtual int PayByTimeCard(bool trial, int card, double money, int times, double &realMoney) = 0;
+    virtual int PayByMemberCredit(bool trial, int member, double money, double &realMoney) = 0;
+    // Whether a payment earns points on the bound card at all.
+    virtual bool BooksPoints() = 0;
+    // Points a line earns; answers the points detail id (0 on a trial).
+    virtual int AddPayPoints(bool trial, int payMode, int card, double payMoney, double realMoney,
+                             double &points) = 0;
+    // Count settle: the paid items' list (ID, AccountID, Time, Money), the
+    // card side writes DetailID, AccountCate, FundMoney, AccountMoney,
+    // TimeSurplus, MoneySurplus and InBalance back into it. False when the
+    // card side books a count settle only inside the bill's batch.
+    virtual bool PayPackageItems(bool trial, int card, const QString &billCode, QStringList &items) = 0;
+
+    // ---- the whole bill as one list ---------------------------------------------
+    // Whether the card side takes the bill's bookings and their cancels as
+    // one list; else line by line.
+    virtual bool BooksByBatch() = 0;
+    // The replies come back in the same items.
+    virtual void BatchCardPay(bool trial, QStringList &items) = 0;
+    virtual void BatchCardPayCancel(const QStringList &items) = 0;
+
+    // ---- taking bookings back ------------------------------------------------------
+    virtual void UndoCardPay(int payMode, int detailId, double payMoney, int payTime) = 0;
+    virtual void UndoPayPoints(int detailId, double points) = 0;
+    // Takes back the account details (DetailID) of a count-settle list.
+    virtual void UndoPackageItems(const QStringList &items) = 0;
+};
+
+// The member cards and credit accounts as the payment and its card dialogs
+// look them up.
+class IPayCardLookUp
+{
+public:
+    virtual ~IPayCardLookUp() = default;
+    // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
+    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime;
+    // empty: the card is not known.
+    virtual QString CardInfo(int card) = 0;
+    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
+    // MemberName; empty: none.
+    virtual QString MemberCreditInfo(int member) = 0;
+    // The card of a number; 0: none.
+    virtual int FindCardByNumber(const QString &cardNo) = 0;
+    virtual bool CheckCardPassword(int card, const QString &password) = 0;
+    // The count items of a card (one parameter string each); empty: none.
+    virtual QStringList PackageTimeItems(int card) = 0;
 };
 
 // Pay modes of a payment line (intPayMode); 21 to 30 are the extra modes.
@@ -185,7 +246,7 @@ struct PayTyping
 // The payment of the sale bill being edited, without any widget: the pay
 // lines, what is still unpaid, the typing rules of every mode, and the one
 // place where a payment reaches the card accounts and the database. Every
-// card effect goes through a hook the cashier connects, so a failed booking
+// card effect goes through the card bookings the cashier connects, so a failed booking
 // can be undone here before the cashier sees the error.
 class BillMultiPay
 {
@@ -196,35 +257,15 @@ public:
     BillMultiPay(const BillMultiPay &) = delete;
     BillMultiPay &operator=(const BillMultiPay &) = delete;
 
-    // ---- hooks into the card accounts (trial flag first) -------------------
-    std::function<int(bool trial, int card, double money, double &realMoney)> OnPayByMoneyCard;
-    std::function<int(bool trial, int card, double points)> OnPayByPoints;
-    std::function<int(bool trial, int card, double money, int times, double &realMoney)> OnPayByTimeCard;
-    std::function<int(bool trial, int member, double money, double &realMoney)> OnPayByMemberCredit;
-    // Points a line earns; answers the points detail id (0 on a trial).
-    std::function<int(bool trial, int payMode, int card, double payMoney, double realMoney, double &points)>
-        OnAddPayPoints;
-    std::function<void(int payMode, int detailId, double payMoney, int payTime)> OnUndoCardPay;
-    std::function<void(int detailId, double points)> OnUndoPayPoints;
-    // One list for the whole bill; the replies come back in the same items.
-    std::function<void(bool trial, QStringList &items)> OnBatchCardPay;
-    std::function<void(const QStringList &items)> OnBatchCardPayCancel;
-    // Parameter string of the card: sMemberName, sCardNo, fValidSurplusMoney,
-    // fValidCreditMoney, fCentSurplus, fTotalAccountSurplus, nVaildSurplusTime.
-    std::function<QString(int card)> OnGetCardInfo;
-    // Count settle: the paid items' list (ID, AccountID, Time, Money), the
-    // card side writes DetailID, AccountCate, FundMoney, AccountMoney,
-    // TimeSurplus, MoneySurplus and InBalance back into it.
-    std::function<void(bool trial, int card, const QString &billCode, QStringList &items)> OnPayPackageItems;
-    // Takes back the account details (DetailID) of a count-settle list.
-    std::function<void(const QStringList &items)> OnUndoPackageItems;
-    // Credit account of a member: AccountSurplus, LimitMoney, CanUsed, Cause,
-    // MemberName.
-    std::function<QString(int member)> OnGetMemberCreditInfo;
-    std::function<int(const QString &cardNo)> OnFindCardByNumber;
-    std::function<bool(int card, const QString &password)> OnCheckCardPassword;
-    // The count items of a card (one parameter string each); empty: none.
-    std::function<QStringList(int card)> OnGetPackageTimeItems;
+    // ---- the card accounts ----------------------------------------------------
+    // None: the payment books nothing on a card (a card line cannot be
+    // applied, "功能尚未提供").
+    void SetCardBookings(ICardBookings *bookings) { m_bookings = bookings; }
+    ICardBookings *CardBookings() const { return m_bookings; }
+    // None: a card put on a line keeps the balances the line has, and no
+    // member's credit can be used.
+    void SetCardLookUp(IPayCardLookUp *lookUp) { m_lookUp = lookUp; }
+    IPayCardLookUp *CardLookUp() const { return m_lookUp; }
     // The bill's item frame; none: the payment marks no items and keeps no
     // item rows.
     void SetItemFrame(IBillItemFrame *frame) { m_itemFrame = frame; }
@@ -394,9 +435,18 @@ public:
     void DeleteStoredPayment(int billId);
     // The code of the bill being applied, for hooks that book under it.
     const QString &CurrentBillCode() const { return m_billCode; }
-    // Whether the settlement journal already wraps the card hooks.
+    // Whether the settlement journal already wraps the card bookings.
     bool BookingsJournaled() const { return m_bookingsJournaled; }
-    void SetBookingsJournaled() { m_bookingsJournaled = true; }
+    // The journal's wrapper around the card bookings (none when there are
+    // no bookings to wrap); the payment keeps it and books through it.
+    void SetBookingsJournaled(std::unique_ptr<ICardBookings> journaled)
+    {
+        m_bookingsJournaled = true;
+        if (!journaled)
+            return;
+        m_journaledBookings = std::move(journaled);
+        m_bookings = m_journaledBookings.get();
+    }
 
 private:
     struct UndoEntry
@@ -473,6 +523,9 @@ private:
     Settings m_settings;
     IBillTrades *m_trades = nullptr;
     IBillItemFrame *m_itemFrame = nullptr;
+    ICardBookings *m_bookings = nullptr;
+    IPayCardLookUp *m_lookUp = nullptr;
+    std::unique_ptr<ICardBookings> m_journaledBookings;
     PickList m_payModes;
     int m_boundMemberId = 0;
     int m_billId = 0;

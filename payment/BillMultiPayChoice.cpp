@@ -321,8 +321,8 @@ void BillMultiPay::SetLinePackageCard(int index, int card, bool autoFill)
             throw Exception(paytext::cardUsed());
     const bool loads = mode == pmMoneyCard || mode == pmPoints || mode == pmCountSettle;
     QString info;
-    if (loads && OnGetCardInfo) {
-        info = OnGetCardInfo(card);
+    if (loads && m_lookUp) {
+        info = m_lookUp->CardInfo(card);
         if (info.isEmpty())
             throw Exception(paytext::noPackageCardInfo());
     }
@@ -356,10 +356,10 @@ void BillMultiPay::SetLineCountCard(int index, int card, bool autoFill)
     if (IsCardUsedForMode(index, line.payMode, card))
         throw Exception(paytext::cardUsed());
     QString info;
-    if (line.payMode == pmOldCountCard && OnGetCardInfo)
-        info = OnGetCardInfo(card);
+    if (line.payMode == pmOldCountCard && m_lookUp)
+        info = m_lookUp->CardInfo(card);
     line.timeCardID = card;
-    if (line.payMode != pmOldCountCard || !OnGetCardInfo)
+    if (line.payMode != pmOldCountCard || !m_lookUp)
         return;
     line.cardSurplusTime = int(payparam::getNumber(info, QStringLiteral("nVaildSurplusTime")));
     if (!autoFill)
@@ -382,7 +382,7 @@ void BillMultiPay::SetLineCreditMember(int index, int member, bool autoFill)
         return;
     if (IsMemberCredited(index, member))
         throw Exception(paytext::memberCreditedTwice());
-    const QString info = OnGetMemberCreditInfo ? OnGetMemberCreditInfo(member) : QString();
+    const QString info = m_lookUp ? m_lookUp->MemberCreditInfo(member) : QString();
     if (info.isEmpty())
         throw Exception(paytext::noCreditInfo());
     const double surplus = payparam::getNumber(info, QStringLiteral("AccountSurplus"));
@@ -552,6 +552,7 @@ bool BillMultiPay::TakePayableItems(int index)
 
 void BillMultiPay::CalcRealMoney()
 {
+    const bool batched = m_bookings && m_bookings->BooksByBatch();
     QStringList batch;
     for (PayLine &line : m_lines) {
         double real = 0;
@@ -561,7 +562,7 @@ void BillMultiPay::CalcRealMoney()
             const int card = line.moneyCardID >= 1 ? line.moneyCardID : line.availableCardID;
             if (card < 1)
                 throw Exception(paytext::noMoneyAccountCard());
-            if (OnBatchCardPay) {
+            if (batched) {
                 QString item;
                 payparam::set(item, QStringLiteral("ID"), payparam::number(line.id));
                 payparam::set(item, QStringLiteral("Mode"), QStringLiteral("1"));
@@ -569,15 +570,15 @@ void BillMultiPay::CalcRealMoney()
                 payparam::set(item, QStringLiteral("CardID"), payparam::number(card));
                 payparam::set(item, QStringLiteral("PayMoney"), payparam::number(line.payMoney));
                 batch.append(item);
-            } else if (OnPayByMoneyCard) {
-                OnPayByMoneyCard(true, card, line.payMoney, real);
+            } else if (m_bookings) {
+                m_bookings->PayByMoneyCard(true, card, line.payMoney, real);
                 account = line.payMoney;
             }
             break;
         }
         case pmCountSettle: {
             QStringList items = CountSettleItems(line.id);
-            if (OnBatchCardPay) {
+            if (batched) {
                 QString item;
                 payparam::set(item, QStringLiteral("ID"), payparam::number(line.id));
                 payparam::set(item, QStringLiteral("Mode"), QStringLiteral("1"));
@@ -585,8 +586,7 @@ void BillMultiPay::CalcRealMoney()
                 payparam::set(item, QStringLiteral("CardID"), payparam::number(line.availableCardID));
                 payparam::set(item, QStringLiteral("PayTimeSet"), payparam::joinLines(items));
                 batch.append(item);
-            } else if (OnPayPackageItems) {
-                OnPayPackageItems(true, line.availableCardID, QString(), items);
+            } else if (m_bookings && m_bookings->PayPackageItems(true, line.availableCardID, QString(), items)) {
                 StoredRowSums sums;
                 ReadCountSettleReplies(sums, items, true);
                 real = sums.fund;
@@ -595,8 +595,8 @@ void BillMultiPay::CalcRealMoney()
             break;
         }
         case pmOldCountCard:
-            if (OnPayByTimeCard)
-                OnPayByTimeCard(true, line.timeCardID, 0, line.payTimeOld, real);
+            if (m_bookings)
+                m_bookings->PayByTimeCard(true, line.timeCardID, 0, line.payTimeOld, real);
             account = real;
             break;
         default:
@@ -610,7 +610,7 @@ void BillMultiPay::CalcRealMoney()
     }
     if (batch.isEmpty())
         return;
-    OnBatchCardPay(true, batch);
+    m_bookings->BatchCardPay(true, batch);
     for (const QString &item : std::as_const(batch)) {
         if (payparam::get(item, QStringLiteral("Mode")) != QLatin1String("1"))
             continue;

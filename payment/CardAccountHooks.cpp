@@ -1,71 +1,106 @@
 #include "CardAccountHooks.h"
 
-#include "BillMultiPay.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 
 #include <QUuid>
 
 namespace quellix {
 
-void CardAccountHooks::Connect(BillMultiPay &pay, Tdm_AccountMgr &accounts, const Settings &settings)
+CardAccountHooks::CardAccountHooks(BillMultiPay &pay, Tdm_AccountMgr &accounts, Settings settings)
+    : m_pay(pay), m_accounts(accounts), m_settings(std::move(settings))
 {
-    BillMultiPay *payment = &pay;
-    Tdm_AccountMgr *mgr = &accounts;
-    pay.OnPayByMoneyCard = [payment, mgr](bool trial, int card, double money, double &realMoney) {
-        return mgr->CardAccountConsume(card, 0, money, payment->CurrentBillCode(), trial, realMoney);
-    };
-    pay.OnPayByTimeCard = [payment, mgr](bool trial, int card, double money, int times, double &realMoney) {
-        return mgr->CardAccountConsume(card, times, money, payment->CurrentBillCode(), trial, realMoney);
-    };
-    pay.OnPayByPoints = [payment, mgr](bool trial, int card, double points) {
-        return mgr->DescCentDetail(card, trial, points, payment->CurrentBillCode());
-    };
-    pay.OnPayByMemberCredit = [payment, mgr](bool trial, int member, double money, double &realMoney) {
-        return mgr->MemberCreditConsume(member, payment->CurrentBillCode(), money, trial, realMoney);
-    };
-    pay.OnUndoCardPay = [mgr](int payMode, int detailId, double, int) {
-        switch (payMode) {
-        case pmPoints:
-            mgr->DescCentCancel(detailId);
-            break;
-        case pmMemberCredit:
-            mgr->MemberCreditConsumeCancel(detailId);
-            break;
-        case pmCountSettle:
-            // The count-settle row's own id: its items are found locally.
-            mgr->LocalPayItemTimeCancel(detailId);
-            break;
-        default:
-            mgr->CardAccountConsumeCancel(detailId);
-        }
-    };
-    pay.OnUndoPayPoints = [mgr](int detailId, double) { mgr->AddCentCancel(detailId); };
-    pay.OnAddPayPoints = [payment, mgr, settings](bool trial, int payMode, int card, double payMoney, double,
-                                                 double &points) {
-        points = 0;
-        // Only money the shop takes in earns points: cash, stored value,
-        // bank card and credit.
-        const bool earns = payMode == pmCash || payMode == pmMoneyCard || payMode == pmBankCard
-                           || payMode == pmMemberCredit;
-        if (card <= 0 || !earns || !settings.pointsRatio)
-            return 0;
-        points = payMoney * settings.pointsRatio(card) / 100;
-        if (trial || points <= 0)
-            return 0;
-        return mgr->AddCentDetail(card, points, payment->CurrentBillCode(), false);
-    };
-    pay.OnGetMemberCreditInfo = [mgr](int member) { return mgr->GetMemberCreditInfo(member); };
-    pay.OnGetPackageTimeItems = [mgr](int card) {
-        const auto items = card == mgr->BoundCardID() ? mgr->CopyBoundTimeItems() : std::nullopt;
-        return items ? items->lines : QStringList();
-    };
-    pay.OnBatchCardPay = [payment, mgr, settings](bool trial, QStringList &items) {
-        mgr->BatchPay(trial, payment->CurrentBillCode(), QUuid::createUuid().toString(QUuid::WithoutBraces),
-                      settings.addCentByRealMoney, settings.addCentRate, items);
-    };
-    pay.OnBatchCardPayCancel = [mgr](const QStringList &items) { mgr->BatchPayCancel(items); };
-    pay.OnUndoPackageItems = [mgr](const QStringList &items) { mgr->PackageItemsCancel(items); };
-    pay.OnLog = [mgr](const QString &text) { mgr->LogText(text); };
+}
+
+void CardAccountHooks::Connect()
+{
+    Tdm_AccountMgr *mgr = &m_accounts;
+    m_pay.SetCardBookings(this);
+    m_pay.OnLog = [mgr](const QString &text) { mgr->LogText(text); };
+}
+
+QString CardAccountHooks::MemberCreditInfo(Tdm_AccountMgr &accounts, int member)
+{
+    return accounts.GetMemberCreditInfo(member);
+}
+
+QStringList CardAccountHooks::PackageTimeItems(Tdm_AccountMgr &accounts, int card)
+{
+    const auto items = card == accounts.BoundCardID() ? accounts.CopyBoundTimeItems() : std::nullopt;
+    return items ? items->lines : QStringList();
+}
+
+int CardAccountHooks::PayByMoneyCard(bool trial, int card, double money, double &realMoney)
+{
+    return m_accounts.CardAccountConsume(card, 0, money, m_pay.CurrentBillCode(), trial, realMoney);
+}
+
+int CardAccountHooks::PayByTimeCard(bool trial, int card, double money, int times, double &realMoney)
+{
+    return m_accounts.CardAccountConsume(card, times, money, m_pay.CurrentBillCode(), trial, realMoney);
+}
+
+int CardAccountHooks::PayByPoints(bool trial, int card, double points)
+{
+    return m_accounts.DescCentDetail(card, trial, points, m_pay.CurrentBillCode());
+}
+
+int CardAccountHooks::PayByMemberCredit(bool trial, int member, double money, double &realMoney)
+{
+    return m_accounts.MemberCreditConsume(member, m_pay.CurrentBillCode(), money, trial, realMoney);
+}
+
+int CardAccountHooks::AddPayPoints(bool trial, int payMode, int card, double payMoney, double, double &points)
+{
+    points = 0;
+    // Only money the shop takes in earns points: cash, stored value,
+    // bank card and credit.
+    const bool earns = payMode == pmCash || payMode == pmMoneyCard || payMode == pmBankCard
+                       || payMode == pmMemberCredit;
+    if (card <= 0 || !earns || !m_settings.pointsRatio)
+        return 0;
+    points = payMoney * m_settings.pointsRatio(card) / 100;
+    if (trial || points <= 0)
+        return 0;
+    return m_accounts.AddCentDetail(card, points, m_pay.CurrentBillCode(), false);
+}
+
+void CardAccountHooks::BatchCardPay(bool trial, QStringList &items)
+{
+    m_accounts.BatchPay(trial, m_pay.CurrentBillCode(), QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        m_settings.addCentByRealMoney, m_settings.addCentRate, items);
+}
+
+void CardAccountHooks::BatchCardPayCancel(const QStringList &items)
+{
+    m_accounts.BatchPayCancel(items);
+}
+
+void CardAccountHooks::UndoCardPay(int payMode, int detailId, double, int)
+{
+    switch (payMode) {
+    case pmPoints:
+        m_accounts.DescCentCancel(detailId);
+        break;
+    case pmMemberCredit:
+        m_accounts.MemberCreditConsumeCancel(detailId);
+        break;
+    case pmCountSettle:
+        // The count-settle row's own id: its items are found locally.
+        m_accounts.LocalPayItemTimeCancel(detailId);
+        break;
+    default:
+        m_accounts.CardAccountConsumeCancel(detailId);
+    }
+}
+
+void CardAccountHooks::UndoPayPoints(int detailId, double)
+{
+    m_accounts.AddCentCancel(detailId);
+}
+
+void CardAccountHooks::UndoPackageItems(const QStringList &items)
+{
+    m_accounts.PackageItemsCancel(items);
 }
 
 } // namespace quellix

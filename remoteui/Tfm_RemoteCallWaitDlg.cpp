@@ -3,12 +3,12 @@
 namespace quellix {
 namespace {
 
-Tfm_RemoteCallWaitDlg *g_instance = nullptr;
+Tfm_RemoteCallWaitDlg *g_remoteCallWait = nullptr;
 
 } // namespace
 
-Tfm_RemoteCallWaitDlg *Tfm_RemoteCallWaitDlg::Instance() { return g_instance; }
-void Tfm_RemoteCallWaitDlg::SetInstance(Tfm_RemoteCallWaitDlg *dialog) { g_instance = dialog; }
+Tfm_RemoteCallWaitDlg *Tfm_RemoteCallWaitDlg::Instance() { return g_remoteCallWait; }
+void Tfm_RemoteCallWaitDlg::SetInstance(Tfm_RemoteCallWaitDlg *dialog) { g_remoteCallWait = dialog; }
 
 Tfm_RemoteCallWaitDlg::Tfm_RemoteCallWaitDlg(QWidget *parent)
     : TimedWaitDialog(QStringLiteral("正在等待从服务端返回结果....."), QStringLiteral("请求内容："), parent)

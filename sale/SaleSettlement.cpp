@@ -450,7 +450,7 @@ int SaleSettlement::journaled(int kind, int payMode, int card, double money, Cal
 // A booking of listed items answers no detail id: the list itself is what a
 // later start takes back.
 template <class Call>
-void SaleSettlement::journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call)
+bool SaleSettlement::journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call)
 {
     SaleSettleJournal::Booking b;
     b.kind = kind;
@@ -458,8 +458,13 @@ void SaleSettlement::journaledItems(int kind, int payMode, int card, const QStri
     b.card = card;
     b.items = items.join(QLatin1Char('\n'));
     const qint64 row = journal().intent(m_journalId, b);
-    call();
+    // A card side that books no such list alone has sent nothing.
+    if (!call()) {
+        journal().forget(row);
+        return false;
+    }
     journal().booked(row, 1, items.join(QLatin1Char('\n')));
+    return true;
 }
 
 void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
@@ -468,91 +473,116 @@ void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
         journal().undone(m_journalId, kind, payMode, detailId);
 }
 
+// The card bookings of a payment as the journal sees them: every booking
+// and cancel made while a run is open is written down around the call it
+// hands on; trials and calls outside a run go straight through.
+class SaleSettlement::JournaledBookings : public ICardBookings
+{
+public:
+    JournaledBookings(SaleSettlement &owner, ICardBookings &inner) : m_owner(owner), m_inner(inner) {}
+
+    int PayByMoneyCard(bool trial, int card, double money, double &real) override
+    {
+        if (trial)
+            return m_inner.PayByMoneyCard(trial, card, money, real);
+        return m_owner.journaled(CardPay, pmMoneyCard, card, money,
+                                 [&] { return m_inner.PayByMoneyCard(trial, card, money, real); });
+    }
+    int PayByTimeCard(bool trial, int card, double money, int times, double &real) override
+    {
+        if (trial)
+            return m_inner.PayByTimeCard(trial, card, money, times, real);
+        return m_owner.journaled(CardPay, pmOldCountCard, card, money,
+                                 [&] { return m_inner.PayByTimeCard(trial, card, money, times, real); });
+    }
+    int PayByPoints(bool trial, int card, double points) override
+    {
+        if (trial)
+            return m_inner.PayByPoints(trial, card, points);
+        return m_owner.journaled(PointsPay, pmPoints, card, points,
+                                 [&] { return m_inner.PayByPoints(trial, card, points); });
+    }
+    int PayByMemberCredit(bool trial, int member, double money, double &real) override
+    {
+        if (trial)
+            return m_inner.PayByMemberCredit(trial, member, money, real);
+        return m_owner.journaled(CreditPay, pmMemberCredit, member, money,
+                                 [&] { return m_inner.PayByMemberCredit(trial, member, money, real); });
+    }
+    bool BooksPoints() override { return m_inner.BooksPoints(); }
+    int AddPayPoints(bool trial, int payMode, int card, double payMoney, double realMoney, double &points) override
+    {
+        if (trial)
+            return m_inner.AddPayPoints(trial, payMode, card, payMoney, realMoney, points);
+        // The points are known only from the answer: the row is written
+        // with the money they are earned on and completed afterwards.
+        return m_owner.journaled(
+            PointsEarned, payMode, card, payMoney,
+            [&] { return m_inner.AddPayPoints(trial, payMode, card, payMoney, realMoney, points); }, &points);
+    }
+    bool PayPackageItems(bool trial, int card, const QString &billCode, QStringList &items) override
+    {
+        if (trial || m_owner.m_journalId <= 0)
+            return m_inner.PayPackageItems(trial, card, billCode, items);
+        return m_owner.journaledItems(PackageItems, pmCountSettle, card, items,
+                                      [&] { return m_inner.PayPackageItems(trial, card, billCode, items); });
+    }
+    bool BooksByBatch() override { return m_inner.BooksByBatch(); }
+    void BatchCardPay(bool trial, QStringList &items) override
+    {
+        if (trial || m_owner.m_journalId <= 0)
+            return m_inner.BatchCardPay(trial, items);
+        m_owner.journaledItems(BatchPay, pmMixed, 0, items, [&] {
+            m_inner.BatchCardPay(trial, items);
+            return true;
+        });
+    }
+    void UndoCardPay(int payMode, int detailId, double money, int times) override
+    {
+        m_inner.UndoCardPay(payMode, detailId, money, times);
+        m_owner.noteUndone(undoKindOf(payMode), payMode, detailId);
+    }
+    void UndoPayPoints(int detailId, double points) override
+    {
+        m_inner.UndoPayPoints(detailId, points);
+        m_owner.noteUndone(PointsEarned, 0, detailId);
+    }
+    void BatchCardPayCancel(const QStringList &items) override
+    {
+        m_inner.BatchCardPayCancel(items);
+        if (m_owner.m_journalId <= 0)
+            return;
+        // A void's planned cancels are marked one by one; a settlement's
+        // batch row as a whole.
+        for (const QString &item : items) {
+            if (journalParam(item, "Mode") == QLatin1String("2"))
+                m_owner.noteUndone(PointsEarned, 0, journalParam(item, "AddCentDetailID").toInt());
+            else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0)
+                m_owner.noteUndone(CountSettleRow, pmCountSettle, row);
+            else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0)
+                m_owner.noteUndone(undoKindOf(journalParam(item, "PayMode").toInt()),
+                                   journalParam(item, "PayMode").toInt(), detail);
+        }
+        m_owner.noteUndone(BatchPay, pmMixed, 0);
+    }
+    void UndoPackageItems(const QStringList &items) override
+    {
+        m_inner.UndoPackageItems(items);
+        m_owner.noteUndone(PackageItems, pmCountSettle, 0);
+    }
+
+private:
+    SaleSettlement &m_owner;
+    ICardBookings &m_inner;
+};
+
 void SaleSettlement::JournalBookings(BillMultiPay &pay)
 {
     // Wrapped twice, every booking would be journaled twice.
     if (pay.BookingsJournaled())
         return;
-    pay.SetBookingsJournaled();
-    if (auto prior = pay.OnPayByMoneyCard)
-        pay.OnPayByMoneyCard = [this, prior](bool trial, int card, double money, double &real) {
-            if (trial)
-                return prior(trial, card, money, real);
-            return journaled(CardPay, pmMoneyCard, card, money, [&] { return prior(trial, card, money, real); });
-        };
-    if (auto prior = pay.OnPayByTimeCard)
-        pay.OnPayByTimeCard = [this, prior](bool trial, int card, double money, int times, double &real) {
-            if (trial)
-                return prior(trial, card, money, times, real);
-            return journaled(CardPay, pmOldCountCard, card, money, [&] { return prior(trial, card, money, times, real); });
-        };
-    if (auto prior = pay.OnPayByPoints)
-        pay.OnPayByPoints = [this, prior](bool trial, int card, double points) {
-            if (trial)
-                return prior(trial, card, points);
-            return journaled(PointsPay, pmPoints, card, points, [&] { return prior(trial, card, points); });
-        };
-    if (auto prior = pay.OnPayByMemberCredit)
-        pay.OnPayByMemberCredit = [this, prior](bool trial, int member, double money, double &real) {
-            if (trial)
-                return prior(trial, member, money, real);
-            return journaled(CreditPay, pmMemberCredit, member, money, [&] { return prior(trial, member, money, real); });
-        };
-    if (auto prior = pay.OnAddPayPoints)
-        pay.OnAddPayPoints = [this, prior](bool trial, int payMode, int card, double payMoney, double realMoney,
-                                           double &points) {
-            if (trial)
-                return prior(trial, payMode, card, payMoney, realMoney, points);
-            // The points are known only from the answer: the row is written
-            // with the money they are earned on and completed afterwards.
-            return journaled(PointsEarned, payMode, card, payMoney,
-                             [&] { return prior(trial, payMode, card, payMoney, realMoney, points); }, &points);
-        };
-    if (auto prior = pay.OnBatchCardPay)
-        pay.OnBatchCardPay = [this, prior](bool trial, QStringList &items) {
-            if (trial || m_journalId <= 0)
-                return prior(trial, items);
-            journaledItems(BatchPay, pmMixed, 0, items, [&] { prior(trial, items); });
-        };
-    if (auto prior = pay.OnPayPackageItems)
-        pay.OnPayPackageItems = [this, prior](bool trial, int card, const QString &billCode, QStringList &items) {
-            if (trial || m_journalId <= 0)
-                return prior(trial, card, billCode, items);
-            journaledItems(PackageItems, pmCountSettle, card, items, [&] { prior(trial, card, billCode, items); });
-        };
-    if (auto prior = pay.OnUndoCardPay)
-        pay.OnUndoCardPay = [this, prior](int payMode, int detailId, double money, int times) {
-            prior(payMode, detailId, money, times);
-            noteUndone(undoKindOf(payMode), payMode, detailId);
-        };
-    if (auto prior = pay.OnUndoPayPoints)
-        pay.OnUndoPayPoints = [this, prior](int detailId, double points) {
-            prior(detailId, points);
-            noteUndone(PointsEarned, 0, detailId);
-        };
-    if (auto prior = pay.OnBatchCardPayCancel)
-        pay.OnBatchCardPayCancel = [this, prior](const QStringList &items) {
-            prior(items);
-            if (m_journalId <= 0)
-                return;
-            // A void's planned cancels are marked one by one; a settlement's
-            // batch row as a whole.
-            for (const QString &item : items) {
-                if (journalParam(item, "Mode") == QLatin1String("2"))
-                    noteUndone(PointsEarned, 0, journalParam(item, "AddCentDetailID").toInt());
-                else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0)
-                    noteUndone(CountSettleRow, pmCountSettle, row);
-                else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0)
-                    noteUndone(undoKindOf(journalParam(item, "PayMode").toInt()), journalParam(item, "PayMode").toInt(),
-                               detail);
-            }
-            noteUndone(BatchPay, pmMixed, 0);
-        };
-    if (auto prior = pay.OnUndoPackageItems)
-        pay.OnUndoPackageItems = [this, prior](const QStringList &items) {
-            prior(items);
-            noteUndone(PackageItems, pmCountSettle, 0);
-        };
+    ICardBookings *inner = pay.CardBookings();
+    pay.SetBookingsJournaled(inner ? std::make_unique<JournaledBookings>(*this, *inner) : nullptr);
 }
 
 QStringList SaleSettlement::TakeWarnings()

@@ -106,8 +106,8 @@ public:
     // reported (one text per bill); empty when there were none.
     QStringList RepairInterrupted();
 
-    // Settle and VoidBill call it; once per payment, after its card hooks
-    // are connected: every card
+    // Settle and VoidBill call it; once per payment, after its card
+    // bookings are connected: every card
     // booking and cancel the payment makes while SettleCore or VoidBill runs
     // is then written to the journal before it is sent and marked when the
     // server answers, so a run cut short can be repaired.
@@ -119,6 +119,7 @@ public:
 private:
     class ActiveRun;
     class ServerDetails;
+    class JournaledBookings;
     // What a journaled call was, so it can be taken back or checked.
     enum BookingKind {
         CardPay = 1, PointsPay = 2, CreditPay = 3, PointsEarned = 4, BatchPay = 5, PackageItems = 6,
@@ -155,7 +156,7 @@ private:
     template <class Call>
     int journaled(int kind, int payMode, int card, double money, Call &&call, const double *points = nullptr);
     template <class Call>
-    void journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
+    bool journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);
 
     Context m_ctx;

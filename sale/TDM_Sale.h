@@ -33,13 +33,15 @@ class SaleUnionBills;
 class ISaleStock;
 class TDM_Model_BasicData_SystemProfile;
 class Tdm_DAO;
-class UpLoadData;
+class ISaleUploadQueue;
 
 // The cashier's data layer: the bill on screen, the cashier's cached
 // settings, the bill operations (new, save, delete, settle, void, merge,
 // upload queueing), bill and additional numbering, navigation and the line
 // commission arithmetic. One instance lives for the whole run; it shows
 // nothing itself, its failures are exceptions the cashier's forms show.
+class IBackCalcQueue;
+
 class TDM_Sale : public ISaleClearing
 {
 public:
@@ -67,7 +69,7 @@ public:
     enum EditState { Idle = 0, Opened = 1, Edited = 2, Saved = 3 };
 
     TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
-             ISaleStock &stock, UpLoadData &upload, Context context);
+             ISaleStock &stock, ISaleUploadQueue &upload, Context context);
     ~TDM_Sale() override;
     TDM_Sale(const TDM_Sale &) = delete;
     TDM_Sale &operator=(const TDM_Sale &) = delete;
@@ -181,6 +183,9 @@ public:
     // The bill's recalculations: item turnover always, employee turnover with
     // serving employees (or mode 3), card history when paid by card.
     void QueueBillRecalc(int billId, int mode);
+    // The recalculation queue that decides a bill's recalculations itself;
+    // set by start-up.
+    void SetBackCalc(IBackCalcQueue *queue) { m_backCalc = queue; }
 
     // ---- card password stamp ----------------------------------------------------
     bool IsCardPwdChecked(int cardId);
@@ -324,7 +329,7 @@ private:
     DbLock &m_lock;
     Tdm_DAO &m_dao;
     ISaleStock &m_stock;
-    UpLoadData &m_upload;
+    ISaleUploadQueue &m_upload;
     Context m_ctx;
     MemTable m_bill;
     MemTable m_saleEmp;
@@ -341,6 +346,7 @@ private:
     int m_editState = Idle;
     std::unique_ptr<RotateCardsStore> m_rotateCards;
     std::unique_ptr<BillRevokeHistory> m_revokeHistory;
+    IBackCalcQueue *m_backCalc = nullptr;
 };
 
 } // namespace quellix

@@ -1,6 +1,5 @@
 #include "ShellServices.h"
 
-#include "ShellNeighboursPending.h"
 #include "core/common/Tdm_Common.h"
 
 #include <QCoreApplication>
@@ -9,7 +8,6 @@ namespace quellix {
 
 ShellServices::ShellServices()
 {
-    ShellNeighboursPending::Install(*this);
     Terminate = [] { QCoreApplication::exit(0); };
 }
 

@@ -14,7 +14,7 @@ class TDM_Model_SysUser;
 class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
-struct RuntimeParamServices;
+class RuntimeParamServices;
 class TDM_Thread;
 class IUserEnrollment;
 class IClientAccess;
@@ -22,9 +22,8 @@ struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
 // modules start-up built (tests build their own) and the slots through which
-// the shell reaches modules of other folders it must not compile against. A
-// new set starts with the stand-ins of ShellNeighboursPending; start-up puts
-// a real module's routine in a slot once that module exists. It is handed
+// the shell reaches modules of other folders it must not compile against.
+// Start-up puts each module's routine in its slot. It is handed
 // to each form that needs it; nothing reaches it through a global.
 struct ShellServices
 {

@@ -22,7 +22,6 @@ void SaleFunctions::Register(FunctionRegistry &registry, TDMSys &sys)
             {214, QStringLiteral("手牌 ＆ 派工角色 设置..."), 200, 30},
             {501, QStringLiteral("前台收银"), 500, 10},
             {508, QStringLiteral("前台收银(新方式)"), 500, 20},
-            {601, QStringLiteral("店内收支"), 600, 10},
             {607, QStringLiteral("店内收支报表"), 600, 20},
             {716, QStringLiteral("银联POS机操作"), 700, 190, true},
          })

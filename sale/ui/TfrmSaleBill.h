@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace quellix {
 
+class CardAccountHooks;
 class CardEventOwner;
 class SaleBillList;
 class TDMBillPrint;
@@ -41,7 +42,7 @@ class Tfrm_SvrItemInput;
 // payment, and saved, settled, voided or deleted. It keeps the cashier's
 // state (opened, edited, saved, idle) and the bound card; the bill itself
 // lives in the sale data module, the lines and the payment in their frames.
-class TfrmSaleBill : public QDialog, private IBillItemFrame
+class TfrmSaleBill : public QDialog, private IBillItemFrame, private IPayCardLookUp
 {
     Q_OBJECT
 
@@ -179,6 +180,13 @@ protected:
     void MarkItemsCardPaid(const QStringList &items) override;
     void SpecifyCardItems() override;
     void CalcCommissionRate() override;
+    // The payment's card look-ups: the bound card from the window, other
+    // cards from the members, credit and count items from the card accounts.
+    QString CardInfo(int card) override { return OnGetCardInfo(card); }
+    QString MemberCreditInfo(int member) override;
+    int FindCardByNumber(const QString &cardNo) override;
+    bool CheckCardPassword(int card, const QString &password) override { return checkPasswordText(card, password); }
+    QStringList PackageTimeItems(int card) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -275,6 +283,8 @@ private:
     TDM_Sale &m_sale;
     bool m_newStyle = true;
     std::unique_ptr<BillMultiPay> m_payModel;
+    // The payment's card bookings; none without the card accounts.
+    std::unique_ptr<CardAccountHooks> m_cardBookings;
     std::unique_ptr<SaleBillList> m_billList;
     std::unique_ptr<Tfm_ConsumeItemInput> m_itemInput;
     std::unique_ptr<CardEventOwner> m_cardOwner;

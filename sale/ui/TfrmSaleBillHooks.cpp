@@ -116,26 +116,56 @@ void TfrmSaleBill::OnRealMoneyChanged()
         cxDBCE_GainMoneyRote->setValue(*rote);
 }
 
+namespace {
+
+// The card accounts' bookings, with the bill's batch sent as the cashier
+// sends it (its credit check, its points rule, the bill's own guid).
+class CashierCardBookings : public CardAccountHooks
+{
+public:
+    CashierCardBookings(TfrmSaleBill &window, BillMultiPay &pay, Tdm_AccountMgr &accounts, Settings settings)
+        : CardAccountHooks(pay, accounts, std::move(settings)), m_window(window)
+    {
+    }
+    void BatchCardPay(bool trial, QStringList &items) override { m_window.OnBatchPay(trial, items); }
+
+private:
+    TfrmSaleBill &m_window;
+};
+
+} // namespace
+
 void TfrmSaleBill::connectPayHooks()
 {
     BillMultiPay &pay = *m_payModel;
     if (m_s.accounts) {
         CardAccountHooks::Settings settings;
         settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
-        CardAccountHooks::Connect(pay, *m_s.accounts, settings);
-        pay.OnBatchCardPay = [this](bool trial, QStringList &items) { OnBatchPay(trial, items); };
+        m_cardBookings = std::make_unique<CashierCardBookings>(*this, pay, *m_s.accounts, std::move(settings));
+        m_cardBookings->Connect();
     }
-    pay.OnGetCardInfo = [this](int card) { return OnGetCardInfo(card); };
-    pay.OnFindCardByNumber = [this](const QString &number) {
-        if (!m_s.members)
-            return 0;
-        MemTable card;
-        DefineCardFields(card);
-        m_s.members->LoadCardByCardNO(number, card);
-        return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
-    };
-    pay.OnCheckCardPassword = [this](int card, const QString &password) { return checkPasswordText(card, password); };
+    pay.SetCardLookUp(this);
     pay.SetItemFrame(this);
+}
+
+QString TfrmSaleBill::MemberCreditInfo(int member)
+{
+    return m_s.accounts ? CardAccountHooks::MemberCreditInfo(*m_s.accounts, member) : QString();
+}
+
+int TfrmSaleBill::FindCardByNumber(const QString &cardNo)
+{
+    if (!m_s.members)
+        return 0;
+    MemTable card;
+    DefineCardFields(card);
+    m_s.members->LoadCardByCardNO(cardNo, card);
+    return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
+}
+
+QStringList TfrmSaleBill::PackageTimeItems(int card)
+{
+    return m_s.accounts ? CardAccountHooks::PackageTimeItems(*m_s.accounts, card) : QStringList();
 }
 
 QStringList TfrmSaleBill::ItemCardPays()

@@ -11,6 +11,7 @@ void StockFunctions::Register(FunctionRegistry &registry)
     QMap<int, FunctionEntry> entries;
     for (const FunctionEntry &e : QList<FunctionEntry>{
             {401, QStringLiteral("供货商管理"), 400, 10},
+            {601, QStringLiteral("店内收支"), 600, 10},
             {423, QStringLiteral("产品项目分类"), 400, 20},
             {402, QStringLiteral("产品项目信息"), 400, 30},
             {403, QStringLiteral("采购入库"), 400, 40},

@@ -73,7 +73,7 @@ TEST_F(FourCardLines, ARefusedUndoIsLoggedWithItsCardAndAmount)
 {
     QStringList logged;
     pay->OnLog = [&logged](const QString &text) { logged << text; };
-    pay->OnUndoCardPay = [this](int, int detailId, double, int) {
+    accounts.side.undoCardPay = [this](int, int detailId, double, int) {
         // Booking 1 is the card of the first line (card 7, 40).
         if (detailId == 101)
             throw Exception(u("服务器无法连接"));
@@ -96,13 +96,13 @@ TEST_F(PayFixture, ARefusedBatchCancelIsLoggedPerItem)
 {
     QStringList logged;
     pay->OnLog = [&logged](const QString &text) { logged << text; };
-    pay->OnBatchCardPay = [](bool trial, QStringList &items) {
+    cardSide().batchCardPay = [](bool trial, QStringList &items) {
         int id = 500;
         for (QString &item : items)
             if (!trial && Tvx_StrTools::GetParamValue(item, QStringLiteral("Mode")) == QLatin1String("1"))
                 Tvx_StrTools::SetParamValue(item, QStringLiteral("DetailID"), QString::number(++id));
     };
-    pay->OnBatchCardPayCancel = [](const QStringList &) { throw Exception(u("服务器无法连接")); };
+    cardSide().batchCardPayCancel = [](const QStringList &) { throw Exception(u("服务器无法连接")); };
     pay->totals().shouldPayMoney = 60;
     pay->totals().boundMoneyCard = 7;
     const int card = pay->AddLine(pmMoneyCard);
@@ -224,7 +224,7 @@ TEST_F(MixedBill, ReverseUndoesOnlyTheCardAndItsPoints)
 TEST_F(MixedBill, ReverseWithBatchUndoSendsTheCardLineAndUndoesPointsOneByOne)
 {
     QStringList sent;
-    pay->OnBatchCardPayCancel = [&sent](const QStringList &items) { sent = items; };
+    accounts.side.batchCardPayCancel = [&sent](const QStringList &items) { sent = items; };
     pay->ApplyPayments(6, QStringLiteral("XS0006"), true);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.at(0).contains(QStringLiteral("carddetailid=")));
@@ -238,19 +238,19 @@ TEST_F(PayFixture, BatchFailureUndoesLineByLineBookings)
     StandInAccounts accounts;
     accounts.balances = {{QStringLiteral("card:7"), 500}};
     accounts.wire(*pay);
-    pay->OnAddPayPoints = nullptr;
+    accounts.side.addPayPoints = nullptr;
     int timeCardBookings = 0;
     int timeCardUndos = 0;
-    pay->OnPayByTimeCard = [&](bool, int, double, int, double &real) {
+    accounts.side.payByTimeCard = [&](bool, int, double, int, double &real) {
         real = 0;
         ++timeCardBookings;
         return 900;
     };
-    pay->OnUndoCardPay = [&](int mode, int detailId, double, int) {
+    accounts.side.undoCardPay = [&](int mode, int detailId, double, int) {
         if (mode == pmOldCountCard && detailId == 900)
             ++timeCardUndos;
     };
-    pay->OnBatchCardPay = [](bool, QStringList &) { throw Exception(u("批量结算失败")); };
+    accounts.side.batchCardPay = [](bool, QStringList &) { throw Exception(u("批量结算失败")); };
     pay->totals().shouldPayMoney = 40;
     pay->totals().boundCountCard = 3;
     pay->totals().shouldPayTimeOld = 2;

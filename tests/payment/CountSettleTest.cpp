@@ -82,7 +82,7 @@ TEST_F(CountSettle, ApplyStoresTheItemRowsFromTheBatchReplies)
     itemPays = {itemPay(1, 30, -1, 2, 0), itemPay(2, 31, 61, 1, 80)};
     pay->SelectPayMode(pmCountSettle);
     QStringList sent;
-    pay->OnBatchCardPay = [&sent](bool trial, QStringList &items) {
+    cardSide().batchCardPay = [&sent](bool trial, QStringList &items) {
         EXPECT_FALSE(trial);
         sent = items;
         for (QString &item : items) {
@@ -123,7 +123,7 @@ TEST_F(CountSettle, ApplyStoresTheItemRowsFromTheBatchReplies)
     // Reversing sends the row to the batch undo before its item rows go.
     QStringList cancelled;
     int itemRowsWhenCancelled = -1;
-    pay->OnBatchCardPayCancel = [&](const QStringList &items) {
+    cardSide().batchCardPayCancel = [&](const QStringList &items) {
         cancelled = items;
         itemRowsWhenCancelled = db->scalar(QStringLiteral("select count(*) from Sale_PayItemTimeDetails")).toInt();
     };
@@ -156,7 +156,7 @@ TEST_F(PayFixture, TrialRunTakesTheCardSidesFigures)
     pay->lines()[card].cardSurplusMoney = 500;
     pay->TypeAmount(card, 40);
     QStringList sent;
-    pay->OnBatchCardPay = [&sent](bool trial, QStringList &items) {
+    cardSide().batchCardPay = [&sent](bool trial, QStringList &items) {
         EXPECT_TRUE(trial);
         sent = items;
         Tvx_StrTools::SetParamValue(items[0], QStringLiteral("RealMoney"), QStringLiteral("32"));

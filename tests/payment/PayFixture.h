@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "FakeCardBookings.h"
 #include "ItemFrameStub.h"
 #include "payment/BillMultiPay.h"
 #include "tests/testmain/TestText.h"
@@ -20,7 +21,8 @@
 namespace quellix::test {
 
 // A card-account engine that keeps balances in memory and can refuse its
-// n-th booking, wired to the payment's line-by-line hooks.
+// n-th booking, wired to the payment as line-by-line card bookings (`side`,
+// whose single functions a test may swap).
 class StandInAccounts
 {
 public:
@@ -28,26 +30,28 @@ public:
     int failAtBooking = 0;           // 0: never
     int bookings = 0;
     int undoCalls = 0;
+    FakeCardBookings side;
 
     void wire(BillMultiPay &pay)
     {
-        pay.OnPayByMoneyCard = [this](bool, int card, double money, double &real) {
+        side.payByMoneyCard = [this](bool, int card, double money, double &real) {
             real = money;
             return book(QStringLiteral("card:%1").arg(card), -money);
         };
-        pay.OnPayByPoints = [this](bool, int card, double points) {
+        side.payByPoints = [this](bool, int card, double points) {
             return book(QStringLiteral("points:%1").arg(card), -points);
         };
-        pay.OnPayByMemberCredit = [this](bool, int member, double money, double &real) {
+        side.payByMemberCredit = [this](bool, int member, double money, double &real) {
             real = money;
             return book(QStringLiteral("credit:%1").arg(member), -money);
         };
-        pay.OnAddPayPoints = [this](bool trial, int, int card, double payMoney, double, double &points) {
+        side.addPayPoints = [this](bool trial, int, int card, double payMoney, double, double &points) {
             points = payMoney;
             return trial ? 0 : book(QStringLiteral("points:%1").arg(card), payMoney);
         };
-        pay.OnUndoCardPay = [this](int, int detailId, double, int) { undo(detailId); };
-        pay.OnUndoPayPoints = [this](int detailId, double) { undo(detailId); };
+        side.undoCardPay = [this](int, int detailId, double, int) { undo(detailId); };
+        side.undoPayPoints = [this](int detailId, double) { undo(detailId); };
+        pay.SetCardBookings(&side);
     }
 
 private:
@@ -84,6 +88,20 @@ protected:
         pay->totals().shouldPayQuantity = 1;
     }
 
+    // The payment's card bookings, for a test that sets single ones.
+    FakeCardBookings &cardSide()
+    {
+        pay->SetCardBookings(&m_cardSide);
+        return m_cardSide;
+    }
+
+    // The payment's card look-ups, for a test that sets single ones.
+    FakePayCardLookUp &cards()
+    {
+        pay->SetCardLookUp(&m_cards);
+        return m_cards;
+    }
+
     // The message a step raised; empty when it raised nothing.
     static QString raisedText(const std::function<void()> &work)
     {
@@ -113,6 +131,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
+    FakeCardBookings m_cardSide;
+    FakePayCardLookUp m_cards;
     std::unique_ptr<BillMultiPay> pay;
 };
 

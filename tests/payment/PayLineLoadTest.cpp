@@ -71,7 +71,7 @@ TEST_F(PayModeList, ChoicesFollowTheBillAndTheBoundCard)
 
 TEST_F(PayModeList, MoneyCardWithoutBalanceEndsWithACashLine)
 {
-    pay->OnGetCardInfo = [](int) { return cardInfo({{"fValidSurplusMoney", 0}}); };
+    cards().cardInfo = [](int) { return cardInfo({{"fValidSurplusMoney", 0}}); };
     pay->SetMoneyCard(7);
     pay->SetShouldPay(0, 1, 100, 100, 100);
     EXPECT_EQ(pay->SelectPayMode(pmMoneyCard), QString());
@@ -106,7 +106,7 @@ TEST_F(PayFixture, PackageCardFillsFromMoneyAndCreditWithoutSignTest)
     for (const Case &c : {Case{30, 60, 90}, Case{-50, 100, 50}, Case{300, 0, 120}}) {
         pay->ResetLines();
         pay->totals().shouldPayMoney = 120;
-        pay->OnGetCardInfo = [&c](int) {
+        cards().cardInfo = [&c](int) {
             return cardInfo({{"fValidSurplusMoney", c.balance}, {"fValidCreditMoney", c.credit},
                              {"fTotalAccountSurplus", 900}});
         };
@@ -128,12 +128,12 @@ TEST_F(PayFixture, MoneyCardAutoFillAgainstNegativeBalanceAndCredit)
     for (const Case &c : {Case{-50, 100, 100}, Case{30, 100, 130}, Case{30, 0, 30}}) {
         pay->ResetLines();
         pay->totals().shouldPayMoney = 200;
-        pay->OnGetCardInfo = [&c](int) { return cardInfo({{"fValidSurplusMoney", c.balance}, {"fValidCreditMoney", c.credit}}); };
+        cards().cardInfo = [&c](int) { return cardInfo({{"fValidSurplusMoney", c.balance}, {"fValidCreditMoney", c.credit}}); };
         pay->lines()[0].payMode = pmMoneyCard;
         pay->SetLineMoneyCard(0, 7, true);
         EXPECT_DOUBLE_EQ(pay->lines().first().payMoney, c.expected) << c.balance;
     }
-    pay->OnGetCardInfo = [](int) { return QString(); };
+    cards().cardInfo = [](int) { return QString(); };
     pay->ResetLines();
     pay->lines()[0].payMode = pmMoneyCard;
     EXPECT_THROW(pay->SetLineMoneyCard(0, 8, true), Exception);
@@ -146,7 +146,7 @@ TEST_F(PayFixture, CountCardBindsAndFillsOnlyWhenItHoldsTheTimesDue)
     pay->totals().shouldPayTimeOld = 3;
     for (int left : {5, 2}) {
         pay->ResetLines();
-        pay->OnGetCardInfo = [left](int) { return cardInfo({{"nVaildSurplusTime", double(left)}}); };
+        cards().cardInfo = [left](int) { return cardInfo({{"nVaildSurplusTime", double(left)}}); };
         pay->SetLinePayMode(0, pmOldCountCard, true);
         const PayLine &line = pay->lines().first();
         EXPECT_EQ(line.timeCardID, 3);
@@ -165,7 +165,7 @@ TEST_F(PayFixture, CreditMemberLoadRules)
         {2, QStringLiteral("AccountSurplus=-100;LimitMoney=100;CanUsed=true")},
         {3, QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=false;Cause=") + u("账户已冻结")},
         {4, QStringLiteral("AccountSurplus=0;LimitMoney=-1;CanUsed=true")}};
-    pay->OnGetMemberCreditInfo = [&infos](int member) { return infos.value(member); };
+    cards().memberCreditInfo = [&infos](int member) { return infos.value(member); };
     pay->totals().shouldPayMoney = 100;
     struct Case
     {

@@ -2,6 +2,7 @@
 // server's card ledger: what the server holds after a settlement, a failed
 // settlement and a reversal.
 #include "AccountFixture.h"
+#include "FakeCardBookings.h"
 #include "ItemFrameStub.h"
 
 #include "payment/BillMultiPay.h"
@@ -26,12 +27,16 @@ protected:
         pay = std::make_unique<BillMultiPay>(*m_db, [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
         CardAccountHooks::Settings settings;
         settings.pointsRatio = [this](int card) { return card == int(a) ? 10.0 : 0.0; };
-        CardAccountHooks::Connect(*pay, *mgr, settings);
+        bookings = std::make_unique<CardAccountHooks>(*pay, *mgr, settings);
+        bookings->Connect();
         if (!GetParam()) {
-            pay->OnBatchCardPay = nullptr;
-            pay->OnBatchCardPayCancel = nullptr;
+            lineByLine = std::make_unique<FakeCardBookings>(bookings.get());
+            lineByLine->byBatch = false;
+            pay->SetCardBookings(lineByLine.get());
         }
-        pay->OnGetCardInfo = [this](int card) {
+        cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*mgr, member); };
+        pay->SetCardLookUp(&cards);
+        cards.cardInfo = [this](int card) {
             return line({{"sCardNo", QStringLiteral("C%1").arg(card)},
                          {"fValidSurplusMoney", QString::number(cardMoney(card))},
                          {"fCentSurplus", QString::number(cardCent(card))}});
@@ -67,6 +72,10 @@ protected:
 
     qint64 m = 0, a = 0, b = 0;
     std::unique_ptr<BillMultiPay> pay;
+    std::unique_ptr<CardAccountHooks> bookings;
+    // Else the bill goes as one batch.
+    std::unique_ptr<FakeCardBookings> lineByLine;
+    FakePayCardLookUp cards;
     QList<double> before;
 };
 

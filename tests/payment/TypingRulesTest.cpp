@@ -88,7 +88,7 @@ TEST_P(MoneyCardAutoFill, FillsWhatTheCardCanBear)
 {
     const AutoFillCase &c = GetParam();
     pay->totals().shouldPayMoney = 100;
-    pay->OnGetCardInfo = [&c](int) {
+    cards().cardInfo = [&c](int) {
         return QStringLiteral("sMemberName=Li;sCardNo=A01;fValidSurplusMoney=%1;fValidCreditMoney=%2;fCentSurplus=0")
             .arg(c.surplus)
             .arg(c.credit);

@@ -8,6 +8,7 @@
 #include "core/gui/MessageService.h"
 
 #include "../testmain/FormDriving.h"
+#include "tests/payment/FakeCardBookings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,7 @@ protected:
     int onlyTrade() { return m_db->scalar(QStringLiteral("select max(intID) from Alipay_TradeDetails")).toInt(); }
 
     std::unique_ptr<WalletBillTrades> trades;
+    test::FakeCardBookings cardSide;
     std::unique_ptr<BillMultiPay> pay;
 };
 
@@ -101,9 +103,10 @@ TEST_F(BillTrades, SettledByAlipayThenVoidedWithItsRefund)
 TEST_F(BillTrades, AFailedSettlementGivesTheChargeBack)
 {
     pay->totals().boundMoneyCard = 7;
-    pay->OnAddPayPoints = [](bool, int, int, double, double, double &) -> int {
+    cardSide.addPayPoints = [](bool, int, int, double, double, double &) -> int {
         throw Exception(QStringLiteral("卡账户扣款失败"));
     };
+    pay->SetCardBookings(&cardSide);
     payWithCode();
     giveBack();
     try {

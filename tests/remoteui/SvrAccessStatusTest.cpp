@@ -1,4 +1,3 @@
-#include "remoteui/CardResultDisposePending.h"
 #include "remoteui/ISemiOfflineControl.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -208,17 +207,17 @@ TEST(SvrAccessStatus, ARebuildReportsItsFailureAndNeverASuccessForTheSameRun)
     }
 }
 
-// The mirror is built; the card-result dialog of the back-calculation is not.
+// A card-result dialog that cannot open: what it raises is shown.
 class CardResultStandIn : public ISemiOfflineControl
 {
 public:
     int WaitCallCount() override { return 0; }
     void CheckCanSwitchOn() override {}
     void ShowAllDataSync(QWidget *) override {}
-    void ShowCardResultDisposeDlg(QWidget *parent) override { CardResultDisposePending::Show(parent); }
+    void ShowCardResultDisposeDlg(QWidget *) override { throw NotYetProvided(); }
 };
 
-TEST(SvrAccessStatus, TheStandInOfTheCardResultDialogSaysSo)
+TEST(SvrAccessStatus, AFailureOfTheCardResultDialogIsShown)
 {
     Screen s;
     CardResultStandIn pending;

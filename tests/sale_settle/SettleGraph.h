@@ -16,6 +16,7 @@
 #include "data_access/Tdm_DAO.h"
 #include "payment/BillMultiPay.h"
 #include "payment/CardAccountHooks.h"
+#include "tests/payment/FakeCardBookings.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/ISaleStock.h"
 #include "sale/SaleSettlement.h"
@@ -153,14 +154,18 @@ struct SettleGraph
         pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
         CardAccountHooks::Settings points;
         points.pointsRatio = [this](int card) { return card == boundCard ? kPointsPer100 : 0.0; };
-        CardAccountHooks::Connect(*pay, *accounts, points);
+        bookings = std::make_unique<CardAccountHooks>(*pay, *accounts, points);
+        bookings->Connect();
         // Else line by line: each card effect is a booking of its own, the
         // harder case for a settlement cut short.
         if (!batched) {
-            pay->OnBatchCardPay = nullptr;
-            pay->OnBatchCardPayCancel = nullptr;
+            lineByLine = std::make_unique<FakeCardBookings>(bookings.get());
+            lineByLine->byBatch = false;
+            pay->SetCardBookings(lineByLine.get());
         }
-        pay->OnGetCardInfo = [](int card) {
+        cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*accounts, member); };
+        pay->SetCardLookUp(&cards);
+        cards.cardInfo = [](int card) {
             QString info;
             Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), QStringLiteral("C%1").arg(card));
             Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), QStringLiteral("10000"));
@@ -207,6 +212,9 @@ struct SettleGraph
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<BillMultiPay> pay;
+    std::unique_ptr<CardAccountHooks> bookings;
+    std::unique_ptr<FakeCardBookings> lineByLine;
+    FakePayCardLookUp cards;
     int boundCard = 0;
     QStringList logged;
     QList<int> recalcs;

@@ -47,10 +47,7 @@ struct FakeServer
 class UploadQueueTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite() { s_template = new TemplateDatabase({QStringLiteral(
-            // A daily-figure table of a folder whose schema is not written yet.
-            "create table if not exists Business_Day (intID integer primary key autoincrement, "
-            "dtmDate text, intItemID integer, decMoney real)")}); }
+    static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
     static void TearDownTestSuite()
     {
         delete s_template;

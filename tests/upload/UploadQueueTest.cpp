@@ -158,7 +158,7 @@ TEST_F(Drain, AnUnchangedDailyFigureIsNotSentAgainUntilARestart)
     FakeServer server;
     m_queue->SetUploadHandler(server.handler());
     m_queue->Start(false);
-    db().exec(QStringLiteral("insert into Business_Day(dtmDate,intItemID,decMoney) values('2026-01-31',3,120.5)"));
+    db().exec(QStringLiteral("insert into Business_Day(dtmDate,intItemID,decValue) values('2026-01-31',3,120.5)"));
     const int day = int(db().lastInsertId());
     for (int round = 0; round < 2; ++round) {
         m_queue->Enqueue(QStringLiteral("Business_Day"), QString(), day, 1, false);

@@ -96,16 +96,20 @@ int main(int argc, char **argv)
             die();
         }).detach();
     };
-    auto money = graph.pay->OnPayByMoneyCard;
-    graph.pay->OnPayByMoneyCard = [&, money](bool trial, int c, double m, double &real) {
+    // Around the journaled bookings, as the cut comes between two
+    // statements of the settlement.
+    ICardBookings &journaled = *graph.pay->CardBookings();
+    test::FakeCardBookings steps(&journaled);
+    steps.payByMoneyCard = [&](bool trial, int c, double m, double &real) {
         if (!trial && step == "inflight")
             dieSoon();
-        return trial ? money(trial, c, m, real) : counted(money(trial, c, m, real));
+        return trial ? journaled.PayByMoneyCard(trial, c, m, real) : counted(journaled.PayByMoneyCard(trial, c, m, real));
     };
-    auto points = graph.pay->OnAddPayPoints;
-    graph.pay->OnAddPayPoints = [&, points](bool trial, int mode, int c, double m, double real, double &p) {
-        return trial ? points(trial, mode, c, m, real, p) : counted(points(trial, mode, c, m, real, p));
+    steps.addPayPoints = [&](bool trial, int mode, int c, double m, double real, double &p) {
+        return trial ? journaled.AddPayPoints(trial, mode, c, m, real, p)
+                     : counted(journaled.AddPayPoints(trial, mode, c, m, real, p));
     };
+    graph.pay->SetCardBookings(&steps);
     if (step == "mark")
         graph.OnSaleClock = die;
     if (step == "queued")
@@ -138,16 +142,14 @@ int main(int argc, char **argv)
         if (++cancels == cancelKill)
             die();
     };
-    auto undoCard = graph.pay->OnUndoCardPay;
-    graph.pay->OnUndoCardPay = [&, undoCard](int mode, int detail, double m, int times) {
+    steps.undoCardPay = [&](int mode, int detail, double m, int times) {
         if (step == "void-inflight")
             dieSoon();
-        undoCard(mode, detail, m, times);
+        journaled.UndoCardPay(mode, detail, m, times);
         cancelled();
     };
-    auto undoPoints = graph.pay->OnUndoPayPoints;
-    graph.pay->OnUndoPayPoints = [&, undoPoints](int detail, double p) {
-        undoPoints(detail, p);
+    steps.undoPayPoints = [&](int detail, double p) {
+        journaled.UndoPayPoints(detail, p);
         cancelled();
     };
     bool backingOut = false;

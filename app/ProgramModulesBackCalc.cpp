@@ -1,0 +1,190 @@
+// Start-up of the back-calculation: the income and expense bills, the daily
+// business figures and the recalculation queue with its workers, and the
+// wiring that makes the cashier, the card screens, the dispatcher, the
+// settings form and the server's pushed card results reach them.
+#include "ProgramModules.h"
+
+#include "MirrorSemiOfflineControl.h"
+#include "core/common/Tdm_Common.h"
+#include "core/sys/TDMSys.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "members/TMemberController.h"
+#include "remote/RemoteSvrPush.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "reports/IBusinessDaySources.h"
+#include "reports/TDM_Business_Day.h"
+#include "reports/Tdm_BackCalc.h"
+#include "reports/ui/CardResultPrompter.h"
+#include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
+#include "shell/TfrmInputPSW.h"
+#include "shell/TfrmMDIMain.h"
+#include "shell/desk/TDM_Thread.h"
+#include "staff/TDM_Employee.h"
+#include "stock/TDM_Expense.h"
+#include "stock/TDM_Material.h"
+#include "stock/ui/ExpenseForms.h"
+#include "shell/TdmSystemWin.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QApplication>
+
+namespace quellix {
+
+namespace {
+
+// The day totals of the members, the income and expense bills and the stock
+// that the daily figures take.
+class BusinessDaySources : public IBusinessDaySources
+{
+public:
+    BusinessDaySources(ProgramModules &m) : m_m(m) {}
+
+    MemberTotals MemberMoneyTotals(const QDate &day) override
+    {
+        const TMemberController::MoneyTotals t = m_m.memberController->GetMemberMoneyTotals(QString(), day, day);
+        MemberTotals r;
+        r.paid = t.paid;
+        r.cash = t.cash;
+        r.bankCard = t.bankCard;
+        r.memberCredit = t.memberCredit;
+        r.free = t.free;
+        r.coupon = t.coupon;
+        r.withdrawals = t.withdrawals;
+        r.serviceCharges = t.serviceCharges;
+        r.presentMoney = t.presentMoney;
+        r.presentPoints = t.presentPoints;
+        return r;
+    }
+    void CreditRepaymentTotals(const QDate &day, double &cash, double &bankCard, double &free) override
+    {
+        m_m.memberController->GetCreditRepaymentTotals(day, day, cash, bankCard, free);
+    }
+    void IncomeExpenseTotals(const QDate &day, double &expense, double &income) override
+    {
+        m_m.expense->GetIncomeExpenseTotals(day, day, expense, income);
+    }
+    double CustomerReturnTotal(const QDate &day) override
+    {
+        QString params;
+        m_m.material->GetBillTypeTotals(5, params, day, day);
+        bool ok = false;
+        const double total = Tvx_StrTools::GetParamValue(params, QStringLiteral("decTotal")).toDouble(&ok);
+        return ok ? total : 0.0;
+    }
+
+private:
+    ProgramModules &m_m;
+};
+
+} // namespace
+
+void ProgramModules::CreateBackCalcModules()
+{
+    TDMSys *s = sys.get();
+    Tdm_Common *c = common.get();
+    TDM_Expense::Context expenseContext;
+    expenseContext.Now = [s] { return s->GetNow(); };
+    expenseContext.UserID = [s] { return s->User().ID().toInt(); };
+    expenseContext.UserName = [s] { return s->User().Name(); };
+    expenseContext.StationID = [c] { return c->GetCurrentStationID(); };
+    expenseContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
+    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), std::move(expenseContext));
+    expense->SetUploadQueue(uploadQueue.get());
+
+    businessDaySources = std::make_unique<BusinessDaySources>(*this);
+    businessDay = std::make_unique<TDM_Business_Day>(s->ADOConnSQL(), s->SystemProfile(), s->DBLock(), *businessDaySources,
+                                                     uploadQueue.get());
+    businessDay->Log = [s](const QString &text) { s->WriteLog(text); };
+
+    Tdm_BackCalc::Context context;
+    context.Now = [s] { return s->GetNow(); };
+    context.Log = [s](const QString &text) { s->WriteLog(text); };
+    context.RunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
+    context.ExtraPayModes = [c] {
+        QList<Tdm_BackCalc::ExtraPayMode> modes;
+        const MemTable &t = c->PayModeExtra();
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const MemRow r(t, row);
+            modes.append({r.value(QStringLiteral("intPayMode")).toInt(), r.value(QStringLiteral("bitShow")).toBool(),
+                          r.value(QStringLiteral("bitCanSale")).toBool(), r.value(QStringLiteral("bitCanFund")).toBool(),
+                          r.value(QStringLiteral("bitCanBack")).toBool()});
+        }
+        return modes;
+    };
+    context.SendFeedback = [r = remote.get()](const QString &verb, const QString &params) {
+        r->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
+    };
+    backCalc = std::make_unique<Tdm_BackCalc>(s->ADOConnSQL().settings(), s->DBLock(), std::move(context));
+    backCalc->SetUploadQueue(uploadQueue.get());
+    backCalcWait = std::make_unique<BackCalcWaitWindow>([this]() -> QWidget * { return mainWindow.get(); });
+    backCalc->SetWaitWindow(backCalcWait.get());
+    expense->SetBackCalc(backCalc.get());
+
+    // Every producer reaches the queue through the shell's workers.
+    Tdm_BackCalc *b = backCalc.get();
+    thread->AddBackCalcTask = [b](int type, int data, const QDateTime &start, const QDateTime &end) {
+        b->AddQueueTask(type, data, start, end);
+    };
+    if (sale)
+        sale->SetBackCalc(b);
+    shellServices.RunQueueNow = [b](int reason) { b->RunQueueNow(reason); };
+    shellServices.SetCardResultRight = [b](bool may) { b->CardResultUserRight = may; };
+
+    cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
+    if (semiOffline)
+        semiOffline->SetCardResultPrompter(cardResultPrompter.get());
+
+    ExpenseForms::Services forms;
+    forms.expense = expense.get();
+    forms.now = [s] { return s->GetNow(); };
+    forms.userName = [s] { return s->User().Name(); };
+    forms.onlyBackOutToday = [s] { return s->GetIsOnlyBackOutTodayBill(); };
+    const ShellServices *shell = &shellServices;
+    forms.confirmVoid = [shell, s](QWidget *parent) {
+        return TfrmInputPSW::Execute(
+            *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+            0, QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
+    };
+    ExpenseForms::Register(*systemWin, forms, &s->ADOConnSQL());
+}
+
+void ProgramModules::StartBackCalc()
+{
+    Tdm_BackCalc *b = backCalc.get();
+    TDMSys *s = sys.get();
+    remotePush->OnCardOperateResultAffirmCome = [b, p = remotePush.get()](int) {
+        b->StartCardResultAffirm(p->GetCardOperateResultAffirmData());
+    };
+    b->Start();
+    b->SetUploadEmployeeItemTurnover(s->SystemProfile().GetBool(119, false));
+    TDM_Business_Day *d = businessDay.get();
+    b->OnRefreshBusinessGroup = [d](int group, const QDate &day) { d->PostQueuedGroup(group, day); };
+    d->OnGeneratePayModeRows = [b](int mode, const QDateTime &start, const QDateTime &end) {
+        b->GenerateDayBusinessTotal(mode, start, end);
+    };
+    b->ClientAffirmEnabled = s->SystemProfile().GetBool(618, true);
+    b->ServiceChargePrompt = s->SystemProfile().GetBool(621, false);
+}
+
+void ProgramModules::FreeBackCalcModules()
+{
+    if (remotePush)
+        remotePush->OnCardOperateResultAffirmCome = nullptr;
+    if (thread)
+        thread->AddBackCalcTask = nullptr;
+    if (sale)
+        sale->SetBackCalc(nullptr);
+    shellServices.RunQueueNow = nullptr;
+    if (semiOffline)
+        semiOffline->SetCardResultPrompter(nullptr);
+    cardResultPrompter.reset();
+    if (backCalc)
+        backCalc->Stop();
+    backCalc.reset();
+    backCalcWait.reset();
+    businessDay.reset();
+    businessDaySources.reset();
+    expense.reset();
+}
+
+} // namespace quellix

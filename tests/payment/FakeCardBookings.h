@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/tools/Exceptions.h"
+#include "payment/BillMultiPay.h"
+
+#include <functional>
+#include <optional>
+
+namespace quellix::test {
+
+// Card bookings for tests, one function per booking. A function a test
+// leaves unset goes to the card side it wraps (`over`); with none, the card
+// side lacks it: a booking is refused as not provided (a trial answers
+// nothing), no points are earned, count settles go only in a batch, undos do
+// nothing, and the bill goes line by line unless a batch function is set.
+class FakeCardBookings : public ICardBookings
+{
+public:
+    explicit FakeCardBookings(ICardBookings *over = nullptr) : m_over(over) {}
+
+    std::function<int(bool trial, int card, double money, double &realMoney)> payByMoneyCard;
+    std::function<int(bool trial, int card, double points)> payByPoints;
+    std::function<int(bool trial, int card, double money, int times, double &realMoney)> payByTimeCard;
+    std::function<int(bool trial, int member, double money, double &realMoney)> payByMemberCredit;
+    std::function<int(bool trial, int payMode, int card, double payMoney, double realMoney, double &points)>
+        addPayPoints;
+    std::function<void(bool trial, int card, const QString &billCode, QStringList &items)> payPackageItems;
+    std::function<void(bool trial, QStringList &items)> batchCardPay;
+    std::function<void(const QStringList &items)> batchCardPayCancel;
+    std::function<void(int payMode, int detailId, double payMoney, int payTime)> undoCardPay;
+    std::function<void(int detailId, double points)> undoPayPoints;
+    std::function<void(const QStringList &items)> undoPackageItems;
+    // Set: whether the bill goes as one list, whatever is set or wrapped.
+    std::optional<bool> byBatch;
+    // Set false: no points are earned, whatever is wrapped.
+    bool pointsEarned = true;
+
+    int PayByMoneyCard(bool trial, int card, double money, double &real) override
+    {
+        if (payByMoneyCard)
+            return payByMoneyCard(trial, card, money, real);
+        return m_over ? m_over->PayByMoneyCard(trial, card, money, real) : missing(trial);
+    }
+    int PayByPoints(bool trial, int card, double points) override
+    {
+        if (payByPoints)
+            return payByPoints(trial, card, points);
+        return m_over ? m_over->PayByPoints(trial, card, points) : missing(trial);
+    }
+    int PayByTimeCard(bool trial, int card, double money, int times, double &real) override
+    {
+        if (payByTimeCard)
+            return payByTimeCard(trial, card, money, times, real);
+        return m_over ? m_over->PayByTimeCard(trial, card, money, times, real) : missing(trial);
+    }
+    int PayByMemberCredit(bool trial, int member, double money, double &real) override
+    {
+        if (payByMemberCredit)
+            return payByMemberCredit(trial, member, money, real);
+        return m_over ? m_over->PayByMemberCredit(trial, member, money, real) : missing(trial);
+    }
+    bool BooksPoints() override
+    {
+        return pointsEarned && (addPayPoints || (m_over && m_over->BooksPoints()));
+    }
+    int AddPayPoints(bool trial, int payMode, int card, double payMoney, double realMoney, double &points) override
+    {
+        if (addPayPoints)
+            return addPayPoints(trial, payMode, card, payMoney, realMoney, points);
+        if (m_over)
+            return m_over->AddPayPoints(trial, payMode, card, payMoney, realMoney, points);
+        points = 0;
+        return 0;
+    }
+    bool PayPackageItems(bool trial, int card, const QString &billCode, QStringList &items) override
+    {
+        if (payPackageItems) {
+            payPackageItems(trial, card, billCode, items);
+            return true;
+        }
+        return m_over && m_over->PayPackageItems(trial, card, billCode, items);
+    }
+    bool BooksByBatch() override
+    {
+        if (byBatch)
+            return *byBatch;
+        return batchCardPay || batchCardPayCancel || (m_over && m_over->BooksByBatch());
+    }
+    void BatchCardPay(bool trial, QStringList &items) override
+    {
+        if (batchCardPay)
+            batchCardPay(trial, items);
+        else if (m_over)
+            m_over->BatchCardPay(trial, items);
+    }
+    void BatchCardPayCancel(const QStringList &items) override
+    {
+        if (batchCardPayCancel)
+            batchCardPayCancel(items);
+        else if (m_over)
+            m_over->BatchCardPayCancel(items);
+    }
+    void UndoCardPay(int payMode, int detailId, double payMoney, int payTime) override
+    {
+        if (undoCardPay)
+            undoCardPay(payMode, detailId, payMoney, payTime);
+        else if (m_over)
+            m_over->UndoCardPay(payMode, detailId, payMoney, payTime);
+    }
+    void UndoPayPoints(int detailId, double points) override
+    {
+        if (undoPayPoints)
+            undoPayPoints(detailId, points);
+        else if (m_over)
+            m_over->UndoPayPoints(detailId, points);
+    }
+    void UndoPackageItems(const QStringList &items) override
+    {
+        if (undoPackageItems)
+            undoPackageItems(items);
+        else if (m_over)
+            m_over->UndoPackageItems(items);
+    }
+
+private:
+    static int missing(bool trial)
+    {
+        if (!trial)
+            throw NotYetProvided();
+        return 0;
+    }
+
+    ICardBookings *m_over = nullptr;
+};
+
+// Card look-ups for tests, one function per look-up; one left unset knows
+// nothing (empty, 0, false).
+class FakePayCardLookUp : public IPayCardLookUp
+{
+public:
+    std::function<QString(int card)> cardInfo;
+    std::function<QString(int member)> memberCreditInfo;
+    std::function<int(const QString &cardNo)> findCardByNumber;
+    std::function<bool(int card, const QString &password)> checkCardPassword;
+    std::function<QStringList(int card)> packageTimeItems;
+
+    QString CardInfo(int card) override { return cardInfo ? cardInfo(card) : QString(); }
+    QString MemberCreditInfo(int member) override { return memberCreditInfo ? memberCreditInfo(member) : QString(); }
+    int FindCardByNumber(const QString &cardNo) override { return findCardByNumber ? findCardByNumber(cardNo) : 0; }
+    bool CheckCardPassword(int card, const QString &password) override
+    {
+        return checkCardPassword && checkCardPassword(card, password);
+    }
+    QStringList PackageTimeItems(int card) override { return packageTimeItems ? packageTimeItems(card) : QStringList(); }
+};
+
+} // namespace quellix::test
