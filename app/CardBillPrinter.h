@@ -4,21 +4,21 @@
 
 namespace quellix {
 
-class TDMBillPrint;
+class ICardBillPrinting;
 class TDM_Member;
 
-// The card bills printed by the program's printing service from the member
+// The card bills printed by the shop's printing service from the member
 // module's bill rows.
 class CardBillPrinter : public ICardBillPrinter
 {
 public:
-    CardBillPrinter(TDMBillPrint &printing, TDM_Member &member) : m_printing(printing), m_member(member) {}
+    CardBillPrinter(ICardBillPrinting &printing, TDM_Member &member) : m_printing(printing), m_member(member) {}
 
     void PrintSaveMoneyBill(int billId, QPagedPaintDevice *device) override;
     void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) override;
 
 private:
-    TDMBillPrint &m_printing;
+    ICardBillPrinting &m_printing;
     TDM_Member &m_member;
 };
 
