@@ -1,7 +1,11 @@
 #include "ProgramModules.h"
 
+#include "CardBillPrinter.h"
 #include "CardIssueRules.h"
 #include "CardListScreens.h"
+#include "CardOperationScreens.h"
+#include "CardOperationSettings.h"
+#include "CardTypeNeighbours.h"
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
@@ -9,6 +13,7 @@
 #include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
+#include "cards/CardStores.h"
 #include "commission/CommissionStores.h"
 #include "ProgramFunctions.h"
 #include "core/common/CommonWiring.h"
@@ -376,37 +381,15 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
     {
+        cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
         CardTypeServices cards;
         cards.member = member.get();
         cards.dao = dao.get();
-        cards.db = &sys->ADOConnSQL();
-        cards.shopId = [s] { return s->ShopID(); };
-        cards.remoteCall = [r](const QString &verb, const QString &params) { return r->CommonRemoteCallSync(verb, params, false); };
-        cards.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-            return c->GetRunParam(name, defaultValue);
-        };
-        cards.setRunParam = [c = common.get()](const QString &name, const QString &value) {
-            c->SetRunParam(name, QString(), value);
-        };
-        cards.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
-        cards.fundModes = [a = accountMgr.get()](QStringList &modes, QList<int> &ids, int cardTypeId) {
-            a->GetCardTypeFundModes(modes, ids, cardTypeId);
-        };
-        cards.moneyCardToPackageCard = [a = accountMgr.get()](int cardId, int typeId, bool presentAlone, bool copyAttr) {
-            a->MoneyCardToAvailableCard(cardId, typeId, presentAlone, copyAttr);
-        };
-        cards.cardTypeParamList = [r] { return r->GetCardTypeParamList(0); };
-        cards.log = [s](const QString &text) { s->WriteLog(text, 1); };
-        cards.mappedItemCategory = [sl = sale.get()] { return sl->GetNumber(SaleSettings::CardOptMappingItemDefaultItemCate); };
-        cards.setMappedItemCategory = [sl = sale.get()](int category) {
-            sl->SetNumber(SaleSettings::CardOptMappingItemDefaultItemCate, category);
-        };
-        cards.now = [s] { return s->GetNow(); };
-        cards.businessDate = [s] { return s->GetBusinessDate(); };
-        cards.callWaiting = [this](const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                                   QString &errorText) {
-            return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
-        };
+        cards.stores = cardStores.get();
+        cardTypeNeighbours = std::make_unique<CardTypeNeighbours>(*sys, *remote, *remoteCall, *uploadQueue, *accountMgr, *sale);
+        cards.server = cardTypeNeighbours.get();
+        cards.shop = cardTypeNeighbours.get();
+        cards.context = common.get();
         CardsForms::Register(*systemWin, cards);
         CreateCardIssueModules(cards);
     }
@@ -432,28 +415,14 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                 t->AddBackCalcTask(type, data, start, end);
         };
         m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
-        ops.db = &sys->ADOConnSQL();
-        const auto realPay = [s](const char *name) { return s->GetRunParameter(QLatin1String(name), QStringLiteral("0")).toInt() > 0; };
-        ops.depositPayModes = [d = dao.get(), realPay](PickList &list) {
-            d->GetFundPayModeList(1, list, realPay("Alipay_CanRealPay"), realPay("WeiXin_CanRealPay"));
-        };
-        ops.billPayModes = [d = dao.get()](PickList &list) { d->GetFundPayModeList(2, list, false, false); };
-        ops.payModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
-        ops.hasRight = [s](int functionId) { return s->GetPurview(functionId) == plFull; };
-        ops.saveMoneyPrintMode = [s] { return s->ReadMemberSaveMoneyPrintMode(); };
-        ops.withdrawalPrintMode = [s] { return s->ReadCardWithdrawalPrintMode(); };
-        ops.canGiveJF = [d = member.get()] { return d->GetCanGiveJFForSaveMoney(); };
-        ops.needPSWSafe = [d = member.get()] { return d->GetNeedCardPSWSafe(); };
-        ops.defaultCardPassword = [d = member.get()] { return d->GetDefaultCardPassword(); };
+        ops.stores = cardStores.get();
+        cardOperationSettings = std::make_unique<CardOperationSettings>(*sys, *dao, *member, *sale);
+        ops.payModes = cardOperationSettings.get();
+        ops.settings = cardOperationSettings.get();
         // Wrong card passwords are security events: on record whatever the log switch says.
         ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
         WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
-        ops.showPackageBalance = [mf = memberForms, s](int cardId, QWidget *parent) {
-            const bool newStyle = s->GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
-                                  == QLatin1String("true");
-            mf->ShowAccountBalance(cardId, newStyle, s->GetPurview(327) == plFull, true, parent);
-        };
         CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);

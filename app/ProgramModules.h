@@ -131,6 +131,11 @@ public:
     std::shared_ptr<class TMemberController> memberController;
     std::unique_ptr<class GiftCatalogue> giftCatalogue;
     std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
+    std::unique_ptr<class CardStores> cardStores;
+    std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
+    std::unique_ptr<class CardOperationSettings> cardOperationSettings;
+    std::unique_ptr<class CardOperationScreens> cardOperationScreens;
+    std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
     // The fingerprint enrolment the member editor's finger frame uses.

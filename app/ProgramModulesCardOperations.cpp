@@ -4,6 +4,8 @@
 // page's exchange of points for gifts and the printing of the card bills.
 #include "ProgramModules.h"
 
+#include "CardBillPrinter.h"
+#include "CardOperationScreens.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardBillPrinting.h"
 #include "cards/ui/CardListServices.h"
@@ -29,7 +31,6 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sl);
     ops.calcGainMoney = calc.gainMoney;
     ops.calcTurnoverMoney = calc.turnoverMoney;
-    ops.gainCanChangeTurnover = [sl] { return sl->GetFlag(SaleSettings::MemberCardGainCanChangeTurnover); };
     ops.gainLookUp = [s, sl] {
         CardOperationServices::GainLookUp look;
         look.distMember = s->GetDistMember();
@@ -44,17 +45,8 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     list.controller = memberController.get();
     list.gifts = giftCatalogue.get();
     list.user = s;
-    ops.pickCard = [list](QWidget *parent) { return TfrmMemberCardList::SelectMemberCard(list, parent); };
-
-    ops.enrollEnabled = [s] { return s->GetEnrollEnabled(); };
-    ops.canUseEnroll = [s] { return s->CanUseEnroll(); };
-    // The reader and its events are made after the card screens: look them
-    // up when the button is pressed.
-    ops.findMemberByFingerprint = [this](QWidget *parent) {
-        if (!shellServices.fingerprint || !memberEnroll)
-            return 0;
-        return Tfm_EnrollSearch::SearchByFingerprint(*shellServices.fingerprint, *memberEnroll, 3, parent);
-    };
+    cardOperationScreens = std::make_unique<CardOperationScreens>(*s, memberForms, list, shellServices, memberEnroll);
+    ops.screens = cardOperationScreens.get();
 
     ops.gifts.db = &s->ADOConnSQL();
     ops.gifts.controller = memberController.get();
@@ -66,11 +58,8 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     ops.gifts.CancelCentDeduct = [a = accountMgr.get()](int detailId) { a->DescCentCancel(detailId); };
 
     // The printing service was made before the card modules.
-    const auto printer = [dm = member.get(), printing = billPrint.get()](auto print) {
-        return [dm, printing, print](int id, QPagedPaintDevice *device) { print(*printing, *dm, id, device); };
-    };
-    ops.printSaveMoneyBill = printer(&CardBillPrinting::PrintSaveMoneyBill);
-    ops.printWithdrawalBill = printer(&CardBillPrinting::PrintWithdrawal);
+    cardBillPrinter = std::make_unique<CardBillPrinter>(*billPrint, *member);
+    ops.printer = cardBillPrinter.get();
 }
 
 } // namespace quellix

@@ -121,7 +121,10 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     NeedMemberForms(r, f.customer, false);
     r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
-    r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
+    r.Need(kCards, QStringLiteral("cardTypes.stores"), f.cardTypes.stores);
+    r.Need(kCards, QStringLiteral("cardTypes.server"), f.cardTypes.server);
+    r.Need(kCards, QStringLiteral("cardTypes.shop"), f.cardTypes.shop);
+    r.Need(kCards, QStringLiteral("cardTypes.context"), f.cardTypes.context);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("user"), f.user);
     r.Need(kCards, QStringLiteral("rules"), f.rules);
@@ -133,20 +136,6 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"issue.Authorise", bool(f.issue.Authorise)},
         {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
         {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
-        {"cardTypes.shopId", bool(f.cardTypes.shopId)},
-        {"cardTypes.remoteCall", bool(f.cardTypes.remoteCall)},
-        {"cardTypes.getRunParam", bool(f.cardTypes.getRunParam)},
-        {"cardTypes.setRunParam", bool(f.cardTypes.setRunParam)},
-        {"cardTypes.uploadItem", bool(f.cardTypes.uploadItem)},
-        {"cardTypes.fundModes", bool(f.cardTypes.fundModes)},
-        {"cardTypes.cardTypeParamList", bool(f.cardTypes.cardTypeParamList)},
-        {"cardTypes.log", bool(f.cardTypes.log)},
-        {"cardTypes.now", bool(f.cardTypes.now)},
-        {"cardTypes.businessDate", bool(f.cardTypes.businessDate)},
-        {"cardTypes.moneyCardToPackageCard", bool(f.cardTypes.moneyCardToPackageCard)},
-        {"cardTypes.mappedItemCategory", bool(f.cardTypes.mappedItemCategory)},
-        {"cardTypes.setMappedItemCategory", bool(f.cardTypes.setMappedItemCategory)},
-        {"cardTypes.callWaiting", bool(f.cardTypes.callWaiting)},
         // Commission rows without their money would pass for paid-out nothing.
         {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
         {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
@@ -220,7 +209,11 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("manage.controller"), m.controller);
     r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
     r.Need(kCards, QStringLiteral("manage.guard"), m.guard);
-    r.Need(kCards, QStringLiteral("db"), ops.db);
+    r.Need(kCards, QStringLiteral("stores"), ops.stores);
+    r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
+    r.Need(kCards, QStringLiteral("settings"), ops.settings);
+    r.Need(kCards, QStringLiteral("screens"), ops.screens);
+    r.Need(kCards, QStringLiteral("printer"), ops.printer);
     const std::pair<const char *, bool> wires[] = {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},
@@ -230,27 +223,10 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.faceToFacePay", bool(m.faceToFacePay)},
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
-        {"depositPayModes", bool(ops.depositPayModes)},
-        {"billPayModes", bool(ops.billPayModes)},
-        {"showPackageBalance", bool(ops.showPackageBalance)},
-        {"payModeName", bool(ops.payModeName)},
-        {"hasRight", bool(ops.hasRight)},
-        {"saveMoneyPrintMode", bool(ops.saveMoneyPrintMode)},
-        {"withdrawalPrintMode", bool(ops.withdrawalPrintMode)},
-        {"printSaveMoneyBill", bool(ops.printSaveMoneyBill)},
-        {"printWithdrawalBill", bool(ops.printWithdrawalBill)},
-        {"canGiveJF", bool(ops.canGiveJF)},
-        {"needPSWSafe", bool(ops.needPSWSafe)},
-        {"defaultCardPassword", bool(ops.defaultCardPassword)},
         {"log", bool(ops.log)},
         {"calcGainMoney", bool(ops.calcGainMoney)},
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
-        {"gainCanChangeTurnover", bool(ops.gainCanChangeTurnover)},
         {"gainLookUp", bool(ops.gainLookUp)},
-        {"pickCard", bool(ops.pickCard)},
-        {"enrollEnabled", bool(ops.enrollEnabled)},
-        {"canUseEnroll", bool(ops.canUseEnroll)},
-        {"findMemberByFingerprint", bool(ops.findMemberByFingerprint)},
     };
     for (const auto &[name, present] : wires)
         r.Need(kCards, QLatin1String(name), present);

@@ -13,8 +13,65 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
+class CardStores;
 class PickList;
+
+// The pay modes the card-operation windows offer and name.
+class ICardPayModes
+{
+public:
+    virtual ~ICardPayModes() = default;
+
+    virtual void DepositPayModes(PickList &list) = 0; // with "[混合方式]"
+    virtual void BillPayModes(PickList &list) = 0;    // without it
+    virtual QString PayModeName(int payMode) = 0;
+};
+
+// The shop's settings and the user's rights the card-operation windows go
+// by.
+class ICardOperationSettings
+{
+public:
+    virtual ~ICardOperationSettings() = default;
+
+    virtual bool HasRight(int functionId) = 0;
+    virtual int SaveMoneyPrintMode() = 0;         // setting 915
+    virtual int WithdrawalPrintMode() = 0;        // setting 923
+    virtual bool CanGiveJF() = 0;                 // setting 605
+    virtual bool NeedPSWSafe() = 0;               // setting 609
+    virtual QString DefaultCardPassword() = 0;    // setting 601
+    // Setting 258: cost and performance of a deposit's commission split
+    // may be adjusted too.
+    virtual bool GainCanChangeTurnover() = 0;
+};
+
+// What the card-operation window opens of its neighbours: the package
+// card's balance and time-item adjustment, the card list in pick mode
+// ("选　择": CardID, CardNO, SaleType ... of the chosen card, empty when
+// none) and "会员指纹" (shown with [Enroll] EnrollEnabled, usable when the
+// reader is; the member whose finger was laid on it, 0 none).
+class ICardOperationScreens
+{
+public:
+    virtual ~ICardOperationScreens() = default;
+
+    virtual void ShowPackageBalance(int cardId, QWidget *parent) = 0;
+    virtual QString PickCard(QWidget *parent) = 0;
+    virtual bool EnrollEnabled() = 0;
+    virtual bool CanUseEnroll() = 0;
+    virtual int FindMemberByFingerprint(QWidget *parent) = 0;
+};
+
+// Prints a deposit bill (intID) or a withdrawal record on the default
+// printer, or paints it on the given device (a preview's).
+class ICardBillPrinter
+{
+public:
+    virtual ~ICardBillPrinter() = default;
+
+    virtual void PrintSaveMoneyBill(int billId, QPagedPaintDevice *device) = 0;
+    virtual void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) = 0;
+};
 
 // What the card-operation windows (the card-operation window, its operation
 // log, the password reset and the two bill lists) use besides the rules'
@@ -22,30 +79,18 @@ class PickList;
 struct CardOperationServices
 {
     MemberCardManageServices manage;
-    DbConnection *db = nullptr;
-    std::function<void(PickList &list)> depositPayModes;   // with "[混合方式]"
-    std::function<void(PickList &list)> billPayModes;      // without it
-    // The package card's balance and time-item adjustment.
-    std::function<void(int cardId, QWidget *parent)> showPackageBalance;
-    std::function<QString(int payMode)> payModeName;
-    std::function<bool(int functionId)> hasRight;
-    std::function<int()> saveMoneyPrintMode;               // setting 915
-    std::function<int()> withdrawalPrintMode;              // setting 923
-    // A deposit bill (intID) or a withdrawal record printed on the default
-    // printer, or painted on the given device (a preview's).
-    std::function<void(int billId, QPagedPaintDevice *device)> printSaveMoneyBill;
-    std::function<void(int recordId, QPagedPaintDevice *device)> printWithdrawalBill;
-    std::function<bool()> canGiveJF;                       // setting 605
-    std::function<bool()> needPSWSafe;                     // setting 609
-    std::function<QString()> defaultCardPassword;          // setting 601
+    CardStores *stores = nullptr;
+    ICardPayModes *payModes = nullptr;
+    ICardOperationSettings *settings = nullptr;
+    ICardOperationScreens *screens = nullptr;
+    ICardBillPrinter *printer = nullptr;
     std::function<void(const QString &text)> log;          // the program's log
 
-    // The deposit's commission split: its money calculators, setting 258
-    // (cost and performance may be adjusted too) and the shop's rule look-up
-    // switches; the rights 207 and 208 come through hasRight.
+    // The deposit's commission split: its money calculators and the shop's
+    // rule look-up switches; setting 258 and the rights 207 and 208 come
+    // through the settings.
     std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcGainMoney;
     std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcTurnoverMoney;
-    std::function<bool()> gainCanChangeTurnover;
     struct GainLookUp
     {
         bool distMember = false;
@@ -54,16 +99,17 @@ struct CardOperationServices
         bool turnoverFromOperate = false;
     };
     std::function<GainLookUp()> gainLookUp;
-    // "选　择": the card list in pick mode; CardID, CardNO, SaleType ... of
-    // the chosen card, empty when none.
-    std::function<QString(QWidget *parent)> pickCard;
-    // "会员指纹": shown with [Enroll] EnrollEnabled, usable when the reader
-    // is; the member whose finger was laid on it (0 none).
-    std::function<bool()> enrollEnabled;
-    std::function<bool()> canUseEnroll;
-    std::function<int(QWidget *parent)> findMemberByFingerprint;
     // The points page's exchange of points for gifts.
     CentConvertGiftExchange::Services gifts;
+
+    // The pay modes' names as the bill lists look them up; none without
+    // pay modes.
+    std::function<QString(int payMode)> PayModeNames() const
+    {
+        if (!payModes)
+            return {};
+        return [p = payModes](int payMode) { return p->PayModeName(payMode); };
+    }
 
     // The right that adds a deposit bill without a booking: editing the
     // business day's deposits and withdrawals.

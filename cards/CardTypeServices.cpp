@@ -1,6 +1,7 @@
 #include "CardTypeServices.h"
 
 #include "core/data/Tvx_XMLTools.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
 
 #include <QTextStream>
@@ -9,7 +10,7 @@ namespace quellix {
 
 bool CardTypeServices::NewStyle() const
 {
-    return getRunParam && getRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed().toLower()
+    return context && context->GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false")).trimmed().toLower()
         == QLatin1String("true");
 }
 
@@ -33,7 +34,7 @@ QDomDocument CardTypeServices::Call(const QString &verb, const QString &params, 
 {
     QDomDocument reply;
     try {
-        reply = remoteCall(verb, params);
+        reply = server->RemoteCall(verb, params);
     } catch (const Exception &e) {
         throw Exception(failurePrefix + e.message());
     }

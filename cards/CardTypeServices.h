@@ -6,52 +6,67 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace quellix {
 
-class DbConnection;
+class CardStores;
+class IRunContext;
 class PickList;
 class TDM_Member;
 class Tdm_DAO;
 
+// The chain server's side of the card types as the card-type screens reach
+// it: the generic call, the items and deposit modes it must know, and the
+// conversion of money cards. Start-up implements it over the remote modules.
+class ICardTypeServer
+{
+public:
+    virtual ~ICardTypeServer() = default;
+
+    // The generic remote call: the reply document, refused or not; a
+    // transport failure raises.
+    virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
+    // A generic call waited for behind the processing wait dialog (1 done
+    // with the reply, 2 failed with the failure text, 3 ended by the user).
+    virtual int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                            QString &errorText) = 0;
+    // Uploads an item the server does not know yet; answers its server id.
+    virtual int UploadItem(int itemId) = 0;
+    // The further deposit modes of a card type (code:name, mode id).
+    virtual void FundModes(QStringList &modes, QList<int> &modeIds, int cardTypeId) = 0;
+    // Converts one money card into a package card of the new type; raises
+    // the server's cause.
+    virtual void MoneyCardToPackageCard(int cardId, int newCardTypeId, bool presentAlone, bool copyTypeAttr) = 0;
+    // The own shop's active card types as parameter strings (intID, vhrCode,
+    // vhrName, intSaleType), the entries of other shops' cards included.
+    virtual QStringList CardTypeParamList() = 0;
+};
+
+// The shop the card-type screens work for: its id, its business day and
+// sale setting 259 (the item category the card-operation mapping dialog
+// starts in, and where it keeps the one chosen last).
+class ICardTypeShop
+{
+public:
+    virtual ~ICardTypeShop() = default;
+
+    virtual int ShopID() = 0;
+    virtual QDate BusinessDate() = 0;
+    virtual int MappedItemCategory() = 0;
+    virtual void SetMappedItemCategory(int categoryId) = 0;
+};
+
 // What the card-type screens use of their neighbours, handed in by start-up
 // (tests hand in their own): the member data module that keeps the card-type
-// table, the local items, the generic remote call and run parameters.
+// table, the card stores, the server's card-type side, the shop, and the run
+// parameters, log and business clock.
 struct CardTypeServices
 {
     TDM_Member *member = nullptr;
     Tdm_DAO *dao = nullptr;
-    DbConnection *db = nullptr;
-    std::function<int()> shopId;
-    // The generic remote call: the reply document, refused or not; a
-    // transport failure raises.
-    std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
-    std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
-    std::function<void(const QString &name, const QString &value)> setRunParam;
-    // Uploads an item the server does not know yet; answers its server id.
-    std::function<int(int itemId)> uploadItem;
-    // The further deposit modes of a card type (code:name, mode id).
-    std::function<void(QStringList &modes, QList<int> &modeIds, int cardTypeId)> fundModes;
-    // Converts one money card into a package card of the new type; raises
-    // the server's cause.
-    std::function<void(int cardId, int newCardTypeId, bool presentAlone, bool copyTypeAttr)> moneyCardToPackageCard;
-    // The own shop's active card types as parameter strings (intID, vhrCode,
-    // vhrName, intSaleType), the entries of other shops' cards included.
-    std::function<QStringList()> cardTypeParamList;
-    std::function<void(const QString &text)> log;
-    // Sale setting 259: the item category the card-operation mapping dialog
-    // starts in, and where it keeps the one chosen last.
-    std::function<int()> mappedItemCategory;
-    std::function<void(int categoryId)> setMappedItemCategory;
-    // The card totals: the business clock, and a generic call waited for
-    // behind the processing wait dialog (1 done with the reply, 2 failed
-    // with the failure text, 3 ended by the user).
-    std::function<QDateTime()> now;
-    std::function<QDate()> businessDate;
-    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                      QString &errorText)>
-        callWaiting;
+    CardStores *stores = nullptr;
+    ICardTypeServer *server = nullptr;
+    ICardTypeShop *shop = nullptr;
+    IRunContext *context = nullptr;
 
     // Run parameter EnableACNewStyle, read at each use.
     bool NewStyle() const;

@@ -64,7 +64,7 @@ int CardTypeTimeRates::ServerItem(const CardTypeServices &services, int itemId)
     const int known = services.dao->GlobalKeyOfLocal(kItemTable, itemId);
     if (known > 0)
         return known;
-    return services.uploadItem ? services.uploadItem(itemId) : 0;
+    return services.server ? services.server->UploadItem(itemId) : 0;
 }
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "PackageCardType.h"
 
+#include "CardStores.h"
 #include "CardTypeServices.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -182,7 +183,7 @@ void PackageCardType::Load(int cardTypeId)
             m_items.setValue(QStringLiteral("decDefaultTime"), wire.value(QStringLiteral("decDefaultTime")));
             m_items.setValue(QStringLiteral("intItemGlobalID"), globalId);
             m_items.setValue(QStringLiteral("intItemID"), positiveOrNullId(localId));
-            QSqlQuery q = m_s.db->query(QStringLiteral("select p.vhrCode, p.vhrName, p.intProItemType, b.vhrName, p.vhrGlobalCode"
+            QSqlQuery q = m_s.stores->Connection().query(QStringLiteral("select p.vhrCode, p.vhrName, p.intProItemType, b.vhrName, p.vhrGlobalCode"
                                                        " from ProductItem p left join BaseData b on b.intID = p.intProItemType"
                                                        " where p.intID = ? and p.bitIsStop = 0"),
                                         {localId});
@@ -216,7 +217,7 @@ void PackageCardType::loadCandidates()
     // Package items cannot be counted items of a new-style package card.
     if (m_newStyle)
         sql += QStringLiteral(" and not exists (select 1 from Item_PackageInnerItems i where i.intParentItemID = p.intID)");
-    QSqlQuery q = m_s.db->query(sql + QStringLiteral(" order by p.vhrCode"));
+    QSqlQuery q = m_s.stores->Connection().query(sql + QStringLiteral(" order by p.vhrCode"));
     while (q.next()) {
         if (taken.contains(q.value(0).toInt()))
             continue;
@@ -396,8 +397,8 @@ void PackageCardType::SaveCardType()
         if (localId <= 0)
             continue;
         int globalId = m_s.dao->GlobalKeyOfLocal(kProductItemTable, localId);
-        if (globalId <= 0 && m_s.uploadItem)
-            globalId = m_s.uploadItem(localId);
+        if (globalId <= 0 && m_s.server)
+            globalId = m_s.server->UploadItem(localId);
         m_items.edit();
         m_items.setValue(QStringLiteral("intItemGlobalID"), globalId);
         m_items.post();

@@ -12,9 +12,15 @@ namespace quellix {
 
 void CardBillPrinting::Print(const CardOperationServices &services, bool deposit, int billId, int mode, QWidget *parent)
 {
-    if (mode == None || billId <= 0)
+    if (mode == None || billId <= 0 || !services.printer)
         return;
-    const auto &print = deposit ? services.printSaveMoneyBill : services.printWithdrawalBill;
+    ICardBillPrinter *printer = services.printer;
+    const auto print = [printer, deposit](int id, QPagedPaintDevice *device) {
+        if (deposit)
+            printer->PrintSaveMoneyBill(id, device);
+        else
+            printer->PrintWithdrawalBill(id, device);
+    };
     try {
         if (mode == Ask
             && MessageService::question(QStringLiteral("是否打印小票？"), MessageService::hintCaption(),

@@ -1,5 +1,6 @@
 #include "CardsForms.h"
 
+#include "cards/CardStores.h"
 #include "TfrmMemberCardTypeList.h"
 #include "Tfm_AvailableCardTimeBalanceTotal.h"
 #include "Tfm_CardOptMappedItemSetting.h"
@@ -19,15 +20,14 @@ void CardsForms::Register(FunctionRegistry &systemWin, const CardTypeServices &s
         return true;
     });
     systemWin.RegisterFunction(313, [services](FunctionCall &call) {
-        UMemberCardTypeDiscountSet discounts(*services.db);
-        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(discounts, services.cardTypeParamList(), call.parent);
+        TfrmMemberCardTypeDiscountSet::ShowCardTypeDiscountSet(services.stores->CardTypeDiscounts(), services.server->CardTypeParamList(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(213, [services](FunctionCall &call) {
-        int category = services.mappedItemCategory ? services.mappedItemCategory() : 0;
+        int category = services.shop ? services.shop->MappedItemCategory() : 0;
         Tfm_CardOptMappedItemSetting::ShowCardOptMappedItemSetting(services, category, call.parent);
-        if (services.setMappedItemCategory)
-            services.setMappedItemCategory(category);
+        if (services.shop)
+            services.shop->SetMappedItemCategory(category);
         return true;
     });
     systemWin.RegisterFunction(319, [services](FunctionCall &call) {

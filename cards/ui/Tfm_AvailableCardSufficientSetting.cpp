@@ -1,5 +1,6 @@
 #include "Tfm_AvailableCardSufficientSetting.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardTypeTimeRates.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -182,8 +183,8 @@ void Tfm_AvailableCardSufficientSetting::showSplit()
     for (int row = 0; row < m_split.Rows.size(); ++row) {
         const OpenCardFundSplit::TimeRow &r = m_split.Rows[row];
         QString code, name;
-        if (m_s.db)
-            CardTypeTimeRates::ItemLabel(*m_s.db, r.ItemID, code, name);
+        if (m_s.stores)
+            m_s.stores->ItemLabel(r.ItemID, code, name);
         const QStringList cells{QString::number(row + 1), code, name, shown(r.RateMoney), QString::number(r.RateTime),
                                 shown(r.FundMoney), shown(r.AccountMoney), QString::number(r.FundTime)};
         for (int c = 0; c < ColCount; ++c) {

@@ -1,5 +1,6 @@
 #include "Tfm_CardExtraAccountCateSetting.h"
 
+#include "cards/CardStores.h"
 #include "Tfm_ExtraAccountCateItemPriceSetting.h"
 
 #include "core/gui/MessageService.h"
@@ -39,7 +40,9 @@ QPushButton *cateButton(const QString &text, const char *name, QWidget *parent)
 } // namespace
 
 Tfm_CardExtraAccountCateSetting::Tfm_CardExtraAccountCateSetting(const CardTypeServices &services, QWidget *parent)
-    : QDialog(parent), m_s(services), m_items(*services.db), m_editing(services.remoteCall, m_items)
+    : QDialog(parent), m_s(services), m_items(services.stores->ExtraAccountItems()), m_editing(
+          [server = services.server](const QString &verb, const QString &params) { return server->RemoteCall(verb, params); },
+          m_items)
 {
     setObjectName(QStringLiteral("fmCardExtraAccountCateSetting"));
     setWindowTitle(QStringLiteral("定制套餐卡附加卡金账户种类"));

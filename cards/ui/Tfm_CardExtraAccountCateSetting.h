@@ -86,7 +86,7 @@ private:
     void Refuse(const QString &text);
 
     CardTypeServices m_s;
-    ExtraAccountCateItems m_items;
+    ExtraAccountCateItems &m_items;
     CardExtraAccountCateEditing m_editing;
     QList<int> m_shown;            // indices into the category list
     std::optional<CardExtraAccountCateEditing::Cate> m_edit;

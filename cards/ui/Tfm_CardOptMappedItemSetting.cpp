@@ -1,5 +1,6 @@
 #include "Tfm_CardOptMappedItemSetting.h"
 
+#include "cards/CardStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -55,7 +56,7 @@ private:
 
 Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeServices &services, int itemCate,
                                                            QWidget *parent)
-    : QDialog(parent), m_s(services), m_store(*services.db)
+    : QDialog(parent), m_s(services), m_store(services.stores->MappedItems())
 {
     setObjectName(QStringLiteral("fmCardOptMappedItemSetting"));
     setWindowTitle(QStringLiteral("办卡、充值映射为服务项目设置"));
@@ -74,7 +75,7 @@ Tfm_CardOptMappedItemSetting::Tfm_CardOptMappedItemSetting(const CardTypeService
     const int preselected = m_category->findData(itemCate);
     m_category->setCurrentIndex(preselected < 0 ? 0 : preselected);
 
-    const QStringList cardTypes = m_s.cardTypeParamList ? m_s.cardTypeParamList() : QStringList();
+    const QStringList cardTypes = m_s.server ? m_s.server->CardTypeParamList() : QStringList();
     m_grid = new QTableWidget(int(cardTypes.size()), 4, this);
     m_grid->setObjectName(QStringLiteral("gridMapping"));
     // The band "项目映射" above its two columns.

@@ -45,7 +45,7 @@ private:
     void showMappings();
 
     CardTypeServices m_s;
-    CardOptMappedItems m_store;
+    CardOptMappedItems &m_store;
     QList<int> m_cardTypeIds;
     QList<QPair<QString, int>> m_pick;
     QHash<int, QString> m_itemNames;

@@ -1,5 +1,6 @@
 #include "Tfm_ExtraAccountCateItemPriceSetting.h"
 
+#include "cards/CardStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -39,7 +40,7 @@ std::optional<double> enteredNumber(const QString &text)
 
 Tfm_ExtraAccountCateItemPriceSetting::Tfm_ExtraAccountCateItemPriceSetting(const CardTypeServices &services, int cateId,
                                                                            const QString &cateName, QWidget *parent)
-    : QDialog(parent), m_s(services), m_items(*services.db), m_cateId(cateId)
+    : QDialog(parent), m_s(services), m_items(services.stores->ExtraAccountItems()), m_cateId(cateId)
 {
     setObjectName(QStringLiteral("fmExtraAccountCateItemPriceSetting"));
     setWindowTitle(QStringLiteral("账户种类‘%s’可消费项目价格与折扣设定").replace(QStringLiteral("%s"), cateName));

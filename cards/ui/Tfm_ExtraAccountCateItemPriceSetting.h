@@ -48,7 +48,7 @@ private:
     int PriceCate() const;
 
     CardTypeServices m_s;
-    ExtraAccountCateItems m_items;
+    ExtraAccountCateItems &m_items;
     int m_cateId;
     QList<ExtraAccountCateItems::PayableItem> m_shown;
     bool m_filling = false;

@@ -2,6 +2,7 @@
 
 #include "cards/CardTypeServices.h"
 
+#include "core/sys/IRunContext.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 
@@ -105,7 +106,11 @@ void Tfm_MoneyCardTypeCardToAvailableCard::start()
     options.packageCardTypeId = m_type->currentData().toInt();
     options.copyTypeAttr = m_copyAttr->isChecked();
     options.presentAlone = m_presentAlone->isChecked();
-    m_run = std::make_unique<MoneyCardConversion>(m_s.moneyCardToPackageCard, cards, options);
+    m_run = std::make_unique<MoneyCardConversion>(
+        [server = m_s.server](int cardId, int typeId, bool presentAlone, bool copyAttr) {
+            server->MoneyCardToPackageCard(cardId, typeId, presentAlone, copyAttr);
+        },
+        cards, options);
     // The run reports from its own thread; only this thread touches the dialog.
     QPointer<Tfm_MoneyCardTypeCardToAvailableCard> self(this);
     m_run->onLog = [self](const QString &line) {
@@ -152,8 +157,8 @@ void Tfm_MoneyCardTypeCardToAvailableCard::log(const QString &line)
 {
     const QString text = QDateTime::currentDateTime().toString(QStringLiteral("dd\\HH:mm:ss")) + QLatin1Char(' ') + line;
     m_log->appendPlainText(text);
-    if (m_s.log)
-        m_s.log(text);
+    if (m_s.context)
+        m_s.context->Log(text, 1);
 }
 
 void Tfm_MoneyCardTypeCardToAvailableCard::reject()

@@ -1,5 +1,6 @@
 #include "TfrmAddToSaveMoneyBill.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardBillLists.h"
 #include "core/gui/MessageService.h"
 #include "data_access/PickList.h"
@@ -45,8 +46,8 @@ TfrmAddToSaveMoneyBill::TfrmAddToSaveMoneyBill(const CardOperationServices &serv
     m_credited = money();
     m_payMode = new QComboBox(this);
     PickList modes;
-    if (services.billPayModes)
-        services.billPayModes(modes);
+    if (services.payModes)
+        services.payModes->BillPayModes(modes);
     for (const PickItem &m : modes)
         m_payMode->addItem(m.text, m.id);
     form->addRow(QStringLiteral("单据时间"), m_billDate);
@@ -120,8 +121,7 @@ bool TfrmAddToSaveMoneyBill::AddBill()
     QString message;
     bool ok = false;
     try {
-        CardBillLists lists(*m_s.db, *m_s.manage.member, m_s.payModeName);
-        ok = lists.AddBill(bill, message);
+        ok = m_s.stores->BillLists(*m_s.manage.member, m_s.PayModeNames())->AddBill(bill, message);
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
     }

@@ -1,5 +1,6 @@
 #include "TfrmCardBillList.h"
 
+#include "cards/CardStores.h"
 #include "CardBillPrinting.h"
 #include "CardGridColumns.h"
 
@@ -41,7 +42,7 @@ QTableView *billListGrid(QWidget *parent, MemTableModel *model)
 TfrmCardBillList::TfrmCardBillList(const CardOperationServices &services, bool deposits, QWidget *parent)
     : QDialog(parent), m_s(services), m_deposits(deposits)
 {
-    m_lists = std::make_unique<CardBillLists>(*services.db, *services.manage.member, services.payModeName);
+    m_lists = services.stores->BillLists(*services.manage.member, services.PayModeNames());
     setWindowTitle(deposits ? QStringLiteral("会员卡充值账单") : QStringLiteral("取款账单"));
     m_cards.setFields(TDM_Member::CardFields(false));
     const QHash<QString, QString> cardCaptions{
@@ -148,8 +149,7 @@ void TfrmCardBillList::SelectCard(int row)
 
 void TfrmCardBillList::btnPrintClick()
 {
-    const int mode = m_deposits ? (m_s.saveMoneyPrintMode ? m_s.saveMoneyPrintMode() : 0)
-                                : (m_s.withdrawalPrintMode ? m_s.withdrawalPrintMode() : 0);
+    const int mode = !m_s.settings ? 0 : m_deposits ? m_s.settings->SaveMoneyPrintMode() : m_s.settings->WithdrawalPrintMode();
     const QString refusal = CardBillLists::PrintRefusal(mode, !m_bills.isEmpty(), m_deposits);
     if (!refusal.isEmpty()) {
         MessageService::information(refusal, MessageService::hintCaption(), this);

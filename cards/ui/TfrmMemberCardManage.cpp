@@ -1,5 +1,6 @@
 #include "TfrmMemberCardManage.h"
 
+#include "cards/CardStores.h"
 #include "devices/ui/Tfram_MemberCardNO.h"
 
 #include "CardBillPrinting.h"
@@ -102,10 +103,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
-        if (m_s.db) {
-            MemberCardManageLog log(*m_s.db);
-            TfrmMemberCardManageList::ShowOperationLog(log, no, 0, this);
-        }
+        if (m_s.stores)
+            TfrmMemberCardManageList::ShowOperationLog(m_s.stores->ManageLog(), no, 0, this);
     };
     setWindowTitle(MemberCardManage::PageCaption(page));
 
@@ -131,8 +130,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
     m_balance = new QPushButton(QStringLiteral("套餐卡余额"), this);
     m_balance->hide();
     m_enroll = new QPushButton(QStringLiteral("会员指纹"), this);
-    m_enroll->setVisible(m_s.enrollEnabled && m_s.enrollEnabled());
-    m_enroll->setEnabled(m_s.canUseEnroll && m_s.canUseEnroll() && m_s.findMemberByFingerprint);
+    m_enroll->setVisible(m_s.screens && m_s.screens->EnrollEnabled());
+    m_enroll->setEnabled(m_s.screens && m_s.screens->CanUseEnroll());
     find->addWidget(m_verify);
     find->addWidget(m_pick);
     find->addWidget(m_enroll);
@@ -186,7 +185,8 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
             MessageService::information(QStringLiteral("此功能只对通卡有效"), MessageService::hintCaption(), this);
             return;
         }
-        m_s.showPackageBalance(m_rules->cardId(), this);
+        if (m_s.screens)
+            m_s.screens->ShowPackageBalance(m_rules->cardId(), this);
     });
     resetForm();
     resize(sizeHint().expandedTo(QSize(760, 560)));
@@ -262,13 +262,13 @@ QWidget *TfrmMemberCardManage::buildPage()
         m_pointsLabel = add(QStringLiteral("送 积 分"), m_points);
         m_present = manageAmountEdit(page);
         m_presentLabel = add(QStringLiteral("赠送金额"), m_present, 2);
-        const bool points = m_s.canGiveJF && m_s.canGiveJF();
+        const bool points = m_s.settings && m_s.settings->CanGiveJF();
         m_points->setVisible(points);
         m_pointsLabel->setVisible(points);
         ++row;
         m_payMode = new QComboBox(page);
-        if (m_s.depositPayModes)
-            m_s.depositPayModes(*m_payModes);
+        if (m_s.payModes)
+            m_s.payModes->DepositPayModes(*m_payModes);
         for (const PickItem &item : *m_payModes)
             m_payMode->addItem(item.text, item.id);
         add(QStringLiteral("结算方式"), m_payMode);
@@ -286,7 +286,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         ++row;
         auto *bills = new QPushButton(QStringLiteral("账单历史"), page);
         m_addBill = new QPushButton(QStringLiteral("追加账单"), page);
-        m_addBill->setVisible(m_s.hasRight && m_s.hasRight(CardOperationServices::AddDepositBillRight));
+        m_addBill->setVisible(m_s.settings && m_s.settings->HasRight(CardOperationServices::AddDepositBillRight));
         actions->addWidget(bills);
         actions->addWidget(m_addBill);
         // The whole deposit through a face-to-face payment, when the shop takes them.
@@ -361,12 +361,12 @@ QWidget *TfrmMemberCardManage::buildPage()
         add(QStringLiteral("新密码"), m_newPassword);
         add(QStringLiteral("确认密码"), m_confirm, 2);
         ++row;
-        const QString initial = m_s.defaultCardPassword ? m_s.defaultCardPassword() : QString();
+        const QString initial = m_s.settings ? m_s.settings->DefaultCardPassword() : QString();
         if (!initial.isEmpty())
             grid->addWidget(new QLabel(QStringLiteral("会员卡初始密码为 ") + initial, page), row++, 0, 1, 4);
         m_forgot = new QPushButton(QStringLiteral("忘记密码"), page);
         m_safeKey = new QPushButton(QStringLiteral("设置会员卡密码保护"), page);
-        const bool safe = m_s.needPSWSafe && m_s.needPSWSafe();
+        const bool safe = m_s.settings && m_s.settings->NeedPSWSafe();
         m_forgot->setVisible(safe);
         m_safeKey->setVisible(safe);
         actions->addWidget(m_forgot);
@@ -562,10 +562,10 @@ void TfrmMemberCardManage::btnOperateClick()
     m_running = false;
     showOutcome(o);
     // The bill just written is printed the way the shop prints card bills.
-    if (o.ok && m_rules->page() == P::pgDeposit && m_s.saveMoneyPrintMode)
-        CardBillPrinting::Print(m_s, true, o.billId, m_s.saveMoneyPrintMode(), this);
-    if (o.ok && m_rules->page() == P::pgWithdrawal && m_s.withdrawalPrintMode)
-        CardBillPrinting::Print(m_s, false, o.billId, m_s.withdrawalPrintMode(), this);
+    if (o.ok && m_rules->page() == P::pgDeposit && m_s.settings)
+        CardBillPrinting::Print(m_s, true, o.billId, m_s.settings->SaveMoneyPrintMode(), this);
+    if (o.ok && m_rules->page() == P::pgWithdrawal && m_s.settings)
+        CardBillPrinting::Print(m_s, false, o.billId, m_s.settings->WithdrawalPrintMode(), this);
 }
 
 void TfrmMemberCardManage::paidChanged()
@@ -638,9 +638,9 @@ void TfrmMemberCardManage::prepareGain()
     setup.kind = 2;
     setup.cardTypeId = r.card(QStringLiteral("CardTypeID")).toInt();
     setup.baseMoney = typedAmount(m_paid).value_or(0);
-    setup.canChangeTurnover = m_s.gainCanChangeTurnover && m_s.gainCanChangeTurnover();
-    setup.mayEdit = m_s.hasRight && m_s.hasRight(207);
-    setup.maySee = m_s.hasRight && m_s.hasRight(208);
+    setup.canChangeTurnover = m_s.settings && m_s.settings->GainCanChangeTurnover();
+    setup.mayEdit = m_s.settings && m_s.settings->HasRight(207);
+    setup.maySee = m_s.settings && m_s.settings->HasRight(208);
     if (m_s.gainLookUp) {
         const CardOperationServices::GainLookUp look = m_s.gainLookUp();
         setup.distMember = look.distMember;
@@ -694,7 +694,7 @@ MemberCardManage::Outcome TfrmMemberCardManage::convertPoints(const QString &typ
 
 void TfrmMemberCardManage::btnFindMemberClick()
 {
-    const QString chosen = m_s.pickCard(this);
+    const QString chosen = m_s.screens ? m_s.screens->PickCard(this) : QString();
     const QString no = Tvx_StrTools::GetParamValue(chosen, QStringLiteral("CardNO"));
     if (no.isEmpty())
         return;
@@ -710,9 +710,9 @@ void TfrmMemberCardManage::btnFindMemberClick()
 
 void TfrmMemberCardManage::btnMemberEnrollClick()
 {
-    if (!m_s.findMemberByFingerprint || !m_s.manage.member)
+    if (!m_s.screens || !m_s.manage.member)
         return;
-    const int memberId = m_s.findMemberByFingerprint(this);
+    const int memberId = m_s.screens->FindMemberByFingerprint(this);
     if (memberId <= 0)
         return;
     QString no;
@@ -800,7 +800,7 @@ void TfrmMemberCardManage::btnSafeKeyClick()
 
 void TfrmMemberCardManage::btnBillsClick()
 {
-    if (!m_s.db)
+    if (!m_s.stores)
         return;
     const bool deposits = m_rules->page() == P::pgDeposit;
     TfrmCardBillList::ShowBills(m_s, deposits, m_cardNo->text().trimmed(), this);

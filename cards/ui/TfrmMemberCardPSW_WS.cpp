@@ -58,7 +58,7 @@ TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services
     grid->addWidget(DBEh_NewRePSW, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("状态："), this), 4, 0);
     grid->addWidget(m_state, 4, 1, 1, 2);
-    const QString initial = m_s.defaultCardPassword ? m_s.defaultCardPassword() : QString();
+    const QString initial = m_s.settings ? m_s.settings->DefaultCardPassword() : QString();
     if (!initial.isEmpty())
         grid->addWidget(new QLabel(QStringLiteral("会员卡初始密码为 ") + initial, this), 5, 0, 1, 3);
 
@@ -68,7 +68,7 @@ TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services
     m_cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     for (QPushButton *b : {m_forgot, m_safeKey, m_ok, m_cancel})
         b->setAutoDefault(false);
-    const bool safe = m_s.needPSWSafe && m_s.needPSWSafe();
+    const bool safe = m_s.settings && m_s.settings->NeedPSWSafe();
     m_forgot->setVisible(safe);
     m_safeKey->setVisible(safe);
     auto *buttons = new QHBoxLayout;

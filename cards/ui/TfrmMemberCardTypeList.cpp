@@ -244,7 +244,7 @@ void TfrmMemberCardTypeList::refreshStopCaption()
 QString TfrmMemberCardTypeList::foreignRefusal(const QString &sharedText) const
 {
     const MemTable &t = m_s.member->dxMD_MemberCardType;
-    if (t.asInteger(QStringLiteral("ShopID")) == m_s.shopId())
+    if (t.asInteger(QStringLiteral("ShopID")) == m_s.shop->ShopID())
         return QString();
     return t.asInteger(QStringLiteral("IsGlobal")) == 1 ? sharedText : QStringLiteral("该卡类型不是本店卡类型");
 }
@@ -283,7 +283,7 @@ void TfrmMemberCardTypeList::Run(Command command)
         switch (command) {
         case NewMoney:
         case NewCount:
-            TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shopId(), 0, command == NewMoney ? 1 : 2,
+            TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shop->ShopID(), 0, command == NewMoney ? 1 : 2,
                                                           false, this);
             break;
         case NewPackage:
@@ -297,7 +297,7 @@ void TfrmMemberCardTypeList::Run(Command command)
             if (kind == 3)
                 afterPackageEditor(Tfm_ModifyCardTypeInfo::ShowPackageCardTypeEditor(m_s, id, false, this), true);
             else
-                TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shopId(), id, kind, false, this);
+                TfrmMemberCardTypeEdit_WS::ShowCardTypeEditor(*m_s.member, m_s.shop->ShopID(), id, kind, false, this);
             break;
         }
         case Delete:

@@ -2,6 +2,7 @@
 
 #include "CardTotalsGrid.h"
 
+#include "core/sys/IRunContext.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
@@ -84,8 +85,8 @@ void TfrmRB_CardTypeSum::showEvent(QShowEvent *event)
 
 void TfrmRB_CardTypeSum::ExecuteQuery()
 {
-    if (m_s.now)
-        m_makeDate->setText(m_s.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (m_s.context)
+        m_makeDate->setText(m_s.context->GetNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The member module shows a refusal's cause itself; the report stays empty.
     try {

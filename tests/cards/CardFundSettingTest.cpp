@@ -1,6 +1,9 @@
 #include "tests/members/DepositFixture.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardTypeServices.h"
+#include "tests/cards/FakeCardTypeNeighbours.h"
+#include "tests/testmain/FakeRunContext.h"
 #include "cards/CardTypeTimeRates.h"
 #include "cards/ui/Tfm_AvailableCardSufficientSetting.h"
 #include "core/gui/MessageService.h"
@@ -28,6 +31,9 @@ namespace {
 // which this shop lacks.
 struct RateModule : DepositModule
 {
+    CardStores stores{*db};
+    test::FakeCardTypeNeighbours neighbours;
+    test::FakeRunContext context;
     CardTypeServices cardTypes;
     int cardType = 0;
     QString newStyle = QStringLiteral("true");
@@ -36,14 +42,14 @@ struct RateModule : DepositModule
     {
         cardTypes.member = dm.get();
         cardTypes.dao = dao.get();
-        cardTypes.db = db.get();
-        cardTypes.shopId = [] { return 12; };
-        cardTypes.remoteCall = [this](const QString &verb, const QString &params) {
+        cardTypes.stores = &stores;
+        cardTypes.server = &neighbours;
+        cardTypes.shop = &neighbours;
+        cardTypes.context = &context;
+        neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             return svr->CommonRemoteCallSync(verb, params, false);
         };
-        cardTypes.getRunParam = [this](const QString &name, const QString &defaultValue) {
-            return name == QLatin1String("EnableACNewStyle") ? newStyle : defaultValue;
-        };
+        context.params.insert(QStringLiteral("EnableACNewStyle"), newStyle);
         MemTable &t = dm->dxMD_MemberCardType;
         t.open();
         t.append();

@@ -27,14 +27,16 @@ CardOperationServices formServices(CardOperations &m)
 {
     CardOperationServices s;
     s.manage = m.services();
-    s.db = m.db.get();
-    s.depositPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(1, list, false, false); };
-    s.billPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(2, list, false, false); };
-    s.payModeName = [](int mode) { return mode == 1 ? u("现金") : u("其他"); };
-    s.hasRight = [](int) { return false; };
-    s.canGiveJF = [] { return true; };
-    s.needPSWSafe = [] { return true; };
-    s.defaultCardPassword = [] { return QStringLiteral("470351"); };
+    s.stores = &m.stores;
+    s.payModes = &m.settings;
+    s.settings = &m.settings;
+    m.settings.depositPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(1, list, false, false); };
+    m.settings.billPayModes = [&m](PickList &list) { m.dao->GetFundPayModeList(2, list, false, false); };
+    m.settings.payModeName = [](int mode) { return mode == 1 ? u("现金") : u("其他"); };
+    m.settings.hasRight = [](int) { return false; };
+    m.settings.canGiveJF = true;
+    m.settings.needPSWSafe = true;
+    m.settings.defaultCardPassword = QStringLiteral("470351");
     return s;
 }
 
@@ -120,7 +122,7 @@ TEST(CardOperationForms, TheDepositBillListShowsTheCardsBills)
                               " ('000001', ?, '8001', 100)"),
                {card});
     CardOperationServices s = formServices(m);
-    s.saveMoneyPrintMode = [] { return 0; };
+    m.settings.saveMoneyPrintMode = 0;
     TfrmCardBillList list(s, true);
     list.show();
     list.Query(QStringLiteral("8001"));

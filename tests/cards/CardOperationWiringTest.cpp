@@ -73,12 +73,15 @@ struct WiredCardOperations : CardOperations
     {
         CardOperationServices s;
         s.manage = services();
-        s.db = db.get();
-        s.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
-        s.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
-        s.hasRight = [](int) { return true; };
-        s.canGiveJF = [] { return false; };
-        s.needPSWSafe = [] { return false; };
+        s.stores = &stores;
+        s.payModes = &settings;
+        s.settings = &settings;
+        s.screens = &screens;
+        settings.depositPayModes = [this](PickList &list) { dao->GetFundPayModeList(1, list, false, false); };
+        settings.billPayModes = [this](PickList &list) { dao->GetFundPayModeList(2, list, false, false); };
+        settings.hasRight = [](int) { return true; };
+        settings.canGiveJF = false;
+        settings.needPSWSafe = false;
         const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sale);
         s.calcGainMoney = calc.gainMoney;
         s.calcTurnoverMoney = calc.turnoverMoney;
@@ -199,7 +202,7 @@ TEST(CardOperationWiring, ThePickerPutsTheChosenNumberAndAsksItsPassword)
     WiredCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType);
     CardOperationServices s = m.formServices();
-    s.pickCard = [](QWidget *) { return QStringLiteral("CardID=1;CardNO=8001;SaleType=1"); };
+    m.screens.pickCard = [](QWidget *) { return QStringLiteral("CardID=1;CardNO=8001;SaleType=1"); };
     TfrmMemberCardManage form(s, MemberCardManage::pgLoss);
     form.show();
     QTest::mouseClick(form.PickButton(), Qt::LeftButton);
@@ -217,9 +220,9 @@ TEST(CardOperationWiring, AFingerLoadsTheMembersCardWithoutItsPassword)
     const int lonely = m.addMember(u("李四"), QStringLiteral("13800000002"));
     int found = m.member;
     CardOperationServices s = m.formServices();
-    s.enrollEnabled = [] { return true; };
-    s.canUseEnroll = [] { return true; };
-    s.findMemberByFingerprint = [&found](QWidget *) { return found; };
+    m.screens.enrollEnabled = true;
+    m.screens.canUseEnroll = true;
+    m.screens.findMemberByFingerprint = [&found](QWidget *) { return found; };
     TfrmMemberCardManage form(s, MemberCardManage::pgLoss);
     form.show();
     MessageService::Script script;
@@ -280,7 +283,7 @@ namespace {
 
 // The printing service over the shop's database, printing card bills into
 // PDF files, read back as text.
-struct PrintingCardOperations : WiredCardOperations
+struct PrintingCardOperations : WiredCardOperations, ICardBillPrinter
 {
     SimulatedReceiptPrinterPort port;
     std::unique_ptr<TDMBillPrint> printing;
@@ -308,6 +311,8 @@ struct PrintingCardOperations : WiredCardOperations
             printed << file;
         };
     }
+    void PrintSaveMoneyBill(int billId, QPagedPaintDevice *device) override { toPdf(true)(billId, device); }
+    void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) override { toPdf(false)(recordId, device); }
     static QString text(const QString &pdf)
     {
         QProcess p;
@@ -325,8 +330,8 @@ TEST(CardOperationWiring, ADepositPrintsItsBillWhenTheShopPrintsAtOnce)
     PrintingCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
-    s.saveMoneyPrintMode = [] { return int(CardBillPrinting::Direct); };
-    s.printSaveMoneyBill = m.toPdf(true);
+    m.settings.saveMoneyPrintMode = int(CardBillPrinting::Direct);
+    s.printer = &m;
     TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
     form.show();
     MessageService::Script script;
@@ -345,8 +350,8 @@ TEST(CardOperationWiring, AWithdrawalAsksBeforePrintingAndTheListPrintsTheChosen
     PrintingCardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     CardOperationServices s = m.formServices();
-    s.withdrawalPrintMode = [] { return int(CardBillPrinting::Ask); };
-    s.printWithdrawalBill = m.toPdf(false);
+    m.settings.withdrawalPrintMode = int(CardBillPrinting::Ask);
+    s.printer = &m;
     TfrmMemberCardManage form(s, MemberCardManage::pgWithdrawal);
     form.show();
     MessageService::Script script;
@@ -375,7 +380,7 @@ TEST(CardOperationWiring, TheWholeDepositGoesThroughAlipayWithOneButton)
     m.card(QStringLiteral("8001"), m.moneyType, 300, 100);
     m.runParams.insert(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("1"));
     CardOperationServices s = m.formServices();
-    s.depositPayModes = [](PickList &list) {
+    m.settings.depositPayModes = [](PickList &list) {
         list.append(u("现金"), 1);
         list.append(u("支付宝(全单)"), 22);
         list.append(u("[混合方式]"), 10000);

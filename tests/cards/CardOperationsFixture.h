@@ -3,8 +3,10 @@
 #include "tests/members/DepositFixture.h"
 
 #include "cards/CardPasswordGuard.h"
+#include "cards/CardStores.h"
 #include "cards/MemberCardManage.h"
 #include "core/tools/CardSecretHash.h"
+#include "tests/cards/FakeCardOperationSettings.h"
 #include "tests/testmain/TestText.h"
 
 #include <QSqlQuery>
@@ -25,6 +27,9 @@ struct CardOperations : DepositModule
     bool answerYes = true;
     int moneyType = 0, countType = 0, packageType = 0;
     int member = 0;
+    CardStores stores{*db};
+    FakeCardOperationSettings settings;
+    FakeCardOperationScreens screens;
 
     CardOperations()
     {

@@ -107,8 +107,9 @@ TEST(CardPasswordDialog, ThePersonTypesNumberPasswordsAndConfirms)
     const int card = m.card(QStringLiteral("8001"), m.moneyType);
     CardOperationServices s;
     s.manage = m.services();
-    s.needPSWSafe = [] { return true; };
-    s.defaultCardPassword = [] { return QStringLiteral("470351"); };
+    s.settings = &m.settings;
+    m.settings.needPSWSafe = true;
+    m.settings.defaultCardPassword = QStringLiteral("470351");
     TfrmMemberCardPSW_WS dialog(s, QString());
     EXPECT_EQ(dialog.windowTitle(), u("会员卡密码修改"));
     dialog.show();

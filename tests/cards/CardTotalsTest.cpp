@@ -49,9 +49,9 @@ protected:
     void SetUp() override
     {
         CardTypeTest::SetUp();
-        services.businessDate = [] { return QDate(2024, 3, 10); };
-        services.now = [] { return QDateTime(QDate(2024, 3, 10), QTime(9, 30)); };
-        services.callWaiting = [this](const QString &verb, const QString &params, const QString &text,
+        neighbours.businessDate = QDate(2024, 3, 10);
+        context.now = QDateTime(QDate(2024, 3, 10), QTime(9, 30));
+        neighbours.callWaiting = [this](const QString &verb, const QString &params, const QString &text,
                                       QDomDocument &answer, QString &error) {
             waited.append({verb, params, text});
             answer = reply;
@@ -188,7 +188,7 @@ TEST_F(CardTotals, CardsOpenedAskForTheChosenDaysAndSumFromTwoRows)
 TEST_F(CardTotals, TimesLeftAreFilteredByCategoryAndAskForTheDateFromToday)
 {
     bool categoriesFail = false;
-    services.remoteCall = [&](const QString &verb, const QString &) {
+    neighbours.remoteCall = [&](const QString &verb, const QString &) {
         EXPECT_EQ(QStringLiteral("card_availablecard_timeitemcateset"), verb);
         if (categoriesFail)
             throw Exception(QStringLiteral("连接服务端失败"));

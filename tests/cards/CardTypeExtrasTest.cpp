@@ -198,7 +198,7 @@ protected:
     void SetUp() override
     {
         CardTypeDiscounts::SetUp();
-        services.cardTypeParamList = [this] { return cardTypes; };
+        neighbours.cardTypeParamList = [this] { return cardTypes; };
         db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (33, 3, '03', '美甲')"));
         db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intProItemType, bitIsStop, intDataType) "
                                 "values (5, '', '修甲', 33, 0, 0)"));

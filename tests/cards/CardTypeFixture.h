@@ -2,7 +2,10 @@
 
 #include "MemberFixture.h"
 
+#include "cards/CardStores.h"
 #include "cards/CardTypeServices.h"
+#include "tests/cards/FakeCardTypeNeighbours.h"
+#include "tests/testmain/FakeRunContext.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/data_access/DaoFixture.h"
@@ -42,23 +45,22 @@ protected:
         members = std::make_unique<MemberModule>();
         services.member = members->dm.get();
         services.dao = dao.get();
-        services.db = db.get();
-        services.shopId = [] { return 12; };
-        services.remoteCall = [this](const QString &verb, const QString &params) {
+        stores = std::make_unique<CardStores>(*db);
+        services.stores = stores.get();
+        services.server = &neighbours;
+        services.shop = &neighbours;
+        services.context = &context;
+        neighbours.shopId = 12;
+        neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             sent << verb + QLatin1Char('|') + params;
             return members->svr->CommonRemoteCallSync(verb, params, false);
         };
-        services.getRunParam = [this](const QString &name, const QString &defaultValue) {
-            return runParams.value(name, defaultValue);
-        };
-        services.setRunParam = [this](const QString &name, const QString &value) { runParams.insert(name, value); };
         // An item the server does not know yet gets the id 1000 + its own.
-        services.uploadItem = [this](int itemId) {
+        neighbours.uploadItem = [this](int itemId) {
             uploaded << itemId;
             return 1000 + itemId;
         };
-        services.log = [this](const QString &text) { logged << text; };
-        services.cardTypeParamList = [this] { return members->svr->GetCardTypeParamList(12); };
+        neighbours.cardTypeParamList = [this] { return members->svr->GetCardTypeParamList(12); };
         // The categories and items of the shop: services 剪发 (38 yuan) and 烫发 (no price), and a package.
         db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (31, 3, '01', '美发')"));
         db->exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (41, 4, '01', '洗护')"));
@@ -78,6 +80,7 @@ protected:
     void TearDown() override
     {
         members.reset();
+        stores.reset();
         dao.reset();
         db.reset();
     }
@@ -99,12 +102,15 @@ protected:
     FakeCommon m_common;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<Tdm_DAO> dao;
+    std::unique_ptr<CardStores> stores;
     std::unique_ptr<MemberModule> members;
+    FakeCardTypeNeighbours neighbours;
+    FakeRunContext context;
     CardTypeServices services;
-    QHash<QString, QString> runParams;
+    QHash<QString, QString> &runParams = context.params;
     QStringList sent;
     QList<int> uploaded;
-    QStringList logged;
+    QStringList &logged = context.logged;
 };
 
 inline TemplateDatabase *CardTypeTest::s_template = nullptr;

@@ -160,7 +160,7 @@ TEST_F(CardTypeTest, SaveAndExitAnswersTheNewTypesId)
 TEST_F(CardTypeTest, FundModeEditorWithoutModesOffersOnlyANewMode)
 {
     const qint64 type = svrExec(QStringLiteral("INSERT INTO SvrCardTypes (ShopID, Code, Name, SaleType) VALUES (12, '05', '护理卡', 3)"));
-    services.fundModes = [](QStringList &, QList<int> &, int) {};
+    neighbours.fundModes = [](QStringList &, QList<int> &, int) {};
     MessageService::Script script;
     Tfm_FundModeSetting form(services, int(type), false, QStringLiteral("05:护理卡"));
     expectNothingClipped(form);
@@ -298,7 +298,7 @@ TEST_F(CardTypeTest, AConversionRunLogsEachCardAndCannotBeClosedWhileRunning)
         svrExec(QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, CardTypeID, State) VALUES (12, ?, ?, 0)"),
                 {QStringLiteral("90%1").arg(i), money});
     std::atomic<bool> release{false};
-    services.moneyCardToPackageCard = [&](int, int, bool, bool) {
+    neighbours.moneyCardToPackageCard = [&](int, int, bool, bool) {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };

@@ -55,7 +55,7 @@ protected:
         svrExec(QStringLiteral("INSERT INTO SvrCardTypeTimeItems (CardTypeID, ItemID, Time, Money) VALUES (?, 1001, 10, 500)"), {type});
         svrExec(QStringLiteral("INSERT INTO SvrCardTypeTimeItems (CardTypeID, ItemID, Time, Money) VALUES (?, 1002, 0, 0)"), {type});
         db->exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, 1, 1001)"));
-        services.fundModes = [this](QStringList &modes, QList<int> &ids, int cardTypeId) {
+        neighbours.fundModes = [this](QStringList &modes, QList<int> &ids, int cardTypeId) {
             ++listed;
             QString params;
             Tvx_StrTools::SetParamValue(params, QStringLiteral("CardTypeID"), QString::number(cardTypeId));
