@@ -5,7 +5,7 @@
 #include "Tfm_EmployeeDataSync.h"
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
@@ -17,7 +17,7 @@ int valueOf(const std::function<int()> &setting, int fallback) { return setting 
 
 } // namespace
 
-void CommissionSheets::Register(TdmSystemWin &systemWin, const CommissionSheetServices &services)
+void CommissionSheets::Register(FunctionRegistry &systemWin, const CommissionSheetServices &services)
 {
     systemWin.RegisterFunction(208, [services](FunctionCall &call) {
         Tfm_EmployeeCardOperateGainDetails::Execute(services, on(services.mayModify), call.parent);

@@ -4,7 +4,7 @@
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
 
 // The commission sheets under their function numbers: the card-operation
 // commission review (208), the monthly tiered calculation (209) and the
@@ -14,7 +14,7 @@ class CommissionSheets
 {
 public:
     CommissionSheets() = delete;
-    static void Register(TdmSystemWin &systemWin, const CommissionSheetServices &services);
+    static void Register(FunctionRegistry &systemWin, const CommissionSheetServices &services);
 };
 
 } // namespace quellix
