@@ -78,30 +78,63 @@ struct Year
         backCalc->CalcCardOperateHistory(0, on, s, e);
     }
 
-    // The same figures read by plain aggregates, nothing written.
+    // The rows the rebuilds read, read by plain aggregates with nothing
+    // written: the same bills (settled, not voided, merged bills under their
+    // parent), lines, serving rows, item kinds, payments, card operations,
+    // deposits and withdrawals, joined and filtered as the rebuilds do, but
+    // summed once per employee, item or card instead of split by sex,
+    // designation and buyer kind. So the floor is the best plain SQL can do
+    // over the same rows, not over fewer.
     double bareDay(const QDate &day)
     {
         const QString s = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         const QString e = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
         double sum = 0;
-        // Each starts from the day's bills, as the rebuilds do, so the
-        // baseline is the best plain SQL can do over the same rows.
-        for (const char *sql : {
-                 "select e.intEmployeeID, sum(e.decTurnoverMoney), sum(e.decGainMoney), count(distinct b.intID) from Sale_Bill b "
-                 "cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID "
-                 "where b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID",
-                 "select l.intItemID, sum(l.decAmount), sum(l.decTotal), sum(l.decDiscountTotal) from Sale_Bill b cross join "
-                 "Sale_BillEntry l on l.intBillID=b.intID where b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and "
-                 "b.dtmFillDate<? group by l.intItemID",
-                 "select e.intEmployeeID, l.intItemID, sum(e.decTurnoverMoney), sum(e.decGainMoney) from Sale_Bill b cross join "
-                 "Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID where "
-                 "b.intBackOut=0 and b.intIsAccount<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by e.intEmployeeID, l.intItemID",
-                 "select p.intCardID, sum(p.decPayMoney) from Sale_Bill b cross join Sale_BillPayDetails p on p.intBillID=b.intID "
-                 "where p.intType=1 and p.intPayMode=2 and b.intBackOut=0 and b.dtmFillDate>=? and b.dtmFillDate<? group by p.intCardID",
+        for (const auto &[sql, n] : std::initializer_list<std::pair<const char *, int>>{
+                 // Serving rows of the day's bills and of bills merged into them.
+                 {"with bills as materialized (select b.intID from Sale_Bill b where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 "
+                  "and ifnull(b.intIsAccount,0)<>0 and ifnull(b.dtmAccountTime,'')<>'' and not exists (select 1 from Sale_Bill p "
+                  "where p.intID=b.intParentBillID) union all select c.intID from Sale_Bill p join Sale_Bill c on "
+                  "c.intParentBillID=p.intID where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and "
+                  "ifnull(c.intIsAccount,0)<>0 and ifnull(p.dtmAccountTime,'')<>'') "
+                  "select e.intEmployeeID, l.intItemID, sum(e.decTurnoverMoney), sum(e.decGainMoney), sum(p.intDataType) from bills x "
+                  "cross join Sale_BillEntry l on l.intBillID=x.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID left join "
+                  "ProductItem p on p.intID=l.intItemID where e.intEmployeeID>0 group by e.intEmployeeID, l.intItemID",
+                  4},
+                 // The day's lines with their counted / specified payments and designation.
+                 {"select l.intItemID, sum(l.decAmount), sum(l.decDiscountTotal), sum(exists(select 1 from Sale_PayItemTimeDetails t "
+                  "join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID where t.intSaleEntryID=l.intID and pd.intBillID=b.intID "
+                  "and pd.intType=1)), sum(exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and "
+                  "ifnull(e.bitIsAssigner,0)<>0)) from Sale_BillEntry l join Sale_Bill b on b.intID=l.intBillID where b.intBackOut=0 "
+                  "and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<? group by l.intItemID",
+                  2},
+                 // Card-operation commissions, deposits and new cards of the day.
+                 {"select g.intEmployeeID, sum(g.decGainMoney), sum(g.decTurnoverMoney) from Card_OperateRecords r join "
+                  "Member_CardOperateGainDetails g on g.intCORID=r.intID where (r.dtmBillDate>=? and r.dtmBillDate<?) or "
+                  "(ifnull(r.dtmBillDate,'')='' and r.dtmTime>=? and r.dtmTime<?) group by g.intEmployeeID union all "
+                  "select g.intEmployeeID, count(*), 0 from SaveMoneyBill m join Card_OperateRecords r on r.intBillID=m.intID join "
+                  "Member_CardOperateGainDetails g on g.intCORID=r.intID where m.dtmBillDate>=? and m.dtmBillDate<? "
+                  "group by g.intEmployeeID",
+                  6},
+                 // Card money of the day: card payments, packages, counted
+                 // settlements, deposits, withdrawals.
+                 {"with b as (select intID, intCardID from Sale_Bill where intBackOut=0 and dtmFillDate>=? and dtmFillDate<?) "
+                  "select pd.intCardID, sum(pd.decPayMoney) from Sale_BillPayDetails pd join b on b.intID=pd.intBillID where "
+                  "pd.intType=1 and pd.intPayMode=2 group by pd.intCardID union all select b.intCardID, sum(i.decMoney) from "
+                  "Sale_PackageInnerItems i join Sale_BillEntry l on l.intID=i.intSaleEntryID join b on b.intID=l.intBillID "
+                  "group by b.intCardID union all select b.intCardID, sum(t.decPayMoney) from Sale_PayItemTimeDetails t join "
+                  "Sale_BillPayDetails pd on pd.intID=t.intPayDetailID join b on b.intID=pd.intBillID where pd.intType=1 and "
+                  "pd.intPayMode=7 group by b.intCardID union all select intMemberCardID, sum(decAccountMoney) from SaveMoneyBill "
+                  "where dtmBillDate>=? and dtmBillDate<? group by intMemberCardID union all select intCardID, sum(decMoney) from "
+                  "Card_WithdrawalRecords where dtmBillDate>=? and dtmBillDate<? group by intCardID",
+                  6},
              }) {
-            QSqlQuery q = db->query(QString::fromLatin1(sql), {s, e});
-            while (q.next())
-                sum += q.value(1).toDouble();
+            QVariantList values;
+            for (int i = 0; i < n; i += 2)
+                values << s << e;
+            const auto rows = db->records(QString::fromLatin1(sql), values);
+            for (const QSqlRecord &r : rows)
+                sum += r.value(2).toDouble();
         }
         return sum;
     }

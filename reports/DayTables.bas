@@ -105,3 +105,8 @@ go
 {UpgradeDate=2026-12-15 11:00:16;DataBaseTypes=1}
 create index if not exists ix_Member_CreditAccountBackMoneyRecords_BillDate on Member_CreditAccountBackMoneyRecords (dtmBillDate)
 go
+// Card operations without a bill date are found by their time when a day's
+// employee figures are rebuilt.
+{UpgradeDate=2026-12-15 12:47:00;DataBaseTypes=1}
+create index if not exists ix_Card_OperateRecords_Time on Card_OperateRecords (dtmTime)
+go

@@ -47,7 +47,8 @@ const char *const kEmployeeItemInsert =
     "with bills as ("
     " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
-    "  and ifnull(b.dtmAccountTime,'')<>'' and not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID)"
+    "  and ifnull(b.dtmAccountTime,'')<>''"
+    "  and (b.intParentBillID is null or not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID))"
     " union all"
     " select c.intID, c.intBuyerSex, " DAY("c.dtmFillDate") " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
     " where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and ifnull(c.intIsAccount,0)<>0"
@@ -129,8 +130,10 @@ const char *const kEmployeeTotalInsert =
     " group by g.intEmployeeID, " DAY("r.dtmBillDate") "),"
     " deposits as ("
     " select g.intEmployeeID as emp, " DAY("m.dtmBillDate") " as dtmDate, count(distinct m.intID) as n"
-    " from SaveMoneyBill m join Card_OperateRecords r on r.intBillID=m.intID"
-    " join Member_CardOperateGainDetails g on g.intCORID=r.intID"
+    // Walked from the day's deposits: the planner would otherwise scan every
+    // commission row ever written.
+    " from SaveMoneyBill m cross join Card_OperateRecords r on r.intBillID=m.intID"
+    " cross join Member_CardOperateGainDetails g on g.intCORID=r.intID"
     " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, " DAY("m.dtmBillDate") "),"
     " cards as ("
     " select g.intEmployeeID as emp, " DAY("r.dtmBillDate") " as dtmDate, count(distinct r.intID) as n"
@@ -239,7 +242,10 @@ QString stageRows(DbConnection &db, const char *statement, const QString &table,
     const qsizetype close = sql.indexOf(QLatin1String(") select "), insert);
     const QString columns = sql.mid(insert + into.size(), close - insert - into.size());
     const QString stage = QStringLiteral("bc_") + table;
-    db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
+    // Created once per connection: a schema statement drops the statements
+    // the connection keeps prepared, and these are long ones to parse again.
+    if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master where type='table' and name=?"), {stage}, 0).toInt() == 0)
+        db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
     db.exec(QStringLiteral("delete from temp.%1").arg(stage));
     db.exec(sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close), values);
     return QStringLiteral("insert into %1(%2) select %2 from temp.%3").arg(table, columns, stage);
@@ -257,9 +263,7 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
           std::pair{kEmployeeTotalInsert, QVariantList{s, e, s, e, s, e, s, e, none}},
           std::pair{kItemInsert, QVariantList{s, e, none}},
           std::pair{kCardInsert, QVariantList{s, e, s, e, s, e, 0, 0}}}) {
-        QSqlQuery q = db.query(selectOnly(statement), values);
-        while (q.next())
-            ++rows;
+        rows += int(db.records(selectOnly(statement), values).size());
     }
     return rows;
 }
