@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "core/common/Tdm_Common.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "commission/CommissionStores.h"
@@ -25,6 +26,26 @@
 #include "staff/ui/StaffForms.h"
 
 namespace quellix {
+
+namespace {
+
+// The rebuild of the employees' day totals on the calling thread's own
+// connection of the back-calculation.
+class EmployeeTurnoverRebuild : public IEmployeeTurnoverRebuild
+{
+public:
+    explicit EmployeeTurnoverRebuild(std::function<Tdm_BackCalc *()> backCalc) : m_backCalc(std::move(backCalc)) {}
+    void RebuildEmployeeTurnoverTotal(const QDateTime &start, const QDateTime &end) override
+    {
+        if (Tdm_BackCalc *b = m_backCalc())
+            b->CalcEmployeeTurnoverTotal(nullptr, start, end);
+    }
+
+private:
+    std::function<Tdm_BackCalc *()> m_backCalc;
+};
+
+} // namespace
 
 void ProgramModules::CreateStaffModules()
 {
@@ -139,6 +160,14 @@ void ProgramModules::CreateStaffModules()
     };
     NoteWires(sheets);
     CommissionSheets::Register(*systemWin, sheets);
+    // The turnover summaries keep their switches as run parameters of the
+    // shop and rebuild the day totals through the back-calculation, created
+    // after this module.
+    turnoverRebuild = std::make_unique<EmployeeTurnoverRebuild>([this] { return backCalc.get(); });
+    sheets.turnoverRebuild = turnoverRebuild.get();
+    sheets.readRunParam = [c = common.get()](const QString &name, const QString &def) { return c->GetRunParam(name, def); };
+    sheets.writeRunParam = [c = common.get()](const QString &name, const QString &value) { c->SetRunParam(name, value); };
+    CommissionSheets::RegisterTurnoverSummaries(*systemWin, sheets);
 }
 
 } // namespace quellix

@@ -11,6 +11,7 @@
 namespace quellix {
 
 class CommissionStores;
+class IEmployeeTurnoverRebuild;
 class IDaoCommon;
 class Tdm_DAO;
 class Tfm_DisposeWaitDlg;
@@ -60,6 +61,12 @@ struct CommissionSheetServices
                       QString &errorText)>
         remoteCallWaiting;
     std::function<void(bool asynchronous, bool skipDeleted)> uploadAllEmployees;
+
+    // The turnover summaries (215, 517): the run parameters of the shop and
+    // the rebuild of the employees' day totals.
+    std::function<QString(const QString &name, const QString &defaultValue)> readRunParam;
+    std::function<void(const QString &name, const QString &value)> writeRunParam;
+    IEmployeeTurnoverRebuild *turnoverRebuild = nullptr;
 };
 
 } // namespace quellix

@@ -2,9 +2,12 @@
 
 #include "Tfm_EmployeeCardAndSaleGainDetails.h"
 #include "Tfm_EmployeeCardOperateGainDetails.h"
+#include "Tfm_EmployeeClassifyTurnoverTotal.h"
+#include "Tfm_EmployeeItemTurnoverTotal.h"
 #include "Tfm_EmployeeDataSync.h"
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
+#include "core/gui/FunctionRegistry.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -54,6 +57,22 @@ void CommissionSheets::Register(TdmSystemWin &systemWin, const CommissionSheetSe
         Tfm_EmployeeCardAndSaleGainDetails::Execute(services, call.parent);
         return true;
     });
+}
+
+void CommissionSheets::RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services)
+{
+    FunctionEntry combined(215, QStringLiteral("员工综合业绩汇总表..."), 200, 140);
+    combined.opener = [services](FunctionCall &call) {
+        Tfm_EmployeeClassifyTurnoverTotal::Execute(services, call.parent);
+        return true;
+    };
+    registry.Declare(combined);
+    FunctionEntry perItem(517, QStringLiteral("员工项目业绩汇总表"), 500, 100);
+    perItem.opener = [services](FunctionCall &call) {
+        Tfm_EmployeeItemTurnoverTotal::Execute(services, call.parent);
+        return true;
+    };
+    registry.Declare(perItem);
 }
 
 } // namespace quellix

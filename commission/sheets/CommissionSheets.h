@@ -4,6 +4,7 @@
 
 namespace quellix {
 
+class FunctionRegistry;
 class TdmSystemWin;
 
 // The commission sheets under their function numbers: the card-operation
@@ -15,6 +16,9 @@ class CommissionSheets
 public:
     CommissionSheets() = delete;
     static void Register(TdmSystemWin &systemWin, const CommissionSheetServices &services);
+    // The turnover summaries from the employees' day totals: the combined
+    // summary (215) and the summary per item (517).
+    static void RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services);
 };
 
 } // namespace quellix
