@@ -24,7 +24,7 @@
 #include "members/ui/TfrmMemberList.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/ui/Tfm_EMoneyTicketComfirm.h"
-#include "payment/wallet/ui/Tfm_QRCodeDistinguish.h"
+#include "core/gui/MediaModule.h"
 #include "sale/CashierQRCode.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/SaleNotices.h"
@@ -289,7 +289,7 @@ void CashierServicesAdapter::RemoteCallAsync(const QString &verb, const QString 
 
 QString CashierServicesAdapter::ScanQRCode(QWidget *parent)
 {
-    return Tfm_QRCodeDistinguish::Scan(CashierQRCode::ScanCaption(), parent);
+    return MediaModule::ScanQRCode(CashierQRCode::ScanCaption(), parent);
 }
 
 QString CashierServicesAdapter::QRCodeKey()
@@ -299,7 +299,7 @@ QString CashierServicesAdapter::QRCodeKey()
 
 void CashierServicesAdapter::ReleaseQRReader()
 {
-    Tfm_QRCodeDistinguish::FreeQRCodeReader();
+    MediaModule::FreeQRCodeReader();
 }
 
 bool CashierServicesAdapter::ConfirmTicket(const QString &description, QWidget *parent)

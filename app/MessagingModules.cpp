@@ -46,9 +46,6 @@ QList<std::pair<QString, int>> picks(const PickList &list)
     return items;
 }
 
-// The checkout SMS template (row 207); the cashier reads the same row.
-constexpr ProfileSetting kAfterAccountSMSContent{207, "Sale", "AfterAccountSMS_SendContent", ProfileCoding::Text, ""};
-
 } // namespace
 
 MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
@@ -190,17 +187,6 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         if (m_smsDialog)
             m_smsDialog->ShowLoginMessage(text);
     };
-
-    // The settings form's checkout SMS template, kept in row 207.
-    modules.settingsServices.ShowSaleSMSContentEditor = [s](QWidget *parent) {
-        TfrmSaleSMSContentEdit::Store store;
-        store.Load = [s] {
-            const QString text = ProfileSettings::ReadText(s->SystemProfile(), kAfterAccountSMSContent);
-            return text.isEmpty() ? TfrmSaleSMSContentEdit::DefaultContent() : text;
-        };
-        store.Save = [s](const QString &text) { ProfileSettings::WriteText(s->SystemProfile(), kAfterAccountSMSContent, text); };
-        TfrmSaleSMSContentEdit::ShowSaleSMSContentEdit(store, parent);
-    };
 }
 
 MessagingModules::~MessagingModules()
@@ -223,7 +209,6 @@ MessagingModules::~MessagingModules()
     if (m.desk && m.desk->sms == this)
         m.desk->sms = nullptr;
     m.shellServices.SetMainFormActive = nullptr;
-    m.settingsServices.ShowSaleSMSContentEditor = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();

@@ -3,6 +3,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "commission/CommissionStores.h"
@@ -43,9 +44,11 @@
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include "shell/desk/IUserEnrollment.h"
+#include "items/ItemStores.h"
 #include "items/TDM_BaseData.h"
 #include "items/ui/ItemsForms.h"
 #include "items/ui/TfrmProductItemList.h"
+#include "staff/StaffStores.h"
 #include "members/TDM_Member.h"
 #include "MirrorSemiOfflineControl.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -84,6 +87,7 @@
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/TfrmWaiting.h"
 #include "remoteui/RemoteUiFunctions.h"
+#include "upload/TDM_Model_TableUpdateRecord.h"
 #include "upload/SaleDataUploader.h"
 #include "upload/UpLoadData.h"
 #include "upload/ui/UploadForms.h"
@@ -205,9 +209,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     baseData->LoadSettings();
     CreateStockModules();
+    itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
     ItemsServices items;
     items.stock = material.get();
-    items.db = &sys->ADOConnSQL();
+    items.stores = itemStores.get();
     items.dao = dao.get();
     items.baseData = baseData.get();
     items.uploads = uploadQueue.get();
@@ -494,19 +499,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }
-    // The settings form's neighbours: price categories, the remote client's
-    // wait limit, stop flag and shop data on the server.
-    Tdm_DAO *d = dao.get();
-    settingsServices.PriceCategories = [d] {
-        PickList list;
-        d->GetPriceCategoryList(list);
-        return list.texts();
-    };
-    settingsServices.SetCallTimeoutSec = [r](int seconds) { r->SetCallTimeoutSec(seconds); };
-    settingsServices.SetCanSelfStopWait = [r](bool on) { r->SetCanSelfStopWait(on); };
-    settingsServices.UpdateServiceCorrData = [r](const QString &name, const QString &value) {
-        r->UpdateServiceCorrData(name, value);
-    };
+    // The settings form's neighbours (ProgramSettingsNeighbours) look the
+    // modules up when the form calls.
     shellServices.settings = &settingsServices;
     // The client-access service: its address is the shop's setting, there
     // is no built-in host. The log-in waits for its server time, the desk
@@ -554,12 +548,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccessFace = std::make_unique<ClientAccessFace>(*access);
         desk->clientAccess = clientAccessFace.get();
         shellServices.clientAccess = clientAccessFace.get();
-        Tdm_OnlineBuy *buy = onlineBuy.get();
-        settingsServices.ShowProtectPassword = [buy, c](QWidget *parent) {
-            Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-                [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
-            Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*buy, stored, parent);
-        };
     }
 
     // 14. Visual card: the configured printer; a failure is told and the run
@@ -605,11 +593,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
     deviceForms.visualCard = visualCard.get();
     DevicesForms::Register(*systemWin, deviceForms);
-    // The settings form's printer buttons go to the printer's own dialogs.
-    settingsServices.ShowVisualCardPrintFormats = [v = visualCard.get()](QWidget *, int category) {
-        v->ShowPrintFmtSetting(category);
-    };
-    settingsServices.ShowVisualCardOptions = [v = visualCard.get()](QWidget *, int device) { v->ShowOptions(device); };
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.
     MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
@@ -819,7 +802,9 @@ void ProgramModules::CreateStockModules()
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
     };
-    dayMovement->StartUpload(*uploadQueue, dayMovement->GetAutoUpload(sys->ADOConnSQL()));
+    dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
+        sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
+        dayMovement->GetAutoUpload(sys->ADOConnSQL())));
     TDM_Material_TakeStock::Context takeContext;
     takeContext.Now = [s] { return s->GetNow(); };
     takeContext.UserID = [s] { return s->User().ID().toInt(); };
@@ -827,9 +812,6 @@ void ProgramModules::CreateStockModules()
     takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
     takeStock->LoadSettings();
-    // The settings form hands its rows 412 and 413 to the modules that keep them.
-    settingsServices.SetInOutDayAutoUpload = [d = dayMovement.get(), s](bool on) { d->SetAutoUpload(s->ADOConnSQL(), on); };
-    settingsServices.SetAmountDiffNotValueMode = [t = takeStock.get()](int mode) { t->SetAmountDiffNotValueMode(mode); };
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     // The desk's low-stock figure is counted on the reminder worker's connection.
@@ -842,8 +824,6 @@ void ProgramModules::CreateStockForms()
     // printing they use exist.
     stockFormServices = std::make_unique<StockFormServicesAdapter>(*this);
     StockFormModules forms;
-    forms.db = &sys->ADOConnSQL();
-    forms.profile = &sys->SystemProfile();
     forms.material = material.get();
     forms.takeStock = takeStock.get();
     forms.baseData = baseData.get();
@@ -860,8 +840,6 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    TfrmMDIMain *w = mainWindow.get();
-    settingsServices.CloseMainWindow = [w] { w->CloseWithoutQuery(); };
     mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
@@ -920,6 +898,7 @@ void ProgramModules::WireAndStart()
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
+    wages = std::make_unique<WageModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -1040,6 +1019,7 @@ void ProgramModules::Shutdown()
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
+    wages.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
@@ -1051,8 +1031,6 @@ void ProgramModules::Shutdown()
     if (billPrint)
         billPrint->SetStockBillEvents({}, {});
     stockFormServices.reset();
-    settingsServices.SetAmountDiffNotValueMode = nullptr;
-    settingsServices.SetInOutDayAutoUpload = nullptr;
     takeStock.reset();
     material.reset();
     // A background sale-data pass ends before the modules it uses.
@@ -1109,7 +1087,6 @@ void ProgramModules::Shutdown()
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();
-    settingsServices = RuntimeParamServices();
     baseData.reset();
     // The service lets go of the driver's slots, the driver of the engine's.
     enrollSync.reset();

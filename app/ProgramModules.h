@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ProgramSettingsNeighbours.h"
 #include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
+#include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
-#include "shell/ShellServices.h"
-#include "shell/settings/RuntimeParamServices.h"
 #include "remoteui/Tfm_SvrAccessStatus.h"
+#include "shell/ShellServices.h"
 
 #include <functional>
 #include <memory>
@@ -167,7 +168,8 @@ public:
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
     // What the settings form reaches in the remote and data-access modules.
-    RuntimeParamServices settingsServices;
+    ProgramSettingsNeighbours settingsServices{*this};
+    SettingContributions settingRows;
     std::unique_ptr<TdmSystemWin> systemWin;
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
@@ -178,6 +180,9 @@ public:
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
     std::unique_ptr<TDM_BaseData> baseData;
+    // The stores the item and staff screens work with.
+    std::unique_ptr<class ItemStores> itemStores;
+    std::unique_ptr<class StaffStores> staffStores;
     // The item picker and the card-account history over the services their
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.
@@ -212,6 +217,8 @@ public:
     std::unique_ptr<class TSwipeCard> swipeCard;
     // The SMS client, the reminder SMS queue and the messages inbox.
     std::unique_ptr<class MessagingModules> messaging;
+    // The wage periods and sheet, made once the SMS client exists.
+    std::unique_ptr<class WageModules> wages;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;

@@ -129,11 +129,6 @@ void ProgramModules::CreateBackCalcModules()
         sale->SetBackCalc(b);
     shellServices.RunQueueNow = [b](int reason) { b->RunQueueNow(reason); };
     shellServices.SetCardResultRight = [b](bool may) { b->CardResultUserRight = may; };
-    settingsServices.SetBackCalcUploadItemTurnover = [previous = settingsServices.SetBackCalcUploadItemTurnover, b](bool on) {
-        b->SetUploadEmployeeItemTurnover(on);
-        if (previous)
-            previous(on);
-    };
 
     cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
     if (semiOffline)

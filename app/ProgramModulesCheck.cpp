@@ -163,7 +163,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 void ProgramModules::NoteWires(const ItemsServices &items)
 {
     RequiredServices &r = m_creationWires;
-    r.Need(kItems, QStringLiteral("db"), items.db);
+    r.Need(kItems, QStringLiteral("stores"), items.stores);
     r.Need(kItems, QStringLiteral("dao"), items.dao);
     r.Need(kItems, QStringLiteral("baseData"), items.baseData);
     r.Need(kItems, QStringLiteral("uploads"), items.uploads);

@@ -46,7 +46,6 @@ void ProgramModules::CreateBillPrint()
             if (member)
                 member->CloseWithdrawalPrint();
         });
-    settingsServices.ReloadPrintSettings = [p = billPrint.get()] { p->LoadSettings(); };
 }
 
 } // namespace quellix

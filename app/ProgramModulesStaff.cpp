@@ -22,6 +22,7 @@
 #include "platform/FingerprintEnroll.h"
 #include "shell/TdmSystemWin.h"
 #include "reports/Tdm_BackCalc.h"
+#include "staff/StaffStores.h"
 #include "staff/TDM_Employee.h"
 #include "staff/ui/StaffForms.h"
 
@@ -60,18 +61,12 @@ void ProgramModules::CreateStaffModules()
     };
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
-    // The settings form writes the employee rows itself; what this module
-    // keeps is read again whenever the form saves.
     TDM_Employee *e = employee.get();
-    settingsServices.SetBackCalcUploadItemTurnover = [previous = settingsServices.SetBackCalcUploadItemTurnover,
-                                                      e](bool on) {
-        if (previous)
-            previous(on);
-        e->LoadSettings();
-    };
 
+    staffStores = std::make_unique<StaffStores>(s->ADOConnSQL());
     StaffServices forms;
-    forms.db = &s->ADOConnSQL();
+    forms.stores = staffStores.get();
+    forms.itemStores = itemStores.get();
     forms.uploads = uploadQueue.get();
     forms.makeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
     forms.queueEmployee = [q = uploadQueue.get()](int employeeId) { q->QueueEmployee(employeeId); };

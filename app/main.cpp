@@ -3,6 +3,7 @@
 // event loop.
 #include "ProgramModules.h"
 #include "QuellixApplication.h"
+#include "core/gui/ProgramStyle.h"
 #include "core/common/OnlineUpgrader.h"
 #include "core/sys/TDBHelper.h"
 #include "core/tools/Exceptions.h"
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTranslator>
 
 #include <cstdio>
@@ -63,6 +65,7 @@ int main(int argc, char **argv)
     //    locale gives Chinese day and month names.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     QuellixApplication app(argc, argv);
+    QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
     // Qt takes its own options (-platform...); anything left is a mistake.
     if (const QStringList rest = QCoreApplication::arguments().mid(1); !rest.isEmpty()) {
         std::fprintf(stderr, "quellix: unknown argument %s\n%s", qPrintable(rest.first()), kUsage);

@@ -3,15 +3,10 @@
 // per line, each audited) with 100,000 earlier links in the table, through
 // TDM_Material, against bare prepared statements doing the same inserts and
 // updates. Each run is rolled back, so every run meets the same table.
-#include "BenchDatabase.h"
 #include "BenchSize.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
-#include "stock/TDM_Material.h"
+#include "StockBenchDatabase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,29 +22,15 @@ constexpr int kProducts = 10;
 const int kEarlierLinks = bench::Sized(100000, 1000);
 const char *kNow = "2026-01-01 10:00:00";
 
-struct AuditDatabase
+struct AuditDatabase : bench::StockBenchModules
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    std::unique_ptr<TDM_Material> material;
     int saleBillId = 0;
     bool ok = false;
 
     AuditDatabase()
     {
-        db = bench::OpenBenchDatabase(dir.path());
-        if (!db)
+        if (!Open([](const QString &, const QString &) { return QStringLiteral("900001"); }))
             return;
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Material::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        c.MakeNewCode = [](const QString &, const QString &) { return QStringLiteral("900001"); };
-        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
-        material->LoadSettings();
-        material->SetIsMaterialOutOfZero(false);
         DbTransaction tx(*db);
         // Per product one open batch big enough for every run, and a history
         // of sales whose links fill the table.
@@ -113,41 +94,6 @@ struct AuditDatabase
 
 AuditDatabase *g_audit = nullptr;
 
-// What both sides of one product's booking end with: the product's totals
-// from its batches.
-struct Totals
-{
-    QSqlQuery sums, account, product;
-    explicit Totals(DbConnection &db)
-        : sums(bench::PreparedQuery(db, "select sum(b.decStock), sum(b.decStock*b.decPrice/iif(b.decUnitChangeRate is null or"
-                                        " b.decUnitChangeRate=0, 1, b.decUnitChangeRate)) from Material_BillEntry b join Material_Bill a"
-                                        " on a.intID=b.intBillID where b.intMaterialID=? and b.decStock<>0 and"
-                                        " (a.intBackOut is null or a.intBackOut<>1) and a.intIsAudit=1 and a.dtmBillDate<=?")),
-          account(bench::PreparedQuery(db, "update ProductAccount set decAmount=?, decMoney=?, decCostPrice=? where intProductID=?")),
-          product(bench::PreparedQuery(db, "update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?"))
-    {
-    }
-    void recalc(int p)
-    {
-        sums.bindValue(0, p);
-        sums.bindValue(1, QStringLiteral("9999-12-31 23:59:59"));
-        sums.exec();
-        sums.next();
-        const double quantity = sums.value(0).toDouble();
-        const double money = sums.value(1).toDouble();
-        const double cost = quantity != 0 ? money / quantity : 0;
-        account.bindValue(0, quantity);
-        account.bindValue(1, money);
-        account.bindValue(2, cost);
-        account.bindValue(3, p);
-        account.exec();
-        product.bindValue(0, cost);
-        product.bindValue(1, quantity);
-        product.bindValue(2, money);
-        product.bindValue(3, p);
-        product.exec();
-    }
-};
 
 const char *kInsertBill = "insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intAccountYear, intAccountPeriod,"
                           " intIsAudit, intBackOut, vhrOPType, vhrOPKey, uSaleBillGUID) values (?, '900001', ?, 2026, 1, 0, 0, ?, ?, ?)";
@@ -187,7 +133,7 @@ void BM_AuditPurchase_Bare(benchmark::State &state)
     QSqlQuery audit = bench::PreparedQuery(db, "update Material_Bill set intIsAudit=1, intAuditManID=1, vhrAuditMan='管理员' where intID=?");
     QSqlQuery shortages = bench::PreparedQuery(db, "select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
                                                    " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID");
-    Totals totals(db);
+    bench::ProductTotals totals(db);
     for (auto _ : state) {
         db.begin();
         const int billId = writePurchase(insertBill, insertLine);
@@ -209,12 +155,9 @@ void BM_AuditPurchase_Material(benchmark::State &state)
     DbConnection &db = *g_audit->db;
     QSqlQuery insertBill = bench::PreparedQuery(db, kInsertBill);
     QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
-    for (auto _ : state) {
-        db.begin();
-        const int billId = writePurchase(insertBill, insertLine);
-        g_audit->material->AuditBill(billId);
-        db.rollback();
-    }
+    bench::RunRolledBack(
+        state, db, [&] { return writePurchase(insertBill, insertLine); },
+        [](int billId) { g_audit->material->AuditBill(billId); });
 }
 
 void BM_BookSale_Bare(benchmark::State &state)
@@ -236,7 +179,7 @@ void BM_BookSale_Bare(benchmark::State &state)
     QSqlQuery setStock = bench::PreparedQuery(db, "update Material_BillEntry set decStock=? where intID=?");
     QSqlQuery addLink = bench::PreparedQuery(db, "insert into Material_ProductOutEntry (intProductID, intBillEntryID,"
                                                  " intOutBillEntryID, decOutAmount, dtmOutTime) values (?, ?, ?, ?, ?)");
-    Totals totals(db);
+    bench::ProductTotals totals(db);
     const int sale = g_audit->saleBillId;
     for (auto _ : state) {
         db.begin();
@@ -318,20 +261,7 @@ BENCHMARK(BM_BookSale_Material)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        AuditDatabase database;
-        if (!database.ok)
-            return 1;
-        g_audit = &database;
-        bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
-            {"BM_AuditPurchase_Material", "BM_AuditPurchase_Bare"}, {"BM_BookSale_Material", "BM_BookSale_Bare"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_audit = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunStockBenchmarks(argc, argv, g_audit,
+                                     {{"BM_AuditPurchase_Material", "BM_AuditPurchase_Bare"},
+                                      {"BM_BookSale_Material", "BM_BookSale_Bare"}});
 }

@@ -4,14 +4,9 @@
 // that reads the same batches and writes the same rows (batches, links,
 // audit mark, product totals) with prepared statements. Each run is rolled
 // back, so every run meets the same 1,000 batches.
-#include "BenchDatabase.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
-#include "stock/TDM_Material.h"
+#include "StockBenchDatabase.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,27 +20,14 @@ namespace {
 constexpr int kProducts = 10;
 constexpr int kBatchesPerProduct = 100;
 
-struct StockDatabase
+struct StockDatabase : bench::StockBenchModules
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DbConnection> db;
-    std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
-    std::unique_ptr<TDM_Material> material;
     bool ok = false;
 
     StockDatabase()
     {
-        db = bench::OpenBenchDatabase(dir.path());
-        if (!db)
+        if (!Open())
             return;
-        profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Material::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
-        material->LoadSettings();
-        material->SetIsMaterialOutOfZero(false);
         DbTransaction tx(*db);
         for (int p = 1; p <= kProducts; ++p) {
             db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (?, ?, ?, 1)"),
@@ -99,11 +81,7 @@ void BM_BookOutBill_Bare(benchmark::State &state)
     QSqlQuery addLink = bench::PreparedQuery(db, "insert into Material_ProductOutEntry (intProductID, intBillEntryID,"
                                                  " intOutBillEntryID, decOutAmount, dtmOutTime) values (?, ?, ?, ?, '2026-01-01 10:00:00')");
     QSqlQuery audit = bench::PreparedQuery(db, "update Material_Bill set intIsAudit=1, intAuditManID=1, vhrAuditMan='管理员' where intID=?");
-    QSqlQuery sums = bench::PreparedQuery(
-        db, "select sum(b.decStock), sum(b.decStock*b.decPrice) from Material_BillEntry b join Material_Bill a on a.intID=b.intBillID"
-            " where b.intMaterialID=? and b.decStock<>0 and a.intIsAudit=1 and (a.intBackOut is null or a.intBackOut<>1)");
-    QSqlQuery account = bench::PreparedQuery(db, "update ProductAccount set decAmount=?, decMoney=?, decCostPrice=? where intProductID=?");
-    QSqlQuery totals = bench::PreparedQuery(db, "update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?");
+    bench::ProductTotals totals(db);
     for (auto _ : state) {
         db.begin();
         const int billId = writeOutBill(insertBill, insertLine);
@@ -136,22 +114,7 @@ void BM_BookOutBill_Bare(benchmark::State &state)
                 addLink.exec();
                 rest -= taken;
             }
-            sums.bindValue(0, product);
-            sums.exec();
-            sums.next();
-            const double quantity = sums.value(0).toDouble();
-            const double money = sums.value(1).toDouble();
-            const double cost = quantity != 0 ? money / quantity : 0;
-            account.bindValue(0, quantity);
-            account.bindValue(1, money);
-            account.bindValue(2, cost);
-            account.bindValue(3, product);
-            account.exec();
-            totals.bindValue(0, cost);
-            totals.bindValue(1, quantity);
-            totals.bindValue(2, money);
-            totals.bindValue(3, product);
-            totals.exec();
+            totals.recalc(product);
         }
         db.rollback();
     }
@@ -162,12 +125,9 @@ void BM_BookOutBill_Material(benchmark::State &state)
     DbConnection &db = *g_stock->db;
     QSqlQuery insertBill = bench::PreparedQuery(db, kInsertBill);
     QSqlQuery insertLine = bench::PreparedQuery(db, kInsertLine);
-    for (auto _ : state) {
-        db.begin();
-        const int billId = writeOutBill(insertBill, insertLine);
-        g_stock->material->AuditBill(billId);
-        db.rollback();
-    }
+    bench::RunRolledBack(
+        state, db, [&] { return writeOutBill(insertBill, insertLine); },
+        [](int billId) { g_stock->material->AuditBill(billId); });
 }
 
 } // namespace
@@ -177,19 +137,5 @@ BENCHMARK(BM_BookOutBill_Material)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        StockDatabase database;
-        if (!database.ok)
-            return 1;
-        g_stock = &database;
-        bench::RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BM_BookOutBill_Material", "BM_BookOutBill_Bare"}});
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        g_stock = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunStockBenchmarks(argc, argv, g_stock, {{"BM_BookOutBill_Material", "BM_BookOutBill_Bare"}});
 }

@@ -1,11 +1,29 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# quellix_library(<target> [WIDGETS] [SHARED] LIBS ...)
+set(QUELLIX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# quellix_library(<target> [WIDGETS] [SHARED] FOLDERS ... LIBS ...)
 # Compiles every .cpp of the folder (not of its subfolders),
 # so adding a file never means editing this.
 # The folder's *.bas files are its upgrade-script blocks.
+# FOLDERS names the other top folders whose headers the folder may include;
+# the layering check holds every include to it and refuses a cycle.
+# Only a WIDGETS library may link Qt Widgets, directly or through another
+# library of the program: the data modules stay usable without a screen.
 function(quellix_library target)
-  cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;SHARED" "" "LIBS;FOLDERS" ${ARGN})
+  if(ARG_WIDGETS)
+    quellix_folders(WIDGETS FOLDERS ${ARG_FOLDERS})
+  else()
+    quellix_folders(FOLDERS ${ARG_FOLDERS})
+  endif()
+  if(NOT ARG_WIDGETS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
+    message(FATAL_ERROR "${target}: links Qt6::Widgets without WIDGETS; a data library has no widgets")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUELLIX_LIBRARIES ${target})
+  if(ARG_WIDGETS)
+    set_property(GLOBAL APPEND PROPERTY QUELLIX_WIDGET_LIBRARIES ${target})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   quellix_schema_files()
@@ -62,4 +80,102 @@ function(quellix_join_upgrade_script)
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/JoinUpgradeScript.cmake
     COMMENT "Joining the database upgrade script" VERBATIM)
   add_custom_target(upgrade_script ALL DEPENDS ${out})
+endfunction()
+
+# quellix_folders([WIDGETS] FOLDERS ...): what the current folder may
+# include, for a folder that builds without quellix_library (the program,
+# the tools). Only a WIDGETS folder may include a Qt Widgets header.
+function(quellix_folders)
+  cmake_parse_arguments(ARG "WIDGETS" "" "FOLDERS" ${ARGN})
+  file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE ";" "," joined "${ARG_FOLDERS}")
+  set_property(GLOBAL APPEND PROPERTY QUELLIX_LAYER_DECLS "${dir}=${joined}")
+  if(ARG_WIDGETS)
+    set_property(GLOBAL APPEND PROPERTY QUELLIX_LAYER_DECLS "widgets:${dir}")
+  endif()
+endfunction()
+
+# The first chain from a library of the program to Qt6::Widgets, '' when none.
+function(quellix_widgets_chain target out)
+  get_property(seen GLOBAL PROPERTY QUELLIX_WIDGET_WALK_SEEN)
+  if(target IN_LIST seen)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUELLIX_WIDGET_WALK_SEEN ${target})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(libs ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(libs ${target} LINK_LIBRARIES)
+  endif()
+  foreach(lib IN LISTS libs)
+    if(lib STREQUAL "Qt6::Widgets")
+      set(${out} "${target} -> Qt6::Widgets" PARENT_SCOPE)
+      return()
+    endif()
+    # Only the program's own libraries are followed: Qt's print support
+    # brings Widgets along, and printing onto a QPrinter is no widget.
+    if(lib MATCHES "^quellix_" AND TARGET ${lib})
+      quellix_widgets_chain(${lib} chain)
+      if(chain)
+        set(${out} "${target} -> ${chain}" PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Run once every folder is added: the data libraries reach no widgets, and
+# the includes keep to the folders' FOLDERS without a cycle. The include
+# check also runs as the test "layering", so an include added after the
+# last configure is caught by ./scripts/test.
+function(quellix_check_layering)
+  get_property(all GLOBAL PROPERTY QUELLIX_LIBRARIES)
+  get_property(widgets GLOBAL PROPERTY QUELLIX_WIDGET_LIBRARIES)
+  foreach(target IN LISTS all)
+    if(target IN_LIST widgets)
+      continue()
+    endif()
+    set_property(GLOBAL PROPERTY QUELLIX_WIDGET_WALK_SEEN "")
+    quellix_widgets_chain(${target} chain)
+    if(chain)
+      message(FATAL_ERROR "A data library links Qt Widgets: ${chain}. Move the widget part to a WIDGETS library.")
+    endif()
+  endforeach()
+
+  get_property(decls GLOBAL PROPERTY QUELLIX_LAYER_DECLS)
+  set(file ${CMAKE_BINARY_DIR}/layering-folders.txt)
+  file(WRITE ${file}.tmp "")
+  foreach(line IN LISTS decls)
+    file(APPEND ${file}.tmp "${line}\n")
+  endforeach()
+  file(COPY_FILE ${file}.tmp ${file} ONLY_IF_DIFFERENT)
+  set(QUELLIX_LAYER_DECLS_FILE ${file} PARENT_SCOPE)
+  # Qt's own folder of widget headers: a data folder includes none of them.
+  set(widget_headers "")
+  if(TARGET Qt6::Widgets)
+    get_target_property(dirs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(d IN LISTS dirs)
+      if(d MATCHES "/QtWidgets$" AND IS_DIRECTORY "${d}")
+        set(widget_headers "${d}")
+      endif()
+    endforeach()
+  endif()
+  set(QUELLIX_WIDGET_HEADERS "${widget_headers}" PARENT_SCOPE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DDECLS=${file}
+                          -DWIDGET_HEADERS=${widget_headers}
+                          -P ${QUELLIX_CMAKE_DIR}/CheckLayering.cmake
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${err}")
+  endif()
+endfunction()
+
+# A program that loads a module at first use (media/) exports the project's own
+# code, so the module's copies of it give way to the program's: one message
+# service, one set of kept state.
+function(quellix_exports_for_modules target)
+  target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/cmake/ModuleExports.list")
 endfunction()

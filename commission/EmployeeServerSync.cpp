@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/CltSvrCompareFilter.h"
+#include "data_access/CltSvrCompareTable.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QHash>
@@ -144,33 +145,18 @@ void EmployeeServerSync::BuildComparison(const QDomDocument &reply)
                              "limit 1), 0), a.vhrCode, a.vhrName, b.vhrName, ifnull(a.bitIsDel, 0), 0, a.uGUID from Employee a "
                              "left join BaseData b on a.intJobID=b.intID order by a.intID"),
               {kEmployeeTable});
+    CltSvrCompareTable compare(m_db, "CltSvrCompare_Employee");
     for (const Record &e : employees) {
         const QString guid = text(e, "uGUID").trimmed();
-        int row = 0;
-        int globalId2 = 0;
-        // A blank uGUID never matches: such a server row stands on its own.
-        if (!guid.isEmpty()) {
-            QSqlQuery q = m_db.query(QStringLiteral("select intID, intGlobalID2 from CltSvrCompare_Employee where uGUID=? "
-                                                    "order by intID limit 1"),
-                                     {guid});
-            if (q.next()) {
-                row = q.value(0).toInt();
-                globalId2 = q.value(1).toInt();
-            }
-        }
-        if (!row) {
+        compare.PlaceServerRow(guid, integer(e, "intID"), [&] {
             const int job = integer(e, "intJobID");
             m_db.exec(QStringLiteral("insert into CltSvrCompare_Employee (intLocalID, intGlobalID2, vhrCode, vhrName, "
                                      "bitIsStop, vhrJobName, uGUID) values (0, 0, ?, ?, ?, ?, ?)"),
                       {text(e, "vhrCode"), text(e, "vhrName"), flag(e, "bitIsDel") ? 1 : 0,
                        jobNames.contains(job) ? QVariant(jobNames.value(job)) : QVariant(),
                        guid.isEmpty() ? QVariant() : QVariant(guid)});
-            row = int(m_db.lastInsertId());
-        }
-        const int globalId = integer(e, "intID");
-        const int hasCorr = CltSvrCompareFilter::Correspondence(globalId, globalId2);
-        m_db.exec(QStringLiteral("update CltSvrCompare_Employee set intGlobalID=?, intHasCorr=? where intID=?"),
-                  {globalId, hasCorr, row});
+            return int(m_db.lastInsertId());
+        });
     }
     tx.commit();
 }
@@ -183,27 +169,14 @@ QString EmployeeServerSync::FilterText(Existence existence)
 QList<EmployeeServerSync::Row> EmployeeServerSync::Rows(Existence existence) const
 {
     // The condition is one of this class's own texts.
-    const QString where = FilterText(existence);
-    QSqlQuery q = m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, vhrJobName, "
-                                            "bitIsStop, intHasCorr from CltSvrCompare_Employee")
-                             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-                             + QStringLiteral(" order by intID"));
-    QList<Row> rows;
-    while (q.next())
-        rows << Row{q.value(0).toInt(),     q.value(1).toInt(),      q.value(2).toInt(),
-                    q.value(3).toString(),  q.value(4).toString(),   q.value(5).toString(),
-                    q.value(6).toInt() != 0, q.value(7).toInt()};
-    return rows;
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Employee")
+        .Rows<Row>(FilterText(existence), QStringLiteral("vhrJobName"),
+                   [](const QSqlQuery &q, Row &row) { row.jobName = q.value(7).toString(); });
 }
 
 QString EmployeeServerSync::ServerOnlyIds() const
 {
-    QSqlQuery q = m_db.query(QStringLiteral("select intGlobalID from CltSvrCompare_Employee where intGlobalID>0 and "
-                                            "intLocalID=0 order by intID"));
-    QStringList ids;
-    while (q.next())
-        ids << QString::number(q.value(0).toInt());
-    return ids.join(QLatin1Char(','));
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Employee").ServerOnlyIds();
 }
 
 } // namespace quellix

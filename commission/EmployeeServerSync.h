@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data_access/CltSvrCompareTable.h"
+
 #include <QDomDocument>
 #include <QList>
 #include <QString>
@@ -13,21 +15,12 @@ class Tdm_DAO;
 // server's rows into the local tables by uGUID, and sets the two sides
 // beside each other in CltSvrCompare_Employee so the user sees what exists
 // on one side only and where the key map disagrees with the server.
-class EmployeeServerSync
+class EmployeeServerSync : public CltSvrCompareKinds
 {
 public:
-    enum Existence { exAll, exBoth, exLocal, exServer, exLocalOnly, exServerOnly, exBrokenCorr };
-    struct Row
+    struct Row : CltSvrCompareRow
     {
-        int localId = 0;
-        int globalId = 0;
-        int globalId2 = 0;
-        QString code;
-        QString name;
         QString jobName;
-        bool stopped = false;
-        int hasCorr = 0;
-        bool BothSides() const { return globalId > 0 && globalId2 > 0 && globalId == globalId2; }
     };
 
     EmployeeServerSync(DbConnection &db, Tdm_DAO &dao);

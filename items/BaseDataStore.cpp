@@ -96,6 +96,11 @@ QString BaseDataStore::RowName(int id)
     return m_db.scalar(QStringLiteral("select vhrName from BaseData where intID=?"), {id}).toString();
 }
 
+QString BaseDataStore::RowValue(int id)
+{
+    return m_db.scalar(QStringLiteral("Select vhrValue From BaseData Where intID = ?"), {id}).toString();
+}
+
 bool BaseDataStore::LoadRow(int id, Entry &row)
 {
     QSqlQuery q = m_db.query(QStringLiteral("select %1 from BaseData where intID=?").arg(QLatin1String(kEntryColumns)),

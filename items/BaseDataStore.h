@@ -48,6 +48,8 @@ public:
     Counts CountEntries(int parentId);
     // The row's name; empty when it does not exist.
     QString RowName(int id);
+    // The row's value (a unit's caption); empty when it does not exist.
+    QString RowValue(int id);
     // False when the row does not exist.
     bool LoadRow(int id, Entry &row);
     void SetStopped(int id, bool stopped);

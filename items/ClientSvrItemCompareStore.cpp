@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/CltSvrCompareFilter.h"
+#include "data_access/CltSvrCompareTable.h"
 #include "items/ReplySets.h"
 
 #include <QHash>
@@ -48,21 +49,11 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                              "a.intProItemType, c.vhrName, ifnull(a.bitIsStop, 0), ifnull(a.intDataType, 0), 0, a.uGUID, "
                              "a.vhrGlobalCode from ProductItem a left join BaseData c on a.intProItemType=c.intID "
                              "order by a.intID"));
+    CltSvrCompareTable compare(m_db, "CltSvrCompare_Item");
     if (items.rowCount() > 0) {
         for (items.first(); !items.eof(); items.next()) {
             const QString guid = ReplySets::Text(items, "uGUID").trimmed();
-            int row = 0;
-            int globalId2 = 0;
-            if (!guid.isEmpty()) {
-                QSqlQuery q = m_db.query(QStringLiteral("select intID, intGlobalID2 from CltSvrCompare_Item where uGUID=? "
-                                                        "order by intID limit 1"),
-                                         {guid});
-                if (q.next()) {
-                    row = q.value(0).toInt();
-                    globalId2 = q.value(1).toInt();
-                }
-            }
-            if (!row) {
+            compare.PlaceServerRow(guid, ReplySets::Integer(items, "intID"), [&] {
                 const int serverCategory = ReplySets::Integer(items, "intProItemType");
                 const QString globalCode = ReplySets::Text(items, "vhrGlobalCode");
                 m_db.exec(QStringLiteral("insert into CltSvrCompare_Item (intLocalID, intGlobalID2, vhrCode, vhrName, "
@@ -73,12 +64,8 @@ void ClientSvrItemCompareStore::BuildComparison(const QDomDocument &reply)
                            ReplySets::Flag(items, "bitIsStop"),
                            ReplySets::Integer(items, "intDataType"), globalCode.isEmpty() ? QVariant() : QVariant(globalCode),
                            guid.isEmpty() ? QVariant() : QVariant(guid)});
-                row = int(m_db.lastInsertId());
-            }
-            const int globalId = ReplySets::Integer(items, "intID");
-            const int hasCorr = CltSvrCompareFilter::Correspondence(globalId, globalId2);
-            m_db.exec(QStringLiteral("update CltSvrCompare_Item set intGlobalID=?, intHasCorr=? where intID=?"),
-                      {globalId, hasCorr, row});
+                return int(m_db.lastInsertId());
+            });
         }
     }
     tx.commit();
@@ -106,26 +93,16 @@ QString ClientSvrItemCompareStore::FilterText(const Filter &filter)
 QList<ClientSvrItemCompareStore::Row> ClientSvrItemCompareStore::Rows(const Filter &filter) const
 {
     // The condition is built only from this class's own pieces and numbers.
-    const QString where = FilterText(filter);
-    QSqlQuery q = m_db.query(QStringLiteral("select intLocalID, intGlobalID, intGlobalID2, vhrCode, vhrName, vhrCateName, "
-                                            "vhrGlobalCode, bitIsStop, intHasCorr from CltSvrCompare_Item")
-                             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-                             + QStringLiteral(" order by intID"));
-    QList<Row> rows;
-    while (q.next())
-        rows << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), q.value(4).toString(),
-                    q.value(5).toString(), q.value(6).toString(), q.value(7).toInt() != 0, q.value(8).toInt()};
-    return rows;
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Item")
+        .Rows<Row>(FilterText(filter), QStringLiteral("vhrCateName, vhrGlobalCode"), [](const QSqlQuery &q, Row &row) {
+            row.cateName = q.value(7).toString();
+            row.globalCode = q.value(8).toString();
+        });
 }
 
 QString ClientSvrItemCompareStore::ServerOnlyIds() const
 {
-    QSqlQuery q = m_db.query(QStringLiteral("select intGlobalID from CltSvrCompare_Item where intGlobalID>0 and intLocalID=0 "
-                                            "order by intID"));
-    QStringList ids;
-    while (q.next())
-        ids << QString::number(q.value(0).toInt());
-    return ids.join(QLatin1Char(','));
+    return CltSvrCompareTable(m_db, "CltSvrCompare_Item").ServerOnlyIds();
 }
 
 } // namespace quellix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data_access/CltSvrCompareTable.h"
+
 #include <QDomDocument>
 #include <QList>
 #include <QString>
@@ -12,11 +14,9 @@ class DbConnection;
 // CltSvrCompare_Item, matched by uGUID alone, so the user sees what exists
 // on one side only and where the key map disagrees with the server; the
 // same rows name the server items without local counterpart to delete.
-class ClientSvrItemCompareStore
+class ClientSvrItemCompareStore : public CltSvrCompareKinds
 {
 public:
-    // The existence filter, in the order of its combo box.
-    enum Existence { exAll, exBoth, exLocal, exServer, exLocalOnly, exServerOnly, exBrokenCorr };
     // The public-code filter of the radio buttons.
     enum Publicity { pubAll, pubOnly, pubNone };
     struct Filter
@@ -26,18 +26,10 @@ public:
         int dataType = 0;  // 0 service items, 1 products: used while no category is chosen
         int category = 0;  // a local category, 0 for all
     };
-    struct Row
+    struct Row : CltSvrCompareRow
     {
-        int localId = 0;
-        int globalId = 0;
-        int globalId2 = 0;
-        QString code;
-        QString name;
         QString cateName;
         QString globalCode;
-        bool stopped = false;
-        int hasCorr = 0;
-        bool BothSides() const { return globalId > 0 && globalId2 > 0 && globalId == globalId2; }
     };
 
     explicit ClientSvrItemCompareStore(DbConnection &db);

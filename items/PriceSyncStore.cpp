@@ -38,6 +38,16 @@ PriceSyncStore::PriceSyncStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &upl
 {
 }
 
+std::function<void()> PriceSyncStore::QueueAllPricesJob(const Progress &progress) const
+{
+    return [settings = m_db.settings(), dao = &m_dao, uploads = &m_uploads, queueItem = m_queueItem, progress] {
+        // Queueing reads only through the store's connection; the access
+        // object is not used by it.
+        PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, queueItem);
+        store.QueueAllPrices(progress);
+    };
+}
+
 int PriceSyncStore::QueueAllPrices(const Progress &progress)
 {
     struct Row

@@ -38,6 +38,9 @@ public:
     // Every price in table order; an item the server lacks is queued once,
     // before its first price. Answers the number of prices queued.
     int QueueAllPrices(const Progress &progress = {});
+    // The same as a job for a worker thread: it reads through that thread's
+    // own connection to this store's database.
+    std::function<void()> QueueAllPricesJob(const Progress &progress) const;
 
     // The parameter strings of the download and of the server-side delete.
     static QString DownloadParams(bool fromHeadShop, int priceCate);

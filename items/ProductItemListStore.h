@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -30,6 +32,9 @@ public:
     using QueueItem = std::function<void(int itemId)>;
 
     ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem, IProductStock *stock);
+
+    // What the list's find dialog runs on.
+    IQuerySource &QuerySource() { return m_querySource; }
     ProductItemListStore(const ProductItemListStore &) = delete;
     ProductItemListStore &operator=(const ProductItemListStore &) = delete;
 
@@ -62,6 +67,7 @@ public:
 
 private:
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
     TDM_BaseData &m_baseData;
     QueueItem m_queueItem;
     IProductStock *m_stock;

@@ -102,6 +102,19 @@ int ProductItemStore::Save(MemTable &row, SvrItemOperateStore *steps, MemTable *
     return itemId;
 }
 
+QList<QPair<int, QString>> ProductItemStore::Companies()
+{
+    QList<QPair<int, QString>> out;
+    // The companies belong to the stock part; an empty list until it is there.
+    if (m_db.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Material_Company'")).toInt()
+        <= 0)
+        return out;
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName from Material_Company Order By intShowNO, vhrCode"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
 QStringList ProductItemStore::UsedTexts(const QString &column)
 {
     // Only the two columns the editor offers; nothing else reaches the SQL.

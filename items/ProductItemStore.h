@@ -47,6 +47,9 @@ public:
 
     // Upper-case rows of a drop-down of texts already used (vhrSpec, vhrModel).
     QStringList UsedTexts(const QString &column);
+    // The stock's suppliers (id, name) a product names as its producer or
+    // provider; none while the stock tables are not there.
+    QList<QPair<int, QString>> Companies();
 
 private:
     DbConnection &m_db;

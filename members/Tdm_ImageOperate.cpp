@@ -1,7 +1,7 @@
 #include "Tdm_ImageOperate.h"
 
 #include "core/data/Tvx_XMLTools.h"
-#include "core/gui/Tvx_ImageTools.h"
+#include "core/common/Tvx_ImageTools.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/ProfileSetting.h"
 #include "core/tools/EConvertError.h"

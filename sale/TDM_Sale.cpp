@@ -16,7 +16,7 @@
 #include "payment/BillMultiPay.h"
 #include "data_access/Tdm_DAO.h"
 #include "staff/EmployeeSettings.h"
-#include "upload/UpLoadData.h"
+#include "core/common/ISaleUploadQueue.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -99,7 +99,7 @@ QDateTime dateTimeOf(const QVariant &value)
 } // namespace
 
 TDM_Sale::TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
-                   ISaleStock &stock, UpLoadData &upload, Context context)
+                   ISaleStock &stock, ISaleUploadQueue &upload, Context context)
     : m_db(db), m_profile(profile), m_lock(lock), m_dao(dao), m_stock(stock), m_upload(upload),
       m_ctx(std::move(context)), m_navigator(db.database(), QStringLiteral("Sale_Bill"), QStringLiteral("intID"))
 {

@@ -33,7 +33,7 @@ class SaleUnionBills;
 class ISaleStock;
 class TDM_Model_BasicData_SystemProfile;
 class Tdm_DAO;
-class UpLoadData;
+class ISaleUploadQueue;
 
 // The cashier's data layer: the bill on screen, the cashier's cached
 // settings, the bill operations (new, save, delete, settle, void, merge,
@@ -69,7 +69,7 @@ public:
     enum EditState { Idle = 0, Opened = 1, Edited = 2, Saved = 3 };
 
     TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
-             ISaleStock &stock, UpLoadData &upload, Context context);
+             ISaleStock &stock, ISaleUploadQueue &upload, Context context);
     ~TDM_Sale() override;
     TDM_Sale(const TDM_Sale &) = delete;
     TDM_Sale &operator=(const TDM_Sale &) = delete;
@@ -329,7 +329,7 @@ private:
     DbLock &m_lock;
     Tdm_DAO &m_dao;
     ISaleStock &m_stock;
-    UpLoadData &m_upload;
+    ISaleUploadQueue &m_upload;
     Context m_ctx;
     MemTable m_bill;
     MemTable m_saleEmp;

@@ -8,6 +8,7 @@
 #include "ShopDataHooks.h"
 #include "ShopRowFields.h"
 #include "ShopEmployeeTables.h"
+#include "ShopKeptRows.h"
 #include "ShopSession.h"
 #include "StandInServer.h"
 
@@ -36,35 +37,12 @@ auto withTables(const SoapCall &call, Work work)
     });
 }
 
-qint64 idByGuid(const QSqlDatabase &db, const char *table, const QString &shop, const QString &guid)
-{
-    if (guid.isEmpty())
-        return 0;
-    // The table name is one of this file's own.
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID FROM %1 WHERE vhrShop=? AND uGUID=? LIMIT 1").arg(QLatin1String(table)),
-                          {shop, guid});
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
 // A delete names the row by its uGUID; an added or changed row is stored
 // under the id the upload answered.
 void keepRow(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id,
-             const char *table, const std::function<void(const QSqlDatabase &db, const Row &row)> &store)
+             const char *table, const ShopKeptRows::StoreRow &store)
 {
-    if (shop.isEmpty())
-        return;
-    withTables(call, [&](const QSqlDatabase &db) {
-        if (action == 2) {
-            const QString guid = record.documentElement().attribute(QStringLiteral("GUID")).trimmed();
-            if (!guid.isEmpty())
-                D::exec(db, QStringLiteral("DELETE FROM %1 WHERE vhrShop=? AND uGUID=?").arg(QLatin1String(table)),
-                        {shop, guid});
-            return 0;
-        }
-        if (id > 0)
-            store(db, ShopDataHooks::firstRecord(record));
-        return 0;
-    });
+    ShopKeptRows::keepRow(call, &ShopEmployeeTables::ensure, shop, action, record, id, table, false, store);
 }
 
 void takeJob(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)
@@ -99,14 +77,12 @@ void takeEmployee(const SoapCall &call, const QString &shop, int action, const Q
 
 qint64 knownJob(const SoapCall &call, const QString &shop, const QDomDocument &record)
 {
-    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
-    return withTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopJobs", shop, guid); });
+    return ShopKeptRows::knownByGuid(call, &ShopEmployeeTables::ensure, "ShopJobs", shop, record);
 }
 
 qint64 knownEmployee(const SoapCall &call, const QString &shop, const QDomDocument &record)
 {
-    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
-    return withTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopEmployees", shop, guid); });
+    return ShopKeptRows::knownByGuid(call, &ShopEmployeeTables::ensure, "ShopEmployees", shop, record);
 }
 
 // The shop's jobs under JobSet and its employees under EmployeeSet, each

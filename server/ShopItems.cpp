@@ -12,6 +12,7 @@
 #include "ShopRowFields.h"
 #include "ShopEmployeeTables.h"
 #include "ShopItemTables.h"
+#include "ShopKeptRows.h"
 #include "ShopSession.h"
 #include "StandInServer.h"
 
@@ -31,16 +32,6 @@ using ShopRowFields::guidOf;
 using ShopRowFields::numberOf;
 using ShopRowFields::textOf;
 
-qint64 idByGuid(const QSqlDatabase &db, const char *table, const QString &shop, const QString &guid)
-{
-    if (guid.isEmpty())
-        return 0;
-    // The table name is one of this file's own.
-    QSqlQuery q = D::exec(db, QStringLiteral("SELECT intID FROM %1 WHERE vhrShop=? AND uGUID=? LIMIT 1").arg(QLatin1String(table)),
-                          {shop, guid});
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
 qint64 withItemTables(const SoapCall &call, const std::function<qint64(const QSqlDatabase &db)> &work)
 {
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
@@ -51,14 +42,12 @@ qint64 withItemTables(const SoapCall &call, const std::function<qint64(const QSq
 
 qint64 knownCategory(const SoapCall &call, const QString &shop, const QDomDocument &record)
 {
-    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
-    return withItemTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopItemCategories", shop, guid); });
+    return ShopKeptRows::knownByGuid(call, &ShopItemTables::ensure, "ShopItemCategories", shop, record);
 }
 
 qint64 knownItem(const SoapCall &call, const QString &shop, const QDomDocument &record)
 {
-    const QString guid = guidOf(ShopDataHooks::firstRecord(record));
-    return withItemTables(call, [&](const QSqlDatabase &db) { return idByGuid(db, "ShopItems", shop, guid); });
+    return ShopKeptRows::knownByGuid(call, &ShopItemTables::ensure, "ShopItems", shop, record);
 }
 
 qint64 knownInner(const SoapCall &call, const QString &shop, const QDomDocument &record)
@@ -73,28 +62,11 @@ qint64 knownInner(const SoapCall &call, const QString &shop, const QDomDocument 
     });
 }
 
-// Keeps one uploaded row of a table of this file: a delete names the row by
-// its uGUID (GUID) or by the id this server gave it (SGID); an added or
-// changed row is stored by `store` under the id the upload answered.
+// Keeps one uploaded row of a table of this file.
 void keepRow(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id, const char *table,
-             bool byServerId, const std::function<void(const QSqlDatabase &db, const Row &row)> &store)
+             bool byServerId, const ShopKeptRows::StoreRow &store)
 {
-    if (shop.isEmpty())
-        return;
-    withItemTables(call, [&](const QSqlDatabase &db) -> qint64 {
-        if (action == 2) {
-            const QString key = record.documentElement().attribute(byServerId ? QStringLiteral("SGID") : QStringLiteral("GUID"));
-            // The table and column are this file's own.
-            if (!key.trimmed().isEmpty())
-                D::exec(db, QStringLiteral("DELETE FROM %1 WHERE vhrShop=? AND %2=?")
-                                .arg(QLatin1String(table), byServerId ? QStringLiteral("intID") : QStringLiteral("uGUID")),
-                        {shop, byServerId ? QVariant(key.toLongLong()) : QVariant(key)});
-            return 0;
-        }
-        if (id > 0)
-            store(db, ShopDataHooks::firstRecord(record));
-        return 0;
-    });
+    ShopKeptRows::keepRow(call, &ShopItemTables::ensure, shop, action, record, id, table, byServerId, store);
 }
 
 void takeCategory(const SoapCall &call, const QString &shop, int action, const QDomDocument &record, qint64 id)

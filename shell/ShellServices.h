@@ -14,7 +14,7 @@ class TDM_Model_SysUser;
 class FingerprintReader;
 class Tdm_Common;
 class TDMSysUpgrade;
-struct RuntimeParamServices;
+class RuntimeParamServices;
 class TDM_Thread;
 class IUserEnrollment;
 class IClientAccess;

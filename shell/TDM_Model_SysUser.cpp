@@ -108,6 +108,16 @@ QString TDM_Model_SysUser::StoredPassword(int userId)
     return m_db.scalar(QStringLiteral("select vhrPassword from BasicData_SysUser where intID=?"), {userId}, QString()).toString();
 }
 
+void TDM_Model_SysUser::SetPassword(int userId, const QString &password)
+{
+    SysUserSecrets::SetPassword(m_db, userId, password);
+}
+
+bool TDM_Model_SysUser::CheckAnswer(int userId, const QString &answer)
+{
+    return SysUserSecrets::CheckAnswer(m_db, userId, answer);
+}
+
 QList<TDM_Model_SysUser::ListedUser> TDM_Model_SysUser::ListUsers(bool includeStopped)
 {
     QList<ListedUser> out;

@@ -90,6 +90,10 @@ public:
     std::optional<Account> LogIn(int userId);
     // The stored password hash of a user ('' for none or no such user).
     QString StoredPassword(int userId);
+    // Stores a new password (hashed) for the user.
+    void SetPassword(int userId, const QString &password);
+    // True when the answer matches the user's stored hint answer.
+    bool CheckAnswer(int userId, const QString &answer);
 
     // The users' list, with or without the disabled ones, by code.
     QList<ListedUser> ListUsers(bool includeStopped);

@@ -41,13 +41,13 @@ public:
     void Declare(FunctionEntry entry) override;
     // Gives a number its opener and kind, keeping what its folder declared
     // about it (a number nobody declared runs but is not in the menu).
-    void RegisterFunction(int functionId, Opener opener, Kind kind = Kind::Form);
+    void RegisterFunction(int functionId, Opener opener, Kind kind = Kind::Form) override;
     bool IsRegistered(int functionId) const;
     // The declared functions in menu order: group by group, then the top level.
     QList<FunctionEntry> MenuEntries() const;
 
     // Runs one function; false with a message when it ended with one.
-    bool RunFunction(int functionId, QString &message);
+    bool RunFunction(int functionId, QString &message) override;
     // True while the function is open (perhaps with others opened from it).
     bool IsRunning(int functionId) const { return m_running.contains(functionId); }
     // The click of a menu item or bound control: runs its number and shows

@@ -1,7 +1,7 @@
 #include "TfrmPswPrompt.h"
 
 #include "core/widgets/HandlerGuard.h"
-#include "SysUserSecrets.h"
+#include "TDM_Model_SysUser.h"
 #include "TfrmSetPassword.h"
 #include "core/gui/MessageService.h"
 
@@ -13,9 +13,9 @@
 
 namespace quellix {
 
-TfrmPswPrompt::TfrmPswPrompt(DbConnection &db, int userId, const QString &userName, const QString &question,
+TfrmPswPrompt::TfrmPswPrompt(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &question,
                              QWidget *parent)
-    : QDialog(parent), m_db(db), m_userId(userId), m_userName(userName), m_question(question)
+    : QDialog(parent), m_users(users), m_userId(userId), m_userName(userName), m_question(question)
 {
     setWindowTitle(QStringLiteral("密码提示"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -61,7 +61,7 @@ void TfrmPswPrompt::BitBtnGetPswClick()
         EdtPswPrompt->setFocus();
         return;
     }
-    if (EdtQuestion->text() != m_question || !SysUserSecrets::CheckAnswer(m_db, m_userId, EdtPswPrompt->text())) {
+    if (EdtQuestion->text() != m_question || !m_users.CheckAnswer(m_userId, EdtPswPrompt->text())) {
         ++m_wrong;
         MessageService::information(QStringLiteral("您的回答不正确，请重新输入后再试！"), QStringLiteral("提示"), this);
         EdtPswPrompt->clear();
@@ -69,7 +69,7 @@ void TfrmPswPrompt::BitBtnGetPswClick()
             reject();
         return;
     }
-    if (TfrmSetPassword::Execute(this, m_db, m_userId, m_userName, QString()))
+    if (TfrmSetPassword::Execute(this, m_users, m_userId, m_userName, QString()))
         accept();
 }
 

@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace quellix {
 
-class DbConnection;
+class TDM_Model_SysUser;
 
 // The password hint of the log-in: the user answers his own question and,
 // when the answer is right, sets a new password. The old password is never
@@ -17,7 +17,7 @@ class TfrmPswPrompt : public QDialog
     Q_OBJECT
 
 public:
-    TfrmPswPrompt(DbConnection &db, int userId, const QString &userName, const QString &question,
+    TfrmPswPrompt(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &question,
                   QWidget *parent = nullptr);
 
     QLineEdit *EdtQuestion = nullptr;
@@ -34,7 +34,7 @@ protected:
 private:
     void BitBtnGetPswClick();
 
-    DbConnection &m_db;
+    TDM_Model_SysUser &m_users;
     int m_userId;
     QString m_userName;
     QString m_question;

@@ -1,7 +1,7 @@
 #include "TfrmSetPassword.h"
 
 #include "core/widgets/HandlerGuard.h"
-#include "SysUserSecrets.h"
+#include "TDM_Model_SysUser.h"
 #include "core/gui/MessageService.h"
 
 #include <QFormLayout>
@@ -13,9 +13,9 @@
 
 namespace quellix {
 
-TfrmSetPassword::TfrmSetPassword(DbConnection &db, int userId, const QString &userName, const QString &reason,
+TfrmSetPassword::TfrmSetPassword(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &reason,
                                  QWidget *parent)
-    : QDialog(parent), m_db(db), m_userId(userId)
+    : QDialog(parent), m_users(users), m_userId(userId)
 {
     setWindowTitle(QStringLiteral("设置登录密码"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -59,14 +59,14 @@ void TfrmSetPassword::btnOKClick()
         EdtConfirmPsw->setFocus();
         return;
     }
-    SysUserSecrets::SetPassword(m_db, m_userId, EdtNewPsw->text());
+    m_users.SetPassword(m_userId, EdtNewPsw->text());
     accept();
 }
 
-bool TfrmSetPassword::Execute(QWidget *parent, DbConnection &db, int userId, const QString &userName,
+bool TfrmSetPassword::Execute(QWidget *parent, TDM_Model_SysUser &users, int userId, const QString &userName,
                               const QString &reason)
 {
-    TfrmSetPassword dialog(db, userId, userName, reason, parent);
+    TfrmSetPassword dialog(users, userId, userName, reason, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

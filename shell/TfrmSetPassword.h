@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace quellix {
 
-class DbConnection;
+class TDM_Model_SysUser;
 
 // Sets a new password for one user: at the first log-in of a user who has
 // none (no program ships a password) and after a right answer to the
@@ -18,11 +18,11 @@ class TfrmSetPassword : public QDialog
     Q_OBJECT
 
 public:
-    TfrmSetPassword(DbConnection &db, int userId, const QString &userName, const QString &reason,
+    TfrmSetPassword(TDM_Model_SysUser &users, int userId, const QString &userName, const QString &reason,
                     QWidget *parent = nullptr);
 
     // Shows the dialog; true when a new password was stored.
-    static bool Execute(QWidget *parent, DbConnection &db, int userId, const QString &userName,
+    static bool Execute(QWidget *parent, TDM_Model_SysUser &users, int userId, const QString &userName,
                         const QString &reason);
 
     QLineEdit *EdtNewPsw = nullptr;
@@ -33,7 +33,7 @@ public:
 private:
     void btnOKClick();
 
-    DbConnection &m_db;
+    TDM_Model_SysUser &m_users;
     int m_userId;
 };
 

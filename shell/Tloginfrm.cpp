@@ -359,7 +359,7 @@ void Tloginfrm::ImgOKClick()
         bool passed = false;
         if (stored.isEmpty() && EdtPsw->text().isEmpty()) {
             // Nobody works without a password: the first log-in sets one.
-            if (!TfrmSetPassword::Execute(this, m_sys.ADOConnSQL(), userId, name,
+            if (!TfrmSetPassword::Execute(this, m_users, userId, name,
                                           QStringLiteral("用户“%1”还没有登录密码，请先设置密码：").arg(name))) {
                 --m_attempts;
                 return;
@@ -420,7 +420,7 @@ void Tloginfrm::ImgHintClick()
     const QString name = account->name;
     const QString question = account->question;
     m_sys.User().SetQuestion(question);
-    TfrmPswPrompt prompt(m_sys.ADOConnSQL(), userId, name, question, this);
+    TfrmPswPrompt prompt(m_users, userId, name, question, this);
     prompt.exec();
     EdtPsw->setFocus();
 }

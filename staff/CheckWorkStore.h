@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QTime>
 #include <QVariantList>
+
+class QSqlQuery;
 
 namespace quellix {
 
@@ -59,6 +63,9 @@ public:
 
     explicit CheckWorkStore(DbConnection &db);
 
+    // What the list's find dialog runs on.
+    IQuerySource &QuerySource() { return m_querySource; }
+
     // The lists the screens show, with the kinds as their texts.
     void LoadShiftList(MemTable &list);
     void LoadStatusList(MemTable &list);
@@ -104,10 +111,11 @@ public:
     void AuditAll();
 
 private:
-    static Record recordOf(class QSqlQuery &q);
+    static Record recordOf(QSqlQuery &q);
     QList<Record> records(const QString &where, const QVariantList &params);
 
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
 };
 
 } // namespace quellix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -28,6 +30,9 @@ public:
     static const QStringList &EditFields();
 
     EmployeeStore(DbConnection &db, MakeNewCode makeNewCode, QueueEmployee queueEmployee);
+
+    // What the list's find dialog runs on.
+    IQuerySource &QuerySource() { return m_querySource; }
 
     // The employees not deleted, by code; a job above 0 keeps that job's
     // alone, otherwise a condition of the find dialog (values bound) applies.
@@ -59,6 +64,7 @@ public:
 
 private:
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
     MakeNewCode m_makeNewCode;
     QueueEmployee m_queueEmployee;
 };

@@ -40,6 +40,11 @@ MaterialBillDocument::MaterialBillDocument(DbConnection &db, TDM_Model_BasicData
 {
 }
 
+MaterialBillDocument::MaterialBillDocument(TDM_Material &material, TDM_BaseData &baseData, int billType)
+    : MaterialBillDocument(material.Connection(), material.Profile(), material, baseData, billType)
+{
+}
+
 QDateTime MaterialBillDocument::now() const { return m_material.BusinessNow(); }
 int MaterialBillDocument::userId() const { return m_material.OperatorID(); }
 QString MaterialBillDocument::userName() const { return m_material.OperatorName(); }

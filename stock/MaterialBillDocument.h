@@ -37,6 +37,8 @@ public:
 
     MaterialBillDocument(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, TDM_Material &material,
                          TDM_BaseData &baseData, int billType);
+    // On the stock module's connection and settings rows.
+    MaterialBillDocument(TDM_Material &material, TDM_BaseData &baseData, int billType);
 
     int BillType() const { return m_type; }
     // Types 8 and 9 are made by the transfers: browse, find, audit, void only.

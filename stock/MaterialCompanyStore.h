@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -28,6 +30,9 @@ public:
 
     MaterialCompanyStore(DbConnection &db, CodeMaker makeNewCode);
 
+    // What the supplier list's filter dialog runs on.
+    IQuerySource &QuerySource() { return m_querySource; }
+
     // The suppliers in use, or the disabled ones, with a further condition
     // (" and ..." with a "?" for each value).
     void Load(MemTable &rows, bool disabled, const QString &condition = QString(), const QVariantList &params = {});
@@ -45,6 +50,7 @@ public:
 
 private:
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
     CodeMaker m_makeNewCode;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/IStockClearing.h"
+#include "core/sys/DbQuerySource.h"
 #include "core/sys/ProfileSetting.h"
 #include "items/IProductStock.h"
 #include "sale/ISaleStock.h"
@@ -79,6 +80,11 @@ public:
     ~TDM_Material() override;
     TDM_Material(const TDM_Material &) = delete;
     TDM_Material &operator=(const TDM_Material &) = delete;
+
+    // The connection and the settings rows the bill documents of this module
+    // work on.
+    DbConnection &Connection() const { return m_db; }
+    TDM_Model_BasicData_SystemProfile &Profile() const { return m_profile; }
 
     // The business clock and the operator, as the stock forms' data sides use them.
     QDateTime BusinessNow() const { return now(); }
@@ -222,6 +228,20 @@ public:
     void ClearBillsBefore(const QDateTime &cut) override;
 
     // ---- list queries and counts -------------------------------------------------------
+    // What the stock lists and their find dialogs run on.
+    IQuerySource &QuerySource() { return m_querySource; }
+    // A counter-party or employee a bill can name.
+    struct CodeName
+    {
+        int id = 0;
+        QString code, name;
+    };
+    // The suppliers in use, by their order and code.
+    QList<CodeName> Suppliers();
+    // The employees who are neither deleted nor gone, by code.
+    QList<CodeName> Employees();
+    // The bill types as the summaries offer them (id, caption), by code.
+    QList<QPair<int, QString>> ManageTypes();
     static QString BillFindSql();
     static QString EntryFindSql();
     static QString TotalFindSql();
@@ -240,8 +260,21 @@ private:
     QDateTime now() const;
     int userId() const;
     QString userName() const;
-    void auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
-    void revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products);
+    // What the booking steps read of a bill's header row.
+    struct BillHead
+    {
+        bool found = false;
+        int type = 0;
+        QDateTime date;
+        bool audited = false;
+        bool voided = false;
+    };
+    BillHead readBillHead(int billId);
+    // Runs an audit or void step in one transaction, then queues the day's
+    // summary and, for a customer return, the recalculation of its day.
+    void bookInTransaction(int billId, void (TDM_Material::*step)(int, BillHead &, QList<int> &));
+    void auditBooked(int billId, BillHead &head, QList<int> &products);
+    void revokeBooked(int billId, BillHead &head, QList<int> &products);
     QList<int> billProducts(int billId);
     QList<int> billLines(int billId);
     void returnOutEntry(int outLineId);
@@ -264,6 +297,7 @@ private:
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
+    DbQuerySource m_querySource{m_db};
     Context m_ctx;
     int m_costMode = 0;
     TDM_Material_InOut_Category_Day *m_dayMovement = nullptr;

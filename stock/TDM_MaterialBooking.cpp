@@ -2,6 +2,7 @@
 // batches, shortages and their settlement, and the product totals.
 #include "TDM_Material.h"
 
+#include "BookingRows.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -39,58 +40,69 @@ const QDateTime &openEnd()
 
 // ---- audit and void ---------------------------------------------------------------
 
-bool TDM_Material::AuditBill(int billId)
+TDM_Material::BillHead TDM_Material::readBillHead(int billId)
 {
-    int billType = 0;
-    QDateTime billDate;
+    BillHead head;
+    const QList<QSqlRecord> rows = m_db.records(
+        QStringLiteral("select intBillType, dtmBillDate, intIsAudit, intBackOut from Material_Bill where intID=?"), {billId});
+    if (rows.isEmpty())
+        return head;
+    const QSqlRecord &q = rows.first();
+    head.found = true;
+    head.type = q.value(0).toInt();
+    head.date = QDateTime::fromString(q.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    head.audited = q.value(2).toInt() != 0;
+    head.voided = q.value(3).toInt() != 0;
+    return head;
+}
+
+void TDM_Material::bookInTransaction(int billId, void (TDM_Material::*step)(int, BillHead &, QList<int> &))
+{
+    BillHead head;
     QList<int> products;
-    // Asked before the transaction opens: a refusal inside it would spoil
-    // the caller's own transaction.
-    if (!m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=?"), {billId}).toInt())
-        return false;
     {
-        // The audit mark, the links, the batches and the product totals
-        // change together or not at all.
+        // The marks, the links, the batches and the product totals change
+        // together or not at all.
         DbTransaction tx(m_db);
-        auditBooked(billId, billType, billDate, products);
+        (this->*step)(billId, head, products);
         tx.commit();
     }
+    // The day's summary follows a void as it follows an audit.
     queueDayRefresh(billId);
-    if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
-        m_ctx.QueueBackCalc(5, billDate.date());
+    if (head.type == CustomerBackIn && m_ctx.QueueBackCalc)
+        m_ctx.QueueBackCalc(5, head.date.date());
+}
+
+bool TDM_Material::AuditBill(int billId)
+{
+    // Asked before the transaction opens: a refusal inside it would spoil
+    // the caller's own transaction.
+    if (!readBillHead(billId).found)
+        return false;
+    bookInTransaction(billId, &TDM_Material::auditBooked);
     return true;
 }
 
-void TDM_Material::auditBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
+void TDM_Material::auditBooked(int billId, BillHead &head, QList<int> &products)
 {
+    head = readBillHead(billId);
     QList<StockLine> lines;
-    const QList<QSqlRecord> rows =
-        m_db.records(QStringLiteral("select a.intBillType, b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName,"
-                                    " b.decAmount, b.decUnitChangeRate from Material_Bill a"
-                                    " left join Material_BillEntry b on a.intID=b.intBillID"
-                                    " where a.intID=? order by b.intID"),
-                     {billId});
-    for (const QSqlRecord &q : rows) {
-        billType = q.value(0).toInt();
-        if (q.value(1).isNull())
-            continue;
-        lines.append({q.value(1).toInt(), q.value(4).toDouble() * bookingRate(q.value(5)), q.value(2).toString(),
-                      q.value(3).toString()});
+    for (const QSqlRecord &q :
+         m_db.records(QStringLiteral("select b.intMaterialID, b.vhrMaterialCode, b.vhrMaterialName, b.decAmount,"
+                                     " b.decUnitChangeRate from Material_BillEntry b"
+                                     " where b.intBillID=? and b.intMaterialID is not null order by b.intID"),
+                      {billId})) {
+        lines.append({q.value(0).toInt(), q.value(3).toDouble() * bookingRate(q.value(4)), q.value(1).toString(),
+                      q.value(2).toString()});
     }
-    CheckBillStock(lines, billType);
+    CheckBillStock(lines, head.type);
 
-    const QList<QSqlRecord> bills =
-        m_db.records(QStringLiteral("select dtmBillDate, intBillType, intIsAudit from Material_Bill where intID=?"), {billId});
-    const QSqlRecord bill = bills.value(0);
-    billDate = QDateTime::fromString(bill.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    billType = bill.value(1).toInt();
-    const bool audited = bill.value(2).toInt() != 0;
-    if (!audited)
+    if (!head.audited)
         m_db.exec(QStringLiteral("update Material_Bill set intIsAudit=1, intAuditManID=?, vhrAuditMan=? where intID=?"),
                   {userId(), userName(), billId});
-    if (IsInType(billType))
+    if (IsInType(head.type))
         BookInBill(billId);
-    else if (IsOutType(billType))
+    else if (IsOutType(head.type))
         BookOutBill(billId);
     products = billProducts(billId);
     RecalcProducts(products);
@@ -98,34 +110,18 @@ void TDM_Material::auditBooked(int billId, int &billType, QDateTime &billDate, Q
 
 bool TDM_Material::RevokeBill(int billId)
 {
-    int billType = 0;
-    QDateTime billDate;
-    QList<int> products;
-    {
-        QSqlQuery bill = m_db.query(QStringLiteral("select intBackOut from Material_Bill where intID=?"), {billId});
-        if (!bill.next() || bill.value(0).toInt() != 0)
-            return false;
-    }
-    {
-        DbTransaction tx(m_db);
-        revokeBooked(billId, billType, billDate, products);
-        tx.commit();
-    }
-    // The day's summary follows a void as it follows an audit.
-    queueDayRefresh(billId);
-    if (billType == CustomerBackIn && m_ctx.QueueBackCalc)
-        m_ctx.QueueBackCalc(5, billDate.date());
+    const BillHead head = readBillHead(billId);
+    if (!head.found || head.voided)
+        return false;
+    bookInTransaction(billId, &TDM_Material::revokeBooked);
     return true;
 }
 
-void TDM_Material::revokeBooked(int billId, int &billType, QDateTime &billDate, QList<int> &products)
+void TDM_Material::revokeBooked(int billId, BillHead &head, QList<int> &products)
 {
-    QSqlQuery bill = m_db.query(QStringLiteral("select intBillType, dtmBillDate from Material_Bill where intID=?"), {billId});
-    bill.next();
-    billType = bill.value(0).toInt();
-    billDate = QDateTime::fromString(bill.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    bill = QSqlQuery();
+    head = readBillHead(billId);
     m_db.exec(QStringLiteral("update Material_Bill set intBackOut=1, vhrBackOutMan=? where intID=?"), {userName(), billId});
+    const int billType = head.type;
     if (IsInType(billType))
         UnbookInBill(billId);
     else if (IsOutType(billType))
@@ -202,22 +198,15 @@ void TDM_Material::CheckBillStock(MemTable &lines, const QString &idField, const
 
 void TDM_Material::BookOutBill(int billId)
 {
-    struct OutLine
-    {
-        int id;
-        int product;
-        double quantity;
-    };
-    std::vector<OutLine> lines;
-    for (const QSqlRecord &q :
-         m_db.records(QStringLiteral("select intID, intMaterialID, decAmount, decUnitChangeRate from Material_BillEntry"
-                                     " where intBillID=? order by intID"),
-                      {billId}))
-        lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble() * bookingRate(q.value(3))});
     // Batches are kept in base units: a line in the purchase unit takes its
     // quantity times the rate.
-    for (const OutLine &line : lines)
-        ConsumeFIFO(line.product, line.id, line.quantity);
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intMaterialID, decAmount * iif(decUnitChangeRate is null or decUnitChangeRate<=0, 1,"
+                       " decUnitChangeRate) from Material_BillEntry where intBillID=? order by intID"),
+        {billId});
+    for (const BookingRow &line : lines)
+        ConsumeFIFO(line.ref, line.id, line.quantity);
 }
 
 bool TDM_Material::ConsumeFIFO(int productId, int outLineId, double quantity)
@@ -278,62 +267,43 @@ bool TDM_Material::ConsumeLink(int productId, int outLineId, double newStock, do
 
 void TDM_Material::BookInBill(int billId)
 {
-    struct InLine
-    {
-        int id;
-        int product;
-        double stock;
-    };
-    std::vector<InLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intMaterialID, decStock from Material_BillEntry where intBillID=?"
-                                                " order by intID"),
-                                 {billId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
-    for (const InLine &line : lines)
-        SettleShortages(line.product, line.id, line.stock);
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db, QStringLiteral("select intID, intMaterialID, decStock from Material_BillEntry where intBillID=? order by intID"),
+        {billId});
+    for (const BookingRow &line : lines)
+        SettleShortages(line.ref, line.id, line.quantity);
 }
 
 void TDM_Material::SettleShortages(int productId, int inLineId, double available)
 {
     if (productId <= 0 || available <= 0)
         return;
-    struct Shortage
-    {
-        int link;
-        int outLine;
-        double amount;
-    };
-    std::vector<Shortage> shortages;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
-                                                " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID"),
-                                 {productId});
-        while (q.next())
-            shortages.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
+    // Per shortage link: the link, its out-line and the quantity it lacks.
+    const std::vector<BookingRow> shortages = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
+                       " where intOutBillEntryID=0 and intProductID=? order by intBillEntryID, intID"),
+        {productId});
     double rest = available;
-    for (const Shortage &s : shortages) {
+    for (const BookingRow &s : shortages) {
         if (rest <= kQuantityEpsilon)
             break;
-        const double taken = std::min(rest, s.amount);
-        if (taken + kQuantityEpsilon >= s.amount) {
+        const double taken = std::min(rest, s.quantity);
+        if (taken + kQuantityEpsilon >= s.quantity) {
             m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=?, dtmOutTime=? where intID=?"),
-                      {inLineId, now(), s.link});
+                      {inLineId, now(), s.id});
         } else {
             // Split: the covered part goes to this batch, the rest stays owed.
             m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=?, decOutAmount=?, dtmOutTime=?"
                                      " where intID=?"),
-                      {inLineId, taken, now(), s.link});
+                      {inLineId, taken, now(), s.id});
             m_db.exec(QStringLiteral("insert into Material_ProductOutEntry (intProductID, intBillEntryID, intOutBillEntryID,"
                                      " decOutAmount, dtmOutTime) values (?, ?, 0, ?, ?)"),
-                      {productId, s.outLine, s.amount - taken, now()});
+                      {productId, s.ref, s.quantity - taken, now()});
         }
         // The out-line owes what its other shortages still hold, so the
         // covered quantity is added rather than the rest written over it.
-        m_db.exec(QStringLiteral("update Material_BillEntry set decStock=ifnull(decStock, 0)+? where intID=?"), {taken, s.outLine});
+        m_db.exec(QStringLiteral("update Material_BillEntry set decStock=ifnull(decStock, 0)+? where intID=?"), {taken, s.ref});
         rest -= taken;
     }
     if (std::abs(rest - available) > kQuantityEpsilon)
@@ -378,22 +348,14 @@ void TDM_Material::UnbookInBill(int billId)
 
 void TDM_Material::reopenInEntry(int inLineId)
 {
-    struct Link
-    {
-        int id;
-        int outLine;
-        double amount;
-    };
-    std::vector<Link> links;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
-                                                " where intOutBillEntryID=? order by intID"),
-                                 {inLineId});
-        while (q.next())
-            links.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
-    for (const Link &link : links) {
-        raiseOutEntryShortage(link.outLine, link.amount);
+    // Per link: the link, its out-line and the quantity it took.
+    const std::vector<BookingRow> links = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intBillEntryID, decOutAmount from Material_ProductOutEntry"
+                       " where intOutBillEntryID=? order by intID"),
+        {inLineId});
+    for (const BookingRow &link : links) {
+        raiseOutEntryShortage(link.ref, link.quantity);
         m_db.exec(QStringLiteral("update Material_ProductOutEntry set intOutBillEntryID=0 where intID=?"), {link.id});
     }
     m_db.exec(QStringLiteral("update Material_BillEntry set decStock=0 where intID=?"), {inLineId});

@@ -11,6 +11,35 @@
 
 namespace quellix {
 
+QList<TDM_Material::CodeName> TDM_Material::Suppliers()
+{
+    QList<CodeName> out;
+    QSqlQuery q = m_db.query(QStringLiteral("Select intID, vhrCode, vhrName From Material_Company Where intStatus = 0"
+                                            " Order by intShowNO, vhrCode"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return out;
+}
+
+QList<TDM_Material::CodeName> TDM_Material::Employees()
+{
+    QList<CodeName> out;
+    QSqlQuery q = m_db.query(QStringLiteral("Select intID, vhrCode, vhrName From Employee Where bitIsDel=0 And intStatus <> 2"
+                                            " Order by vhrCode"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return out;
+}
+
+QList<QPair<int, QString>> TDM_Material::ManageTypes()
+{
+    QList<QPair<int, QString>> out;
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrDisplay from Material_ManageType order by vhrCode"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
 QString TDM_Material::BillFindSql()
 {
     return QStringLiteral("select intID, intBillType, vhrBillCode, dtmBillDate, intAccountYear, intAccountPeriod,"

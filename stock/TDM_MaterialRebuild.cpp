@@ -3,6 +3,7 @@
 // clearing's opening balances and deletions.
 #include "TDM_Material.h"
 
+#include "BookingRows.h"
 #include "MaterialSettings.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -62,23 +63,15 @@ void TDM_Material::rebuildBooked(int productId)
                              " Material_Bill b where b.intID=Material_BillEntry.intBillID and ifnull(b.intBackOut, 0)<>1"
                              " and b.intBillType in (2,4,6,7,9))"),
               {productId});
-    struct OutLine
-    {
-        int id;
-        double quantity;
-    };
-    std::vector<OutLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select b.intID, b.decAmount * iif(b.decUnitChangeRate is null"
-                                                " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
-                                                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
-                                                " where ifnull(a.intBackOut, 0)<>1 and a.intIsAudit=1 and b.intMaterialID=?"
-                                                " and a.intBillType in (2,4,6,7,9) order by a.intID, b.intID"),
-                                 {productId});
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toDouble()});
-    }
-    for (const OutLine &line : lines)
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db,
+        QStringLiteral("select b.intID, b.intMaterialID, b.decAmount * iif(b.decUnitChangeRate is null"
+                       " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
+                       " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
+                       " where ifnull(a.intBackOut, 0)<>1 and a.intIsAudit=1 and b.intMaterialID=?"
+                       " and a.intBillType in (2,4,6,7,9) order by a.intID, b.intID"),
+        {productId});
+    for (const BookingRow &line : lines)
         ConsumeFIFO(productId, line.id, line.quantity);
     double money = 0, cost = 0, quantity = 0;
     CalcProductTotals(productId, m_costMode, rebuildEnd(), money, cost, quantity);
@@ -121,27 +114,18 @@ void TDM_Material::convertAllStock()
                              " and intBillType in (1,3,5,8))"));
     m_db.exec(QStringLiteral("update Material_BillEntry set decStock=0 where intBillID in (select intID from Material_Bill"
                              " where ifnull(intBackOut, 0)<>1 and intBillType in (2,4,6,7,9))"));
-    struct OutLine
-    {
-        int id;
-        int product;
-        double quantity;
-    };
-    std::vector<OutLine> lines;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select b.intID, b.intMaterialID, b.decAmount * iif(b.decUnitChangeRate is null"
-                                                " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
-                                                " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
-                                                " where ifnull(a.intBackOut, 0)<>1 and a.intBillType in (2,4,6,7,9)"
-                                                " order by a.intID, b.intID"));
-        while (q.next())
-            lines.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
+    const std::vector<BookingRow> lines = ReadBookingRows(
+        m_db, QStringLiteral("select b.intID, b.intMaterialID, b.decAmount * iif(b.decUnitChangeRate is null"
+                             " or b.decUnitChangeRate<=0, 1, b.decUnitChangeRate)"
+                             " from Material_Bill a join Material_BillEntry b on a.intID=b.intBillID"
+                             " where ifnull(a.intBackOut, 0)<>1 and a.intBillType in (2,4,6,7,9)"
+                             " order by a.intID, b.intID"));
     const QString consuming = QStringLiteral("正在按先进先出重新出库...");
     const int lineCount = int(lines.size());
     progress(consuming, 0, lineCount);
     for (int i = 0; i < lineCount; ++i) {
-        ConsumeFIFO(lines[i].product, lines[i].id, lines[i].quantity);
+        const BookingRow &line = lines[std::size_t(i)];
+        ConsumeFIFO(line.ref, line.id, line.quantity);
         progress(consuming, i + 1, lineCount);
     }
     QList<int> products;

@@ -6,7 +6,7 @@
 #include "core/sys/ProfileSetting.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
-#include "upload/TDM_Model_TableUpdateRecord.h"
+#include "core/common/ITableUpdateRecords.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -186,9 +186,11 @@ void TDM_Material_InOut_Category_Day::SetAutoUpload(DbConnection &db, bool on)
         m_upload->SetUploadEnabled(on);
 }
 
-void TDM_Material_InOut_Category_Day::StartUpload(IUploadQueue &queue, bool uploadOn)
+const QString &TDM_Material_InOut_Category_Day::UploadTable() { return kDayTable; }
+
+void TDM_Material_InOut_Category_Day::StartUpload(std::unique_ptr<ITableUpdateRecords> records)
 {
-    m_upload = std::make_unique<TDM_Model_TableUpdateRecord>(m_settings, queue, kDayTable, uploadOn);
+    m_upload = std::move(records);
     m_upload->SetBeforeSweep([this](int) { PrepareUpload(DbConnection::forCurrentThread(m_settings)); });
     m_upload->SetRowQueued([this](int rowId) { MarkUploaded(DbConnection::forCurrentThread(m_settings), rowId); });
     if (m_ctx.Log)
@@ -223,10 +225,8 @@ void TDM_Material_InOut_Category_Day::PrepareUpload(DbConnection &db)
         if (row.key <= 0)
             continue;
         // The timer follows the setting the settings form may have changed.
-        if (m_upload && m_upload->UploadEnabled() != on) {
-            TDM_Model_TableUpdateRecord *queue = m_upload.get();
-            QMetaObject::invokeMethod(queue, [queue, on] { queue->SetUploadEnabled(on); }, Qt::QueuedConnection);
-        }
+        if (m_upload && m_upload->UploadEnabled() != on)
+            m_upload->SetUploadEnabledLater(on);
         if (on && m_upload)
             m_upload->MarkChanged(row.id);
     }

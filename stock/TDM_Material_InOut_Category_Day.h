@@ -13,8 +13,7 @@ namespace quellix {
 
 class DbConnection;
 class DbLock;
-class IUploadQueue;
-class TDM_Model_TableUpdateRecord;
+class ITableUpdateRecords;
 
 // The daily stock movement summary: one row per product and day it moved in
 // Material_InOut_Category_Day, refreshed from the audited bills of that day,
@@ -49,10 +48,11 @@ public:
     // Setting 412, read at each use: the settings form writes the row itself.
     bool GetAutoUpload(DbConnection &db) const;
     void SetAutoUpload(DbConnection &db, bool on);
-    // Creates the table-update queue of the rows, its timer running with the
-    // setting; once, at start-up.
-    void StartUpload(IUploadQueue &queue, bool uploadOn);
-    TDM_Model_TableUpdateRecord *UploadQueue() const { return m_upload.get(); }
+    // Takes the change marks of the rows' table (UploadTable()), their timer
+    // running with the setting; once, at start-up.
+    static const QString &UploadTable();
+    void StartUpload(std::unique_ptr<ITableUpdateRecords> records);
+    ITableUpdateRecords *UploadQueue() const { return m_upload.get(); }
     // Before each sweep: keys for the rows without one, and every row not
     // uploaded marked while the setting is on.
     void PrepareUpload(DbConnection &db);
@@ -69,7 +69,7 @@ private:
     DbSettings m_settings;
     DbLock &m_lock;
     Context m_ctx;
-    std::unique_ptr<TDM_Model_TableUpdateRecord> m_upload;
+    std::unique_ptr<ITableUpdateRecords> m_upload;
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "TDM_Material_TakeStock.h"
 
+#include "BookingRows.h"
 #include "MaterialSettings.h"
 #include "TDM_Material.h"
 #include "core/sys/DbConnection.h"
@@ -84,25 +85,17 @@ void TDM_Material_TakeStock::CheckCanEdit(int billId)
 
 bool TDM_Material_TakeStock::CheckEntries(int billId)
 {
-    struct Row
-    {
-        int id;
-        int product;
-        double diff;
-    };
-    QList<Row> rows;
-    {
-        QSqlQuery q = m_db.query(QStringLiteral("select intID, intMaterialID, ifnull(decAmountDiff, 0) from Material_TakeStock_BillEntry"
-                                                " where intBillID=? order by intID"),
-                                 {billId});
-        while (q.next())
-            rows.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
-    }
-    if (rows.isEmpty())
+    // Per line: the line, its product and the counted difference.
+    const std::vector<BookingRow> rows = ReadBookingRows(
+        m_db,
+        QStringLiteral("select intID, intMaterialID, ifnull(decAmountDiff, 0) from Material_TakeStock_BillEntry"
+                       " where intBillID=? order by intID"),
+        {billId});
+    if (rows.empty())
         throw Exception(QStringLiteral("没有库存盘点明细"));
     QSet<int> products;
-    for (const Row &row : std::as_const(rows)) {
-        if (row.diff == 0) {
+    for (const BookingRow &row : rows) {
+        if (row.quantity == 0) {
             if (m_diffMode == 1) {
                 m_db.exec(QStringLiteral("delete from Material_TakeStock_BillEntry where intID=?"), {row.id});
                 continue;
@@ -110,9 +103,9 @@ bool TDM_Material_TakeStock::CheckEntries(int billId)
             if (m_diffMode != 2)
                 throw Exception(QStringLiteral("差异数量不能为0"));
         }
-        if (products.contains(row.product))
+        if (products.contains(row.ref))
             throw Exception(QStringLiteral("盘点项目不能重复"));
-        products.insert(row.product);
+        products.insert(row.ref);
     }
     return true;
 }
@@ -259,15 +252,7 @@ bool TDM_Material_TakeStock::LoadBill(int billId, Bill &bill, QList<Line> &lines
     return true;
 }
 
-QList<TDM_Material_TakeStock::Employee> TDM_Material_TakeStock::Employees()
-{
-    QList<Employee> list;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName from Employee where bitIsDel=0 and intStatus<>2"
-                                            " order by vhrCode"));
-    while (q.next())
-        list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    return list;
-}
+QList<TDM_Material_TakeStock::Employee> TDM_Material_TakeStock::Employees() { return m_material.Employees(); }
 
 int TDM_Material_TakeStock::SaveBill(Bill &bill, const QList<Line> &lines)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TDM_Material.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -100,12 +102,10 @@ public:
     bool FillLine(Line &line, int productId);
     static void SetTrueAmount(Line &line, const QVariant &counted);
     // The employees a bill names (code and name kept by id).
-    struct Employee
-    {
-        int id = 0;
-        QString code, name;
-    };
+    using Employee = TDM_Material::CodeName;
     QList<Employee> Employees();
+    // What the find list of the stock-taking bills runs on.
+    IQuerySource &QuerySource() { return m_material.QuerySource(); }
     // The list of every stock-taking bill the find window shows.
     static QString FindSql();
 

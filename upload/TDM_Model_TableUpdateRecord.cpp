@@ -89,6 +89,11 @@ bool TDM_Model_TableUpdateRecord::UploadMarked()
     return m_found.load() >= 1 && m_found.load() == m_queued.load();
 }
 
+void TDM_Model_TableUpdateRecord::SetUploadEnabledLater(bool on)
+{
+    QMetaObject::invokeMethod(this, [this, on] { SetUploadEnabled(on); }, Qt::QueuedConnection);
+}
+
 void TDM_Model_TableUpdateRecord::SetUploadEnabled(bool on)
 {
     m_uploadOn = on;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/ISaleUploadQueue.h"
 #include "core/sys/DbSettings.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class IUploadQueue;
 // pay-time details and package contents put on the record upload queue, and
 // the purge of old uploaded rows. Each operation works on the calling
 // thread's own connection.
-class UpLoadData
+class UpLoadData : public ISaleUploadQueue
 {
 public:
     // The four tables a listed row may name; nothing else is ever read.
@@ -36,13 +37,13 @@ public:
     bool AddRow(int shopId, int dataType, const QString &columns, int dataId, const QString &table);
     // 0 nothing, 1 list the bill with its payment lines, lines and serving
     // employees, 2 list and start a background pass.
-    bool QueueSaleBill(int shopId, int billId, int mode);
+    bool QueueSaleBill(int shopId, int billId, int mode) override;
     // Lists the bill row again when it changed (or was voided) after its upload.
-    bool RequeueSaleBill(int shopId, int billId, int mode);
-    void QueuePayItemTimeDetails(int billId);
-    void QueuePackageInnerItems(int shopId, int billId);
+    bool RequeueSaleBill(int shopId, int billId, int mode) override;
+    void QueuePayItemTimeDetails(int billId) override;
+    void QueuePackageInnerItems(int shopId, int billId) override;
     // Keeps the newest kKeepUploaded uploaded rows; waiting rows stay.
-    bool PurgeUploaded();
+    bool PurgeUploaded() override;
     // Lists every settled bill with an id from first to last again (mode 2).
     int RelistSettledBills(int shopId, int firstBillId, int lastBillId);
 

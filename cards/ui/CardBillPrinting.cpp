@@ -3,7 +3,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "members/TDM_Member.h"
-#include "sale/print/TDMBillPrint.h"
+#include "core/common/ICardBillPrinting.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -34,7 +34,7 @@ void CardBillPrinting::Print(const CardOperationServices &services, bool deposit
     }
 }
 
-void CardBillPrinting::PrintSaveMoneyBill(TDMBillPrint &printing, TDM_Member &member, int billId,
+void CardBillPrinting::PrintSaveMoneyBill(ICardBillPrinting &printing, TDM_Member &member, int billId,
                                           QPagedPaintDevice *device)
 {
     if (!member.OpenSaveMoneyBillPrint(billId))
@@ -45,7 +45,7 @@ void CardBillPrinting::PrintSaveMoneyBill(TDMBillPrint &printing, TDM_Member &me
     printing.PrintSaveMoneyBill(device);
 }
 
-void CardBillPrinting::PrintWithdrawal(TDMBillPrint &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device)
+void CardBillPrinting::PrintWithdrawal(ICardBillPrinting &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device)
 {
     if (!member.OpenWithdrawalPrint(recordId))
         throw Exception(QStringLiteral("没有取款账单数据"));

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace quellix {
 
-class TDMBillPrint;
+class ICardBillPrinting;
 class TDM_Member;
 
 // Prints the card bills: a deposit bill or a withdrawal record, the way
@@ -23,8 +23,8 @@ public:
     // Shows what fails; nothing for mode 0 or a bill id of 0.
     static void Print(const CardOperationServices &services, bool deposit, int billId, int mode, QWidget *parent);
 
-    static void PrintSaveMoneyBill(TDMBillPrint &printing, TDM_Member &member, int billId, QPagedPaintDevice *device);
-    static void PrintWithdrawal(TDMBillPrint &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device);
+    static void PrintSaveMoneyBill(ICardBillPrinting &printing, TDM_Member &member, int billId, QPagedPaintDevice *device);
+    static void PrintWithdrawal(ICardBillPrinting &printing, TDM_Member &member, int recordId, QPagedPaintDevice *device);
 };
 
 } // namespace quellix

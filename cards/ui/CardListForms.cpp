@@ -3,11 +3,11 @@
 #include "TfmCardSpecialtiesOperateHistory.h"
 #include "TfrmGiftList.h"
 #include "TfrmMemberCardList.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void CardListForms::Register(TdmSystemWin &systemWin, const CardListServices &services)
+void CardListForms::Register(FunctionRegistry &systemWin, const CardListServices &services)
 {
     systemWin.RegisterFunction(302, [services](FunctionCall &call) {
         TfrmMemberCardList::ShowMemberCardList(services, TfrmMemberCardList::Manage, call.parent);

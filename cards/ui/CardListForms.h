@@ -4,7 +4,7 @@
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
 
 // Registers the card list (302 manage, 803 points), the gift catalogue
 // (801) and the special-operation history (335) with the dispatcher; called
@@ -13,7 +13,7 @@ class CardListForms
 {
 public:
     CardListForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const CardListServices &services);
+    static void Register(FunctionRegistry &systemWin, const CardListServices &services);
 };
 
 } // namespace quellix

@@ -5,7 +5,7 @@
 #include "TfrmMemberCardPSW_WS.h"
 
 #include "cards/CardPasswordGuard.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ struct CardOperationState
 
 } // namespace
 
-CardOperationForms::Opener CardOperationForms::Register(TdmSystemWin &systemWin, CardOperationServices services,
+CardOperationForms::Opener CardOperationForms::Register(FunctionRegistry &systemWin, CardOperationServices services,
                                                        PasswordOpener *changePassword)
 {
     auto state = std::make_shared<CardOperationState>();

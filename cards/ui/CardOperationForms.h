@@ -8,7 +8,7 @@ class QWidget;
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
 
 // The card-operation window's functions registered with the dispatcher at
 // start-up: deposit (306), withdrawal (307), loss (304), activation (311),
@@ -25,7 +25,7 @@ public:
     using PasswordOpener = std::function<void(const QString &cardNo, QWidget *parent)>;
 
     CardOperationForms() = delete;
-    static Opener Register(TdmSystemWin &systemWin, CardOperationServices services,
+    static Opener Register(FunctionRegistry &systemWin, CardOperationServices services,
                            PasswordOpener *changePassword = nullptr);
 };
 

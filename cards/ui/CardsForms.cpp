@@ -8,11 +8,11 @@
 #include "TfrmMemberCardTypeDiscountSet.h"
 #include "Tfm_CardExtraAccountCateSetting.h"
 
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void CardsForms::Register(TdmSystemWin &systemWin, const CardTypeServices &services)
+void CardsForms::Register(FunctionRegistry &systemWin, const CardTypeServices &services)
 {
     systemWin.RegisterFunction(308, [services](FunctionCall &call) {
         TfrmMemberCardTypeList::ShowMemberCardTypeList(services, call.readOnly, call.parent);

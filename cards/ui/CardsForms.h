@@ -4,7 +4,7 @@
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
 
 // The forms of member cards registered with the dispatcher at start-up: the
 // card-type list (308), opened read-only on a read-only right, the card-type
@@ -14,7 +14,7 @@ class CardsForms
 {
 public:
     CardsForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const CardTypeServices &services);
+    static void Register(FunctionRegistry &systemWin, const CardTypeServices &services);
 };
 
 } // namespace quellix

@@ -3,11 +3,11 @@
 #include "Tfm_MemberServiceChargeDeductDlg.h"
 
 #include "core/gui/MessageService.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void ServiceChargeForms::Register(TdmSystemWin &systemWin, const ServiceChargeFormServices &services)
+void ServiceChargeForms::Register(FunctionRegistry &systemWin, const ServiceChargeFormServices &services)
 {
     systemWin.RegisterFunction(334, [services](FunctionCall &call) {
         Tfm_MemberServiceChargeDeductDlg::ShowServiceChargeDeduct(services, call.parent);

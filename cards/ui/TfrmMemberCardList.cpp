@@ -198,17 +198,8 @@ void TfrmMemberCardList::build()
     // The available balance and uses travel with the row but are not shown.
     m_grid->setColumnHidden(int(m_columns.size()) - 2, true);
     m_grid->setColumnHidden(int(m_columns.size()) - 1, true);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [member](int row) {
-        if (row >= 0 && row < member->dxMD_MemberCard.rowCount())
-            member->dxMD_MemberCard.moveTo(row);
-    });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { gridActivated(); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, member](int column) {
-        m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
-        m_sortColumn = column;
-        member->dxMD_MemberCard.setSortedField(m_columns.at(column).field, m_sortDescending);
-        refresh();
-    });
+    MemberGrid::BindList(m_grid, member->dxMD_MemberCard, m_columns, m_sortColumn, m_sortDescending,
+                         [this] { gridActivated(); }, [this] { refresh(); });
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);

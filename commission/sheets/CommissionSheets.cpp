@@ -8,7 +8,6 @@
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
 #include "core/gui/FunctionRegistry.h"
-#include "shell/TdmSystemWin.h"
 
 namespace quellix {
 
@@ -20,7 +19,7 @@ int valueOf(const std::function<int()> &setting, int fallback) { return setting 
 
 } // namespace
 
-void CommissionSheets::Register(TdmSystemWin &systemWin, const CommissionSheetServices &services)
+void CommissionSheets::Register(FunctionRegistry &systemWin, const CommissionSheetServices &services)
 {
     systemWin.RegisterFunction(208, [services](FunctionCall &call) {
         Tfm_EmployeeCardOperateGainDetails::Execute(services, on(services.mayModify), call.parent);
@@ -61,18 +60,14 @@ void CommissionSheets::Register(TdmSystemWin &systemWin, const CommissionSheetSe
 
 void CommissionSheets::RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services)
 {
-    FunctionEntry combined(215, QStringLiteral("员工综合业绩汇总表..."), 200, 140);
-    combined.opener = [services](FunctionCall &call) {
+    registry.RegisterFunction(215, [services](FunctionCall &call) {
         Tfm_EmployeeClassifyTurnoverTotal::Execute(services, call.parent);
         return true;
-    };
-    registry.Declare(combined);
-    FunctionEntry perItem(517, QStringLiteral("员工项目业绩汇总表"), 500, 100);
-    perItem.opener = [services](FunctionCall &call) {
+    });
+    registry.RegisterFunction(517, [services](FunctionCall &call) {
         Tfm_EmployeeItemTurnoverTotal::Execute(services, call.parent);
         return true;
-    };
-    registry.Declare(perItem);
+    });
 }
 
 } // namespace quellix

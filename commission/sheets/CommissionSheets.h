@@ -5,7 +5,6 @@
 namespace quellix {
 
 class FunctionRegistry;
-class TdmSystemWin;
 
 // The commission sheets under their function numbers: the card-operation
 // commission review (208), the monthly tiered calculation (209) and the
@@ -15,7 +14,7 @@ class CommissionSheets
 {
 public:
     CommissionSheets() = delete;
-    static void Register(TdmSystemWin &systemWin, const CommissionSheetServices &services);
+    static void Register(FunctionRegistry &systemWin, const CommissionSheetServices &services);
     // The turnover summaries from the employees' day totals: the combined
     // summary (215) and the summary per item (517).
     static void RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services);

@@ -6,40 +6,8 @@
 
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
-#include "sale/TDM_Sale.h"
 
 namespace quellix {
-
-namespace {
-
-TDM_Sale::GainSplit splitOf(const MultiPersGainRoles::CalcInput &in)
-{
-    TDM_Sale::GainSplit split;
-    split.modeId = in.calcMode;
-    split.beforeDiscount = in.beforeDiscount;
-    split.discount = in.discount;
-    split.amount = in.amount;
-    split.amount2 = in.amount2;
-    split.quantity = in.quantity;
-    split.factor = in.factor;
-    split.coefficient = in.coefficient;
-    return split;
-}
-
-} // namespace
-
-CardOperateGainSplit::Calculators CardOperateGainSplit::SaleCalculators(TDM_Sale &sale)
-{
-    Calculators c;
-    c.gainMoney = [&sale](const MultiPersGainRoles::CalcInput &in) {
-        return sale.CalcGainMoney(splitOf(in), in.operateRates, in.gainRates, in.gainValues, in.costRates,
-                                  in.costValues, in.turnoverMoney, in.beforeCostGain);
-    };
-    c.turnoverMoney = [&sale](const MultiPersGainRoles::CalcInput &in) {
-        return sale.CalcTurnoverMoney(splitOf(in), in.costRates, in.costValues, in.turnoverRates, in.turnoverValues);
-    };
-    return c;
-}
 
 void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup)
 {

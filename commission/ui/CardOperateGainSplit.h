@@ -8,7 +8,6 @@
 
 namespace quellix {
 
-class TDM_Sale;
 class Tdm_DAO;
 class Tfrm_MultiPersGain;
 
@@ -28,8 +27,34 @@ public:
         Calculator turnoverMoney;
     };
     // The cashier module's commission and performance calculators in the
-    // shape the split frame calls them.
-    static Calculators SaleCalculators(TDM_Sale &sale);
+    // shape the split frame calls them. A template over the cashier's data
+    // module, so the commission screens compile without the cashier's folder:
+    // start-up instantiates it with TDM_Sale.
+    template <class Sale>
+    static Calculators SaleCalculators(Sale &sale)
+    {
+        const auto splitOf = [](const MultiPersGainRoles::CalcInput &in) {
+            typename Sale::GainSplit split;
+            split.modeId = in.calcMode;
+            split.beforeDiscount = in.beforeDiscount;
+            split.discount = in.discount;
+            split.amount = in.amount;
+            split.amount2 = in.amount2;
+            split.quantity = in.quantity;
+            split.factor = in.factor;
+            split.coefficient = in.coefficient;
+            return split;
+        };
+        Calculators c;
+        c.gainMoney = [&sale, splitOf](const MultiPersGainRoles::CalcInput &in) {
+            return sale.CalcGainMoney(splitOf(in), in.operateRates, in.gainRates, in.gainValues, in.costRates,
+                                      in.costValues, in.turnoverMoney, in.beforeCostGain);
+        };
+        c.turnoverMoney = [&sale, splitOf](const MultiPersGainRoles::CalcInput &in) {
+            return sale.CalcTurnoverMoney(splitOf(in), in.costRates, in.costValues, in.turnoverRates, in.turnoverValues);
+        };
+        return c;
+    }
 
     struct Setup
     {

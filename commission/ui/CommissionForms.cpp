@@ -8,13 +8,13 @@
 #include "Tfm_PersGainTurnoverSetting_3.h"
 
 #include "commission/CommissionStores.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 #include <memory>
 
 namespace quellix {
 
-void CommissionForms::Register(TdmSystemWin &systemWin, const CommissionServices &services)
+void CommissionForms::Register(FunctionRegistry &systemWin, const CommissionServices &services)
 {
     systemWin.RegisterFunction(203, [services](FunctionCall &call) {
         bool sync = services.readKeepInStep ? services.readKeepInStep() : false;

@@ -9,7 +9,7 @@
 namespace quellix {
 
 class CommissionStores;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's editors use, handed in by start-up.
 struct CommissionServices
@@ -47,7 +47,7 @@ class CommissionForms
 {
 public:
     CommissionForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const CommissionServices &services);
+    static void Register(FunctionRegistry &systemWin, const CommissionServices &services);
 };
 
 } // namespace quellix

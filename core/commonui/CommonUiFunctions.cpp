@@ -2,6 +2,7 @@
 
 #include "UBackupDatabase.h"
 #include "TfrmClearData.h"
+#include "core/common/TDataClearing.h"
 #include "core/common/CommonWiring.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "core/common/Tdm_Common.h"
@@ -58,11 +59,9 @@ void CommonUiFunctions::Register(FunctionRegistry &registry)
     };
     FunctionEntry clear{713, QStringLiteral("数据截断"), 700, 130};
     clear.opener = [this](FunctionCall &call) {
+        TDataClearing clearing(m_sys.ADOConnSQL(), m_sys.DBLock(), SaleClearing, StockClearing);
         TfrmClearData::Services services;
-        services.db = &m_sys.ADOConnSQL();
-        services.lock = &m_sys.DBLock();
-        services.sale = SaleClearing;
-        services.stock = StockClearing;
+        services.clearing = &clearing;
         services.now = m_sys.GetNow();
         services.databaseFile = m_sys.ADOConnSQL().settings().databaseFile;
         services.backupFolder = TDBHelper::GetBackupPath();

@@ -1,6 +1,5 @@
 #include "TfrmClearData.h"
 
-#include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
 #include "core/gui/MessageService.h"
@@ -162,8 +161,8 @@ void TfrmClearData::btnOKClick()
         return;
     // Without the parts that keep numbering and balances the clearing would
     // only roll back; say so before a backup is spent on it.
-    const QString missing =
-        TDataClearing(*m_services.db, *m_services.lock, m_services.sale, m_services.stock).MissingPartsText();
+    TDataClearing &clearing = *m_services.clearing;
+    const QString missing = clearing.MissingPartsText();
     if (!missing.isEmpty()) {
         MessageService::warning(missing, QStringLiteral("提示"), this);
         return;
@@ -182,7 +181,6 @@ void TfrmClearData::btnOKClick()
     }
     PB_Sale->setValue(0);
     PB_Material->setValue(0);
-    TDataClearing clearing(*m_services.db, *m_services.lock, m_services.sale, m_services.stock);
     clearing.OnStatus = [this](const QString &s) { ShowStatus(s); };
     clearing.OnSaleProgress = [this](int p, int m) {
         PB_Sale->setRange(0, m);
@@ -192,6 +190,17 @@ void TfrmClearData::btnOKClick()
         PB_Material->setRange(0, m);
         PB_Material->setValue(p);
     };
+    // The progress goes to this dialog only while it clears.
+    struct Detach
+    {
+        TDataClearing &c;
+        ~Detach()
+        {
+            c.OnStatus = nullptr;
+            c.OnSaleProgress = nullptr;
+            c.OnMaterialProgress = nullptr;
+        }
+    } detach{clearing};
     try {
         clearing.CutData(C_BeginCutTime->dateTime());
     } catch (const Exception &e) {

@@ -15,10 +15,7 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
-class DbLock;
-class ISaleClearing;
-class IStockClearing;
+class TDataClearing;
 
 // The "数据截断" dialog: the cashier picks a cut-off time (a year ago by
 // default), the database is backed up to the path shown, then the cashier
@@ -32,10 +29,7 @@ class TfrmClearData : public QDialog
 public:
     struct Services
     {
-        DbConnection *db = nullptr;              // the main connection
-        DbLock *lock = nullptr;                  // the database lock
-        ISaleClearing *sale = nullptr;           // the sale module; missing when null
-        IStockClearing *stock = nullptr;         // the stock module; missing when null
+        TDataClearing *clearing = nullptr;       // the clearing over the main connection
         QDateTime now;                           // the business time
         QString databaseFile;                    // what is backed up
         QString backupFolder;                    // the proposal's folder

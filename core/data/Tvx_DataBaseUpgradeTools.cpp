@@ -6,6 +6,8 @@
 #include "core/tools/Tvx_DateTimeTools.h"
 #include "core/tools/Tvx_StrTools.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,6 +33,17 @@ QString errorText(const QSqlError &e)
 {
     const QString db = e.databaseText();
     return db.isEmpty() ? e.text() : db;
+}
+
+const QString kScriptHashName = QStringLiteral("UpgradeScriptHash");
+
+// The SysInfo value a name holds, empty when none.
+QString sysInfoValue(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select sValue from SysInfo where sName=?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
 } // namespace
@@ -208,6 +221,45 @@ bool Tvx_DataBaseUpgradeTools::recordDate(QSqlDatabase &db, const QDateTime &dat
         return false;
     }
     return q.numRowsAffected() > 0;
+}
+
+bool Tvx_DataBaseUpgradeTools::ExecuteWhenChanged(QSqlDatabase &db, const QByteArray &script, int kindBit)
+{
+    // Parsing the whole script line by line costs a noticeable part of every
+    // start, while it changes only with a new program version.
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex());
+    const auto fingerprint = [&db, &hash, kindBit] {
+        return QStringLiteral("%1;%2;%3").arg(hash).arg(kindBit).arg(sysInfoValue(db, QStringLiteral("UpgradeDate")).trimmed());
+    };
+    if (sysInfoExists(db) && sysInfoValue(db, kScriptHashName) == fingerprint())
+        return false;
+    bool failed = false;
+    const auto onError = OnError;
+    OnError = [&failed, &onError](const QString &text) {
+        failed = true;
+        if (onError)
+            onError(text);
+    };
+    QBuffer buffer;
+    buffer.setData(script);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        Execute(db, buffer, kindBit);
+    } catch (...) {
+        OnError = onError;
+        throw;
+    }
+    OnError = onError;
+    if (failed || !sysInfoExists(db))
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert or replace into SysInfo (sName, sValue) values (?, ?)"));
+    q.addBindValue(kScriptHashName);
+    q.addBindValue(fingerprint());
+    if (!q.exec())
+        reportError(errorText(q.lastError()));
+    return true;
 }
 
 void Tvx_DataBaseUpgradeTools::Execute(QSqlDatabase &db, QIODevice &stream, int kindBit)

@@ -46,6 +46,14 @@ public:
     // block runs.
     void Execute(QSqlDatabase &db, QIODevice &stream, int kindBit);
 
+    // Execute on the script's bytes, skipped when this very script already
+    // went through whole on db: after a run where every block went through,
+    // the script's SHA-256 and the date then recorded are kept in SysInfo
+    // ("UpgradeScriptHash"). A changed script, another kind bit, a recorded
+    // date moved since, or a run that failed runs the script again. True when
+    // it ran.
+    bool ExecuteWhenChanged(QSqlDatabase &db, const QByteArray &script, int kindBit);
+
     // Clears lines and header, reads the next block. True when a block end
     // ("<->" or "go") was met, or the file ended after at least one SQL line.
     bool ReadBlock(QIODevice &stream, QStringList &lines, QString &header);

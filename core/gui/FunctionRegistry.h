@@ -46,8 +46,10 @@ struct FunctionEntry
     static bool Always(const FunctionCall &) { return true; }
 };
 
-// Where each folder declares its own function numbers at start-up. Nothing
-// central lists them: adding a form means declaring it in its own folder.
+// Where each folder declares its own function numbers at start-up and gives
+// them their openers. Nothing central lists them: adding a form means
+// declaring it in its own folder. The folders know the dispatcher only
+// through this interface, never the main window's module.
 class FunctionRegistry
 {
 public:
@@ -55,6 +57,13 @@ public:
 
     // A later declaration of the same number replaces the earlier one.
     virtual void Declare(FunctionEntry entry) = 0;
+    // Gives a number its opener and kind, keeping what its folder declared
+    // about it (a number nobody declared runs but is not in the menu).
+    virtual void RegisterFunction(int functionId, FunctionEntry::Opener opener,
+                                  FunctionKind kind = FunctionKind::Form) = 0;
+    // Runs one function with the user's right checked; false with a message
+    // when it ended with one.
+    virtual bool RunFunction(int functionId, QString &message) = 0;
 
     void DeclareAll(const QList<FunctionEntry> &entries)
     {

@@ -271,7 +271,7 @@ void TDMSys::RunUpgradeScript()
     tools.OnError = [this](const QString &text) { WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(text), 2); };
     QSqlDatabase db = m_db->database();
     try {
-        tools.Execute(db, script, 1);
+        tools.ExecuteWhenChanged(db, script.readAll(), 1);
     } catch (const Exception &e) {
         WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(e.message()), 2);
     }

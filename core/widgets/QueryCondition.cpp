@@ -1,9 +1,7 @@
 #include "QueryCondition.h"
 
-#include "core/sys/DbConnection.h"
 
 #include <QDate>
-#include <QSqlQuery>
 
 namespace quellix {
 
@@ -22,32 +20,6 @@ TQueryDataType QueryCondition::DataTypeOf(FieldType type)
     default:
         return TQueryDataType::Text;
     }
-}
-
-QList<TQuerySymbol> QueryCondition::LoadSymbols(DbConnection &db)
-{
-    QList<TQuerySymbol> out;
-    QSqlQuery q = db.query(QStringLiteral("select SymbolName, SymbolValue from Query_SymbolDefine order by ID"));
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
-    return out;
-}
-
-QList<TQuerySymbol> QueryCondition::LoadSymbolsOf(DbConnection &db, TQueryDataType type, QString *defaultValue)
-{
-    QList<TQuerySymbol> out;
-    QSqlQuery q = db.query(QStringLiteral("select B.SymbolName, B.SymbolValue, A.DefaultSym from Query_SymbolCor A "
-                                          "join Query_SymbolDefine B on A.SymbolID=B.ID where A.DataTypeID=? "
-                                          "order by B.ID"),
-                           {int(type)});
-    if (defaultValue)
-        defaultValue->clear();
-    while (q.next()) {
-        out.append({q.value(0).toString(), q.value(1).toString()});
-        if (defaultValue && defaultValue->isEmpty() && q.value(2).toInt() == 1)
-            *defaultValue = q.value(1).toString();
-    }
-    return out;
 }
 
 void QueryCondition::DefineRows(MemTable &rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/IQuerySource.h"
 #include "core/data/MemTable.h"
 
 #include <QList>
@@ -8,12 +9,6 @@
 #include <QVariantList>
 
 namespace quellix {
-
-class DbConnection;
-
-// The kind of column a condition row compares: decides the comparisons
-// offered and how the value is written.
-enum class TQueryDataType { Text = 1, Date = 2, Number = 3 };
 
 // One column the find dialog offers: its index in the caller's grid, the name
 // used in the SQL, the title, its kind and, when it has one, its value list.
@@ -25,13 +20,6 @@ struct TQueryColumn
     TQueryDataType dataType = TQueryDataType::Text;
     QStringList items;
     QStringList values;
-};
-
-// One comparison of Query_SymbolDefine: as shown and as written into SQL.
-struct TQuerySymbol
-{
-    QString name;
-    QString value;
 };
 
 // A condition ready for a WHERE clause: the text holds a "?" for every value,
@@ -56,11 +44,6 @@ public:
     // numbers, dates and times dates, everything else (small integers and
     // currency amounts included) text.
     static TQueryDataType DataTypeOf(FieldType type);
-
-    // The comparisons of Query_SymbolDefine, all or those of one kind (the
-    // proposed one is marked through defaultValue).
-    static QList<TQuerySymbol> LoadSymbols(DbConnection &db);
-    static QList<TQuerySymbol> LoadSymbolsOf(DbConnection &db, TQueryDataType type, QString *defaultValue = nullptr);
 
     // The fields of a condition-row table: LG, Name, Compare, Value, KeyValue.
     static void DefineRows(MemTable &rows);

@@ -8,7 +8,6 @@
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/gui/UPublicKWGui.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -76,8 +74,8 @@ QString sumText(const TQueryField &f, double sum)
 
 } // namespace
 
-TfQueryList::TfQueryList(DbConnection &db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_data(std::make_unique<MemTable>())
+TfQueryList::TfQueryList(IQuerySource &source, QWidget *parent)
+    : QDialog(parent), m_querySource(source), m_data(std::make_unique<MemTable>())
 {
     setObjectName(QStringLiteral("fQueryList"));
     auto *bar = new QToolBar(this);
@@ -171,7 +169,7 @@ TfQueryList::TfQueryList(DbConnection &db, QWidget *parent)
 
     FindDialog = [this](QTableView *grid, TQueryCondition &condition, std::unique_ptr<MemTable> &rows,
                         QString &readable) {
-        return TfQueryListFind::Execute(m_db, grid, condition, rows, readable, this);
+        return TfQueryListFind::Execute(m_querySource, grid, condition, rows, readable, this);
     };
 }
 
@@ -288,11 +286,10 @@ bool TfQueryList::RunQuery(const QString &where, const QVariantList &params, con
         m_lastSql = QStringLiteral("Select * From ") + m_source + QLatin1Char(' ') + where;
         QElapsedTimer started;
         started.start();
-        QSqlQuery q = m_db.query(m_lastSql, m_sourceParams + params);
         m_data->disableControls();
         m_data->close();
         m_data->open();
-        m_data->fillFromQuery(q, false);
+        m_querySource.FillRows(m_lastSql, m_sourceParams + params, *m_data);
         m_data->first();
         m_data->enableControls();
         m_open = true;

@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace quellix {
 
-class DbConnection;
+class IQuerySource;
 class MemTableModel;
 
 // One field of a list's query as the caller prepares it: its name, type,
@@ -44,7 +44,7 @@ class TfQueryList : public QDialog
     Q_OBJECT
 
 public:
-    TfQueryList(DbConnection &db, QWidget *parent = nullptr);
+    TfQueryList(IQuerySource &source, QWidget *parent = nullptr);
     ~TfQueryList() override;
 
     // Prepares the list and shows it modally; true.
@@ -112,7 +112,7 @@ private:
     void syncFooter();
     int footerShift() const;
 
-    DbConnection &m_db;
+    IQuerySource &m_querySource;
     std::unique_ptr<MemTable> m_data;
     MemTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;

@@ -4,7 +4,6 @@
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/PickListDelegate.h"
-#include "core/sys/DbConnection.h"
 
 #include <QAbstractProxyModel>
 #include <algorithm>
@@ -219,12 +218,12 @@ QString between(const QString &text, QChar open, QChar close)
 
 } // namespace
 
-TfQueryListFind::TfQueryListFind(DbConnection &db, QWidget *parent)
-    : QDialog(parent), m_db(db), m_rows(std::make_unique<MemTable>())
+TfQueryListFind::TfQueryListFind(IQuerySource &source, QWidget *parent)
+    : QDialog(parent), m_source(source), m_rows(std::make_unique<MemTable>())
 {
     setWindowTitle(QStringLiteral("查找"));
     QueryCondition::DefineRows(*m_rows);
-    m_symbols = QueryCondition::LoadSymbols(m_db);
+    m_symbols = m_source.Symbols();
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
@@ -277,10 +276,10 @@ TfQueryListFind::~TfQueryListFind()
     m_grid = nullptr;
 }
 
-bool TfQueryListFind::Execute(DbConnection &db, QTableView *grid, TQueryCondition &condition,
+bool TfQueryListFind::Execute(IQuerySource &source, QTableView *grid, TQueryCondition &condition,
                               std::unique_ptr<MemTable> &rows, QString &readable, QWidget *parent)
 {
-    TfQueryListFind dialog(db, parent);
+    TfQueryListFind dialog(source, parent);
     dialog.LoadColumns(grid);
     if (rows && rows->isActive() && !rows->isEmpty())
         dialog.CopyRowsFrom(*rows);
@@ -353,7 +352,7 @@ void TfQueryListFind::SetColumns(const QList<TQueryColumn> &columns) { m_columns
 
 QList<TQuerySymbol> TfQueryListFind::SymbolsOf(TQueryDataType type, QString *defaultValue)
 {
-    return QueryCondition::LoadSymbolsOf(m_db, type, defaultValue);
+    return m_source.SymbolsOf(type, defaultValue);
 }
 
 const TQueryColumn *TfQueryListFind::ColumnByKey(const QString &key) const

@@ -12,7 +12,6 @@ class QTableView;
 
 namespace quellix {
 
-class DbConnection;
 class MemTable;
 class MemTableModel;
 
@@ -31,10 +30,10 @@ public:
     // True when the user confirmed: condition and readable text are set and
     // rows receives a new table holding the rows as the user left them (the
     // one passed in, which may be null, is released). False changes nothing.
-    static bool Execute(DbConnection &db, QTableView *grid, TQueryCondition &condition,
+    static bool Execute(IQuerySource &source, QTableView *grid, TQueryCondition &condition,
                         std::unique_ptr<MemTable> &rows, QString &readable, QWidget *parent = nullptr);
 
-    TfQueryListFind(DbConnection &db, QWidget *parent = nullptr);
+    TfQueryListFind(IQuerySource &source, QWidget *parent = nullptr);
     ~TfQueryListFind() override;
 
     // The visible columns of a grid, in column order, with their indexes
@@ -84,7 +83,7 @@ private:
     void insertRow();
     void clearRow();
 
-    DbConnection &m_db;
+    IQuerySource &m_source;
     QList<TQueryColumn> m_columns;
     QList<TQuerySymbol> m_symbols;
     std::unique_ptr<MemTable> m_rows;

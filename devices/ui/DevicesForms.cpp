@@ -11,13 +11,13 @@
 #include "devices/TDM_VisualCard.h"
 #include "devices/Tdm_CardDevice.h"
 #include "core/tools/Exceptions.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 #include <QApplication>
 
 namespace quellix {
 
-void DevicesForms::Register(TdmSystemWin &systemWin, const DevicesFormServices &services)
+void DevicesForms::Register(FunctionRegistry &systemWin, const DevicesFormServices &services)
 {
     systemWin.RegisterFunction(315, [services](FunctionCall &call) {
         if (!services.device || !services.device->CanMakeICCard()) {

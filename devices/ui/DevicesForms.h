@@ -7,7 +7,7 @@ namespace quellix {
 class TDMSys;
 class TDM_VisualCard;
 class Tdm_CardDevice;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What the device screens use, handed in by start-up.
 struct DevicesFormServices
@@ -24,7 +24,7 @@ class DevicesForms
 {
 public:
     DevicesForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const DevicesFormServices &services);
+    static void Register(FunctionRegistry &systemWin, const DevicesFormServices &services);
 };
 
 } // namespace quellix

@@ -2,6 +2,7 @@
 
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ItemGainCalcModeStore.h"
 #include "items/ItemOperateKindStore.h"
@@ -13,7 +14,7 @@
 #include "items/ui/Tfm_ItemPriceSetting.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 #include "items/ui/TfrmProductItemList.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
@@ -28,7 +29,7 @@ PickList categories(Tdm_DAO &dao, int parentId)
 
 } // namespace
 
-void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services)
+void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &services)
 {
     const std::pair<int, QString> lists[] = {{102, QStringLiteral("部门信息")},
                                              {103, QStringLiteral("职务信息")},
@@ -36,20 +37,20 @@ void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services
                                              {423, QStringLiteral("产品项目分类")}};
     for (const auto &[functionId, kind] : lists) {
         systemWin.RegisterFunction(functionId, [services, kind](FunctionCall &call) {
-            BaseDataStore store(*services.db, *services.uploads);
-            TfrmBaseData form(store, kind, call.parent);
+            const auto store = services.stores->CodeTree(*services.uploads);
+            TfrmBaseData form(*store, kind, call.parent);
             form.SetReadOnly(call.readOnly);
             form.exec();
             return true;
         });
     }
     systemWin.RegisterFunction(106, [services](FunctionCall &call) {
-        ItemOperateKindStore store(*services.db, *services.dao);
+        const auto store = services.stores->OperateKinds(*services.dao);
         PickList roles;
         services.dao->GetWorkRoleList(roles);
         bool follow = services.baseData->GetDefaultCateUpdateItem();
         const bool before = follow;
-        Tfm_ItemOperateKindSetting::ShowSetting(store, categories(*services.dao, 3), categories(*services.dao, 4), roles,
+        Tfm_ItemOperateKindSetting::ShowSetting(*store, categories(*services.dao, 3), categories(*services.dao, 4), roles,
                                                 call.readOnly, follow, call.parent);
         if (follow != before)
             services.baseData->SetDefaultCateUpdateItem(follow);
@@ -87,9 +88,9 @@ void ItemsForms::Register(TdmSystemWin &systemWin, const ItemsServices &services
         return true;
     });
     systemWin.RegisterFunction(108, [services](FunctionCall &call) {
-        ItemGainCalcModeStore store(*services.db, *services.dao);
+        const auto store = services.stores->GainCalcModes(*services.dao);
         Tfm_ItemGainCalcModeSetting::RunParam runParam{services.getRunParam, services.setRunParam};
-        Tfm_ItemGainCalcModeSetting::ShowSetting(store, categories(*services.dao, 3), categories(*services.dao, 4),
+        Tfm_ItemGainCalcModeSetting::ShowSetting(*store, categories(*services.dao, 3), categories(*services.dao, 4),
                                                  runParam, call.readOnly, call.parent);
         return true;
     });

@@ -8,17 +8,18 @@
 
 namespace quellix {
 
-class DbConnection;
 class IProductStock;
 class IUploadQueue;
+class ItemStores;
 class TDM_BaseData;
 class Tdm_DAO;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's forms use, handed in by start-up.
 struct ItemsServices
 {
-    DbConnection *db = nullptr;
+    // The stores the screens work with, on the program's connection.
+    const ItemStores *stores = nullptr;
     Tdm_DAO *dao = nullptr;
     TDM_BaseData *baseData = nullptr;
     IUploadQueue *uploads = nullptr;
@@ -77,7 +78,7 @@ class ItemsForms
 {
 public:
     ItemsForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const ItemsServices &services);
+    static void Register(FunctionRegistry &systemWin, const ItemsServices &services);
 };
 
 } // namespace quellix

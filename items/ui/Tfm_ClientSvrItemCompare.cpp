@@ -1,5 +1,6 @@
 #include "items/ui/Tfm_ClientSvrItemCompare.h"
 
+#include "items/ItemStores.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -67,7 +68,7 @@ void Tfm_ClientSvrItemCompare::ShowCompare(const ItemsServices &services, int mo
 }
 
 Tfm_ClientSvrItemCompare::Tfm_ClientSvrItemCompare(const ItemsServices &services, QWidget *parent)
-    : QDialog(parent), m_services(services), m_store(*services.db)
+    : QDialog(parent), m_services(services), m_store(services.stores->ServerCompare())
 {
     setWindowTitle(QStringLiteral("本地与服务端的项目(服务项目和产品)比较"));
     resize(900, 560);
@@ -139,7 +140,7 @@ Tfm_ClientSvrItemCompare::Tfm_ClientSvrItemCompare(const ItemsServices &services
 
 void Tfm_ClientSvrItemCompare::BuildComparison(const QDomDocument &reply)
 {
-    m_store.BuildComparison(reply);
+    m_store->BuildComparison(reply);
 }
 
 void Tfm_ClientSvrItemCompare::Prepare()
@@ -181,7 +182,7 @@ void Tfm_ClientSvrItemCompare::ApplyFilter()
 {
     Model->removeRows(0, Model->rowCount());
     int number = 0;
-    for (const ClientSvrItemCompareStore::Row &row : m_store.Rows(CurrentFilter())) {
+    for (const ClientSvrItemCompareStore::Row &row : m_store->Rows(CurrentFilter())) {
         QList<QStandardItem *> cells{new QStandardItem(QString::number(++number)), new QStandardItem(row.code),
                                      new QStandardItem(row.name),   new QStandardItem(row.cateName),
                                      new QStandardItem(row.globalCode), compareTick(row.stopped),
@@ -197,7 +198,7 @@ void Tfm_ClientSvrItemCompare::DeleteServerOnlyItems()
     // Sent also when empty: the server then has nothing to delete.
     QDomDocument reply;
     if (!compareCall(m_services, ClientSvrItemCompareStore::DeleteVerb(),
-                     ClientSvrItemCompareStore::DeleteParams(m_store.ServerOnlyIds()),
+                     ClientSvrItemCompareStore::DeleteParams(m_store->ServerOnlyIds()),
                      QStringLiteral("将服务端有本地没有的项目提交到服务端删除"), reply))
         return;
     MessageService::information(QStringLiteral("项目删除完成"), MessageService::hintCaption(), parentWidget());

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QButtonGroup;
 class QComboBox;
 class QRadioButton;
@@ -53,7 +55,7 @@ private:
     void ApplyFilter();
 
     const ItemsServices &m_services;
-    ClientSvrItemCompareStore m_store;
+    std::unique_ptr<ClientSvrItemCompareStore> m_store;
 };
 
 } // namespace quellix

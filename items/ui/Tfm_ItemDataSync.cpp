@@ -2,6 +2,7 @@
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "items/ItemStores.h"
 #include "items/CardTimeItemCheck.h"
 #include "items/ItemSyncStore.h"
 #include "items/ui/ItemsForms.h"
@@ -46,7 +47,7 @@ void Tfm_ItemDataSync::ShowItemDataSync(const ItemsServices &services, QWidget *
 
 Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *parent) : QDialog(parent), m_services(services)
 {
-    m_store = std::make_unique<ItemSyncStore>(*services.db, *services.uploads, services.addGlobalKeyCorr);
+    m_store = services.stores->ItemSync(*services.uploads, services.addGlobalKeyCorr);
     setWindowTitle(QStringLiteral("客户端与服务端(服务与产品)项目同步"));
 
     CheckBox_Asynchronous = new QCheckBox(QStringLiteral("数据上传时采用异步方式"), this);

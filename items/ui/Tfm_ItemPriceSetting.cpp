@@ -5,6 +5,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/ItemStores.h"
 #include "items/ItemPriceStore.h"
 #include "items/ui/ItemsFormCommands.h"
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
@@ -44,7 +45,7 @@ void Tfm_ItemPriceSetting::ShowSetting(const ItemsServices &services, bool maySy
 Tfm_ItemPriceSetting::Tfm_ItemPriceSetting(const ItemsServices &services, bool maySynchronise, QWidget *parent)
     : QDialog(parent), m_services(services), m_maySynchronise(maySynchronise)
 {
-    m_store = std::make_unique<ItemPriceStore>(*services.db, *services.uploads, services.getRunParam, services.setRunParam);
+    m_store = services.stores->Prices(*services.uploads, services.getRunParam, services.setRunParam);
     setWindowTitle(QStringLiteral("设置项目单价"));
     resize(1000, 600);
 

@@ -4,6 +4,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_DateTimeTools.h"
 #include "data_access/PickList.h"
+#include "items/ItemStores.h"
 #include "items/PackageInnerItemsStore.h"
 
 #include <QComboBox>
@@ -36,8 +37,7 @@ void Tfm_PackageInnerItemsSetting::Execute(const ItemsServices &services, int pa
 Tfm_PackageInnerItemsSetting::Tfm_PackageInnerItemsSetting(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services)
 {
-    m_store = std::make_unique<PackageInnerItemsStore>(*services.db, *services.dao, *services.uploads, services.queueItem,
-                                                       services.remoteCall);
+    m_store = services.stores->PackageInnerItems(*services.dao, *services.uploads, services.queueItem, services.remoteCall);
     setWindowTitle(QStringLiteral("套餐套内项目设定"));
     resize(980, 520);
     cbCategory = new QComboBox(this);

@@ -1,8 +1,8 @@
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
+#include "items/ItemStores.h"
 #include "items/ItemPriceStore.h"
 #include "items/PriceSyncStore.h"
 #include "items/ui/ItemsForms.h"
@@ -32,15 +32,15 @@ void Tfm_PriceCategorySyncServer::ShowSync(const ItemsServices &services, bool &
 Tfm_PriceCategorySyncServer::Tfm_PriceCategorySyncServer(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services)
 {
-    m_store = std::make_unique<PriceSyncStore>(*services.db, *services.dao, *services.uploads, services.queueItem);
+    m_store = services.stores->PriceSync(*services.dao, *services.uploads, services.queueItem);
     setWindowTitle(QStringLiteral("价格体系与服务端同步"));
 
-    ItemPriceStore names(*services.db, *services.uploads, services.getRunParam, services.setRunParam);
+    const auto names = services.stores->Prices(*services.uploads, services.getRunParam, services.setRunParam);
     auto categoryBox = [this, &names] {
         auto *box = new QComboBox(this);
         box->addItem(QStringLiteral("全部种类"), 0);
         for (int c = 1; c <= 10; ++c)
-            box->addItem(names.CategoryName(c), c);
+            box->addItem(names->CategoryName(c), c);
         box->setCurrentIndex(0);
         return box;
     };
@@ -96,24 +96,14 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
         return;
     // The worker reads the prices through a connection of its own and
     // queues them; the dialog only waits.
-    const DbSettings settings = m_services.db->settings();
-    Tdm_DAO *dao = m_services.dao;
-    IUploadQueue *uploads = m_services.uploads;
-    const auto queueItem = m_services.queueItem;
     const auto progress = m_services.waitProgress;
     QString errorText;
-    const int outcome = m_services.runWaiting(
-        QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
-        [settings, dao, uploads, queueItem, progress] {
-            // Queueing reads only through the store's connection; the
-            // access object is not used by it.
-            PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, queueItem);
-            store.QueueAllPrices([progress](int done, int count) {
-                if (progress)
-                    progress(0, count, done);
-            });
-        },
-        errorText);
+    const int outcome = m_services.runWaiting(QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
+                                              m_store->QueueAllPricesJob([progress](int done, int count) {
+                                                  if (progress)
+                                                      progress(0, count, done);
+                                              }),
+                                              errorText);
     switch (outcome) {
     case 1:
         break;

@@ -2,10 +2,10 @@
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/PYIndexUnit.h"
 #include "core/tools/TStrTools.h"
+#include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ProductItemStore.h"
 #include "items/SvrItemOperateStore.h"
@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,9 +76,9 @@ bool runParamOn(const QString &value)
 TfrmProductItemEdit::TfrmProductItemEdit(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services), m_row(std::make_unique<MemTable>())
 {
-    m_tree = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<ProductItemStore>(*services.db, *services.baseData, services.queueItem);
-    m_steps = std::make_unique<SvrItemOperateStore>(*services.db);
+    m_tree = services.stores->CodeTree(*services.uploads);
+    m_store = services.stores->Item(*services.baseData, services.queueItem);
+    m_steps = services.stores->ServerSteps();
 
     auto *title = new QLabel(this);
     title->setObjectName(QStringLiteral("lblTitle"));
@@ -309,16 +308,9 @@ void TfrmProductItemEdit::fillLists()
         cbProvider->clear();
         cbProducer->addItem(QString(), 0);
         cbProvider->addItem(QString(), 0);
-        // The companies belong to the stock part; an empty list until it is there.
-        if (m_services.db->scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='Material_Company'"))
-                .toInt()
-            > 0) {
-            QSqlQuery q = m_services.db->query(
-                QStringLiteral("select intID, vhrName from Material_Company Order By intShowNO, vhrCode"));
-            while (q.next()) {
-                cbProducer->addItem(q.value(1).toString(), q.value(0).toInt());
-                cbProvider->addItem(q.value(1).toString(), q.value(0).toInt());
-            }
+        for (const auto &[id, name] : m_store->Companies()) {
+            cbProducer->addItem(name, id);
+            cbProvider->addItem(name, id);
         }
         cbSpec->clear();
         cbSpec->addItems(m_store->UsedTexts(QStringLiteral("vhrSpec")));
@@ -465,7 +457,7 @@ void TfrmProductItemEdit::setUnitLabel(QComboBox *mode, QLabel *label)
         label->setText(QStringLiteral("元"));
         return;
     }
-    label->setText(m_services.db->scalar(QStringLiteral("Select vhrValue From BaseData Where intID = ?"), {id}).toString());
+    label->setText(m_tree->RowValue(id));
 }
 
 void TfrmProductItemEdit::setUnits()

@@ -4,10 +4,10 @@
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_ProductTypeTree.h"
 #include "items/ui/TfrmProductItemEdit.h"
-#include "core/widgets/TfQueryListFind.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,10 +89,10 @@ void TfrmProductItemList::PickItems(const ItemsServices &services, int mode, Pic
 }
 
 TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget *parent)
-    : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
+    : TfListFormBase(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
-    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<ProductItemListStore>(*services.db, *services.baseData, services.queueItem, services.stock);
+    m_treeStore = services.stores->CodeTree(*services.uploads);
+    m_store = services.stores->ItemList(*services.baseData, services.queueItem, services.stock);
     m_multiSelect = m_store->GetMultiSelect();
     resize(1000, 620);
 
@@ -106,35 +106,29 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     }
     m_list->open();
 
-    auto *menuBar = new QMenuBar(this);
-    QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
-    actNew = menu->addAction(QStringLiteral("新增(&N)..."));
-    actEdit = menu->addAction(QStringLiteral("修改(&E)..."));
-    actStop = menu->addAction(QStringLiteral("停用"));
+    QMenu *menu = addListMenu(QStringLiteral("操作"));
+    actNew = addCommand(menu, QStringLiteral("新增(&N)..."), QStringLiteral("新增"), [this] { NewItem(); }, true);
+    actEdit = addCommand(menu, QStringLiteral("修改(&E)..."), QStringLiteral("修改"), [this] { EditItem(); }, true);
+    actStop = addCommand(menu, QStringLiteral("停用"), QStringLiteral("停用"), [this] { StopOrEnable(); }, true);
     menu->addSeparator();
-    actShowStopped = menu->addAction(QStringLiteral("显示禁用项目"));
+    actShowStopped = addCommand(menu, QStringLiteral("显示禁用项目"), QString(), [this] { reload(); });
     actShowStopped->setCheckable(true);
-    actFind = menu->addAction(QStringLiteral("快速查找(&F8)"));
+    actFind = addCommand(menu, QStringLiteral("快速查找(&F8)"), QStringLiteral("查找"), [this] {
+        pnlFind->setVisible(!pnlFind->isVisible());
+        if (pnlFind->isVisible())
+            edtKey->setFocus();
+    });
     actFind->setShortcut(Qt::Key_F8);
-    actFilter = menu->addAction(QStringLiteral("过滤(&F)"));
+    actFilter = addCommand(menu, QStringLiteral("过滤(&F)"), QStringLiteral("过滤"), [this] { FilterDialog(); });
     menu->addSeparator();
-    actRenumber = menu->addAction(QStringLiteral("重新计算编码"));
-    actShortCodes = menu->addAction(QStringLiteral("重新计算简码"));
-    actStockCurrent = menu->addAction(QStringLiteral("重新计算当前产品入出库"));
-    actStockAll = menu->addAction(QStringLiteral("重新计算所有产品入出库"));
+    // The recomputations stop where they fail; what they did stays done.
+    actRenumber = addCommand(menu, QStringLiteral("重新计算编码"), QString(), [this] { RenumberCodes(); }, true);
+    actShortCodes = addCommand(menu, QStringLiteral("重新计算简码"), QString(), [this] { RebuildShortCodes(); }, true);
+    actStockCurrent = addCommand(menu, QStringLiteral("重新计算当前产品入出库"), QString(), [this] { RebuildStock(false); }, true);
+    actStockAll = addCommand(menu, QStringLiteral("重新计算所有产品入出库"), QString(), [this] { RebuildStock(true); }, true);
     menu->addSeparator();
-    QAction *actExit = menu->addAction(QStringLiteral("退出(&X)"));
-
-    auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *tbNew = toolBar->addAction(QStringLiteral("新增"));
-    QAction *tbEdit = toolBar->addAction(QStringLiteral("修改"));
-    QAction *tbStop = toolBar->addAction(QStringLiteral("停用"));
-    QAction *tbFind = toolBar->addAction(QStringLiteral("查找"));
-    QAction *tbFilter = toolBar->addAction(QStringLiteral("过滤"));
-    QAction *tbExit = toolBar->addAction(QStringLiteral("退出"));
-    m_stopToolAction = tbStop;
-    m_writeTools = {tbNew, tbEdit, tbStop};
+    addExitCommand(menu, QStringLiteral("退出(&X)"), QStringLiteral("退出"));
+    m_stopToolAction = toolActionOf(actStop);
 
     frmTree = new TFram_ProductTypeTree(*m_treeStore, this);
     frmTree->OnClick = [this](QObject *) { ApplyCategoryFilter(); };
@@ -200,48 +194,21 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 800});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(toolBar);
+    QVBoxLayout *layout = layOutList();
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    connect(actNew, &QAction::triggered, this, [this] { guarded([this] { NewItem(); }); });
-    connect(tbNew, &QAction::triggered, actNew, &QAction::trigger);
-    connect(actEdit, &QAction::triggered, this, [this] { guarded([this] { EditItem(); }); });
-    connect(tbEdit, &QAction::triggered, actEdit, &QAction::trigger);
-    connect(actStop, &QAction::triggered, this, [this] { guarded([this] { StopOrEnable(); }); });
-    connect(tbStop, &QAction::triggered, actStop, &QAction::trigger);
-    connect(actShowStopped, &QAction::triggered, this, [this] { guarded([this] { reload(); }); });
-    auto toggleFind = [this] {
-        guarded([this] {
-            pnlFind->setVisible(!pnlFind->isVisible());
-            if (pnlFind->isVisible())
-                edtKey->setFocus();
-        });
-    };
-    connect(actFind, &QAction::triggered, this, toggleFind);
-    connect(tbFind, &QAction::triggered, this, toggleFind);
-    connect(actFilter, &QAction::triggered, this, [this] { guarded([this] { FilterDialog(); }); });
-    connect(tbFilter, &QAction::triggered, actFilter, &QAction::trigger);
-    // The recomputations stop where they fail; what they did stays done.
-    connect(actRenumber, &QAction::triggered, this, [this] { guarded([this] { RenumberCodes(); }); });
-    connect(actShortCodes, &QAction::triggered, this, [this] { guarded([this] { RebuildShortCodes(); }); });
-    connect(actStockCurrent, &QAction::triggered, this, [this] { guarded([this] { RebuildStock(false); }); });
-    connect(actStockAll, &QAction::triggered, this, [this] { guarded([this] { RebuildStock(true); }); });
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
-    connect(tbExit, &QAction::triggered, this, &QDialog::reject);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnQuery, &QPushButton::clicked, this, [this] { guarded([this] { QuickFind(); }); });
-    connect(btnConfirm, &QPushButton::clicked, this, [this] { guarded([this] { ConfirmReturn(); }); });
-    connect(btnSelectAll, &QPushButton::clicked, this, [this] { guarded([this] { SelectAll(); }); });
+    connect(btnQuery, &QPushButton::clicked, this, [this] { runGuarded([this] { QuickFind(); }); });
+    connect(btnConfirm, &QPushButton::clicked, this, [this] { runGuarded([this] { ConfirmReturn(); }); });
+    connect(btnSelectAll, &QPushButton::clicked, this, [this] { runGuarded([this] { SelectAll(); }); });
     connect(chkMultiSelect, &QCheckBox::clicked, this, [this](bool on) {
-        guarded([this, on] {
+        runGuarded([this, on] {
             m_multiSelect = on;
             m_store->SetMultiSelect(on);
         });
     });
-    connect(grdItems, &QTableView::doubleClicked, this, [this] { guarded([this] { ChooseRow(); }); });
+    connect(grdItems, &QTableView::doubleClicked, this, [this] { runGuarded([this] { ChooseRow(); }); });
     connect(grdItems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
@@ -253,7 +220,7 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
 
 TfrmProductItemList::~TfrmProductItemList() = default;
 
-void TfrmProductItemList::guarded(const std::function<void()> &work)
+void TfrmProductItemList::runGuarded(const std::function<void()> &work)
 {
     try {
         work();
@@ -274,12 +241,8 @@ void TfrmProductItemList::Prepare(int mode, PickerKind kind, PickCallback callba
     actStockAll->setVisible(products);
     // A picker only picks: the maintenance commands stay with the list.
     const bool picker = kind != pkList;
-    for (QAction *a : {actNew, actEdit, actStop, actRenumber, actShortCodes, actStockCurrent, actStockAll})
-        if (picker)
-            a->setVisible(false);
-    for (QAction *a : m_writeTools)
-        if (picker)
-            a->setVisible(false);
+    if (picker)
+        setWriteCommandsVisible(false);
     btnSelectAll->setVisible(kind == pkMulti);
     chkMultiSelect->setVisible(kind == pkMulti);
     if (kind == pkMulti)
@@ -374,7 +337,7 @@ void TfrmProductItemList::FilterDialog()
         load();
     TQueryCondition condition;
     QString readable;
-    if (!TfQueryListFind::Execute(*m_services.db, grdItems, condition, m_findRows, readable, this))
+    if (!findCondition(m_store->QuerySource(), grdItems, condition, readable))
         return;
     const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
     if (!showCost && readable.contains(QStringLiteral("成本价"))) {
@@ -530,7 +493,7 @@ bool TfrmProductItemList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == grdItems && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
-            guarded([this] { ChooseRow(); });
+            runGuarded([this] { ChooseRow(); });
             return true;
         }
         if (watched == edtKey->lineEdit()) {
@@ -552,7 +515,7 @@ bool TfrmProductItemList::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyRelease && watched == edtKey->lineEdit()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            guarded([this] { QuickFind(); });
+            runGuarded([this] { QuickFind(); });
     }
     return QDialog::eventFilter(watched, event);
 }

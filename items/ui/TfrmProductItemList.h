@@ -3,7 +3,7 @@
 #include "items/ProductItemListStore.h"
 #include "items/ui/ItemsForms.h"
 
-#include <QDialog>
+#include "core/widgets/TfListFormBase.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ class TFram_ProductTypeTree;
 // tree, with quick find, filter and the maintenance commands; the entry to
 // the item editor. The same window picks one item for the cashier or hands
 // chosen products one by one to the stock forms.
-class TfrmProductItemList : public QDialog
+class TfrmProductItemList : public TfListFormBase
 {
     Q_OBJECT
 
@@ -94,7 +94,7 @@ private:
     void load();
     void reload(int keepItemId = -1);
     void updateStopCaption();
-    void guarded(const std::function<void()> &work);
+    void runGuarded(const std::function<void()> &work) override;
     void setupColumns();
     void openEditor(bool isNew, int itemId, int defaultCategory);
 
@@ -103,7 +103,6 @@ private:
     std::unique_ptr<ProductItemListStore> m_store;
     std::unique_ptr<MemTable> m_list;
     MemTableModel *m_model = nullptr;
-    std::unique_ptr<MemTable> m_findRows;
     ProductItemListStore::Filter m_filter;
     int m_mode = 0;
     PickerKind m_kind = pkList;
@@ -111,7 +110,6 @@ private:
     bool m_multiSelect = false;
     bool m_picked = false;
     QAction *m_stopToolAction = nullptr;
-    QList<QAction *> m_writeTools;
 };
 
 } // namespace quellix

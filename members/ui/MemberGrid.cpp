@@ -26,6 +26,23 @@ void MemberGrid::Setup(QTableWidget *grid, const QList<Column> &columns)
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
+void MemberGrid::BindList(QTableWidget *grid, MemTable &table, const QList<Column> &columns, int &sortColumn,
+                          bool &sortDescending, std::function<void()> activated, std::function<void()> resorted)
+{
+    QObject::connect(grid, &QTableWidget::currentCellChanged, grid, [&table](int row) {
+        if (row >= 0 && row < table.rowCount())
+            table.moveTo(row);
+    });
+    QObject::connect(grid, &QTableWidget::cellDoubleClicked, grid, [activated = std::move(activated)] { activated(); });
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
+                     [&table, columns, &sortColumn, &sortDescending, resorted = std::move(resorted)](int column) {
+                         sortDescending = column == sortColumn ? !sortDescending : false;
+                         sortColumn = column;
+                         table.setSortedField(columns.at(column).field, sortDescending);
+                         resorted();
+                     });
+}
+
 QString MemberGrid::DateTimeText(const QVariant &value)
 {
     const QDateTime t = value.toDateTime();

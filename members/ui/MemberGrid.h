@@ -31,6 +31,13 @@ public:
 
     MemberGrid() = delete;
     static void Setup(QTableWidget *grid, const QList<Column> &columns);
+    // What a paged customer or card list does with its grid: the table's
+    // cursor follows the current line, a double click runs `activated`, and
+    // a title click sorts the table by that column (ascending first, the
+    // same title again reverses) and runs `resorted`. The sort state lives
+    // in the window, which outlives the grid.
+    static void BindList(QTableWidget *grid, MemTable &table, const QList<Column> &columns, int &sortColumn,
+                         bool &sortDescending, std::function<void()> activated, std::function<void()> resorted);
     // Refills the grid and selects the table's current row; the table's
     // cursor is left where it was.
     static void Fill(QTableWidget *grid, MemTable &table, const QList<Column> &columns);

@@ -1,9 +1,9 @@
 #include "TFram_MemberPicture.h"
 
 #include "TfrmMainImage.h"
-#include "Tfm_VideoCaptureImage.h"
+#include "core/gui/MediaModule.h"
 #include "core/gui/MessageService.h"
-#include "core/gui/Tvx_ImageTools.h"
+#include "core/common/Tvx_ImageTools.h"
 #include "members/Tdm_ImageOperate.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ TFram_MemberPicture::TFram_MemberPicture(Tdm_ImageOperate &images, Services serv
 {
     setObjectName(QStringLiteral("Fram_MemberPicture"));
     ChooseFile = [](QWidget *p) { return QFileDialog::getOpenFileName(p); };
-    CaptureImage = [](int &index, QWidget *p) { return Tfm_VideoCaptureImage::Execute(index, p); };
+    CaptureImage = [](int &index, QWidget *p) { return MediaModule::CaptureImage(index, p); };
     ShowMainWindow = [](const QString &file, int w, int h, QWidget *p) { TfrmMainImage::Execute(file, w, h, p); };
 
     m_panel = new QGroupBox(QStringLiteral("照片"), this);

@@ -125,18 +125,9 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     MemberGrid::Setup(m_grid, m_columns);
     for (int column : {15, 17})
         m_grid->setColumnWidth(column, 140);
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this, member](int row) {
-        if (row >= 0 && row < member->dxMD_Member.rowCount())
-            member->dxMD_Member.moveTo(row);
-    });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { gridActivated(); });
     // A title click sorts the loaded page, ascending first.
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, member](int column) {
-        m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
-        m_sortColumn = column;
-        member->dxMD_Member.setSortedField(m_columns.at(column).field, m_sortDescending);
-        Refresh();
-    });
+    MemberGrid::BindList(m_grid, member->dxMD_Member, m_columns, m_sortColumn, m_sortDescending,
+                         [this] { gridActivated(); }, [this] { Refresh(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(m_menu);
@@ -236,14 +227,7 @@ QString TfrmMemberList::Result() const
     return result;
 }
 
-void TfrmMemberList::runCommand(const std::function<void()> &command)
-{
-    try {
-        command();
-    } catch (const Exception &e) {
-        MessageService::information(e.message(), MessageService::hintCaption(), this);
-    }
-}
+void TfrmMemberList::runCommand(const std::function<void()> &command) { MemberGrid::Run(this, command); }
 
 void TfrmMemberList::needRight(int functionId) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/ICardBillPrinting.h"
 #include "core/sys/ProfileSetting.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ class TDM_Model_BasicData_SystemProfile;
 // from the member layer, and the cash drawer behind the receipt printer.
 // One instance lives for the whole run; it paints with QtGui only and shows
 // nothing itself: its failures are exceptions the forms show.
-class TDMBillPrint
+class TDMBillPrint : public ICardBillPrinting
 {
 public:
     struct Context
@@ -39,8 +40,8 @@ public:
 
     // A card-bill template asks its filler for each variable by name and
     // tells it when the document is done.
-    using ValueRequest = std::function<void(const QString &name, QVariant &value)>;
-    using DocumentEnd = std::function<void()>;
+    using ValueRequest = ICardBillPrinting::ValueRequest;
+    using DocumentEnd = ICardBillPrinting::DocumentEnd;
 
     // The receipt formats of row 507.
     enum ReceiptFormat { OldFormat = 0, Format58One = 1, Format60 = 2, Format58Two = 3, Format80 = 4 };
@@ -105,8 +106,8 @@ public:
     // ---- card-bill template events ----------------------------------------
     // The member layer fills the deposit and withdrawal bills, the stock data
     // module its stock bills; an empty pair clears the registration.
-    void SetSaveMoneyBillEvents(ValueRequest value, DocumentEnd end);
-    void SetWithdrawalEvents(ValueRequest value, DocumentEnd end);
+    void SetSaveMoneyBillEvents(ValueRequest value, DocumentEnd end) override;
+    void SetWithdrawalEvents(ValueRequest value, DocumentEnd end) override;
     void SetStockBillEvents(ValueRequest value, DocumentEnd end);
 
     // ---- cash drawer --------------------------------------------------------
@@ -137,8 +138,8 @@ public:
     // The member layer has opened the bill's row first; the values come from
     // its registered request and its end event closes it. On the default
     // printer, or on the given device.
-    void PrintSaveMoneyBill(QPagedPaintDevice *device = nullptr) const;
-    void PrintWithdrawalBill(QPagedPaintDevice *device = nullptr) const;
+    void PrintSaveMoneyBill(QPagedPaintDevice *device = nullptr) const override;
+    void PrintWithdrawalBill(QPagedPaintDevice *device = nullptr) const override;
 
     // ---- stock bills --------------------------------------------------------
     // One Material_Bill row and its lines on a stock-bill template of

@@ -5,11 +5,11 @@
 #include "sale/ui/Tfm_BillRevokeHistory.h"
 #include "sale/ui/Tfm_RotateCardsSetting.h"
 #include "sale/ui/TfrmSaleBill.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void SaleForms::Register(TdmSystemWin &systemWin, const SaleServices &services)
+void SaleForms::Register(FunctionRegistry &systemWin, const SaleServices &services)
 {
     systemWin.RegisterFunction(214, [services](FunctionCall &call) {
         // The card device is opened after the cashier's modules: ask for it

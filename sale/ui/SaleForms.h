@@ -4,7 +4,7 @@
 
 namespace quellix {
 
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's forms use, handed in by start-up.
 struct SaleServices
@@ -21,7 +21,7 @@ class SaleForms
 {
 public:
     SaleForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const SaleServices &services);
+    static void Register(FunctionRegistry &systemWin, const SaleServices &services);
 };
 
 } // namespace quellix

@@ -5,6 +5,7 @@
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
@@ -1456,7 +1457,8 @@ void TfrmSaleBill::mnuFindClick()
         for (const TQueryField &f : fields)
             columns << f.field.name;
         const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
-        TfQueryList list(*m_s.db, this);
+        DbQuerySource source(*m_s.db);
+        TfQueryList list(source, this);
         int chosen = 0;
         bool newBill = false;
         list.OnView = [&list, &chosen, this] {

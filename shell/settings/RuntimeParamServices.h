@@ -1,47 +1,59 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QWidget;
 
 namespace quellix {
 
-// What the settings form reaches in modules of other folders that the shell
-// does not compile against: the price categories of the data access object,
-// the remote client's time-out, stop flag and shop data on the server, the
-// back-calculation's upload flag and the dialogs of the SMS, online and
-// visual-card modules. Start-up puts each module's routine in its slot; an
-// empty slot is a module the form cannot reach.
-struct RuntimeParamServices
+class ISettingsContribution;
+
+// What the settings form reaches in other folders, which the shell does not
+// compile against: the rows each folder contributes, the price categories of
+// the data access object, the effects of a save that do not wait for a
+// restart, and the dialogs behind the form's buttons. Start-up implements
+// it over the program's modules; SettingsNeighboursDefaults answers where
+// a module is not there.
+class RuntimeParamServices
 {
+public:
+    virtual ~RuntimeParamServices() = default;
+
+    // ---- the rows
+    // Every folder's rows, each at its place on its page.
+    virtual QList<ISettingsContribution *> SettingContributions() = 0;
     // The names of the ten item price categories, category 1 first.
-    std::function<QStringList()> PriceCategories;
+    virtual QStringList PriceCategories() = 0;
+
+    // ---- the effects of a save
     // The remote client's wait limit and whether the user may stop waiting.
-    std::function<void(int seconds)> SetCallTimeoutSec;
-    std::function<void(bool on)> SetCanSelfStopWait;
+    virtual void SetCallTimeoutSec(int seconds) = 0;
+    virtual void SetCanSelfStopWait(bool on) = 0;
     // Sends one value of the shop's data to the server (in the background).
-    std::function<void(const QString &name, const QString &value)> UpdateServiceCorrData;
-    // The back-calculation's flag for uploading the employees' item turnover.
-    std::function<void(bool on)> SetBackCalcUploadItemTurnover;
+    virtual void UpdateServiceCorrData(const QString &name, const QString &value) = 0;
+    // The back-calculation's flag for uploading the employees' item turnover;
+    // the employee module reads its rows again.
+    virtual void SetBackCalcUploadItemTurnover(bool on) = 0;
     // The stock modules' copies of rows 412 (the daily movement upload) and
-    // 413 (a difference of 0 at a stock-taking audit), after a save.
-    std::function<void(bool on)> SetInOutDayAutoUpload;
-    std::function<void(int mode)> SetAmountDiffNotValueMode;
+    // 413 (a difference of 0 at a stock-taking audit).
+    virtual void SetInOutDayAutoUpload(bool on) = 0;
+    virtual void SetAmountDiffNotValueMode(int mode) = 0;
+    // The printing service reads the receipt rows again, so the next receipt
+    // follows the page "打印" at once.
+    virtual void ReloadPrintSettings() = 0;
+
+    // ---- the dialogs of the buttons
     // The editor of the after-settlement SMS template.
-    std::function<void(QWidget *parent)> ShowSaleSMSContentEditor;
+    virtual void ShowSaleSMSContentEditor(QWidget *parent) = 0;
     // The online-protection password screen.
-    std::function<void(QWidget *parent)> ShowProtectPassword;
+    virtual void ShowProtectPassword(QWidget *parent) = 0;
     // The visual-card print formats of a print category, and a device's options.
-    std::function<void(QWidget *parent, int printCategory)> ShowVisualCardPrintFormats;
-    std::function<void(QWidget *parent, int device)> ShowVisualCardOptions;
-    // The printing service reads the receipt rows again after a save, so the
-    // next receipt follows the page "打印" at once.
-    std::function<void()> ReloadPrintSettings;
+    virtual void ShowVisualCardPrintFormats(QWidget *parent, int printCategory) = 0;
+    virtual void ShowVisualCardOptions(QWidget *parent, int device) = 0;
     // Closes the main window without its close question (ends the program).
-    std::function<void()> CloseMainWindow;
+    virtual void CloseMainWindow() = 0;
 };
 
 } // namespace quellix

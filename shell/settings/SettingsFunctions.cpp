@@ -1,6 +1,6 @@
 #include "SettingsFunctions.h"
 
-#include "RuntimeParamServices.h"
+#include "SettingsNeighboursDefaults.h"
 #include "TfrmInitDataBase.h"
 #include "TfrmRuntimeParam.h"
 #include "core/gui/FunctionRegistry.h"
@@ -15,7 +15,7 @@ void SettingsFunctions::Register(FunctionRegistry &registry, ShellServices &serv
     settings.opener = [&services](FunctionCall &call) {
         if (!services.sys || !services.common)
             throw NotYetProvided();
-        RuntimeParamServices standIns;
+        SettingsNeighboursDefaults standIns;
         TfrmRuntimeParam::ShowRuntimeParam(*services.sys, *services.common, services.settings ? *services.settings : standIns,
                                            call.readOnly, call.parent);
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/SettingRows.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -12,60 +14,17 @@ namespace quellix {
 
 class TDMSys;
 class Tdm_Common;
-struct RuntimeParamServices;
-
-// The kinds of control a setting is edited with.
-enum class SettingKind {
-    Check,   // bool
-    Choice,  // int code out of `choices`, in a drop-down list
-    Radio,   // int code out of `choices`, as option buttons
-    Int,     // int in [minimum, maximum]
-    Real,    // double in [minimum, maximum]
-    Text,    // QString
-    Memo,    // QString over several lines
-    Path,    // QString shown read-only, changed by a folder chooser
-    Time,    // QTime
-    Secret,  // write-only: QVariantMap {set, action ("keep", "replace", "clear"), text}
-    Label,   // an explanation, no value
-    Button,  // an action of the page, no value
-};
-
-// One control of the settings form: its page and group, its caption, the
-// values it offers, and how its value is read from and written to the
-// module that owns the setting. A field without a writer is saved by a
-// composite writer of the model (settings stored several to a text).
-struct SettingField
-{
-    QString name;
-    QString caption;
-    int page = 0;
-    QString group;
-    SettingKind kind = SettingKind::Check;
-    QList<QPair<QString, int>> choices;
-    int unlistedSaves = 0;      // what a choice saves while nothing is selected
-    double minimum = 0;
-    double maximum = 1e9;
-    double step = 1;
-    int decimals = 2;
-    int maxLength = 0;          // text fields; 0 for no limit
-    bool restart = false;       // a change needs the program restarted
-    bool alwaysDisabled = false;
-    QString hint;
-    std::function<QVariant()> read;
-    std::function<void(const QVariant &)> write;
-};
+class RuntimeParamServices;
 
 // The settings form's values without the widgets: which settings the pages
 // edit, loading them from their owners, the dependent controls, the checks,
 // saving through the owners with the immediate effects, and the restart
-// rule. The form only mirrors these values in its controls.
-class TRuntimeParamModel
+// rule. The form only mirrors these values in its controls. The rows of
+// other folders' settings come from their contributions (the services'
+// list); the model keeps the system's own.
+class TRuntimeParamModel : public SettingPages
 {
 public:
-    enum Page {
-        PageBasic, PageStaff, PageMember, PageAttendance, PagePrint, PageEnroll, PageNetwork, PageStock,
-        PageRemind, PageCustomerDisplay, PageVisualCard, PageGeneral, PageCount
-    };
     static QStringList PageCaptions();
 
     TRuntimeParamModel(TDMSys &sys, Tdm_Common &common, RuntimeParamServices &services);
@@ -105,10 +64,8 @@ public:
 private:
     void build();
     void addBasicPage();
-    void addStaffPages();
-    void addMemberPages();
+    void addAttendancePage();
     void addOtherPages();
-    void add(SettingField field);
     int choiceToSave(const SettingField &field, const QVariant &value) const;
     void writeComposites();
 

@@ -197,8 +197,7 @@ void Tfm_ExtraPayModeSetting::ShowExtraPayModeSetting(Tdm_Common &common, Runtim
     dialog.SaveModes();
     MessageService::information(QStringLiteral("已保存扩展支付方式的修改，重新打开软件才能生效，马上关闭软件，之后请重新打开软件"),
                                 QStringLiteral("提示"), parent);
-    if (services.CloseMainWindow)
-        services.CloseMainWindow();
+    services.CloseMainWindow();
 }
 
 } // namespace quellix

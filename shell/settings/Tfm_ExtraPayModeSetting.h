@@ -10,7 +10,7 @@ class QTableWidget;
 namespace quellix {
 
 class Tdm_Common;
-struct RuntimeParamServices;
+class RuntimeParamServices;
 
 // "定制扩展的支付方式": for each named extra pay mode (codes 21-30), whether
 // it is offered, what it may pay for, whether it settles before discount and

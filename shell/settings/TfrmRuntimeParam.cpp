@@ -145,8 +145,11 @@ void TfrmRuntimeParam::SetReadOnly()
 {
     btnOK->setEnabled(false);
     btnApply->setEnabled(false);
-    for (const char *writer : {"Btn_WeiXinMsgRemark", "Btn_ExtraPayModeSetting"})
-        m_controls.value(QLatin1String(writer))->setEnabled(false);
+    // A folder whose rows were not handed in has no button here.
+    for (const char *writer : {"Btn_WeiXinMsgRemark", "Btn_ExtraPayModeSetting"}) {
+        if (QWidget *button = m_controls.value(QLatin1String(writer)))
+            button->setEnabled(false);
+    }
     m_readOnly = true;
 }
 
@@ -401,12 +404,8 @@ void TfrmRuntimeParam::buttonClick(const QString &name)
 {
     guarded([this, &name] {
         if (name == QLatin1String("btnSaleSMSContentEdit")) {
-            if (!m_services.ShowSaleSMSContentEditor)
-                throw NotYetProvided();
             m_services.ShowSaleSMSContentEditor(this);
         } else if (name == QLatin1String("Btn_ProtectPwd")) {
-            if (!m_services.ShowProtectPassword)
-                throw NotYetProvided();
             m_services.ShowProtectPassword(this);
         } else if (name == QLatin1String("btnSaleBillPrintDefault")) {
             m_model.LoadPrintDefaults();

@@ -16,7 +16,7 @@ namespace quellix {
 
 class TDMSys;
 class Tdm_Common;
-struct RuntimeParamServices;
+class RuntimeParamServices;
 
 // "系统运行参数": the twelve pages on which the manager edits the settings
 // of every area. The values live in TRuntimeParamModel, which reads and

@@ -1,5 +1,6 @@
 #include "StaffForms.h"
 
+#include "staff/StaffStores.h"
 #include "Tfm_AttendanceClassSetting.h"
 #include "Tfm_AttendanceEmployeeQueueClass.h"
 #include "Tfm_EmployeeAttendance.h"
@@ -10,11 +11,11 @@
 #include "TfrmEmployeeList.h"
 #include "TfrmWageItemList.h"
 #include "core/tools/Exceptions.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
-void StaffForms::Register(TdmSystemWin &systemWin, const StaffServices &services)
+void StaffForms::Register(FunctionRegistry &systemWin, const StaffServices &services)
 {
     systemWin.RegisterFunction(201, [services](FunctionCall &call) {
         TfrmEmployeeList form(services, call.parent);
@@ -33,7 +34,7 @@ void StaffForms::Register(TdmSystemWin &systemWin, const StaffServices &services
     registerAttendance(systemWin, services);
 }
 
-void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices &services)
+void StaffForms::registerAttendance(FunctionRegistry &systemWin, const StaffServices &services)
 {
     // The shop chooses its attendance method: shift classes, roster and
     // punches, or records entered by hand (check-work).
@@ -43,7 +44,6 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
         return false;
     };
     CheckWorkContext checkWork;
-    checkWork.db = services.db;
     checkWork.now = services.now;
     checkWork.userName = services.userName;
     checkWork.runFunction = [&systemWin](int functionId, QString &message) {
@@ -51,8 +51,8 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
     };
     systemWin.RegisterFunction(602, [services, newMethod](FunctionCall &call) {
         if (!newMethod()) {
-            CheckWorkStore store(*services.db);
-            TfrmCheckWorkClassList list(store, call.parent);
+            const auto store = services.stores->CheckWork();
+            TfrmCheckWorkClassList list(*store, call.parent);
             list.Reload();
             list.exec();
             return true;
@@ -65,8 +65,8 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
     });
     systemWin.RegisterFunction(603, [services, newMethod, checkWork](FunctionCall &call) {
         if (!newMethod()) {
-            CheckWorkStore store(*services.db);
-            TfrmCheckWorkLogEdit form(store, checkWork, 1, 0, QString(), call.parent);
+            const auto store = services.stores->CheckWork();
+            TfrmCheckWorkLogEdit form(*store, checkWork, 1, 0, QString(), call.parent);
             form.exec();
             return true;
         }
@@ -78,8 +78,8 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
     systemWin.RegisterFunction(604, [services, newMethod, refuse, checkWork](FunctionCall &call) {
         if (newMethod())
             return refuse(call, QStringLiteral("该模块只能用于考勤旧方式"));
-        CheckWorkStore store(*services.db);
-        TfrmCheckWorkLogList list(store, checkWork, call.parent);
+        const auto store = services.stores->CheckWork();
+        TfrmCheckWorkLogList list(*store, checkWork, call.parent);
         list.Reload();
         list.exec();
         return true;
@@ -87,8 +87,8 @@ void StaffForms::registerAttendance(TdmSystemWin &systemWin, const StaffServices
     systemWin.RegisterFunction(606, [services, newMethod, refuse](FunctionCall &call) {
         if (newMethod())
             return refuse(call, QStringLiteral("该模块只能用于考勤旧方式"));
-        CheckWorkStore store(*services.db);
-        TfrmCheckWorkStatusList list(store, call.parent);
+        const auto store = services.stores->CheckWork();
+        TfrmCheckWorkStatusList list(*store, call.parent);
         list.Reload();
         list.exec();
         return true;

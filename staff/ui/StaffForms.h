@@ -7,18 +7,22 @@
 
 namespace quellix {
 
-class DbConnection;
 class FingerprintEnroll;
 class FingerprintReader;
 class Tdm_DAO;
 class IUploadQueue;
+class ItemStores;
+class StaffStores;
 class Tdm_CardDevice;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What this folder's forms use, handed in by start-up.
 struct StaffServices
 {
-    DbConnection *db = nullptr;
+    // The stores the screens work with, on the program's connection.
+    const StaffStores *stores = nullptr;
+    // The job tree of the employee list.
+    const ItemStores *itemStores = nullptr;
     // The code tree's uploads (the job tree of the employee list).
     IUploadQueue *uploads = nullptr;
     // The next code of a code rule after what the statement answers.
@@ -57,10 +61,10 @@ class StaffForms
 {
 public:
     StaffForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const StaffServices &services);
+    static void Register(FunctionRegistry &systemWin, const StaffServices &services);
 
 private:
-    static void registerAttendance(TdmSystemWin &systemWin, const StaffServices &services);
+    static void registerAttendance(FunctionRegistry &systemWin, const StaffServices &services);
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "Tfm_AttendanceClassSetting.h"
 
+#include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
 #include "core/gui/MessageService.h"
 #include "data_access/Tdm_DAO.h"
@@ -32,7 +33,7 @@ Tfm_AttendanceClassSetting::Tfm_AttendanceClassSetting(const StaffServices &serv
 {
     setWindowTitle(QStringLiteral("考勤班次定制"));
     resize(980, 600);
-    m_store = std::make_unique<AttendanceStore>(*services.db, *services.dao);
+    m_store = services.stores->Attendance(*services.dao);
 
     DBGridEh_ClassSet = AttendanceGrid::Make(this);
     DBGridEh_ClassSet->setSelectionBehavior(QAbstractItemView::SelectRows);

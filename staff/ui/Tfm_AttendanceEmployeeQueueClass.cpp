@@ -1,5 +1,6 @@
 #include "Tfm_AttendanceEmployeeQueueClass.h"
 
+#include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
@@ -44,7 +45,7 @@ Tfm_AttendanceEmployeeQueueClass::Tfm_AttendanceEmployeeQueueClass(const StaffSe
 {
     setWindowTitle(QStringLiteral("员工排班"));
     resize(1000, 600);
-    m_store = std::make_unique<AttendanceStore>(*services.db, *services.dao);
+    m_store = services.stores->Attendance(*services.dao);
     m_month = std::make_unique<AttendanceMonth>(*m_store, 0, 0);
 
     ComboBox_PersCategory = new QComboBox(this);

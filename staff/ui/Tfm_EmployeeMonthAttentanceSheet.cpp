@@ -1,5 +1,6 @@
 #include "Tfm_EmployeeMonthAttentanceSheet.h"
 
+#include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
 #include "core/gui/MessageService.h"
 #include "data_access/PickList.h"
@@ -48,7 +49,7 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
 {
     setWindowTitle(QStringLiteral("员工月考勤表"));
     resize(1020, 620);
-    m_store = std::make_unique<AttendanceStore>(*services.db, *services.dao);
+    m_store = services.stores->Attendance(*services.dao);
     m_month = std::make_unique<AttendanceMonth>(*m_store, services.beforeMinutes ? services.beforeMinutes() : 15,
                                                 services.afterMinutes ? services.afterMinutes() : 30);
 

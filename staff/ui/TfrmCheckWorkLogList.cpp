@@ -152,7 +152,7 @@ void TfrmCheckWorkLogList::mnuFindClick()
 {
     TQueryCondition condition;
     QString readable;
-    if (!TfQueryListFind::Execute(*m_context.db, Grid(), condition, m_findRows, readable, this) || condition.isEmpty())
+    if (!TfQueryListFind::Execute(m_store.QuerySource(), Grid(), condition, m_findRows, readable, this) || condition.isEmpty())
         return;
     m_store.FindRecordList(List(), condition.sql, condition.params);
 }

@@ -17,12 +17,9 @@ class QPushButton;
 
 namespace quellix {
 
-class DbConnection;
-
 // What the check-work record screens use besides their store.
 struct CheckWorkContext
 {
-    DbConnection *db = nullptr; // the find dialog's comparisons
     std::function<QDateTime()> now;
     std::function<QString()> userName;
     // Runs a function number; false with the text it ended with.

@@ -1,5 +1,6 @@
 #include "TfrmEmployeeEdit.h"
 
+#include "staff/StaffStores.h"
 #include "FieldNavigation.h"
 #include "TFram_EmployeeEnroll.h"
 #include "core/gui/MessageService.h"
@@ -89,8 +90,8 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(const StaffServices &services, int mode, int 
     : QDialog(parent), m_services(services), m_mode(mode), m_presetJob(presetJob)
 {
     setWindowTitle(QStringLiteral("员工信息"));
-    m_store = std::make_unique<EmployeeStore>(*services.db, services.makeNewCode, services.queueEmployee);
-    m_enrollStore = std::make_unique<EmployeeEnrollStore>(*services.db);
+    m_store = services.stores->Employees(services.makeNewCode, services.queueEmployee);
+    m_enrollStore = services.stores->Enrollments();
     m_record[QStringLiteral("intID")] = employeeId;
 
     lblHeadline = new QLabel(QStringLiteral("员工设置"), this);

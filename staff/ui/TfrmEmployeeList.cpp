@@ -1,5 +1,7 @@
 #include "TfrmEmployeeList.h"
 
+#include "items/ItemStores.h"
+#include "staff/StaffStores.h"
 #include "ListGrid.h"
 #include "TFram_EmployeeEnroll.h"
 #include "TfrmEmployeeEdit.h"
@@ -10,7 +12,6 @@
 #include "items/BaseDataStore.h"
 #include "items/ui/TFram_BaseDataTree.h"
 #include "core/widgets/HandlerGuard.h"
-#include "core/widgets/TfQueryListFind.h"
 #include "staff/EmployeeEnrollStore.h"
 #include "staff/EmployeeStore.h"
 
@@ -51,40 +52,28 @@ const char *const kStatusDone[] = {"试用 办理成功！", "转正 办理成�
 } // namespace
 
 TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *parent)
-    : QDialog(parent), m_services(services), m_list(std::make_unique<MemTable>())
+    : TfListFormBase(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
     setWindowTitle(QStringLiteral("员工信息"));
     resize(1000, 600);
-    m_treeStore = std::make_unique<BaseDataStore>(*services.db, *services.uploads);
-    m_store = std::make_unique<EmployeeStore>(*services.db, services.makeNewCode, services.queueEmployee);
-    m_enrollStore = std::make_unique<EmployeeEnrollStore>(*services.db);
+    m_treeStore = services.itemStores->CodeTree(*services.uploads);
+    m_store = services.stores->Employees(services.makeNewCode, services.queueEmployee);
+    m_enrollStore = services.stores->Enrollments();
 
     ListGrid::DefineColumns(*m_list, kEmployeeColumns);
 
-    auto *menuBar = new QMenuBar(this);
-    QMenu *menu = menuBar->addMenu(QStringLiteral("操作"));
-    actNew = menu->addAction(QStringLiteral("新增(&N)"));
-    actEdit = menu->addAction(QStringLiteral("修改(&E)"));
-    actDelete = menu->addAction(QStringLiteral("删除(&D)"));
+    QMenu *menu = addListMenu(QStringLiteral("操作"));
+    actNew = addCommand(menu, QStringLiteral("新增(&N)"), QStringLiteral("新增"), [this] { mnuNewClick(); }, true);
+    actEdit = addCommand(menu, QStringLiteral("修改(&E)"), QStringLiteral("修改"), [this] { mnuEditClick(); });
+    actDelete = addCommand(menu, QStringLiteral("删除(&D)"), QStringLiteral("删除"), [this] { mnuDelClick(); }, true);
     menu->addSeparator();
-    actFind = menu->addAction(QStringLiteral("查找(&F)"));
+    actFind = addCommand(menu, QStringLiteral("查找(&F)"), QStringLiteral("查找"), [this] { mnuFindClick(); });
     menu->addSeparator();
-    actTryUse = menu->addAction(QStringLiteral("试用(&T)"));
-    actTurnNormal = menu->addAction(QStringLiteral("转正(&Z)"));
-    actDimission = menu->addAction(QStringLiteral("离职(&L)"));
+    actTryUse = addCommand(menu, QStringLiteral("试用(&T)"), QString(), [this] { ChangeStatus(0); }, true);
+    actTurnNormal = addCommand(menu, QStringLiteral("转正(&Z)"), QStringLiteral("转正"), [this] { ChangeStatus(1); }, true);
+    actDimission = addCommand(menu, QStringLiteral("离职(&L)"), QStringLiteral("离职"), [this] { ChangeStatus(2); }, true);
     menu->addSeparator();
-    QAction *actExit = menu->addAction(QStringLiteral("退出(&X)"));
-
-    auto *toolBar = new QToolBar(this);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *tbNew = toolBar->addAction(QStringLiteral("新增"));
-    QAction *tbEdit = toolBar->addAction(QStringLiteral("修改"));
-    QAction *tbDelete = toolBar->addAction(QStringLiteral("删除"));
-    QAction *tbFind = toolBar->addAction(QStringLiteral("查找"));
-    QAction *tbTurnNormal = toolBar->addAction(QStringLiteral("转正"));
-    QAction *tbDimission = toolBar->addAction(QStringLiteral("离职"));
-    QAction *tbExit = toolBar->addAction(QStringLiteral("退出"));
-    m_writeActions = {actNew, actDelete, actTryUse, actTurnNormal, actDimission, tbNew, tbDelete, tbTurnNormal, tbDimission};
+    addExitCommand(menu, QStringLiteral("退出(&X)"), QStringLiteral("退出"));
 
     frmJobs = new TFram_BaseDataTree(*m_treeStore, this);
     frmJobs->OnChange = [this](QObject *, QTreeWidgetItem *) { HandlerGuard::Run(nullptr, [this] { JobChanged(); }); };
@@ -101,27 +90,9 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({180, 820});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(toolBar);
+    QVBoxLayout *layout = layOutList();
     layout->addWidget(splitter, 1);
     layout->addWidget(chkTwoDigitCodes);
-
-    connect(actNew, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuNewClick(); }); });
-    connect(tbNew, &QAction::triggered, actNew, &QAction::trigger);
-    connect(actEdit, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuEditClick(); }); });
-    connect(tbEdit, &QAction::triggered, actEdit, &QAction::trigger);
-    connect(actDelete, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuDelClick(); }); });
-    connect(tbDelete, &QAction::triggered, actDelete, &QAction::trigger);
-    connect(actFind, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { mnuFindClick(); }); });
-    connect(tbFind, &QAction::triggered, actFind, &QAction::trigger);
-    connect(actTryUse, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(0); }); });
-    connect(actTurnNormal, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(1); }); });
-    connect(tbTurnNormal, &QAction::triggered, actTurnNormal, &QAction::trigger);
-    connect(actDimission, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { ChangeStatus(2); }); });
-    connect(tbDimission, &QAction::triggered, actDimission, &QAction::trigger);
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
-    connect(tbExit, &QAction::triggered, this, &QDialog::reject);
 }
 
 TfrmEmployeeList::~TfrmEmployeeList() = default;
@@ -137,8 +108,7 @@ void TfrmEmployeeList::Prepare()
 
 void TfrmEmployeeList::SetReadOnly(bool readOnly)
 {
-    for (QAction *a : m_writeActions)
-        a->setVisible(!readOnly);
+    setWriteCommandsVisible(!readOnly);
     actEdit->setEnabled(!readOnly);
     chkTwoDigitCodes->setEnabled(!readOnly);
 }
@@ -232,7 +202,7 @@ void TfrmEmployeeList::mnuFindClick()
 {
     TQueryCondition condition;
     QString readable;
-    if (!TfQueryListFind::Execute(*m_services.db, grdEmployees, condition, m_findRows, readable, this))
+    if (!findCondition(m_store->QuerySource(), grdEmployees, condition, readable))
         return;
     m_jobId = 0;
     m_condition = condition.sql;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "StaffForms.h"
-
-#include <QDialog>
+#include "core/widgets/TfListFormBase.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +22,7 @@ class TFram_BaseDataTree;
 // "员工信息": the shop's employees by job, with their status changes
 // (probation, regular, left), deletion (the row stays, marked deleted) and
 // the entry to the employee editor.
-class TfrmEmployeeList : public QDialog
+class TfrmEmployeeList : public TfListFormBase
 {
     Q_OBJECT
 public:
@@ -71,12 +70,10 @@ private:
     std::unique_ptr<EmployeeStore> m_store;
     std::unique_ptr<EmployeeEnrollStore> m_enrollStore;
     std::unique_ptr<MemTable> m_list;
-    std::unique_ptr<MemTable> m_findRows;
     MemTableModel *m_model = nullptr;
     int m_jobId = 0;
     QString m_condition;
     QVariantList m_conditionParams;
-    QList<QAction *> m_writeActions;
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "TfrmWageItemEdit.h"
 
+#include "staff/StaffStores.h"
 #include "FieldNavigation.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -17,7 +18,7 @@
 namespace quellix {
 
 TfrmWageItemEdit::TfrmWageItemEdit(const StaffServices &services, int mode, int itemId, QWidget *parent)
-    : QDialog(parent), m_store(std::make_unique<WageItemStore>(*services.db, services.makeNewCode)), m_mode(mode)
+    : QDialog(parent), m_store(services.stores->WageItems(services.makeNewCode)), m_mode(mode)
 {
     setWindowTitle(QStringLiteral("工资项目"));
     m_item.id = itemId;

@@ -1,5 +1,6 @@
 #include "TfrmWageItemList.h"
 
+#include "staff/StaffStores.h"
 #include "ListGrid.h"
 #include "TfrmWageItemEdit.h"
 #include "core/data/MemTable.h"
@@ -33,7 +34,7 @@ TfrmWageItemList::TfrmWageItemList(const StaffServices &services, QWidget *paren
 {
     setWindowTitle(QStringLiteral("工资项目设置"));
     resize(640, 420);
-    m_store = std::make_unique<WageItemStore>(*services.db, services.makeNewCode);
+    m_store = services.stores->WageItems(services.makeNewCode);
     ListGrid::DefineColumns(*m_list, kWageColumns);
 
     auto *menuBar = new QMenuBar(this);

@@ -2,6 +2,7 @@
 
 #include "core/gui/FunctionRegistry.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/TfQueryList.h"
 #include "StockForms.h"
@@ -680,7 +681,8 @@ void ExpenseForms::Register(FunctionRegistry &registry, const Services &given, D
             QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
             for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
                 fields.append(field(QString::fromUtf8(name), FieldType::String));
-            TfQueryList list(*listDb, parent);
+            DbQuerySource source(*listDb);
+            TfQueryList list(source, parent);
             return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
         };
     }

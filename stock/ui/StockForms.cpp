@@ -10,7 +10,7 @@
 #include "TfrmTakeStock.h"
 #include "core/gui/MessageService.h"
 #include "items/TDM_BaseData.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 #include "stock/TDM_Material.h"
 
 #include <QKeyEvent>
@@ -106,12 +106,12 @@ bool StockForms::GetListReport(int functionId, ListReport &report)
     return true;
 }
 
-void StockForms::ShowListReport(DbConnection &db, int functionId, QWidget *parent)
+void StockForms::ShowListReport(IQuerySource &source, int functionId, QWidget *parent)
 {
     ListReport report;
     if (!GetListReport(functionId, report))
         return;
-    TfQueryList list(db, parent);
+    TfQueryList list(source, parent);
     list.ShowQuery(report.title, report.sql, report.condition, report.fields, true, false);
 }
 
@@ -230,17 +230,16 @@ bool StockForms::UploadAllStock(TDM_Material &material, const std::function<void
     return true;
 }
 
-void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
+void StockForms::Register(FunctionRegistry &systemWin, const StockFormModules &m)
 {
-    DbConnection &db = *m.db;
     for (const StockListReportKind &k : kStockListReports)
-        systemWin.RegisterFunction(k.functionId, [&db, id = k.functionId](FunctionCall &call) {
-            ShowListReport(db, id, call.parent);
+        systemWin.RegisterFunction(k.functionId, [m, id = k.functionId](FunctionCall &call) {
+            ShowListReport(m.material->QuerySource(), id, call.parent);
             return true;
         });
     for (int id : {403, 404, 405, 406, 407, 408, 425, 431, 434})
         systemWin.RegisterFunction(id, [m, id](FunctionCall &call) {
-            TfrmMaterialBill::Modules modules{m.db, m.profile, m.material, m.baseData, m.services};
+            TfrmMaterialBill::Modules modules{m.material, m.baseData, m.services};
             TfrmMaterialBill::Execute(modules, BillTypeOfFunction(id), 0, call.parent);
             return true;
         });
@@ -249,29 +248,29 @@ void StockForms::Register(TdmSystemWin &systemWin, const StockFormModules &m)
         [m](FunctionCall &call) {
             return UploadAllStock(*m.material, m.queueAllStock ? m.queueAllStock : [] {}, call.message, call.parent);
         },
-        TdmSystemWin::Kind::Command);
+        FunctionKind::Command);
     systemWin.RegisterFunction(401, [m](FunctionCall &call) {
-        TfrmMaterialCompanyList::Execute(*m.db, *m.companies, call.parent);
+        TfrmMaterialCompanyList::Execute(*m.companies, call.parent);
         return true;
     });
     systemWin.RegisterFunction(433, [m](FunctionCall &call) {
-        TfrmTakeStock::Execute(*m.db, *m.takeStock, *m.baseData, m.services, call.parent);
+        TfrmTakeStock::Execute(*m.takeStock, *m.baseData, m.services, call.parent);
         return true;
     });
     systemWin.RegisterFunction(409, [m](FunctionCall &call) {
-        TfrmMaterialAmt::Execute(*m.db, m.baseData->ProductItemSql(), false, true, call.parent);
+        TfrmMaterialAmt::Execute(m.material->QuerySource(), m.baseData->ProductItemSql(), false, true, call.parent);
         return true;
     });
     systemWin.RegisterFunction(410, [m](FunctionCall &call) {
-        TfrmMaterialAmtAlert::Execute(*m.db, m.services, m.material->GetAmtAlertSMSTel(), false, true, call.parent);
+        TfrmMaterialAmtAlert::Execute(m.material->QuerySource(), m.services, m.material->GetAmtAlertSMSTel(), false, true, call.parent);
         return true;
     });
     systemWin.RegisterFunction(428, [m](FunctionCall &call) {
-        TfrmMaterialTotal::Execute(*m.db, m.material->BusinessNow().date(), true, call.parent);
+        TfrmMaterialTotal::Execute(*m.material, m.material->BusinessNow().date(), true, call.parent);
         return true;
     });
     systemWin.RegisterFunction(424, [m](FunctionCall &call) {
-        TfrmMaterialAmtTotal::Execute(*m.db, m.material->BusinessNow().date(), false, true, call.parent);
+        TfrmMaterialAmtTotal::Execute(m.material->QuerySource(), m.material->BusinessNow().date(), false, true, call.parent);
         return true;
     });
 }

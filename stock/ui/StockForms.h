@@ -15,20 +15,17 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
 class IStockFormServices;
 class MaterialCompanyStore;
 class TDM_BaseData;
 class TDM_Material;
 class TDM_Material_TakeStock;
 class TDM_Model_BasicData_SystemProfile;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What the stock windows are opened with.
 struct StockFormModules
 {
-    DbConnection *db = nullptr;
-    TDM_Model_BasicData_SystemProfile *profile = nullptr;
     TDM_Material *material = nullptr;
     TDM_Material_TakeStock *takeStock = nullptr;
     TDM_BaseData *baseData = nullptr;
@@ -47,7 +44,7 @@ class StockForms
 {
 public:
     StockForms() = delete;
-    static void Register(TdmSystemWin &systemWin, const StockFormModules &modules);
+    static void Register(FunctionRegistry &systemWin, const StockFormModules &modules);
     // The bill type each bill function opens; 0 for another number.
     static int BillTypeOfFunction(int functionId);
 
@@ -85,7 +82,7 @@ public:
         QList<TQueryField> fields;
     };
     static bool GetListReport(int functionId, ListReport &report);
-    static void ShowListReport(DbConnection &db, int functionId, QWidget *parent);
+    static void ShowListReport(IQuerySource &source, int functionId, QWidget *parent);
 };
 
 } // namespace quellix

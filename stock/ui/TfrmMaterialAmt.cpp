@@ -7,8 +7,8 @@
 
 namespace quellix {
 
-TfrmMaterialAmt::TfrmMaterialAmt(DbConnection &db, const QString &productItemSql, QWidget *parent)
-    : TfQueryList(db, parent), m_productItemSql(productItemSql)
+TfrmMaterialAmt::TfrmMaterialAmt(IQuerySource &source, const QString &productItemSql, QWidget *parent)
+    : TfQueryList(source, parent), m_productItemSql(productItemSql)
 {
     StockForms::AsReport(*this);
 }
@@ -39,9 +39,9 @@ void TfrmMaterialAmt::Prepare(bool openFind, bool loadAtOnce)
                          loadAtOnce);
 }
 
-void TfrmMaterialAmt::Execute(DbConnection &db, const QString &productItemSql, bool openFind, bool loadAtOnce, QWidget *parent)
+void TfrmMaterialAmt::Execute(IQuerySource &source, const QString &productItemSql, bool openFind, bool loadAtOnce, QWidget *parent)
 {
-    TfrmMaterialAmt report(db, productItemSql, parent);
+    TfrmMaterialAmt report(source, productItemSql, parent);
     report.Prepare(openFind, loadAtOnce);
     report.exec();
 }

@@ -10,8 +10,8 @@ class TfrmMaterialAmt : public TfQueryList
     Q_OBJECT
 
 public:
-    TfrmMaterialAmt(DbConnection &db, const QString &productItemSql, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, const QString &productItemSql, bool openFind, bool loadAtOnce, QWidget *parent = nullptr);
+    TfrmMaterialAmt(IQuerySource &source, const QString &productItemSql, QWidget *parent = nullptr);
+    static void Execute(IQuerySource &source, const QString &productItemSql, bool openFind, bool loadAtOnce, QWidget *parent = nullptr);
     void Prepare(bool openFind, bool loadAtOnce);
 
 private:

@@ -10,8 +10,9 @@
 
 namespace quellix {
 
-TfrmMaterialAmtAlert::TfrmMaterialAmtAlert(DbConnection &db, IStockFormServices *services, QString alertTel, QWidget *parent)
-    : TfQueryList(db, parent), m_services(services), m_alertTel(std::move(alertTel))
+TfrmMaterialAmtAlert::TfrmMaterialAmtAlert(IQuerySource &source, IStockFormServices *services, QString alertTel,
+                                           QWidget *parent)
+    : TfQueryList(source, parent), m_services(services), m_alertTel(std::move(alertTel))
 {
     StockForms::AsReport(*this);
     QToolBar *bar = findChild<QToolBar *>();
@@ -43,10 +44,10 @@ void TfrmMaterialAmtAlert::Prepare(bool openFind, bool loadAtOnce)
     TfQueryList::Prepare(QStringLiteral("库存报警"), MaterialReports::AmtAlertSql(), QString(), f, openFind, loadAtOnce);
 }
 
-void TfrmMaterialAmtAlert::Execute(DbConnection &db, IStockFormServices *services, const QString &alertTel, bool openFind,
+void TfrmMaterialAmtAlert::Execute(IQuerySource &source, IStockFormServices *services, const QString &alertTel, bool openFind,
                                    bool loadAtOnce, QWidget *parent)
 {
-    TfrmMaterialAmtAlert report(db, services, alertTel, parent);
+    TfrmMaterialAmtAlert report(source, services, alertTel, parent);
     report.Prepare(openFind, loadAtOnce);
     report.exec();
 }

@@ -13,8 +13,8 @@ class TfrmMaterialAmtAlert : public TfQueryList
     Q_OBJECT
 
 public:
-    TfrmMaterialAmtAlert(DbConnection &db, IStockFormServices *services, QString alertTel, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, IStockFormServices *services, const QString &alertTel, bool openFind, bool loadAtOnce,
+    TfrmMaterialAmtAlert(IQuerySource &source, IStockFormServices *services, QString alertTel, QWidget *parent = nullptr);
+    static void Execute(IQuerySource &source, IStockFormServices *services, const QString &alertTel, bool openFind, bool loadAtOnce,
                         QWidget *parent = nullptr);
     void Prepare(bool openFind, bool loadAtOnce);
     void SendOne();

@@ -12,7 +12,8 @@
 
 namespace quellix {
 
-TfrmMaterialAmtTotal::TfrmMaterialAmtTotal(DbConnection &db, QDate today, QWidget *parent) : TfQueryList(db, parent)
+TfrmMaterialAmtTotal::TfrmMaterialAmtTotal(IQuerySource &source, QDate today, QWidget *parent)
+    : TfQueryList(source, parent)
 {
     StockForms::AsReport(*this);
     auto *panel = new QWidget(this);
@@ -68,9 +69,9 @@ bool TfrmMaterialAmtTotal::Search()
     return RunQuery(QString(), {}, QStringLiteral("%1年%2月").arg(year).arg(month));
 }
 
-void TfrmMaterialAmtTotal::Execute(DbConnection &db, const QDate &today, bool openFind, bool loadAtOnce, QWidget *parent)
+void TfrmMaterialAmtTotal::Execute(IQuerySource &source, const QDate &today, bool openFind, bool loadAtOnce, QWidget *parent)
 {
-    TfrmMaterialAmtTotal report(db, today, parent);
+    TfrmMaterialAmtTotal report(source, today, parent);
     report.setWindowTitle(QStringLiteral("库存统计表"));
     if (loadAtOnce)
         report.Search();

@@ -14,8 +14,8 @@ class TfrmMaterialAmtTotal : public TfQueryList
     Q_OBJECT
 
 public:
-    TfrmMaterialAmtTotal(DbConnection &db, QDate today, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, const QDate &today, bool openFind, bool loadAtOnce, QWidget *parent = nullptr);
+    TfrmMaterialAmtTotal(IQuerySource &source, QDate today, QWidget *parent = nullptr);
+    static void Execute(IQuerySource &source, const QDate &today, bool openFind, bool loadAtOnce, QWidget *parent = nullptr);
     // "查找": the month's query without a find condition.
     bool Search();
 

@@ -2,17 +2,13 @@
 
 #include "IStockFormServices.h"
 #include "StockForms.h"
-#include "TfrmMaterialGoto.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
-#include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
-#include "core/widgets/TfQueryList.h"
 #include "stock/MaterialSettings.h"
 #include "stock/TDM_Material.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QComboBox>
@@ -23,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,14 +80,12 @@ QString billCellText(const QVariant &v)
     return FloatToStr(v.toDouble());
 }
 
-void fillList(DbConnection &db, QComboBox *box, const QString &sql)
+void fillList(QComboBox *box, const QList<TDM_Material::CodeName> &rows)
 {
     box->clear();
     box->addItem(QString(), QVariantList{0, QString(), QString()});
-    QSqlQuery q = db.query(sql);
-    while (q.next())
-        box->addItem(q.value(1).toString() + QLatin1Char('.') + q.value(2).toString(),
-                     QVariantList{q.value(0), q.value(1), q.value(2)});
+    for (const TDM_Material::CodeName &r : rows)
+        box->addItem(r.code + QLatin1Char('.') + r.name, QVariantList{r.id, r.code, r.name});
 }
 
 void selectId(QComboBox *box, int id)
@@ -105,14 +98,12 @@ void selectId(QComboBox *box, int id)
     box->setCurrentIndex(0);
 }
 
-const QString kEmployeeSql = QStringLiteral("Select intID, vhrCode, vhrName From Employee Where bitIsDel=0 And intStatus <> 2 Order by vhrCode");
-const QString kSupplierSql = QStringLiteral("Select intID, vhrCode, vhrName From Material_Company Where intStatus = 0 Order by intShowNO, vhrCode");
 
 } // namespace
 
 TfrmMaterialBill::TfrmMaterialBill(const Modules &modules, int billType, QWidget *parent)
-    : QDialog(parent), m_modules(modules),
-      m_doc(*modules.db, *modules.profile, *modules.material, *modules.baseData, billType)
+    : StockBillDialog(parent), m_modules(modules),
+      m_doc(*modules.material, *modules.baseData, billType)
 {
     setObjectName(QStringLiteral("frmMaterialBill"));
     auto *bar = new QToolBar(this);
@@ -346,13 +337,14 @@ void TfrmMaterialBill::Prepare(int billId)
         }
         if (!m_modules.material->IsThisAccountMonthSet())
             m_modules.material->EnsureAccountMonths();
-        DbConnection &db = *m_modules.db;
+        TDM_Material &material = *m_modules.material;
         const int type = m_doc.BillType();
+        const QList<TDM_Material::CodeName> employees = material.Employees();
         if (type == 1 || type == 6)
-            fillList(db, cmbOwner, kSupplierSql);
+            fillList(cmbOwner, material.Suppliers());
         else if (type == 3 || type == 4 || type == 7)
-            fillList(db, cmbOwner, kEmployeeSql);
-        fillList(db, cmbEmployee, kEmployeeSql);
+            fillList(cmbOwner, employees);
+        fillList(cmbEmployee, employees);
         const bool dateReadOnly = m_modules.material->GetFlag(MaterialSettings::MaterialBillDateIsReadOnly);
         edtDate->setReadOnly(dateReadOnly);
         edtDate->setCalendarPopup(!dateReadOnly);
@@ -785,14 +777,9 @@ void TfrmMaterialBill::GotoCode()
 {
     if (!askSave())
         return;
-    const QString code = TfrmMaterialGoto::Execute(this);
-    if (code.isEmpty())
-        return;
-    const int id = m_doc.IdOfCode(code);
+    const int id = goToCode([this](const QString &code) { return m_doc.IdOfCode(code); });
     if (id > 0)
         loadBill(id);
-    else
-        MessageService::information(QStringLiteral("没有找到相关数据"), MessageService::hintCaption(), this);
 }
 
 void TfrmMaterialBill::FindBill()
@@ -802,11 +789,8 @@ void TfrmMaterialBill::FindBill()
     const int type = m_doc.BillType();
     const TypeLabels labels = labelsOf(type);
     auto field = [](const char *name, FieldType t, const QString &title, bool visible = true) {
-        TQueryField f;
-        f.field.name = QLatin1String(name);
-        f.field.type = t;
+        TQueryField f = StockForms::Field(name, t, "", visible);
         f.field.displayLabel = title;
-        f.field.visible = visible;
         return f;
     };
     const QString owner = QString::fromUtf8(labels.owner);
@@ -820,10 +804,9 @@ void TfrmMaterialBill::FindBill()
                               field("vhrCustomEmployeeName", FieldType::String, employee),
                               field("vhrCreateMan", FieldType::String, QStringLiteral("制单人")),
                               field("vhrAuditMan", FieldType::String, QStringLiteral("审核人"))};
-    TfQueryList list(*m_modules.db, this);
     bool startNew = false;
     const QString condition = type == 3 || type == 4 ? QString() : QStringLiteral(" (intBillType=%1) ").arg(type);
-    const int chosen = StockForms::ChooseBill(list, windowTitle(), TDM_Material::BillFindSql(), condition, fields, startNew);
+    const int chosen = chooseBill(m_modules.material->QuerySource(), TDM_Material::BillFindSql(), condition, fields, startNew);
     if (chosen > 0)
         loadBill(chosen);
     else if (startNew)
@@ -890,15 +873,6 @@ bool TfrmMaterialBill::eventFilter(QObject *watched, QEvent *event)
         if (StockForms::WalkByArrows(watched, event, this))
             return true;
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmMaterialBill::closeEvent(QCloseEvent *event)
-{
-    if (!askSave()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 } // namespace quellix

@@ -2,7 +2,7 @@
 
 #include "stock/MaterialBillDocument.h"
 
-#include <QDialog>
+#include "StockBillDialog.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -14,7 +14,6 @@ class QToolButton;
 
 namespace quellix {
 
-class DbConnection;
 class IStockFormServices;
 class TDM_BaseData;
 class TDM_Material;
@@ -24,15 +23,13 @@ class TDM_Model_BasicData_SystemProfile;
 // bills of every type: a header, the lines with quantity, price and money,
 // and the commands of the bill. What a command decides is the document's;
 // the form shows it and asks the questions.
-class TfrmMaterialBill : public QDialog
+class TfrmMaterialBill : public StockBillDialog
 {
     Q_OBJECT
 
 public:
     struct Modules
     {
-        DbConnection *db = nullptr;
-        TDM_Model_BasicData_SystemProfile *profile = nullptr;
         TDM_Material *material = nullptr;
         TDM_BaseData *baseData = nullptr;
         IStockFormServices *services = nullptr;
@@ -78,11 +75,10 @@ public:
     bool QuickPick(int row, const QString &letter);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool askSave() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool askSave();
     void loadBill(int billId);
     void showBill();
     void showLine(int row);

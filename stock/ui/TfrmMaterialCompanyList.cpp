@@ -36,8 +36,8 @@ const Column kColumns[] = {{"intShowNO", "序号"},      {"vhrCode", "编码"}, 
 
 } // namespace
 
-TfrmMaterialCompanyList::TfrmMaterialCompanyList(DbConnection &db, MaterialCompanyStore &store, QWidget *parent)
-    : QDialog(parent), m_db(db), m_store(store), m_rows(std::make_unique<MemTable>())
+TfrmMaterialCompanyList::TfrmMaterialCompanyList(MaterialCompanyStore &store, QWidget *parent)
+    : QDialog(parent), m_store(store), m_rows(std::make_unique<MemTable>())
 {
     setWindowTitle(QStringLiteral("供货商管理"));
     auto *bar = new QToolBar(this);
@@ -105,9 +105,9 @@ TfrmMaterialCompanyList::~TfrmMaterialCompanyList()
     m_grid = nullptr;
 }
 
-void TfrmMaterialCompanyList::Execute(DbConnection &db, MaterialCompanyStore &store, QWidget *parent)
+void TfrmMaterialCompanyList::Execute(MaterialCompanyStore &store, QWidget *parent)
 {
-    TfrmMaterialCompanyList list(db, store, parent);
+    TfrmMaterialCompanyList list(store, parent);
     list.LoadList();
     list.exec();
 }
@@ -234,7 +234,7 @@ void TfrmMaterialCompanyList::Filter()
     std::unique_ptr<MemTable> rows;
     QString readable;
     try {
-        if (!TfQueryListFind::Execute(m_db, m_grid, condition, rows, readable, this))
+        if (!TfQueryListFind::Execute(m_store.QuerySource(), m_grid, condition, rows, readable, this))
             return;
     } catch (const std::exception &e) {
         MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);

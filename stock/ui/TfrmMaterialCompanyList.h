@@ -14,7 +14,6 @@ class QWidget;
 
 namespace quellix {
 
-class DbConnection;
 class MemTable;
 class MemTableModel;
 
@@ -25,9 +24,9 @@ class TfrmMaterialCompanyList : public QDialog
     Q_OBJECT
 
 public:
-    TfrmMaterialCompanyList(DbConnection &db, MaterialCompanyStore &store, QWidget *parent = nullptr);
+    TfrmMaterialCompanyList(MaterialCompanyStore &store, QWidget *parent = nullptr);
     ~TfrmMaterialCompanyList() override;
-    static void Execute(DbConnection &db, MaterialCompanyStore &store, QWidget *parent = nullptr);
+    static void Execute(MaterialCompanyStore &store, QWidget *parent = nullptr);
 
     void LoadList();
     void AddCompany();
@@ -54,7 +53,6 @@ private:
     void updateStatusButton();
     void selectId(int id);
 
-    DbConnection &m_db;
     MaterialCompanyStore &m_store;
     std::unique_ptr<MemTable> m_rows;
     MemTableModel *m_model = nullptr;

@@ -1,21 +1,21 @@
 #include "TfrmMaterialTotal.h"
 
 #include "StockForms.h"
-#include "core/sys/DbConnection.h"
 #include "stock/MaterialReports.h"
+#include "stock/TDM_Material.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace quellix {
 
-TfrmMaterialTotal::TfrmMaterialTotal(DbConnection &db, QDate today, QWidget *parent) : TfQueryList(db, parent), m_db(db)
+TfrmMaterialTotal::TfrmMaterialTotal(TDM_Material &material, QDate today, QWidget *parent)
+    : TfQueryList(material.QuerySource(), parent), m_material(material)
 {
     StockForms::AsReport(*this);
     // The summary finds with its own filters only.
@@ -50,9 +50,8 @@ void TfrmMaterialTotal::Prepare(bool loadAtOnce)
 {
     cmbType->clear();
     cmbType->addItem(QString(), 0);
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrDisplay from Material_ManageType order by vhrCode"));
-    while (q.next())
-        cmbType->addItem(q.value(1).toString(), q.value(0));
+    for (const auto &[id, caption] : m_material.ManageTypes())
+        cmbType->addItem(caption, id);
     setWindowTitle(QStringLiteral("产品汇总"));
     if (loadAtOnce)
         Search();
@@ -88,9 +87,9 @@ bool TfrmMaterialTotal::Search()
     return RunQuery(QString(), {}, condition);
 }
 
-void TfrmMaterialTotal::Execute(DbConnection &db, const QDate &today, bool loadAtOnce, QWidget *parent)
+void TfrmMaterialTotal::Execute(TDM_Material &material, const QDate &today, bool loadAtOnce, QWidget *parent)
 {
-    TfrmMaterialTotal report(db, today, parent);
+    TfrmMaterialTotal report(material, today, parent);
     report.Prepare(loadAtOnce);
     report.exec();
 }

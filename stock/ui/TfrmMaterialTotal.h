@@ -7,6 +7,8 @@ class QDateEdit;
 
 namespace quellix {
 
+class TDM_Material;
+
 // "产品汇总": what moved in and out per product over a date range,
 // optionally for one bill type.
 class TfrmMaterialTotal : public TfQueryList
@@ -14,8 +16,8 @@ class TfrmMaterialTotal : public TfQueryList
     Q_OBJECT
 
 public:
-    TfrmMaterialTotal(DbConnection &db, QDate today, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, const QDate &today, bool loadAtOnce, QWidget *parent = nullptr);
+    TfrmMaterialTotal(TDM_Material &material, QDate today, QWidget *parent = nullptr);
+    static void Execute(TDM_Material &material, const QDate &today, bool loadAtOnce, QWidget *parent = nullptr);
     void Prepare(bool loadAtOnce);
     // "查找": the query over the filters.
     bool Search();
@@ -25,7 +27,7 @@ public:
     QComboBox *cmbType = nullptr;
 
 private:
-    DbConnection &m_db;
+    TDM_Material &m_material;
 };
 
 } // namespace quellix

@@ -2,16 +2,13 @@
 
 #include "IStockFormServices.h"
 #include "StockForms.h"
-#include "TfrmMaterialGoto.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/TDMSysGui.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "items/TDM_BaseData.h"
-#include "core/widgets/TfQueryList.h"
 #include "stock/MaterialSettings.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -34,9 +31,9 @@ QString operationFailed(const std::exception &e) { return QStringLiteral("不能
 
 } // namespace
 
-TfrmTakeStock::TfrmTakeStock(DbConnection &db, TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
+TfrmTakeStock::TfrmTakeStock(TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
                              IStockFormServices *services, QWidget *parent)
-    : QDialog(parent), m_db(db), m_takeStock(takeStock), m_baseData(baseData), m_services(services)
+    : StockBillDialog(parent), m_takeStock(takeStock), m_baseData(baseData), m_services(services)
 {
     setWindowTitle(QStringLiteral("库存盘点"));
     auto *bar = new QToolBar(this);
@@ -127,10 +124,10 @@ TfrmTakeStock::TfrmTakeStock(DbConnection &db, TDM_Material_TakeStock &takeStock
     connect(edtRemark, &QLineEdit::textEdited, this, touched);
 }
 
-void TfrmTakeStock::Execute(DbConnection &db, TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
+void TfrmTakeStock::Execute(TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
                             IStockFormServices *services, QWidget *parent)
 {
-    TfrmTakeStock form(db, takeStock, baseData, services, parent);
+    TfrmTakeStock form(takeStock, baseData, services, parent);
     form.Prepare();
     form.exec();
 }
@@ -472,25 +469,15 @@ void TfrmTakeStock::GotoLast()
 
 void TfrmTakeStock::GotoCode()
 {
-    const QString code = TfrmMaterialGoto::Execute(this);
-    if (code.isEmpty())
-        return;
-    const int id = m_takeStock.GotoBillCode(code);
-    if (id <= 0) {
-        MessageService::information(QStringLiteral("没有找到相关数据"), MessageService::hintCaption(), this);
-        return;
-    }
-    LoadBill(id);
+    const int id = goToCode([this](const QString &code) { return m_takeStock.GotoBillCode(code); });
+    if (id > 0)
+        LoadBill(id);
 }
 
 void TfrmTakeStock::FindBill()
 {
     auto field = [](const char *name, FieldType t, const char *title, const QString &format = QString(), bool visible = true) {
-        TQueryField f;
-        f.field.name = QLatin1String(name);
-        f.field.type = t;
-        f.field.displayLabel = QString::fromUtf8(title);
-        f.field.visible = visible;
+        TQueryField f = StockForms::Field(name, t, title, visible);
         f.displayFormat = format;
         return f;
     };
@@ -512,22 +499,12 @@ void TfrmTakeStock::FindBill()
         field("dtmBackOutTime", FieldType::DateTime, "作废时间", time),
         field("vhrBackOutMan", FieldType::String, "作废人"),
         field("vhrRemark", FieldType::String, "备注")};
-    TfQueryList list(m_db, this);
     bool startNew = false;
-    const int chosen = StockForms::ChooseBill(list, windowTitle(), TDM_Material_TakeStock::FindSql(), QString(), fields, startNew);
+    const int chosen = chooseBill(m_takeStock.QuerySource(), TDM_Material_TakeStock::FindSql(), QString(), fields, startNew);
     if (chosen > 0)
         LoadBill(chosen);
     else if (startNew)
         NewBill();
-}
-
-void TfrmTakeStock::closeEvent(QCloseEvent *event)
-{
-    if (!askSave()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
 }
 
 } // namespace quellix

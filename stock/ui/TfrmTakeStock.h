@@ -2,7 +2,7 @@
 
 #include "stock/TDM_Material_TakeStock.h"
 
-#include <QDialog>
+#include "StockBillDialog.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -13,21 +13,20 @@ class QToolButton;
 
 namespace quellix {
 
-class DbConnection;
 class IStockFormServices;
 class TDM_BaseData;
 
 // The stock-taking editor ("库存盘点"): counted quantities beside the book
 // quantities, saved freely; the audit posts the differences as stock bills
 // and the void takes them back.
-class TfrmTakeStock : public QDialog
+class TfrmTakeStock : public StockBillDialog
 {
     Q_OBJECT
 
 public:
-    TfrmTakeStock(DbConnection &db, TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
+    TfrmTakeStock(TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
                   IStockFormServices *services, QWidget *parent = nullptr);
-    static void Execute(DbConnection &db, TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
+    static void Execute(TDM_Material_TakeStock &takeStock, TDM_BaseData &baseData,
                         IStockFormServices *services, QWidget *parent = nullptr);
     void Prepare();
 
@@ -61,10 +60,9 @@ public:
     QToolButton *btnLast = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool askSave() override;
 
 private:
-    bool askSave();
     void showBill();
     void showLine(int row);
     void readHeader();
@@ -72,7 +70,6 @@ private:
     bool readOnly() const { return m_bill.audited || m_bill.voided; }
     void fail(const std::exception &e);
 
-    DbConnection &m_db;
     TDM_Material_TakeStock &m_takeStock;
     TDM_BaseData &m_baseData;
     IStockFormServices *m_services;

@@ -1,6 +1,7 @@
 // The program's module graph over a fresh home: created in order, wired to
 // each other and to the shell, the heartbeats reaching a stand-in server,
 // and a shutdown that stops the remote threads before anything they use.
+#include "messaging/ui/TfrmSaleSMSContentEdit.h"
 #include "app/CashierModules.h"
 #include "app/DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
@@ -183,6 +184,19 @@ TEST_F(ProgramHomeFixture, DataAccessObjectListsTheExtraPayModesOfTheCommonServi
     EXPECT_EQ(list.text(at), QStringLiteral("团购券"));
     // The business clock comes through the same link.
     EXPECT_EQ(modules.daoCommon->GetNow().date(), QDate(2026, 12, 14));
+}
+
+// The wage sheet needs the SMS client, so it is declared once start-up
+// has made the messaging modules.
+TEST_F(ProgramHomeFixture, TheWageSheetOpensFromItsPlaceInTheEmployeesMenu)
+{
+    createModules();
+    modules.WireAndStart();
+    EXPECT_TRUE(modules.systemWin->IsRegistered(205));
+    bool wageInMenu = false;
+    for (const FunctionEntry &e : modules.systemWin->MenuEntries())
+        wageInMenu |= e.id == 205 && e.group == 200 && e.inMenu && e.caption == QStringLiteral("工资管理");
+    EXPECT_TRUE(wageInMenu);
 }
 
 TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinTheBound)
@@ -614,7 +628,9 @@ TEST_F(ProgramHomeFixture, TheDeskAndTheSettingsReachTheClientAccessForms)
     EXPECT_FALSE(notices.NoticesShowing());
     EXPECT_EQ(notices.ClientMessageCount(), 0);
     EXPECT_NO_THROW(notices.HideNotices());
-    ASSERT_TRUE(bool(modules.settingsServices.ShowProtectPassword));
+    // The settings' protection button reaches the online module.
+    ASSERT_NE(modules.onlineBuy, nullptr);
+    ASSERT_NE(modules.shellServices.settings, nullptr);
     modules.Shutdown();
 }
 
@@ -637,7 +653,13 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
-    EXPECT_TRUE(bool(modules.settingsServices.ShowSaleSMSContentEditor));
+    bool smsEditorShown = false;
+    onNextModal<TfrmSaleSMSContentEdit>([&smsEditorShown](TfrmSaleSMSContentEdit *editor) {
+        smsEditorShown = true;
+        editor->close();
+    });
+    modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
+    EXPECT_TRUE(smsEditorShown);
     EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
 
     double points = 0;
@@ -679,7 +701,7 @@ TEST_F(ProgramHomeFixture, TheEmployeeModuleReadsItsSettingsAndItsFormsAreRegist
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 1);
     modules.sys->SystemProfile().SetValue(116, QStringLiteral("Employee"), QStringLiteral("TurnoverCalcMode"),
                                           QStringLiteral("3"));
-    ASSERT_TRUE(bool(modules.settingsServices.SetBackCalcUploadItemTurnover));
+    ASSERT_NE(modules.employee, nullptr);
     modules.settingsServices.SetBackCalcUploadItemTurnover(false);
     EXPECT_EQ(modules.employee->Kept().TurnoverCalcMode, 3);
     modules.Shutdown();
@@ -710,7 +732,7 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
 TEST_F(ProgramHomeFixture, TheSettingsVisualCardButtonsOpenThePrintersDialogs)
 {
     createModules();
-    ASSERT_TRUE(bool(modules.settingsServices.ShowVisualCardPrintFormats));
+    ASSERT_NE(modules.visualCard, nullptr);
     bool listShown = false;
     onNextModal<TfrmVisualCard_PrintFmt_Set>([&listShown](TfrmVisualCard_PrintFmt_Set *list) {
         listShown = true;
@@ -804,7 +826,7 @@ TEST_F(ProgramHomeFixture, ThePrintingServiceIsPublishedAndTheMemberLayerFillsTh
     createModules();
     ASSERT_NE(modules.billPrint, nullptr);
     EXPECT_EQ(TDMBillPrint::Instance(), modules.billPrint.get());
-    ASSERT_TRUE(modules.settingsServices.ReloadPrintSettings);
+    EXPECT_NO_THROW(modules.settingsServices.ReloadPrintSettings());
     // The drawer is pulsed through the receipt printer's port under the home.
     modules.billPrint->OpenCashDrawer();
     QFile pulses(m_home + QStringLiteral("Devices/ReceiptPrinter.bin"));

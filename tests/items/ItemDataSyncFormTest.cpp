@@ -1,6 +1,7 @@
 // The item synchronisation dialog and the comparison form, driven offscreen
 // against the stand-in server: what each button asks, calls, writes and says.
 #include "tests/items/ChainFixture.h"
+#include "items/ItemStores.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "core/gui/MessageService.h"
@@ -32,7 +33,8 @@ protected:
     ItemsServices servicesFor(DbConnection &shopDb, Tdm_DAO &dao, Tdm_UploadRecords &queue, Tdm_RemoteSvr &svr)
     {
         ItemsServices s;
-        s.db = &shopDb;
+        m_stores.push_back(std::make_unique<ItemStores>(shopDb));
+        s.stores = m_stores.back().get();
         s.dao = &dao;
         s.uploads = &queue;
         s.remoteCall = [this, &svr](const QString &verb, const QString &params) {
@@ -90,6 +92,7 @@ protected:
         button->click();
     }
 
+    std::vector<std::unique_ptr<ItemStores>> m_stores;
     ItemsServices m_head;
     ItemsServices m_branch;
     QStringList m_calls;

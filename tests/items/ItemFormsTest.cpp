@@ -1,6 +1,7 @@
 // The item list and pickers, the item editor, the package dialog and the
 // price editor, driven offscreen over a temporary database.
 #include "tests/testmain/FormDriving.h"
+#include "items/ItemStores.h"
 #include "ItemsFixture.h"
 
 #include "core/data/MemTable.h"
@@ -58,7 +59,8 @@ protected:
     void SetUp() override
     {
         ItemsTest::SetUp();
-        m_services.db = &db();
+        m_stores = std::make_unique<ItemStores>(db());
+        m_services.stores = m_stores.get();
         m_services.dao = m_dao.get();
         m_services.baseData = m_baseData.get();
         m_services.uploads = &m_uploads;
@@ -86,6 +88,7 @@ protected:
         };
     }
 
+    std::unique_ptr<ItemStores> m_stores;
     ItemsServices m_services;
     QMap<QString, QString> m_params;
     QList<int> m_queuedItems;

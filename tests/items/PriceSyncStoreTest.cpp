@@ -1,6 +1,7 @@
 // The price exchange with the server: the data module over a temporary
 // database, and the dialog driven offscreen with the remote calls scripted.
 #include "tests/testmain/FormDriving.h"
+#include "items/ItemStores.h"
 #include "tests/items/ItemsFixture.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -197,7 +198,8 @@ protected:
     void SetUp() override
     {
         PriceSyncStoreTest::SetUp();
-        m_services.db = &db();
+        m_stores = std::make_unique<ItemStores>(db());
+        m_services.stores = m_stores.get();
         m_services.dao = m_dao.get();
         m_services.baseData = m_baseData.get();
         m_services.uploads = &m_uploads;
@@ -232,6 +234,7 @@ protected:
         };
     }
 
+    std::unique_ptr<ItemStores> m_stores;
     ItemsServices m_services;
     QStringList m_calls;
     QStringList m_waitTexts;

@@ -3,7 +3,7 @@
 #include "core/gui/MessageService.h"
 #include "members/ui/TFram_MemberPicture.h"
 #include "members/ui/TfrmMainImage.h"
-#include "members/ui/Tfm_VideoCaptureImage.h"
+#include "media/Tfm_VideoCaptureImage.h"
 
 #include <QFile>
 #include <QLabel>

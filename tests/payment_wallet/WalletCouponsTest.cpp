@@ -1,9 +1,9 @@
 #include "../data_access/DaoFixture.h"
 
-#include "payment/wallet/QRCodeDecoder.h"
+#include "media/QRCodeDecoder.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/Tfm_AlipayTradeDlg.h"
-#include "payment/wallet/ui/Tfm_QRCodeDistinguish.h"
+#include "media/Tfm_QRCodeDistinguish.h"
 
 #include "core/common/ICommonRemoteCall.h"
 

@@ -3,6 +3,7 @@
 #include "core/tools/GbkCodec.h"
 #include "shell/LoginThrottle.h"
 #include "shell/ShellRegistry.h"
+#include "shell/TDM_Model_SysUser.h"
 #include "shell/TfrmPswPrompt.h"
 #include "shell/TfrmSetPassword.h"
 #include "shell/Tloginfrm.h"
@@ -151,7 +152,8 @@ TEST_F(ShellHome, HintSetsANewPasswordAfterTheRightAnswer)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
               {QStringLiteral("宠物"), QStringLiteral("小白"), user});   // an answer stored before hashing
-    TfrmPswPrompt prompt(db(), user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    TDM_Model_SysUser users(db());
+    TfrmPswPrompt prompt(users, user, QStringLiteral("张三"), QStringLiteral("宠物"));
     prompt.show();
     prompt.EdtPswPrompt->setText(QStringLiteral("小黑"));
     prompt.BitBtnGetPsw->click();
@@ -170,7 +172,8 @@ TEST_F(ShellHome, HintClosesAfterThreeWrongAnswers)
     const int user = addUser(QStringLiteral("张三"), QStringLiteral("old"));
     db().exec(QStringLiteral("update BasicData_SysUser set vhrQuestion=?, vhrPrompt=? where intID=?"),
               {QStringLiteral("宠物"), QStringLiteral("小白"), user});
-    TfrmPswPrompt prompt(db(), user, QStringLiteral("张三"), QStringLiteral("宠物"));
+    TDM_Model_SysUser users(db());
+    TfrmPswPrompt prompt(users, user, QStringLiteral("张三"), QStringLiteral("宠物"));
     prompt.show();
     for (int i = 0; i < 3; ++i) {
         prompt.EdtPswPrompt->setText(QStringLiteral("错"));

@@ -19,7 +19,7 @@ protected:
     {
         QueryDb::SetUp();
         QueryCondition::DefineRows(rows);
-        symbols = QueryCondition::LoadSymbols(*db);
+        symbols = source->Symbols();
         columns = {
             {0, QStringLiteral("vhrCode"), QStringLiteral("单号"), TQueryDataType::Text, {}, {}},
             {1, QStringLiteral("decMoney"), QStringLiteral("金额"), TQueryDataType::Number, {}, {}},

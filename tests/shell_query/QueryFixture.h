@@ -3,6 +3,7 @@
 #include "core/data/Tvx_DataBaseUpgradeTools.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
+#include "core/sys/DbQuerySource.h"
 #include "core/tools/GbkCodec.h"
 
 #include <QBuffer>
@@ -51,17 +52,20 @@ protected:
         };
         for (const QVariantList &r : rows)
             db->exec(QStringLiteral("insert into Bill values (?, ?, ?, ?, ?, ?, ?)"), r);
+        source = std::make_unique<DbQuerySource>(*db);
         messages = std::make_unique<MessageService::Script>();
     }
 
     void TearDown() override
     {
         messages.reset();
+        source.reset();
         db.reset();
     }
 
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
+    std::unique_ptr<DbQuerySource> source;
     std::unique_ptr<MessageService::Script> messages;
 };
 

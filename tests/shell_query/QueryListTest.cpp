@@ -64,7 +64,7 @@ class QueryListTest : public QueryDb
 protected:
     std::unique_ptr<TfQueryList> makeList(const QString &fixed)
     {
-        auto list = std::make_unique<TfQueryList>(*db);
+        auto list = std::make_unique<TfQueryList>(*source);
         list->Prepare(QStringLiteral("单据查询"), QStringLiteral("select * from Bill"), fixed, billFields(), false, false);
         return list;
     }
@@ -198,7 +198,7 @@ protected:
     void SetUp() override
     {
         QueryDb::SetUp();
-        dialog = std::make_unique<TfQueryListFind>(*db);
+        dialog = std::make_unique<TfQueryListFind>(*source);
         dialog->SetColumns({
             {1, QStringLiteral("vhrCode"), QStringLiteral("单号"), TQueryDataType::Text, {}, {}},
             {4, QStringLiteral("intKind"), QStringLiteral("类别"), TQueryDataType::Number,

@@ -1,6 +1,7 @@
 // The attendance screens driven offscreen: the class settings with their work
 // days, the roster, the time clock and the month sheet with its review.
 #include "StaffFixture.h"
+#include "staff/StaffStores.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "core/gui/MessageService.h"
@@ -52,7 +53,9 @@ protected:
     StaffServices services()
     {
         StaffServices s;
-        s.db = &db();
+        if (!m_stores)
+            m_stores = std::make_unique<StaffStores>(db());
+        s.stores = m_stores.get();
         s.dao = m_dao.get();
         s.newAttendance = [] { return true; };
         s.beforeMinutes = [] { return 15; };
@@ -81,6 +84,7 @@ protected:
         return item ? item->foreground().color() : QColor();
     }
 
+    std::unique_ptr<StaffStores> m_stores;
     LaidFinger m_finger;
     bool m_admin = true;
 };

@@ -42,7 +42,6 @@ protected:
     CheckWorkContext context()
     {
         CheckWorkContext c;
-        c.db = &db();
         c.now = [this] { return m_now; };
         c.userName = [] { return QStringLiteral("管理员"); };
         return c;

@@ -1,6 +1,8 @@
 // The employee editor with its fingerprint frame, the employee list and the
 // wage-item editor, driven offscreen over a temporary database.
 #include "StaffFixture.h"
+#include "staff/StaffStores.h"
+#include "items/ItemStores.h"
 #include "tests/testmain/FormDriving.h"
 
 #include "core/gui/MessageService.h"
@@ -83,7 +85,10 @@ protected:
     void SetUp() override
     {
         StaffTest::SetUp();
-        m_services.db = &db();
+        m_stores = std::make_unique<StaffStores>(db());
+        m_itemStores = std::make_unique<ItemStores>(db());
+        m_services.stores = m_stores.get();
+        m_services.itemStores = m_itemStores.get();
         m_services.uploads = &m_uploads;
         m_services.makeNewCode = [this](const QString &sql, const QString &kind) { return makeNewCode(sql, kind); };
         m_services.queueEmployee = [this](int id) { m_queued << id; };
@@ -111,6 +116,8 @@ protected:
         return rows;
     }
 
+    std::unique_ptr<StaffStores> m_stores;
+    std::unique_ptr<ItemStores> m_itemStores;
     StaffServices m_services;
     RecordingUploadQueue m_uploads;
     RecordingEnroll m_enroll;

@@ -136,7 +136,8 @@ TEST_F(DayMovementTest, RowsWithAKeyAreMarkedForUploadWhileTheSettingIsOn)
     audited(TDM_Material::BuyIn, {{1, 10, 5}, {2, 1, 5}});
     db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, 1, 901)"));
     RecordingQueue queue;
-    dayMovement().StartUpload(queue, false);
+    dayMovement().StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
+        db().settings(), queue, TDM_Material_InOut_Category_Day::UploadTable(), false));
     dayMovement().PrepareUpload(db());
     EXPECT_EQ(count(QStringLiteral("TableUpdateRecords")), 0);
     dayMovement().SetAutoUpload(db(), true);

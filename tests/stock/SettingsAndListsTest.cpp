@@ -181,7 +181,7 @@ TEST_F(StockTest, ListReportsShowTheirTypeWithTheirCaptions)
         StockForms::ListReport report;
         ASSERT_TRUE(StockForms::GetListReport(c.functionId, report));
         EXPECT_EQ(report.title, u(c.title));
-        TfQueryList list(db());
+        TfQueryList list(m_material->QuerySource());
         list.Prepare(report.title, report.sql, report.condition, report.fields, false, false);
         ASSERT_TRUE(list.RunQuery(QStringLiteral(" where ") + report.condition, {}, QString()));
         EXPECT_EQ(list.Data().rowCount(), c.rows);

@@ -84,7 +84,7 @@ protected:
         m_baseData.reset();
         StockTest::TearDown();
     }
-    TfrmMaterialBill::Modules modules() { return {&db(), &m_sys->SystemProfile(), m_material.get(), m_baseData.get(), &m_services}; }
+    TfrmMaterialBill::Modules modules() { return {m_material.get(), m_baseData.get(), &m_services}; }
     // Writes one line of the product through the form and saves the bill.
     int writeBill(TfrmMaterialBill &form, int productId, const QString &amount, const QString &price)
     {
@@ -328,7 +328,7 @@ TEST_F(StockFormsTest, SuppliersAreCheckedBeforeTheyAreSaved)
         EXPECT_EQ(store.Check(company, field), c.refusal) << c.code.toStdString();
     }
     // The list shows either those in use or the disabled ones.
-    TfrmMaterialCompanyList list(db(), store);
+    TfrmMaterialCompanyList list(store);
     list.LoadList();
     EXPECT_EQ(list.Rows().rowCount(), 1);
     list.ShowDisabled(true);
@@ -363,7 +363,7 @@ TEST_F(StockFormsTest, TheLowStockAlertListsProductsBelowTheirLimitAndSendsThem)
     product(3);
     product(4, 2, 1);
     audited(TDM_Material::BuyIn, {{1, 2, 5}, {2, 3, 5}, {4, 1, 5}});
-    TfrmMaterialAmtAlert alert(db(), &m_services, QStringLiteral("13800000000"));
+    TfrmMaterialAmtAlert alert(m_material->QuerySource(), &m_services, QStringLiteral("13800000000"));
     alert.Prepare(false, false);
     ASSERT_TRUE(alert.RunQuery(QString(), {}, QString()));
     // At the limit, without a limit or stopped: not listed.
@@ -389,7 +389,7 @@ TEST_F(StockFormsTest, TheReportsSumTheAuditedBills)
     audited(TDM_Material::SaleOut, {{1, 6, 8}});
     m_now = m_now.addMonths(1);
     audited(TDM_Material::SaleOut, {{1, 3, 8}});
-    TfrmMaterialAmtTotal month(db(), QDate(2026, 2, 1));
+    TfrmMaterialAmtTotal month(m_material->QuerySource(), QDate(2026, 2, 1));
     ASSERT_TRUE(month.Search());
     month.Data().locate(QStringLiteral("intID"), 1);
     EXPECT_EQ(month.Data().asFloat(u("上月结存数")), 18);
@@ -400,7 +400,7 @@ TEST_F(StockFormsTest, TheReportsSumTheAuditedBills)
     month.resize(1024, 600);
     shot(month, "stock-month-statistics");
 
-    TfrmMaterialTotal total(db(), QDate(2026, 1, 31));
+    TfrmMaterialTotal total(*m_material, QDate(2026, 1, 31));
     total.Prepare(false);
     total.edtTo->setDate(QDate(2026, 2, 28));
     ASSERT_TRUE(total.Search());
@@ -412,7 +412,7 @@ TEST_F(StockFormsTest, TheReportsSumTheAuditedBills)
     total.resize(1024, 600);
     shot(total, "stock-total");
 
-    TfrmMaterialAmt stock(db(), m_baseData->ProductItemSql());
+    TfrmMaterialAmt stock(m_material->QuerySource(), m_baseData->ProductItemSql());
     stock.Prepare(false, false);
     ASSERT_TRUE(stock.RunQuery(QString(), {}, QString()));
     EXPECT_EQ(stock.Data().rowCount(), 2);
@@ -429,7 +429,7 @@ TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)
     c.UserID = [] { return 2; };
     c.UserName = [] { return u("库管"); };
     TDM_Material_TakeStock take(db(), m_sys->SystemProfile(), *m_material, c);
-    TfrmTakeStock form(db(), take, *m_baseData, &m_services);
+    TfrmTakeStock form(take, *m_baseData, &m_services);
     form.Prepare();
     form.NewBill();
     form.SetCell(0, TfrmTakeStock::colCode, QStringLiteral("P1"));

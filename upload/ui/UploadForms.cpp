@@ -3,14 +3,14 @@
 #include "TfrmManualUpLoad.h"
 #include "TfrmTableUpDateRecord_Upload.h"
 #include "shell/ShellServices.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 #include "upload/TDM_Model_TableUpdateRecord.h"
 
 #include <memory>
 
 namespace quellix {
 
-void UploadForms::Register(TdmSystemWin &systemWin, ShellServices &shell, const UploadServices &services)
+void UploadForms::Register(FunctionRegistry &systemWin, ShellServices &shell, const UploadServices &services)
 {
     shell.ShowManualUpload = [services](QWidget *parent) {
         TfrmManualUpLoad::Services s;

@@ -10,7 +10,7 @@ namespace quellix {
 
 class IUploadQueue;
 class SaleDataUploader;
-class TdmSystemWin;
+class FunctionRegistry;
 class UpLoadData;
 struct ShellServices;
 
@@ -33,7 +33,7 @@ class UploadForms
 {
 public:
     UploadForms() = delete;
-    static void Register(TdmSystemWin &systemWin, ShellServices &shell, const UploadServices &services);
+    static void Register(FunctionRegistry &systemWin, ShellServices &shell, const UploadServices &services);
 };
 
 } // namespace quellix

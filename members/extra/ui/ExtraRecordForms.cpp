@@ -2,7 +2,7 @@
 
 #include "core/gui/FunctionCall.h"
 #include "data_access/PickList.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 namespace quellix {
 
@@ -38,7 +38,7 @@ void ExtraRecordForms::ShowMemberExtraRecords(const ExtraRecordServices &service
     setCate(cate);
 }
 
-void ExtraRecordForms::Register(TdmSystemWin &systemWin, const ExtraRecordServices &services)
+void ExtraRecordForms::Register(FunctionRegistry &systemWin, const ExtraRecordServices &services)
 {
     systemWin.RegisterFunction(613, [services](FunctionCall &call) {
         ShowExtraRecordList(services, call.parent);

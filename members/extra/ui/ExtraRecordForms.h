@@ -11,7 +11,7 @@ namespace quellix {
 class ICommonRemoteCall;
 class PickList;
 class Tdm_ImageOperate;
-class TdmSystemWin;
+class FunctionRegistry;
 
 // What the extra-record windows need from the rest of the program.
 struct ExtraRecordServices
@@ -33,7 +33,7 @@ class ExtraRecordForms
 public:
     ExtraRecordForms() = delete;
 
-    static void Register(TdmSystemWin &systemWin, const ExtraRecordServices &services);
+    static void Register(FunctionRegistry &systemWin, const ExtraRecordServices &services);
     // The shop's list (owner kind 1): categories are managed with the right
     // on 614, records saved with the right on 615; the category shown last
     // is the next start.

@@ -3,7 +3,7 @@
 #include "ExtraRecordUi.h"
 
 #include "members/extra/ExtraFieldItems.h"
-#include "members/ui/Tfm_VideoCaptureImage.h"
+#include "core/gui/MediaModule.h"
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
@@ -49,7 +49,7 @@ Tfm_ExtraRecordInput::Tfm_ExtraRecordInput(Tdm_ImageOperate *images, Services se
                                             QStringLiteral("All (*.png *.jpg *.bmp);;Portable Network Graphics (*.png);;"
                                                            "JPEG Image File (*.jpg);;Bitmaps (*.bmp)"));
     };
-    CaptureImage = [](int &index, QWidget *p) { return Tfm_VideoCaptureImage::Execute(index, p); };
+    CaptureImage = [](int &index, QWidget *p) { return MediaModule::CaptureImage(index, p); };
 
     auto *caption = new QLabel(QStringLiteral("建档时间"), this);
     caption->setGeometry(10, 6, 60, 20);

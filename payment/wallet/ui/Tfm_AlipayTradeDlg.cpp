@@ -1,6 +1,6 @@
 #include "Tfm_AlipayTradeDlg.h"
 
-#include "Tfm_QRCodeDistinguish.h"
+#include "core/gui/MediaModule.h"
 
 #include "core/gui/MessageService.h"
 #include "core/tools/DelphiFormat.h"
@@ -146,7 +146,7 @@ Tfm_AlipayTradeDlg::Tfm_AlipayTradeDlg(Tdm_Alipay &alipay, int payKind, double m
         const QString caption = m_flow.PayKind() == tpkAlipay ? QStringLiteral("扫描‘支付宝’付款二维码")
                                                               : QStringLiteral("扫描‘微信支付’付款二维码");
         try {
-            Edit_AuthCode->setText(Tfm_QRCodeDistinguish::Scan(caption, this));
+            Edit_AuthCode->setText(MediaModule::ScanQRCode(caption, this));
         } catch (const Exception &e) {
             MessageService::error(e.message(), QString(), this);
         }
@@ -161,7 +161,7 @@ Tfm_AlipayTradeDlg::Tfm_AlipayTradeDlg(Tdm_Alipay &alipay, int payKind, double m
     Timer_RefreshInfo->start();
 }
 
-Tfm_AlipayTradeDlg::~Tfm_AlipayTradeDlg() { Tfm_QRCodeDistinguish::FreeQRCodeReader(); }
+Tfm_AlipayTradeDlg::~Tfm_AlipayTradeDlg() { MediaModule::FreeQRCodeReader(); }
 
 void Tfm_AlipayTradeDlg::Prepare()
 {

@@ -6,7 +6,7 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
-#include "shell/TdmSystemWin.h"
+#include "core/gui/FunctionRegistry.h"
 
 #include <QApplication>
 
@@ -77,7 +77,7 @@ QString WalletBillTrades::VoidQuestion(int kind)
     return Tdm_Alipay::VoidQuestion(kind);
 }
 
-void WalletForms::Register(TdmSystemWin &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)
+void WalletForms::Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)
 {
     for (const int payKind : {int(tpkAlipay), int(tpkWeChatPay)}) {
         systemWin.RegisterFunction(payKind == tpkAlipay ? 617 : 618, [&alipay, payKind, authorize](FunctionCall &call) {

@@ -4,6 +4,7 @@
 #include "core/common/GridExport.h"
 #include "core/common/ISaleClearing.h"
 #include "core/common/IStockClearing.h"
+#include "core/common/TDataClearing.h"
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
 #include "core/gui/MessageService.h"
@@ -167,13 +168,12 @@ struct ClearUi : ::testing::Test
     Sale sale;
     Stock stock;
     QStringList log;
+    std::unique_ptr<TDataClearing> clearing;
     TfrmClearData::Services services()
     {
+        clearing = std::make_unique<TDataClearing>(*d.db, lock, &sale, &stock);
         TfrmClearData::Services s;
-        s.db = d.db.get();
-        s.lock = &lock;
-        s.sale = &sale;
-        s.stock = &stock;
+        s.clearing = clearing.get();
         s.now = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 15));
         s.databaseFile = d.file;
         s.backupFolder = d.dir.path() + QStringLiteral("/DataBack/");

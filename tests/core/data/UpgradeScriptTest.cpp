@@ -202,6 +202,54 @@ TEST_F(UpgradeScript, WithoutTheRowNothingIsRecorded)
     EXPECT_EQ(recorded(), "<none>");
 }
 
+// A script that already went through whole is not read again; anything that
+// could make it do something runs it again.
+TEST_F(UpgradeScript, UnchangedScriptIsSkippedUntilSomethingChanges)
+{
+    const QByteArray script = QByteArray(kSysInfo) +
+                              "{UpgradeDate=2012-01-01}\ncreate table if not exists A (x)\ngo\n"
+                              "{UpgradeDate=2012-02-01}\ninsert into A values (1)\ngo\n";
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_EQ(count("A"), 1);
+    EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 2)); // another kind of database
+    EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, script, 2));
+
+    // The recorded date set back (a restored database): the later block runs again.
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    setRecorded("2012-01-15");
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_EQ(count("A"), 2);
+    EXPECT_EQ(recorded(), "2012-02-01");
+
+    // A new version of the script: its new block runs.
+    const QByteArray next = script + "{UpgradeDate=2012-03-01}\ninsert into A values (2)\ngo\n";
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, next, 1));
+    EXPECT_EQ(count("A"), 3);
+    EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, next, 1));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
+}
+
+TEST_F(UpgradeScript, AFailedRunIsTriedAgainAtTheNextCall)
+{
+    const QByteArray script = QByteArray(kSysInfo) + "{UpgradeDate=2012-01-01}\ninsert into Missing values (1)\ngo\n";
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_EQ(m_errors.size(), 1);
+    QSqlQuery(m_db).exec("create table Missing (x)");
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_EQ(count("Missing"), 1);
+    EXPECT_EQ(m_errors.size(), 1);
+    EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+
+    // A malformed header raises every time, before anything runs.
+    const QByteArray bad = script + "{UpgradeDate=soon}\nselect 1\ngo\n";
+    EXPECT_THROW(m_tools.ExecuteWhenChanged(m_db, bad, 1), Exception);
+    EXPECT_THROW(m_tools.ExecuteWhenChanged(m_db, bad, 1), Exception);
+    m_errors.clear();
+    m_tools.OnError(QStringLiteral("still reported"));
+    EXPECT_EQ(m_errors.size(), 1); // the caller's handler is back after a raise
+}
+
 TEST(StreamTools, ReadLineAtTheEnd)
 {
     QBuffer buf;

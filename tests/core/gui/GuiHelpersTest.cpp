@@ -8,7 +8,7 @@
 #include "core/gui/TfrmWaiting.h"
 #include "core/gui/Tvx_CtlTools.h"
 #include "core/gui/Tvx_FontTools.h"
-#include "core/gui/Tvx_ImageTools.h"
+#include "core/common/Tvx_ImageTools.h"
 #include "core/gui/UPublicKWGui.h"
 
 #include <QApplication>

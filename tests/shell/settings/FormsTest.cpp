@@ -6,6 +6,7 @@
 #include "shell/settings/Tfm_ExtraPayModeSetting.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +142,7 @@ TEST_F(SettingsForm, ButtonsOfModulesNotThereSayHowItStands)
 TEST_F(SettingsForm, TemplateButtonOpensTheEditorStartUpHandsIn)
 {
     QWidget *openedOver = nullptr;
-    services.ShowSaleSMSContentEditor = [&](QWidget *parent) { openedOver = parent; };
+    services.onSaleSMSContentEditor = [&](QWidget *parent) { openedOver = parent; };
     auto form = open();
     QTest::mouseClick(qobject_cast<QPushButton *>(form->Control(QStringLiteral("btnSaleSMSContentEdit"))), Qt::LeftButton);
     EXPECT_EQ(openedOver, form.get());
@@ -382,6 +383,21 @@ TEST_F(InitWizard, AFailedBackupStaysOnTheFirstStepAndSaysSo)
     EXPECT_TRUE(wizard.btn_Next->isEnabled());
     EXPECT_EQ(wizard.btn_Next->text(), QStringLiteral("下一步"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Employee")).toInt(), 0);
+}
+
+// Every page with the rows its folders contributed, for a look at the form.
+TEST_F(SettingsForm, Pictures)
+{
+    const QString dir = qEnvironmentVariable("QUELLIX_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
+    auto form = open();
+    form->resize(1000, 740);
+    for (int page = 0; page < form->Pages()->count(); ++page) {
+        form->Pages()->setCurrentIndex(page);
+        QTest::qWait(100);
+        form->grab().save(QDir(dir).filePath(QStringLiteral("RuntimeParam%1.png").arg(page, 2, 10, QLatin1Char('0'))));
+    }
 }
 
 } // namespace

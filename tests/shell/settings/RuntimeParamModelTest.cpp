@@ -177,7 +177,7 @@ TEST_F(RuntimeParamModelTest, CashDrawerCommandEmptiedReadsBackAsTheDefault)
 TEST_F(RuntimeParamModelTest, SavingHasThePrintingServiceReadItsRowsAgain)
 {
     QString footerSeen;
-    services.ReloadPrintSettings = [this, &footerSeen] { footerSeen = row(509).toString(); };
+    services.onReloadPrintSettings = [this, &footerSeen] { footerSeen = row(509).toString(); };
     set("C_PrintSaleFooterText", QString::fromUtf8("欢迎再来"));
     model().Save();
     EXPECT_EQ(footerSeen, QString::fromUtf8("欢迎再来"));

@@ -9,7 +9,12 @@
 #include "core/sys/TDMSys.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
-#include "shell/settings/RuntimeParamServices.h"
+#include "devices/VisualCardSettingRows.h"
+#include "members/MemberSettingRows.h"
+#include "sale/SaleSettingRows.h"
+#include "shell/settings/SettingsNeighboursDefaults.h"
+#include "staff/EmployeeSettingRows.h"
+#include "stock/MaterialSettingRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +25,50 @@
 #include <memory>
 
 namespace quellix::test {
+
+// The settings form's neighbours as a test records them: the ten price
+// categories "价格1".."价格10", every folder's rows, and the effects of a
+// save and the dialogs handed to the slots a test sets.
+struct RecordedNeighbours : SettingsNeighboursDefaults
+{
+    QList<ISettingsContribution *> contributions;
+    std::function<void(int)> onCallTimeoutSec;
+    std::function<void(bool)> onCanSelfStopWait;
+    std::function<void(const QString &, const QString &)> onServiceCorrData;
+    std::function<void(bool)> onBackCalcUploadItemTurnover;
+    std::function<void()> onReloadPrintSettings;
+    std::function<void(QWidget *)> onSaleSMSContentEditor;
+    std::function<void()> onCloseMainWindow;
+
+    QList<ISettingsContribution *> SettingContributions() override { return contributions; }
+    QStringList PriceCategories() override
+    {
+        QStringList names;
+        for (int i = 1; i <= 10; ++i)
+            names << QStringLiteral("价格%1").arg(i);
+        return names;
+    }
+    void SetCallTimeoutSec(int seconds) override { if (onCallTimeoutSec) onCallTimeoutSec(seconds); }
+    void SetCanSelfStopWait(bool on) override { if (onCanSelfStopWait) onCanSelfStopWait(on); }
+    void UpdateServiceCorrData(const QString &name, const QString &value) override
+    {
+        if (onServiceCorrData)
+            onServiceCorrData(name, value);
+    }
+    void SetBackCalcUploadItemTurnover(bool on) override
+    {
+        if (onBackCalcUploadItemTurnover)
+            onBackCalcUploadItemTurnover(on);
+    }
+    void ReloadPrintSettings() override { if (onReloadPrintSettings) onReloadPrintSettings(); }
+    void ShowSaleSMSContentEditor(QWidget *parent) override
+    {
+        if (!onSaleSMSContentEditor)
+            return SettingsNeighboursDefaults::ShowSaleSMSContentEditor(parent);
+        onSaleSMSContentEditor(parent);
+    }
+    void CloseMainWindow() override { if (onCloseMainWindow) onCloseMainWindow(); }
+};
 
 // A fresh home per test over the database the joined upgrade script makes,
 // the system and common modules, the settings form's neighbours recorded,
@@ -43,17 +92,12 @@ protected:
         sys->Start();
         common = std::make_unique<Tdm_Common>(sys.get());
         CommonWiring::wireCommonToSys(*sys, *common);
-        services.PriceCategories = [] {
-            QStringList names;
-            for (int i = 1; i <= 10; ++i)
-                names << QStringLiteral("价格%1").arg(i);
-            return names;
-        };
-        services.SetCallTimeoutSec = [this](int s) { timeouts << s; };
-        services.SetCanSelfStopWait = [this](bool on) { stopFlags << on; };
-        services.UpdateServiceCorrData = [this](const QString &n, const QString &v) { sent << n + QLatin1Char('=') + v; };
-        services.SetBackCalcUploadItemTurnover = [this](bool on) { backCalcFlags << on; };
-        services.CloseMainWindow = [this] { ++closed; };
+        services.onCallTimeoutSec = [this](int s) { timeouts << s; };
+        services.onCanSelfStopWait = [this](bool on) { stopFlags << on; };
+        services.onServiceCorrData = [this](const QString &n, const QString &v) { sent << n + QLatin1Char('=') + v; };
+        services.onBackCalcUploadItemTurnover = [this](bool on) { backCalcFlags << on; };
+        services.onCloseMainWindow = [this] { ++closed; };
+        services.contributions = {&saleRows, &staffRows, &memberRows, &deviceRows, &stockRows};
         messages = std::make_unique<MessageService::Script>();
     }
 
@@ -90,7 +134,12 @@ protected:
     QString home;
     std::unique_ptr<TDMSys> sys;
     std::unique_ptr<Tdm_Common> common;
-    RuntimeParamServices services;
+    RecordedNeighbours services;
+    SaleSettingRows saleRows;
+    EmployeeSettingRows staffRows;
+    MemberSettingRows memberRows;
+    VisualCardSettingRows deviceRows;
+    MaterialSettingRows stockRows;
     QList<int> timeouts;
     QList<bool> stopFlags;
     QList<bool> backCalcFlags;

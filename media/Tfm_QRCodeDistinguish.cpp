@@ -1,7 +1,7 @@
 #include "Tfm_QRCodeDistinguish.h"
 
 #include "core/tools/Exceptions.h"
-#include "payment/wallet/QRCodeDecoder.h"
+#include "QRCodeDecoder.h"
 
 #include <QCamera>
 #include <QCoreApplication>

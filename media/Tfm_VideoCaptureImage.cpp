@@ -1,7 +1,7 @@
 #include "Tfm_VideoCaptureImage.h"
 
 #include "core/gui/MessageService.h"
-#include "core/gui/Tvx_ImageTools.h"
+#include "core/common/Tvx_ImageTools.h"
 #include "core/tools/Exceptions.h"
 
 #include <QCamera>

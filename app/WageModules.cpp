@@ -1,0 +1,61 @@
+#include "WageModules.h"
+
+#include "MessagingModules.h"
+#include "ProgramModules.h"
+
+#include "commission/TurnoverGainCalc.h"
+#include "core/common/DatabaseBackup.h"
+#include "core/sys/TDMSys.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/ProgramHome.h"
+#include "data_access/Tdm_DAO.h"
+#include "messaging/Tdm_CSSMS.h"
+#include "shell/TdmSystemWin.h"
+#include "staff/wages/EmployeeWageSheet.h"
+#include "staff/wages/WagePeriods.h"
+#include "staff/wages/ui/WagesForms.h"
+
+namespace quellix {
+
+WageModules::WageModules(ProgramModules &modules) : m_modules(modules)
+{
+    TDMSys *s = modules.sys.get();
+    m_turnover = std::make_unique<TurnoverGainCalc>(*modules.dao);
+    m_periods = std::make_unique<WagePeriods>(s->ADOConnSQL(), s->SystemProfile(), [s] { return s->GetNow(); });
+    m_sheet = std::make_unique<EmployeeWageSheet>(s->ADOConnSQL(), *modules.dao, *modules.employee, *m_turnover);
+    WagesServices services;
+    services.periods = m_periods.get();
+    services.sheet = m_sheet.get();
+    services.sms = &modules.messaging->sms();
+    services.host = this;
+    WagesForms::Register(*modules.systemWin, services);
+}
+
+WageModules::~WageModules() = default;
+
+bool WageModules::ShiftAttendance() { return m_modules.sys->GetCanNewAttendance(); }
+
+QString WageModules::ShopName() { return m_modules.sys->GetShopName(); }
+
+bool WageModules::RunReports(QString &message) { return m_modules.systemWin->RunFunction(507, message); }
+
+// The copy goes to the program's home, beside the other backups; a failed
+// copy leaves the periods as they are.
+bool WageModules::BackupBeforeStartPeriod()
+{
+    TDMSys &s = *m_modules.sys;
+    const bool zipped =
+        s.GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")).trimmed() != QLatin1String("0");
+    const QString target = ProgramHome::file(QStringLiteral("PeriodBack") +
+                                             s.GetNow().toString(QStringLiteral("yyyyMMdd HHmm")) +
+                                             (zipped ? QStringLiteral(".mdbbkz") : QStringLiteral(".mdbbak")));
+    try {
+        return DatabaseBackup::Backup(s.ADOConnSQL().settings().databaseFile, target);
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void WageModules::LoadTurnoverGainSections() { m_modules.dao->LoadTurnoverGainSections(); }
+
+} // namespace quellix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "staff/wages/IWageSheetHost.h"
+
+#include <memory>
+
+namespace quellix {
+
+class EmployeeWageSheet;
+class ProgramModules;
+class TurnoverGainCalc;
+class WagePeriods;
+
+// The wage periods and the wage sheet of a run, over the system, employee,
+// data-access and messaging modules start-up built before them; the sheet
+// is declared under its function number here.
+class WageModules : public IWageSheetHost
+{
+public:
+    explicit WageModules(ProgramModules &modules);
+    ~WageModules() override;
+    WageModules(const WageModules &) = delete;
+    WageModules &operator=(const WageModules &) = delete;
+
+    WagePeriods &periods() { return *m_periods; }
+    EmployeeWageSheet &sheet() { return *m_sheet; }
+
+    // --- IWageSheetHost ---
+    bool ShiftAttendance() override;
+    QString ShopName() override;
+    bool RunReports(QString &message) override;
+    bool BackupBeforeStartPeriod() override;
+    void LoadTurnoverGainSections() override;
+
+private:
+    ProgramModules &m_modules;
+    std::unique_ptr<TurnoverGainCalc> m_turnover;
+    std::unique_ptr<WagePeriods> m_periods;
+    std::unique_ptr<EmployeeWageSheet> m_sheet;
+};
+
+} // namespace quellix

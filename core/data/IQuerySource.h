@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace quellix {
+
+class MemTable;
+
+// The kind of column a condition row compares: decides the comparisons
+// offered and how the value is written.
+enum class TQueryDataType { Text = 1, Date = 2, Number = 3 };
+
+// One comparison of Query_SymbolDefine: as shown and as written into SQL.
+struct TQuerySymbol
+{
+    QString name;
+    QString value;
+};
+
+// What a list window and its find dialog ask of the data side: the rows of
+// a list's statement and the comparisons a condition may use. A data module
+// hands one out, so a list form runs on the module's connection without
+// holding one itself.
+class IQuerySource
+{
+public:
+    virtual ~IQuerySource() = default;
+
+    // Runs the statement with its values bound in order and fills `rows`
+    // (its fields already set by the list; they are matched by name). Raises
+    // the database's failure.
+    virtual void FillRows(const QString &sql, const QVariantList &params, MemTable &rows) = 0;
+    // The comparisons of Query_SymbolDefine, all or those of one kind (the
+    // proposed one is marked through defaultValue).
+    virtual QList<TQuerySymbol> Symbols() = 0;
+    virtual QList<TQuerySymbol> SymbolsOf(TQueryDataType type, QString *defaultValue = nullptr) = 0;
+};
+
+} // namespace quellix

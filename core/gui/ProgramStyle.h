@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace quellix {
+
+// The application's style: the platform's own, with the tool bars' extension
+// arrows read as the PNG pictures they are. Asked through a file name without
+// its format, Qt loads every image-format plugin (and the SVG library) to
+// find who reads it, which made up a good part of the start of the program,
+// before its first tool bar was shown.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    // The style of that name (QStyleFactory's keys), the platform's by default.
+    explicit ProgramStyle(const QString &key = QString());
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
+                       const QWidget *widget = nullptr) const override;
+};
+
+} // namespace quellix

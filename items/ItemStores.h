@@ -1,0 +1,54 @@
+#pragma once
+
+#include "items/BaseDataStore.h"
+#include "items/ClientSvrItemCompareStore.h"
+#include "items/ItemGainCalcModeStore.h"
+#include "items/ItemOperateKindStore.h"
+#include "items/ItemPriceStore.h"
+#include "items/ItemSyncStore.h"
+#include "items/PackageInnerItemsStore.h"
+#include "items/PriceSyncStore.h"
+#include "items/ProductItemListStore.h"
+#include "items/ProductItemStore.h"
+#include "items/SvrItemOperateStore.h"
+
+#include <memory>
+
+namespace quellix {
+
+class DbConnection;
+class IProductStock;
+class IUploadQueue;
+class TDM_BaseData;
+class Tdm_DAO;
+
+// The stores the item screens work with, made on the program's connection.
+// Start-up hands the screens one, so they reach the database only through a
+// store and never hold the connection themselves.
+class ItemStores
+{
+public:
+    explicit ItemStores(DbConnection &db) : m_db(db) {}
+
+    // The code trees (departments, jobs, item and product categories).
+    std::unique_ptr<BaseDataStore> CodeTree(IUploadQueue &uploads) const;
+    std::unique_ptr<ItemOperateKindStore> OperateKinds(Tdm_DAO &dao) const;
+    std::unique_ptr<ItemGainCalcModeStore> GainCalcModes(Tdm_DAO &dao) const;
+    std::unique_ptr<ClientSvrItemCompareStore> ServerCompare() const;
+    std::unique_ptr<ItemSyncStore> ItemSync(IUploadQueue &uploads, ItemSyncStore::AddGlobalKeyCorr addGlobalKeyCorr) const;
+    std::unique_ptr<ItemPriceStore> Prices(IUploadQueue &uploads, ItemPriceStore::GetRunParam getRunParam,
+                                           ItemPriceStore::SetRunParam setRunParam) const;
+    std::unique_ptr<PriceSyncStore> PriceSync(Tdm_DAO &dao, IUploadQueue &uploads, PriceSyncStore::QueueItem queueItem) const;
+    std::unique_ptr<PackageInnerItemsStore> PackageInnerItems(Tdm_DAO &dao, IUploadQueue &uploads,
+                                                              PackageInnerItemsStore::QueueItem queueItem,
+                                                              PackageInnerItemsStore::RemoteCall remoteCall) const;
+    std::unique_ptr<ProductItemStore> Item(TDM_BaseData &baseData, ProductItemStore::QueueItem queueItem) const;
+    std::unique_ptr<SvrItemOperateStore> ServerSteps() const;
+    std::unique_ptr<ProductItemListStore> ItemList(TDM_BaseData &baseData, ProductItemListStore::QueueItem queueItem,
+                                                   IProductStock *stock) const;
+
+private:
+    DbConnection &m_db;
+};
+
+} // namespace quellix

@@ -1,0 +1,143 @@
+#include "TfrmAccountMonthSet.h"
+
+#include "core/gui/MessageService.h"
+#include "core/widgets/HandlerGuard.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace quellix {
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+enum Column { ColYear, ColPeriod, ColBegin, ColState, ColCurrent, ColumnCount };
+
+} // namespace
+
+TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) : QDialog(parent), m_periods(periods)
+{
+    setWindowTitle(QStringLiteral("设置"));
+    resize(520, 460);
+    auto *group = new QGroupBox(QStringLiteral("员工工资结算日期"), this);
+    DBNEh_Day = new QSpinBox(group);
+    DBNEh_Day->setRange(1, 31);
+    auto *dayRow = new QHBoxLayout;
+    dayRow->addWidget(new QLabel(QStringLiteral("设置每月中的"), group));
+    dayRow->addWidget(DBNEh_Day);
+    dayRow->addWidget(new QLabel(QStringLiteral("号作为工资结算的开始日期"), group));
+    dayRow->addStretch();
+    DBGridEh1 = new QTableWidget(0, ColumnCount, group);
+    DBGridEh1->setHorizontalHeaderLabels(
+        {QStringLiteral("年份"), QStringLiteral("月份"), QStringLiteral("开始日期"), QStringLiteral("状态"),
+         QStringLiteral("当前期间")});
+    DBGridEh1->setColumnHidden(ColCurrent, true);
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    pmnuSetBeginDate = new QAction(QStringLiteral("重新设置开始日期(从这里开始)"), DBGridEh1);
+    DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGridEh1->addAction(pmnuSetBeginDate);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(dayRow);
+    groupLayout->addWidget(DBGridEh1);
+    BtnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnCancel = new QPushButton(QStringLiteral("返回"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    connect(pmnuSetBeginDate, &QAction::triggered, this, [this] { HandlerGuard::Run(nullptr, [this] { pmnuSetBeginDateClick(); }); });
+    connect(DBNEh_Day, &QSpinBox::editingFinished, this, [this] { HandlerGuard::Run(nullptr, [this] { DBNEh_DayUpdateData(); }); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnOkClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+void TfrmAccountMonthSet::FormShow()
+{
+    m_showing = true;
+    DBNEh_Day->setValue(std::clamp(m_periods.GetWagePeriodStartDay(), 1, 31));
+    m_showing = false;
+    const auto current = m_periods.Current();
+    m_rows = m_periods.SettingsList(current ? current->year : 0, current ? current->period : 0);
+    showRows();
+}
+
+void TfrmAccountMonthSet::showRows()
+{
+    DBGridEh1->setRowCount(int(m_rows.size()));
+    // The current period's row is painted as the wage sheet marks it.
+    const QColor currentColour(0xA6, 0xCA, 0xF0);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const WagePeriod &p = m_rows[r];
+        const QStringList texts{QString::number(p.year), QString::number(p.period), p.begin.toString(kDate),
+                                p.posted ? QStringLiteral("已结算") : QStringLiteral("未结算"),
+                                QString::number(p.current ? 1 : 0)};
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto *item = new QTableWidgetItem(texts[c]);
+            if (c != ColBegin || p.posted)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (p.current)
+                item->setBackground(currentColour);
+            DBGridEh1->setItem(r, c, item);
+        }
+    }
+}
+
+// The begin dates typed into the grid; a text that is no date is refused.
+bool TfrmAccountMonthSet::readEdits()
+{
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QDate d = QDate::fromString(DBGridEh1->item(r, ColBegin)->text().trimmed(), kDate);
+        if (!d.isValid()) {
+            MessageService::warning(QStringLiteral("开始日期无效：") + DBGridEh1->item(r, ColBegin)->text(),
+                                    QString(), this);
+            return false;
+        }
+        m_rows[r].begin = d;
+    }
+    return true;
+}
+
+void TfrmAccountMonthSet::pmnuSetBeginDateClick()
+{
+    const int row = DBGridEh1->currentRow();
+    if (row < 0 || m_rows[row].posted || !readEdits())
+        return;
+    WagePeriods::ResetBeginDatesFrom(m_rows, row);
+    m_periods.SaveRows(m_rows);
+    showRows();
+}
+
+void TfrmAccountMonthSet::DBNEh_DayUpdateData()
+{
+    if (m_showing || !readEdits())
+        return;
+    const int day = DBNEh_Day->value();
+    m_periods.SetWagePeriodStartDay(day);
+    WagePeriods::ApplyStartDay(m_rows, day);
+    m_periods.SaveRows(m_rows);
+    showRows();
+}
+
+void TfrmAccountMonthSet::BtnOkClick()
+{
+    if (!readEdits())
+        return;
+    m_periods.SaveRows(m_rows);
+    accept();
+}
+
+} // namespace quellix
