@@ -216,8 +216,7 @@ QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
     list.member = p->member.get();
     list.controller = p->memberController.get();
     list.gifts = p->giftCatalogue.get();
-    list.ShopID = [p] { return p->sys->ShopID(); };
-    list.Purview = [p](int functionId) { return int(p->sys->GetPurview(functionId)); };
+    list.user = p->sys.get();
     return Tvx_StrTools::GetParamValue(TfrmMemberCardList::SelectMemberCard(list, parent), QStringLiteral("CardNO"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/ICommonRemoteCall.h"
+#include "core/common/IWaitingCall.h"
 
 namespace quellix {
 
@@ -12,7 +13,7 @@ class Tfm_DisposeWaitDlg;
 // A call with a wait text runs with a result callback while the user waits
 // behind the processing wait dialog (shown after 2 s, with its end button);
 // one without a text is the remote module's own waited call.
-class CommonRemoteCallAdapter : public ICommonRemoteCall
+class CommonRemoteCallAdapter : public ICommonRemoteCall, public IWaitingCall
 {
 public:
     // `wait` may be null (no dialog: every call is the module's own).
@@ -23,7 +24,7 @@ public:
     // wait's outcome instead of raising: 1 done (reply filled), 2 failed
     // (errorText filled), 3 ended by the user.
     int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                    QString &errorText);
+                    QString &errorText) override;
 
 private:
     Tdm_RemoteSvr &m_remote;

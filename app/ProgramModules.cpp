@@ -1,5 +1,8 @@
 #include "ProgramModules.h"
 
+#include "CardIssueRules.h"
+#include "CardListScreens.h"
+#include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
@@ -472,13 +475,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         list.member = member.get();
         list.controller = memberController.get();
         list.gifts = giftCatalogue.get();
-        list.ShopID = [s] { return s->ShopID(); };
-        list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-        list.ShowCardDialog = [mf = memberForms](int cardId, int saleType, int cardTypeId, MemTable &out,
-                                                 QWidget *parent) {
-            return TfrmMemberCardInfo::ExecuteToDataSet(*mf, cardId, 0, &out, cardId <= 0, cardTypeId, saleType, parent);
-        };
-        list.ShowCardManage = openCardManage;
+        list.user = s;
         TfmCardAccountHistory::Services history;
         history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };
         history.AccountDetails = [a = accountMgr.get()](int accountId) {
@@ -491,11 +488,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         showCardAccountHistory = [history](int cardId, QWidget *parent) {
             TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
         };
-        list.ShowAccountHistory = showCardAccountHistory;
-        list.CallWaiting = [c = remoteCall.get()](const QString &verb, const QString &params, const QString &waitText,
-                                                  QDomDocument &reply, QString &errorText) {
-            return c->CallWaiting(verb, params, waitText, reply, errorText);
-        };
+        cardListScreens = std::make_unique<CardListScreens>(memberForms, openCardManage, showCardAccountHistory);
+        list.screens = cardListScreens.get();
+        list.remote = remoteCall.get();
         NoteWires(list);
         CardListForms::Register(*systemWin, list);
     }

@@ -15,6 +15,9 @@ class QWidget;
 
 namespace quellix {
 
+class CardIssueRules;
+class CardListScreens;
+class CommissionSheetNeighbours;
 class CommonRemoteCallAdapter;
 class CommonUiFunctions;
 class DaoCommonAdapter;
@@ -142,6 +145,8 @@ public:
     void WireDeskReminderCounts();
     // What the card dialog (new cards with their first deposit) is opened with.
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
+    std::unique_ptr<CardIssueRules> cardIssueRules;
+    std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();
@@ -190,6 +195,7 @@ public:
     // The product list as a multi-select picker (the stock windows).
     std::function<void(const std::function<bool(int)> &take, QWidget *parent)> pickProducts;
     std::function<void(int cardId, QWidget *parent)> showCardAccountHistory;
+    std::unique_ptr<CardListScreens> cardListScreens;
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;

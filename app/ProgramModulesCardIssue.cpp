@@ -3,6 +3,7 @@
 // modes, the recalculation queue and the administrator's consent.
 #include "ProgramModules.h"
 
+#include "CardIssueRules.h"
 #include "DaoCommonAdapter.h"
 #include "cards/ui/CardIssueFormServices.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -59,19 +60,6 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
         c->SendSaveMoneyNotice(billId, mode == 1, mode == 0, message);
         return mode == 3 ? message : QString();
     };
-    forms->Settings = [this, s, dm] {
-        MemberCardIssue::Settings settings;
-        settings.AmountsMayDiffer =
-            s->GetRunParameter(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true")).compare(
-                QStringLiteral("false"), Qt::CaseInsensitive)
-            != 0;
-        settings.NeedVerifyMemberCredit = dm->GetNeedVerifyMemberCredit();
-        settings.CreateCardGainBaseOFV = employee && employee->GetCreateCardGainBaseOFV();
-        // Real-time wallet payments are taken only where the shop turned them on.
-        settings.AlipayUsable = s->GetRunParameter(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
-        settings.WeChatUsable = s->GetRunParameter(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
-        return settings;
-    };
     // The wallet module is made later in the start-up: each call finds it.
     forms->issue.FaceToFacePay = [](int kind, double amount) {
         return WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
@@ -80,19 +68,9 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
         if (Tdm_Alipay::Instance())
             WalletForms::GiveBack(tradeId, QApplication::activeWindow());
     };
-    forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-    forms->CanGiveJFForSaveMoney = [dm] { return dm->GetCanGiveJFForSaveMoney(); };
-    forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
-    forms->FundModes = [a](int cardTypeId, QStringList &names, QList<int> &ids) {
-        a->GetCardTypeFundModes(names, ids, cardTypeId);
-    };
-    forms->FundModeDetails = [a](int modeId, int cardTypeId, QStringList &lines, double &presentCent,
-                                 double &presentMoney, double &fundTotal, double &accountTotal) {
-        if (modeId > 0)
-            a->GetFundModeDetails(modeId, lines, fundTotal, accountTotal);
-        else
-            a->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
-    };
+    forms->user = s;
+    cardIssueRules = std::make_unique<CardIssueRules>(*this);
+    forms->rules = cardIssueRules.get();
     forms->gainCalculators = CardOperateGainSplit::SaleCalculators(*sale);
     cardIssueForms = forms;
     // The member card dialog hosts the card-issue frame.

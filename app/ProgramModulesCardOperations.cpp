@@ -43,8 +43,7 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     list.member = member.get();
     list.controller = memberController.get();
     list.gifts = giftCatalogue.get();
-    list.ShopID = [s] { return s->ShopID(); };
-    list.Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
+    list.user = s;
     ops.pickCard = [list](QWidget *parent) { return TfrmMemberCardList::SelectMemberCard(list, parent); };
 
     ops.enrollEnabled = [s] { return s->GetEnrollEnabled(); };

@@ -8,6 +8,7 @@
 #include "MessagingModules.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardIssueFormServices.h"
+#include "CardListScreens.h"
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "commission/sheets/CommissionSheetServices.h"
@@ -122,13 +123,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
     r.Need(kCards, QStringLiteral("cardTypes.db"), f.cardTypes.db);
     r.Need(kCards, QStringLiteral("dao"), f.dao);
+    r.Need(kCards, QStringLiteral("user"), f.user);
+    r.Need(kCards, QStringLiteral("rules"), f.rules);
     const std::pair<const char *, bool> wires[] = {
-        {"Settings", bool(f.Settings)},
-        {"Purview", bool(f.Purview)},
-        {"CanGiveJFForSaveMoney", bool(f.CanGiveJFForSaveMoney)},
-        {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
-        {"FundModes", bool(f.FundModes)},
-        {"FundModeDetails", bool(f.FundModeDetails)},
         {"issue.Now", bool(f.issue.Now)},
         {"issue.BusinessDate", bool(f.issue.BusinessDate)},
         {"issue.UserName", bool(f.issue.UserName)},
@@ -209,16 +206,9 @@ void ProgramModules::NoteWires(const CardListServices &list)
     r.Need(kCards, QStringLiteral("list.member"), list.member);
     r.Need(kCards, QStringLiteral("list.controller"), list.controller);
     r.Need(kCards, QStringLiteral("list.gifts"), list.gifts);
-    const std::pair<const char *, bool> wires[] = {
-        {"list.ShopID", bool(list.ShopID)},
-        {"list.Purview", bool(list.Purview)},
-        {"list.ShowCardDialog", bool(list.ShowCardDialog)},
-        {"list.ShowCardManage", bool(list.ShowCardManage)},
-        {"list.ShowAccountHistory", bool(list.ShowAccountHistory)},
-        {"list.CallWaiting", bool(list.CallWaiting)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kCards, QLatin1String(name), present);
+    r.Need(kCards, QStringLiteral("list.user"), list.user);
+    r.Need(kCards, QStringLiteral("list.screens"), list.screens && cardListScreens && cardListScreens->Complete());
+    r.Need(kCards, QStringLiteral("list.remote"), list.remote);
 }
 
 void ProgramModules::NoteWires(const CardOperationServices &ops)
@@ -274,30 +264,11 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     r.Need(commission, QStringLiteral("dao"), sheets.dao);
     r.Need(commission, QStringLiteral("common"), sheets.common);
     r.Need(commission, QStringLiteral("wait"), sheets.wait);
-    const std::pair<const char *, bool> wires[] = {
-        {"now", bool(sheets.now)},
-        {"readCalcMode", bool(sheets.readCalcMode)},
-        {"writeCalcMode", bool(sheets.writeCalcMode)},
-        {"readSectionMode", bool(sheets.readSectionMode)},
-        {"writeSectionMode", bool(sheets.writeSectionMode)},
-        {"readMonthFirstDay", bool(sheets.readMonthFirstDay)},
-        {"writeMonthFirstDay", bool(sheets.writeMonthFirstDay)},
-        {"perCategory", bool(sheets.perCategory)},
-        {"tiered", bool(sheets.tiered)},
-        {"distSpecify", bool(sheets.distSpecify)},
-        {"distBillKind", bool(sheets.distBillKind)},
-        {"cardTurnover", bool(sheets.cardTurnover)},
-        {"mayModify", bool(sheets.mayModify)},
-        {"canChangeTurnover", bool(sheets.canChangeTurnover)},
-        {"turnoverFromOperate", bool(sheets.turnoverFromOperate)},
-        {"hasDefault", bool(sheets.hasDefault)},
-        {"cardTypeOfCard", bool(sheets.cardTypeOfCard)},
-        {"queueDayRecalc", bool(sheets.queueDayRecalc)},
-        {"remoteCallWaiting", bool(sheets.remoteCallWaiting)},
-        {"uploadAllEmployees", bool(sheets.uploadAllEmployees)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(commission, QLatin1String(name), present);
+    r.Need(commission, QStringLiteral("context"), sheets.context);
+    r.Need(commission, QStringLiteral("calcSettings"), sheets.calcSettings);
+    r.Need(commission, QStringLiteral("review"), sheets.review);
+    r.Need(commission, QStringLiteral("remote"), sheets.remote);
+    r.Need(commission, QStringLiteral("uploads"), sheets.uploads);
 }
 
 void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)

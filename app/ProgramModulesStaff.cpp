@@ -3,6 +3,7 @@
 #include "ProgramModules.h"
 #include "core/common/Tdm_Common.h"
 
+#include "CommissionSheetNeighbours.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "commission/CommissionStores.h"
 #include "commission/sheets/CommissionSheets.h"
@@ -122,46 +123,19 @@ void ProgramModules::CreateStaffModules()
     sheets.dao = dao.get();
     sheets.common = daoCommon.get();
     sheets.wait = disposeWaitDlg.get();
-    sheets.now = [s] { return s->GetNow(); };
-    sheets.readCalcMode = [e] { return e->GetTurnoverCalcMode(); };
-    sheets.writeCalcMode = [e](int mode) { e->SetTurnoverCalcMode(mode); };
-    sheets.readSectionMode = [e] { return e->GetTurnoverGainEvery() ? 1 : 0; };
-    sheets.writeSectionMode = [e](int mode) { e->SetTurnoverGainEvery(mode == 1); };
-    sheets.readMonthFirstDay = [e] { return e->GetMonthFirstDay(); };
-    sheets.writeMonthFirstDay = [e](int day) { e->SetMonthFirstDay(day); };
-    sheets.perCategory = [e] { return e->GetTurnoverGainItemKind(); };
-    sheets.tiered = [e] { return e->GetTurnoverGainItemKindSection(); };
-    sheets.distSpecify = [e] { return e->GetDistSpecify(); };
-    sheets.distBillKind = [e] { return e->GetDistBillKind(); };
-    sheets.cardTurnover = [e] { return e->GetTurnoverGainCalcCardTurnover(); };
-    sheets.mayModify = [s] { return s->GetPurview(207) != plRefuse; };
-    sheets.canChangeTurnover = [sl = sale.get()] { return sl->GetFlag(SaleSettings::MemberCardGainCanChangeTurnover); };
-    sheets.turnoverFromOperate = [sl = sale.get()] {
-        return sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate);
-    };
-    sheets.hasDefault = [s] { return s->GetHasDefaultSetting(); };
+    sheets.context = common.get();
+    commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*this);
+    sheets.calcSettings = commissionSheetNeighbours.get();
+    sheets.review = commissionSheetNeighbours.get();
     sheets.calculators = CardOperateGainSplit::SaleCalculators(*sale);
-    sheets.cardTypeOfCard = [a = accountMgr.get()](int cardId) { return a->GetCardTypeIDByCardID(cardId); };
-    sheets.queueDayRecalc = [t = thread.get()](int taskType, const QDate &day) {
-        if (t && t->AddBackCalcTask)
-            t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
-    };
-    sheets.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
-                                      QDomDocument &reply, QString &errorText) {
-        return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
-    };
-    sheets.uploadAllEmployees = [q = uploadQueue.get()](bool asynchronous, bool skipDeleted) {
-        q->UploadAllEmployees(asynchronous, skipDeleted);
-    };
+    sheets.remote = remoteCall.get();
+    sheets.uploads = commissionSheetNeighbours.get();
     NoteWires(sheets);
     CommissionSheets::Register(*systemWin, sheets);
-    // The turnover summaries keep their switches as run parameters of the
-    // shop and rebuild the day totals through the back-calculation, created
-    // after this module.
+    // The turnover summaries rebuild the day totals through the
+    // back-calculation, created after this module.
     turnoverRebuild = std::make_unique<EmployeeTurnoverRebuild>([this] { return backCalc.get(); });
     sheets.turnoverRebuild = turnoverRebuild.get();
-    sheets.readRunParam = [c = common.get()](const QString &name, const QString &def) { return c->GetRunParam(name, def); };
-    sheets.writeRunParam = [c = common.get()](const QString &name, const QString &value) { c->SetRunParam(name, value); };
     CommissionSheets::RegisterTurnoverSummaries(*systemWin, sheets);
 }
 

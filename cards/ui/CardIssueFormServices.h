@@ -7,11 +7,31 @@
 
 #include <QStringList>
 
-#include <functional>
-
 namespace quellix {
 
+class IShopUser;
 class Tdm_DAO;
+
+// What the card dialog reads of the shop's settings and of the card types'
+// deposit modes. Start-up implements it; tests give their own.
+class ICardIssueRules
+{
+public:
+    virtual ~ICardIssueRules() = default;
+
+    // Read at each load: the settings change while the program runs.
+    virtual MemberCardIssue::Settings Settings() = 0;
+    // Setting 605: points may be given with a money card's deposit.
+    virtual bool CanGiveJFForSaveMoney() = 0;
+    // Row 916: the commission kind a new card starts with (1 issue, 2 deposit).
+    virtual int DefCardEmpGainType() = 0;
+    // The deposit modes of a card type ("code:name" with their ids), and the
+    // split of one (mode 0: the card type's default): fund lines, present
+    // points, present money, money received and credited.
+    virtual void FundModes(int cardTypeId, QStringList &names, QList<int> &ids) = 0;
+    virtual void FundModeDetails(int fundModeId, int cardTypeId, QStringList &lines, double &presentCent,
+                                 double &presentMoney, double &fundTotal, double &accountTotal) = 0;
+};
 
 // What the card dialog uses: the customer frame's services, the issue's
 // services and settings, the user's rights and the card type's deposit
@@ -23,21 +43,10 @@ struct CardIssueFormServices
     CardTypeServices cardTypes;
     Tdm_DAO *dao = nullptr;
     MemberCardIssue::Services issue;
-    // Read at each load: the settings change while the program runs.
-    std::function<MemberCardIssue::Settings()> Settings;
-    // The logged-in user's right on a function (0 none).
-    std::function<int(int functionId)> Purview;
-    // Setting 605: points may be given with a money card's deposit.
-    std::function<bool()> CanGiveJFForSaveMoney;
-    // Row 916: the commission kind a new card starts with (1 issue, 2 deposit).
-    std::function<int()> DefCardEmpGainType;
-    // The deposit modes of a card type ("code:name" with their ids), and the
-    // split of one (mode 0: the card type's default): fund lines, present
-    // points, present money, money received and credited.
-    std::function<void(int cardTypeId, QStringList &names, QList<int> &ids)> FundModes;
-    std::function<void(int fundModeId, int cardTypeId, QStringList &lines, double &presentCent,
-                       double &presentMoney, double &fundTotal, double &accountTotal)>
-        FundModeDetails;
+    // The logged-in user's rights (none: every right).
+    IShopUser *user = nullptr;
+    // The settings and deposit modes (none: the defaults, no deposit modes).
+    ICardIssueRules *rules = nullptr;
     // The money of the commission split (CardOperateGainSplit::SaleCalculators).
     CardOperateGainSplit::Calculators gainCalculators;
 };

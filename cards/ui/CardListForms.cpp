@@ -4,6 +4,7 @@
 #include "TfrmGiftList.h"
 #include "TfrmMemberCardList.h"
 #include "core/gui/FunctionRegistry.h"
+#include "core/common/IWaitingCall.h"
 
 namespace quellix {
 
@@ -22,7 +23,12 @@ void CardListForms::Register(FunctionRegistry &systemWin, const CardListServices
         return true;
     });
     systemWin.RegisterFunction(335, [services](FunctionCall &call) {
-        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(services.CallWaiting, call.parent);
+        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(
+            [remote = services.remote](const QString &verb, const QString &params, const QString &waitText,
+                                       QDomDocument &reply, QString &errorText) {
+                return remote->CallWaiting(verb, params, waitText, reply, errorText);
+            },
+            call.parent);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/IShopUser.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
@@ -361,7 +362,7 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     for (QWidget *w : std::as_const(m_newCardOnly))
         w->setVisible(true);
     m_saleType = saleType;
-    m_settings = m_s.Settings ? m_s.Settings() : MemberCardIssue::Settings{};
+    m_settings = m_s.rules ? m_s.rules->Settings() : MemberCardIssue::Settings{};
     m_baseValue = 0;
     m_type = MemberCardIssue::Request{};
     m_type.SaleType = saleType;
@@ -403,7 +404,7 @@ void TFram_MemberCardInfo::LoadCard(int saleType, int cardTypeId)
     DBCheckBoxEh_CanDeductSCharge->setChecked(true);
     DBCheckBoxEh_CanDeductSCharge->setEnabled(saleType == MemberCardIssue::MoneyCard
                                               || saleType == MemberCardIssue::PackageCard);
-    const int defaultKind = m_s.DefCardEmpGainType ? m_s.DefCardEmpGainType() : 1;
+    const int defaultKind = m_s.rules ? m_s.rules->DefCardEmpGainType() : 1;
     (defaultKind == 2 ? rbSaveMoney : rbNewCard)->setChecked(true);
     m_fundLines.clear();
     m_presentMoney = m_presentCent = 0;
@@ -486,22 +487,22 @@ QString TFram_MemberCardInfo::LoadExisting(int cardId)
 
 void TFram_MemberCardInfo::setupAmountControls()
 {
-    const bool paidRight = !m_s.Purview || m_s.Purview(kRightDeposit) > 0;
+    const bool paidRight = !m_s.user || m_s.user->Purview(kRightDeposit) > 0;
     const bool count = m_saleType == MemberCardIssue::CountCard;
     const bool package = m_saleType == MemberCardIssue::PackageCard;
     colour(cxCE_FUNDMoney, paidRight && !package && !m_readOnly);
     colour(cxCE_AccountMoney, paidRight && !package && !count && m_settings.AmountsMayDiffer && !m_readOnly);
-    const bool points = m_cardId == 0 && m_saleType == MemberCardIssue::MoneyCard && m_s.CanGiveJFForSaveMoney
-        && m_s.CanGiveJFForSaveMoney();
+    const bool points = m_cardId == 0 && m_saleType == MemberCardIssue::MoneyCard && m_s.rules
+        && m_s.rules->CanGiveJFForSaveMoney();
     lblPoints->setVisible(points);
     edtPoints->setVisible(points);
     edtCredit->setVisible(!count && !package);
     findChild<QLabel *>(QStringLiteral("lblCredit"))->setVisible(!count && !package);
     pnlTimeRate->setVisible(count);
     pnlFundMode->setVisible(package && m_cardId == 0);
-    const bool seeGain = !m_s.Purview || m_s.Purview(kRightSeeGain) > 0;
+    const bool seeGain = !m_s.user || m_s.user->Purview(kRightSeeGain) > 0;
     if (frm_MultiPersGain1) {
-        frm_MultiPersGain1->ParamEditable = !m_s.Purview || m_s.Purview(kRightEditGain) > 0;
+        frm_MultiPersGain1->ParamEditable = !m_s.user || m_s.user->Purview(kRightEditGain) > 0;
         frm_MultiPersGain1->ParamVisible = seeGain;
     }
 }
@@ -540,10 +541,10 @@ void TFram_MemberCardInfo::selectFundMode()
         C_SelFundModeSet->clear();
         C_SelFundModeSet->setProperty("cardType", cardTypeId);
         C_SelFundModeSet->addItem(QStringLiteral("默认存款模式"), 0);
-        if (cardTypeId > 0 && m_s.FundModes) {
+        if (cardTypeId > 0 && m_s.rules) {
             QStringList names;
             QList<int> ids;
-            m_s.FundModes(cardTypeId, names, ids);
+            m_s.rules->FundModes(cardTypeId, names, ids);
             for (int i = 0; i < names.size(); ++i)
                 C_SelFundModeSet->addItem(names.at(i), ids.value(i));
         }
@@ -553,8 +554,8 @@ void TFram_MemberCardInfo::selectFundMode()
     m_presentMoney = m_presentCent = 0;
     double fund = 0, account = 0;
     const int mode = C_SelFundModeSet->currentData().toInt();
-    if ((mode > 0 || cardTypeId > 0) && m_s.FundModeDetails)
-        m_s.FundModeDetails(mode, cardTypeId, m_fundLines, m_presentCent, m_presentMoney, fund, account);
+    if ((mode > 0 || cardTypeId > 0) && m_s.rules)
+        m_s.rules->FundModeDetails(mode, cardTypeId, m_fundLines, m_presentCent, m_presentMoney, fund, account);
     cxCE_FUNDMoney->setText(moneyText(fund));
     cxCE_AccountMoney->setText(moneyText(account));
     updateGainBase();
@@ -563,7 +564,7 @@ void TFram_MemberCardInfo::selectFundMode()
 void TFram_MemberCardInfo::editFundMode()
 {
     // Right 327: the user may change what a time item is credited with.
-    const bool accountEditable = !m_s.Purview || m_s.Purview(327) > 0;
+    const bool accountEditable = !m_s.user || m_s.user->Purview(327) > 0;
     double account = amountOf(cxCE_AccountMoney).value_or(0);
     double fund = amountOf(cxCE_FUNDMoney).value_or(0);
     double times = 0;

@@ -3,6 +3,7 @@
 #include "TfrmCentEdit.h"
 #include "cards/CardCentEditing.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/IShopUser.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/TDM_Member.h"
@@ -341,7 +342,7 @@ void TfrmMemberCardList::runCommand(const std::function<void()> &command)
 
 void TfrmMemberCardList::needRight(int functionId) const
 {
-    if (!m_s.Purview || m_s.Purview(functionId) == 0)
+    if (!m_s.user || m_s.user->Purview(functionId) == 0)
         throw Exception(QStringLiteral("没有操作权限"));
 }
 
@@ -420,13 +421,19 @@ void TfrmMemberCardList::copyInto(bool append)
     refresh();
 }
 
+ICardListScreens &TfrmMemberCardList::screens() const
+{
+    // A list opened only to pick a card has no windows to open.
+    if (!m_s.screens)
+        throw NotYetProvided();
+    return *m_s.screens;
+}
+
 void TfrmMemberCardList::issueCard(int saleType)
 {
     needRight(302);
     m_dialog.emptyTable();
-    if (!m_s.ShowCardDialog)
-        throw NotYetProvided();
-    if (m_s.ShowCardDialog(0, saleType, m_cardTypeId, m_dialog, this) > 0)
+    if (screens().ShowCardDialog(0, saleType, m_cardTypeId, m_dialog, this) > 0)
         copyInto(true);
 }
 
@@ -436,7 +443,7 @@ void TfrmMemberCardList::editCard()
     if (id <= 0)
         return;
     m_dialog.emptyTable();
-    if (m_s.ShowCardDialog(id, currentText(QStringLiteral("SaleType")).toInt(), 0, m_dialog, this) > 0)
+    if (screens().ShowCardDialog(id, currentText(QStringLiteral("SaleType")).toInt(), 0, m_dialog, this) > 0)
         copyInto(false);
 }
 
@@ -445,7 +452,7 @@ void TfrmMemberCardList::cardOperation(int functionId, int page)
     needRight(functionId);
     const int id = currentID();
     const QString cardNo = currentText(QStringLiteral("CardNO"));
-    m_s.ShowCardManage(page, cardNo, this);
+    screens().ShowCardManage(page, cardNo, this);
     // The card may have changed on the server: read the page again and go
     // back to it when it is still there.
     const int current = m_pager->CurrentPage();
@@ -460,13 +467,13 @@ void TfrmMemberCardList::accountHistory()
     const int id = currentID();
     if (id < 1 || currentText(QStringLiteral("CardNO")).trimmed().isEmpty())
         throw Exception(QStringLiteral("没有找到会员卡信息,请选择会员卡."));
-    m_s.ShowAccountHistory(id, this);
+    screens().ShowAccountHistory(id, this);
 }
 
 void TfrmMemberCardList::checkOwnCard() const
 {
     MemTable &page = m_s.member->dxMD_MemberCard;
-    const QString refusal = CardCentEditing::ForeignCardRefusal(m_s.ShopID ? m_s.ShopID() : 0,
+    const QString refusal = CardCentEditing::ForeignCardRefusal(m_s.user ? m_s.user->ShopID() : 0,
                                                                 page.asInteger(QStringLiteral("ShopID")),
                                                                 page.asString(QStringLiteral("CardProperty")));
     if (!refusal.isEmpty())

@@ -88,6 +88,8 @@ private:
     void checkOwnCard() const;
     void copyInto(bool append);
 
+    ICardListScreens &screens() const;
+
     CardListServices m_s;
     int m_mode;
     QString m_filter;

@@ -3,20 +3,64 @@
 #include "commission/ui/CardOperateGainSplit.h"
 
 #include <QDate>
-#include <QDateTime>
-#include <QDomDocument>
-
-#include <functional>
 
 namespace quellix {
 
 class CommissionStores;
 class IEmployeeTurnoverRebuild;
 class IDaoCommon;
+class IRunContext;
+class IWaitingCall;
 class Tdm_DAO;
 class Tfm_DisposeWaitDlg;
 
-// What the commission sheets use, handed in by start-up.
+// The monthly calculation's settings (209): employee settings 116, 108, 117
+// read and written back, 107, 112, 109 with 118, 123 read.
+class ITurnoverCalcSettings
+{
+public:
+    virtual ~ITurnoverCalcSettings() = default;
+
+    virtual int CalcMode() = 0;
+    virtual void SetCalcMode(int mode) = 0;
+    virtual int SectionMode() = 0;
+    virtual void SetSectionMode(int mode) = 0;
+    virtual int MonthFirstDay() = 0;
+    virtual void SetMonthFirstDay(int day) = 0;
+    virtual bool PerCategory() = 0;  // 109
+    virtual bool Tiered() = 0;       // 118
+    virtual bool DistSpecify() = 0;  // 107
+    virtual bool DistBillKind() = 0; // 112
+    virtual bool CardTurnover() = 0; // 123
+};
+
+// What the card-operation commission review (208) needs beyond the stores.
+class ICardGainReview
+{
+public:
+    virtual ~ICardGainReview() = default;
+
+    virtual bool MayModify() = 0;           // right 207 not refused
+    virtual bool CanChangeTurnover() = 0;   // sale setting 258
+    virtual bool TurnoverFromOperate() = 0; // sale setting 217
+    virtual bool HasDefault() = 0;          // setting 905
+    // The card's type on the chain's server; raises its failure.
+    virtual int CardTypeOfCard(int cardId) = 0;
+    // Queues a day recalculation (task type, [day, day + 1)).
+    virtual void QueueDayRecalc(int taskType, const QDate &day) = 0;
+};
+
+// The upload of every employee, for the employee synchronisation (715).
+class IEmployeeUploads
+{
+public:
+    virtual ~IEmployeeUploads() = default;
+
+    virtual void UploadAllEmployees(bool asynchronous, bool skipDeleted) = 0;
+};
+
+// What the commission sheets use, handed in by start-up. A missing
+// interface reads as its settings off (and the computer's clock).
 struct CommissionSheetServices
 {
     // The commission stores the sheets read and write through.
@@ -27,45 +71,18 @@ struct CommissionSheetServices
     // The wait dialog of the fetches; none: the shared one (or none at all,
     // and the work runs in the window's thread).
     Tfm_DisposeWaitDlg *wait = nullptr;
-    std::function<QDateTime()> now;
-
-    // The monthly calculation (209): employee settings 116, 108, 117 read
-    // and written back, 107, 112, 109 with 118, 123 read.
-    std::function<int()> readCalcMode;
-    std::function<void(int)> writeCalcMode;
-    std::function<int()> readSectionMode;
-    std::function<void(int)> writeSectionMode;
-    std::function<int()> readMonthFirstDay;
-    std::function<void(int)> writeMonthFirstDay;
-    std::function<bool()> perCategory;     // 109
-    std::function<bool()> tiered;          // 118
-    std::function<bool()> distSpecify;     // 107
-    std::function<bool()> distBillKind;    // 112
-    std::function<bool()> cardTurnover;    // 123
-
-    // The card-operation commission review (208).
-    std::function<bool()> mayModify;       // right 207 not refused
-    std::function<bool()> canChangeTurnover; // sale setting 258
-    std::function<bool()> turnoverFromOperate; // sale setting 217
-    std::function<bool()> hasDefault;      // setting 905
+    // The business clock.
+    IRunContext *context = nullptr;
+    ITurnoverCalcSettings *calcSettings = nullptr;
+    ICardGainReview *review = nullptr;
     CardOperateGainSplit::Calculators calculators;
-    // The card's type on the chain's server; raises its failure.
-    std::function<int(int cardId)> cardTypeOfCard;
-    // Queues a day recalculation (task type, [day, day + 1)).
-    std::function<void(int taskType, const QDate &day)> queueDayRecalc;
+    // The employee synchronisation (715): the generic remote call behind the
+    // wait dialog and the upload of every employee.
+    IWaitingCall *remote = nullptr;
+    IEmployeeUploads *uploads = nullptr;
 
-    // The employee synchronisation (715): a generic remote call behind the
-    // wait dialog (1 done with the reply, 2 failed with the text, 3 ended by
-    // the user) and the upload of every employee.
-    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                      QString &errorText)>
-        remoteCallWaiting;
-    std::function<void(bool asynchronous, bool skipDeleted)> uploadAllEmployees;
-
-    // The turnover summaries (215, 517): the run parameters of the shop and
-    // the rebuild of the employees' day totals.
-    std::function<QString(const QString &name, const QString &defaultValue)> readRunParam;
-    std::function<void(const QString &name, const QString &value)> writeRunParam;
+    // The turnover summaries (215, 517): the rebuild of the employees' day
+    // totals; their switches are run parameters of the context.
     IEmployeeTurnoverRebuild *turnoverRebuild = nullptr;
 };
 

@@ -13,39 +13,47 @@ namespace quellix {
 
 namespace {
 
-bool on(const std::function<bool()> &setting) { return setting && setting(); }
+// A missing settings interface reads as every switch off and the defaults.
+bool on(ITurnoverCalcSettings *settings, bool (ITurnoverCalcSettings::*read)())
+{
+    return settings && (settings->*read)();
+}
 
-int valueOf(const std::function<int()> &setting, int fallback) { return setting ? setting() : fallback; }
+int valueOf(ITurnoverCalcSettings *settings, int (ITurnoverCalcSettings::*read)(), int fallback)
+{
+    return settings ? (settings->*read)() : fallback;
+}
 
 } // namespace
 
 void CommissionSheets::Register(FunctionRegistry &systemWin, const CommissionSheetServices &services)
 {
     systemWin.RegisterFunction(208, [services](FunctionCall &call) {
-        Tfm_EmployeeCardOperateGainDetails::Execute(services, on(services.mayModify), call.parent);
+        Tfm_EmployeeCardOperateGainDetails::Execute(services, services.review && services.review->MayModify(), call.parent);
         return true;
     });
     systemWin.RegisterFunction(209, [services](FunctionCall &call) {
-        if (!on(services.perCategory)) {
+        ITurnoverCalcSettings *settings = services.calcSettings;
+        using S = ITurnoverCalcSettings;
+        if (!on(settings, &S::PerCategory)) {
             call.message = QStringLiteral("设置了区分项目类别后,才能使用!");
             return false;
         }
         Tfm_EmployeeTurnoverGainCalcDetails::Choice choice;
-        choice.calcMode = valueOf(services.readCalcMode, 1);
-        choice.sectionMode = valueOf(services.readSectionMode, 0);
-        choice.firstDay = valueOf(services.readMonthFirstDay, 1);
+        choice.calcMode = valueOf(settings, &S::CalcMode, 1);
+        choice.sectionMode = valueOf(settings, &S::SectionMode, 0);
+        choice.firstDay = valueOf(settings, &S::MonthFirstDay, 1);
         Tfm_EmployeeTurnoverGainCalcDetails::Switches switches;
-        switches.distSpecify = on(services.distSpecify);
-        switches.distBillKind = on(services.distBillKind);
-        switches.distTurnoverMode = on(services.perCategory) && on(services.tiered);
-        switches.cardTurnover = on(services.cardTurnover);
+        switches.distSpecify = on(settings, &S::DistSpecify);
+        switches.distBillKind = on(settings, &S::DistBillKind);
+        switches.distTurnoverMode = on(settings, &S::PerCategory) && on(settings, &S::Tiered);
+        switches.cardTurnover = on(settings, &S::CardTurnover);
         Tfm_EmployeeTurnoverGainCalcDetails::Execute(services, choice, switches, call.parent);
-        if (services.writeCalcMode)
-            services.writeCalcMode(choice.calcMode);
-        if (services.writeSectionMode)
-            services.writeSectionMode(choice.sectionMode);
-        if (services.writeMonthFirstDay)
-            services.writeMonthFirstDay(choice.firstDay);
+        if (settings) {
+            settings->SetCalcMode(choice.calcMode);
+            settings->SetSectionMode(choice.sectionMode);
+            settings->SetMonthFirstDay(choice.firstDay);
+        }
         return true;
     });
     systemWin.RegisterFunction(715, [services](FunctionCall &call) {

@@ -1,4 +1,5 @@
 #include "Tfm_ClientSvrEmployeeCompare.h"
+#include "core/common/IWaitingCall.h"
 
 #include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
@@ -61,7 +62,7 @@ bool Tfm_ClientSvrEmployeeCompare::StartDownload()
 {
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DownloadVerb(), QString(),
+    const int outcome = m_s.remote->CallWaiting(EmployeeServerSync::DownloadVerb(), QString(),
                                               QStringLiteral("从服务端下载所有员工数据用于与本地员工数据进行比较"), reply,
                                               errorText);
     if (outcome == 2)
@@ -95,7 +96,7 @@ bool Tfm_ClientSvrEmployeeCompare::DeleteServerOnlyEmployees()
 {
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DeleteVerb(),
+    const int outcome = m_s.remote->CallWaiting(EmployeeServerSync::DeleteVerb(),
                                               EmployeeServerSync::DeleteParams(m_sync.ServerOnlyIds()),
                                               QStringLiteral("将服务端有本地没有的员工信息提交到服务端删除"), reply, errorText);
     if (outcome == 2)

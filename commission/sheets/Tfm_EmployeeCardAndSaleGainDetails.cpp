@@ -1,4 +1,5 @@
 #include "Tfm_EmployeeCardAndSaleGainDetails.h"
+#include "core/sys/IRunContext.h"
 
 #include "core/widgets/SheetGrid.h"
 #include "SheetWorker.h"
@@ -44,8 +45,8 @@ Tfm_EmployeeCardAndSaleGainDetails::Tfm_EmployeeCardAndSaleGainDetails(const Com
 {
     setObjectName(QStringLiteral("fmEmployeeCardAndSaleGainDetails"));
     setWindowTitle(QStringLiteral("员工办卡、充值提成与销售项目提成明细汇总表"));
-    const auto now = m_s.now;
-    m_range = new Tfrm_DateRangePanel([now] { return now ? now().date() : QDate::currentDate(); }, this);
+    IRunContext *const context = m_s.context;
+    m_range = new Tfrm_DateRangePanel([context] { return context ? context->GetNow().date() : QDate::currentDate(); }, this);
     m_job = new QComboBox(this);
     m_job->setObjectName(QStringLiteral("ComboBox_Job"));
     m_job->addItem(QStringLiteral("全部"), 0);
@@ -131,7 +132,7 @@ Tfm_EmployeeCardAndSaleGainDetails::Tfm_EmployeeCardAndSaleGainDetails(const Com
     connect(m_onlyMoney, &QCheckBox::toggled, this, [this] { closeList(); });
 
     m_range->InitRange();
-    m_range->RefDate()->setDate(now ? now().date() : QDate::currentDate());
+    m_range->RefDate()->setDate(context ? context->GetNow().date() : QDate::currentDate());
     m_range->Choose(DateRangePeriod::Day);
     m_range->OnChange = [this] { closeList(); };
     fillEmployees();

@@ -1,4 +1,5 @@
 #include "Tfm_EmployeeCardOperateGainDetails.h"
+#include "core/sys/IRunContext.h"
 
 #include "core/widgets/SheetGrid.h"
 
@@ -72,8 +73,8 @@ Tfm_EmployeeCardOperateGainDetails::Tfm_EmployeeCardOperateGainDetails(const Com
 {
     setObjectName(QStringLiteral("fmEmployeeCardOperateGainDetails"));
     setWindowTitle(QStringLiteral("员工办卡、充值提成明细表"));
-    const auto now = m_s.now;
-    m_range = new Tfrm_DateRangePanel([now] { return now ? now().date() : QDate::currentDate(); }, this);
+    IRunContext *const context = m_s.context;
+    m_range = new Tfrm_DateRangePanel([context] { return context ? context->GetNow().date() : QDate::currentDate(); }, this);
     m_kind = new QComboBox(this);
     m_kind->addItem(QStringLiteral("0.全部"), 0);
     PickList kinds;
@@ -272,10 +273,10 @@ void Tfm_EmployeeCardOperateGainDetails::Fetch()
 
 void Tfm_EmployeeCardOperateGainDetails::queueDay(const std::optional<QDate> &day)
 {
-    if (!day || !m_s.queueDayRecalc)
+    if (!day || !m_s.review)
         return;
-    m_s.queueDayRecalc(kEmployeeTurnoverTask, *day);
-    m_s.queueDayRecalc(kEmployeeItemTurnoverTask, *day);
+    m_s.review->QueueDayRecalc(kEmployeeTurnoverTask, *day);
+    m_s.review->QueueDayRecalc(kEmployeeItemTurnoverTask, *day);
 }
 
 void Tfm_EmployeeCardOperateGainDetails::SetRowValid(int row, bool valid)

@@ -6,6 +6,7 @@
 #include "commission/IEmployeeTurnoverRebuild.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
+#include "core/sys/IRunContext.h"
 #include "core/widgets/SheetGrid.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
@@ -37,8 +38,8 @@ Tfm_EmployeeClassifyTurnoverTotal::Tfm_EmployeeClassifyTurnoverTotal(const Commi
 {
     setObjectName(QStringLiteral("fmEmployeeClassifyTurnoverTotal"));
     setWindowTitle(kTitle);
-    const auto now = m_s.now;
-    m_range = new Tfrm_DateRangePanel([now] { return now ? now().date() : QDate::currentDate(); }, this);
+    IRunContext *const context = m_s.context;
+    m_range = new Tfrm_DateRangePanel([context] { return context ? context->GetNow().date() : QDate::currentDate(); }, this);
     m_job = new QComboBox(this);
     m_job->setObjectName(QStringLiteral("ComboBox_Job"));
     m_job->addItem(QStringLiteral("全部"), 0);
@@ -50,7 +51,7 @@ Tfm_EmployeeClassifyTurnoverTotal::Tfm_EmployeeClassifyTurnoverTotal(const Commi
     m_designated = new QCheckBox(QStringLiteral("是否区分指定与非指定"), this);
     m_sex = new QCheckBox(QStringLiteral("是否区分男客与女客"), this);
     const EmployeeTurnoverTotals::Switches stored = EmployeeTurnoverTotals::ParseSwitches(
-        m_s.readRunParam ? m_s.readRunParam(kParam, QStringLiteral("0;0;0")) : QStringLiteral("0;0;0"));
+        m_s.context ? m_s.context->GetRunParam(kParam, QStringLiteral("0;0;0")) : QStringLiteral("0;0;0"));
     m_card->setChecked(stored.card);
     m_designated->setChecked(stored.designated);
     m_sex->setChecked(stored.sex);
@@ -105,12 +106,12 @@ Tfm_EmployeeClassifyTurnoverTotal::Tfm_EmployeeClassifyTurnoverTotal(const Commi
         connect(box, &QCheckBox::toggled, this, [this] {
             applyColumns();
             closeResult();
-            if (m_s.writeRunParam)
-                m_s.writeRunParam(kParam, EmployeeTurnoverTotals::SwitchesParam(switches()));
+            if (m_s.context)
+                m_s.context->SetRunParam(kParam, EmployeeTurnoverTotals::SwitchesParam(switches()));
         });
 
     m_range->InitRange();
-    m_range->RefDate()->setDate(now ? now().date() : QDate::currentDate());
+    m_range->RefDate()->setDate(context ? context->GetNow().date() : QDate::currentDate());
     m_range->Choose(DateRangePeriod::Day);
     m_range->OnChange = [this] { closeResult(); };
     applyColumns();

@@ -1,4 +1,5 @@
 #include "Tfm_EmployeeDataSync.h"
+#include "core/common/IWaitingCall.h"
 
 #include "Tfm_ClientSvrEmployeeCompare.h"
 
@@ -106,7 +107,7 @@ void Tfm_EmployeeDataSync::UploadAll()
     const bool asynchronous = Asynchronous->isChecked();
     UploadButton->setEnabled(false);
     try {
-        m_s.uploadAllEmployees(asynchronous, SkipStopped->isChecked());
+        m_s.uploads->UploadAllEmployees(asynchronous, SkipStopped->isChecked());
     } catch (...) {
         UploadButton->setEnabled(true);
         throw;
@@ -124,7 +125,7 @@ void Tfm_EmployeeDataSync::DeleteAllNonRefEmployees()
         return;
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DeleteAllVerb(), QString(),
+    const int outcome = m_s.remote->CallWaiting(EmployeeServerSync::DeleteAllVerb(), QString(),
                                               QStringLiteral("从服务端删除本店的全部未被引用的员工"), reply, errorText);
     if (outcome == 2)
         throw Exception(errorText);
@@ -145,7 +146,7 @@ void Tfm_EmployeeDataSync::DownloadEmployees()
         return;
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_s.remoteCallWaiting(EmployeeServerSync::DownloadVerb(), QString(),
+    const int outcome = m_s.remote->CallWaiting(EmployeeServerSync::DownloadVerb(), QString(),
                                               QStringLiteral("从服务端下载本店员工数据"), reply, errorText);
     if (outcome == 2)
         throw Exception(errorText);

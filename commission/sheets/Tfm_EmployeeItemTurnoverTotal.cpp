@@ -5,6 +5,7 @@
 #include "commission/CommissionStores.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
+#include "core/sys/IRunContext.h"
 #include "core/widgets/SheetGrid.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
@@ -41,8 +42,8 @@ Tfm_EmployeeItemTurnoverTotal::Tfm_EmployeeItemTurnoverTotal(const CommissionShe
 {
     setObjectName(QStringLiteral("fmEmployeeItemTurnoverTotal"));
     setWindowTitle(QStringLiteral("员工项目业绩汇总表"));
-    const auto now = m_s.now;
-    m_range = new Tfrm_DateRangePanel([now] { return now ? now().date() : QDate::currentDate(); }, this);
+    IRunContext *const context = m_s.context;
+    m_range = new Tfrm_DateRangePanel([context] { return context ? context->GetNow().date() : QDate::currentDate(); }, this);
     m_range->setObjectName(QStringLiteral("frm_DateRangePanel_Date"));
     m_job = new QComboBox(this);
     m_job->setObjectName(QStringLiteral("ComboBox_Job"));
@@ -121,7 +122,7 @@ Tfm_EmployeeItemTurnoverTotal::Tfm_EmployeeItemTurnoverTotal(const CommissionShe
         connect(b, &QAbstractButton::toggled, this, [this] { clearResult(); });
 
     m_range->InitRange();
-    m_range->RefDate()->setDate(now ? now().date() : QDate::currentDate());
+    m_range->RefDate()->setDate(context ? context->GetNow().date() : QDate::currentDate());
     m_range->Choose(DateRangePeriod::Day);
     m_range->OnChange = [this] { clearResult(); };
     fillCategories();

@@ -1,4 +1,5 @@
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
+#include "core/sys/IRunContext.h"
 
 #include "core/widgets/SheetGrid.h"
 #include "Tfm_EmployeeTurnoverGainItemCalcDetails.h"
@@ -119,7 +120,7 @@ Tfm_EmployeeTurnoverGainCalcDetails::Tfm_EmployeeTurnoverGainCalcDetails(const C
     for (int d = 1; d <= 28; ++d)
         m_firstDay->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')), d);
     m_firstDay->setCurrentIndex(qBound(1, choice.firstDay, 28) - 1);
-    const QDateTime now = m_s.now ? m_s.now() : QDateTime::currentDateTime();
+    const QDateTime now = m_s.context ? m_s.context->GetNow() : QDateTime::currentDateTime();
     m_month->setCurrentText(TurnoverGainCalc::DefaultMonth(months, now, choice.firstDay));
     auto *monthRow = new QHBoxLayout;
     monthRow->addWidget(new QLabel(QStringLiteral("营业月份"), this));

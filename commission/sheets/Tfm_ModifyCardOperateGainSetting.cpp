@@ -52,11 +52,11 @@ Tfm_ModifyCardOperateGainSetting::Tfm_ModifyCardOperateGainSetting(const Commiss
     m_frame = new Tfrm_MultiPersGain(*m_s.dao, this);
     CardOperateGainSplit::Setup setup;
     setup.kind = operation.gainKind;
-    setup.cardTypeId = m_s.cardTypeOfCard(operation.cardId);
+    setup.cardTypeId = m_s.review->CardTypeOfCard(operation.cardId);
     setup.baseMoney = operation.baseMoney;
-    setup.canChangeTurnover = m_s.canChangeTurnover && m_s.canChangeTurnover();
-    setup.hasDefault = m_s.hasDefault && m_s.hasDefault();
-    setup.turnoverFromOperate = m_s.turnoverFromOperate && m_s.turnoverFromOperate();
+    setup.canChangeTurnover = m_s.review->CanChangeTurnover();
+    setup.hasDefault = m_s.review->HasDefault();
+    setup.turnoverFromOperate = m_s.review->TurnoverFromOperate();
     setup.distMember = true;
     setup.distCostMember = true;
     setup.calcGainMoney = m_s.calculators.gainMoney;

@@ -6,6 +6,7 @@
 #include "DbLock.h"
 #include "DbSettings.h"
 #include "ICommonServices.h"
+#include "IShopUser.h"
 #include "ISystemServices.h"
 #include "IniFile.h"
 #include "MachineSettings.h"
@@ -45,7 +46,7 @@ struct TDMSysOptions
 // the shop's settings rows, the business clock, the log, the database lock,
 // user rights and code rules. Start-up creates one and publishes it; tests
 // build their own over a temporary home.
-class TDMSys : public QObject, public ISystemServices
+class TDMSys : public QObject, public ISystemServices, public IShopUser
 {
 public:
     // Connects to Data/QuellixDB.db of the program's home (running the
@@ -92,7 +93,7 @@ public:
     // --- State the other modules read -------------------------------------
     CurrentUser &User() { return m_user; }
     const CurrentUser &User() const { return m_user; }
-    int ShopID() const { return m_shopId; }
+    int ShopID() const override { return m_shopId; }
     const QString &ShopName() const { return m_shopName; }
     const QString &WebUserName() const { return m_webUserName; }
     const QString &WebPassword() const { return m_webPassword; }
@@ -368,6 +369,7 @@ public:
     // --- Rights and users ----------------------------------------------------
     TPurviewLevel CheckPurview(const QString &functionId, const QString &userId);
     TPurviewLevel GetPurview(int functionId);
+    int Purview(int functionId) override { return int(GetPurview(functionId)); }
     // Raises "没有操作权限" when the current user is refused.
     void NeedPurview(int functionId);
     bool IsSystemAdmin() const { return m_user.ID() == QLatin1String("11"); }

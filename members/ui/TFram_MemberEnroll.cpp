@@ -5,18 +5,12 @@
 #include "platform/FingerprintEnroll.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quellix {
-namespace {
-
-constexpr int kMemberFingers[] = {2, 5, 7};
-
-} // namespace
-
 TFram_MemberEnroll::TFram_MemberEnroll(FingerprintEnroll &enroll, std::function<bool()> canUseEnroll, QWidget *parent)
     : QWidget(parent), m_enroll(enroll), m_canUseEnroll(std::move(canUseEnroll))
 {
@@ -31,25 +25,10 @@ TFram_MemberEnroll::TFram_MemberEnroll(FingerprintEnroll &enroll, std::function<
     m_rows.addField(QStringLiteral("State"), FieldType::Integer);
     m_rows.open();
 
-    const QStringList captions = {QStringLiteral("右手食指指纹"), QStringLiteral("右手小指指纹"), QStringLiteral("左手食指指纹")};
-    auto *layout = new QGridLayout(this);
-    for (int i = 0; i < 3; ++i) {
-        const int finger = kMemberFingers[i];
-        auto *box = new QCheckBox(captions[i], this);
-        box->setObjectName(QStringLiteral("chkFinger%1").arg(finger));
-        // The boxes only show which fingers are enrolled.
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->setFocusPolicy(Qt::NoFocus);
-        auto *button = new QPushButton(QStringLiteral("采集指纹"), this);
-        button->setObjectName(QStringLiteral("btnEnroll%1").arg(finger));
-        button->setProperty("tag", finger);
-        button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, finger] { EnrollRegisterClick(finger); });
-        layout->addWidget(box, i, 0);
-        layout->addWidget(button, i, 1);
-        m_boxes << box;
-        m_buttons << button;
-    }
+    auto *layout = new QVBoxLayout(this);
+    m_frame = new FingerEnrollFrame(*this, FingerEnrollFrame::Arrange::Column, this);
+    layout->addWidget(m_frame);
+    connect(m_frame, &FingerEnrollFrame::fingerClicked, this, &TFram_MemberEnroll::EnrollRegisterClick);
 }
 
 TFram_MemberEnroll::~TFram_MemberEnroll()
@@ -58,22 +37,51 @@ TFram_MemberEnroll::~TFram_MemberEnroll()
         m_enroll.DeleteEnrollQuiet(MemberEnrollType, id);
 }
 
-int TFram_MemberEnroll::fingerIndex(int finger) const
-{
-    const auto *it = std::find(std::begin(kMemberFingers), std::end(kMemberFingers), finger);
-    return it == std::end(kMemberFingers) ? -1 : int(it - std::begin(kMemberFingers));
-}
-
 QCheckBox *TFram_MemberEnroll::FingerBox(int finger) const
 {
-    const int i = fingerIndex(finger);
-    return i < 0 ? nullptr : m_boxes[i];
+    return m_frame->FingerBox(finger);
 }
 
 QPushButton *TFram_MemberEnroll::FingerButton(int finger) const
 {
-    const int i = fingerIndex(finger);
-    return i < 0 ? nullptr : m_buttons[i];
+    return m_frame->FingerButton(finger);
+}
+
+// The member's rows are the table the member module loads and saves with
+// the member, so the frame reads them from there and writes nothing itself.
+QList<FingerEnrollRow> TFram_MemberEnroll::LoadEnrolls(int)
+{
+    QList<FingerEnrollRow> rows;
+    for (m_rows.first(); !m_rows.eof(); m_rows.next())
+        rows << FingerEnrollRow{m_rows.asInteger(QStringLiteral("ID")), m_rows.asInteger(QStringLiteral("MemberID")),
+                                m_rows.asInteger(QStringLiteral("EnrollID")), m_rows.asInteger(QStringLiteral("EnrollNO"))};
+    return rows;
+}
+
+void TFram_MemberEnroll::ReplaceEnrolls(int, const QList<int> &, const QList<FingerEnrollRow> &)
+{
+    // Written by the member module together with the member (PrepareSave).
+}
+
+void TFram_MemberEnroll::AssignEnroll(int enrollId, int ownerId)
+{
+    m_enroll.AssignEnroll(MemberEnrollType, enrollId, ownerId);
+}
+
+int TFram_MemberEnroll::CaptureEnroll(int, QWidget *parent)
+{
+    // The member's own id: a new member gets his at PrepareSave, after
+    // which further captures are his.
+    int enrollId = 0;
+    return RegisterFinger(MemberEnrollType, m_ownerId, enrollId, parent) ? enrollId : 0;
+}
+
+void TFram_MemberEnroll::SetPending(int enrollId, bool pending)
+{
+    if (pending)
+        m_pending.insert(enrollId);
+    else
+        m_pending.remove(enrollId);
 }
 
 QList<int> TFram_MemberEnroll::PendingEnrolls() const
@@ -88,42 +96,32 @@ void TFram_MemberEnroll::Reset(int memberId)
     if (!m_canUseEnroll || !m_canUseEnroll())
         return;
     m_ownerId = memberId;
-    for (QCheckBox *box : m_boxes)
-        box->setChecked(false);
-    for (QPushButton *button : m_buttons)
-        button->setEnabled(!m_readOnly);
     m_active = true;
-    LoadFingers();
+    m_frame->Bind(memberId);
+    m_frame->SetButtonsEnabled(!m_readOnly);
 }
 
 void TFram_MemberEnroll::LoadFingers()
 {
     if (!m_active)
         return;
-    for (m_rows.first(); !m_rows.eof(); m_rows.next()) {
-        m_pending.insert(m_rows.asInteger(QStringLiteral("EnrollID")));
-        SetFingerChecked(m_rows.asInteger(QStringLiteral("EnrollNO")), true);
-    }
+    m_frame->Bind(m_ownerId);
+    m_frame->SetButtonsEnabled(!m_readOnly);
 }
 
 void TFram_MemberEnroll::SetFingerChecked(int finger, bool checked)
 {
     if (!m_active)
         return;
-    if (QCheckBox *box = FingerBox(finger))
-        box->setChecked(checked);
+    m_frame->SetFingerChecked(finger, checked);
 }
 
 void TFram_MemberEnroll::EnrollRegisterClick(int finger)
 {
     if (!m_active || finger <= 0)
         return;
-    int enrollId = 0;
-    if (!RegisterFinger(MemberEnrollType, m_ownerId, enrollId, this))
-        return;
-    m_pending.insert(enrollId);
-    OnEnrolled(m_ownerId, enrollId, finger);
-    SetFingerChecked(finger, true);
+    if (const int enrollId = m_frame->Capture(finger))
+        OnEnrolled(m_ownerId, enrollId, finger);
 }
 
 void TFram_MemberEnroll::OnEnrolled(int ownerId, int enrollId, int finger)
@@ -142,7 +140,12 @@ void TFram_MemberEnroll::OnEnrolled(int ownerId, int enrollId, int finger)
 
 bool TFram_MemberEnroll::HasFinger() const
 {
-    return m_active && std::any_of(m_boxes.begin(), m_boxes.end(), [](const QCheckBox *b) { return b->isChecked(); });
+    if (!m_active)
+        return false;
+    for (const int finger : {2, 5, 7})
+        if (m_frame->FingerBox(finger)->isChecked())
+            return true;
+    return false;
 }
 
 void TFram_MemberEnroll::visitRows(const std::function<bool()> &keep)
@@ -182,7 +185,7 @@ void TFram_MemberEnroll::PrepareSave(int memberId)
             return false;
         const int enrollId = m_rows.asInteger(QStringLiteral("EnrollID"));
         if (m_ownerId == 0) {
-            m_enroll.AssignEnroll(MemberEnrollType, enrollId, memberId);
+            AssignEnroll(enrollId, memberId);
             m_rows.edit();
             m_rows.setValue(QStringLiteral("MemberID"), memberId);
             m_rows.post();
@@ -210,10 +213,8 @@ void TFram_MemberEnroll::SetReadOnly(bool readOnly)
     if (!m_active)
         return;
     m_readOnly = readOnly;
-    for (QCheckBox *box : m_boxes)
-        box->setEnabled(!readOnly);
-    for (QPushButton *button : m_buttons)
-        button->setEnabled(!readOnly);
+    m_frame->SetBoxesEnabled(!readOnly);
+    m_frame->SetButtonsEnabled(!readOnly);
 }
 
 bool TFram_MemberEnroll::DeleteMemberEnroll(FingerprintEnroll &enroll, int memberId)

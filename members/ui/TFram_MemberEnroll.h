@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/MemTable.h"
+#include "core/widgets/FingerEnrollFrame.h"
 
 #include <QSet>
 #include <QWidget>
@@ -18,7 +19,7 @@ class FingerprintEnroll;
 // member editor. Captures are stored by the fingerprint module at once, so
 // the frame keeps the enrolments it may have to take back: whatever is still
 // pending when the frame goes, however it goes, is deleted, and nothing else.
-class TFram_MemberEnroll : public QWidget
+class TFram_MemberEnroll : public QWidget, private IFingerEnrollOwner
 {
     Q_OBJECT
 public:
@@ -55,7 +56,11 @@ public:
     QPushButton *FingerButton(int finger) const;
 
 private:
-    int fingerIndex(int finger) const;
+    QList<FingerEnrollRow> LoadEnrolls(int ownerId) override;
+    void ReplaceEnrolls(int ownerId, const QList<int> &keepIds, const QList<FingerEnrollRow> &added) override;
+    void AssignEnroll(int enrollId, int ownerId) override;
+    int CaptureEnroll(int ownerId, QWidget *parent) override;
+    void SetPending(int enrollId, bool pending) override;
     // Visits every row once; a row for which `keep` answers false is dropped.
     void visitRows(const std::function<bool()> &keep);
 
@@ -63,8 +68,7 @@ private:
     std::function<bool()> m_canUseEnroll;
     MemTable m_rows;
     QSet<int> m_pending;
-    QList<QCheckBox *> m_boxes;
-    QList<QPushButton *> m_buttons;
+    FingerEnrollFrame *m_frame = nullptr;
     int m_ownerId = 0;
     bool m_active = false;
     bool m_readOnly = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TDM_UserEnroll.h"
+#include "core/widgets/FingerEnrollFrame.h"
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class TDMSys;
 // the fingerprint module at once, so the frame runs an enrolment session:
 // everything captured or replaced stays pending until the dialog saves or
 // cancels, and what is still pending is deleted when the frame goes.
-class TFram_UserEnroll : public QWidget
+class TFram_UserEnroll : public QWidget, private IFingerEnrollOwner
 {
     Q_OBJECT
 
@@ -41,23 +42,22 @@ public:
     // The dialog ends unsaved: only the stored enrolments survive.
     void DiscardNew();
 
-    bool Active() const { return m_active; }
-    int UserId() const { return m_userId; }
-    const QList<Entry> &Entries() const { return m_entries; }
+    bool Active() const { return m_frame->Active(); }
+    int UserId() const { return m_frame->OwnerId(); }
+    QList<Entry> Entries() const;
     QCheckBox *FingerBox(int finger) const;
     QPushButton *FingerButton(int finger) const;
 
 private:
-    void AddEnrolment(int finger, int enrollId);
+    QList<FingerEnrollRow> LoadEnrolls(int ownerId) override;
+    void ReplaceEnrolls(int ownerId, const QList<int> &keepIds, const QList<FingerEnrollRow> &added) override;
+    void AssignEnroll(int enrollId, int ownerId) override;
+    int CaptureEnroll(int ownerId, QWidget *parent) override;
+    void SetPending(int enrollId, bool pending) override;
 
     TDMSys &m_sys;
     IUserEnrollment &m_enrollment;
-    QList<Entry> m_entries;
-    QList<QCheckBox *> m_boxes;
-    QList<QPushButton *> m_buttons;
-    int m_userId = 0;
-    int m_finger = 0;
-    bool m_active = false;
+    FingerEnrollFrame *m_frame = nullptr;
 };
 
 } // namespace quellix

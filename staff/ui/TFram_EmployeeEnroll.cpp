@@ -6,18 +6,12 @@
 #include "platform/FingerprintEnroll.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quellix {
-
-namespace {
-
-constexpr int kEmployeeFingers[] = {2, 5, 7};
-
-} // namespace
 
 TFram_EmployeeEnroll::TFram_EmployeeEnroll(FingerprintEnroll &enroll, EmployeeEnrollStore &store,
                                            std::function<bool()> canUseEnroll, QWidget *parent)
@@ -27,31 +21,17 @@ TFram_EmployeeEnroll::TFram_EmployeeEnroll(FingerprintEnroll &enroll, EmployeeEn
     RegisterFinger = [&enroll](int type, int owner, int &id, QWidget *p) {
         return Tfm_EnrollRegister::Execute(enroll, type, owner, id, p);
     };
-    const QStringList captions = {QStringLiteral("右手食指指纹"), QStringLiteral("右手小指指纹"), QStringLiteral("左手食指指纹")};
-    auto *layout = new QGridLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        const int finger = kEmployeeFingers[i];
-        auto *box = new QCheckBox(captions[i], this);
-        box->setObjectName(QStringLiteral("chkFinger%1").arg(finger));
-        // The boxes only show which fingers are enrolled.
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->setFocusPolicy(Qt::NoFocus);
-        auto *button = new QPushButton(QStringLiteral("采集指纹"), this);
-        button->setObjectName(QStringLiteral("btnEnroll%1").arg(finger));
-        button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, finger] {
-            try {
-                EnrollRegisterClick(finger);
-            } catch (const Exception &e) {
-                MessageService::warning(e.message(), MessageService::hintCaption(), this);
-            }
-        });
-        layout->addWidget(box, 0, 2 * i);
-        layout->addWidget(button, 0, 2 * i + 1);
-        m_boxes << box;
-        m_buttons << button;
-    }
+    m_frame = new FingerEnrollFrame(*this, FingerEnrollFrame::Arrange::Row, this);
+    layout->addWidget(m_frame);
+    connect(m_frame, &FingerEnrollFrame::fingerClicked, this, [this](int finger) {
+        try {
+            EnrollRegisterClick(finger);
+        } catch (const Exception &e) {
+            MessageService::warning(e.message(), MessageService::hintCaption(), this);
+        }
+    });
 }
 
 TFram_EmployeeEnroll::~TFram_EmployeeEnroll()
@@ -60,22 +40,14 @@ TFram_EmployeeEnroll::~TFram_EmployeeEnroll()
         m_enroll.DeleteEnrollQuiet(EmployeeEnrollType, id);
 }
 
-int TFram_EmployeeEnroll::fingerIndex(int finger) const
-{
-    const auto *it = std::find(std::begin(kEmployeeFingers), std::end(kEmployeeFingers), finger);
-    return it == std::end(kEmployeeFingers) ? -1 : int(it - std::begin(kEmployeeFingers));
-}
-
 QCheckBox *TFram_EmployeeEnroll::FingerBox(int finger) const
 {
-    const int i = fingerIndex(finger);
-    return i < 0 ? nullptr : m_boxes[i];
+    return m_frame->FingerBox(finger);
 }
 
 QPushButton *TFram_EmployeeEnroll::FingerButton(int finger) const
 {
-    const int i = fingerIndex(finger);
-    return i < 0 ? nullptr : m_buttons[i];
+    return m_frame->FingerButton(finger);
 }
 
 QList<int> TFram_EmployeeEnroll::PendingEnrolls() const
@@ -85,99 +57,73 @@ QList<int> TFram_EmployeeEnroll::PendingEnrolls() const
     return list;
 }
 
-void TFram_EmployeeEnroll::showFingers()
+QList<TFram_EmployeeEnroll::Entry> TFram_EmployeeEnroll::Entries() const
 {
-    for (QCheckBox *box : m_boxes)
-        box->setChecked(false);
-    for (const Entry &e : m_entries)
-        if (e.state != StateReplaced)
-            if (QCheckBox *box = FingerBox(e.row.enrollNo))
-                box->setChecked(true);
+    QList<Entry> entries;
+    for (const FingerEnrollFrame::Entry &e : m_frame->Entries())
+        entries << Entry{{e.row.id, e.row.ownerId, e.row.enrollId, e.row.enrollNo}, e.state};
+    return entries;
+}
+
+QList<FingerEnrollRow> TFram_EmployeeEnroll::LoadEnrolls(int ownerId)
+{
+    QList<FingerEnrollRow> rows;
+    for (const EmployeeEnrollStore::Row &r : m_store.Load(ownerId))
+        rows << FingerEnrollRow{r.id, r.employeeId, r.enrollId, r.enrollNo};
+    return rows;
+}
+
+void TFram_EmployeeEnroll::ReplaceEnrolls(int ownerId, const QList<int> &keepIds, const QList<FingerEnrollRow> &added)
+{
+    QList<EmployeeEnrollStore::Row> rows;
+    for (const FingerEnrollRow &r : added)
+        rows << EmployeeEnrollStore::Row{r.id, r.ownerId, r.enrollId, r.enrollNo};
+    m_store.Replace(ownerId, keepIds, rows);
+}
+
+void TFram_EmployeeEnroll::AssignEnroll(int enrollId, int ownerId)
+{
+    m_enroll.AssignEnroll(EmployeeEnrollType, enrollId, ownerId);
+}
+
+int TFram_EmployeeEnroll::CaptureEnroll(int ownerId, QWidget *parent)
+{
+    int enrollId = 0;
+    return RegisterFinger(EmployeeEnrollType, ownerId, enrollId, parent) ? enrollId : 0;
+}
+
+void TFram_EmployeeEnroll::SetPending(int enrollId, bool pending)
+{
+    if (pending)
+        m_pending.insert(enrollId);
+    else
+        m_pending.remove(enrollId);
 }
 
 void TFram_EmployeeEnroll::Bind(int employeeId)
 {
     if (!m_canUseEnroll || !m_canUseEnroll())
         return;
-    m_employeeId = employeeId;
-    for (QPushButton *button : m_buttons)
-        button->setEnabled(true);
-    m_entries.clear();
-    for (const EmployeeEnrollStore::Row &r : m_store.Load(employeeId)) {
-        m_entries << Entry{r, StateStored};
-        m_pending.insert(r.enrollId);
-    }
-    m_active = true;
-    showFingers();
+    m_frame->Bind(employeeId);
 }
 
 void TFram_EmployeeEnroll::EnrollRegisterClick(int finger)
 {
-    if (!m_active || fingerIndex(finger) < 0)
-        return;
-    int enrollId = 0;
-    if (!RegisterFinger(EmployeeEnrollType, m_employeeId, enrollId, window()) || enrollId == 0)
-        return;
-    m_pending.insert(enrollId);
-    for (Entry &e : m_entries)
-        if (e.row.enrollNo == finger)
-            e.state = StateReplaced;
-    m_entries << Entry{{0, m_employeeId, enrollId, finger}, StateNew};
-    showFingers();
+    m_frame->Capture(finger);
 }
 
 void TFram_EmployeeEnroll::Save(int employeeId)
 {
-    if (!m_active)
+    if (!m_frame->Active())
         return;
     if (employeeId < 1)
         throw Exception(QStringLiteral("员工不存在"));
-    QList<Entry> kept;
-    for (const Entry &e : m_entries)
-        if (e.state != StateReplaced)
-            kept << e;
-    // A new employee's captures were made for owner 0: they are his now.
-    if (m_employeeId == 0)
-        for (Entry &e : kept) {
-            m_enroll.AssignEnroll(EmployeeEnrollType, e.row.enrollId, employeeId);
-            e.row.employeeId = employeeId;
-        }
-    QList<int> keep;
-    QList<EmployeeEnrollStore::Row> added;
-    for (const Entry &e : kept) {
-        if (e.row.id > 0)
-            keep << e.row.id;
-        else
-            added << e.row;
-    }
-    m_store.Replace(employeeId, keep, added);
-    // Only once the rows are written do the kept templates leave the pending
-    // list: a failed write leaves them to be deleted with the frame instead
-    // of orphaned. The replaced ones stay pending and go with the frame.
-    for (const Entry &e : kept)
-        m_pending.remove(e.row.enrollId);
-    // The stored fingers are shown again but not made pending: a template
-    // just saved must survive the editor closing.
-    m_employeeId = employeeId;
-    m_entries.clear();
-    for (const EmployeeEnrollStore::Row &r : m_store.Load(employeeId))
-        m_entries << Entry{r, StateStored};
-    showFingers();
+    m_frame->Save(employeeId);
 }
 
 void TFram_EmployeeEnroll::Discard()
 {
-    if (!m_active)
-        return;
-    QList<Entry> stored;
-    for (Entry e : m_entries)
-        if (e.row.id > 0) {
-            m_pending.remove(e.row.enrollId);
-            e.state = StateStored;
-            stored << e;
-        }
-    m_entries = stored;
-    showFingers();
+    m_frame->Discard();
 }
 
 bool TFram_EmployeeEnroll::DeleteEmployeeEnroll(FingerprintEnroll &enroll, EmployeeEnrollStore &store, int employeeId)

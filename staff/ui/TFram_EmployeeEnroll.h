@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/FingerEnrollFrame.h"
 #include "staff/EmployeeEnrollStore.h"
 
 #include <QSet>
@@ -19,7 +20,7 @@ class FingerprintEnroll;
 // stores a capture at once, so the frame keeps every template it may have
 // to take back (new captures, and stored ones a newer capture replaces) and
 // deletes whatever is still pending when it goes, however it goes.
-class TFram_EmployeeEnroll : public QWidget
+class TFram_EmployeeEnroll : public QWidget, private IFingerEnrollOwner
 {
     Q_OBJECT
 public:
@@ -51,26 +52,25 @@ public:
     // Every fingerprint of an employee, on the server and here.
     static bool DeleteEmployeeEnroll(FingerprintEnroll &enroll, EmployeeEnrollStore &store, int employeeId);
 
-    bool Active() const { return m_active; }
-    int EmployeeId() const { return m_employeeId; }
-    const QList<Entry> &Entries() const { return m_entries; }
+    bool Active() const { return m_frame->Active(); }
+    int EmployeeId() const { return m_frame->OwnerId(); }
+    QList<Entry> Entries() const;
     QList<int> PendingEnrolls() const;
     QCheckBox *FingerBox(int finger) const;
     QPushButton *FingerButton(int finger) const;
 
 private:
-    int fingerIndex(int finger) const;
-    void showFingers();
+    QList<FingerEnrollRow> LoadEnrolls(int ownerId) override;
+    void ReplaceEnrolls(int ownerId, const QList<int> &keepIds, const QList<FingerEnrollRow> &added) override;
+    void AssignEnroll(int enrollId, int ownerId) override;
+    int CaptureEnroll(int ownerId, QWidget *parent) override;
+    void SetPending(int enrollId, bool pending) override;
 
     FingerprintEnroll &m_enroll;
     EmployeeEnrollStore &m_store;
     std::function<bool()> m_canUseEnroll;
-    QList<Entry> m_entries;
     QSet<int> m_pending;
-    QList<QCheckBox *> m_boxes;
-    QList<QPushButton *> m_buttons;
-    int m_employeeId = 0;
-    bool m_active = false;
+    FingerEnrollFrame *m_frame = nullptr;
 };
 
 } // namespace quellix

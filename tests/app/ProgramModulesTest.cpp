@@ -770,10 +770,10 @@ TEST_F(ProgramHomeFixture, TheCardDialogsServicesArePublished)
     ASSERT_NE(modules.cardIssueForms, nullptr);
     EXPECT_EQ(modules.cardIssueForms->customer.member, modules.member.get());
     EXPECT_EQ(modules.cardIssueForms->dao, modules.dao.get());
-    EXPECT_TRUE(modules.cardIssueForms->Settings().AmountsMayDiffer);
+    EXPECT_TRUE(modules.cardIssueForms->rules->Settings().AmountsMayDiffer);
     modules.common->SetRunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QString(), QStringLiteral("false"));
-    EXPECT_FALSE(modules.cardIssueForms->Settings().AmountsMayDiffer);
-    EXPECT_EQ(modules.cardIssueForms->DefCardEmpGainType(), 1);
+    EXPECT_FALSE(modules.cardIssueForms->rules->Settings().AmountsMayDiffer);
+    EXPECT_EQ(modules.cardIssueForms->rules->DefCardEmpGainType(), 1);
     modules.Shutdown();
 }
 

@@ -7,6 +7,7 @@
 #include "core/gui/MessageService.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
+#include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QComboBox>
@@ -103,11 +104,19 @@ struct IssueModule : DepositModule
 };
 
 // What the card dialog is opened with over an issue module.
-struct DialogServices
+struct DialogServices : ICardIssueRules
 {
     TDM_MemberRecords records;
     Tdm_ImageOperate images;
+    test::FakeShopUser user{12};
     CardIssueFormServices s;
+
+    // Points may come with a deposit; no deposit modes of their own.
+    MemberCardIssue::Settings Settings() override { return {}; }
+    bool CanGiveJFForSaveMoney() override { return true; }
+    int DefCardEmpGainType() override { return 1; }
+    void FundModes(int, QStringList &, QList<int> &) override {}
+    void FundModeDetails(int, int, QStringList &, double &, double &, double &, double &) override {}
 
     explicit DialogServices(IssueModule &m) : records(*m.db), images(*m.db)
     {
@@ -131,9 +140,8 @@ struct DialogServices
         s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
         s.issue.UserName = [] { return QStringLiteral("店长"); };
         s.issue.ShopID = [] { return 12; };
-        s.Purview = [](int) { return 1; };
-        s.CanGiveJFForSaveMoney = [] { return true; };
-        s.DefCardEmpGainType = [] { return 1; };
+        s.user = &user;
+        s.rules = this;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "core/gui/MessageService.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "members/ui/MemberLogPager.h"
+#include "core/tools/Exceptions.h"
+#include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
 
@@ -19,10 +21,19 @@ namespace {
 
 // Shop 12's member module with `count` cards on the stand-in server, and
 // the list's services over it with every right.
-struct CardListModule : DepositModule
+struct CardListModule : DepositModule, ICardListScreens
 {
     CardListServices services;
+    FakeShopUser user{12};
     QStringList opened;
+
+    // No card dialog yet: issuing a card has nothing to open.
+    int ShowCardDialog(int, int, int, MemTable &, QWidget *) override { throw NotYetProvided(); }
+    void ShowCardManage(int page, const QString &cardNo, QWidget *) override
+    {
+        opened << QStringLiteral("%1:").arg(page) + cardNo;
+    }
+    void ShowAccountHistory(int cardId, QWidget *) override { opened << QStringLiteral("history:%1").arg(cardId); }
 
     explicit CardListModule(int count)
     {
@@ -32,12 +43,8 @@ struct CardListModule : DepositModule
                    {QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0'))});
         services.member = dm.get();
         services.controller = controller.get();
-        services.ShopID = [] { return 12; };
-        services.Purview = [](int) { return 1; };
-        services.ShowCardManage = [this](int page, const QString &cardNo, QWidget *) {
-            opened << QStringLiteral("%1:").arg(page) + cardNo;
-        };
-        services.ShowAccountHistory = [this](int cardId, QWidget *) { opened << QStringLiteral("history:%1").arg(cardId); };
+        services.user = &user;
+        services.screens = this;
     }
     int pageLoads() const { return int(main->received(QStringLiteral("GetMemberCardByLookUp")).size()); }
 };
@@ -121,7 +128,7 @@ TEST(CardList, CardOperationsNeedTheirRightAndReloadThePage)
 {
     CardListModule m(2);
     QList<int> granted{306};
-    m.services.Purview = [&granted](int f) { return granted.contains(f) ? 1 : 0; };
+    m.user.rights = [&granted](int f) { return granted.contains(f) ? 1 : 0; };
     TfrmMemberCardList list(m.services, TfrmMemberCardList::Manage);
     list.Prepare();
     MessageService::Script script;

@@ -1,4 +1,5 @@
 #include "MonthFixture.h"
+#include "tests/testmain/FakeRunContext.h"
 
 #include "commission/CommissionStores.h"
 #include "core/widgets/SheetGrid.h"
@@ -22,9 +23,18 @@
 using namespace quellix;
 using namespace quellix::test;
 
-class CommissionSheetsFormTest : public MonthTest
+class CommissionSheetsFormTest : public MonthTest, public ICardGainReview
 {
 protected:
+    // The review's neighbours: no right to modify nor sale switches, every
+    // card of type 8, and the recalculations noted.
+    bool MayModify() override { return false; }
+    bool CanChangeTurnover() override { return false; }
+    bool TurnoverFromOperate() override { return false; }
+    bool HasDefault() override { return false; }
+    int CardTypeOfCard(int) override { return 8; }
+    void QueueDayRecalc(int type, const QDate &day) override { queued << qMakePair(type, day); }
+
     CommissionSheetServices sheetServices()
     {
         CommissionSheetServices s;
@@ -33,16 +43,17 @@ protected:
         s.stores = m_stores.get();
         s.dao = m_dao.get();
         s.common = &m_common;
-        s.now = [] { return QDateTime(QDate(2026, 1, 20), QTime(9, 0)); };
-        s.cardTypeOfCard = [](int) { return 8; };
+        m_clock.now = QDateTime(QDate(2026, 1, 20), QTime(9, 0));
+        s.context = &m_clock;
+        s.review = this;
         s.calculators.gainMoney = [](const MultiPersGainRoles::CalcInput &in) {
             return QList<double>(in.gainRates.size(), 10);
         };
         s.calculators.turnoverMoney = s.calculators.gainMoney;
-        s.queueDayRecalc = [this](int type, const QDate &day) { queued << qMakePair(type, day); };
         return s;
     }
     QList<QPair<int, QDate>> queued;
+    test::FakeRunContext m_clock;
     std::unique_ptr<CommissionStores> m_stores;
 };
 

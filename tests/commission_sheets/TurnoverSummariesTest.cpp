@@ -3,6 +3,7 @@
 // worked out by hand from the bills below.
 #include "DaoFixture.h"
 #include "tests/reports/BackCalcFixture.h"
+#include "tests/testmain/FakeRunContext.h"
 
 #include "commission/CommissionStores.h"
 #include "commission/IEmployeeTurnoverRebuild.h"
@@ -80,9 +81,8 @@ protected:
         CommissionSheetServices s;
         s.stores = m_stores.get();
         s.dao = m_dao.get();
-        s.now = [] { return QDateTime(kDay, QTime(18, 0)); };
-        s.readRunParam = [this](const QString &name, const QString &def) { return m_params.value(name, def); };
-        s.writeRunParam = [this](const QString &name, const QString &value) { m_params.insert(name, value); };
+        m_clock.now = QDateTime(kDay, QTime(18, 0));
+        s.context = &m_clock;
         s.turnoverRebuild = &m_rebuild;
         return s;
     }
@@ -99,6 +99,7 @@ protected:
     };
 
     FakeCommon m_common;
+    FakeRunContext m_clock;
     std::unique_ptr<Tdm_DAO> m_dao;
     std::unique_ptr<CommissionStores> m_stores;
     Rebuild m_rebuild{this};
@@ -237,7 +238,7 @@ TEST_F(TurnoverSummaryTest, TheCombinedTitlesAndColumnsFollowTheSwitches)
 TEST_F(TurnoverSummaryTest, TheCombinedWindowFetchesKeepsItsSwitchesAndRebuildsADay)
 {
     MessageService::Script script;
-    m_params.insert(QStringLiteral("ECTurnoverTotal_Param"), QStringLiteral("1;0;0"));
+    m_clock.params.insert(QStringLiteral("ECTurnoverTotal_Param"), QStringLiteral("1;0;0"));
     Tfm_EmployeeClassifyTurnoverTotal form(services());
     EXPECT_TRUE(form.CardSwitch()->isChecked());
     EXPECT_FALSE(form.DesignatedSwitch()->isChecked());
@@ -252,7 +253,7 @@ TEST_F(TurnoverSummaryTest, TheCombinedWindowFetchesKeepsItsSwitchesAndRebuildsA
     // A switch closes the result and is kept.
     form.SexSwitch()->setChecked(true);
     EXPECT_FALSE(form.IsOpen());
-    EXPECT_EQ(m_params.value(QStringLiteral("ECTurnoverTotal_Param")), QStringLiteral("1;0;1"));
+    EXPECT_EQ(m_clock.params.value(QStringLiteral("ECTurnoverTotal_Param")), QStringLiteral("1;0;1"));
 
     // A bill changed after the day rows were made shows once the day is rebuilt.
     db().exec(QStringLiteral("update Sale_EntryEmployee set decTurnoverMoney=90 where decTurnoverMoney=80"));
@@ -359,7 +360,7 @@ TEST_F(TurnoverSummaryTest, ScreenshotOfTheCombinedSummary)
     const QByteArray dir = qgetenv("QUELLIX_SHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP();
-    m_params.insert(QStringLiteral("ECTurnoverTotal_Param"), QStringLiteral("1;1;0"));
+    m_clock.params.insert(QStringLiteral("ECTurnoverTotal_Param"), QStringLiteral("1;1;0"));
     Tfm_EmployeeClassifyTurnoverTotal form(services());
     form.RangePanel()->Choose(DateRangePeriod::All);
     form.Fetch();

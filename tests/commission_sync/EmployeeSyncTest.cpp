@@ -7,6 +7,7 @@
 #include "commission/EmployeeServerSync.h"
 #include "commission/sheets/Tfm_ClientSvrEmployeeCompare.h"
 #include "commission/sheets/Tfm_EmployeeDataSync.h"
+#include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 
 namespace quellix::test {
 
-class EmployeeSyncTest : public ChainShopsTest
+class EmployeeSyncTest : public ChainShopsTest, public IWaitingCall, public IEmployeeUploads
 {
 protected:
     void SetUp() override
@@ -43,6 +44,24 @@ protected:
                   {code, name, jobId, guid});
         return int(db().lastInsertId());
     }
+    // The head office's generic call, noted with its wait text.
+    int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                    QString &errorText) override
+    {
+        m_calls << verb + QLatin1Char('|') + params;
+        m_waitTexts << waitText;
+        try {
+            reply = m_headSvr->CommonRemoteCallSync(verb, params);
+            return 1;
+        } catch (const Exception &e) {
+            errorText = e.message();
+            return 2;
+        }
+    }
+    void UploadAllEmployees(bool asynchronous, bool skipDeleted) override
+    {
+        m_queue->UploadAllEmployees(asynchronous, skipDeleted);
+    }
     CommissionSheetServices services()
     {
         CommissionSheetServices s;
@@ -50,21 +69,8 @@ protected:
             m_stores = std::make_unique<CommissionStores>(db(), *m_dao);
         s.stores = m_stores.get();
         s.dao = m_dao.get();
-        s.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
-                                     QDomDocument &reply, QString &errorText) {
-            m_calls << verb + QLatin1Char('|') + params;
-            m_waitTexts << waitText;
-            try {
-                reply = m_headSvr->CommonRemoteCallSync(verb, params);
-                return 1;
-            } catch (const Exception &e) {
-                errorText = e.message();
-                return 2;
-            }
-        };
-        s.uploadAllEmployees = [this](bool asynchronous, bool skipDeleted) {
-            m_queue->UploadAllEmployees(asynchronous, skipDeleted);
-        };
+        s.remote = this;
+        s.uploads = this;
         return s;
     }
     int keys(int tableId)

@@ -4,6 +4,7 @@
 #include "shell/desk/IUserEnrollment.h"
 #include "shell/desk/TDM_UserEnroll.h"
 #include "shell/desk/TFram_UserEnroll.h"
+#include "tests/testmain/FormDriving.h"
 #include "shell/desk/TfrmUserEnrollReg.h"
 
 #include <QCheckBox>
@@ -72,6 +73,8 @@ TEST_F(UserEnrollTest, CapturingAFingerTwiceStoresTheSecond)
         dialog.Frame()->FingerButton(2)->click();
         dialog.Frame()->FingerButton(2)->click();
         EXPECT_TRUE(dialog.Frame()->FingerBox(2)->isChecked());
+        dialog.show();
+        test::shot(dialog, "user-enroll");
         dialog.Confirm();
     }
     EXPECT_EQ(stored(), (QList<QPair<int, int>>{{101, 2}}));

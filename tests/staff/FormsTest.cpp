@@ -381,6 +381,7 @@ TEST_F(StaffFormsTest, ACardOnTheReaderFillsTheCardNumberOrIsRefusedAndTheEvents
         editor.show();
         editor.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        shot(editor, "employee-edit-fingers");
         reader.in = true;
         reader.cardNo = QStringLiteral("E0099");
         device.CardStatusChanged();
