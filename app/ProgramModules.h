@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramSettingsNeighbours.h"
+#include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
 #include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
@@ -252,6 +253,9 @@ public:
     std::unique_ptr<class TDM_Business_Day> businessDay;
     std::unique_ptr<class Tdm_BackCalc> backCalc;
     std::unique_ptr<class BackCalcWaitWindow> backCalcWait;
+    // The turnover summary's rebuild of the employees' day totals, through
+    // the back-calculation once it exists.
+    std::unique_ptr<IEmployeeTurnoverRebuild> turnoverRebuild;
     std::unique_ptr<class CardResultPrompter> cardResultPrompter;
     void CreateBackCalcModules();
     void StartBackCalc();

@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "core/common/Tdm_Common.h"
 
 #include "CommissionSheetNeighbours.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -27,6 +28,26 @@
 #include "staff/ui/StaffForms.h"
 
 namespace quellix {
+
+namespace {
+
+// The rebuild of the employees' day totals on the calling thread's own
+// connection of the back-calculation.
+class EmployeeTurnoverRebuild : public IEmployeeTurnoverRebuild
+{
+public:
+    explicit EmployeeTurnoverRebuild(std::function<Tdm_BackCalc *()> backCalc) : m_backCalc(std::move(backCalc)) {}
+    void RebuildEmployeeTurnoverTotal(const QDateTime &start, const QDateTime &end) override
+    {
+        if (Tdm_BackCalc *b = m_backCalc())
+            b->CalcEmployeeTurnoverTotal(nullptr, start, end);
+    }
+
+private:
+    std::function<Tdm_BackCalc *()> m_backCalc;
+};
+
+} // namespace
 
 void ProgramModules::CreateStaffModules()
 {
@@ -111,6 +132,11 @@ void ProgramModules::CreateStaffModules()
     sheets.uploads = commissionSheetNeighbours.get();
     NoteWires(sheets);
     CommissionSheets::Register(*systemWin, sheets);
+    // The turnover summaries rebuild the day totals through the
+    // back-calculation, created after this module.
+    turnoverRebuild = std::make_unique<EmployeeTurnoverRebuild>([this] { return backCalc.get(); });
+    sheets.turnoverRebuild = turnoverRebuild.get();
+    CommissionSheets::RegisterTurnoverSummaries(*systemWin, sheets);
 }
 
 } // namespace quellix

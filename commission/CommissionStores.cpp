@@ -12,6 +12,16 @@ SheetRows CommissionStores::FetchCardAndSaleGains(const CardAndSaleGainList::Fil
     return CardAndSaleGainList(db).Fetch(filter);
 }
 
+SheetRows CommissionStores::FetchCombinedTurnover(const EmployeeTurnoverTotals::Period &period, int jobId) const
+{
+    return EmployeeTurnoverTotals(DbConnection::forCurrentThread(m_db.settings())).FetchCombined(period, jobId);
+}
+
+EmployeeTurnoverTotals::ItemSheet CommissionStores::FetchItemTurnover(const EmployeeTurnoverTotals::ItemFilter &filter) const
+{
+    return EmployeeTurnoverTotals(DbConnection::forCurrentThread(m_db.settings())).FetchItems(filter);
+}
+
 TurnoverGainCalc::Result CommissionStores::CalculateTurnover(IDaoCommon &common, int employeeId,
                                                              const QDateTime &start, const QDateTime &end,
                                                              const TurnoverGainCalc::Options &options,

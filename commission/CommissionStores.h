@@ -5,6 +5,7 @@
 #include "CardOperateGainRules.h"
 #include "CategoryBandRules.h"
 #include "EmployeeServerSync.h"
+#include "EmployeeTurnoverTotals.h"
 #include "ItemGainRows.h"
 #include "ItemGainRuleSaver.h"
 #include "ItemRuleCells.h"
@@ -50,10 +51,13 @@ public:
     // The sheets' readers on the window's thread.
     CardOperateGainRecords GainRecords() const { return CardOperateGainRecords(m_db); }
     EmployeeServerSync EmployeeSync() const { return EmployeeServerSync(m_db, m_dao); }
+    EmployeeTurnoverTotals TurnoverTotals() const { return EmployeeTurnoverTotals(m_db); }
 
     // Called on a worker: each reads on a connection of the calling thread,
     // never on the one the window's thread is using.
     SheetRows FetchCardAndSaleGains(const CardAndSaleGainList::Filter &filter) const;
+    SheetRows FetchCombinedTurnover(const EmployeeTurnoverTotals::Period &period, int jobId) const;
+    EmployeeTurnoverTotals::ItemSheet FetchItemTurnover(const EmployeeTurnoverTotals::ItemFilter &filter) const;
     TurnoverGainCalc::Result CalculateTurnover(IDaoCommon &common, int employeeId, const QDateTime &start,
                                                const QDateTime &end, const TurnoverGainCalc::Options &options,
                                                const TurnoverGainCalc::Progress &progress) const;

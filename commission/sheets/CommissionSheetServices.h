@@ -7,6 +7,7 @@
 namespace quellix {
 
 class CommissionStores;
+class IEmployeeTurnoverRebuild;
 class IDaoCommon;
 class IRunContext;
 class IWaitingCall;
@@ -79,6 +80,10 @@ struct CommissionSheetServices
     // wait dialog and the upload of every employee.
     IWaitingCall *remote = nullptr;
     IEmployeeUploads *uploads = nullptr;
+
+    // The turnover summaries (215, 517): the rebuild of the employees' day
+    // totals; their switches are run parameters of the context.
+    IEmployeeTurnoverRebuild *turnoverRebuild = nullptr;
 };
 
 } // namespace quellix

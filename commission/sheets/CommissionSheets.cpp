@@ -2,6 +2,8 @@
 
 #include "Tfm_EmployeeCardAndSaleGainDetails.h"
 #include "Tfm_EmployeeCardOperateGainDetails.h"
+#include "Tfm_EmployeeClassifyTurnoverTotal.h"
+#include "Tfm_EmployeeItemTurnoverTotal.h"
 #include "Tfm_EmployeeDataSync.h"
 #include "Tfm_EmployeeTurnoverGainCalcDetails.h"
 
@@ -60,6 +62,18 @@ void CommissionSheets::Register(FunctionRegistry &systemWin, const CommissionShe
     });
     systemWin.RegisterFunction(212, [services](FunctionCall &call) {
         Tfm_EmployeeCardAndSaleGainDetails::Execute(services, call.parent);
+        return true;
+    });
+}
+
+void CommissionSheets::RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services)
+{
+    registry.RegisterFunction(215, [services](FunctionCall &call) {
+        Tfm_EmployeeClassifyTurnoverTotal::Execute(services, call.parent);
+        return true;
+    });
+    registry.RegisterFunction(517, [services](FunctionCall &call) {
+        Tfm_EmployeeItemTurnoverTotal::Execute(services, call.parent);
         return true;
     });
 }

@@ -15,6 +15,9 @@ class CommissionSheets
 public:
     CommissionSheets() = delete;
     static void Register(FunctionRegistry &systemWin, const CommissionSheetServices &services);
+    // The turnover summaries from the employees' day totals: the combined
+    // summary (215) and the summary per item (517).
+    static void RegisterTurnoverSummaries(FunctionRegistry &registry, const CommissionSheetServices &services);
 };
 
 } // namespace quellix

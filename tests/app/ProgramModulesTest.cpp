@@ -872,7 +872,7 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
 TEST_F(ProgramHomeFixture, TheCommissionSheetsRunFromTheirNumbersAndTheMonthlyOneNeedsCategories)
 {
     createModules();
-    for (int id : {208, 209, 212, 715})
+    for (int id : {208, 209, 212, 215, 517, 715})
         EXPECT_TRUE(modules.systemWin->IsRegistered(id)) << id;
     modules.sys->User().LogOn({QStringLiteral("1"), QStringLiteral("管理员")});
     modules.sys->ADOConnSQL().exec(QStringLiteral("delete from BasicData_UserPurview where intPurviewID=209 and intUserID=1"));
