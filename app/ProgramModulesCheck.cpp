@@ -80,7 +80,7 @@ void NeedMemberForms(RequiredServices &r, const MemberFormServices &f, bool host
     r.Need(kMembers, QStringLiteral("images"), f.images);
     r.Need(QStringLiteral("指纹"), QStringLiteral("enroll"), f.enroll);
     r.Need(kMembers, QStringLiteral("reminderLists"), f.reminderLists);
-    const std::pair<const char *, bool> wires[] = {
+    r.NeedAll(kMembers, {
         {"ShopID", bool(f.ShopID)},
         {"ShopName", bool(f.ShopName)},
         {"UserName", bool(f.UserName)},
@@ -111,9 +111,7 @@ void NeedMemberForms(RequiredServices &r, const MemberFormServices &f, bool host
         {"RunParam", bool(f.RunParam)},
         {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
         {"ShowAccountBalance", bool(f.ShowAccountBalance)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kMembers, QLatin1String(name), present);
+    });
 }
 
 void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
@@ -128,7 +126,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("user"), f.user);
     r.Need(kCards, QStringLiteral("rules"), f.rules);
-    const std::pair<const char *, bool> wires[] = {
+    r.NeedAll(kCards, {
         {"issue.Now", bool(f.issue.Now)},
         {"issue.BusinessDate", bool(f.issue.BusinessDate)},
         {"issue.UserName", bool(f.issue.UserName)},
@@ -139,9 +137,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         // Commission rows without their money would pass for paid-out nothing.
         {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
         {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kCards, QLatin1String(name), present);
+    });
 }
 
 } // namespace
@@ -154,7 +150,7 @@ void ProgramModules::NoteWires(const ItemsServices &items)
     r.Need(kItems, QStringLiteral("baseData"), items.baseData);
     r.Need(kItems, QStringLiteral("uploads"), items.uploads);
     r.Need(kItems, QStringLiteral("stock"), items.stock);
-    const std::pair<const char *, bool> wires[] = {
+    r.NeedAll(kItems, {
         {"getRunParam", bool(items.getRunParam)},
         {"setRunParam", bool(items.setRunParam)},
         {"queueItem", bool(items.queueItem)},
@@ -171,9 +167,7 @@ void ProgramModules::NoteWires(const ItemsServices &items)
         {"runWaiting", bool(items.runWaiting)},
         {"waitProgress", bool(items.waitProgress)},
         {"log", bool(items.log)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kItems, QLatin1String(name), present);
+    });
 }
 
 void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
@@ -214,7 +208,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
     r.Need(kCards, QStringLiteral("screens"), ops.screens);
     r.Need(kCards, QStringLiteral("printer"), ops.printer);
-    const std::pair<const char *, bool> wires[] = {
+    r.NeedAll(kCards, {
         {"manage.now", bool(m.now)},
         {"manage.businessDate", bool(m.businessDate)},
         {"manage.runParam", bool(m.runParam)},
@@ -227,9 +221,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"calcGainMoney", bool(ops.calcGainMoney)},
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
         {"gainLookUp", bool(ops.gainLookUp)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(kCards, QLatin1String(name), present);
+    });
 }
 
 void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
@@ -252,7 +244,7 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     RequiredServices &r = m_creationWires;
     const QString charge = QStringLiteral("服务费扣除");
     r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
-    const std::pair<const char *, bool> wires[] = {
+    r.NeedAll(charge, {
         {"callWaiting", bool(charges.callWaiting)},
         {"IRunContext", charges.context != nullptr},
         {"businessDate", bool(charges.businessDate)},
@@ -261,9 +253,7 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
         {"run.releaseLock", bool(charges.run.releaseLock)},
         {"run.sendSMS", bool(charges.run.sendSMS)},
         {"run.shopName", bool(charges.run.shopName)},
-    };
-    for (const auto &[name, present] : wires)
-        r.Need(charge, QLatin1String(name), present);
+    });
 }
 
 void ProgramModules::NoteWires(const CloudBackupServices &cloud)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +20,12 @@ public:
     // `module` is the module's name as the shop's staff know it, `service`
     // the code's name of what it offers.
     void Need(const QString &module, const QString &service, bool present);
+    // A module's slots at once: each service's name with whether it is wired.
+    void NeedAll(const QString &module, std::initializer_list<std::pair<const char *, bool>> wires)
+    {
+        for (const auto &[name, present] : wires)
+            Need(module, QLatin1String(name), present);
+    }
     template <typename Signature>
     void Need(const QString &module, const QString &service, const std::function<Signature> &slot)
     {
