@@ -10,6 +10,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "ReportModules.h"
 #include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
@@ -578,6 +579,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     } catch (const Exception &e) {
         MessageService::error(e.message());
     }
+    // The report lists come before the staff forms, which open the
+    // check-work method's attendance reports.
+    reports = std::make_unique<ReportModules>(*this);
     CreateStaffModules();
     CreateBackCalcModules();
 }
@@ -984,6 +988,7 @@ void ProgramModules::Shutdown()
     saleNotices.reset();
     settlement.reset();
     wages.reset();
+    reports.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
