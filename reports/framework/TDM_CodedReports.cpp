@@ -391,31 +391,51 @@ CodedResult TDM_CodedReports::saleBillTotalByDay(const ReportChoices &c)
     cond.days(QStringLiteral("a.dtmFillDate"), beginOf(c), endOf(c));
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
     settlementAndOperator(c, cond);
-    const QString sql =
-        QStringLiteral("with bills as (select a.intID, date(a.dtmFillDate) as dtmDay, ifnull(a.decSaleTotal,0) as decSaleTotal, "
-                       "ifnull(a.decDiscountTotal,0) as decDiscountTotal, ifnull(a.decPreferentialMoney,0) as "
-                       "decPreferentialMoney from Sale_Bill a where %1%2), "
-                       "pays as (select p.intBillID, %3 from Sale_BillPayDetails p join bills on bills.intID = p.intBillID "
-                       "where p.intType=1 group by p.intBillID), "
-                       "lines as (select e.intBillID, "
-                       "sum(iif(e.intItemType=1, ifnull(e.decTotal,0), 0)) as sTotal, "
-                       "sum(iif(e.intItemType=1, ifnull(e.decDiscountTotal,0), 0)) as sDiscount, "
-                       "sum(iif(e.intItemType=2, ifnull(e.decTotal,0), 0)) as pTotal, "
-                       "sum(iif(e.intItemType=2, ifnull(e.decDiscountTotal,0), 0)) as pDiscount "
-                       "from Sale_BillEntry e join bills on bills.intID = e.intBillID group by e.intBillID) "
-                       "select b.dtmDay as 日期, sum(p.现金) as 现金, sum(p.会员储值卡) as 会员储值卡, "
-                       "sum(p.积分冲减) as 积分冲减, sum(p.次卡) as 次卡, sum(p.优惠券) as 优惠券, sum(p.银行卡) as 银行卡, "
-                       "sum(p.会员挂账) as 会员挂账, sum(p.免单) as 免单, sum(p.计次结算账户额) as 计次结算账户额, "
-                       "sum(p.计次结算实收额) as 计次结算实收额, sum(p.积分) as 积分, sum(b.decSaleTotal) as decSaleTotal, "
-                       "sum(b.decDiscountTotal) as decDiscountTotal, sum(ifnull(l.sTotal,0)) as 服务消费合计, "
-                       "sum(ifnull(l.sDiscount,0)) as 服务折后合计, sum(ifnull(l.pTotal,0)) as 产品消费合计, "
-                       "sum(ifnull(l.pDiscount,0)) as 产品折后合计, sum(b.decPreferentialMoney) as decPreferentialMoney "
-                       "from bills b join pays p on p.intBillID = b.intID left join lines l on l.intBillID = b.intID "
-                       "group by b.dtmDay order by b.dtmDay")
-            .arg(kValid, cond.sql, payColumns({}));
-    QSqlQuery q = m_db.query(sql, cond.values);
+    // Three sums per day over the same bills (those with a sale payment):
+    // their payments, their totals and their lines, joined by day here, so
+    // no bill is read through another's rows.
+    const QString paid = QStringLiteral(" and exists (select 1 from Sale_BillPayDetails q where q.intBillID = a.intID and q.intType=1)");
+    const QString paysSql = QStringLiteral("select date(a.dtmFillDate) as 日期, %3 from Sale_Bill a join Sale_BillPayDetails p "
+                                           "on p.intBillID = a.intID and p.intType=1 where %1%2 group by date(a.dtmFillDate)")
+                                .arg(kValid, cond.sql, payColumns({}));
+    const QString totalsSql = QStringLiteral("select date(a.dtmFillDate) as 日期, sum(ifnull(a.decSaleTotal,0)) as decSaleTotal, "
+                                             "sum(ifnull(a.decDiscountTotal,0)) as decDiscountTotal, "
+                                             "sum(ifnull(a.decPreferentialMoney,0)) as decPreferentialMoney "
+                                             "from Sale_Bill a where %1%2%3 group by date(a.dtmFillDate)")
+                                  .arg(kValid, cond.sql, paid);
+    const QString linesSql = QStringLiteral("select date(a.dtmFillDate) as 日期, "
+                                            "sum(iif(e.intItemType=1, ifnull(e.decTotal,0), 0)) as 服务消费合计, "
+                                            "sum(iif(e.intItemType=1, ifnull(e.decDiscountTotal,0), 0)) as 服务折后合计, "
+                                            "sum(iif(e.intItemType=2, ifnull(e.decTotal,0), 0)) as 产品消费合计, "
+                                            "sum(iif(e.intItemType=2, ifnull(e.decDiscountTotal,0), 0)) as 产品折后合计 "
+                                            "from Sale_Bill a join Sale_BillEntry e on e.intBillID = a.intID "
+                                            "where %1%2%3 group by date(a.dtmFillDate)")
+                                 .arg(kValid, cond.sql, paid);
     CodedResult r;
-    r.rows = SheetRows::Read(q);
+    r.rows.fields = QStringList{S("日期"), S("现金"), S("会员储值卡"), S("积分冲减"), S("次卡"), S("优惠券"), S("银行卡"),
+                                S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额"), S("积分"),
+                                QStringLiteral("decSaleTotal"), QStringLiteral("decDiscountTotal"), S("服务消费合计"),
+                                S("服务折后合计"), S("产品消费合计"), S("产品折后合计"), QStringLiteral("decPreferentialMoney")};
+    QMap<QString, QVariantList> days;
+    for (const QString &sql : {paysSql, totalsSql, linesSql}) {
+        QSqlQuery q = m_db.query(sql, cond.values);
+        const SheetRows part = SheetRows::Read(q);
+        QList<int> into;
+        for (const QString &f : part.fields)
+            into << r.rows.fieldIndex(f);
+        for (const QVariantList &row : part.rows) {
+            QVariantList &day = days[row.value(0).toString()];
+            if (day.isEmpty()) {
+                day = QVariantList(r.rows.fields.size(), 0.0);
+                day[0] = row.value(0);
+            }
+            for (int k = 1; k < part.fields.size(); ++k)
+                if (into[k] >= 0)
+                    day[into[k]] = row.value(k);
+        }
+    }
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        r.rows.rows.push_back(it.value());
     r.conditionText = cond.text;
     r.footers.insert(S("日期"), S("合计:") + QString::number(r.rows.size()));
     sumFooters(r, {S("现金"), S("会员储值卡"), S("积分冲减"), S("优惠券"), S("银行卡"), S("会员挂账"), S("免单"),
@@ -460,68 +480,95 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
         cond.add(QStringLiteral(" and a.intAccountManID = ?"), c.operatorId);
         cond.text += S(" 制单人:") + c.operatorName;
     }
-    const QString sql =
-        QStringLiteral(
-            "select * from ("
-            "select 0 as intType, a.dtmFillDate, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, a.vhrBuyerCardCode, "
-            "iif(b.intItemType=1, b.vhrItemName, null) as 服务项目, iif(b.intItemType=2, b.vhrItemName, null) as 销售产品, "
-            "b.decAmount as 数量, b.decPrice as 单价, b.decTotal as 金额, b.decDiscount as 折扣, "
-            "b.decDiscountTotal as 折后金额, null as 优惠金额, null as 现金收入, null as 卡内消费, null as 积分消费, "
-            "null as 次卡消费, null as 优惠券, null as 银行卡, null as 会员挂账, null as 免单, null as 计次结算账户额, "
-            "null as 计次结算实收额, b.vhrEmployeeName as 员工, a.intID, b.intID as intLine "
-            "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 "
-            "union all "
-            "select -1, a.dtmFillDate, a.vhrBillCode || ':小计', a.vhrAddCode, a.vhrBuyerName, a.vhrBuyerCardCode, "
-            "null, null, null, null, %3, null, %4, %5, "
-            "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0)), "
-            "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0)), sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00, "
-            "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0)), "
-            "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0)), "
-            "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0)), "
-            "null, a.intID, 2147483647 "
-            "from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 where %1%2 "
-            "group by a.intID) order by dtmFillDate, vhrBillCode, intID, intLine")
+    // The bills in date and number order with their subtotals, and their
+    // lines in bill order; each bill's lines go before its subtotal. Two
+    // plain reads instead of one sorted union: a year's lines need no sort.
+    const QString billsSql =
+        QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode || ':小计', a.vhrAddCode, a.vhrBuyerName, "
+                       "a.vhrBuyerCardCode, %3, %4, %5, "
+                       "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0)), "
+                       "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0)), sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00, "
+                       "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0)), "
+                       "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0)), "
+                       "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0)) "
+                       "from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
+                       "where %1%2 group by a.intID order by a.dtmFillDate, a.vhrBillCode, a.intID")
             .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"));
-    QVariantList values = cond.values;
-    values << cond.values;
-    QSqlQuery q = m_db.query(sql, values);
-    const SheetRows sale = SheetRows::Read(q);
+    const QString linesSql =
+        QStringLiteral("select b.intBillID, iif(b.intItemType=1, b.vhrItemName, null), "
+                       "iif(b.intItemType=2, b.vhrItemName, null), b.decAmount, "
+                       "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
+                       "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by b.intBillID, b.intID")
+            .arg(kSettledValid, cond.sql);
+    QSqlQuery billQuery = m_db.query(billsSql, cond.values);
+    const SheetRows bills = SheetRows::Read(billQuery);
+    QSqlQuery lineQuery = m_db.query(linesSql, cond.values);
+    const SheetRows lines = SheetRows::Read(lineQuery);
+    QHash<int, QPair<std::size_t, std::size_t>> linesOf;
+    for (std::size_t i = 0; i < lines.rows.size();) {
+        const int bill = lines.rows[i].value(0).toInt();
+        std::size_t j = i;
+        while (j < lines.rows.size() && lines.rows[j].value(0).toInt() == bill)
+            ++j;
+        linesOf.insert(bill, {i, j});
+        i = j;
+    }
 
     CodedResult r;
     r.conditionText = cond.text;
     r.rows.fields = QStringList{S("intType"), S("类型"), S("日期"), S("单据号"), S("附加号"), S("顾客"), S("会员卡号"),
                                 S("服务项目"), S("销售产品"), S("数量"), S("单价"), S("折扣")}
                     + revenueValues() + QStringList{S("员工"), S("intID")};
-    const auto add = [&r](int type, const QString &kind, const QHash<QString, QVariant> &values) {
-        QVariantList row;
-        for (const QString &f : r.rows.fields)
-            row << (f == QLatin1String("intType") ? QVariant(type) : f == S("类型") ? QVariant(kind) : values.value(f));
-        r.rows.rows.push_back(row);
+    const int width = int(r.rows.fields.size());
+    const auto at = [&r](const char *field) { return r.rows.fieldIndex(S(field)); };
+    const int kType = 0, kKind = 1, kDayAt = at("日期"), kCode = at("单据号"), kAdd = at("附加号"), kBuyer = at("顾客"),
+              kCard = at("会员卡号"), kService = at("服务项目"), kProduct = at("销售产品"), kAmount = at("数量"),
+              kPrice = at("单价"), kDiscount = at("折扣"), kTotal = at("金额"), kDiscounted = at("折后金额"),
+              kEmployee = at("员工"), kBill = at("intID");
+    const QList<int> payColumns{at("优惠金额"), at("现金收入"), at("卡内消费"), at("积分消费"), at("次卡消费"), at("优惠券"),
+                                at("银行卡"), at("会员挂账"), at("免单"), at("计次结算账户额"), at("计次结算实收额")};
+    const QVariant desk(S("前台"));
+    r.rows.rows.reserve(bills.rows.size() + lines.rows.size() + 5);
+    const auto blank = [width](int type, const QVariant &kind) {
+        QVariantList row(width);
+        row[0] = type;
+        row[1] = kind;
+        return row;
     };
-    // A subtotal row sorts after its bill's lines (its code carries ":小计").
-    for (std::size_t i = 0; i < sale.rows.size(); ++i) {
-        const QVariantList &s = sale.rows[i];
-        QHash<QString, QVariant> v;
-        v.insert(S("日期"), s.value(1));
-        v.insert(S("单据号"), s.value(2));
-        v.insert(S("附加号"), s.value(3));
-        v.insert(S("顾客"), s.value(4));
-        v.insert(S("会员卡号"), s.value(5));
-        v.insert(S("服务项目"), s.value(6));
-        v.insert(S("销售产品"), s.value(7));
-        v.insert(S("数量"), s.value(8));
-        v.insert(S("单价"), s.value(9));
-        v.insert(S("金额"), s.value(10));
-        v.insert(S("折扣"), s.value(11));
-        v.insert(S("折后金额"), s.value(12));
-        const QStringList pays{S("优惠金额"), S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"),
-                               S("银行卡"), S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额")};
-        for (int k = 0; k < pays.size(); ++k)
-            v.insert(pays[k], s.value(13 + k));
-        v.insert(S("员工"), s.value(24));
-        v.insert(S("intID"), s.value(25));
-        add(s.value(0).toInt(), S("前台"), v);
+    for (const QVariantList &b : bills.rows) {
+        const int bill = b.value(0).toInt();
+        if (const auto found = linesOf.constFind(bill); found != linesOf.constEnd()) {
+            const QString code = b.value(2).toString().chopped(3);
+            for (std::size_t i = found->first; i < found->second; ++i) {
+                const QVariantList &l = lines.rows[i];
+                QVariantList row = blank(0, desk);
+                // The bill's own columns, its code without ":小计".
+                const int fromBill[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard};
+                for (int k = 0; k < int(std::size(fromBill)); ++k)
+                    row[fromBill[k]] = b.value(k);
+                row[kCode] = code;
+                const int into[] = {kBill, kService, kProduct, kAmount, kPrice, kTotal, kDiscount, kDiscounted, kEmployee};
+                for (int k = 1; k < int(std::size(into)); ++k)
+                    row[into[k]] = l.value(k);
+                r.rows.rows.push_back(std::move(row));
+            }
+        }
+        QVariantList row = blank(-1, desk);
+        const int into[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard, kTotal, kDiscounted};
+        for (int k = 0; k < int(std::size(into)); ++k)
+            row[into[k]] = b.value(k);
+        for (int k = 0; k < payColumns.size(); ++k)
+            row[payColumns[k]] = b.value(8 + k);
+        r.rows.rows.push_back(std::move(row));
     }
+    Q_UNUSED(kType);
+    Q_UNUSED(kKind);
+    const auto add = [&r, &blank](int type, const QString &kind, const QHash<QString, QVariant> &values) {
+        QVariantList row = blank(type, kind);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            row[r.rows.fieldIndex(it.key())] = it.value();
+        r.rows.rows.push_back(std::move(row));
+    };
     const SheetRows deposits = m_money.SaveMoneyBills(start, finish, c.operatorId);
     for (std::size_t i = 0; i < deposits.rows.size(); ++i) {
         QHash<QString, QVariant> v;

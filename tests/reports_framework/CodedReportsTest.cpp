@@ -280,6 +280,9 @@ TEST_F(CodedReportsTest, RevenueDetailsReadDepositsOverTheWorkdayWindow)
     EXPECT_EQ(m_system.askedFinish, QDateTime(QDate(2026, 3, 11), QTime(5, 59, 59)));
     // Four lines and three subtotals, a deposit, a withdrawal, three totals.
     ASSERT_EQ(r.rows.size(), 12);
+    EXPECT_EQ(cell(r, 0, u("单据号")), u("B1"));
+    EXPECT_EQ(cell(r, 0, u("服务项目")), u("剪发"));
+    EXPECT_EQ(cell(r, 1, u("销售产品")), u("洗发水"));
     EXPECT_EQ(cell(r, 2, u("单据号")), u("B1:小计"));
     EXPECT_EQ(number(r, 2, u("现金收入")), 50);
     EXPECT_EQ(cell(r, 7, u("类型")), u("存款"));

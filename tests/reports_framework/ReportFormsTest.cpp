@@ -119,6 +119,8 @@ TEST_F(ReportFormsTest, ViewerLaysOutTheStoredColumns)
     EXPECT_EQ(viewer.lblCondition->text(), u("条件甲"));
     EXPECT_EQ(viewer.lblMaker->text(), u("制表：管理员"));
     EXPECT_EQ(viewer.lblMakeDate->text(), u("制表日期：2026-03-10 09:30:00"));
+    viewer.show();
+    shot(viewer, "stored_report_viewer");
 }
 
 TEST_F(ReportFormsTest, StyleLettersAndDefaultColumns)
@@ -239,6 +241,26 @@ TEST_F(ReportFormsTest, CodedReportSearchesOnlyOnFind)
     shot(form, "coded_report");
 }
 
+TEST_F(ReportFormsTest, TheBillSummaryShowsItsColumnsAndFooters)
+{
+    insert(QStringLiteral("insert into Sale_Bill (vhrBillCode, vhrAddCode, dtmFillDate, intBuyerSex, vhrBuyerName, "
+                          "intIsAccount, intBackOut, decSaleTotal, decDiscountTotal, decPreferentialMoney) "
+                          "values ('000123', '12', '2026-03-10 09:00:00', 1, ?, 1, 0, 128, 118, 10)"),
+           {u("王芳")});
+    insert(QStringLiteral("insert into Sale_BillPayDetails (intType, intBillID, intPayMode, decPayMoney, decCashMoney) "
+                          "values (1, 1, 1, 118, 120)"),
+           {});
+    TfrmCodedReport form(*coded, m_system, CodedReport::SaleBillTotal);
+    form.resize(1024, 700);
+    form.show();
+    QTest::mouseClick(form.btnFind, Qt::LeftButton);
+    ASSERT_EQ(form.Grid()->DataRowCount(), 1);
+    EXPECT_EQ(form.Grid()->CellText(0, form.Grid()->ColumnOf(QStringLiteral("decSaleTotal"))), QStringLiteral("128.00"));
+    EXPECT_EQ(form.Grid()->FooterText(u("现金找零")), u("￥2.00"));
+    EXPECT_EQ(form.Grid()->horizontalHeaderItem(form.Grid()->ColumnOf(u("计次结算账户额")))->text(), u("计次结算\n账户额"));
+    shot(form, "sale_bill_total");
+}
+
 TEST_F(ReportFormsTest, ARefusedSearchShowsTheReportsText)
 {
     TfrmCodedReport form(*coded, m_system, CodedReport::EmpGainTotal);
@@ -298,6 +320,8 @@ TEST_F(ReportFormsTest, ReportListOpensAReportAndRefusesWithoutTheRight)
     list.SetView(TfrmReportList::View::Details);
     list.SelectReport(3);
     EXPECT_EQ(list.SelectedReportId(), 3);
+    list.show();
+    shot(list, "report_list_details");
     QString title;
     onNextModal<TfrmReportParam>([](TfrmReportParam *d) { QTest::mouseClick(d->btnOK, Qt::LeftButton); });
     QTimer::singleShot(0, [&title] {
