@@ -209,6 +209,8 @@ TEST_F(ReportFormsTest, AReportPrintedToPdfReadsBack)
                                  "-10.00"})
         EXPECT_TRUE(text.contains(u(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u("修改原因")));
+    // The page footer (pdftotext drops the blanks between these characters).
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(u("第1页共1页"))) << text.toStdString();
 }
 
 TEST_F(ReportFormsTest, CodedReportSearchesOnlyOnFind)
@@ -222,8 +224,8 @@ TEST_F(ReportFormsTest, CodedReportSearchesOnlyOnFind)
     EXPECT_EQ(form.Grid()->rowCount(), 0);
     EXPECT_EQ(form.dtBegin->date(), QDate(2026, 3, 10));
     // No chart: neither the command nor the button.
-    for (QAction *a : form.findChildren<QAction *>())
-        EXPECT_FALSE(a->text().contains(u("统计图")));
+    EXPECT_FALSE(form.actDrawChart->isVisible());
+    EXPECT_FALSE(form.tbDrawChart->isVisible());
     m_system.now = QDateTime(QDate(2026, 3, 10), QTime(11, 0, 0));
     QTest::mouseClick(form.btnFind, Qt::LeftButton);
     ASSERT_EQ(form.Grid()->DataRowCount(), 1);

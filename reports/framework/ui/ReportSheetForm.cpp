@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QTextDocument>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -48,13 +50,17 @@ ReportSheetForm::ReportSheetForm(IReportContext &context, QWidget *parent)
         return a;
     };
     item(mnuFormat, QStringLiteral("表头颜色(&C)"), "mnuTitleColor", &ReportSheetForm::PickTitleColor);
-    item(mnuFormat, QStringLiteral("表格颜色(&O)"), "mnuGridColor", &ReportSheetForm::PickGridColor);
+    item(mnuFormat, QStringLiteral("表格颜色(O)"), "mnuGridColor", &ReportSheetForm::PickGridColor);
     item(mnuFormat, QStringLiteral("表头字体(&T)"), "mnuTitleFont", &ReportSheetForm::PickTitleFont);
     item(mnuFormat, QStringLiteral("表格字体(&G)"), "mnuGridFont", &ReportSheetForm::PickGridFont);
     item(mnuFormat, QStringLiteral("表格行高"), "mnuRowHeight", &ReportSheetForm::ChangeRowHeight);
     item(mnuFormat, QStringLiteral("添加/删除列(&A)..."), "mnuColumns", &ReportSheetForm::ChooseColumns);
     mnuFormat->addSeparator();
-    item(mnuFormat, QStringLiteral("打印设置(&U)"), "mnuPageSetup", &ReportSheetForm::PageSetup);
+    actPageSetup = item(mnuFormat, QStringLiteral("打印设置(&U)"), "mnuPageSetup", &ReportSheetForm::PageSetup);
+    // The chart of a report that has one; none so far draws one.
+    actDrawChart = mnuFormat->addAction(QStringLiteral("生成统计图(&D)..."));
+    actDrawChart->setObjectName(QStringLiteral("mnuDrawChart"));
+    actDrawChart->setVisible(false);
 
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -82,6 +88,9 @@ ReportSheetForm::ReportSheetForm(IReportContext &context, QWidget *parent)
     tool(QStringLiteral("表格"), "TBGridFont", &ReportSheetForm::PickGridFont);
     tool(QStringLiteral("行高"), "TBRowHeight", &ReportSheetForm::ChangeRowHeight);
     tool(QStringLiteral("设置"), "TBPageSetup", &ReportSheetForm::PageSetup);
+    tbDrawChart = toolBar->addAction(QStringLiteral("统计图"));
+    tbDrawChart->setObjectName(QStringLiteral("TBDrawChart"));
+    tbDrawChart->setVisible(false);
     toolBar->addSeparator();
     actClose = toolBar->addAction(QStringLiteral("关闭"));
     actClose->setObjectName(QStringLiteral("TBClose"));
@@ -241,11 +250,34 @@ void ReportSheetForm::PrintReport()
     if (!GridPrint::ShowPreview)
         return;
     const QString heading = PrintHeading();
-    GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) {
-        printer.setPageLayout(m_page);
-        printer.setColorMode(QPrinter::Color);
-        GridPrint::Print(m_grid, heading, printer);
-    });
+    GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { PrintTo(printer, heading); });
+}
+
+void ReportSheetForm::PrintTo(QPrinter &printer, const QString &heading)
+{
+    printer.setPageLayout(m_page);
+    printer.setColorMode(QPrinter::Color);
+    // The page's body above a footer line "第 n 页  共 m 页".
+    QTextDocument document;
+    document.setHtml(GridPrint::Html(m_grid, heading));
+    QPainter painter(&printer);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double footer = painter.fontMetrics().height() * 2.0;
+    const QSizeF body(page.width(), page.height() - footer);
+    document.setPageSize(body);
+    const int pages = document.pageCount();
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0)
+            printer.newPage();
+        painter.save();
+        painter.translate(0, -n * body.height());
+        document.drawContents(&painter, QRectF(0, n * body.height(), body.width(), body.height()));
+        painter.restore();
+        const QString text = QStringLiteral("第 &[Page] 页  共 &[Pages] 页")
+                                 .replace(QStringLiteral("&[Page]"), QString::number(n + 1))
+                                 .replace(QStringLiteral("&[Pages]"), QString::number(pages));
+        painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter, text);
+    }
 }
 
 void ReportSheetForm::ExportReport() { m_grid->ExportSheet(); }

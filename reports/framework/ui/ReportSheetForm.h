@@ -10,6 +10,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QAction;
+class QPrinter;
 
 namespace quellix {
 
@@ -45,6 +46,8 @@ public:
     void ChooseColumns();
     void PageSetup();
     void PrintReport();
+    // Prints the sheet on `printer`, each page with its number.
+    void PrintTo(QPrinter &printer, const QString &heading);
     void ExportReport();
     // The page as printed: title, condition, shop, maker and date over the grid.
     QString PrintHeading() const;
@@ -67,6 +70,9 @@ public:
     QAction *actPrint = nullptr;
     QAction *actExport = nullptr;
     QAction *actClose = nullptr;
+    QAction *actPageSetup = nullptr;
+    QAction *actDrawChart = nullptr;
+    QAction *tbDrawChart = nullptr;
 
 protected:
     // Where a report puts its left panel, before the grid.

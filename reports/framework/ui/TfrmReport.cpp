@@ -53,6 +53,7 @@ TfrmReport::TfrmReport(TDM_StoredReports &reports, IReportContext &context, cons
     SetTitle(title);
     setWindowTitle(QStringLiteral("报表浏览"));
     SetCondition(conditionText);
+    actPageSetup->setText(QStringLiteral("页面设置(&U)"));
     actConditions = new QAction(QStringLiteral("条件"), this);
     actConditions->setObjectName(QStringLiteral("TBFind"));
     toolBar->insertAction(toolBar->actions().value(0), actConditions);

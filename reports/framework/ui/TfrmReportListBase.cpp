@@ -17,6 +17,8 @@ TfrmReportListBase::TfrmReportListBase(TDM_CodedReports &reports, IReportContext
     : QDialog(parent), m_reports(reports), m_context(context), m_links(links)
 {
     setObjectName(QStringLiteral("frmReportListBase"));
+    // The menu's own title replaces the base's.
+    setWindowTitle(QStringLiteral("报表列表"));
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setStyleSheet(QStringLiteral("#pnlTitle { background: #2f5f98; } "
@@ -27,7 +29,8 @@ TfrmReportListBase::TfrmReportListBase(TDM_CodedReports &reports, IReportContext
     auto *titlePanel = new QWidget(this);
     titlePanel->setObjectName(QStringLiteral("pnlTitle"));
     titlePanel->setAttribute(Qt::WA_StyledBackground, true);
-    lblTitle = new QLabel(title, titlePanel);
+    lblTitle = new QLabel(QStringLiteral("XX报表"), titlePanel);
+    lblTitle->setText(title);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     auto *titleLayout = new QHBoxLayout(titlePanel);
     titleLayout->setContentsMargins(8, 4, 8, 4);
