@@ -457,6 +457,36 @@ QStringList revenueValues()
             S("充值金额"), S("充值实收"), S("取款金额")};
 }
 
+// The revenue reports' bills: the days and an operator.
+Conditions revenueConditions(const ReportChoices &c)
+{
+    Conditions cond;
+    cond.days(QStringLiteral("a.dtmFillDate"), beginOf(c), endOf(c));
+    cond.text = S(" 日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
+    if (c.operatorId > 0) {
+        cond.add(QStringLiteral(" and a.intAccountManID = ?"), c.operatorId);
+        cond.text += S(" 制单人:") + c.operatorName;
+    }
+    return cond;
+}
+
+// The sale payment sums of the revenue reports, in their order: cash, card,
+// points, count card, coupon, bank card, member credit, free of charge,
+// pay mode 7 booked and received; named with `names` when given.
+QString revenuePays(const QStringList &names = {})
+{
+    const char *const sums[] = {
+        "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0))",
+        "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0))",  "sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00",
+        "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0))",
+        "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0))", "sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0))",
+        "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0))"};
+    QStringList columns;
+    for (int i = 0; i < int(std::size(sums)); ++i)
+        columns << QLatin1String(sums[i]) + (i < names.size() ? QStringLiteral(" as ") + names[i] : QString());
+    return columns.join(QStringLiteral(", "));
+}
+
 // The revenue reports' window of deposits and withdrawals.
 void moneyWindow(IReportMemberMoney &money, const ReportChoices &c, QDateTime &start, QDateTime &finish)
 {
@@ -473,27 +503,17 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
 {
     QDateTime start, finish;
     moneyWindow(m_money, c, start, finish);
-    Conditions cond;
-    cond.days(QStringLiteral("a.dtmFillDate"), beginOf(c), endOf(c));
-    cond.text = S(" 日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
-    if (c.operatorId > 0) {
-        cond.add(QStringLiteral(" and a.intAccountManID = ?"), c.operatorId);
-        cond.text += S(" 制单人:") + c.operatorName;
-    }
+    Conditions cond = revenueConditions(c);
     // The bills in date and number order with their subtotals, and their
     // lines in bill order; each bill's lines go before its subtotal. Two
     // plain reads instead of one sorted union: a year's lines need no sort.
     const QString billsSql =
         QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode || ':小计', a.vhrAddCode, a.vhrBuyerName, "
                        "a.vhrBuyerCardCode, %3, %4, %5, "
-                       "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0)), "
-                       "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0)), sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00, "
-                       "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0)), "
-                       "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0)), "
-                       "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0)), sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0)) "
-                       "from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
+                       "%6 from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
                        "where %1%2 group by a.intID order by a.dtmFillDate, a.vhrBillCode, a.intID")
-            .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"));
+            .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"),
+                 revenuePays());
     const QString linesSql =
         QStringLiteral("select b.intBillID, iif(b.intItemType=1, b.vhrItemName, null), "
                        "iif(b.intItemType=2, b.vhrItemName, null), b.decAmount, "
@@ -624,28 +644,14 @@ CodedResult TDM_CodedReports::revenueTotal(const ReportChoices &c)
 {
     QDateTime start, finish;
     moneyWindow(m_money, c, start, finish);
-    Conditions cond;
-    cond.days(QStringLiteral("a.dtmFillDate"), beginOf(c), endOf(c));
-    cond.text = S(" 日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
-    if (c.operatorId > 0) {
-        cond.add(QStringLiteral(" and a.intAccountManID = ?"), c.operatorId);
-        cond.text += S(" 制单人:") + c.operatorName;
-    }
+    Conditions cond = revenueConditions(c);
     const QString sql =
-        QStringLiteral("select date(a.dtmFillDate) as 日期, "
-                       "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0)) as 现金收入, "
-                       "sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0)) as 卡内消费, "
-                       "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0)) as 积分消费, "
-                       "sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00 as 次卡消费, "
-                       "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0)) as 优惠券, "
-                       "sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0)) as 银行卡, "
-                       "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0)) as 会员挂账, "
-                       "sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0)) as 免单, "
-                       "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0)) as 计次结算账户额, "
-                       "sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0)) as 计次结算实收额 "
+        QStringLiteral("select date(a.dtmFillDate) as 日期, %3 "
                        "from Sale_Bill a join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
                        "where %1%2 group by date(a.dtmFillDate)")
-            .arg(kSettledValid, cond.sql);
+            .arg(kSettledValid, cond.sql,
+                 revenuePays({S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"), S("银行卡"), S("会员挂账"),
+                              S("免单"), S("计次结算账户额"), S("计次结算实收额")}));
     QSqlQuery q = m_db.query(sql, cond.values);
     const SheetRows sale = SheetRows::Read(q);
 
