@@ -21,14 +21,13 @@ TfrmReportListBase::TfrmReportListBase(TDM_CodedReports &reports, IReportContext
     setWindowTitle(QStringLiteral("报表列表"));
     setWindowTitle(title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setStyleSheet(QStringLiteral("#pnlTitle { background: #2f5f98; } "
-                                 "#lblTitle { color: white; font-size: 16pt; font-weight: bold; padding: 10px; } "
-                                 "#pnlLinks { background: #eef2f8; } "
-                                 "QToolButton#ReportLink { border: none; color: #1a4f9c; font-size: 11pt; padding: 6px; } "
-                                 "QToolButton#ReportLink:hover { text-decoration: underline; background: #dde8f8; }"));
     auto *titlePanel = new QWidget(this);
     titlePanel->setObjectName(QStringLiteral("pnlTitle"));
     titlePanel->setAttribute(Qt::WA_StyledBackground, true);
+    // On the panels, not the window: the reports opened from the menu are
+    // its children and keep their own look.
+    titlePanel->setStyleSheet(QStringLiteral("#pnlTitle { background: #2f5f98; } "
+                                             "#lblTitle { color: white; font-size: 16pt; font-weight: bold; padding: 10px; }"));
     lblTitle = new QLabel(QStringLiteral("XX报表"), titlePanel);
     lblTitle->setText(title);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -39,6 +38,10 @@ TfrmReportListBase::TfrmReportListBase(TDM_CodedReports &reports, IReportContext
     auto *linkPanel = new QWidget(this);
     linkPanel->setObjectName(QStringLiteral("pnlLinks"));
     linkPanel->setAttribute(Qt::WA_StyledBackground, true);
+    linkPanel->setStyleSheet(QStringLiteral(
+        "#pnlLinks { background: #eef2f8; } "
+        "QToolButton#ReportLink { border: none; color: #1a4f9c; font-size: 11pt; padding: 6px; } "
+        "QToolButton#ReportLink:hover { text-decoration: underline; background: #dde8f8; }"));
     auto *grid = new QGridLayout(linkPanel);
     grid->setContentsMargins(24, 16, 24, 16);
     grid->setHorizontalSpacing(32);
