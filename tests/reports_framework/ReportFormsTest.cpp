@@ -263,6 +263,30 @@ TEST_F(ReportFormsTest, TheBillSummaryShowsItsColumnsAndFooters)
     shot(form, "sale_bill_total");
 }
 
+TEST_F(ReportFormsTest, ATitleClickSortsTheRowsAndASecondTurnsThemRound)
+{
+    for (const auto &[code, cent] : {std::pair{"8002", 300}, std::pair{"8001", 100}, std::pair{"8003", 200}})
+        insert(QStringLiteral("insert into CentConvertGift (vhrMemberCardNO, decAmount, decTotalCent, dtmCreateTime) "
+                              "values (?, 1, ?, '2026-03-10 08:00:00')"),
+               {QString::fromLatin1(code), cent});
+    TfrmCodedReport form(*coded, m_system, CodedReport::CentConvertGiftEntry);
+    QTest::mouseClick(form.btnFind, Qt::LeftButton);
+    const int cent = form.Grid()->ColumnOf(QStringLiteral("decTotalCent"));
+    const auto cents = [&form, cent] {
+        QStringList out;
+        for (int r = 0; r < form.Grid()->DataRowCount(); ++r)
+            out << form.Grid()->CellText(r, cent);
+        return out;
+    };
+    EXPECT_EQ(cents(), (QStringList{QStringLiteral("300"), QStringLiteral("100"), QStringLiteral("200")}));
+    form.Grid()->horizontalHeader()->sectionClicked(cent);
+    EXPECT_EQ(cents(), (QStringList{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")}));
+    form.Grid()->horizontalHeader()->sectionClicked(cent);
+    EXPECT_EQ(cents(), (QStringList{QStringLiteral("300"), QStringLiteral("200"), QStringLiteral("100")}));
+    // The footer stays under the rows.
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decTotalCent")), QStringLiteral("600.00"));
+}
+
 TEST_F(ReportFormsTest, ARefusedSearchShowsTheReportsText)
 {
     TfrmCodedReport form(*coded, m_system, CodedReport::EmpGainTotal);

@@ -41,6 +41,8 @@ TfrmCodedReport::TfrmCodedReport(TDM_CodedReports &reports, IReportContext &cont
     SetTitle(m_info.caption);
     buildFilters();
     setColumns();
+    Grid()->horizontalHeader()->setSectionsClickable(true);
+    connect(Grid()->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmCodedReport::SortByColumn);
 }
 
 void TfrmCodedReport::Execute(TDM_CodedReports &reports, IReportContext &context, CodedReport report, QWidget *parent)
@@ -243,8 +245,49 @@ void TfrmCodedReport::ExecuteQuery()
 {
     const BusyCursor busy;
     m_result = m_reports.Run(m_report, Choices());
+    m_sortColumn = -1;
+    std::vector<std::size_t> order(m_result.rows.rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    fill(order);
+    SetCondition(m_result.conditionText);
+    SetMakeDate(m_context.Now());
+}
+
+bool TfrmCodedReport::SortsByTitle() const
+{
+    // Reports whose rows are built here, with total rows among them, keep
+    // their order.
+    return m_report != CodedReport::RevenueEntry && m_report != CodedReport::RevenueTotal
+        && m_report != CodedReport::EmpGainTotal;
+}
+
+void TfrmCodedReport::SortByColumn(int column)
+{
+    if (!SortsByTitle() || column < 0 || column >= m_info.columns.size() || m_result.rows.rows.empty())
+        return;
+    // A second click on the same title turns the order round.
+    m_sortAscending = column == m_sortColumn ? !m_sortAscending : true;
+    m_sortColumn = column;
+    const int field = m_result.rows.fieldIndex(m_info.columns[column].field);
+    if (field < 0)
+        return;
+    std::vector<std::size_t> order(m_result.rows.rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto &rows = m_result.rows.rows;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const QVariant &x = rows[a].value(field), &y = rows[b].value(field);
+        const QPartialOrdering o = QVariant::compare(x, y);
+        return m_sortAscending ? o == QPartialOrdering::Less : o == QPartialOrdering::Greater;
+    });
+    fill(order);
+}
+
+void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
+{
     SheetGrid *grid = Grid();
-    grid->Fill(m_result.rows, true);
+    grid->FillRows(m_result.rows, true, order);
     for (const QString &hidden : m_result.hiddenFields)
         grid->SetColumnHidden(hidden, true);
     // Footer texts and the alignment of every column.
@@ -265,8 +308,6 @@ void TfrmCodedReport::ExecuteQuery()
                 cell->setForeground(Qt::black);
             }
     grid->resizeColumnsToContents();
-    SetCondition(m_result.conditionText);
-    SetMakeDate(m_context.Now());
 }
 
 } // namespace quellix

@@ -4,6 +4,8 @@
 
 #include "reports/framework/TDM_CodedReports.h"
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -25,6 +27,10 @@ public:
 
     void ExecuteQuery() override;
     ReportChoices Choices() const;
+    // A click on a column title sorts the shown rows by it (again: the other
+    // way round), in the reports that read their rows straight from a query.
+    void SortByColumn(int column);
+    bool SortsByTitle() const;
     const CodedReportInfo &Info() const { return m_info; }
     const CodedResult &Result() const { return m_result; }
 
@@ -46,11 +52,14 @@ private:
     void buildFilters();
     void setColumns();
     void itemTypeChanged();
+    void fill(const std::vector<std::size_t> &order);
 
     TDM_CodedReports &m_reports;
     CodedReport m_report;
     CodedReportInfo m_info;
     CodedResult m_result;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
 };
 
 } // namespace quellix
