@@ -33,6 +33,7 @@
 #include "core/widgets/SheetGrid.h"
 #include "reports/framework/ui/TfrmCodedReport.h"
 #include "reports/framework/ui/TfrmReportListBase.h"
+#include "reports/framework/ui/TfrmReportList.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include <QToolButton>
 #include "tests/testmain/FormDriving.h"
@@ -560,5 +561,20 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
         if (road.function == 507)
             EXPECT_EQ(rows, settled);
     }
+    // Under the check-work method the attendance link lists the database's reports.
+    modules.sys->SetCanNewAttendance(false);
+    QToolButton *attendance = reportLink(6, 605);
+    ASSERT_NE(attendance, nullptr);
+    QString listTitle;
+    int listed = -1;
+    onNextModal<TfrmReportList>([&](TfrmReportList *list) {
+        listTitle = list->windowTitle();
+        listed = list->ReportCount();
+        list->reject();
+    });
+    attendance->click();
+    modules.sys->SetCanNewAttendance(true);
+    EXPECT_EQ(listTitle, QStringLiteral("考勤报表"));
+    EXPECT_EQ(listed, 3);
     EXPECT_FALSE(script.texts().join('|').contains(QStringLiteral("功能尚未提供"))) << script.texts().join('|').toStdString();
 }
