@@ -40,6 +40,8 @@ class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
+class ItemServerLink;
+class DisposeWaitWork;
 class SaleDataUploader;
 class MirrorSemiOfflineControl;
 class Tdm_SvrReduData;
@@ -162,6 +164,10 @@ public:
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
     std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
+    // The item screens' upload queue and server calls, and their background
+    // work behind the processing wait dialog.
+    std::unique_ptr<ItemServerLink> itemServerLink;
+    std::unique_ptr<DisposeWaitWork> disposeWaitWork;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
