@@ -41,6 +41,7 @@ class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
 class ItemServerLink;
+class CommissionEditorSettings;
 class DisposeWaitWork;
 class SaleDataUploader;
 class MirrorSemiOfflineControl;
@@ -154,6 +155,7 @@ public:
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
     std::unique_ptr<CardIssueRules> cardIssueRules;
     std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
+    std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();
@@ -314,6 +316,7 @@ private:
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);
+    void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct CloudBackupServices &cloud);
 

@@ -12,6 +12,7 @@
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "commission/sheets/CommissionSheetServices.h"
+#include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
 #include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
@@ -210,6 +211,14 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
         {"gainLookUp", bool(ops.gainLookUp)},
     });
+}
+
+void ProgramModules::NoteWires(const CommissionServices &editors)
+{
+    RequiredServices &r = m_creationWires;
+    const QString commission = QStringLiteral("提成管理");
+    r.Need(commission, QStringLiteral("stores"), editors.stores);
+    r.Need(commission, QStringLiteral("settings"), editors.settings);
 }
 
 void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
