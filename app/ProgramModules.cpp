@@ -9,6 +9,7 @@
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
+#include "MemberCardNOLink.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "WageModules.h"
@@ -512,13 +513,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     DevicesForms::Register(*systemWin, deviceForms);
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.
-    MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
-    cardNoBox.CardNeedsPassword = [m = member.get()](const QString &no) { return m->CardNeedsPassword(no); };
-    cardNoBox.LoadCardForSaveMoney = [m = member.get()](const QString &no, const QString &password, bool check, int &id,
-                                                        QString &message) {
-        return m->LoadCardForSaveMoney(no, password, check, id, message);
-    };
-    cardNoBox.CanUseEnroll = [s] { return s->CanUseEnroll(); };
+    memberCardNOLink = std::make_unique<MemberCardNOLink>(*member, *sys);
+    IMemberCardNOServices::SetDefault(memberCardNOLink.get());
     // 16. The customer display; a display that does not open is told and
     // stays silent.
     swipeCard = std::make_unique<TSwipeCard>();
@@ -981,7 +977,9 @@ void ProgramModules::Shutdown()
     if (Tdm_CardDevice::Instance() == cardDevice.get())
         Tdm_CardDevice::SetInstance(nullptr);
     cardDevice.reset();
-    MemberCardNOServices::Default() = {};
+    if (IMemberCardNOServices::Default() == memberCardNOLink.get())
+        IMemberCardNOServices::SetDefault(nullptr);
+    memberCardNOLink.reset();
     if (TDM_VisualCard::Instance() == visualCard.get())
         TDM_VisualCard::SetInstance(nullptr);
     visualCard.reset();

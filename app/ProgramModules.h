@@ -41,6 +41,7 @@ class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
 class ItemServerLink;
+class MemberCardNOLink;
 class CommissionEditorSettings;
 class DisposeWaitWork;
 class SaleDataUploader;
@@ -170,6 +171,8 @@ public:
     // work behind the processing wait dialog.
     std::unique_ptr<ItemServerLink> itemServerLink;
     std::unique_ptr<DisposeWaitWork> disposeWaitWork;
+    // The default the card-number boxes of the card screens ask.
+    std::unique_ptr<MemberCardNOLink> memberCardNOLink;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
