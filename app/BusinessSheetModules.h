@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/business/IBusinessSheetShop.h"
+
+#include <memory>
+
+namespace quellix {
+
+class ProgramModules;
+class SaleStatusSheet;
+
+// The business sheets of a run over the system, common, member, stock and
+// back-calculation modules start-up built before them; the sheets are
+// declared under their function numbers here.
+class BusinessSheetModules : public IBusinessSheetShop
+{
+public:
+    explicit BusinessSheetModules(ProgramModules &modules);
+    ~BusinessSheetModules() override;
+    BusinessSheetModules(const BusinessSheetModules &) = delete;
+    BusinessSheetModules &operator=(const BusinessSheetModules &) = delete;
+
+    SaleStatusSheet &saleStatus() { return *m_saleStatus; }
+
+    // --- IBusinessSheetShop ---
+    QList<ExtraPayMode> ExtraPayModes() override;
+    QString ShopName() override;
+    QString BossMobile() override;
+    bool NewAccountStyle() override;
+    QDate BusinessDate() override;
+    QDateTime Now() override;
+    bool HasRight(int functionId) override;
+    int UserID() override;
+
+private:
+    ProgramModules &m_modules;
+    std::unique_ptr<SaleStatusSheet> m_saleStatus;
+};
+
+} // namespace quellix

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace quellix {
+
+class FunctionRegistry;
+class IBusinessSheetShop;
+class ISMSClient;
+class SaleStatusSheet;
+class TDM_Business_Day;
+
+// What the business sheets are handed by start-up.
+struct BusinessSheetServices
+{
+    IBusinessSheetShop *shop = nullptr;
+    SaleStatusSheet *saleStatus = nullptr;
+    TDM_Business_Day *businessDay = nullptr;
+    ISMSClient *sms = nullptr;
+};
+
+// The business sheets under their function numbers: the business status
+// (610), declared with the dispatcher.
+class BusinessSheetForms
+{
+public:
+    BusinessSheetForms() = delete;
+    static void Register(FunctionRegistry &registry, const BusinessSheetServices &services);
+};
+
+} // namespace quellix
