@@ -7,17 +7,129 @@
 #include "core/data/MemTable.h"
 #include "core/sys/TDMSys.h"
 #include "messaging/Tdm_CSSMS.h"
+#include "CommonRemoteCallAdapter.h"
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "members/TMemberController.h"
+#include "payment/wallet/Tdm_Alipay.h"
+#include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "reports/business/CardSufficientWithdrawalDetails.h"
+#include "reports/business/IMemberCreditQuery.h"
+#include "reports/business/MemberCreditOperateTotal.h"
 #include "reports/business/SaleStatusSheet.h"
 #include "reports/business/ui/BusinessSheetForms.h"
+#include "reports/business/ui/ITradeRefundScreen.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
+
+namespace {
+
+// Deposit corrections over the card-account client, the data access object,
+// the generic remote call and the member controller.
+class DepositCorrections : public IDepositCorrections
+{
+public:
+    explicit DepositCorrections(ProgramModules &m) : m_m(m) {}
+
+    QList<PayMode> FundPayModes() override
+    {
+        PickList list;
+        m_m.dao->GetFundPayModeList(2, list, false, false);
+        QList<PayMode> modes;
+        for (int i = 0; i < list.count(); ++i)
+            modes.append({list.at(i).id, list.at(i).text});
+        return modes;
+    }
+    void ChangeDepositPayMode(int billId, int oldPayMode, int newPayMode, double money, int oldCardDetailId, int memberId,
+                              const QString &billCode) override
+    {
+        if (!m_m.accountMgr)
+            throw NotYetProvided();
+        m_m.accountMgr->ChangeDepositPayMode(billId, oldPayMode, newPayMode, money, oldCardDetailId, memberId, billCode);
+    }
+    void RevokeDepositBill(int billId) override
+    {
+        Tdm_RemoteSvr *remote = m_m.remote.get();
+        m_m.dao->RevokeDepositBill(billId, [remote](const QList<int> &details) {
+            QStringList ids;
+            for (int id : details)
+                ids << QString::number(id);
+            QString params;
+            Tvx_StrTools::SetParamValue(params, QStringLiteral("DetailIDSet"), ids.join(QLatin1Char(',')));
+            const QDomDocument reply = remote->CommonRemoteCall(QStringLiteral("card_accountdetailbatchcancel"), params);
+            QString cause;
+            if (!Tvx_XMLTools::CheckResult(reply, cause))
+                throw Exception(cause);
+        });
+    }
+    int PaidTrade(int billId, int &payKind) override { return m_m.dao->GetBillPaidTrade(2, billId, payKind); }
+    void KeepRefundRepair(const QString &billCode, int cardId, int memberId, double money, int tradeId,
+                          const QString &cause) override
+    {
+        QString data;
+        Tvx_StrTools::SetParamValue(data, QStringLiteral("TradeID"), QString::number(tradeId));
+        if (m_m.accountMgr)
+            m_m.accountMgr->AddRepairRecord(QStringLiteral("SaveMoneyBill_Revoke"), billCode, QString(), cardId, memberId, money,
+                                            data, cause);
+    }
+    void DepositDayChanged(const QDate &day) override
+    {
+        if (m_m.memberController)
+            m_m.memberController->OnSaveMoneyBackCalc(day);
+    }
+    void EnqueueUpload(const QString &table, int id, int action) override
+    {
+        if (m_m.uploadQueue)
+            m_m.uploadQueue->Enqueue(table, QString(), id, action, false);
+    }
+
+private:
+    ProgramModules &m_m;
+};
+
+class TradeRefundScreen : public ITradeRefundScreen
+{
+public:
+    bool Refund(int tradeId, int payKind, QWidget *parent) override
+    {
+        Tdm_Alipay *alipay = Tdm_Alipay::Instance();
+        if (!alipay)
+            return false;
+        return Tfm_AlipayTradeRefund::Execute(*alipay, tradeId, QString(), payKind, 0, QDateTime(), true, parent);
+    }
+};
+
+class MemberCreditQuery : public IMemberCreditQuery
+{
+public:
+    explicit MemberCreditQuery(Tdm_RemoteSvr &remote) : m_remote(remote) {}
+    QString ShopTimeRangeOptTotal(const QString &args) override { return m_remote.MemberCredit_ShopTimeRangeOptTotal(args); }
+
+private:
+    Tdm_RemoteSvr &m_remote;
+};
+
+} // namespace
 
 BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
     m_saleStatus = std::make_unique<SaleStatusSheet>(s->ADOConnSQL(), *modules.businessDaySources, *this);
+    m_depositCorrections = std::make_unique<DepositCorrections>(modules);
+    m_refunds = std::make_unique<TradeRefundScreen>();
+    m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(s->ADOConnSQL(), *m_depositCorrections, *this);
+    m_creditQuery = std::make_unique<MemberCreditQuery>(*modules.remote);
+    m_memberCredit = std::make_unique<MemberCreditOperateTotal>(*modules.dao, *m_creditQuery);
     BusinessSheetServices services;
+    services.depositDetails = m_depositDetails.get();
+    services.refunds = m_refunds.get();
+    services.memberCredit = m_memberCredit.get();
     services.shop = this;
     services.saleStatus = m_saleStatus.get();
     services.businessDay = modules.businessDay.get();

@@ -6,6 +6,11 @@
 
 namespace quellix {
 
+class CardSufficientWithdrawalDetails;
+class IDepositCorrections;
+class IMemberCreditQuery;
+class ITradeRefundScreen;
+class MemberCreditOperateTotal;
 class ProgramModules;
 class SaleStatusSheet;
 
@@ -35,6 +40,11 @@ public:
 private:
     ProgramModules &m_modules;
     std::unique_ptr<SaleStatusSheet> m_saleStatus;
+    std::unique_ptr<IDepositCorrections> m_depositCorrections;
+    std::unique_ptr<ITradeRefundScreen> m_refunds;
+    std::unique_ptr<CardSufficientWithdrawalDetails> m_depositDetails;
+    std::unique_ptr<IMemberCreditQuery> m_creditQuery;
+    std::unique_ptr<MemberCreditOperateTotal> m_memberCredit;
 };
 
 } // namespace quellix

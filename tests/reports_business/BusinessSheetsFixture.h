@@ -5,7 +5,9 @@
 // daily figures refreshed over them as the queue would.
 #include "tests/reports/BackCalcFixture.h"
 
+#include "core/data/MemTable.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "data_access/IDaoCommon.h"
 #include "members/TDM_Model_Member.h"
 #include "reports/IBusinessDaySources.h"
 #include "reports/TDM_Business_Day.h"
@@ -63,6 +65,22 @@ public:
 private:
     TDM_Model_Member &m_member;
     TDM_Expense &m_expense;
+};
+
+// The common services the data access object reads: a pinned clock.
+class FixedDaoCommon : public IDaoCommon
+{
+public:
+    QDateTime GetNow() override { return QDateTime(kDay3, QTime(18, 0)); }
+    QDate GetBusinessDate(const QDateTime &moment) override { return moment.date(); }
+    int GetCurrentOptPersID() override { return 1; }
+    int GetCurrentStationID() override { return 1; }
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    const MemTable &PayModeExtra() override { return m_table; }
+    void LogText(const QString &) override {}
+
+private:
+    MemTable m_table;
 };
 
 class FixedShop : public IBusinessSheetShop

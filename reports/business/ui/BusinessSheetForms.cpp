@@ -1,5 +1,7 @@
 #include "BusinessSheetForms.h"
 
+#include "Tfm_CardSufficientWithdrawalDetails.h"
+#include "Tfm_MemberCreditOperateTotal.h"
 #include "TfrmSaleStatus.h"
 
 #include "core/gui/FunctionRegistry.h"
@@ -13,6 +15,18 @@ void BusinessSheetForms::Register(FunctionRegistry &registry, const BusinessShee
     if (s.saleStatus && s.shop)
         registry.RegisterFunction(610, [s](FunctionCall &call) {
             TfrmSaleStatus::Execute(*s.saleStatus, s.businessDay, s.sms, s.shop->BusinessDate(), call.parent);
+            return true;
+        });
+    if (s.memberCredit)
+        registry.RegisterFunction(316, [s](FunctionCall &call) {
+            Tfm_MemberCreditOperateTotal::Execute(*s.memberCredit, call.parent);
+            return true;
+        });
+    if (s.depositDetails && s.shop)
+        registry.RegisterFunction(318, [s](FunctionCall &call) {
+            // Corrections change bills: a read-only opening shows the list alone.
+            Tfm_CardSufficientWithdrawalDetails::Execute(*s.depositDetails, s.refunds, !call.readOnly,
+                                                         s.shop->BusinessDate(), call.parent);
             return true;
         });
 }

@@ -2,7 +2,10 @@
 
 namespace quellix {
 
+class CardSufficientWithdrawalDetails;
 class FunctionRegistry;
+class ITradeRefundScreen;
+class MemberCreditOperateTotal;
 class IBusinessSheetShop;
 class ISMSClient;
 class SaleStatusSheet;
@@ -15,10 +18,14 @@ struct BusinessSheetServices
     SaleStatusSheet *saleStatus = nullptr;
     TDM_Business_Day *businessDay = nullptr;
     ISMSClient *sms = nullptr;
+    CardSufficientWithdrawalDetails *depositDetails = nullptr;
+    ITradeRefundScreen *refunds = nullptr;
+    MemberCreditOperateTotal *memberCredit = nullptr;
 };
 
 // The business sheets under their function numbers: the business status
-// (610), declared with the dispatcher.
+// (610), the member credit summary (316) and the card deposits and
+// withdrawals (318), declared with the dispatcher.
 class BusinessSheetForms
 {
 public:
