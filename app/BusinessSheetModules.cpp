@@ -18,7 +18,12 @@
 #include "payment/wallet/Tdm_Alipay.h"
 #include "payment/wallet/ui/Tfm_AlipayTradeRefund.h"
 #include "remote/Tdm_RemoteSvr.h"
+#include "reports/Tdm_BackCalc.h"
+#include "reports/business/BillTrialSheet.h"
 #include "reports/business/CardSufficientWithdrawalDetails.h"
+#include "sale/SaleSettings.h"
+#include "sale/TDM_Sale.h"
+#include "staff/TDM_Employee.h"
 #include "reports/business/IMemberCreditQuery.h"
 #include "reports/business/MemberCreditOperateTotal.h"
 #include "reports/business/SaleStatusSheet.h"
@@ -115,6 +120,88 @@ private:
     Tdm_RemoteSvr &m_remote;
 };
 
+// The bill audit's rules, commission and rebuilds over the commission
+// look-ups, the sale module and the back-calculation.
+class BillAuditHost : public IBillAuditHost
+{
+public:
+    explicit BillAuditHost(ProgramModules &m) : m_m(m) {}
+
+    Rules ReadRules(int employeeId, int itemId, int operateId, int operateId2, bool designated, int buyerType,
+                    int cardTypeId) override
+    {
+        const TDM_Model_BasicData_SystemProfile &p = m_m.sys->SystemProfile();
+        const bool useDefault = p.GetBool(905, false), distMember = p.GetBool(906, false), distCost = p.GetBool(920, false);
+        const int cardType = p.GetBool(924, false) ? cardTypeId : 0;
+        Rules r;
+        m_m.dao->GetItemTurnoverSettings(itemId, operateId, operateId2, employeeId, distMember && buyerType == 3 ? 2 : 1,
+                                         cardType, designated,
+                                         m_m.sale && m_m.sale->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
+                                         useDefault, r.turnoverRate, r.turnoverValue);
+        double rate = 0, value = 0, rateA = 0, valueA = 0;
+        m_m.dao->GetItemGainSettings(employeeId, itemId, operateId, operateId2, buyerType == 3 ? 2 : 1, cardType, true,
+                                     useDefault, distMember, distCost, rate, value, rateA, valueA, r.costRate, r.costValue);
+        r.gainRate = designated ? rateA : rate;
+        r.gainValue = designated ? valueA : value;
+        return r;
+    }
+    std::vector<double> CalcLineGains(int itemId, const LineMoney &line, const std::vector<GainInput> &persons) override
+    {
+        std::vector<double> out;
+        if (!m_m.sale)
+            return std::vector<double>(persons.size(), 0.0);
+        SaleLineGains::Line l;
+        l.total = line.total;
+        l.discount = line.discount;
+        l.payMoney = line.payMoney;
+        l.fundMoney = line.fundMoney;
+        l.amount = line.amount;
+        l.jointRate = line.itemGainRate;
+        l.coefficient = line.coefficient;
+        std::vector<SaleLineGains::Employee> employees;
+        for (const GainInput &p : persons)
+            employees.push_back({p.operateRate, p.gainRate, p.gainValue, p.costRate, p.costValue, p.turnoverMoney, p.beforeCost});
+        for (const SaleLineGains::Gain &g : m_m.sale->CalcLineGains(m_m.dao->GetItemGainCalcModeId(itemId), l, employees))
+            out.push_back(g.money);
+        return out;
+    }
+    DefaultBases Defaults() override
+    {
+        DefaultBases d;
+        if (m_m.employee) {
+            d.gainBase = m_m.employee->GetGainBaseMoneyMode();
+            d.costBase = m_m.employee->GetCostBaseMoneyMode();
+            d.turnoverBase = m_m.employee->GetTurnoverBaseMoneyMode();
+        }
+        d.turnoverNetOfCost = m_m.sale && m_m.sale->GetFlag(SaleSettings::IsItemCostCalcTurnover);
+        return d;
+    }
+    void RebuildDay(DayTable table, const QDate &day) override
+    {
+        if (!m_m.backCalc)
+            throw NotYetProvided();
+        DbConnection *db = &m_m.sys->ADOConnSQL();
+        const QDateTime s(day, QTime(0, 0)), e(day.addDays(1), QTime(0, 0));
+        switch (table) {
+        case DayTable::EmployeeItemTurnover:
+            m_m.backCalc->CalcEmployeeItemTurnover(db, s, e);
+            break;
+        case DayTable::EmployeeTurnoverTotal:
+            m_m.backCalc->CalcEmployeeTurnoverTotal(db, s, e);
+            break;
+        case DayTable::ItemTurnover:
+            m_m.backCalc->CalcItemTurnover(db, s, e);
+            break;
+        case DayTable::CardOperateHistory:
+            m_m.backCalc->CalcCardOperateHistory(0, db, s, e);
+            break;
+        }
+    }
+
+private:
+    ProgramModules &m_m;
+};
+
 } // namespace
 
 BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(modules)
@@ -126,7 +213,11 @@ BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(
     m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(s->ADOConnSQL(), *m_depositCorrections, *this);
     m_creditQuery = std::make_unique<MemberCreditQuery>(*modules.remote);
     m_memberCredit = std::make_unique<MemberCreditOperateTotal>(*modules.dao, *m_creditQuery);
+    m_auditHost = std::make_unique<BillAuditHost>(modules);
+    m_billAudit = std::make_unique<BillTrialSheet>(s->ADOConnSQL(), *modules.dao, s->DBLock(), *modules.backCalc, *m_auditHost,
+                                                   modules.uploadQueue.get());   // always server mode
     BusinessSheetServices services;
+    services.billAudit = m_billAudit.get();
     services.depositDetails = m_depositDetails.get();
     services.refunds = m_refunds.get();
     services.memberCredit = m_memberCredit.get();

@@ -6,7 +6,9 @@
 
 namespace quellix {
 
+class BillTrialSheet;
 class CardSufficientWithdrawalDetails;
+class IBillAuditHost;
 class IDepositCorrections;
 class IMemberCreditQuery;
 class ITradeRefundScreen;
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<CardSufficientWithdrawalDetails> m_depositDetails;
     std::unique_ptr<IMemberCreditQuery> m_creditQuery;
     std::unique_ptr<MemberCreditOperateTotal> m_memberCredit;
+    std::unique_ptr<IBillAuditHost> m_auditHost;
+    std::unique_ptr<BillTrialSheet> m_billAudit;
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "BusinessSheetForms.h"
 
+#include "Tfm_BillTrialSheet.h"
 #include "Tfm_CardSufficientWithdrawalDetails.h"
 #include "Tfm_MemberCreditOperateTotal.h"
 #include "TfrmSaleStatus.h"
@@ -15,6 +16,11 @@ void BusinessSheetForms::Register(FunctionRegistry &registry, const BusinessShee
     if (s.saleStatus && s.shop)
         registry.RegisterFunction(610, [s](FunctionCall &call) {
             TfrmSaleStatus::Execute(*s.saleStatus, s.businessDay, s.sms, s.shop->BusinessDate(), call.parent);
+            return true;
+        });
+    if (s.billAudit && s.shop)
+        registry.RegisterFunction(609, [s](FunctionCall &call) {
+            Tfm_BillTrialSheet::Execute(*s.billAudit, call.readOnly, s.shop->UserID(), s.shop->BusinessDate(), call.parent);
             return true;
         });
     if (s.memberCredit)

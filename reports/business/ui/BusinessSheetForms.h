@@ -2,6 +2,7 @@
 
 namespace quellix {
 
+class BillTrialSheet;
 class CardSufficientWithdrawalDetails;
 class FunctionRegistry;
 class ITradeRefundScreen;
@@ -21,10 +22,11 @@ struct BusinessSheetServices
     CardSufficientWithdrawalDetails *depositDetails = nullptr;
     ITradeRefundScreen *refunds = nullptr;
     MemberCreditOperateTotal *memberCredit = nullptr;
+    BillTrialSheet *billAudit = nullptr;
 };
 
 // The business sheets under their function numbers: the business status
-// (610), the member credit summary (316) and the card deposits and
+// (610), the cashier bill audit (609), the member credit summary (316) and the card deposits and
 // withdrawals (318), declared with the dispatcher.
 class BusinessSheetForms
 {

@@ -3,6 +3,7 @@
 #include "ITradeRefundScreen.h"
 #include "Tfm_ChangeSufficientPayMode.h"
 
+#include "SheetQuestions.h"
 #include "core/gui/MessageService.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/tools/Exceptions.h"
@@ -23,11 +24,6 @@ namespace {
 QString moneyCell(const QVariant &v) { return SheetGrid::Money(v); }
 QString timeCell(const QVariant &v) { return v.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')); }
 
-bool ask(const QString &text, QWidget *parent)
-{
-    return MessageService::question(text, MessageService::hintCaption(), MessageService::Buttons::YesNo, parent)
-        == MessageService::Answer::Yes;
-}
 
 } // namespace
 
@@ -201,7 +197,7 @@ void Tfm_CardSufficientWithdrawalDetails::ChangePayModeClick()
     int mode = m_rows.value(std::size_t(row), QStringLiteral("intPayMode")).toInt();
     if (!ChoosePayMode || !ChoosePayMode(m_details.FundPayModes(), mode, this))
         return;
-    if (!ask(QStringLiteral("确定修改该次充值结算方式 ?"), this))
+    if (!AskYesNo(QStringLiteral("确定修改该次充值结算方式 ?"), this))
         return;
     m_details.ChangePayMode(m_rows, std::size_t(row), mode);
     MessageService::information(QStringLiteral("更改充值结算方式完成"), MessageService::hintCaption(), this);
@@ -215,13 +211,13 @@ void Tfm_CardSufficientWithdrawalDetails::VoidClick()
         return;
     int payKind = 0;
     const int trade = m_details.VoidTrade(m_rows, std::size_t(row), payKind);
-    if (!ask(QStringLiteral("确定要作废此存款单吗?"), this))
+    if (!AskYesNo(QStringLiteral("确定要作废此存款单吗?"), this))
         return;
     auto refund = CardSufficientWithdrawalDetails::Refund::None;
     if (trade > 0 && m_refunds) {
         const QString question = payKind == 2 ? QStringLiteral("本单使用了微信支付进行支付，确定微信支付退款吗?")
                                               : QStringLiteral("本单使用了支付宝进行支付，确定支付宝退款吗?");
-        if (ask(question, this))
+        if (AskYesNo(question, this))
             refund = m_refunds->Refund(trade, payKind, this) ? CardSufficientWithdrawalDetails::Refund::Refunded
                                                               : CardSufficientWithdrawalDetails::Refund::Failed;
     }
