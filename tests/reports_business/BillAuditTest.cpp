@@ -5,6 +5,7 @@
 #include "BusinessSheetsFixture.h"
 
 #include "core/gui/MessageService.h"
+#include "tests/testmain/FormDriving.h"
 #include "core/widgets/SheetGrid.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
@@ -277,6 +278,7 @@ TEST_F(BillAuditTest, TheWindowMakesAnAuditedBillsServingEmployeesReadOnly)
     employee->setCurrentIndex(employee->findData(2));
     EXPECT_TRUE(form.ChangesPending());
     EXPECT_TRUE(form.Label_RecalcGainMoney->isEnabled());
+    shot(form, "bill-audit");
     form.Label_RecalcGainMoney->click();
     EXPECT_FALSE(form.ChangesPending());
     EXPECT_EQ(cell(QStringLiteral("select decGainMoney from Sale_EntryEmployee where intSaleEntryID=?"), {l1}).toDouble(), 30);

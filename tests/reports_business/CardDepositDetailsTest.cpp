@@ -4,6 +4,7 @@
 #include "BusinessSheetsFixture.h"
 
 #include "core/gui/MessageService.h"
+#include "tests/testmain/FormDriving.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/SheetGrid.h"
 #include "reports/business/CardSufficientWithdrawalDetails.h"
@@ -294,6 +295,7 @@ TEST_F(CardDepositTest, TheWindowGuardsItsButtonsAndVoidsThroughTheRefundScreen)
     EXPECT_FALSE(form.btnLoad->isEnabled());
     EXPECT_EQ(form.Status->text(), QStringLiteral("记录数: 4"));
     EXPECT_EQ(form.Grid->FooterText(QStringLiteral("decInFundMoney")), QStringLiteral("600"));
+    shot(form, "card-deposits");
     form.rbWithdrawals->setChecked(true);
     EXPECT_EQ(form.Status->text(), QStringLiteral("记录数: 1"));
     EXPECT_FALSE(form.btnVoid->isEnabled());

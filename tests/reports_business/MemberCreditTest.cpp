@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/gui/MessageService.h"
+#include "tests/testmain/FormDriving.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/widgets/SheetGrid.h"
@@ -126,6 +127,7 @@ TEST_F(BusinessSheetsTest, MemberCreditWindowClosesItsResultOnAnotherChoice)
     EXPECT_EQ(form.Grid->CellText(0, QStringLiteral("dtmOPDateTime")), QStringLiteral("26-03-03 09:00"));
     EXPECT_EQ(form.Grid->FooterText(QStringLiteral("decMoney_1")), QStringLiteral("100"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(query.requests.last(), QStringLiteral("STime")), QString());
+    shot(form, "member-credit");
     form.RadioButton_Type2->setChecked(true);
     EXPECT_TRUE(form.btnFetch->isEnabled());
     EXPECT_EQ(form.Grid->DataRowCount(), 0);

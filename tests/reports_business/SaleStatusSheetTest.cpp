@@ -5,6 +5,7 @@
 
 #include "core/common/ISMSClient.h"
 #include "core/gui/MessageService.h"
+#include "tests/testmain/FormDriving.h"
 #include "core/widgets/GridPrint.h"
 #include "core/widgets/SheetGrid.h"
 #include "reports/business/SaleStatusSheet.h"
@@ -302,6 +303,7 @@ TEST_F(SaleStatusTest, TheWindowLoadsOnShowingAndSendsThroughTheRealDialogFlow)
     EXPECT_EQ(form.GridAll->DataRowCount(),
               form.Grids[0]->DataRowCount() + form.Grids[1]->DataRowCount() + form.Grids[2]->DataRowCount()
                   + form.Grids[3]->DataRowCount());
+    shot(form, "sale-status");
     // Enter in a date field loads again.
     form.DBDTEH_FindEnd->setDate(kDay1);
     QTest::keyClick(form.DBDTEH_FindEnd, Qt::Key_Return);

@@ -164,7 +164,12 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
                                          QStringLiteral("成本固定"), QStringLiteral("成本前"), QStringLiteral("提成额"),
                                          QStringLiteral("业绩%"), QStringLiteral("业绩金额")});
     GridGain->verticalHeader()->setVisible(false);
-    GridGain->setColumnWidth(cEmployee, 110);
+    GridGain->verticalHeader()->setDefaultSectionSize(24);
+    GridGain->horizontalHeader()->setDefaultSectionSize(62);
+    GridGain->setColumnWidth(cOperate, 78);
+    GridGain->setColumnWidth(cEmployee, 104);
+    GridGain->setColumnWidth(cSpecify, 48);
+    GridGain->setColumnWidth(cBeforeCost, 48);
     Label_RecalcGainMoney = link(QStringLiteral("刷新项目提成额并保存"), gainPage);
     Label_ResumeGainStatus = link(QStringLiteral("恢复改动前状态"), gainPage);
     auto *gainLayout = new QVBoxLayout(gainPage);

@@ -120,9 +120,10 @@ TfrmSaleStatus::TfrmSaleStatus(SaleStatusSheet &sheet, TDM_Business_Day *figures
         Grids[i]->setObjectName(QStringLiteral("DBGridEh%1").arg(i + 1));
         Grids[i]->SetColumns(gridColumns());
         Grids[i]->verticalHeader()->setVisible(false);
+        Grids[i]->verticalHeader()->setDefaultSectionSize(20);
         Grids[i]->horizontalHeader()->setStretchLastSection(true);
-        Grids[i]->setColumnWidth(0, 96);
-        Grids[i]->setColumnWidth(1, 230);
+        // The group box names the grid; the name stays in the export.
+        Grids[i]->SetColumnHidden(QStringLiteral("Type"), true);
         (new QVBoxLayout(box))->addWidget(Grids[i]);
         grids->addWidget(box, i / 2, i % 2);
     }
@@ -207,8 +208,11 @@ void TfrmSaleStatus::fill()
     for (int i = 0; i < 4; ++i) {
         const SheetRows rows = gridRows(m_loaded.grids[i]);
         Grids[i]->Fill(rows, false);
-        Grids[i]->setColumnWidth(0, 96);
-        Grids[i]->setColumnWidth(1, 230);
+        Grids[i]->setColumnWidth(Grids[i]->ColumnOf(QStringLiteral("Item")), 280);
+        const int value = Grids[i]->ColumnOf(QStringLiteral("Value"));
+        for (int r = 0; r < Grids[i]->rowCount(); ++r)
+            if (QTableWidgetItem *cell = Grids[i]->item(r, value))
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (all.fields.isEmpty())
             all.fields = rows.fields;
         all.rows.insert(all.rows.end(), rows.rows.begin(), rows.rows.end());
