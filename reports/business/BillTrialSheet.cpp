@@ -293,6 +293,11 @@ BillTrialSheet::Bases BillTrialSheet::basesOf(const SheetRows &lines, std::size_
     return b;
 }
 
+double BillTrialSheet::GainBase(const SheetRows &lines, std::size_t line)
+{
+    return line < lines.rows.size() ? basesOf(lines, line).gain : 0.0;
+}
+
 double BillTrialSheet::TurnoverMoney(const SheetRows &lines, std::size_t line, const GainPerson &p)
 {
     if (p.employeeId <= 0)

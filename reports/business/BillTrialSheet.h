@@ -73,6 +73,8 @@ public:
     static std::vector<std::size_t> PaymentsOf(const Day &day, int billId);
 
     QList<GainPerson> LoadPersons(const SheetRows &lines, std::size_t line);
+    // The commission base of a line ("项目提成|基数").
+    double GainBase(const SheetRows &lines, std::size_t line);
     // Re-reads the rules of a person whose employee or designation changed.
     void ReadRules(const Day &day, std::size_t line, GainPerson &person);
     // The performance money of a person on the line.

@@ -152,6 +152,8 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
                            {QStringLiteral("decTotal"), QStringLiteral("金额"), SheetGrid::Money, {}},
                            {QStringLiteral("decDiscountTotal"), QStringLiteral("折后金额"), SheetGrid::Money, {}},
                            {QStringLiteral("decTogeterGainRate"), QStringLiteral("项目提成|%"), numberText, {}},
+                           {QStringLiteral("decGainBaseMoney"), QStringLiteral("项目提成|基数"), SheetGrid::Money, {}, false,
+                            [this](const SheetRows &rows, std::size_t row) { return QVariant(m_sheet.GainBase(rows, row)); }},
                            {QStringLiteral("vhrEmployeeName"), QStringLiteral("服务员工"), {}, {}},
                            {QStringLiteral("intUnionBill"), QStringLiteral("合单"), flagText, {}}});
     auto *lineTabs = new QTabWidget(linesPage);
@@ -159,10 +161,17 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
     GridGain = new QTableWidget(gainPage);
     GridGain->setObjectName(QStringLiteral("DBGridEh_Gain"));
     GridGain->setColumnCount(cCount);
-    GridGain->setHorizontalHeaderLabels({QStringLiteral("项目操作"), QStringLiteral("员工"), QStringLiteral("指定客"),
-                                         QStringLiteral("提成比率%"), QStringLiteral("提成固定"), QStringLiteral("成本比率%"),
-                                         QStringLiteral("成本固定"), QStringLiteral("成本前"), QStringLiteral("提成额"),
-                                         QStringLiteral("业绩%"), QStringLiteral("业绩金额")});
+    {
+        // Banded titles, one band a line.
+        QStringList titles = {QStringLiteral("项目操作"), QStringLiteral("员工"), QStringLiteral("指定客"),
+                              QStringLiteral("项目提成|提成比率|%"), QStringLiteral("项目提成|提成比率|固定"),
+                              QStringLiteral("项目提成|成本比率|%"), QStringLiteral("项目提成|成本比率|固定"),
+                              QStringLiteral("项目提成|成本前"), QStringLiteral("项目提成|提成额"), QStringLiteral("员工业绩|%"),
+                              QStringLiteral("员工业绩|金额")};
+        for (QString &t : titles)
+            t.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        GridGain->setHorizontalHeaderLabels(titles);
+    }
     GridGain->verticalHeader()->setVisible(false);
     GridGain->verticalHeader()->setDefaultSectionSize(24);
     GridGain->horizontalHeader()->setDefaultSectionSize(62);
@@ -215,7 +224,38 @@ Tfm_BillTrialSheet::Tfm_BillTrialSheet(BillTrialSheet &sheet, bool readOnly, int
                           {QStringLiteral("vhrCardNo"), QStringLiteral("卡号"), {}, {}},
                           {QStringLiteral("decAccountSurplus"), QStringLiteral("余额"), SheetGrid::Money, {}},
                           {QStringLiteral("decAddCent"), QStringLiteral("积分"), numberText, {}}});
-    Pages->addTab(GridPays, QStringLiteral("付款明细"));
+    auto *paysPage = new QWidget(Pages);
+    GridTimes = new SheetGrid(paysPage);
+    GridTimes->setObjectName(QStringLiteral("DBGridEh_PayItemTime"));
+    GridTimes->SetColumns({{QStringLiteral("intSaleEntryID"), QStringLiteral("消费项目"),
+                            [this](const QVariant &v) {
+                                for (std::size_t i = 0; i < m_day.lines.rows.size(); ++i)
+                                    if (m_day.lines.value(i, QStringLiteral("intID")) == v)
+                                        return m_day.lines.value(i, QStringLiteral("vhrItem")).toString();
+                                return QString();
+                            },
+                            {}},
+                           {QStringLiteral("decTime"), QStringLiteral("次数"), numberText, {}},
+                           {QStringLiteral("decPayMoney"), QStringLiteral("金额"), SheetGrid::Money, {}}});
+    auto *paysLayout = new QHBoxLayout(paysPage);
+    paysLayout->setContentsMargins(0, 0, 0, 0);
+    paysLayout->addWidget(GridPays, 3);
+    auto *timesBox = new QVBoxLayout;
+    timesBox->addWidget(new QLabel(QStringLiteral("当前计次结算明细"), paysPage));
+    timesBox->addWidget(GridTimes, 1);
+    paysLayout->addLayout(timesBox, 2);
+    GridPays->setParent(paysPage);
+    Pages->addTab(paysPage, QStringLiteral("付款明细"));
+    connect(GridPays, &QTableWidget::currentCellChanged, this, [this](int row) {
+        std::vector<std::size_t> times;
+        if (row >= 0 && row < GridPays->DataRowCount()) {
+            const QVariant pay = m_day.payments.value(GridPays->SourceRow(row), QStringLiteral("intID"));
+            for (std::size_t i = 0; i < m_day.timeDetails.rows.size(); ++i)
+                if (m_day.timeDetails.value(i, QStringLiteral("intPayDetailID")) == pay)
+                    times.push_back(i);
+        }
+        GridTimes->FillRows(m_day.timeDetails, false, times);
+    });
 
     StatusBar = new QLabel(this);
     auto *split = new QSplitter(Qt::Vertical, this);

@@ -75,6 +75,7 @@ public:
     QPushButton *Btn_NoteSave = nullptr;
     QPushButton *Btn_NoteCancel = nullptr;
     SheetGrid *GridPays = nullptr;
+    SheetGrid *GridTimes = nullptr;
     QLabel *StatusBar = nullptr;
     QAction *Special[5] = {};
 

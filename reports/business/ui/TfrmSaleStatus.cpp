@@ -247,10 +247,15 @@ void TfrmSaleStatus::PaintReceipt(QPrinter &printer)
         p.drawText(QRect(0, y, page.width(), h), Qt::AlignLeft | Qt::TextDontClip, text);
         y += h;
     };
-    centred(m_sheet.ShopName(), bold);
+    // The receipt's template: its variables filled from the sheet.
+    const QMap<QString, QString> values = {
+        {QStringLiteral("[单位名称]"), m_sheet.ShopName()},
+        {QStringLiteral("[统计范围]"), SaleStatusSheet::RangeText(m_loaded.first, m_loaded.last)},
+        {QStringLiteral("[经营状况内容]"), ReceiptText()}};
+    centred(values.value(QStringLiteral("[单位名称]")), bold);
     centred(QStringLiteral("经营状况汇总"), bold);
-    left(QStringLiteral("统计范围：") + SaleStatusSheet::RangeText(m_loaded.first, m_loaded.last));
-    for (const QString &line : ReceiptText().split(QLatin1Char('\n')))
+    left(QStringLiteral("统计范围：") + values.value(QStringLiteral("[统计范围]")));
+    for (const QString &line : values.value(QStringLiteral("[经营状况内容]")).split(QLatin1Char('\n')))
         left(line);
     left(QStringLiteral("打印日期:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
