@@ -149,7 +149,7 @@ SoapResult shopTimeRangeOptTotal(const SoapCall &call)
                                             " CASE WHEN d.Money < 0 THEN -d.Money ELSE 0 END AS decOutMoney,"
                                             " CASE WHEN d.Money > 0 THEN d.Money ELSE 0 END AS decInMoney"
                                             " FROM SvrCreditDetails d LEFT JOIN SvrCreditAccounts a ON a.MemberID=d.MemberID"
-                                            " WHERE d.Cancelled=0 AND (?='' OR d.OptTime>=?) AND (?='' OR d.OptTime<?)"
+                                            " WHERE d.Cancelled=0 AND (ifnull(?,'')='' OR d.OptTime>=?) AND (ifnull(?,'')='' OR d.OptTime<?)"
                                             " AND (?=0 OR d.OptKind=?) ORDER BY d.OptTime, d.ID"),
                              {start, start, end, end, kind, kind});
     }));
