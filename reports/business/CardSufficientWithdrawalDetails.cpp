@@ -77,7 +77,11 @@ SheetRows CardSufficientWithdrawalDetails::Load(bool allTime, const QDate &first
     }
     const QString sql =
         QStringLiteral("select 1 as intType, a.intID as intDetailID, p.intPayDetailID, ifnull(a.intMemberCardID,a.intCardID) as intCardID, "
-                       "ifnull(a.vhrMemberCardNO,a.vhrCardNo) as vhrCardNo, a.vhrMemberCardType as vhrCardType, a.intMemberID, "
+                       "ifnull(a.vhrMemberCardNO,a.vhrCardNo) as vhrCardNo, a.vhrMemberCardType as vhrCardType, "
+                       // The deposit screens keep no member on the bill: the card's member
+                       // comes from the shop's copy of the server's cards.
+                       "coalesce(nullif(a.intMemberID,0),(select m.intMemberID from su_member_CardInfo m where "
+                       "m.intID=ifnull(a.intMemberCardID,a.intCardID))) as intMemberID, "
                        "a.vhrMemberName, a.vhrCode as vhrBillCode, a.dtmCreateTime as dtmTime, "
                        "case when p.intCount>1 then %1 else p.intPayMode end as intPayMode, p.intCardDetailID, "
                        "a.decAccountMoney as decInMoney, a.decFUNDMoney as decInFundMoney, %2, null as decOutMoney "

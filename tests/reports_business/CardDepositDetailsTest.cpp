@@ -330,3 +330,14 @@ TEST_F(CardDepositTest, ThePayModeDialogOffersOnlyAChangeAndNoMixedMode)
     EXPECT_TRUE(dialog.btnOK->isEnabled());
     EXPECT_EQ(dialog.NewPayMode(), 1);
 }
+
+TEST_F(CardDepositTest, ADepositWithoutAMemberTakesTheCardsMemberForTheCredit)
+{
+    deposit(75, kDay2, 60, 60, 0, {{1, 60}});
+    db().exec(QStringLiteral("update SaveMoneyBill set intMemberID=null, intMemberCardID=7 where intID=75"));
+    db().exec(QStringLiteral("insert into su_member_CardInfo(intID,vhrCardNo,intMemberID) values(7,'C007',12)"));
+    const SheetRows rows = load(kDay2, kDay2);
+    m_details->ChangePayMode(rows, rowOf(rows, QStringLiteral("CZ75")), 10);
+    ASSERT_FALSE(m_fake->calls.isEmpty());
+    EXPECT_EQ(m_fake->calls.first(), QStringLiteral("change 75 1->10 60 0 12 CZ75"));
+}
