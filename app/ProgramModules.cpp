@@ -10,6 +10,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
 #include "MemberCardNOLink.h"
+#include "SaleHost.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "WageModules.h"
@@ -643,22 +644,9 @@ void ProgramModules::CreateSaleModules()
     // settings load here, which also purges old uploaded rows.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Sale::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    context.ShopID = [s] { return s->ShopID(); };
-    context.StationID = [c] { return c->GetCurrentStationID(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.SetBusinessDayRule = [s](const BusinessDayRule &rule) { s->SetBusinessDayRule(rule); };
-    context.AddBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(type, data, start, end);
-    };
-    context.Log = [c](const QString &text) { c->LogText(text); };
+    saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, std::move(context));
+                                      *saleUpLoadData, *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
