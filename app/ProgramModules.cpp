@@ -11,6 +11,7 @@
 #include "ItemsLinks.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "WageModules.h"
