@@ -2,6 +2,7 @@
 // settlements a stopped program cut short.
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "SaleHost.h"
 #include "SaleNoticeLinks.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -36,10 +37,8 @@ void ProgramModules::CreateSettlementModules()
     context.lock = &s->DBLock();
     context.dao = dao.get();
     context.accounts = accountMgr.get();
-    context.CompleteDispatches = [a = arrange.get()](int billId) { a->CompleteBillArranges(billId); };
-    context.Now = [s] { return s->GetNow(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.Log = [c](const QString &line) { c->LogText(line); };
+    context.arrange = arrange.get();
+    context.host = saleHost.get();
     settlement = std::make_unique<SaleSettlement>(std::move(context));
 
     // The figures read the bill's pay rows and the cashier's templates.
