@@ -411,12 +411,15 @@ QString EmployeeWageSheet::Mobile(int employeeId)
 QList<std::pair<int, QString>> EmployeeWageSheet::Groups(int tab)
 {
     QList<std::pair<int, QString>> groups;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName from BaseData where intParentID = (select intID from "
-                                            "BaseData where vhrName = ? limit 1) order by intShowNO"),
-                             {tab == 1 ? QStringLiteral("职务信息") : QStringLiteral("部门信息")});
+    // Two fixed statements: the group kind is never text put into SQL.
+    QSqlQuery q = m_db.query(
+        tab == 1 ? QStringLiteral("Select intID, vhrCode, vhrName From BaseData Where intParentID = ( select intID from "
+                                  "BaseData Where vhrName = '职务信息') Order By intShowNO")
+                 : QStringLiteral("Select intID, vhrCode, vhrName From BaseData Where intParentID = ( select intID from "
+                                  "BaseData Where vhrName = '部门信息') Order By intShowNO"));
     while (q.next())
-        if (!q.value(1).toString().isEmpty())
-            groups << std::pair{q.value(0).toInt(), q.value(1).toString()};
+        if (!q.value(2).toString().isEmpty())
+            groups << std::pair{q.value(0).toInt(), q.value(2).toString()};
     return groups;
 }
 
@@ -447,7 +450,7 @@ void EmployeeWageSheet::WriteGroupTab(int tab)
                                   kFirstFreeProfileId - 1) +
             1;
         m_db.exec(QStringLiteral("insert into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue) "
-                                 "values (?, 'Employee', '职工分类', '0')"),
+                                 "Values(?,'Employee','职工分类','0')"),
                   {next});
     }
     t.commit();

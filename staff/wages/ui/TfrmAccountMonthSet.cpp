@@ -28,10 +28,25 @@ TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) 
     auto *group = new QGroupBox(QStringLiteral("员工工资结算日期"), this);
     DBNEh_Day = new QSpinBox(group);
     DBNEh_Day->setRange(1, 31);
+    // The day is typed into the blank of its sentence: the field sits over
+    // the spaces, widened to hold it.
+    const QString sentence = QStringLiteral("设置每月中的          号作为工资结算的开始日期");
+    auto *dayCaption = new QLabel(sentence, group);
+    const int blankAt = int(sentence.indexOf(QLatin1Char(' ')));
+    const int blanks = int(sentence.count(QLatin1Char(' ')));
+    QFont captionFont = dayCaption->font();
+    const int wanted = DBNEh_Day->sizeHint().width() + 8;
+    const int blankWidth = QFontMetrics(captionFont).horizontalAdvance(QString(blanks, QLatin1Char(' ')));
+    if (blankWidth < wanted)
+        captionFont.setWordSpacing(qreal(wanted - blankWidth) / blanks);
+    dayCaption->setFont(captionFont);
+    dayCaption->setFixedHeight(DBNEh_Day->sizeHint().height());
+    DBNEh_Day->setParent(dayCaption);
+    DBNEh_Day->resize(DBNEh_Day->sizeHint());
+    DBNEh_Day->move(QFontMetrics(captionFont).horizontalAdvance(sentence.left(blankAt)) + 4, 0);
+    dayCaption->setBuddy(DBNEh_Day);
     auto *dayRow = new QHBoxLayout;
-    dayRow->addWidget(new QLabel(QStringLiteral("设置每月中的"), group));
-    dayRow->addWidget(DBNEh_Day);
-    dayRow->addWidget(new QLabel(QStringLiteral("号作为工资结算的开始日期"), group));
+    dayRow->addWidget(dayCaption);
     dayRow->addStretch();
     DBGridEh1 = new QTableWidget(0, ColumnCount, group);
     DBGridEh1->setHorizontalHeaderLabels(
