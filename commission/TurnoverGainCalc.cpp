@@ -103,7 +103,9 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
                                           "in (3,4) and bitIsStoped=0 order by vhrCode"));
     } else {
         // The employee's own lines first (cross joins keep that order), so
-        // a month of the whole shop is never scanned for one employee.
+        // a month of the whole shop is never scanned for one employee. The
+        // bounds are written as text once for their two places.
+        const QVariant from = DbConnection::toDbValue(start), to = DbConnection::toDbValue(end);
         found = db.records(
             QStringLiteral(
                 "select x.intID, x.vhrCode, x.vhrName, x.intParentID from BaseData x where x.intParentID in (3,4) and "
@@ -114,7 +116,7 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int empl
                 "a cross join Card_OperateRecords b cross join ProductItem d where ? and a.intEmployeeID=? and "
                 "a.bitValid<>0 and b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
                 "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
-            {employeeId, start, end, cardTurnover ? 1 : 0, employeeId, start, end});
+            {employeeId, from, to, cardTurnover ? 1 : 0, employeeId, from, to});
     }
     std::vector<CategoryRow> rows;
     rows.reserve(std::size_t(found.size()));
