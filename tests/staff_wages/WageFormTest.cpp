@@ -237,6 +237,15 @@ TEST_F(WageFormTest, PeriodSettingsDayAppliesToEveryListedRow)
     EXPECT_EQ(m_periods->Find(2026, 11)->begin, QDate(2026, 11, 30));
     EXPECT_EQ(m_periods->Find(2026, 12)->begin, QDate(2026, 12, 31));
     EXPECT_EQ(dialog.DBGridEh1->item(1, 2)->text(), QStringLiteral("2026-12-31"));
+    // The day field sits in the blank of its sentence.
+    dialog.show();
+    QApplication::processEvents();
+    QWidget *caption = dialog.DBNEh_Day->parentWidget();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->accessibleName(), QStringLiteral("设置每月中的          号作为工资结算的开始日期"));
+    EXPECT_TRUE(dialog.DBNEh_Day->isVisible());
+    EXPECT_GE(caption->width(), caption->sizeHint().width());
+    shot(dialog, "wage-month-set");
 }
 
 } // namespace quellix::test

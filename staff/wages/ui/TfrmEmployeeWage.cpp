@@ -203,6 +203,12 @@ TfrmEmployeeWage::TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &shee
     connect(actExit, &QAction::triggered, this, &QDialog::close);
 }
 
+TfrmEmployeeWage::~TfrmEmployeeWage()
+{
+    // An editor still open commits as the window goes; the rows are gone by then.
+    DBGE_MonthPay->blockSignals(true);
+}
+
 void TfrmEmployeeWage::buildMenus(QVBoxLayout *layout)
 {
     auto make = [this](const QString &text) { return new QAction(text, this); };
@@ -458,6 +464,9 @@ void TfrmEmployeeWage::fillRow(int r)
             if (m_columns[c].readOnly) {
                 item->setBackground(fixed);
                 item->setTextAlignment(Qt::AlignCenter);
+            } else {
+                // Typed amounts line up by their decimals.
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             DBGE_MonthPay->setItem(r, c, item);
         }

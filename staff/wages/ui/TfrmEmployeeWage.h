@@ -37,6 +37,7 @@ public:
 
     TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &sheet, ISMSClient &sms, IWageSheetHost &host,
                      QWidget *parent = nullptr);
+    ~TfrmEmployeeWage() override;
 
     // Prepares the periods (asking the start month when needed), then
     // shows the sheet modally; false when no current period could be made.

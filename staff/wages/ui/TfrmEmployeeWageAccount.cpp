@@ -74,7 +74,7 @@ TfrmEmployeeWageAccount::TfrmEmployeeWageAccount(WagePeriods &periods,
     layout->addWidget(note);
     layout->addStretch();
     layout->addLayout(buttons);
-    resize(460, 260);
+    resize(480, 240);
 
     connect(btnAccount, &QPushButton::clicked, this,
             [this] { HandlerGuard::Run(nullptr, [this] { btnAccountClick(); }); });

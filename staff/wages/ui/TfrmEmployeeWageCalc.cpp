@@ -48,7 +48,7 @@ TfrmEmployeeWageCalc::TfrmEmployeeWageCalc(WagePeriods &periods, std::function<b
     layout->addWidget(note);
     layout->addStretch();
     layout->addLayout(buttons);
-    resize(420, 240);
+    resize(500, 210);
     connect(btnCalc, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
