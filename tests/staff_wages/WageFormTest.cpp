@@ -319,6 +319,14 @@ TEST_F(WageFormTest, PostingWizardAsksWithThePeriodAndShowsTheNextOneAfterPostin
     EXPECT_EQ(wizard.result(), 0);
     EXPECT_EQ(m_periods->Current()->year, 2027);
     EXPECT_EQ(m_periods->Current()->period, 1);
+
+    // Without a period that can be made current, "结转" cannot be pressed.
+    db().exec(QStringLiteral("update AccountMonth set intIsThis=0"));
+    script.clear();
+    TfrmEmployeeWageAccount none(*m_periods, [](int &, int &) { return false; });
+    none.FormShow();
+    EXPECT_FALSE(none.btnAccount->isEnabled());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有创建结转期间，不能进行下一步！")});
 }
 
 TEST_F(WageFormTest, EnterMovesLikeTabTotalsTheRowAndATitleClickSorts)

@@ -286,9 +286,7 @@ bool TfrmEmployeeWage::PreparePeriods()
 {
     const auto ask = startMonthQuestion();
     for (;;) {
-        if (!m_periods.HasCurrentPeriod())
-            m_periods.EnsureCurrentPeriod(ask);
-        const auto current = m_periods.Current();
+        const auto current = m_periods.PrepareCurrent(ask);
         if (!current) {
             // The user is asked until a current period exists; leaving the
             // question closes the sheet instead of asking for ever.
@@ -589,9 +587,7 @@ void TfrmEmployeeWage::DBGE_MonthPayTitleBtnClick(int column)
 // The calculation always targets the current period: the fields follow it.
 bool TfrmEmployeeWage::periodStep(QDateTime &begin, QDateTime &end)
 {
-    if (!m_periods.HasCurrentPeriod())
-        m_periods.EnsureCurrentPeriod(startMonthQuestion());
-    const auto current = m_periods.Current();
+    const auto current = m_periods.PrepareCurrent(startMonthQuestion());
     if (!current)
         return false;
     m_current = *current;
@@ -608,6 +604,11 @@ bool TfrmEmployeeWage::periodStep(QDateTime &begin, QDateTime &end)
 void TfrmEmployeeWage::calculate(int index, const QDateTime &begin, const QDateTime &end)
 {
     Waiting wait(this, QStringLiteral("正在计算，请稍等... ..."));
+    calculateRows(index, begin, end);
+}
+
+void TfrmEmployeeWage::calculateRows(int index, const QDateTime &begin, const QDateTime &end)
+{
     DBGE_MonthPay->setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { DBGE_MonthPay->setUpdatesEnabled(true); });
     m_sheet.CalcEmployee(m_rows, m_columns, index, begin, end, m_sheet.ReadSwitches(m_host.ShiftAttendance()));
@@ -661,11 +662,9 @@ void TfrmEmployeeWage::mnuCalcAllClick()
         return;
     TreeView_WokType->setCurrentItem(TreeView_WokType->topLevelItem(0));
     lblRange->setText(QStringLiteral("所有"));
-    {
-        Waiting wait(this, QStringLiteral("正在计算%1年%2月工资，请稍等... ...").arg(shownYear()).arg(shownMonth()));
-        LoadRows();
-    }
-    calculate(-1, begin, end);
+    Waiting wait(this, QStringLiteral("正在计算%1年%2月工资，请稍等... ...").arg(shownYear()).arg(shownMonth()));
+    LoadRows();
+    calculateRows(-1, begin, end);
 }
 
 void TfrmEmployeeWage::mnuSaveClick()

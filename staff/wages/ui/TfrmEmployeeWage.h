@@ -115,7 +115,9 @@ private:
     void recomputeTotal(int row);
     void recomputePendingTotals();
     std::function<bool(int &year, int &month)> startMonthQuestion();
+    // Behind the wait window "正在计算，请稍等... ...", or behind the caller's.
     void calculate(int index, const QDateTime &begin, const QDateTime &end);
+    void calculateRows(int index, const QDateTime &begin, const QDateTime &end);
     QString title() const;
     QStringList footerTexts() const;
 

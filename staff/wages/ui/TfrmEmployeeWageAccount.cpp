@@ -93,8 +93,7 @@ void TfrmEmployeeWageAccount::showEvent(QShowEvent *event)
 void TfrmEmployeeWageAccount::FormShow()
 {
     m_shown = true;
-    if (!m_periods.HasCurrentPeriod())
-        m_periods.EnsureCurrentPeriod(m_askStartMonth);
+    m_periods.PrepareCurrent(m_askStartMonth);
     const bool found = showCurrent();
     btnAccount->setEnabled(found);
     if (!found)
@@ -111,17 +110,13 @@ bool TfrmEmployeeWageAccount::showCurrent()
 
 void TfrmEmployeeWageAccount::btnAccountClick()
 {
-    auto current = m_periods.Current();
+    // Without a current period the table is prepared, and the posting goes
+    // on with the period that became current.
+    const auto current = m_periods.PrepareCurrent(m_askStartMonth);
+    showCurrent();
     if (!current) {
-        // The period table is prepared, then the posting goes on with the
-        // period that became current.
-        m_periods.EnsureCurrentPeriod(m_askStartMonth);
-        current = m_periods.Current();
-        showCurrent();
-        if (!current) {
-            MessageService::warning(kNoPostingPeriod, QString(), this);
-            return;
-        }
+        MessageService::warning(kNoPostingPeriod, QString(), this);
+        return;
     }
     const QString caption = QStringLiteral("工资结转：当前期间【%1年%2月】").arg(current->year).arg(current->period);
     if (MessageService::question(QStringLiteral("工资结转后，将不能修改当前期间的数据和工资！确定要进行工资结转吗？"),

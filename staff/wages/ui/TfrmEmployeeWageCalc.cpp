@@ -65,9 +65,7 @@ void TfrmEmployeeWageCalc::showEvent(QShowEvent *event)
 void TfrmEmployeeWageCalc::FormShow()
 {
     m_shown = true;
-    if (!m_periods.HasCurrentPeriod())
-        m_periods.EnsureCurrentPeriod(m_askStartMonth);
-    const auto current = m_periods.Current();
+    const auto current = m_periods.PrepareCurrent(m_askStartMonth);
     if (!current) {
         btnCalc->setEnabled(false);
         MessageService::warning(QStringLiteral("没有创建结转期间，不能进行下一步！"), QString(), this);
