@@ -312,12 +312,27 @@ TEST_F(InitWizard, WithoutTheServerOptionEmployeesGoAndNothingIsQueued)
     EXPECT_EQ(wizard.Step(), 2);
     EXPECT_EQ(wizard.btn_Next->text(), QStringLiteral("开始初始化"));
     QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否备份数据库?"), QStringLiteral("数据初始化成功!")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否备份数据库?"), TInitDataBase::Confirmation({1, 2, 4, 3}, false),
+                                    QStringLiteral("数据初始化成功!")}));
     EXPECT_EQ(wizard.Step(), 3);
     EXPECT_EQ(count(QStringLiteral("Employee")), 0);
     EXPECT_EQ(queued(QStringLiteral("employee")), 0);
     EXPECT_EQ(wizard.progress->maximum(), 4);
     EXPECT_FALSE(QDir(home).entryList({QStringLiteral("Init*")}).size());
+}
+
+TEST_F(InitWizard, AnsweringNoToTheLastQuestionDeletesNothing)
+{
+    addEmployee(QStringLiteral("E1"), QVariant());
+    TfrmInitDataBase wizard(*sys, *common);
+    wizard.show();
+    messages->answer(Answer::No).answer(Answer::No);
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    EXPECT_EQ(shown().value(1), TInitDataBase::Confirmation({1, 2, 4, 3}, false));
+    EXPECT_EQ(wizard.Step(), 2);
+    EXPECT_TRUE(wizard.btn_Next->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("Employee")), 1);
 }
 
 TEST_F(InitWizard, WithTheServerOptionEachKeyedEmployeeIsQueuedOnce)
