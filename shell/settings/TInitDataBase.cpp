@@ -254,25 +254,10 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(12, "Card_ExtraAccountLimitItems", "delete from Card_ExtraAccountLimitItems", "会员卡附加卡金账户可消费范围设置"),
         plain(12, "Card_Package", "delete from Card_Package", "套餐卡套餐记录"),
         orphans(12, "Member_CardOperateGainDetails", "intCORID", "Card_OperateRecords", "员工提成(会员卡)"),
-        orphans(12, "Member_CardOperateGainDetails", "intCardID", "Member_CardInfo", "员工提成(会员卡)"),
-        orphans(12, "Card_AccountRepairRecords", "intCardID", "Member_CardInfo", "卡账户修复记录"),
-        orphans(12, "Card_DayOperateHistory", "intCardID", "Member_CardInfo", "会员卡每天操作记录"),
-        orphans(12, "Card_NotifySMSSendCount", "intCardID", "Member_CardInfo", "会员卡短信通知次数"),
-        orphans(12, "Card_ServiceChargeRecord", "intCardID", "Member_CardInfo", "会员卡服务费记录"),
-        orphans(12, "Card_ServiceChargeFailRecord", "intCardID", "Member_CardInfo", "会员卡服务费失败记录"),
-        orphans(12, "SaveMoneyBill_Backout", "intCardID", "Member_CardInfo", "存款单撤销记录"),
-        orphans(12, "SaveMoneySettleJournal", "intCardID", "Member_CardInfo", "存款结算记录"),
-        orphans(12, "Sale_BillPayDetails", "intCardID", "Member_CardInfo", "会员卡结算数据"),
 
         plain(13, "Member_CardTypeDiscountSet", "delete from Member_CardTypeDiscountSet", "卡类型折扣设置"),
         plain(13, "Member_CardTypeGainSetting", "delete from Member_CardTypeGainSetting", "卡类型提成设置"),
         plain(13, "Member_CardType", "delete from Member_CardType", "会员卡类型数据"),
-        orphans(13, "CardType_CardOptMappedItem", "intCardTypeID", "Member_CardType", "卡类型操作对应项目"),
-        orphans(13, "Item_PriceSet", "intCardTypeID", "Member_CardType", "卡类型项目价格"),
-        orphans(13, "GainItem", "intCardTypeID", "Member_CardType", "卡类型员工项目提成设置"),
-        orphans(13, "GainItemJob", "intCardTypeID", "Member_CardType", "卡类型工种项目提成设置"),
-        orphans(13, "Item_EmployeeTurnover", "intCardTypeID", "Member_CardType", "卡类型员工项目业绩设置"),
-        orphans(13, "Item_JobTurnover", "intCardTypeID", "Member_CardType", "卡类型工种项目业绩设置"),
 
         plain(14, "Business_Day", "delete from Business_Day", "经营数据"),
 
@@ -303,8 +288,6 @@ QList<int> TInitDataBase::Required(int area)
     case 3: return {1};          // sale lines name their employees
     case 5: return {1, 12, 14};  // sale lines, card packages and day figures name services
     case 7: return {1, 2, 14};   // sale lines, stock bills and day figures name products
-    case 12: return {1};         // bills name the cards they were paid with
-    case 13: return {12};        // cards name their card type
     default: return {};
     }
 }

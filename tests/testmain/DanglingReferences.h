@@ -13,9 +13,10 @@ namespace quellix::test {
 // row whose key column names a row its table does not hold: each rule says
 // which column names which table, for the tables whose name matches a LIKE
 // pattern and, where the column's meaning depends on the row, a condition.
-// The mirror of the server's data ("su_" tables) and the pick lists
-// ("Sel_" tables) are rebuilt, not kept, and are left out; 0 and null name
-// nothing.
+// Members, cards and card types live on the chain's server (the local rows
+// of them are copies), so what names them is not checked here; the mirror
+// of the server's data ("su_" tables) and the pick lists ("Sel_" tables)
+// are rebuilt, not kept, and are left out; 0 and null name nothing.
 struct KeyReference
 {
     const char *column;
@@ -29,10 +30,6 @@ inline const QList<KeyReference> &ShopKeyReferences()
 {
     static const QList<KeyReference> references{
         {"intEmployeeID", "Employee"},
-        {"intMemberID", "Member_Info"},
-        {"intCardID", "Member_CardInfo"},
-        {"intMemberCardID", "Member_CardInfo"},
-        {"intCardTypeID", "Member_CardType"},
         {"intItemID", "ProductItem"},
         {"intMaterialID", "ProductItem"},
         {"intProductID", "ProductItem"},

@@ -115,7 +115,9 @@ TEST(InitConfirmation, NamesTheChosenAreasAndWhatGoesWithThem)
         {{3}, true,
          "将删除以下数据：\r\n员工数据\r\n以及引用这些数据的：前台收银\r\n并同时删除服务端上对应的项目和员工数据"
          "\r\n删除后不能恢复，确定要开始初始化吗?"},
-        {{13}, false, "将删除以下数据：\r\n卡类型(本地)\r\n以及引用这些数据的：前台收银、会员信息(本地)\r\n删除后不能恢复，确定要开始初始化吗?"},
+        {{5}, false,
+         "将删除以下数据：\r\n服务项目信息\r\n以及引用这些数据的：前台收银、会员信息(本地)、经营数据(本地)\r\n删除后不能恢复，确定要开始初始化吗?"},
+        {{13}, false, "将删除以下数据：\r\n卡类型(本地)\r\n删除后不能恢复，确定要开始初始化吗?"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TInitDataBase::Confirmation(c.chosen, c.server).toStdString(), c.text);
