@@ -91,6 +91,16 @@ protected:
     }
     // Every message the road showed, for the failure texts.
     static std::string said(const MessageService::Script &script) { return script.texts().join('|').toStdString(); }
+    // A class made now through the store the class form saves with.
+    static AttendanceStore::ShiftClass morningClass(AttendanceStore &classes)
+    {
+        AttendanceStore::ShiftClass shift = classes.NewClass();
+        shift.name = QStringLiteral("早班");
+        shift.start = QStringLiteral("09:00");
+        shift.end = QStringLiteral("18:00");
+        classes.SaveClass(shift);
+        return shift;
+    }
     // A text of the code's own (English words) that reached the user.
     static bool english(const QStringList &texts)
     {
@@ -165,13 +175,14 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
     MessageService::Script script;
     startMainWindow();
     runMainWindowTimers();
-    const QString target = m_home + QStringLiteral("DataBack/road-backup.mdbbkz");
     QStringList windows;
+    QString chosen;
     std::function<void(QDialog *)> answer = [&](QDialog *w) {
         windows << QString::fromLatin1(w->metaObject()->className());
         if (auto *files = qobject_cast<QFileDialog *>(w)) {
-            files->selectFile(target);
+            // The proposed name in the backup folder.
             static_cast<QDialog *>(files)->accept();
+            chosen = files->selectedFiles().value(0);
         } else if (auto *cloud = qobject_cast<Tfm_UploadBackupToCloud *>(w)) {
             shot(*cloud, "cloud-upload-offer");
             // Every button of the offer lies inside a 1024x768 screen and shows its whole caption.
@@ -198,7 +209,8 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
     // Let every timer that was due during the backup run.
     QTest::qWait(3000);
     EXPECT_EQ(message, QStringLiteral("数据备份成功!")) << said(script);
-    EXPECT_TRUE(QFileInfo::exists(target)) << windows.join('|').toStdString() << " " << said(script);
+    EXPECT_EQ(QFileInfo(chosen).absolutePath(), QFileInfo(m_home + QStringLiteral("DataBack/x")).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(chosen)) << windows.join('|').toStdString() << " " << said(script);
     EXPECT_FALSE(script.texts().join('|').contains(QStringLiteral("数据库连接已经断开"))) << said(script);
     EXPECT_FALSE(QFile(m_home + QStringLiteral("Log.txt")).exists()
                  && QString::fromLocal8Bit([&] {
@@ -216,11 +228,7 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
 {
     MessageService::Script script;
     std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
-    AttendanceStore::ShiftClass shift = classes->NewClass();
-    shift.name = QStringLiteral("早班");
-    shift.start = QStringLiteral("09:00");
-    shift.end = QStringLiteral("18:00");
-    classes->SaveClass(shift);
+    AttendanceStore::ShiftClass shift = morningClass(*classes);
     classes->SetDefaultClass(shift.id);
     std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
         [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});
@@ -235,6 +243,8 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
         QTest::qWaitFor([sheet] { return sheet->MonthBox()->count() > 0 && sheet->Sheet()->rowCount() > 0; }, 5000);
         sheet->SetView(2);
         QTableWidget *total = sheet->Total();
+        // The summary is worked out on the timer's first tick.
+        QTest::qWaitFor([total] { return !total->findItems(QStringLiteral("王五"), Qt::MatchExactly).isEmpty(); }, 5000);
         for (int row = 0; row < total->rowCount(); ++row)
             if (total->item(row, 1) && total->item(row, 1)->text() == QStringLiteral("王五"))
                 absences << (total->item(row, 6) ? total->item(row, 6)->text() : QString());
@@ -256,11 +266,7 @@ TEST_F(BackOfficeRoad, DataInitialisationLeavesNoRowNamingADeletedRow)
     ASSERT_GT(issueCard(cardType, QStringLiteral("8201"), 300), 0) << said(script);
     const int employee = local(QStringLiteral("select min(intID) from Employee")).toInt();
     std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
-    AttendanceStore::ShiftClass shift = classes->NewClass();
-    shift.name = QStringLiteral("早班");
-    shift.start = QStringLiteral("09:00");
-    shift.end = QStringLiteral("18:00");
-    classes->SaveClass(shift);
+    AttendanceStore::ShiftClass shift = morningClass(*classes);
     db().exec(QStringLiteral("insert into Attendance_EmployeeDefaultClass (intEmployeeID, intClassCategoryID) values (?, ?)"),
               {employee, shift.id});
     db().exec(QStringLiteral("insert into Member_CardTypeGainSetting (intCardTypeID, intEmployeeID, intJobID, decCreateCardGain) "
