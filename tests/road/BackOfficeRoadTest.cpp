@@ -158,6 +158,10 @@ TEST_F(BackOfficeRoad, TheReminderListRefreshesWithTodaysReminder)
                 }
             }
         }
+        for (int node = 0; node < frame->NodeCount(); ++node)
+            if (frame->SelectNode(node), frame->SelectedCategory() == TDM_SMSSendQueue::CustomerRemind)
+                break;
+        frame->LoadSelectedList();
         shot(*list, "reminder-send-list");
     });
     modules.messaging->ShowNeedSMSSendQueue(modules.mainWindow.get());
