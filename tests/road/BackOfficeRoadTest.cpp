@@ -8,6 +8,7 @@
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDBHelper.h"
 #include "core/tools/Exceptions.h"
+#include "data_access/PickList.h"
 #include "messaging/TDM_SMSSendQueue.h"
 #include "messaging/ui/TFram_SMSSendQueue.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
@@ -257,6 +258,19 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
     QString message;
     EXPECT_TRUE(modules.systemWin->RunFunction(605, message)) << message.toStdString() << said(script);
     EXPECT_EQ(absences, QStringList{QString()}) << said(script);
+}
+
+// The employee editor's lists in the shop as it is shipped: sexes,
+// educations, departments and jobs to choose from.
+TEST_F(BackOfficeRoad, TheEmployeeEditorsListsAreFilled)
+{
+    std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
+        [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});
+    for (const char *top : {"性别", "学历", "部门信息", "职务信息"}) {
+        PickList list;
+        employees->FillBaseDataList(list, QString::fromUtf8(top));
+        EXPECT_GE(list.count(), 2) << top;
+    }
 }
 
 // "系统初始化" from the menu over a shop that has worked: employees with
