@@ -44,26 +44,6 @@ using road::RoadProgram;
 class BackOfficeRoad : public RoadProgram
 {
 protected:
-    // A value of the stand-in server's own file.
-    QVariant serverValue(const QString &sql, const QVariant &key)
-    {
-        const QString name = QStringLiteral("road-server-value");
-        QVariant value;
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(sql);
-                q.addBindValue(key);
-                if (q.exec() && q.next())
-                    value = q.value(0);
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return value;
-    }
     // The main window on the screen with the demo's administrator logged in
     // through the log-in window (which has him set his first password), its
     // timers and the desk running.
@@ -121,7 +101,7 @@ TEST_F(BackOfficeRoad, TheReminderListRefreshesWithTodaysReminder)
     ASSERT_GT(cardType, 0) << said(script);
     const int card = issueCard(cardType, QStringLiteral("8101"), 100);
     ASSERT_GT(card, 0) << said(script);
-    const int member = serverValue(QStringLiteral("select MemberID from SvrCards where ID=?"), card).toInt();
+    const int member = serverRow(QStringLiteral("select MemberID from SvrCards where ID=?"), {card}).value(0).toInt();
     ASSERT_GT(member, 0);
 
     // The customer's reminder as the reminder form stores it on the server.
