@@ -13,6 +13,8 @@
 #include "reports/turnover/EmployeeSaleSummary.h"
 #include "reports/turnover/EmployeeTurnoverSheet.h"
 #include "reports/turnover/MonthContrastSheet.h"
+#include "reports/turnover/ShopDaySheet.h"
+#include "DaoCommonAdapter.h"
 #include "reports/turnover/StatisticsCategories.h"
 #include "reports/turnover/ui/TurnoverSheetForms.h"
 #include "shell/TdmSystemWin.h"
@@ -28,12 +30,15 @@ TurnoverSheetModules::TurnoverSheetModules(ProgramModules &modules) : m_modules(
     m_saleSummary = std::make_unique<EmployeeSaleSummary>(db);
     m_sms = std::make_unique<DayTurnoverSms>(*modules.common, modules.messaging->sms());
     m_monthContrast = std::make_unique<MonthContrastSheet>(db, *modules.dao);
+    m_shopDays = std::make_unique<ShopDaySheet>(db);
     m_services.categories = m_categories.get();
     m_services.employeeDays = m_employeeDays.get();
     m_services.employeeTurnover = m_employeeTurnover.get();
     m_services.saleSummary = m_saleSummary.get();
     m_services.sms = m_sms.get();
     m_services.monthContrast = m_monthContrast.get();
+    m_services.shopDays = m_shopDays.get();
+    m_services.common = modules.daoCommon.get();
     m_services.dao = modules.dao.get();
     m_services.context = modules.common.get();
     m_services.calcSettings = modules.commissionSheetNeighbours.get();
@@ -51,6 +56,7 @@ void TurnoverSheetModules::NeedWires(RequiredServices &r) const
         {"context", m_services.context != nullptr},
         {"calcSettings", m_services.calcSettings != nullptr},
         {"sms", m_services.sms != nullptr},
+        {"common", m_services.common != nullptr},
     });
 }
 

@@ -35,6 +35,7 @@ private:
     std::unique_ptr<EmployeeSaleSummary> m_saleSummary;
     std::unique_ptr<DayTurnoverSms> m_sms;
     std::unique_ptr<MonthContrastSheet> m_monthContrast;
+    std::unique_ptr<ShopDaySheet> m_shopDays;
     TurnoverSheetServices m_services;
 };
 

@@ -248,7 +248,7 @@ TEST_F(TurnoverFormTest, TheChartDrawsOneSeriesPerTickedFieldAndSavesAPicture)
     ASSERT_TRUE(f->SaveAsBitmap(png));
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
-    EXPECT_GE(image.width(), 800);
+    EXPECT_GE(image.width(), 400);
     // Not a blank page: the bars and texts leave dark pixels.
     int dark = 0;
     for (int y = 0; y < image.height(); y += 3)

@@ -224,6 +224,7 @@ void TFram_DrawChart::Draw()
         auto *y = new QValueAxis;
         y->setRange(low, high > low ? high * 1.1 : low + 1);
         y->applyNiceNumbers();
+        y->setLabelFormat(QStringLiteral("%g"));
         m_chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
     } else {
@@ -265,6 +266,7 @@ void TFram_DrawChart::Draw()
             x->setRange(xLow, xHigh > xLow ? xHigh : xLow + 1);
         y->setRange(low, high > low ? high * 1.1 : low + 1);
         y->applyNiceNumbers();
+        y->setLabelFormat(QStringLiteral("%g"));
     }
     m_chart->legend()->setVisible(true);
     m_view->update();
@@ -272,15 +274,11 @@ void TFram_DrawChart::Draw()
 
 QImage TFram_DrawChart::Picture()
 {
-    QImage image(m_view->size().expandedTo(QSize(800, 500)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    m_chart->resize(image.size());
-    m_view->scene()->render(&painter, QRectF(QPointF(0, 0), image.size()), m_chart->rect());
-    painter.end();
-    m_chart->resize(m_view->viewport()->size());
-    return image;
+    // The chart as the view shows it; a view never shown gets a size of
+    // its own first.
+    if (!m_view->isVisible())
+        m_view->resize(800, 500);
+    return m_view->grab().toImage();
 }
 
 bool TFram_DrawChart::SaveAsBitmap(const QString &fileName)

@@ -231,7 +231,7 @@ void Tfm_DayEmployeeTurnoverSheet::buildColumns()
 {
     m_columns = Build(CategorySheet::EmployeeSummary, *m_s.categories, *m_s.dao, switches());
     const QString band = periodBand(m_mode, m_mode == ByMonth && !monthPage());
-    const auto t = [&band](const char *rest) { return band + QLatin1String(rest); };
+    const auto t = [&band](const char *rest) { return band + QString::fromUtf8(rest); };
     QList<SheetGrid::Column> fixed{
         SheetGrid::Column{QStringLiteral("intEmployeeID"), QStringLiteral("员工|姓名"), {}, {}, false,
                           [](const SheetRows &rows, std::size_t r) -> QVariant {

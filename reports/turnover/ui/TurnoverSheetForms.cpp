@@ -2,6 +2,7 @@
 
 #include "TfrmEmpSaleTotal.h"
 #include "Tfm_DayEmployeeTurnoverSheet.h"
+#include "Tfm_DayTurnoverMonthSheet.h"
 #include "Tfm_EmployeeDayTurnoverMonthSheet.h"
 #include "Tfm_MonthTurnoverContrastSheet.h"
 
@@ -26,6 +27,10 @@ void TurnoverSheetForms::Register(FunctionRegistry &registry, const TurnoverShee
     });
     registry.RegisterFunction(511, [services](FunctionCall &call) {
         Tfm_EmployeeDayTurnoverMonthSheet::Execute(services, call.parent);
+        return true;
+    });
+    registry.RegisterFunction(512, [services](FunctionCall &call) {
+        Tfm_DayTurnoverMonthSheet::Execute(services, call.parent);
         return true;
     });
     registry.RegisterFunction(513, [services](FunctionCall &call) {

@@ -11,6 +11,8 @@ class EmployeeTurnoverSheet;
 class IRunContext;
 class ITurnoverCalcSettings;
 class MonthContrastSheet;
+class ShopDaySheet;
+class IDaoCommon;
 class StatisticsCategories;
 class Tdm_DAO;
 
@@ -32,6 +34,9 @@ struct TurnoverSheetServices
     EmployeeSaleSummary *saleSummary = nullptr;
     DayTurnoverSms *sms = nullptr;
     MonthContrastSheet *monthContrast = nullptr;
+    ShopDaySheet *shopDays = nullptr;
+    // The shop's extra pay modes.
+    IDaoCommon *common = nullptr;
     // The lists of jobs, employees, item kinds and business periods.
     Tdm_DAO *dao = nullptr;
     // Run parameters and the business clock.
