@@ -27,6 +27,8 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
+#include <QTableWidgetItem>
 #include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -296,6 +298,9 @@ TEST_F(TurnoverFormTest, TheSummaryWindowKeepsItsSwitchesAndFiltersByJob)
         EXPECT_EQ(sheet.DayBox()->currentText(), QStringLiteral("2026-03-02"));
         // The turnover commission is a month's: no empty column by day.
         EXPECT_LT(sheet.Grid()->ColumnOf(QStringLiteral("decTurnoverGainMoney")), 0);
+        const int money = sheet.Grid()->ColumnOf(QStringLiteral("decTodayMoney"));
+        EXPECT_EQ(sheet.Grid()->horizontalHeaderItem(money)->text().split(QLatin1Char('\n')),
+                  (QStringList{QStringLiteral("当日业绩与提成"), QStringLiteral("生点客业绩"), QStringLiteral("合计")}));
         EXPECT_FALSE(sheet.SmsButton()->isEnabled());
         sheet.Extract();
         ASSERT_TRUE(sheet.Extracted());

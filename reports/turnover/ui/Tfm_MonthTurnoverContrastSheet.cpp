@@ -142,6 +142,7 @@ void Tfm_MonthTurnoverContrastSheet::reset()
         for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < row.size(); ++i)
             row[i] = QVariant();
     m_extracted = false;
+    m_opened = false;
     show();
 }
 
@@ -149,7 +150,7 @@ void Tfm_MonthTurnoverContrastSheet::show()
 {
     m_grid->FillRows(m_rows, true, ShownRows());
     m_extract->setEnabled(!m_extracted);
-    m_export->setEnabled(m_extracted);
+    m_export->setEnabled(m_extracted || m_opened);
     m_status->setText(StatusText());
 }
 
@@ -166,6 +167,7 @@ void Tfm_MonthTurnoverContrastSheet::Extract()
                                    m_itemKind ? m_itemKind->currentData().toInt() : 0,
                                    [this](int done) { m_progress->setValue(done); });
         m_extracted = true;
+        m_opened = false;
     } catch (const Exception &e) {
         MessageService::error(e.message(), MessageService::hintCaption(), this);
     }

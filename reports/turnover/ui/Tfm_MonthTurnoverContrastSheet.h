@@ -51,6 +51,8 @@ private:
     MonthContrastSheet::Kind m_kind;
     SheetRows m_rows;
     bool m_extracted = false;
+    // Just opened: both commands offered until the first reset.
+    bool m_opened = true;
     QComboBox *m_year = nullptr;
     QComboBox *m_job = nullptr;
     QComboBox *m_itemKind = nullptr;
