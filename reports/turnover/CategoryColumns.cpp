@@ -117,11 +117,6 @@ RunColumns BuildCategoryColumns(CategorySheet sheet, const std::vector<CategoryL
 
 namespace quellix {
 
-void PutPositive(QVariantList &row, int index, double value, bool count)
-{
-    if (value > 0 && index >= 0 && index < row.size())
-        row[index] = count ? QVariant(qRound64(value)) : QVariant(value);
-}
 
 void FillEmployeeCategoryCells(TurnoverFigures &figures, QVariantList &row, int firstField, const RunColumns &columns,
                                int employeeId, const QDateTime &start, const QDateTime &end, int billRange,

@@ -70,10 +70,6 @@ namespace quellix {
 
 class TurnoverFigures;
 
-// Writes a figure into a row's cell only when above 0: a sheet shows
-// nothing rather than a zero.
-void PutPositive(QVariantList &row, int index, double value, bool count = false);
-
 // Fills one row's category cells (the run-time columns start at
 // `firstField` of the row) with an employee's figures over a period,
 // walking the groups in order: a kind writes its own figures and adds to

@@ -23,29 +23,12 @@ QStringList EmployeeDaySheet::FixedFields()
             QStringLiteral("decCardGainMoney")};
 }
 
-QString EmployeeDaySheet::WeekdayText(const QDate &day)
-{
-    static const QStringList names{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                   QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
-                                   QStringLiteral("日")};
-    return names.value(day.dayOfWeek() - 1);
-}
-
 SheetRows EmployeeDaySheet::ListDays(const QDate &month, const RunColumns &columns)
 {
-    SheetRows rows;
-    rows.fields = FixedFields();
+    QStringList fields = FixedFields();
     for (const RunColumn &c : columns.columns)
-        rows.fields << c.field;
-    const QDate first(month.year(), month.month(), 1);
-    for (QDate d = first; d < first.addMonths(1); d = d.addDays(1)) {
-        QVariantList row;
-        row.resize(rows.fields.size());
-        row[0] = d;
-        row[1] = WeekdayText(d);
-        rows.rows.push_back(std::move(row));
-    }
-    return rows;
+        fields << c.field;
+    return ListMonthDays(month, fields);
 }
 
 void EmployeeDaySheet::Extract(SheetRows &rows, int employeeId, int billRange, const RunColumns &columns,
@@ -59,20 +42,7 @@ void EmployeeDaySheet::Extract(SheetRows &rows, int employeeId, int billRange, c
         const QDateTime start(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
         for (int i = 2; i < row.size(); ++i)
             row[i] = QVariant();
-        const EmployeeFigures f = figures.Employee(employeeId, start, end, billRange);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intTodayPers")), f.customers, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney")), f.firstShareTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decGainMoney")), f.gain);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount_M")), f.walkInMen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount_W")), f.walkInWomen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount")), f.walkIn, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount_M")), f.designatedMen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount_W")), f.designatedWomen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount")), f.designated, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intCardCount")), f.cardIssues, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decSufficientMoney")), f.depositAmount);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decCardTurnoverMoney")), f.cardTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decCardGainMoney")), f.cardGain);
+        PutEmployeeFigures(row, rows, figures.Employee(employeeId, start, end, billRange), true);
         FillEmployeeCategoryCells(figures, row, firstRunField, columns, employeeId, start, end, billRange,
                                   CategorySwitches{});
         if (step)

@@ -21,8 +21,6 @@ public:
 
     // The fixed fields, in grid order.
     static QStringList FixedFields();
-    // "一" ... "日" for Monday ... Sunday.
-    static QString WeekdayText(const QDate &day);
     // One row per day of the month without figures: the fixed fields, then
     // the run-time ones.
     static SheetRows ListDays(const QDate &month, const RunColumns &columns);

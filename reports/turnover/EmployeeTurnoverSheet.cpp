@@ -102,26 +102,7 @@ void EmployeeTurnoverSheet::Extract(SheetRows &rows, const std::vector<std::size
             row[i] = QVariant();
         const int employee = row.value(0).toInt();
         const EmployeeFigures f = figures.Employee(employee, period.start, period.end, billRange);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intTodayPers")), f.customers, true);
-        if (f.customers > 0)
-            row[rows.fieldIndex(QStringLiteral("decGuestPrice"))] = f.turnover / f.customers;
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney_SItem")), f.serviceTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney_PItem")), f.productTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney_NSpecify")), f.walkInTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney_Specify")), f.designatedTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decTodayMoney")), f.turnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decGainMoney")), f.gain);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount_M")), f.walkInMen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount_W")), f.walkInWomen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intClientCount")), f.walkIn, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount_M")), f.designatedMen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount_W")), f.designatedWomen, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intSpecifyClientCount")), f.designated, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("intCardCount")), f.cardIssues, true);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decSufficientMoney2")), f.cardIssueAmount);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decSufficientMoney")), f.depositAmount);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decCardTurnoverMoney")), f.cardTurnover);
-        PutPositive(row, rows.fieldIndex(QStringLiteral("decCardGainMoney")), f.cardGain);
+        PutEmployeeFigures(row, rows, f, false);
         if (gain) {
             int clients = 0;
             double turnover = 0, first = 0, second = 0;

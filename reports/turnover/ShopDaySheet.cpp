@@ -1,6 +1,5 @@
 #include "ShopDaySheet.h"
 
-#include "EmployeeDaySheet.h"
 #include "TurnoverFigures.h"
 
 #include "core/data/MemTable.h"
@@ -144,21 +143,12 @@ QList<RunColumn> ShopDaySheet::FixedColumns(bool newStyle, const QList<ExtraPayM
 
 SheetRows ShopDaySheet::ListDays(const QDate &month, const QList<RunColumn> &fixed, const RunColumns &run)
 {
-    SheetRows rows;
-    rows.fields << QStringLiteral("dtmDate") << QStringLiteral("vhrWeek");
+    QStringList fields{QStringLiteral("dtmDate"), QStringLiteral("vhrWeek")};
     for (const RunColumn &c : fixed)
-        rows.fields << c.field;
+        fields << c.field;
     for (const RunColumn &c : run.columns)
-        rows.fields << c.field;
-    const QDate first(month.year(), month.month(), 1);
-    for (QDate d = first; d < first.addMonths(1); d = d.addDays(1)) {
-        QVariantList row;
-        row.resize(rows.fields.size());
-        row[0] = d;
-        row[1] = EmployeeDaySheet::WeekdayText(d);
-        rows.rows.push_back(std::move(row));
-    }
-    return rows;
+        fields << c.field;
+    return ListMonthDays(month, fields);
 }
 
 void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayMode> &extra, const RunColumns &run,

@@ -135,4 +135,61 @@ double TurnoverFigures::ShopKind(int itemKind, int category, const QDateTime &st
     return money(q.value(1));
 }
 
+void PutPositive(QVariantList &row, int index, double value, bool count)
+{
+    if (value > 0 && index >= 0 && index < row.size())
+        row[index] = count ? QVariant(qRound64(value)) : QVariant(value);
+}
+
+void PutEmployeeFigures(QVariantList &row, const SheetRows &rows, const EmployeeFigures &f, bool firstSharesOnly)
+{
+    const auto put = [&row, &rows](const char *field, double value, bool count = false) {
+        PutPositive(row, rows.fieldIndex(QLatin1String(field)), value, count);
+    };
+    put("intTodayPers", f.customers, true);
+    const int price = rows.fieldIndex(QStringLiteral("decGuestPrice"));
+    if (price >= 0 && f.customers > 0)
+        row[price] = f.turnover / f.customers;
+    put("decTodayMoney_SItem", f.serviceTurnover);
+    put("decTodayMoney_PItem", f.productTurnover);
+    put("decTodayMoney_NSpecify", f.walkInTurnover);
+    put("decTodayMoney_Specify", f.designatedTurnover);
+    put("decTodayMoney", firstSharesOnly ? f.firstShareTurnover : f.turnover);
+    put("decGainMoney", f.gain);
+    put("intClientCount_M", f.walkInMen, true);
+    put("intClientCount_W", f.walkInWomen, true);
+    put("intClientCount", f.walkIn, true);
+    put("intSpecifyClientCount_M", f.designatedMen, true);
+    put("intSpecifyClientCount_W", f.designatedWomen, true);
+    put("intSpecifyClientCount", f.designated, true);
+    put("intCardCount", f.cardIssues, true);
+    put("decSufficientMoney2", f.cardIssueAmount);
+    put("decSufficientMoney", f.depositAmount);
+    put("decCardTurnoverMoney", f.cardTurnover);
+    put("decCardGainMoney", f.cardGain);
+}
+
+QString WeekdayText(const QDate &day)
+{
+    static const QStringList names{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                   QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                   QStringLiteral("日")};
+    return names.value(day.dayOfWeek() - 1);
+}
+
+SheetRows ListMonthDays(const QDate &month, const QStringList &fields)
+{
+    SheetRows rows;
+    rows.fields = fields;
+    const QDate first(month.year(), month.month(), 1);
+    for (QDate d = first; d < first.addMonths(1); d = d.addDays(1)) {
+        QVariantList row;
+        row.resize(rows.fields.size());
+        row[0] = d;
+        row[1] = WeekdayText(d);
+        rows.rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 } // namespace quellix

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/data/SheetRows.h"
+
+#include <QDate>
 #include <QDateTime>
 
 namespace quellix {
@@ -67,5 +70,16 @@ public:
 private:
     DbConnection &m_db;
 };
+
+// Writes a figure into a row's cell only when above 0: a sheet shows
+// nothing rather than a zero.
+void PutPositive(QVariantList &row, int index, double value, bool count = false);
+// Writes an employee's figures into the cells of a sheet's row that has
+// them: decTodayMoney the first shares' turnover or every share's.
+void PutEmployeeFigures(QVariantList &row, const SheetRows &rows, const EmployeeFigures &f, bool firstSharesOnly);
+// One row per day of the month, the day and its weekday ("一" ... "日") in
+// the first two of `fields`, nothing else.
+SheetRows ListMonthDays(const QDate &month, const QStringList &fields);
+QString WeekdayText(const QDate &day);
 
 } // namespace quellix

@@ -4,7 +4,11 @@
 #include "data_access/Tdm_DAO.h"
 #include "reports/turnover/StatisticsCategories.h"
 
+#include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+
 #include <QComboBox>
+#include <QProgressBar>
 
 namespace quellix::CategorySheetParts {
 
@@ -66,6 +70,31 @@ void FillBillRanges(QComboBox *box, const QString &notCard, const QString &card)
     box->addItem(QStringLiteral("全部"), 0);
     box->addItem(notCard, 1);
     box->addItem(card, 2);
+}
+
+QProgressBar *MakeProgress(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setFormat(QStringLiteral("计算进度 %p%"));
+    bar->setVisible(false);
+    return bar;
+}
+
+bool RunExtraction(QProgressBar *bar, int steps, QWidget *parent,
+                   const std::function<void(const std::function<void(int)> &)> &work)
+{
+    bar->setRange(0, std::max(1, steps));
+    bar->setValue(0);
+    bar->setVisible(true);
+    bool done = false;
+    try {
+        work([bar](int step) { bar->setValue(step); });
+        done = true;
+    } catch (const Exception &e) {
+        MessageService::error(e.message(), MessageService::hintCaption(), parent);
+    }
+    bar->setVisible(false);
+    return done;
 }
 
 } // namespace quellix::CategorySheetParts

@@ -3,7 +3,10 @@
 #include "core/widgets/SheetGrid.h"
 #include "reports/turnover/CategoryColumns.h"
 
+#include <functional>
+
 class QComboBox;
+class QProgressBar;
 class QWidget;
 
 namespace quellix {
@@ -32,6 +35,13 @@ void FillJobs(QComboBox *box, Tdm_DAO &dao);
 void FillPeriods(QComboBox *box, const QStringList &periods, const QString &now);
 // "全部", then the two bill ranges by their captions.
 void FillBillRanges(QComboBox *box, const QString &notCard, const QString &card);
+
+// The hidden "计算进度" bar of an extraction.
+QProgressBar *MakeProgress(QWidget *parent);
+// Runs an extraction of `steps` steps with the bar shown; a failure is
+// shown with its message. True when it ran to its end.
+bool RunExtraction(QProgressBar *bar, int steps, QWidget *parent,
+                   const std::function<void(const std::function<void(int done)> &step)> &work);
 
 } // namespace CategorySheetParts
 

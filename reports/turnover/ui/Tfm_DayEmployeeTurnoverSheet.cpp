@@ -73,9 +73,7 @@ Tfm_DayEmployeeTurnoverSheet::Tfm_DayEmployeeTurnoverSheet(const TurnoverSheetSe
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton *b : {m_extract, m_categories, m_export, m_print, m_sms, close})
         b->setAutoDefault(false);
-    m_progress = new QProgressBar(this);
-    m_progress->setFormat(QStringLiteral("计算进度 %p%"));
-    m_progress->setVisible(false);
+    m_progress = MakeProgress(this);
 
     auto *filters = new QHBoxLayout;
     const auto labelled = [this](QHBoxLayout *row, const QString &caption, QWidget *w) {
@@ -326,17 +324,10 @@ void Tfm_DayEmployeeTurnoverSheet::Extract()
         gain.cardTurnover = c->CardTurnover();
     }
     const std::vector<std::size_t> shown = ShownRows();
-    m_progress->setRange(0, int(shown.size()));
-    m_progress->setValue(0);
-    m_progress->setVisible(true);
-    try {
+    m_extracted = RunExtraction(m_progress, int(shown.size()), this, [&](const std::function<void(int)> &step) {
         m_s.employeeTurnover->Extract(m_rows, shown, period, m_billRange->currentData().toInt(), m_columns, switches(),
-                                      monthPage() ? &gain : nullptr, [this](int done) { m_progress->setValue(done); });
-        m_extracted = true;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
-    m_progress->setVisible(false);
+                                      monthPage() ? &gain : nullptr, step);
+    });
     showRows();
 }
 

@@ -45,9 +45,7 @@ Tfm_DayTurnoverMonthSheet::Tfm_DayTurnoverMonthSheet(const TurnoverSheetServices
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton *b : {m_extract, m_categories, m_export, m_print, close})
         b->setAutoDefault(false);
-    m_progress = new QProgressBar(this);
-    m_progress->setFormat(QStringLiteral("计算进度 %p%"));
-    m_progress->setVisible(false);
+    m_progress = MakeProgress(this);
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("营业月份"), this));
     filters->addWidget(m_month);
@@ -152,18 +150,13 @@ void Tfm_DayTurnoverMonthSheet::setCommands()
 
 void Tfm_DayTurnoverMonthSheet::Extract()
 {
-    m_progress->setRange(0, m_rows.size());
-    m_progress->setValue(0);
-    m_progress->setVisible(true);
-    try {
+    m_extracted = RunExtraction(m_progress, m_rows.size(), this, [this](const std::function<void(int)> &step) {
         m_s.shopDays->Extract(m_rows, m_billRange->currentData().toInt(), m_extra, m_run, m_p1->isChecked(),
-                              m_p1->isChecked() && m_p2->isChecked(), [this](int done) { m_progress->setValue(done); });
-        m_extracted = true;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
+                              m_p1->isChecked() && m_p2->isChecked(), step);
+    });
+    // A failed extraction leaves no half-filled days.
+    if (!m_extracted)
         m_rows = ShopDaySheet::ListDays(m_rows.value(0, QStringLiteral("dtmDate")).toDate(), m_fixed, m_run);
-    }
-    m_progress->setVisible(false);
     m_grid->Fill(m_rows, m_extracted);
     setCommands();
 }

@@ -38,9 +38,7 @@ Tfm_EmployeeDayTurnoverMonthSheet::Tfm_EmployeeDayTurnoverMonthSheet(const Turno
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton *b : {m_extract, m_categories, m_export, close})
         b->setAutoDefault(false);
-    m_progress = new QProgressBar(this);
-    m_progress->setFormat(QStringLiteral("计算进度 %p%"));
-    m_progress->setVisible(false);
+    m_progress = MakeProgress(this);
 
     auto *filters = new QHBoxLayout;
     const auto labelled = [this, filters](const QString &caption, QWidget *w) {
@@ -151,17 +149,10 @@ void Tfm_EmployeeDayTurnoverMonthSheet::Extract()
         MessageService::warning(QStringLiteral("未设置统计业绩的员工"), MessageService::hintCaption(), this);
         return;
     }
-    m_progress->setRange(0, m_rows.size());
-    m_progress->setValue(0);
-    m_progress->setVisible(true);
-    try {
+    m_extracted = RunExtraction(m_progress, m_rows.size(), this, [this](const std::function<void(int)> &step) {
         m_s.employeeDays->Extract(m_rows, m_employee->currentData().toInt(), m_billRange->currentData().toInt(),
-                                  m_columns, [this](int done) { m_progress->setValue(done); });
-        m_extracted = true;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
-    m_progress->setVisible(false);
+                                  m_columns, step);
+    });
     m_grid->Fill(m_rows, m_extracted);
     setCommands();
 }

@@ -34,9 +34,7 @@ Tfm_MonthTurnoverContrastSheet::Tfm_MonthTurnoverContrastSheet(const TurnoverShe
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton *b : {m_extract, m_export, close})
         b->setAutoDefault(false);
-    m_progress = new QProgressBar(this);
-    m_progress->setFormat(QStringLiteral("计算进度 %p%"));
-    m_progress->setVisible(false);
+    m_progress = MakeProgress(this);
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("营业年份"), this));
     filters->addWidget(m_year);
@@ -160,18 +158,12 @@ void Tfm_MonthTurnoverContrastSheet::Extract()
     for (QVariantList &row : m_rows.rows)
         for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < row.size(); ++i)
             row[i] = QVariant();
-    m_progress->setRange(0, int(shown.size()));
-    m_progress->setVisible(true);
-    try {
+    m_extracted = RunExtraction(m_progress, int(shown.size()), this, [&](const std::function<void(int)> &step) {
         m_s.monthContrast->Extract(m_kind, m_rows, shown, m_year->currentText().toInt(),
-                                   m_itemKind ? m_itemKind->currentData().toInt() : 0,
-                                   [this](int done) { m_progress->setValue(done); });
-        m_extracted = true;
+                                   m_itemKind ? m_itemKind->currentData().toInt() : 0, step);
+    });
+    if (m_extracted)
         m_opened = false;
-    } catch (const Exception &e) {
-        MessageService::error(e.message(), MessageService::hintCaption(), this);
-    }
-    m_progress->setVisible(false);
     show();
 }
 
