@@ -2,13 +2,16 @@
 // windows driven offscreen over the fixture's bills. With
 // QUELLIX_SCREENSHOT_DIR set, each window is also saved there as a picture.
 #include "TurnoverFixture.h"
+#include "tests/testmain/FormDriving.h"
 #include "tests/testmain/FakeRunContext.h"
 
 #include "commission/sheets/CommissionSheetServices.h"
 #include "core/common/ISMSClient.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/widgets/GridPrint.h"
 #include "core/widgets/SheetGrid.h"
+#include "commission/ui/Tfm_SetKeyCorrelate.h"
 #include "reports/turnover/DayTurnoverSms.h"
 #include "reports/turnover/EmployeeDaySheet.h"
 #include "reports/turnover/EmployeeSaleSummary.h"
@@ -27,6 +30,10 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QTableWidgetItem>
 #include <QImage>
@@ -343,4 +350,99 @@ TEST_F(TurnoverFormTest, TheSalesSummaryWindowShowsTheTotalsAndTheReceipt)
     form.Query();
     EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("intBillCount")), form.TotalText(QStringLiteral("账单总数")));
     EXPECT_DOUBLE_EQ(form.ReportHeightMm(), 84 + 3 * 9);
+}
+
+TEST_F(TurnoverFormTest, TheChartPrintsAndTheReceiptIsANarrowPage)
+{
+    QTemporaryDir dir;
+    const QString chartPdf = dir.filePath(QStringLiteral("chart.pdf"));
+    const auto choose = GridPrint::ChoosePrinter;
+    const auto preview = GridPrint::ShowPreview;
+    const auto restore = qScopeGuard([&] {
+        GridPrint::ChoosePrinter = choose;
+        GridPrint::ShowPreview = preview;
+    });
+    GridPrint::ChoosePrinter = [&chartPdf](QWidget *, QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chartPdf);
+        return true;
+    };
+    TfrmEmpSaleTotal form(services());
+    form.FromDate()->setDate(kDay);
+    form.ToDate()->setDate(kDay.addDays(1));
+    form.Query();
+    const ChartSource source = form.ChartData();
+    TfrmDrawChart window;
+    window.Frame()->SetDataSet(&source);
+    window.Frame()->SetXLabelField(QStringLiteral("vhrItemName"));
+    window.Frame()->SetPlottedFields({{QStringLiteral("业绩"), QStringLiteral("decTurnoverMoney")}});
+    window.Frame()->SetSeriesKind(1);
+    window.Frame()->Draw();
+    window.Frame()->Print();
+    EXPECT_GT(QFileInfo(chartPdf).size(), 1000);
+
+    QSizeF page;
+    QString printed;
+    GridPrint::ShowPreview = [&](QWidget *, const std::function<void(QPrinter &)> &paint) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("receipt.pdf")));
+        paint(printer);
+        page = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    };
+    form.Preview();
+    EXPECT_NEAR(page.width(), 56, 0.5);
+    EXPECT_NEAR(page.height(), 94 + 5 * 9, 0.5);
+    EXPECT_TRUE(form.ReportHtml().contains(QStringLiteral("办卡提成额:")));
+    form.CardSwitch()->setChecked(false);
+    form.Query();
+    EXPECT_FALSE(form.ReportHtml().contains(QStringLiteral("办卡提成额:")));
+}
+
+TEST_F(TurnoverFormTest, TheGroupingDialogRebuildsTheSheetsColumns)
+{
+    Tfm_EmployeeDayTurnoverMonthSheet sheet(services());
+    // No statistics category yet: the plain item kinds.
+    EXPECT_GE(sheet.Grid()->ColumnOf(QStringLiteral("nClientCount_301")), 0);
+    EXPECT_LT(sheet.Grid()->ColumnOf(QStringLiteral("fCategoryMoney_1001")), 0);
+    sheet.EmployeeBox()->setCurrentIndex(0);
+    sheet.Extract();
+    ASSERT_TRUE(sheet.Extracted());
+    QString caption;
+    onNextModal<Tfm_SetKeyCorrelate>([&caption](Tfm_SetKeyCorrelate *dialog) {
+        caption = dialog->windowTitle();
+        dialog->edtName->setText(QStringLiteral("美发"));
+        dialog->btnAppendCategory->click();
+        // 剪发类 and 烫染类 into the new category.
+        for (int i = 0; i < 2; ++i) {
+            dialog->lstUngrouped->setCurrentRow(0);
+            dialog->btnAppendItem->click();
+        }
+        dialog->accept();
+    });
+    sheet.SetUpCategories();
+    EXPECT_EQ(caption, QStringLiteral("设置统计项目大类"));
+    EXPECT_FALSE(sheet.Extracted()); // the figures are extracted again
+    const int category = cell(QStringLiteral("select intID from BaseData where intParentID=10 and vhrName='美发'")).toInt();
+    ASSERT_GT(category, 0);
+    EXPECT_GE(sheet.Grid()->ColumnOf(QStringLiteral("fCategoryMoney_%1").arg(category)), 0);
+    EXPECT_GE(sheet.Grid()->ColumnOf(QStringLiteral("nClientCount_302")), 0);
+    // 洗护类 is in no category and has no column of its own now.
+    EXPECT_LT(sheet.Grid()->ColumnOf(QStringLiteral("nClientCount_401")), 0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from sys_KeyCorrelateSet where intType=1 and intKey=?"), {category}).toInt(), 2);
+}
+
+TEST_F(TurnoverFormTest, AFailedQueryLeavesTheSheetNotExtractedWithTheReason)
+{
+    Tfm_EmployeeDayTurnoverMonthSheet sheet(services());
+    sheet.EmployeeBox()->setCurrentIndex(0);
+    db().exec(QStringLiteral("alter table Member_CardOperateGainDetails rename to Member_CardOperateGainDetails_Away"));
+    MessageService::Script script;
+    sheet.Extract();
+    EXPECT_FALSE(sheet.Extracted());
+    EXPECT_TRUE(sheet.ExtractButton()->isEnabled());
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].kind, MessageService::Kind::Error);
+    EXPECT_FALSE(sheet.Grid()->HasFooter());
+    db().exec(QStringLiteral("alter table Member_CardOperateGainDetails_Away rename to Member_CardOperateGainDetails"));
 }

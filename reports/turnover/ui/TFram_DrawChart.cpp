@@ -1,6 +1,7 @@
 #include "TFram_DrawChart.h"
 
 #include "core/gui/MessageService.h"
+#include "core/widgets/GridPrint.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -17,7 +18,6 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QToolButton>
@@ -308,8 +308,7 @@ void TFram_DrawChart::Print()
     m_printing = true;
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (GridPrint::ChoosePrinter(this, printer)) {
         const QImage image = Picture();
         QPainter painter(&printer);
         const QRect page = painter.viewport();
