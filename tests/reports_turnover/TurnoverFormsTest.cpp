@@ -250,6 +250,8 @@ TEST_F(TurnoverFormTest, TheChartDrawsOneSeriesPerTickedFieldAndSavesAPicture)
     EXPECT_EQ(f->SeriesCount(), 2);
     window.show();
     QCoreApplication::processEvents();
+    if (!qEnvironmentVariable("QUELLIX_SCREENSHOT_DIR").isEmpty())
+        f->SaveAsBitmap(QDir(qEnvironmentVariable("QUELLIX_SCREENSHOT_DIR")).filePath(QStringLiteral("chart-line.png")));
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("chart.png"));
     f->SetSeriesKind(1);

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,6 +54,10 @@ TFram_DrawChart::TFram_DrawChart(QWidget *parent) : QWidget(parent)
 
     m_chart = new QChart;
     m_chart->setTitle(QStringLiteral("统计图"));
+    QFont titleFont = m_chart->titleFont();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    m_chart->setTitleFont(titleFont);
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundVisible(true);
@@ -278,6 +283,8 @@ QImage TFram_DrawChart::Picture()
     // its own first.
     if (!m_view->isVisible())
         m_view->resize(800, 500);
+    // The legend and axes lay themselves out from posted events.
+    QCoreApplication::processEvents();
     return m_view->grab().toImage();
 }
 

@@ -151,8 +151,8 @@ Tfm_DayEmployeeTurnoverSheet::Tfm_DayEmployeeTurnoverSheet(const TurnoverSheetSe
     } else {
         m_s.dao->GetBusinessMonthList(periods);
         FillPeriods(m_month, periods, now.toString(QStringLiteral("yyyy-MM")));
-        if (m_s.calcSettings)
-            m_s.dao->LoadTurnoverGainSections();
+        // The month's turnover commission reads the shop's turnover bands.
+        m_s.dao->LoadTurnoverGainSections();
     }
     FillJobs(m_job, *m_s.dao);
     FillBillRanges(m_billRange, QStringLiteral("非划卡"), QStringLiteral("划卡"));
