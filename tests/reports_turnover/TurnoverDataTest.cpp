@@ -302,3 +302,23 @@ TEST_F(TurnoverTest, TheSalesSummaryCountsEachBillOnItsFirstItem)
     EXPECT_EQ(r.items.size(), 0);
     EXPECT_EQ(r.totals.bills, 0);
 }
+
+TEST_F(TurnoverTest, TheMonthPageAddsTheTurnoverCommissionOfTheBands)
+{
+    // Employee 1: 10 % of the whole turnover.
+    db().exec(QStringLiteral("insert into GainTurnoverByArea(intEmployeeID,decBeginTurnover,decEndTurnover,intGainType,"
+                             "decGainValue,intGainType_A,intItemKind,intTurnoverCate,intBillKind) values(1,0,100000,19,10,0,0,0,1)"));
+    m_dao->LoadTurnoverGainSections();
+    EmployeeTurnoverSheet sheet(db(), *m_dao);
+    SheetRows rows = sheet.ListEmployees({});
+    TurnoverGainSwitches gain;
+    sheet.Extract(rows, {0, 1}, EmployeeTurnoverSheet::MonthPeriod(QStringLiteral("2026-03"), 1), AllBills, {}, {}, &gain);
+    // March: 100 + 20 + 60 (B1, B2) and 150 (B3).
+    EXPECT_EQ(rows.value(0, QStringLiteral("decTodayMoney")).toDouble(), 330);
+    EXPECT_NEAR(rows.value(0, QStringLiteral("decTurnoverGainMoney")).toDouble(), 33, 1e-9);
+    EXPECT_TRUE(rows.value(1, QStringLiteral("decTurnoverGainMoney")).isNull());
+    // By day there is no turnover commission.
+    rows = sheet.ListEmployees({});
+    sheet.Extract(rows, {0}, EmployeeTurnoverSheet::DayPeriod(kDay), AllBills, {}, {}, nullptr);
+    EXPECT_TRUE(rows.value(0, QStringLiteral("decTurnoverGainMoney")).isNull());
+}
