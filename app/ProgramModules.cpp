@@ -10,6 +10,8 @@
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
 #include "MemberCardNOLink.h"
+#include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "TurnoverSheetModules.h"
@@ -644,32 +646,15 @@ void ProgramModules::CreateSaleModules()
     // settings load here, which also purges old uploaded rows.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Sale::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    context.ShopID = [s] { return s->ShopID(); };
-    context.StationID = [c] { return c->GetCurrentStationID(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.SetBusinessDayRule = [s](const BusinessDayRule &rule) { s->SetBusinessDayRule(rule); };
-    context.AddBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(type, data, start, end);
-    };
-    context.Log = [c](const QString &text) { c->LogText(text); };
+    saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, std::move(context));
+                                      *saleUpLoadData, *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
     // the default printer.
-    Tdm_Arrange::Context arrangeContext;
-    arrangeContext.Now = [s] { return s->GetNow(); };
-    arrangeContext.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    arrangeContext.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QStringLiteral("0"), value); };
-    arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
-    arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
+    arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
+    arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;

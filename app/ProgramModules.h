@@ -42,6 +42,9 @@ class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
 class ItemServerLink;
 class MemberCardNOLink;
+class SaleHost;
+class SaleNoticeLinks;
+class ArrangeSheetPrinting;
 class CommissionEditorSettings;
 class DisposeWaitWork;
 class SaleDataUploader;
@@ -173,6 +176,11 @@ public:
     std::unique_ptr<DisposeWaitWork> disposeWaitWork;
     // The default the card-number boxes of the card screens ask.
     std::unique_ptr<MemberCardNOLink> memberCardNOLink;
+    // What the cashier's data module takes from the program.
+    std::unique_ptr<SaleHost> saleHost;
+    std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
+    // What the notices after a settlement read, send and ask through.
+    std::unique_ptr<SaleNoticeLinks> saleNoticeLinks;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
