@@ -6,6 +6,7 @@
 // void, the same sale on the mirror while the server is down and its replay
 // once it is back; the card's money is checked on the server and in the
 // shop's database at every step.
+#include "tests/road/RoadProgram.h"
 #include "app/ProgramModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/MemberCardIssue.h"
@@ -35,7 +36,6 @@
 #include "staff/wages/ui/TfrmEmployeeWageCalc.h"
 #include "staff/wages/ui/TfrmWageAccountPeriod.h"
 #include "tests/testmain/FormDriving.h"
-#include "RoadFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,83 +65,10 @@ using namespace quellix::test;
 namespace {
 
 using Answer = MessageService::Answer;
+using road::RoadProgram;
 
-class SaleRoad : public ProgramRoad
+class SaleRoad : public RoadProgram
 {
-protected:
-    int itemId(const QString &code)
-    {
-        return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
-    }
-    // The card's money as the stand-in server keeps it (its own file).
-    double serverMoney(int cardId)
-    {
-        const QString name = QStringLiteral("road-server-check");
-        double money = -1;
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(QStringLiteral("select AccountSurplus from SvrCards where ID=?"));
-                q.addBindValue(cardId);
-                if (q.exec() && q.next())
-                    money = q.value(0).toDouble();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return money;
-    }
-
-    int createCardType()
-    {
-        modules.member->LoadCardTypeList();
-        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
-        editing.StartNew(1);
-        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
-        EXPECT_FALSE(editing.Validate(1, 0).has_value());
-        int id = 0;
-        EXPECT_TRUE(editing.Save(id));
-        return id;
-    }
-
-    // A member and a money card with its first deposit, as the card dialog
-    // issues them.
-    int issueCard(int cardType, const QString &cardNo, double deposit)
-    {
-        MemTable &m = modules.member->dxMD_Member;
-        if (!m.isActive())
-            m.open();
-        m.append();
-        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
-        m.setValue(QStringLiteral("Name"), QStringLiteral("王芳"));
-        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
-        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
-        m.post();
-        const int member = modules.member->InsertMember(m, nullptr);
-        EXPECT_GT(member, 0);
-        MemberCardIssue::Services s;
-        TDMSys *sys = modules.sys.get();
-        s.Now = [sys] { return sys->GetNow(); };
-        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
-        s.UserName = [sys] { return sys->User().Name(); };
-        s.ShopID = [sys] { return sys->ShopID(); };
-        s.Authorise = [](const QString &) { return true; };
-        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
-        MemberCardIssue::Request r;
-        r.SaleType = MemberCardIssue::MoneyCard;
-        r.MemberID = member;
-        r.MemberName = QStringLiteral("王芳");
-        r.CardNO = cardNo;
-        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
-        r.PaidMoney = deposit;
-        r.AccountMoney = deposit;
-        const MemberCardIssue::Result result = issue.Issue(r);
-        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
-        return result.CardID;
-    }
-
 };
 
 // Settles what the cashier shows with the bound card paying all of it.

@@ -2,7 +2,7 @@
 // the main menu on the demo, extracting a bill the demo's employee served,
 // and the day's turnover going to the employee by SMS through the stand-in
 // server's SMS service.
-#include "RoadFixture.h"
+#include "tests/road/RoadProgram.h"
 
 #include "app/MessagingModules.h"
 #include "core/widgets/SheetGrid.h"
@@ -35,7 +35,7 @@ QAction *menuItem(QMenu *menu, int functionId)
     return nullptr;
 }
 
-class TurnoverRoad : public ProgramRoad
+class TurnoverRoad : public road::RoadProgram
 {
 protected:
     // A settled bill of today: 洗剪吹 80, 张三 designated, commission 8.

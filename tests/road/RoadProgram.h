@@ -1,29 +1,37 @@
 #pragma once
 
 // The program as scripts/run ships it, for the roads a user walks: the demo
-// home as quellix-demo-home makes it, the stand-in server as a process of
-// its own on a free port, the program's modules created, wired and started
-// as main() does, the demo's administrator logged in.
+// home that quellix-demo-home makes in a temporary folder, the stand-in
+// server as a process of its own on a free port, and the program's modules
+// created, wired and started as main() does, with the demo's administrator
+// logged on.
 #include "app/ProgramModules.h"
+#include "cards/CardTypeEditing.h"
+#include "cards/MemberCardIssue.h"
+#include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/DbConnection.h"
-#include "core/sys/TDMSys.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/ui/TfrmSaleBill.h"
+#include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
-#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,9 +41,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-namespace quellix::test {
+namespace quellix::test::road {
 
 inline int freePort()
 {
@@ -135,7 +141,7 @@ private:
     QElapsedTimer m_since;
 };
 
-class ProgramRoad : public ::testing::Test
+class RoadProgram : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -169,6 +175,17 @@ protected:
         modules.CreateMainWindow();
         modules.WireAndStart();
         ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
+        // The server answers before the start-up's log-in is through; a
+        // road begins once the shop is logged in, as a user at the desk does.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                try {
+                    return modules.remote->IsLogined(Tdm_RemoteSvr::MainServer);
+                } catch (const std::exception &) {
+                    return false;
+                }
+            },
+            30000));
     }
 
     void TearDown() override
@@ -182,6 +199,98 @@ protected:
 
     DbConnection &db() { return modules.sys->ADOConnSQL(); }
     QVariant local(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    int itemId(const QString &code)
+    {
+        return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
+    }
+    // The first row of a query on the stand-in server's own file, read-only.
+    QVariantList serverRow(const QString &sql, const QVariantList &values)
+    {
+        const QString name = QStringLiteral("road-server-check");
+        QVariantList row;
+        {
+            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
+            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (s.open()) {
+                QSqlQuery q(s);
+                q.prepare(sql);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                if (q.exec() && q.next())
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return row;
+    }
+    // The card's money as the stand-in server keeps it (its own file).
+    double serverMoney(int cardId)
+    {
+        const QVariantList row = serverRow(QStringLiteral("select AccountSurplus from SvrCards where ID=?"), {cardId});
+        return row.isEmpty() ? -1 : row.first().toDouble();
+    }
+
+    int createCardType()
+    {
+        modules.member->LoadCardTypeList();
+        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
+        editing.StartNew(1);
+        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
+        EXPECT_FALSE(editing.Validate(1, 0).has_value());
+        int id = 0;
+        EXPECT_TRUE(editing.Save(id));
+        return id;
+    }
+
+    // A member and a money card with its first deposit, as the card dialog
+    // issues them.
+    int issueCard(int cardType, const QString &cardNo, double deposit)
+    {
+        return issueCard(cardType, cardNo, deposit, deposit,
+                         {{QStringLiteral("Code"), QStringLiteral("0001")}, {QStringLiteral("Name"), QStringLiteral("王芳")},
+                          {QStringLiteral("MobilePhone"), QStringLiteral("13800000001")}});
+    }
+    // The same with the money paid and the money credited apart, for a
+    // customer of the given fields.
+    int issueCard(int cardType, const QString &cardNo, double paid, double credited,
+                  const QList<QPair<QString, QString>> &memberFields)
+    {
+        MemTable &m = modules.member->dxMD_Member;
+        if (!m.isActive())
+            m.open();
+        m.append();
+        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
+        QString memberName;
+        for (const auto &[field, value] : memberFields) {
+            m.setValue(field, value);
+            memberName = field == QLatin1String("Name") ? value : memberName;
+        }
+        m.post();
+        const int member = modules.member->InsertMember(m, nullptr);
+        EXPECT_GT(member, 0);
+        MemberCardIssue::Services s;
+        TDMSys *sys = modules.sys.get();
+        s.Now = [sys] { return sys->GetNow(); };
+        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
+        s.UserName = [sys] { return sys->User().Name(); };
+        s.ShopID = [sys] { return sys->ShopID(); };
+        s.Authorise = [](const QString &) { return true; };
+        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
+        MemberCardIssue::Request r;
+        r.SaleType = MemberCardIssue::MoneyCard;
+        r.MemberID = member;
+        r.MemberName = memberName;
+        r.CardNO = cardNo;
+        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
+        r.PaidMoney = paid;
+        r.AccountMoney = credited;
+        const MemberCardIssue::Result result = issue.Issue(r);
+        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
+        return result.CardID;
+    }
+
     QTemporaryDir m_dir;
     QString m_home;
     int m_port = 0;
@@ -190,4 +299,4 @@ protected:
     StuckWindowWatch watch;
 };
 
-} // namespace quellix::test
+} // namespace quellix::test::road
