@@ -14,6 +14,7 @@
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
 #include "PaymentModules.h"
@@ -799,6 +800,7 @@ void ProgramModules::WireAndStart()
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
     businessSheets = std::make_unique<BusinessSheetModules>(*this);
+    turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());

@@ -4,6 +4,7 @@
 // missing module's name.
 #include "ProgramModules.h"
 #include "BusinessSheetModules.h"
+#include "TurnoverSheetModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
@@ -303,6 +304,9 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
+    r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
+    if (turnoverSheets)
+        turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("TDM_Material"), material);
     r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
