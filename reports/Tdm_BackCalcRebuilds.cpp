@@ -41,23 +41,22 @@ const Uploadable kUploadable[] = {
 };
 
 // Category 1: an employee's figures per item and day, from the serving rows
-// of settled bills (a merged bill counts in its parent's range, under its own
-// day) and from the card-operation commissions mapped to an item.
+// of settled bills and from the card-operation commissions mapped to an item.
+// A bill merged into a parent is settled by its parent (the parent's account
+// time counts) and counts under its own day; the rebuild of the parent's day
+// rebuilds the children's days with it (see mergedChildDays).
 const char *const kEmployeeItemInsert =
-    "with bills as ("
+    "with bills as materialized ("
     " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
-    "  and ifnull(b.dtmAccountTime,'')<>''"
-    "  and (b.intParentBillID is null or not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID))"
-    " union all"
-    " select c.intID, c.intBuyerSex, " DAY("c.dtmFillDate") " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
-    " where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and ifnull(c.intIsAccount,0)<>0"
-    "  and ifnull(p.dtmAccountTime,'')<>''),"
+    "  and ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
+    "   else ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime)"
+    "   end,'')<>''),"
     " lines as materialized ("
     " select x.intID as bill, x.sex, x.d, l.intItemID as item, e.intEmployeeID as emp,"
     "  max(ifnull(e.bitIsAssigner,0))<>0 as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
     "  ifnull(l.decAmount,0) as amt"
-    " from bills x join Sale_BillEntry l on l.intBillID=x.intID join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    " from bills x cross join Sale_BillEntry l on l.intBillID=x.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " where e.intEmployeeID>0 group by l.intID, e.intEmployeeID),"
     " grp as ("
     " select x.emp, x.item, x.d as dtmDate, x.sex, p.intDataType as dt, x.des, sum(x.tv) as tv, sum(x.gain) as gain,"
@@ -230,11 +229,12 @@ QString selectOnly(const char *statement)
     return sql.left(insert) + sql.mid(select + 1);
 }
 
-// Computes a range's new rows into a scratch table of the connection before
-// the write transaction begins, so the database's write lock is held only
-// for the short delete and copy and the cashier's commits are not kept
-// waiting by a rebuild's reading. Answers the copy statement.
-QString stageRows(DbConnection &db, const char *statement, const QString &table, const QVariantList &values)
+// Computes a rebuild's new rows (one run of the statement per day range) into
+// a scratch table of the connection before the write transaction begins, so
+// the database's write lock is held only for the short delete and copy and
+// the cashier's commits are not kept waiting by a rebuild's reading. Answers
+// the copy statement.
+QString stageRows(DbConnection &db, const char *statement, const QString &table, const QList<QVariantList> &runs)
 {
     const QString sql = QString::fromUtf8(statement);
     const QString into = QStringLiteral(" insert into ") + table + QLatin1Char('(');
@@ -247,8 +247,34 @@ QString stageRows(DbConnection &db, const char *statement, const QString &table,
     if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master where type='table' and name=?"), {stage}, 0).toInt() == 0)
         db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
     db.exec(QStringLiteral("delete from temp.%1").arg(stage));
-    db.exec(sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close), values);
+    const QString staging = sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close);
+    for (const QVariantList &values : runs)
+        db.exec(staging, values);
     return QStringLiteral("insert into %1(%2) select %2 from temp.%3").arg(table, columns, stage);
+}
+
+// A day range [start, end) as the day tables' date texts.
+struct DayRange
+{
+    QString start, end;
+};
+
+// The days outside [s, e) of the bills merged into a parent of [s, e). Such a
+// bill counts in its parent's rebuild but under its own day; rewriting those
+// whole days with the range keeps a rebuild to deleting exactly the days it
+// writes, so rebuilding any day again, in any order, gives the same rows.
+const char *const kMergedChildDays =
+    "select distinct " DAY("c.dtmFillDate") ", strftime('%Y-%m-%d 00:00:00',c.dtmFillDate,'+1 day')"
+    " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
+    " where p.dtmFillDate>=? and p.dtmFillDate<? and (c.dtmFillDate<? or c.dtmFillDate>=?) order by 1";
+
+QList<DayRange> rebuildRanges(DbConnection &db, int category, const QString &s, const QString &e)
+{
+    QList<DayRange> ranges{{s, e}};
+    if (category == 1)
+        for (const QSqlRecord &r : db.records(QString::fromLatin1(kMergedChildDays), {s, e, s, e}))
+            ranges.append({r.value(0).toString(), r.value(1).toString()});
+    return ranges;
 }
 
 } // namespace
@@ -259,7 +285,7 @@ int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const
     const QVariant none;
     int rows = 0;
     for (const auto &[statement, values] :
-         {std::pair{kEmployeeItemInsert, QVariantList{s, e, s, e, s, e, s, e, none, none}},
+         {std::pair{kEmployeeItemInsert, QVariantList{s, e, s, e, s, e, none, none}},
           std::pair{kEmployeeTotalInsert, QVariantList{s, e, s, e, s, e, s, e, none}},
           std::pair{kItemInsert, QVariantList{s, e, none}},
           std::pair{kCardInsert, QVariantList{s, e, s, e, s, e, 0, 0}}}) {
@@ -281,36 +307,39 @@ void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QD
                         : category == 2 ? m_uploadEmployeeTurnover
                                         : m_uploadItemTurnover;
         const QVariant mark = on ? QVariant(0) : QVariant();
-        QString copy;
-        switch (category) {
-        case 1:
-            copy = stageRows(db, kEmployeeItemInsert, table, {s, e, s, e, s, e, s, e, mark, mark});
-            break;
-        case 2:
-            copy = stageRows(db, kEmployeeTotalInsert, table, {s, e, s, e, s, e, s, e, mark});
-            break;
-        default:
-            copy = stageRows(db, kItemInsert, table, {s, e, mark});
-            break;
+        const QList<DayRange> ranges = rebuildRanges(db, category, s, e);
+        const char *statement = category == 1 ? kEmployeeItemInsert : category == 2 ? kEmployeeTotalInsert : kItemInsert;
+        QList<QVariantList> runs;
+        for (const DayRange &r : ranges) {
+            const QString &rs = r.start, &re = r.end;
+            runs.append(category == 1   ? QVariantList{rs, re, rs, re, rs, re, mark, mark}
+                        : category == 2 ? QVariantList{rs, re, rs, re, rs, re, rs, re, mark}
+                                        : QVariantList{rs, re, mark});
         }
+        const QString copy = stageRows(db, statement, table, runs);
         DbTransaction tx(db);
-        // Only rows handed to the queue or already on the server need their
-        // uploads dropped or their server copies deleted; most days have none.
-        const bool uploaded = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
-                                                       "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
-                                            .arg(table),
-                                        {s, e}, 0)
-                                  .toInt()
-            != 0;
-        if (uploaded) {
-            db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
-                                   "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
-                        .arg(table),
-                    {QString::fromLatin1(u.key), s, e});
-            db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
-            db.exec(QString::fromLatin1(u.remember), {s, e});
+        bool uploaded = false;
+        for (const DayRange &r : ranges) {
+            // Only rows handed to the queue or already on the server need their
+            // uploads dropped or their server copies deleted; most days have none.
+            const bool onServer = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
+                                                           "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
+                                                .arg(table),
+                                            {r.start, r.end}, 0)
+                                      .toInt()
+                != 0;
+            if (onServer) {
+                db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
+                                       "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
+                            .arg(table),
+                        {QString::fromLatin1(u.key), r.start, r.end});
+                if (!uploaded)
+                    db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
+                db.exec(QString::fromLatin1(u.remember), {r.start, r.end});
+                uploaded = true;
+            }
+            db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {r.start, r.end});
         }
-        db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {s, e});
         db.exec(copy);
         if (uploaded)
             db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
@@ -348,7 +377,8 @@ void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const
     DbConnection &db = given ? *given : calcDb();
     log(QStringLiteral("刷新时间段卡操作历史开始"));
     try {
-        const QString copy = stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), {s, e, s, e, s, e, cardId, cardId});
+        const QString copy =
+            stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), {{s, e, s, e, s, e, cardId, cardId}});
         DbTransaction tx(db);
         if (cardId > 0)
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<? and intCardID=?"),
