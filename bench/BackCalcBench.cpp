@@ -216,9 +216,12 @@ void BM_SettleWhileAYearIsRebuilt(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BackCalcYear)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SameAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The CPU column counts every thread of the process (the year is rebuilt on
+// the module's own thread), so the ratios can be read from it on a loaded
+// machine too, where the wall-clock column moves with the other work.
+BENCHMARK(BM_BackCalcYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_SameAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_SettleIdle)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 BENCHMARK(BM_SettleWhileAYearIsRebuilt)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 
