@@ -50,13 +50,13 @@ const Uploadable kUploadable[] = {
 // time counts) and counts under its own day; the rebuild of the parent's day
 // rebuilds the children's days with it (see mergedChildDays).
 const char *const kEmployeeItemInsert =
-    "with bills as materialized ("
+    "with bills as ("
     " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
     "  and ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
     "   else ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime)"
     "   end,'')<>''),"
-    " lines as materialized ("
+    " lines as ("
     " select x.intID as bill, x.sex, x.d, l.intItemID as item, e.intEmployeeID as emp,"
     "  max(ifnull(e.bitIsAssigner,0))<>0 as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
     "  ifnull(l.decAmount,0) as amt"
