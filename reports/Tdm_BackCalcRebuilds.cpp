@@ -176,26 +176,30 @@ const char *const kEmployeeTotalInsert =
     " from figures group by emp, dtmDate having max(sale)=1";
 
 // Category 3: an item's day totals over the lines of the day's settled bills.
+// The lines are summed per kind first (guest sex, counted, picked on a card,
+// designated), each line's look-ups done once; the split into columns then
+// works over those few rows.
 const char *const kItemInsert =
-    "with x as materialized ("
-    " select " DAY("b.dtmFillDate") " as dtmDate, l.intItemID as item, ifnull(l.decAmount,0) as amt,"
-    "  ifnull(l.decTotal,0) as total, ifnull(l.decDiscountTotal,0) as real, b.intBuyerSex as sex,"
+    "with k as ("
+    " select l.intItemID as item, b.intBuyerSex as sex,"
     "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
     "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) as counted,"
     "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
     "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) as pickedOnCard,"
-    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des"
-    " from Sale_BillEntry l join Sale_Bill b on b.intID=l.intBillID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?)"
+    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des,"
+    "  sum(ifnull(l.decAmount,0)) as amt, sum(ifnull(l.decTotal,0)) as total, sum(ifnull(l.decDiscountTotal,0)) as real"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
+    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    " group by item, sex, counted, pickedOnCard, des)"
     " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
     " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
-    " select dtmDate, item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
+    " select " DAY("b.dtmFillDate") ", item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
     "  sum(total), sum(real),"
     "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
     "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
     "  sum(case when sex=2 and not des then real else 0 end), sum(case when sex=2 and des then real else 0 end),"
     "  sum(case when sex=1 and not des then real else 0 end), sum(case when sex=1 and des then real else 0 end), ?"
-    " from x group by dtmDate, item";
+    " from k group by item";
 
 // One card's (or every card's) money movements per day: card payments,
 // packages bought, counted settlements, deposits and withdrawals.
