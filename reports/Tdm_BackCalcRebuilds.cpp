@@ -102,19 +102,17 @@ const char *const kEmployeeItemInsert =
 // settled bills and every valid card-operation commission, with the counts
 // of bills, deposits and new cards the employee took part in.
 const char *const kEmployeeTotalInsert =
-    "with s as materialized ("
-    " select e.intEmployeeID as emp, b.intID as bill, " DAY("b.dtmFillDate") " as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
-    "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt,"
-    "  ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain"
+    // The serving rows counted and summed per kind (designation, guest sex
+    // and kind, item kind) as they are read: the split into columns then
+    // works over a few rows per employee instead of every serving row.
+    "with k as ("
+    " select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
+    "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt, count(*) as n,"
+    "  sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain"
     " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " left join ProductItem p on p.intID=l.intItemID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?),"
-    // The serving rows counted and summed per kind first (designation, guest
-    // sex and kind, item kind): the split into columns then works over a few
-    // rows per employee instead of every serving row.
-    " k as ("
-    " select emp, dtmDate, des, sex, walk, mem, dt, count(*) as n, sum(tv) as tv, sum(gain) as gain from s"
-    " group by emp, dtmDate, des, sex, walk, mem, dt),"
+    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    " group by emp, des, sex, walk, mem, dt),"
     // Every part of an employee's day as one row each, summed below; only
     // an employee with sales or valid card commissions (sale=1) gets a row.
     " figures as ("
@@ -138,7 +136,14 @@ const char *const kEmployeeTotalInsert =
     " select emp, dtmDate, 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0,"
     "  sum(case when sex=1 and walk then nb else 0 end), sum(case when sex=1 and mem then nb else 0 end),"
     "  sum(case when sex=2 and walk then nb else 0 end), sum(case when sex=2 and mem then nb else 0 end), 0, 0"
-    " from (select emp, dtmDate, sex, walk, mem, count(distinct bill) as nb from s group by emp, dtmDate, sex, walk, mem)"
+    // The employee's bills per guest kind, read once more: cheaper than
+    // keeping every serving row for a second look.
+    " from (select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, b.intBuyerSex as sex,"
+    "  (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, count(distinct b.intID) as nb"
+    "  from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
+    "  cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    "  where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    "  group by emp, sex, walk, mem)"
     " group by emp, dtmDate"
     " union all"
     " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
@@ -332,7 +337,7 @@ QVariantList dayValues(int category, const DayRange &r, const QVariant &mark)
     case 1:
         return withDay(kEmployeeItemInsert, {s, e, s, e, s, e, mark, mark}, r.day);
     case 2:
-        return withDay(kEmployeeTotalInsert, {s, e, s, e, s, e, s, e, mark}, r.day);
+        return withDay(kEmployeeTotalInsert, {s, e, s, e, s, e, s, e, s, e, mark}, r.day);
     default:
         return withDay(kItemInsert, {s, e, mark}, r.day);
     }
