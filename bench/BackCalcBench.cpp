@@ -3,6 +3,7 @@
 // being rebuilt on the back-calculation's own connection, beside settling it
 // on an idle database.
 #include "BenchDatabase.h"
+#include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "reports/Tdm_BackCalc.h"
 
@@ -201,17 +202,29 @@ void BM_SettleWhileAYearIsRebuilt(benchmark::State &state)
 {
     Year &y = year();
     std::atomic<bool> stop{false};
+    std::atomic<int> rebuilt{0}, refused{0};
     std::thread worker([&] {
         DbConnection::forCurrentThread(y.db->settings()).exec(QStringLiteral("pragma synchronous=NORMAL"));
         while (!stop.load())
-            for (int d = 0; d < y.days && !stop.load(); ++d)
-                y.rebuildDay(y.first.addDays(d), nullptr);
+            for (int d = 0; d < y.days && !stop.load(); ++d) {
+                // Settling back to back keeps the write lock nearly all the
+                // time, so a rebuild can wait out its busy time-out; it is
+                // counted and the next day goes on, as the queue would.
+                try {
+                    y.rebuildDay(y.first.addDays(d), nullptr);
+                    ++rebuilt;
+                } catch (const DbError &) {
+                    ++refused;
+                }
+            }
         DbConnection::dropForCurrentThread(y.db->settings().databaseFile);
     });
     for (auto _ : state)
         settleOne(y);
     stop = true;
     worker.join();
+    state.counters["days_rebuilt"] = rebuilt.load();
+    state.counters["rebuilds_timed_out"] = refused.load();
 }
 
 } // namespace
