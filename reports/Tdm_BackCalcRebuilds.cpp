@@ -286,16 +286,18 @@ struct DayRange
     QString start, end, day;
 };
 
-// [start, end) cut at midnights: one run of a statement per day.
+// [start, end) cut at midnights: one run of a statement per day. The texts
+// order as the times do, so the cutting works on them.
 QList<DayRange> daysOf(const QDateTime &start, const QDateTime &end)
 {
+    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
+    const auto midnight = [](const QDate &d) { return d.toString(Qt::ISODate) + QLatin1String(" 00:00:00"); };
     QList<DayRange> days;
-    for (QDate d = start.date(); QDateTime(d, QTime(0, 0)) < end; d = d.addDays(1)) {
-        const QDateTime from = std::max(start, QDateTime(d, QTime(0, 0)));
-        const QDateTime to = std::min(end, QDateTime(d.addDays(1), QTime(0, 0)));
+    for (QDate d = start.date(); d.isValid() && midnight(d) < e; d = d.addDays(1)) {
+        const QString day = midnight(d), next = midnight(d.addDays(1));
+        const QString &from = std::max(s, day), &to = std::min(e, next);
         if (from < to)
-            days.append({from.toString(kRebuildDateText), to.toString(kRebuildDateText),
-                         QDateTime(d, QTime(0, 0)).toString(kRebuildDateText)});
+            days.append({from, to, day});
     }
     return days;
 }

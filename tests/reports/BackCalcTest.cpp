@@ -363,14 +363,25 @@ protected:
     int m_parent = 0, m_later = 0, m_earlier = 0;
 };
 
+const std::string kMergedTable = "03-01 e2 i2: 0/0.0/0.0 1/1.0/40.0 s0.0/0.0/0.0/0.0 p40.0/4.0 "
+                                 "03-02 e1 i1: 0/0.0/0.0 1/1.0/50.0 s0.0/50.0/0.0/5.0 p0.0/0.0 "
+                                 "03-03 e1 i1: 2/3.0/50.0 0/0.0/0.0 s50.0/0.0/5.0/0.0 p0.0/0.0";
+
 TEST_P(MergedBillRebuildTest, EveryOrderOfRebuildsEndsWithTheHandWorkedTable)
 {
     backCalc();
     for (int offset : GetParam())
         rebuild(offset);
-    EXPECT_EQ(table(), "03-01 e2 i2: 0/0.0/0.0 1/1.0/40.0 s0.0/0.0/0.0/0.0 p40.0/4.0 "
-                       "03-02 e1 i1: 0/0.0/0.0 1/1.0/50.0 s0.0/50.0/0.0/5.0 p0.0/0.0 "
-                       "03-03 e1 i1: 2/3.0/50.0 0/0.0/0.0 s50.0/0.0/5.0/0.0 p0.0/0.0");
+    EXPECT_EQ(table(), kMergedTable);
+}
+
+// The three days rebuilt as one range, after single days, give the same rows.
+TEST_F(MergedBillRebuildTest, ARangeOfDaysGivesTheSameTable)
+{
+    backCalc();
+    rebuild(1);
+    m_backCalc->CalcEmployeeItemTurnover(nullptr, QDateTime(kDay.addDays(-1), QTime()), QDateTime(kDay.addDays(2), QTime()));
+    EXPECT_EQ(table(), kMergedTable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MergedBillRebuildTest,
