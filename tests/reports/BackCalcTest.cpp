@@ -405,3 +405,19 @@ TEST_F(MergedBillRebuildTest, AVoidedChildLeavesItsDayOnTheServerToo)
               1);
     EXPECT_EQ(cell(QStringLiteral("select count(*) from Empl_DayItemTurnover")).toInt(), 2);
 }
+
+// A bill without a guest sex counts in no sex's column: those are written 0,
+// not left empty.
+TEST_F(BackCalcTest, AGuestWithoutSexLeavesTheSexColumnsZero)
+{
+    Tdm_BackCalc &b = backCalc();
+    const int id = bill(kDay, 1, 1);
+    db().exec(QStringLiteral("update Sale_Bill set intBuyerSex=null where intID=?"), {id});
+    share(id, line(id, 1, 1, 10, 10), 1, true, 10, 1);
+    b.CalcEmployeeTurnoverTotal(nullptr, QDateTime(kDay, QTime()), QDateTime(kDay.addDays(1), QTime()));
+    EXPECT_EQ(cell(QStringLiteral("select ifnull(intSpecifyCount_F,'-') || '/' || ifnull(intSpecifyCount_M,'-') || '/' || "
+                                  "ifnull(intSaleBillCount_F,'-') || '/' || decSItemTurnover from Empl_DayTurnoverTotal"))
+                  .toString()
+                  .toStdString(),
+              "0/0/0/10.0");
+}
