@@ -10,10 +10,14 @@
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
 #include "MemberCardNOLink.h"
+#include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "ReportModules.h"
+#include "TurnoverSheetModules.h"
 #include "WageModules.h"
+#include "BusinessSheetModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -647,32 +651,15 @@ void ProgramModules::CreateSaleModules()
     // settings load here, which also purges old uploaded rows.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Sale::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    context.ShopID = [s] { return s->ShopID(); };
-    context.StationID = [c] { return c->GetCurrentStationID(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.SetBusinessDayRule = [s](const BusinessDayRule &rule) { s->SetBusinessDayRule(rule); };
-    context.AddBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(type, data, start, end);
-    };
-    context.Log = [c](const QString &text) { c->LogText(text); };
+    saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, std::move(context));
+                                      *saleUpLoadData, *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
     // the default printer.
-    Tdm_Arrange::Context arrangeContext;
-    arrangeContext.Now = [s] { return s->GetNow(); };
-    arrangeContext.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    arrangeContext.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QStringLiteral("0"), value); };
-    arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
-    arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
+    arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
+    arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;
@@ -816,6 +803,8 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
+    businessSheets = std::make_unique<BusinessSheetModules>(*this);
+    turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -931,6 +920,8 @@ void ProgramModules::Shutdown()
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The sheets read the daily figures and their sources.
+    businessSheets.reset();
     // The queue's workers end before the modules they read and feed.
     FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.

@@ -42,6 +42,9 @@ class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
 class ItemServerLink;
 class MemberCardNOLink;
+class SaleHost;
+class SaleNoticeLinks;
+class ArrangeSheetPrinting;
 class CommissionEditorSettings;
 class DisposeWaitWork;
 class SaleDataUploader;
@@ -173,6 +176,11 @@ public:
     std::unique_ptr<DisposeWaitWork> disposeWaitWork;
     // The default the card-number boxes of the card screens ask.
     std::unique_ptr<MemberCardNOLink> memberCardNOLink;
+    // What the cashier's data module takes from the program.
+    std::unique_ptr<SaleHost> saleHost;
+    std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
+    // What the notices after a settlement read, send and ask through.
+    std::unique_ptr<SaleNoticeLinks> saleNoticeLinks;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
@@ -243,6 +251,9 @@ public:
     std::unique_ptr<class WageModules> wages;
     // The report framework: stored and coded reports, the report menus.
     std::unique_ptr<class ReportModules> reports;
+    std::unique_ptr<class BusinessSheetModules> businessSheets;
+    // The turnover sheets and charts (210, 511, 513, 514).
+    std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;

@@ -6,6 +6,7 @@
 // void, the same sale on the mirror while the server is down and its replay
 // once it is back; the card's money is checked on the server and in the
 // shop's database at every step.
+#include "tests/road/RoadProgram.h"
 #include "app/ProgramModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/MemberCardIssue.h"
@@ -16,6 +17,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
+#include "core/widgets/SheetGrid.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
 #include "payment/BillMultiPay.h"
@@ -36,16 +38,24 @@
 #include "reports/framework/ui/TfrmReportList.h"
 #include "shell/desk/TfrmNavigation2015.h"
 #include <QToolButton>
+#include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmEmployeeWageAccount.h"
+#include "staff/wages/ui/TfrmEmployeeWageCalc.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -63,231 +73,10 @@ using namespace quellix::test;
 namespace {
 
 using Answer = MessageService::Answer;
+using road::RoadProgram;
 
-int freePort()
+class SaleRoad : public RoadProgram
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool portAnswers(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
-}
-
-// The stand-in server as scripts/run starts it, in a process of its own.
-class ServerProcess
-{
-public:
-    ServerProcess(QString dataDir, int port) : m_dataDir(std::move(dataDir)), m_port(port) {}
-    ~ServerProcess() { stop(); }
-
-    bool start()
-    {
-        m_process.setProgram(QStringLiteral(QUELLIX_SERVER));
-        m_process.setArguments({QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor([this] { return portAnswers(m_port); }, 15000);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QString m_dataDir;
-    int m_port;
-    QProcess m_process;
-};
-
-// A window nobody answers would hang the road: one left open for long is
-// named as a failure and closed.
-class StuckWindowWatch
-{
-public:
-    StuckWindowWatch()
-    {
-        m_timer.setInterval(500);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || qobject_cast<TfrmSaleBill *>(w)) {
-                m_seen = nullptr;
-                return;
-            }
-            // The demo's card and administrator have no password: the
-            // cashier confirms the prompt as it is.
-            if (auto *prompt = qobject_cast<TfrmInputPSW *>(w); prompt && prompt->isVisible()) {
-                prompts << prompt->windowTitle();
-                prompt->edtPassword->clear();
-                prompt->btnOK->click();
-                return;
-            }
-            if (w != m_seen) {
-                m_seen = w;
-                m_since.restart();
-                return;
-            }
-            if (m_since.elapsed() < 15000)
-                return;
-            ADD_FAILURE() << "a window was left waiting: " << w->metaObject()->className() << " \""
-                          << w->windowTitle().toStdString() << "\"";
-            shot(*w, "stuck-window");
-            if (auto *dialog = qobject_cast<QDialog *>(w))
-                dialog->reject();
-            else
-                w->close();
-            m_seen = nullptr;
-        });
-        m_timer.start();
-    }
-
-    QStringList prompts;
-
-private:
-    QTimer m_timer;
-    QPointer<QWidget> m_seen;
-    QElapsedTimer m_since;
-};
-
-class SaleRoad : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(m_dir.isValid());
-        m_home = m_dir.path() + QStringLiteral("/");
-        m_port = freePort();
-        ASSERT_GT(m_port, 0);
-        // The demo home exactly as scripts/run makes it.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
-        QProcess demo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-        ASSERT_TRUE(demo.waitForFinished(60000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
-        server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
-        ASSERT_TRUE(server->start());
-
-        ProgramHome::setOverride(m_dir.path());
-        // The shop has semi-offline work allowed, as one that wants the mirror does.
-        TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld"),
-                              QStringLiteral("1"));
-        modules.CreateModules();
-        // The log-in window's work: the administrator of the demo.
-        modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
-        modules.CreateMainWindow();
-        modules.WireAndStart();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
-    }
-
-    void TearDown() override
-    {
-        modules.Shutdown();
-        SoapTransport::releaseForCurrentThread();
-        server.reset();
-        TLog::CloseAll();
-        ProgramHome::setOverride(QString());
-    }
-
-    DbConnection &db() { return modules.sys->ADOConnSQL(); }
-    QVariant local(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
-    int itemId(const QString &code)
-    {
-        return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
-    }
-    // The card's money as the stand-in server keeps it (its own file).
-    double serverMoney(int cardId)
-    {
-        const QString name = QStringLiteral("road-server-check");
-        double money = -1;
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(QStringLiteral("select AccountSurplus from SvrCards where ID=?"));
-                q.addBindValue(cardId);
-                if (q.exec() && q.next())
-                    money = q.value(0).toDouble();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return money;
-    }
-
-    int createCardType()
-    {
-        modules.member->LoadCardTypeList();
-        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
-        editing.StartNew(1);
-        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
-        EXPECT_FALSE(editing.Validate(1, 0).has_value());
-        int id = 0;
-        EXPECT_TRUE(editing.Save(id));
-        return id;
-    }
-
-    // A member and a money card with its first deposit, as the card dialog
-    // issues them.
-    int issueCard(int cardType, const QString &cardNo, double deposit)
-    {
-        MemTable &m = modules.member->dxMD_Member;
-        if (!m.isActive())
-            m.open();
-        m.append();
-        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
-        m.setValue(QStringLiteral("Name"), QStringLiteral("王芳"));
-        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
-        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
-        m.post();
-        const int member = modules.member->InsertMember(m, nullptr);
-        EXPECT_GT(member, 0);
-        MemberCardIssue::Services s;
-        TDMSys *sys = modules.sys.get();
-        s.Now = [sys] { return sys->GetNow(); };
-        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
-        s.UserName = [sys] { return sys->User().Name(); };
-        s.ShopID = [sys] { return sys->ShopID(); };
-        s.Authorise = [](const QString &) { return true; };
-        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
-        MemberCardIssue::Request r;
-        r.SaleType = MemberCardIssue::MoneyCard;
-        r.MemberID = member;
-        r.MemberName = QStringLiteral("王芳");
-        r.CardNO = cardNo;
-        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
-        r.PaidMoney = deposit;
-        r.AccountMoney = deposit;
-        const MemberCardIssue::Result result = issue.Issue(r);
-        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
-        return result.CardID;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_home;
-    int m_port = 0;
-    std::unique_ptr<ServerProcess> server;
-    ProgramModules modules;
-    StuckWindowWatch watch;
 };
 
 // Settles what the cashier shows with the bound card paying all of it.
@@ -577,4 +366,131 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
     EXPECT_EQ(listTitle, QStringLiteral("考勤报表"));
     EXPECT_EQ(listed, 3);
     EXPECT_FALSE(script.texts().join('|').contains(QStringLiteral("功能尚未提供"))) << script.texts().join('|').toStdString();
+}
+
+// The business sheets on the demo, opened from the main window's menu as a
+// manager opens them: the business status shows the day's card deposit in
+// its cash, the card deposits list it, and the bill audit and the member
+// credit summary open on the same day.
+TEST_F(SaleRoad, TheBusinessSheetsOpenFromTheMenuOnTheDemo)
+{
+    MessageService::Script script;
+    const int cardType = createCardType();
+    ASSERT_GT(cardType, 0) << script.texts().join('|').toStdString();
+    ASSERT_GT(issueCard(cardType, QStringLiteral("8101"), 300), 0) << script.texts().join('|').toStdString();
+    // The main window's menu, group by group.
+    const std::function<QAction *(QMenu *, const QString &)> find = [&find](QMenu *menu, const QString &caption) -> QAction * {
+        for (QAction *a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction *inner = find(a->menu(), caption))
+                    return inner;
+            } else if (a->text() == caption) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    const auto menuCommand = [&](const QString &caption) { return find(modules.systemWin->MainMenu(), caption); };
+    struct Window
+    {
+        const char *caption;
+        const char *className;
+    };
+    const Window windows[] = {{"经营状况", "quellix::TfrmSaleStatus"},
+                              {"营业日会员卡存、取款明细", "quellix::Tfm_CardSufficientWithdrawalDetails"},
+                              {"收银账单审核表", "quellix::Tfm_BillTrialSheet"},
+                              {"会员挂帐操作汇总", "quellix::Tfm_MemberCreditOperateTotal"}};
+    QString statusCash, depositCount;
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.caption);
+        QAction *command = menuCommand(QString::fromUtf8(w.caption));
+        ASSERT_NE(command, nullptr);
+        QString opened;
+        onNextModal<QDialog>([&](QDialog *dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            if (auto *status = dialog->findChild<SheetGrid *>(QStringLiteral("DBGridEh4"))) {
+                // The sheet loads once it is shown.
+                QTest::qWaitFor([status] { return status->DataRowCount() > 0; }, 10000);
+                statusCash = status->CellText(0, QStringLiteral("Value"));
+            }
+            if (auto *load = dialog->findChild<QPushButton *>(QStringLiteral("btnLoad"))) {
+                load->click();
+                depositCount = dialog->findChild<QLabel *>(QStringLiteral("StatusBar"))->text();
+            }
+            shot(*dialog, w.className);
+            dialog->reject();
+        });
+        command->trigger();
+        QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 10000);
+        EXPECT_EQ(opened, QString::fromLatin1(w.className)) << script.texts().join('|').toStdString();
+    }
+    // The deposit of 300 in cash is the members' deposits of the day.
+    EXPECT_EQ(statusCash, QStringLiteral("300.00"));
+    EXPECT_EQ(depositCount, QStringLiteral("记录数: 1"));
+}
+
+// The wage sheet as a manager meets it on the demo: 205 from the menu asks
+// the start month on first use, computes every employee through its
+// dialog, saves, and posts the month through the wizard.
+TEST_F(SaleRoad, TheWageSheetOpensFromTheMenuComputesSavesAndPostsTheMonth)
+{
+    MessageService::Script script;
+    db().exec(QStringLiteral("update Employee set decBasePay=3000 where vhrCode='E01'"));
+    db().exec(QStringLiteral("update Employee set decBasePay=2500.5 where vhrCode='E02'"));
+    const QString item = QStringLiteral("insert into WageItem (vhrCode, vhrName, intIsAdd, decMoney, intShowNO, vhrKey, "
+                                        "bitIsStop) values (?, ?, ?, ?, ?, ?, 0)");
+    db().exec(item, {QStringLiteral("01"), QStringLiteral("奖金|全勤"), 1, 100.0, 1, QStringLiteral("Item1")});
+    db().exec(item, {QStringLiteral("02"), QStringLiteral("奖金|绩效"), 1, 0.0, 2, QStringLiteral("Item2")});
+    db().exec(item, {QStringLiteral("03"), QStringLiteral("迟到罚款"), -1, 20.0, 3, QStringLiteral("Item3")});
+    const QDate today = modules.sys->GetNow().date();
+
+    QString startYear, startMonth, calcPeriod, posted;
+    int rows = 0;
+    double totals = 0;
+    onNextModal<TfrmWageAccountPeriod>([&](TfrmWageAccountPeriod *dialog) {
+        startYear = QString::number(dialog->edtYear->value());
+        startMonth = dialog->cbxMonth->currentText();
+        dialog->btnOk->click();
+    });
+    onNextModal<TfrmEmployeeWage>([&](TfrmEmployeeWage *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        onNextModal<TfrmEmployeeWageCalc>([&](TfrmEmployeeWageCalc *dialog) {
+            calcPeriod = dialog->edtYear->text() + QLatin1Char('-') + dialog->edtPeriod->text();
+            shot(*dialog, "wage-calc");
+            dialog->btnCalc->click();
+        });
+        form->actCalcAll->trigger();
+        rows = int(form->rows().size());
+        for (const WageSheetRow &r : form->rows())
+            totals += r.Value(QStringLiteral("decTotal"));
+        shot(*form, "wage-sheet");
+        form->DBGE_MonthPay->scrollToItem(form->DBGE_MonthPay->item(0, form->DBGE_MonthPay->columnCount() - 1));
+        QApplication::processEvents();
+        shot(*form, "wage-sheet-items");
+        form->actSave->trigger();
+        onNextModal<TfrmEmployeeWageAccount>([&](TfrmEmployeeWageAccount *wizard) {
+            shot(*wizard, "wage-account");
+            wizard->btnAccount->click();
+            posted = wizard->edtYear->text() + QLatin1Char('-') + wizard->edtMonth->text();
+        });
+        form->actAccount->trigger();
+    });
+    QString message;
+    ASSERT_TRUE(modules.systemWin->RunFunction(205, message)) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    // The start month offered is the business date's.
+    EXPECT_EQ(startYear, QString::number(today.year()));
+    EXPECT_EQ(startMonth, QString::number(today.month()));
+    EXPECT_EQ(calcPeriod, QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
+    EXPECT_EQ(rows, 2);
+    // Base pay, the two bonuses and the fine of each employee.
+    EXPECT_NEAR(totals, 3000 + 2500.5 + 2 * (100 + 0 - 20), 1e-9) << script.texts().join('|').toStdString();
+    EXPECT_NEAR(local(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble(), 5660.5, 1e-9);
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("保存成功！"))) << script.texts().join('|').toStdString();
+    const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+    EXPECT_EQ(posted, QStringLiteral("%1-%2").arg(next.year()).arg(next.month()));
+    EXPECT_EQ(local(QStringLiteral("select intIsPost from AccountMonth where intAccountYear=? and intAccountPeriod=?"),
+                    {today.year(), today.month()})
+                  .toInt(),
+              1);
 }
