@@ -10,6 +10,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "TransferModules.h"
 #include "WageModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
@@ -863,6 +864,7 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
+    transfers = std::make_unique<TransferModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -983,6 +985,7 @@ void ProgramModules::Shutdown()
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
+    transfers.reset();
     wages.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.

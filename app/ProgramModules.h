@@ -230,6 +230,8 @@ public:
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.
     std::unique_ptr<class WageModules> wages;
+    // The transfers between the chain's shops, made once stock and remote exist.
+    std::unique_ptr<class TransferModules> transfers;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;

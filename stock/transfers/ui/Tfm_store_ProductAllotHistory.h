@@ -1,0 +1,75 @@
+#pragma once
+
+#include "stock/transfers/TransferBills.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace quellix {
+
+// "产品调入调出历史记录" (function 435): a page of this shop's incoming and
+// outgoing transfer bills from the server, from which bills are written,
+// cancelled and confirmed. Opening it first settles the transfers whose
+// answer was lost.
+class Tfm_store_ProductAllotHistory : public QDialog
+{
+public:
+    // Opens the requests other shops address to this shop; true when one
+    // was turned into a bill or returned.
+    using OpenRequests = std::function<bool(QWidget *parent, bool &print)>;
+
+    Tfm_store_ProductAllotHistory(TransferBills &bills, bool canChangePrice, bool print, OpenRequests openRequests,
+                                  QWidget *parent = nullptr);
+
+    // The first look; false (message shown) when the server could not answer.
+    bool Open();
+    static void Execute(TransferBills &bills, bool canChangePrice, bool &print, OpenRequests openRequests,
+                        QWidget *parent = nullptr);
+
+    bool Print() const { return m_print; }
+    QTableWidget *Grid() const { return m_grid; }
+    QPushButton *FetchButton() const { return m_fetch; }
+    QPushButton *NewButton() const { return m_new; }
+    QPushButton *DetailButton() const { return m_detail; }
+    QWidget *RequestPanel() const { return m_requestPanel; }
+    QLabel *PageLabel() const { return m_pageLabel; }
+    QDateEdit *FromEdit() const { return m_from; }
+    QDateEdit *ToEdit() const { return m_to; }
+    QComboBox *Direction() const { return m_direction; }
+    const AllotHistoryPage &Page() const { return m_page; }
+    void Fetch();
+    void FetchPage(int page, bool askWarehouses);
+
+private:
+    void filterChanged();
+    void updateButtons();
+    void openNew();
+    void openCurrent();
+    void openRequests();
+
+    TransferBills &m_bills;
+    bool m_canChangePrice;
+    bool m_print;
+    OpenRequests m_openRequests;
+    AllotHistoryPage m_page;
+    int m_pageIndex = 0;
+    bool m_filterChanged = false;
+
+    QDateEdit *m_from, *m_to;
+    QComboBox *m_direction, *m_shop;
+    QPushButton *m_fetch, *m_first, *m_prior, *m_next, *m_last;
+    QLabel *m_pageLabel;
+    QTableWidget *m_grid;
+    QPushButton *m_new, *m_detail, *m_requests, *m_close;
+    QWidget *m_requestPanel;
+};
+
+} // namespace quellix

@@ -1,0 +1,48 @@
+#include "TransferGrid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace quellix {
+
+QTableWidget *TransferGrid::Make(QWidget *parent, const QStringList &captions)
+{
+    auto *grid = new QTableWidget(parent);
+    grid->setColumnCount(int(captions.size()));
+    QStringList shown;
+    for (const QString &c : captions)
+        shown << QString(c).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    grid->setHorizontalHeaderLabels(shown);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(24);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setAlternatingRowColors(true);
+    return grid;
+}
+
+void TransferGrid::SetRow(QTableWidget *grid, int row, const QStringList &texts)
+{
+    for (int c = 0; c < texts.size() && c < grid->columnCount(); ++c) {
+        auto *item = new QTableWidgetItem(texts[c]);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        grid->setItem(row, c, item);
+    }
+}
+
+QString TransferGrid::Number(double value)
+{
+    if (std::fabs(value) < 0.005)
+        return QString();
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace quellix
