@@ -11,6 +11,8 @@
 #include "stock/transfers/AllotSettings.h"
 #include "stock/transfers/MaterialAllotStock.h"
 #include "stock/transfers/TransferBills.h"
+#include "stock/transfers/TransferPrices.h"
+#include "stock/transfers/TransferRequests.h"
 #include "stock/transfers/ui/TransferForms.h"
 
 #include <QTimer>
@@ -59,8 +61,12 @@ TransferModules::TransferModules(ProgramModules &modules)
     m_stock = std::make_unique<MaterialAllotStock>(*modules.material);
     m_settings = std::make_unique<AllotSettings>(*modules.material);
     m_bills = std::make_unique<TransferBills>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
+    m_requests = std::make_unique<TransferRequests>(s->ADOConnSQL(), *modules.dao, *m_call, *m_stock, [s] { return s->GetNow(); });
+    m_prices = std::make_unique<TransferPrices>(s->ADOConnSQL(), *modules.dao, *m_call);
     TransferServices services;
     services.bills = m_bills.get();
+    services.requests = m_requests.get();
+    services.prices = m_prices.get();
     services.settings = m_settings.get();
     TransferForms::Register(*modules.systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is

@@ -12,6 +12,8 @@ class ProgramModules;
 class Tdm_RemoteSvr;
 class Tfm_DisposeWaitDlg;
 class TransferBills;
+class TransferPrices;
+class TransferRequests;
 
 // The transfer calls of a run made by the remote module: behind the
 // processing wait dialog when the screen waits for them, else at once; a
@@ -46,6 +48,8 @@ private:
     std::unique_ptr<MaterialAllotStock> m_stock;
     std::unique_ptr<AllotSettings> m_settings;
     std::unique_ptr<TransferBills> m_bills;
+    std::unique_ptr<TransferRequests> m_requests;
+    std::unique_ptr<TransferPrices> m_prices;
 };
 
 } // namespace quellix

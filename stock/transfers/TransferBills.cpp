@@ -15,26 +15,16 @@ namespace quellix {
 
 namespace {
 
-constexpr int kProductTable = 46;
 constexpr int kHistoryLines = 24;
 
 const QString kEndedMayComplete = QStringLiteral("操作已被人工终止，操作可能已被完成或在随后被完成");
 
-int toInt(const QVariant &v) { return v.toString().trimmed().toInt(); }
-double toMoney(const QVariant &v) { return v.toString().trimmed().toDouble(); }
-QDate toDate(const QVariant &v) { return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd")); }
-QDateTime toTime(const QVariant &v)
-{
-    const QString text = v.toString();
-    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return t.isValid() ? t : QDateTime::fromString(text, Qt::ISODate);
-}
 
 QList<AllotShop> shopsOf(const QList<TransferReply::Row> &rows)
 {
     QList<AllotShop> shops;
     for (const auto &r : rows)
-        shops.append({toInt(r.value(QStringLiteral("intID"))), r.value(QStringLiteral("vhrWarehouseName")).toString()});
+        shops.append({TransferReply::ToInt(r.value(QStringLiteral("intID"))), r.value(QStringLiteral("vhrWarehouseName")).toString()});
     return shops;
 }
 
@@ -44,6 +34,13 @@ TransferBills::TransferBills(DbConnection &db, Tdm_DAO &dao, ITransferCall &call
                              std::function<QDateTime()> now)
     : m_db(db), m_dao(dao), m_call(call), m_stock(stock), m_now(now), m_journal(db, now)
 {
+}
+
+PickList TransferBills::ProductCategories()
+{
+    PickList list;
+    m_dao.GetProductCategoryList(list);
+    return list;
 }
 
 QString TransferBills::StatusText(int status)
@@ -99,17 +96,17 @@ AllotHistoryPage TransferBills::HistoryPage(int pageIndex, int allotCate, bool a
     }
     for (const auto &r : TransferReply::Records(reply, QStringLiteral("AllotInfoPage"))) {
         AllotHistoryRow row;
-        row.id = toInt(r.value(QStringLiteral("intID")));
-        row.createTime = toTime(r.value(QStringLiteral("dtmCreateTime")));
+        row.id = TransferReply::ToInt(r.value(QStringLiteral("intID")));
+        row.createTime = TransferReply::ToTime(r.value(QStringLiteral("dtmCreateTime")));
         row.billCode = r.value(QStringLiteral("vhrBillCode")).toString();
         row.annexCode = r.value(QStringLiteral("vhrAnnexCode")).toString();
-        row.billDate = toDate(r.value(QStringLiteral("dtmBillDate")));
+        row.billDate = TransferReply::ToDate(r.value(QStringLiteral("dtmBillDate")));
         row.type = r.value(QStringLiteral("vhrType")).toString();
-        row.status = toInt(r.value(QStringLiteral("intCompleteStatus")));
+        row.status = TransferReply::ToInt(r.value(QStringLiteral("intCompleteStatus")));
         row.sourShopName = r.value(QStringLiteral("vhrSourShopName")).toString();
         row.destShopName = r.value(QStringLiteral("vhrDestShopName")).toString();
-        row.inMoney = toMoney(r.value(QStringLiteral("decInMoney")));
-        row.outMoney = toMoney(r.value(QStringLiteral("decOutMoney")));
+        row.inMoney = TransferReply::ToNumber(r.value(QStringLiteral("decInMoney")));
+        row.outMoney = TransferReply::ToNumber(r.value(QStringLiteral("decOutMoney")));
         page.rows.append(row);
     }
     page.recordCount = TransferReply::RootAttribute(reply, QStringLiteral("RecordCount")).toInt();
@@ -133,13 +130,13 @@ NewAllotBill TransferBills::NewBill()
 AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
 {
     AllotLine line;
-    line.id = toInt(row.value(QStringLiteral("intID")));
-    line.globalItemId = toInt(row.value(QStringLiteral("intItemID")));
-    line.localItemId = line.globalItemId > 0 ? m_dao.LocalKeyOfGlobal(kProductTable, line.globalItemId) : 0;
+    line.id = TransferReply::ToInt(row.value(QStringLiteral("intID")));
+    line.globalItemId = TransferReply::ToInt(row.value(QStringLiteral("intItemID")));
+    line.localItemId = line.globalItemId > 0 ? m_dao.LocalKeyOfGlobal(TransferReply::kProductKeyTable, line.globalItemId) : 0;
     line.unit = row.value(QStringLiteral("vhrUnit")).toString();
-    line.amount = toMoney(row.value(QStringLiteral("decAmount")));
-    line.money = toMoney(row.value(QStringLiteral("decMoney")));
-    const double rate = toMoney(row.value(QStringLiteral("decUnitChangeRate")));
+    line.amount = TransferReply::ToNumber(row.value(QStringLiteral("decAmount")));
+    line.money = TransferReply::ToNumber(row.value(QStringLiteral("decMoney")));
+    const double rate = TransferReply::ToNumber(row.value(QStringLiteral("decUnitChangeRate")));
     line.unitChangeRate = rate > 0 ? rate : 1.0;
     if (line.localItemId > 0) {
         QSqlQuery q = m_db.query(QStringLiteral("select a.vhrName, ifnull(c.vhrName, '') from ProductItem a"
@@ -166,19 +163,19 @@ AllotBill TransferBills::LoadBill(int billId)
         throw Exception(QStringLiteral("调拨单不存在"));
     const TransferReply::Row &h = head.first();
     AllotBill bill;
-    bill.id = toInt(h.value(QStringLiteral("intID")));
+    bill.id = TransferReply::ToInt(h.value(QStringLiteral("intID")));
     bill.billCode = h.value(QStringLiteral("vhrBillCode")).toString();
     bill.annexCode = h.value(QStringLiteral("vhrAnnexCode")).toString();
-    bill.billDate = toDate(h.value(QStringLiteral("dtmBillDate")));
-    bill.sourShopId = toInt(h.value(QStringLiteral("intSourShopID")));
+    bill.billDate = TransferReply::ToDate(h.value(QStringLiteral("dtmBillDate")));
+    bill.sourShopId = TransferReply::ToInt(h.value(QStringLiteral("intSourShopID")));
     bill.sourShopName = h.value(QStringLiteral("vhrSourShopName")).toString();
-    bill.destShopId = toInt(h.value(QStringLiteral("intDestShopID")));
+    bill.destShopId = TransferReply::ToInt(h.value(QStringLiteral("intDestShopID")));
     bill.destShopName = h.value(QStringLiteral("vhrDestShopName")).toString();
     bill.note = h.value(QStringLiteral("vhrNote")).toString();
-    bill.totalMoney = toMoney(h.value(QStringLiteral("decTotalMoney")));
-    bill.status = toInt(h.value(QStringLiteral("intCompleteStatus")));
-    bill.canCancel = toInt(h.value(QStringLiteral("intCanCancel"))) != 0;
-    bill.canConfirm = toInt(h.value(QStringLiteral("intCanAllotConfirm"))) != 0;
+    bill.totalMoney = TransferReply::ToNumber(h.value(QStringLiteral("decTotalMoney")));
+    bill.status = TransferReply::ToInt(h.value(QStringLiteral("intCompleteStatus")));
+    bill.canCancel = TransferReply::ToInt(h.value(QStringLiteral("intCanCancel"))) != 0;
+    bill.canConfirm = TransferReply::ToInt(h.value(QStringLiteral("intCanAllotConfirm"))) != 0;
     for (const auto &r : TransferReply::Records(reply, QStringLiteral("AllotItemSet")))
         bill.lines.append(lineFrom(r));
     return bill;
@@ -226,16 +223,16 @@ QList<WarehouseTransfer> TransferBills::WarehouseTransfers()
     QList<WarehouseTransfer> transfers;
     for (const auto &r : TransferReply::Records(reply, QStringLiteral("AllotOperateSet/RecordSet"))) {
         WarehouseTransfer t;
-        t.id = toInt(r.value(QStringLiteral("intID")));
+        t.id = TransferReply::ToInt(r.value(QStringLiteral("intID")));
         t.billCode = r.value(QStringLiteral("vhrBillCode")).toString();
         t.annexCode = r.value(QStringLiteral("vhrAnnexCode")).toString();
-        t.billDate = toDate(r.value(QStringLiteral("dtmBillDate")));
-        t.totalMoney = toMoney(r.value(QStringLiteral("decTotalMoney")));
-        t.productCount = toInt(r.value(QStringLiteral("intProductCount")));
+        t.billDate = TransferReply::ToDate(r.value(QStringLiteral("dtmBillDate")));
+        t.totalMoney = TransferReply::ToNumber(r.value(QStringLiteral("decTotalMoney")));
+        t.productCount = TransferReply::ToInt(r.value(QStringLiteral("intProductCount")));
         transfers.append(t);
     }
     for (const auto &r : TransferReply::Records(reply, QStringLiteral("AllotProductSet/RecordSet"))) {
-        const int owner = toInt(r.value(QStringLiteral("intWHOptID")));
+        const int owner = TransferReply::ToInt(r.value(QStringLiteral("intWHOptID")));
         for (WarehouseTransfer &t : transfers)
             if (t.id == owner)
                 t.lines.append(lineFrom(r));
@@ -270,7 +267,7 @@ QList<AllotProduct> TransferBills::OfferedProducts()
     return products;
 }
 
-int TransferBills::GlobalKeyOf(int localProductId) { return m_dao.GlobalKeyOfLocal(kProductTable, localProductId); }
+int TransferBills::GlobalKeyOf(int localProductId) { return m_dao.GlobalKeyOfLocal(TransferReply::kProductKeyTable, localProductId); }
 
 void TransferBills::CheckNewLine(const AllotProduct *product, double amount, const QList<AllotLine> &lines)
 {
@@ -447,6 +444,7 @@ bool TransferBills::settle(const AllotJournal::Entry &entry)
 {
     bool voidOut = false;
     bool voidIn = false;
+    QString rekeyTo;
     switch (entry.kind) {
     case AllotJournal::CommitOut: {
         // Not on the server, or cancelled there since: the goods never left.
@@ -466,10 +464,45 @@ bool TransferBills::settle(const AllotJournal::Entry &entry)
             voidIn = voidIn || t.id == entry.serverId;
         break;
     }
+    case AllotJournal::RequestToBill: {
+        // Still waiting here: the request never became a bill.
+        const QDomDocument reply = m_call.Call(QStringLiteral("store_stopallotrequestdisposeinfoset"),
+                                               TransferReply::Params({{QStringLiteral("GetCanAllotShopSet"), QStringLiteral("0")}}),
+                                               TransferWait::none());
+        TransferReply::Require(reply);
+        for (const auto &r : TransferReply::Records(reply, QStringLiteral("AllotRequestSet/RecordSet")))
+            voidOut = voidOut || TransferReply::ToInt(r.value(QStringLiteral("intID"))) == entry.serverId;
+        if (voidOut)
+            break;
+        // Turned into a bill: it is the one outgoing bill to the requesting
+        // shop since then that no stock bill here is filed under.
+        QStringList unfiled;
+        for (int page = 0;; ++page) {
+            const AllotHistoryPage p = HistoryPage(page, 2, false, entry.billDate, std::max(entry.billDate, m_now().date()),
+                                                   entry.relateShopId, TransferWait::none());
+            for (const AllotHistoryRow &row : p.rows)
+                if (row.status != 2 &&
+                    m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=9 and vhrOPKey=?"),
+                                {row.billCode})
+                            .toInt() == 0)
+                    unfiled << row.billCode;
+            if (page + 1 >= p.pageCount)
+                break;
+        }
+        if (unfiled.size() > 1)
+            throw Exception(QStringLiteral("无法确定调拨请求对应的调拨单，请人工核对"));
+        if (unfiled.isEmpty())
+            voidOut = true;
+        else
+            rekeyTo = unfiled.first();
+        break;
+    }
     default:
         return false;
     }
     DbTransaction tx(m_db);
+    if (!rekeyTo.isEmpty())
+        m_stock.RekeyAllotOut(entry.opKey, rekeyTo);
     if (voidOut)
         m_stock.RevokeAllotOut(entry.opKey);
     if (voidIn)

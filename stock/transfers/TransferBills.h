@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include "data_access/PickList.h"
+
 #include <functional>
 #include <optional>
 
@@ -165,6 +167,8 @@ public:
 
     QDate BusinessDate() const { return m_now().date(); }
 
+    // The product categories as "code.name", by code.
+    PickList ProductCategories();
     static QString StatusText(int status);
     static QString PendingText(const QString &error);
     static QList<AllotStockLine> StockLines(const QList<AllotLine> &lines);

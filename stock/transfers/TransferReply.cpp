@@ -59,4 +59,25 @@ QString TransferReply::RootAttribute(const QDomDocument &reply, const QString &n
 
 QString TransferReply::Number(double value) { return QString::number(value, 'f', 2); }
 
+QString TransferReply::Text(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QDate TransferReply::ToDate(const QVariant &v) { return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd")); }
+
+QDateTime TransferReply::ToTime(const QVariant &v)
+{
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return QDateTime();
+    const QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t : QDateTime::fromString(text, Qt::ISODate);
+}
+
 } // namespace quellix

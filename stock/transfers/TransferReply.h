@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QDomDocument>
 #include <QHash>
 #include <QList>
@@ -28,7 +30,19 @@ public:
     // "ItemSet/RecordSet"); none when the reply has no such set.
     static QList<Row> Records(const QDomDocument &reply, const QString &path);
     static QString RootAttribute(const QDomDocument &reply, const QString &name);
+    // A number as a parameter: two decimals.
     static QString Number(double value);
+    // A number as the screens show it ("#.##"): no trailing zeros.
+    static QString Text(double value);
+
+    // Cells of the record sets, read as the server writes them.
+    static int ToInt(const QVariant &v) { return v.toString().trimmed().toInt(); }
+    static double ToNumber(const QVariant &v) { return v.toString().trimmed().toDouble(); }
+    static QDate ToDate(const QVariant &v);
+    static QDateTime ToTime(const QVariant &v);
+
+    // The key map's table of products.
+    static constexpr int kProductKeyTable = 46;
 };
 
 } // namespace quellix

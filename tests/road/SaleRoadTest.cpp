@@ -30,9 +30,16 @@
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "shell/TfrmInputPSW.h"
+#include "server/ServerStore.h"
+#include "server/ShopSession.h"
+#include "stock/transfers/ui/Tfm_store_AllotBillDetails.h"
+#include "stock/transfers/ui/Tfm_store_ProductAllotHistory.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -493,4 +500,62 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     modules.systemWin->RunFunction(508, message);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
         << script.texts().join('|').toStdString();
+}
+
+// A transfer's road from the menu: the demo shop is the head shop of a chain
+// with one branch; the transfer history (435) opens from the menu, its new
+// bill sends shampoo to the branch, and the stock leaves the shop while the
+// server holds the bill waiting for the branch.
+TEST_F(SaleRoad, ATransferBillIsSentFromTheMenu)
+{
+    {
+        ServerStore store(m_home + QStringLiteral("server"));
+        ShopSession::addAccount(store, QStringLiteral("branch1"), QStringLiteral("branch-pw"));
+        store.setValue(QStringLiteral("Shop.branch1.HeadShop"), modules.sys->WebUserName());
+        store.setValue(QStringLiteral("Shop.branch1.Name"), QStringLiteral("分店一"));
+    }
+    const int shampoo = itemId(QStringLiteral("101"));
+    ASSERT_GT(shampoo, 0);
+    // The shop's products are known to the chain under their global keys.
+    db().exec(QStringLiteral("update ProductItem set vhrGlobalCode='G101' where intID=?"), {shampoo});
+    db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, ?, 9101)"),
+              {shampoo});
+    MessageService::Script script;
+    bool sent = false;
+    onNextModal<Tfm_store_ProductAllotHistory>([&](Tfm_store_ProductAllotHistory *history) {
+        const auto close = qScopeGuard([history] { history->reject(); });
+        shot(*history, "transfer-history");
+        QPushButton *add = nullptr;
+        for (QPushButton *b : history->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("新增产品调拨"))
+                add = b;
+        ASSERT_NE(add, nullptr);
+        onNextModal<Tfm_store_AllotBillDetails>([&](Tfm_store_AllotBillDetails *form) {
+            const auto closeBill = qScopeGuard([form] {
+                if (form->isVisible())
+                    form->reject();
+            });
+            shot(*form, "transfer-bill");
+            const int branch = form->DestShops()->findText(QStringLiteral("分店一"));
+            ASSERT_GE(branch, 0);
+            form->DestShops()->setCurrentIndex(branch);
+            form->Categories()->setCurrentIndex(0);
+            form->Products()->setCurrentIndex(form->Products()->findText(QStringLiteral("101:洗发水")));
+            emit form->Products()->activated(form->Products()->currentIndex());
+            form->AmountEdit()->setValue(2);
+            form->AddButton()->click();
+            ASSERT_EQ(form->Lines()->rowCount(), 1) << script.texts().join('|').toStdString();
+            script.answer(Answer::Yes);
+            form->ActionButton()->click();
+            sent = form->Result() > 0;
+        });
+        add->click();
+    });
+    QString message;
+    modules.systemWin->RunFunction(435, message);
+    EXPECT_TRUE(sent) << script.texts().join('|').toStdString();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("本次调拨操作完成"))) << script.texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 18);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_Bill where intBillType=9")).toInt(), 1);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt(), 0);
 }

@@ -73,7 +73,7 @@ protected:
             EXPECT_TRUE(s_template->copyTo(file));
             DbConnection db(DbSettings{file, 2000}, account + QStringLiteral("-seed"));
             db.open();
-            db.exec(QStringLiteral("insert into BaseData (intID, vhrCode, vhrName) values (90, 'C1', '洗护用品')"));
+            db.exec(QStringLiteral("insert into BaseData (intID, intParentID, vhrCode, vhrName) values (90, 4, 'C1', '洗护用品')"));
             db.exec(QStringLiteral("insert into BaseData (intID, vhrCode, vhrName) values (91, 'U1', '瓶')"));
             for (int p : {1, 2}) {
                 db.exec(QStringLiteral("insert into ProductItem (intID, intDataType, vhrCode, vhrName, intProItemType, intUnit,"

@@ -46,7 +46,8 @@ struct ShopCommon : IDaoCommon
     QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
     const MemTable &PayModeExtra() override { return payModes; }
     void LogText(const QString &) override {}
-    QDateTime now{QDate(2026, 1, 31), QTime(10, 0)};
+    // The stand-in dates what it makes by its own clock: the shops' day is today.
+    QDateTime now{QDate::currentDate(), QTime(10, 0)};
     MemTable payModes;
 };
 

@@ -14,6 +14,8 @@ namespace quellix {
 // and confirmed on the server together.
 class Tfm_OmniWarehouseAllotProductOperate : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit Tfm_OmniWarehouseAllotProductOperate(TransferBills &bills, QWidget *parent = nullptr);
 

@@ -22,6 +22,8 @@ namespace quellix {
 // moved, 0 when nothing was done.
 class Tfm_store_AllotBillDetails : public QDialog
 {
+    Q_OBJECT
+
 public:
     Tfm_store_AllotBillDetails(TransferBills &bills, int billId, bool canChangePrice, bool print, QWidget *parent = nullptr);
 

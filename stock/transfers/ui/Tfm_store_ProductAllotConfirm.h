@@ -17,6 +17,8 @@ namespace quellix {
 // those prices; the confirm step books and confirms them.
 class Tfm_store_ProductAllotConfirm : public QDialog
 {
+    Q_OBJECT
+
 public:
     using ConfirmStep = std::function<bool(const QList<AllotLine> &lines)>;
 

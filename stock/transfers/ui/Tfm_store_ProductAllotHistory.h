@@ -21,6 +21,8 @@ namespace quellix {
 // answer was lost.
 class Tfm_store_ProductAllotHistory : public QDialog
 {
+    Q_OBJECT
+
 public:
     // Opens the requests other shops address to this shop; true when one
     // was turned into a bill or returned.

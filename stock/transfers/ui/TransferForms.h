@@ -5,16 +5,22 @@ namespace quellix {
 class AllotSettings;
 class FunctionRegistry;
 class TransferBills;
+class TransferPrices;
+class TransferRequests;
 
 // What the transfer windows are handed by start-up.
 struct TransferServices
 {
     TransferBills *bills = nullptr;
+    TransferRequests *requests = nullptr;
+    TransferPrices *prices = nullptr;
     AllotSettings *settings = nullptr;
 };
 
-// The transfer windows under their function numbers: the transfer history
-// (435) and the warehouse's transfers confirmed here (430).
+// The transfer windows under their function numbers: the warehouse's
+// transfers confirmed here (430), the requests to the warehouse (432), the
+// transfer history with the bills and the requests at this shop (435) and
+// the transfer prices (436).
 class TransferForms
 {
 public:

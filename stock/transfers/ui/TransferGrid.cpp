@@ -1,5 +1,7 @@
 #include "TransferGrid.h"
 
+#include "stock/transfers/TransferReply.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -35,14 +37,7 @@ void TransferGrid::SetRow(QTableWidget *grid, int row, const QStringList &texts)
 
 QString TransferGrid::Number(double value)
 {
-    if (std::fabs(value) < 0.005)
-        return QString();
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    return std::fabs(value) < 0.005 ? QString() : TransferReply::Text(value);
 }
 
 } // namespace quellix
