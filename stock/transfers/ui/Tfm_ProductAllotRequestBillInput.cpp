@@ -44,7 +44,7 @@ Tfm_ProductAllotRequestBillInput::Tfm_ProductAllotRequestBillInput(TransferReque
                                        QStringLiteral("单位"), QStringLiteral("可调拨数量"), QStringLiteral("请求调拨|数量"),
                                        QStringLiteral("请求调拨|价格"), QStringLiteral("请求调拨|金额"),
                                        QStringLiteral("请求核准|数量"), QStringLiteral("请求核准|金额")});
-    m_grid->setColumnWidth(2, 180);
+    m_grid->setColumnWidth(2, 160);
     layout->addWidget(m_grid, 1);
     m_causeLabel = new QLabel(QStringLiteral("退回理由"), this);
     m_cause = new QPlainTextEdit(this);

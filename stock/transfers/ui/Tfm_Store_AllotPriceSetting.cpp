@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -47,9 +48,12 @@ Tfm_Store_AllotPriceSetting::Tfm_Store_AllotPriceSetting(TransferPrices &prices,
     for (int i = 0; i < kShopsPerGroup; ++i)
         captions << QStringLiteral("店铺调拨价|");
     m_grid = TransferGrid::Make(this, captions);
-    m_grid->setColumnWidth(0, 40);
+    m_grid->setColumnWidth(0, 60);
     m_grid->setColumnWidth(3, 160);
-    m_grid->setColumnWidth(4, 50);
+    m_grid->setColumnWidth(4, 60);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    for (int c = kFirstPriceColumn; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidth(c, 100);
     layout->addWidget(m_grid, 1);
     auto *bottom = new QHBoxLayout;
     m_follow = new QCheckBox(QStringLiteral("公共调拨价格变动之后店铺调拨价格与之保持一致"), this);

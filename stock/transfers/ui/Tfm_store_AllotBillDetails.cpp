@@ -226,6 +226,7 @@ bool Tfm_store_AllotBillDetails::Load()
                     m_cate->addItem(p.cateName, p.cateId);
                 }
             m_cate->setCurrentIndex(-1);
+            SetEntryMode(Regular);
             m_product->setEnabled(false);
             m_entry->setVisible(true);
             m_action->setText(QStringLiteral("提交调拨单"));

@@ -63,7 +63,7 @@ Tfm_store_ProductAllotHistory::Tfm_store_ProductAllotHistory(TransferBills &bill
                                        QStringLiteral("调出店铺"), QStringLiteral("调入店铺"), QStringLiteral("金额|收入"),
                                        QStringLiteral("金额|支出")});
     m_grid->setColumnWidth(0, 120);
-    m_grid->setColumnWidth(1, 130);
+    m_grid->setColumnWidth(1, 140);
     layout->addWidget(m_grid, 1);
 
     auto *paging = new QHBoxLayout;

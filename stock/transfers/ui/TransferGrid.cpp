@@ -21,6 +21,8 @@ QTableWidget *TransferGrid::Make(QWidget *parent, const QStringList &captions)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(24);
+    // Ten columns of a transfer grid fit the width of a 1024 screen.
+    grid->horizontalHeader()->setDefaultSectionSize(84);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setAlternatingRowColors(true);
     return grid;
