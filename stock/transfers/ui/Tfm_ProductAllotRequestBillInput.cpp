@@ -17,6 +17,21 @@
 namespace quellix {
 
 namespace {
+QString stateLabel(int status)
+{
+    switch (status) {
+    case 1:
+        return QStringLiteral("状态: 未处理");
+    case 2:
+        return QStringLiteral("状态: 已作废");
+    case 3:
+        return QStringLiteral("状态: 已处理");
+    case 4:
+        return QStringLiteral("状态: 已退回");
+    default:
+        return QStringLiteral("状态: 单创建");
+    }
+}
 QString timeText(const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(); }
 } // namespace
 
@@ -93,8 +108,7 @@ bool Tfm_ProductAllotRequestBillInput::Load()
     m_code->setText(m_request.billCode);
     m_created->setText(timeText(m_request.createTime));
     m_completed->setText(timeText(m_request.completeTime));
-    m_state->setText(m_request.status == 0 ? QStringLiteral("状态: 单创建")
-                                           : QStringLiteral("状态: ") + TransferRequests::StatusText(m_request.status));
+    m_state->setText(stateLabel(m_request.status));
     m_causeLabel->setVisible(m_request.status == 4);
     m_cause->setVisible(m_request.status == 4);
     m_cause->setPlainText(m_request.backCause);
