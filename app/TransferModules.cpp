@@ -6,6 +6,8 @@
 #include "core/sys/TDMSys.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
+#include "sale/TDM_Sale.h"
+#include "sale/ui/Tfm_SelectItemTool.h"
 #include "shell/TdmSystemWin.h"
 #include "stock/TDM_Material.h"
 #include "stock/transfers/AllotSettings.h"
@@ -68,6 +70,13 @@ TransferModules::TransferModules(ProgramModules &modules)
     services.requests = m_requests.get();
     services.prices = m_prices.get();
     services.settings = m_settings.get();
+    // The cashier's short-code finder, over the products (item kind 2).
+    TDM_Sale *sale = modules.sale.get();
+    services.findProductByShortCode = [sale](QWidget *parent, QChar letter) {
+        Tfm_SelectItemTool finder(parent);
+        finder.SetSource(sale);
+        return finder.Execute(letter, 2, true);
+    };
     TransferForms::Register(*modules.systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is
     // settled once the event loop runs and the server can be asked.

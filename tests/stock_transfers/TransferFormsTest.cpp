@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -272,4 +273,26 @@ TEST_F(TransferFormsTest, AChainOfSevenShopsShowsTwoGroups)
     for (int c = Tfm_Store_AllotPriceSetting::kFirstPriceColumn + 1; c < form.Grid()->columnCount(); ++c)
         shown += form.Grid()->isColumnHidden(c) ? 0 : 1;
     EXPECT_EQ(shown, 2);
+}
+
+TEST_F(TransferFormsTest, AShortCodeLetterOpensTheFinderAndTakesItsChoice)
+{
+    Tfm_store_AllotBillDetails form(*shop1->bills, 0, false, false);
+    ASSERT_TRUE(form.Load());
+    QList<QChar> asked;
+    form.SetShortCodeFinder([&asked](QWidget *, QChar letter) {
+        asked << letter;
+        return 2;
+    });
+    form.SetEntryMode(1);
+    QTest::keyClicks(form.ShortCode(), QStringLiteral("X"));
+    EXPECT_EQ(asked, QList<QChar>{QLatin1Char('x')});
+    EXPECT_TRUE(form.ShortCode()->text().isEmpty());
+    form.AmountEdit()->setValue(2);
+    form.AddButton()->click();
+    ASSERT_EQ(form.Lines()->rowCount(), 1);
+    EXPECT_EQ(form.Lines()->item(0, 2)->text(), QStringLiteral("护发素"));
+    // A key that is no letter opens nothing.
+    QTest::keyClicks(form.ShortCode(), QStringLiteral("5"));
+    EXPECT_EQ(asked.size(), 1);
 }

@@ -25,7 +25,7 @@ namespace quellix {
 
 namespace {
 
-enum EntryMode { Regular = 0, ByBarCode = 2 };
+enum EntryMode { Regular = 0, ByShortCode = 1, ByBarCode = 2 };
 
 QString billStateText(int status)
 {
@@ -103,11 +103,14 @@ void Tfm_store_AllotBillDetails::build()
     modeRow->addWidget(new QLabel(QStringLiteral("录入方式"), m_entry));
     m_modes = new QButtonGroup(this);
     auto *regular = new QRadioButton(QStringLiteral("常规"), m_entry);
+    auto *byShortCode = new QRadioButton(QStringLiteral("简码"), m_entry);
     auto *byBarCode = new QRadioButton(QStringLiteral("条码"), m_entry);
     m_modes->addButton(regular, Regular);
+    m_modes->addButton(byShortCode, ByShortCode);
     m_modes->addButton(byBarCode, ByBarCode);
     regular->setChecked(true);
     modeRow->addWidget(regular);
+    modeRow->addWidget(byShortCode);
     modeRow->addWidget(byBarCode);
     modeRow->addStretch();
     entry->addLayout(modeRow, 0, 0, 1, 6);
@@ -115,11 +118,15 @@ void Tfm_store_AllotBillDetails::build()
     m_product = new QComboBox(m_entry);
     m_product->setMinimumWidth(220);
     m_barCode = new QLineEdit(m_entry);
+    m_shortCode = new QLineEdit(m_entry);
+    m_shortCode->setMaximumWidth(60);
     m_barCodeEnter = new QCheckBox(QStringLiteral("条码以回车结尾"), m_entry);
     entry->addWidget(new QLabel(QStringLiteral("产品分类"), m_entry), 1, 0);
     entry->addWidget(m_cate, 1, 1);
     entry->addWidget(new QLabel(QStringLiteral("产品"), m_entry), 1, 2);
     entry->addWidget(m_product, 1, 3);
+    modeRow->insertWidget(4, new QLabel(QStringLiteral("简码"), m_entry));
+    modeRow->insertWidget(5, m_shortCode);
     entry->addWidget(new QLabel(QStringLiteral("条码"), m_entry), 1, 4);
     entry->addWidget(m_barCode, 1, 5);
     entry->addWidget(m_barCodeEnter, 1, 6);
@@ -183,6 +190,8 @@ void Tfm_store_AllotBillDetails::build()
         if (!m_barCodeEnter->isChecked())
             m_barCodeTimer.start();
     });
+    connect(m_shortCode, &QLineEdit::textEdited, this,
+            [this](const QString &text) { HandlerGuard::Run(nullptr, [this, text] { shortCodeTyped(text); }); });
     connect(m_barCode, &QLineEdit::returnPressed, this, [this] {
         if (m_barCodeEnter->isChecked())
             HandlerGuard::Run(nullptr, [this] { barCodeLookUp(); });
@@ -263,9 +272,11 @@ bool Tfm_store_AllotBillDetails::Load()
     return true;
 }
 
-int Tfm_store_AllotBillDetails::Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent)
+int Tfm_store_AllotBillDetails::Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent,
+                                        ShortCodeFinder finder)
 {
     Tfm_store_AllotBillDetails form(bills, billId, canChangePrice, print, parent);
+    form.SetShortCodeFinder(std::move(finder));
     if (!form.Load())
         return 0;
     form.exec();
@@ -317,6 +328,22 @@ void Tfm_store_AllotBillDetails::SetEntryMode(int mode)
     m_cate->setEnabled(mode == Regular);
     m_product->setEnabled(mode == Regular && m_cate->currentIndex() >= 0);
     m_barCode->setEnabled(mode == ByBarCode);
+    m_shortCode->setEnabled(mode == ByShortCode);
+}
+
+void Tfm_store_AllotBillDetails::shortCodeTyped(const QString &text)
+{
+    // A letter opens the item finder on it; whatever was typed is cleared.
+    const QChar letter = text.isEmpty() ? QChar() : text.at(text.size() - 1).toUpper();
+    m_shortCode->clear();
+    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z') || !m_findShortCode)
+        return;
+    const int id = m_findShortCode(this, letter.toLower());
+    for (const AllotProduct &p : std::as_const(m_offered))
+        if (id > 0 && p.id == id) {
+            choose(&p);
+            return;
+        }
 }
 
 void Tfm_store_AllotBillDetails::categoryChosen()
@@ -387,7 +414,10 @@ void Tfm_store_AllotBillDetails::addLine()
     m_bill.totalMoney = 0;
     for (const AllotLine &l : std::as_const(m_bill.lines))
         m_bill.totalMoney += l.money;
-    if (m_modes->checkedId() == ByBarCode) {
+    if (m_modes->checkedId() == ByShortCode) {
+        choose(nullptr);
+        m_shortCode->setFocus();
+    } else if (m_modes->checkedId() == ByBarCode) {
         m_barCode->clear();
         choose(nullptr);
         m_barCode->setFocus();

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -27,10 +29,16 @@ class Tfm_store_AllotBillDetails : public QDialog
 public:
     Tfm_store_AllotBillDetails(TransferBills &bills, int billId, bool canChangePrice, bool print, QWidget *parent = nullptr);
 
+    // Opens the item finder with the short code's first letter; the chosen
+    // product's id, 0 when none.
+    using ShortCodeFinder = std::function<int(QWidget *parent, QChar letter)>;
+    void SetShortCodeFinder(ShortCodeFinder finder) { m_findShortCode = std::move(finder); }
+
     // Loads the bill from the server; false (message shown) when it could not.
     bool Load();
     // The in/out print flag carries the check box's last state.
-    static int Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent = nullptr);
+    static int Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent = nullptr,
+                       ShortCodeFinder finder = {});
 
     int Result() const { return m_result; }
     bool Print() const;
@@ -41,6 +49,7 @@ public:
     QComboBox *Categories() const { return m_cate; }
     QComboBox *Products() const { return m_product; }
     QLineEdit *BarCode() const { return m_barCode; }
+    QLineEdit *ShortCode() const { return m_shortCode; }
     QDoubleSpinBox *PriceEdit() const { return m_price; }
     QDoubleSpinBox *AmountEdit() const { return m_amount; }
     QPushButton *AddButton() const { return m_add; }
@@ -57,6 +66,7 @@ private:
     void categoryChosen();
     void productChosen();
     void barCodeLookUp();
+    void shortCodeTyped(const QString &text);
     void choose(const AllotProduct *product);
     void updateEntryMoney();
     void addLine();
@@ -84,6 +94,8 @@ private:
     QButtonGroup *m_modes;
     QComboBox *m_cate, *m_product;
     QLineEdit *m_barCode;
+    QLineEdit *m_shortCode;
+    ShortCodeFinder m_findShortCode;
     QCheckBox *m_barCodeEnter;
     QLabel *m_stock, *m_entryMoney;
     QDoubleSpinBox *m_price, *m_amount;

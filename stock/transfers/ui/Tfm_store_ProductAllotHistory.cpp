@@ -125,9 +125,11 @@ bool Tfm_store_ProductAllotHistory::Open()
 }
 
 void Tfm_store_ProductAllotHistory::Execute(TransferBills &bills, bool canChangePrice, bool &print,
-                                            OpenRequests openRequests, QWidget *parent)
+                                            OpenRequests openRequests, QWidget *parent,
+                                            std::function<int(QWidget *, QChar)> findShortCode)
 {
     Tfm_store_ProductAllotHistory form(bills, canChangePrice, print, std::move(openRequests), parent);
+    form.SetShortCodeFinder(std::move(findShortCode));
     if (form.Open())
         form.exec();
     print = form.Print();
@@ -195,7 +197,7 @@ void Tfm_store_ProductAllotHistory::updateButtons()
 
 void Tfm_store_ProductAllotHistory::openNew()
 {
-    if (Tfm_store_AllotBillDetails::Execute(m_bills, 0, m_canChangePrice, m_print, this) > 0)
+    if (Tfm_store_AllotBillDetails::Execute(m_bills, 0, m_canChangePrice, m_print, this, m_findShortCode) > 0)
         FetchPage(0, false);
 }
 

@@ -34,7 +34,8 @@ public:
     // The first look; false (message shown) when the server could not answer.
     bool Open();
     static void Execute(TransferBills &bills, bool canChangePrice, bool &print, OpenRequests openRequests,
-                        QWidget *parent = nullptr);
+                        QWidget *parent = nullptr, std::function<int(QWidget *, QChar)> findShortCode = {});
+    void SetShortCodeFinder(std::function<int(QWidget *, QChar)> finder) { m_findShortCode = std::move(finder); }
 
     bool Print() const { return m_print; }
     QTableWidget *Grid() const { return m_grid; }
@@ -61,6 +62,7 @@ private:
     bool m_canChangePrice;
     bool m_print;
     OpenRequests m_openRequests;
+    std::function<int(QWidget *, QChar)> m_findShortCode;
     AllotHistoryPage m_page;
     int m_pageIndex = 0;
     bool m_filterChanged = false;

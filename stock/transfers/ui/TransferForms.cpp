@@ -21,7 +21,7 @@ void TransferForms::Register(FunctionRegistry &registry, const TransferServices 
         Tfm_store_ProductAllotHistory::Execute(
             *services.bills, services.settings->CanAllotConfirmChangePrice(), print,
             [requests](QWidget *parent, bool &flag) { return Tfm_Store_AllotRequestDispose::Execute(*requests, flag, parent); },
-            call.parent);
+            call.parent, services.findProductByShortCode);
         // The print box's last state is the next transfer's start.
         services.settings->SetAfterAllotCompletedPrint(print);
         return true;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QChar>
+
+#include <functional>
+
+class QWidget;
+
 namespace quellix {
 
 class AllotSettings;
@@ -15,6 +21,9 @@ struct TransferServices
     TransferRequests *requests = nullptr;
     TransferPrices *prices = nullptr;
     AllotSettings *settings = nullptr;
+    // The item finder of a new bill's short-code entry: the product chosen
+    // after the letter typed, 0 when none.
+    std::function<int(QWidget *parent, QChar letter)> findProductByShortCode;
 };
 
 // The transfer windows under their function numbers: the warehouse's
