@@ -36,11 +36,18 @@ QDomDocument TransferRemoteCall::Call(const QString &verb, const QString &params
     auto received = std::make_shared<QString>();
     Tfm_DisposeWaitDlg *dialog = m_wait;
     const int waitNo = dialog->BeginWait();
-    m_remote.CommonRemoteCall(verb, params, [dialog, waitNo, received](bool succeeded, const QString &failure,
-                                                                        const QString &text) {
-        *received = text;
-        dialog->Finish(succeeded && !text.isEmpty(), succeeded ? QStringLiteral("远程调用失败") : failure, waitNo);
-    });
+    const QDomDocument local = m_remote.CommonRemoteCall(
+        verb, params, [dialog, waitNo, received](bool succeeded, const QString &failure, const QString &text) {
+            *received = text;
+            dialog->Finish(succeeded && !text.isEmpty(), succeeded ? QStringLiteral("远程调用失败") : failure, waitNo);
+        });
+    if (!local.isNull()) {
+        // Answered here while semi-offline: there is nothing to wait for.
+        dialog->Finish(true, QString(), waitNo);
+        QString ignored;
+        dialog->ShowWait(wait.text, ignored, wait.visibleAfterSec, 0, true);
+        return local;
+    }
     QString errorText;
     switch (dialog->ShowWait(wait.text, errorText, wait.visibleAfterSec, 0, true)) {
     case TimedWaitDialog::Succeeded:

@@ -197,7 +197,12 @@ void Tfm_store_ProductAllotHistory::updateButtons()
 
 void Tfm_store_ProductAllotHistory::openNew()
 {
-    if (Tfm_store_AllotBillDetails::Execute(m_bills, 0, m_canChangePrice, m_print, this, m_findShortCode) > 0)
+    const int pendingBefore = m_bills.PendingCount();
+    const int committed = Tfm_store_AllotBillDetails::Execute(m_bills, 0, m_canChangePrice, m_print, this, m_findShortCode);
+    // A commit whose answer was lost is settled at this look too.
+    if (m_bills.PendingCount() > pendingBefore)
+        m_bills.Reconcile();
+    if (committed > 0 || m_bills.PendingCount() != pendingBefore)
         FetchPage(0, false);
 }
 
