@@ -63,7 +63,7 @@ QDomDocument TransferRemoteCall::Call(const QString &verb, const QString &params
     }
 }
 
-TransferModules::TransferModules(ProgramModules &modules)
+TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
     m_call = std::make_unique<TransferRemoteCall>(*modules.remote, modules.disposeWaitDlg.get());
@@ -77,13 +77,7 @@ TransferModules::TransferModules(ProgramModules &modules)
     services.requests = m_requests.get();
     services.prices = m_prices.get();
     services.settings = m_settings.get();
-    // The cashier's short-code finder, over the products (item kind 2).
-    TDM_Sale *sale = modules.sale.get();
-    services.findProductByShortCode = [sale](QWidget *parent, QChar letter) {
-        Tfm_SelectItemTool finder(parent);
-        finder.SetSource(sale);
-        return finder.Execute(letter, 2, true);
-    };
+    services.productFinder = this;
     TransferForms::Register(*modules.systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is
     // settled once the event loop runs and the server can be asked.
@@ -92,5 +86,13 @@ TransferModules::TransferModules(ProgramModules &modules)
 }
 
 TransferModules::~TransferModules() = default;
+
+int TransferModules::FindProduct(QWidget *parent, QChar letter)
+{
+    // The cashier's picker, over the products (item kind 2).
+    Tfm_SelectItemTool finder(parent);
+    finder.SetSource(m_modules.sale.get());
+    return finder.Execute(letter, 2, true);
+}
 
 } // namespace quellix

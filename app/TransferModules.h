@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stock/transfers/ITransferCall.h"
+#include "stock/transfers/ui/IProductShortCodeFinder.h"
 
 #include <memory>
 
@@ -33,17 +34,21 @@ private:
 // remote modules start-up built before them; the transfer windows are
 // declared under their function numbers here, and what a lost answer left
 // open is settled once the program has started.
-class TransferModules
+class TransferModules : public IProductShortCodeFinder
 {
 public:
     explicit TransferModules(ProgramModules &modules);
-    ~TransferModules();
+    ~TransferModules() override;
     TransferModules(const TransferModules &) = delete;
     TransferModules &operator=(const TransferModules &) = delete;
 
     TransferBills &bills() { return *m_bills; }
 
+    // --- IProductShortCodeFinder: the cashier's short-code picker over products ---
+    int FindProduct(QWidget *parent, QChar letter) override;
+
 private:
+    ProgramModules &m_modules;
     std::unique_ptr<TransferRemoteCall> m_call;
     std::unique_ptr<MaterialAllotStock> m_stock;
     std::unique_ptr<AllotSettings> m_settings;

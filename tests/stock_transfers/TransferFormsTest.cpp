@@ -120,7 +120,7 @@ TEST_F(TransferFormsTest, ABillWrittenOnTheScreenReachesTheReceivingShop)
 TEST_F(TransferFormsTest, TheHistoryListsThePageAndEmptiesOnAChangedFilter)
 {
     committedBill(5);
-    Tfm_store_ProductAllotHistory history(*shop1->bills, false, false, {});
+    Tfm_store_ProductAllotHistory history(*shop1->bills, nullptr, nullptr, false, false);
     ASSERT_TRUE(history.Open());
     ASSERT_EQ(history.Grid()->rowCount(), 1);
     EXPECT_EQ(history.Grid()->item(0, 5)->text(), QStringLiteral("待确认"));
@@ -279,11 +279,17 @@ TEST_F(TransferFormsTest, AShortCodeLetterOpensTheFinderAndTakesItsChoice)
 {
     Tfm_store_AllotBillDetails form(*shop1->bills, 0, false, false);
     ASSERT_TRUE(form.Load());
-    QList<QChar> asked;
-    form.SetShortCodeFinder([&asked](QWidget *, QChar letter) {
-        asked << letter;
-        return 2;
-    });
+    struct Finder : IProductShortCodeFinder
+    {
+        int FindProduct(QWidget *, QChar letter) override
+        {
+            asked << letter;
+            return 2;
+        }
+        QList<QChar> asked;
+    } finder;
+    QList<QChar> &asked = finder.asked;
+    form.SetShortCodeFinder(&finder);
     form.SetEntryMode(1);
     QTest::keyClicks(form.ShortCode(), QStringLiteral("X"));
     EXPECT_EQ(asked, QList<QChar>{QLatin1Char('x')});

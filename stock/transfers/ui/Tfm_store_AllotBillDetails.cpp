@@ -273,10 +273,10 @@ bool Tfm_store_AllotBillDetails::Load()
 }
 
 int Tfm_store_AllotBillDetails::Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent,
-                                        ShortCodeFinder finder)
+                                        IProductShortCodeFinder *finder)
 {
     Tfm_store_AllotBillDetails form(bills, billId, canChangePrice, print, parent);
-    form.SetShortCodeFinder(std::move(finder));
+    form.SetShortCodeFinder(finder);
     if (!form.Load())
         return 0;
     form.exec();
@@ -338,7 +338,7 @@ void Tfm_store_AllotBillDetails::shortCodeTyped(const QString &text)
     m_shortCode->clear();
     if (letter < QLatin1Char('A') || letter > QLatin1Char('Z') || !m_findShortCode)
         return;
-    const int id = m_findShortCode(this, letter.toLower());
+    const int id = m_findShortCode->FindProduct(this, letter.toLower());
     for (const AllotProduct &p : std::as_const(m_offered))
         if (id > 0 && p.id == id) {
             choose(&p);

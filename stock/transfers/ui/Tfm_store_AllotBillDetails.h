@@ -1,11 +1,11 @@
 #pragma once
 
+#include "IProductShortCodeFinder.h"
+
 #include "stock/transfers/TransferBills.h"
 
 #include <QDialog>
 #include <QTimer>
-
-#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,16 +29,14 @@ class Tfm_store_AllotBillDetails : public QDialog
 public:
     Tfm_store_AllotBillDetails(TransferBills &bills, int billId, bool canChangePrice, bool print, QWidget *parent = nullptr);
 
-    // Opens the item finder with the short code's first letter; the chosen
-    // product's id, 0 when none.
-    using ShortCodeFinder = std::function<int(QWidget *parent, QChar letter)>;
-    void SetShortCodeFinder(ShortCodeFinder finder) { m_findShortCode = std::move(finder); }
+    // The finder the short-code entry opens; none leaves that entry idle.
+    void SetShortCodeFinder(IProductShortCodeFinder *finder) { m_findShortCode = finder; }
 
     // Loads the bill from the server; false (message shown) when it could not.
     bool Load();
     // The in/out print flag carries the check box's last state.
     static int Execute(TransferBills &bills, int billId, bool canChangePrice, bool &print, QWidget *parent = nullptr,
-                       ShortCodeFinder finder = {});
+                       IProductShortCodeFinder *finder = nullptr);
 
     int Result() const { return m_result; }
     bool Print() const;
@@ -95,7 +93,7 @@ private:
     QComboBox *m_cate, *m_product;
     QLineEdit *m_barCode;
     QLineEdit *m_shortCode;
-    ShortCodeFinder m_findShortCode;
+    IProductShortCodeFinder *m_findShortCode = nullptr;
     QCheckBox *m_barCodeEnter;
     QLabel *m_stock, *m_entryMoney;
     QDoubleSpinBox *m_price, *m_amount;

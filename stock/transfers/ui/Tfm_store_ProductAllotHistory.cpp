@@ -1,5 +1,6 @@
 #include "Tfm_store_ProductAllotHistory.h"
 
+#include "Tfm_Store_AllotRequestDispose.h"
 #include "Tfm_store_AllotBillDetails.h"
 #include "TransferGrid.h"
 
@@ -21,10 +22,11 @@ const QString kDownloading = QStringLiteral("从服务端下载调拨历史信�
 const QString kEnded = QStringLiteral("操作已被手工终止");
 } // namespace
 
-Tfm_store_ProductAllotHistory::Tfm_store_ProductAllotHistory(TransferBills &bills, bool canChangePrice, bool print,
-                                                             OpenRequests openRequests, QWidget *parent)
-    : QDialog(parent), m_bills(bills), m_canChangePrice(canChangePrice), m_print(print),
-      m_openRequests(std::move(openRequests))
+Tfm_store_ProductAllotHistory::Tfm_store_ProductAllotHistory(TransferBills &bills, TransferRequests *requests,
+                                                             IProductShortCodeFinder *finder, bool canChangePrice, bool print,
+                                                             QWidget *parent)
+    : QDialog(parent), m_bills(bills), m_canChangePrice(canChangePrice), m_print(print), m_requests(requests),
+      m_findShortCode(finder)
 {
     setWindowTitle(QStringLiteral("产品调入调出历史记录"));
     resize(1000, 660);
@@ -83,8 +85,8 @@ Tfm_store_ProductAllotHistory::Tfm_store_ProductAllotHistory(TransferBills &bill
     m_requestPanel = new QWidget(this);
     auto *requestLayout = new QHBoxLayout(m_requestPanel);
     requestLayout->setContentsMargins(0, 0, 0, 0);
-    m_requests = new QPushButton(QStringLiteral("调拨请求处理"), m_requestPanel);
-    requestLayout->addWidget(m_requests);
+    m_requestButton = new QPushButton(QStringLiteral("调拨请求处理"), m_requestPanel);
+    requestLayout->addWidget(m_requestButton);
     m_requestPanel->setVisible(false);
     paging->addWidget(m_requestPanel);
     m_close = new QPushButton(QStringLiteral("关闭"), this);
@@ -106,7 +108,7 @@ Tfm_store_ProductAllotHistory::Tfm_store_ProductAllotHistory(TransferBills &bill
     connect(m_new, &QPushButton::clicked, this, guarded([this] { openNew(); }));
     connect(m_detail, &QPushButton::clicked, this, guarded([this] { openCurrent(); }));
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, guarded([this] { openCurrent(); }));
-    connect(m_requests, &QPushButton::clicked, this, guarded([this] { this->openRequests(); }));
+    connect(m_requestButton, &QPushButton::clicked, this, guarded([this] { this->openRequests(); }));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
 }
@@ -124,12 +126,11 @@ bool Tfm_store_ProductAllotHistory::Open()
     return true;
 }
 
-void Tfm_store_ProductAllotHistory::Execute(TransferBills &bills, bool canChangePrice, bool &print,
-                                            OpenRequests openRequests, QWidget *parent,
-                                            std::function<int(QWidget *, QChar)> findShortCode)
+void Tfm_store_ProductAllotHistory::Execute(TransferBills &bills, TransferRequests *requests,
+                                            IProductShortCodeFinder *finder, bool canChangePrice, bool &print,
+                                            QWidget *parent)
 {
-    Tfm_store_ProductAllotHistory form(bills, canChangePrice, print, std::move(openRequests), parent);
-    form.SetShortCodeFinder(std::move(findShortCode));
+    Tfm_store_ProductAllotHistory form(bills, requests, finder, canChangePrice, print, parent);
     if (form.Open())
         form.exec();
     print = form.Print();
@@ -223,7 +224,7 @@ void Tfm_store_ProductAllotHistory::openCurrent()
 
 void Tfm_store_ProductAllotHistory::openRequests()
 {
-    if (m_openRequests && m_openRequests(this, m_print))
+    if (m_requests && Tfm_Store_AllotRequestDispose::Execute(*m_requests, m_print, this))
         FetchPage(0, false);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "IProductShortCodeFinder.h"
+
 #include "stock/transfers/TransferBills.h"
+#include "stock/transfers/TransferRequests.h"
 
 #include <QDialog>
-
-#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -24,18 +25,15 @@ class Tfm_store_ProductAllotHistory : public QDialog
     Q_OBJECT
 
 public:
-    // Opens the requests other shops address to this shop; true when one
-    // was turned into a bill or returned.
-    using OpenRequests = std::function<bool(QWidget *parent, bool &print)>;
-
-    Tfm_store_ProductAllotHistory(TransferBills &bills, bool canChangePrice, bool print, OpenRequests openRequests,
-                                  QWidget *parent = nullptr);
+    // `requests` serves the requests other shops address to this shop;
+    // `finder` the short-code entry of a new bill (either may be absent).
+    Tfm_store_ProductAllotHistory(TransferBills &bills, TransferRequests *requests, IProductShortCodeFinder *finder,
+                                  bool canChangePrice, bool print, QWidget *parent = nullptr);
 
     // The first look; false (message shown) when the server could not answer.
     bool Open();
-    static void Execute(TransferBills &bills, bool canChangePrice, bool &print, OpenRequests openRequests,
-                        QWidget *parent = nullptr, std::function<int(QWidget *, QChar)> findShortCode = {});
-    void SetShortCodeFinder(std::function<int(QWidget *, QChar)> finder) { m_findShortCode = std::move(finder); }
+    static void Execute(TransferBills &bills, TransferRequests *requests, IProductShortCodeFinder *finder,
+                        bool canChangePrice, bool &print, QWidget *parent = nullptr);
 
     bool Print() const { return m_print; }
     QTableWidget *Grid() const { return m_grid; }
@@ -61,8 +59,8 @@ private:
     TransferBills &m_bills;
     bool m_canChangePrice;
     bool m_print;
-    OpenRequests m_openRequests;
-    std::function<int(QWidget *, QChar)> m_findShortCode;
+    TransferRequests *m_requests;
+    IProductShortCodeFinder *m_findShortCode;
     AllotHistoryPage m_page;
     int m_pageIndex = 0;
     bool m_filterChanged = false;
@@ -72,7 +70,7 @@ private:
     QPushButton *m_fetch, *m_first, *m_prior, *m_next, *m_last;
     QLabel *m_pageLabel;
     QTableWidget *m_grid;
-    QPushButton *m_new, *m_detail, *m_requests, *m_close;
+    QPushButton *m_new, *m_detail, *m_requestButton, *m_close;
     QWidget *m_requestPanel;
 };
 

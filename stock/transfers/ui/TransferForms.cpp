@@ -3,7 +3,6 @@
 #include "Tfm_OmniWarehouseAllotProductOperate.h"
 #include "Tfm_ProductAllotRequestSheet.h"
 #include "Tfm_Store_AllotPriceSetting.h"
-#include "Tfm_Store_AllotRequestDispose.h"
 #include "Tfm_store_ProductAllotHistory.h"
 
 #include "core/gui/FunctionRegistry.h"
@@ -17,11 +16,8 @@ void TransferForms::Register(FunctionRegistry &registry, const TransferServices 
     FunctionEntry history(435, QStringLiteral("店铺调拨历史"), 400, 130);
     history.opener = [services](FunctionCall &call) {
         bool print = services.settings->AfterAllotCompletedPrint();
-        TransferRequests *requests = services.requests;
-        Tfm_store_ProductAllotHistory::Execute(
-            *services.bills, services.settings->CanAllotConfirmChangePrice(), print,
-            [requests](QWidget *parent, bool &flag) { return Tfm_Store_AllotRequestDispose::Execute(*requests, flag, parent); },
-            call.parent, services.findProductByShortCode);
+        Tfm_store_ProductAllotHistory::Execute(*services.bills, services.requests, services.productFinder,
+                                               services.settings->CanAllotConfirmChangePrice(), print, call.parent);
         // The print box's last state is the next transfer's start.
         services.settings->SetAfterAllotCompletedPrint(print);
         return true;

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QChar>
-
-#include <functional>
-
-class QWidget;
-
 namespace quellix {
 
 class AllotSettings;
 class FunctionRegistry;
+class IProductShortCodeFinder;
 class TransferBills;
 class TransferPrices;
 class TransferRequests;
@@ -21,9 +16,7 @@ struct TransferServices
     TransferRequests *requests = nullptr;
     TransferPrices *prices = nullptr;
     AllotSettings *settings = nullptr;
-    // The item finder of a new bill's short-code entry: the product chosen
-    // after the letter typed, 0 when none.
-    std::function<int(QWidget *parent, QChar letter)> findProductByShortCode;
+    IProductShortCodeFinder *productFinder = nullptr;
 };
 
 // The transfer windows under their function numbers: the warehouse's
