@@ -302,3 +302,18 @@ TEST_F(TransferFormsTest, AShortCodeLetterOpensTheFinderAndTakesItsChoice)
     QTest::keyClicks(form.ShortCode(), QStringLiteral("5"));
     EXPECT_EQ(asked.size(), 1);
 }
+
+TEST_F(TransferFormsTest, EnterMovesToTheNextFieldAndPressesNothing)
+{
+    Tfm_store_AllotBillDetails form(*shop1->bills, 0, false, false);
+    ASSERT_TRUE(form.Load());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.AnnexCode()->setFocus();
+    MessageService::Script script;
+    QTest::keyClick(form.AnnexCode(), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), form.AnnexCode());
+    // No button was pressed: nothing was asked or refused.
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+    EXPECT_EQ(form.Result(), 0);
+}

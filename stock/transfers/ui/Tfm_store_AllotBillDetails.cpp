@@ -284,6 +284,20 @@ int Tfm_store_AllotBillDetails::Execute(TransferBills &bills, int billId, bool c
     return form.Result();
 }
 
+void Tfm_store_AllotBillDetails::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && !qobject_cast<QPushButton *>(focus)) {
+        // The bar-code field has taken its code already (returnPressed).
+        if (focus != m_barCode)
+            focusNextChild();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool Tfm_store_AllotBillDetails::Print() const { return m_print->isChecked(); }
 
 void Tfm_store_AllotBillDetails::showHeader()

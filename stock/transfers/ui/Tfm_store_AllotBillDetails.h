@@ -56,6 +56,10 @@ public:
     QLineEdit *AnnexCode() const { return m_annex; }
     void SetEntryMode(int mode);
 
+protected:
+    // Enter moves to the next field; in the bar-code field it only ends the code.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void build();
     void showHeader();
