@@ -4,6 +4,7 @@
 #include "TransferGrid.h"
 
 #include "core/gui/MessageService.h"
+#include "stock/transfers/TransferReply.h"
 #include "core/widgets/HandlerGuard.h"
 
 #include <QButtonGroup>
@@ -269,6 +270,9 @@ bool Tfm_store_AllotBillDetails::Load()
     }
     showHeader();
     showLines();
+    // An existing bill is read only: its one action waits under the cursor.
+    if (m_billId != 0)
+        m_action->setFocus();
     return true;
 }
 
@@ -308,7 +312,7 @@ void Tfm_store_AllotBillDetails::showHeader()
     m_source->setText(m_bill.sourShopName);
     m_annex->setText(m_bill.annexCode);
     m_note->setText(m_bill.note);
-    m_total->setText(TransferGrid::Number(m_bill.totalMoney));
+    m_total->setText(TransferReply::Text(m_bill.totalMoney));
 }
 
 void Tfm_store_AllotBillDetails::showLines()
@@ -320,7 +324,7 @@ void Tfm_store_AllotBillDetails::showLines()
                              {QString::number(r + 1), l.cateName, l.productName, TransferGrid::Number(l.amount), l.unit,
                               TransferGrid::Number(l.Price()), TransferGrid::Number(l.money)});
     }
-    m_total->setText(TransferGrid::Number(m_bill.totalMoney));
+    m_total->setText(TransferReply::Text(m_bill.totalMoney));
     updateButtons();
 }
 
