@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -267,6 +268,9 @@ TEST_F(TransferFormsTest, AChainOfSevenShopsShowsTwoGroups)
     Tfm_Store_AllotPriceSetting form(prices, false);
     ASSERT_TRUE(form.Load());
     EXPECT_EQ(form.GroupLabel()->text(), QStringLiteral("1 / 2"));
+    form.show();
+    form.Grid()->horizontalScrollBar()->setValue(form.Grid()->horizontalScrollBar()->maximum());
+    shoot(form, "prices-scrolled");
     form.NextGroup()->click();
     EXPECT_EQ(form.GroupLabel()->text(), QStringLiteral("2 / 2"));
     int shown = 0;

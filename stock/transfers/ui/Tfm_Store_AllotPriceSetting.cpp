@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -55,6 +58,7 @@ Tfm_Store_AllotPriceSetting::Tfm_Store_AllotPriceSetting(TransferPrices &prices,
     for (int c = kFirstPriceColumn; c < m_grid->columnCount(); ++c)
         m_grid->setColumnWidth(c, 100);
     layout->addWidget(m_grid, 1);
+    freezeColumns();
     auto *bottom = new QHBoxLayout;
     m_follow = new QCheckBox(QStringLiteral("公共调拨价格变动之后店铺调拨价格与之保持一致"), this);
     m_follow->setChecked(shopsFollowCommon);
@@ -68,6 +72,47 @@ Tfm_Store_AllotPriceSetting::Tfm_Store_AllotPriceSetting(TransferPrices &prices,
     connect(m_next, &QPushButton::clicked, this, [this] { ShowGroup(m_group + 1); });
     connect(m_grid, &QTableWidget::cellChanged, this, &Tfm_Store_AllotPriceSetting::cellEdited);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfm_Store_AllotPriceSetting::freezeColumns()
+{
+    m_frozen = new QTableView(m_grid);
+    m_frozen->setModel(m_grid->model());
+    m_frozen->setSelectionModel(m_grid->selectionModel());
+    m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setAlternatingRowColors(true);
+    m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        m_frozen->setColumnHidden(c, c > kFirstPriceColumn);
+        m_frozen->setColumnWidth(c, m_grid->columnWidth(c));
+    }
+    m_grid->viewport()->stackUnder(m_frozen);
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, m_grid->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(m_grid->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
+    m_grid->installEventFilter(this);
+    m_frozen->show();
+    placeFrozen();
+}
+
+void Tfm_Store_AllotPriceSetting::placeFrozen()
+{
+    int width = 0;
+    for (int c = 0; c <= kFirstPriceColumn; ++c)
+        width += m_grid->columnWidth(c);
+    m_frozen->setGeometry(m_grid->verticalHeader()->width() + m_grid->frameWidth(), m_grid->frameWidth(), width,
+                          m_grid->viewport()->height() + m_grid->horizontalHeader()->height());
+}
+
+bool Tfm_Store_AllotPriceSetting::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeFrozen();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool Tfm_Store_AllotPriceSetting::Load()

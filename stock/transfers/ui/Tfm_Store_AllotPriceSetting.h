@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace quellix {
@@ -37,7 +38,14 @@ public:
     // Column 5 is the common price, 6.. the shops of the group.
     static constexpr int kFirstPriceColumn = 5;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The product columns and the common price stay in place while the
+    // shop columns scroll: a second view over the same rows lies on them.
+    void freezeColumns();
+    void placeFrozen();
     void fill();
     void cellEdited(int row, int column);
 
@@ -47,6 +55,7 @@ private:
     QList<int> m_columnShops;   // shop id by price column
     QComboBox *m_cate;
     QTableWidget *m_grid;
+    QTableView *m_frozen = nullptr;
     QPushButton *m_prior, *m_next;
     QLabel *m_groupLabel, *m_modeLabel;
     QCheckBox *m_follow;
