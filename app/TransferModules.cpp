@@ -81,8 +81,9 @@ TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
     TransferForms::Register(*modules.systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is
     // settled once the event loop runs and the server can be asked.
+    m_lifetime = std::make_unique<QObject>();
     if (m_bills->PendingCount() > 0)
-        QTimer::singleShot(0, [bills = m_bills.get()] { bills->Reconcile(); });
+        QTimer::singleShot(0, m_lifetime.get(), [bills = m_bills.get()] { bills->Reconcile(); });
 }
 
 TransferModules::~TransferModules() = default;

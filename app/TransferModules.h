@@ -3,6 +3,8 @@
 #include "stock/transfers/ITransferCall.h"
 #include "stock/transfers/ui/IProductShortCodeFinder.h"
 
+#include <QObject>
+
 #include <memory>
 
 namespace quellix {
@@ -49,6 +51,8 @@ public:
 
 private:
     ProgramModules &m_modules;
+    // The start-up repair runs only while the modules live.
+    std::unique_ptr<QObject> m_lifetime;
     std::unique_ptr<TransferRemoteCall> m_call;
     std::unique_ptr<MaterialAllotStock> m_stock;
     std::unique_ptr<AllotSettings> m_settings;
