@@ -11,6 +11,7 @@
 #include "ItemsLinks.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "TransferModules.h"
@@ -652,12 +653,8 @@ void ProgramModules::CreateSaleModules()
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
     // the default printer.
-    Tdm_Arrange::Context arrangeContext;
-    arrangeContext.Now = [s] { return s->GetNow(); };
-    arrangeContext.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    arrangeContext.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QStringLiteral("0"), value); };
-    arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
-    arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
+    arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
+    arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;

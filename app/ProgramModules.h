@@ -43,6 +43,8 @@ class Tdm_UploadRecords;
 class ItemServerLink;
 class MemberCardNOLink;
 class SaleHost;
+class SaleNoticeLinks;
+class ArrangeSheetPrinting;
 class CommissionEditorSettings;
 class DisposeWaitWork;
 class SaleDataUploader;
@@ -176,6 +178,9 @@ public:
     std::unique_ptr<MemberCardNOLink> memberCardNOLink;
     // What the cashier's data module takes from the program.
     std::unique_ptr<SaleHost> saleHost;
+    std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
+    // What the notices after a settlement read, send and ask through.
+    std::unique_ptr<SaleNoticeLinks> saleNoticeLinks;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell

@@ -8,6 +8,8 @@
 #include "data_access/Tdm_DAO.h"
 #include "sale/ISaleStock.h"
 #include "sale/TDM_Sale.h"
+#include "sale/Tdm_Arrange.h"
+#include "core/sys/IRunContext.h"
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/remote/RaisedText.h"
 #include "tests/testmain/UpgradedDatabase.h"
@@ -58,6 +60,25 @@ public:
 
 // A fresh home per test with the database made by the joined upgrade script,
 // the system module over it for the code rules, and the sale data module.
+// The dispatch module's run parameters, clock and printed sheets, kept in
+// the test's own fields.
+struct ArrangeHost : IRunContext, Tdm_Arrange::ISheetPrinter
+{
+    ArrangeHost(const QDateTime &now, QHash<QString, QString> &params, std::vector<Tdm_Arrange::Sheet> &printed)
+        : now(now), params(params), printed(printed)
+    {
+    }
+    QString GetRunParam(const QString &name, const QString &defaultValue) override { return params.value(name, defaultValue); }
+    void SetRunParam(const QString &name, const QString &value) override { params.insert(name, value); }
+    void Log(const QString &, int) override {}
+    QDateTime GetNow() override { return now; }
+    void Print(const Tdm_Arrange::Sheet &sheet) override { printed.push_back(sheet); }
+
+    const QDateTime &now;
+    QHash<QString, QString> &params;
+    std::vector<Tdm_Arrange::Sheet> &printed;
+};
+
 class SaleTest : public TemplateDatabaseTest
 {
 protected:

@@ -143,13 +143,14 @@ struct SettleGraph
         c.lock = &lock;
         c.dao = dao.get();
         c.accounts = accounts.get();
-        c.Now = [] { return settleNow(); };
-        c.UserName = [] { return QStringLiteral("收银员"); };
-        c.Log = [this](const QString &line) {
+        settleHost.clock = [] { return settleNow(); };
+        settleHost.userName = QStringLiteral("收银员");
+        settleHost.onLog = [this](const QString &line) {
             logged << line;
             if (OnSettleLog)
                 OnSettleLog(line);
         };
+        c.host = &settleHost;
         settlement = std::make_unique<SaleSettlement>(std::move(c));
         pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
         CardAccountHooks::Settings points;
@@ -210,6 +211,8 @@ struct SettleGraph
     std::unique_ptr<SettleStock> stock;
     std::unique_ptr<UpLoadData> upload;
     FakeSaleHost saleHost;
+    // The settlement's own: its clock does not run the sale clock's hook.
+    FakeSaleHost settleHost;
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<BillMultiPay> pay;

@@ -29,7 +29,12 @@ struct FakeSaleHost : ISaleHost
         if (onRecalc)
             onRecalc(type, data, start, end);
     }
-    void Log(const QString &text) override { logged << text; }
+    void Log(const QString &text) override
+    {
+        logged << text;
+        if (onLog)
+            onLog(text);
+    }
 
     QDateTime now;
     // When set, the clock asks it instead of reading `now`.
@@ -43,6 +48,7 @@ struct FakeSaleHost : ISaleHost
     std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> onRecalc;
     BusinessDayRule rule;
     QStringList logged;
+    std::function<void(const QString &text)> onLog;
 };
 
 } // namespace quellix::test
