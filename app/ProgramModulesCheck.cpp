@@ -302,7 +302,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
-    r.Need(QStringLiteral("库存调拨"), QStringLiteral("TransferModules"), transfers);
+    r.Need(kStock, QStringLiteral("TransferModules"), transfers);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("TDM_Material"), material);
     r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
