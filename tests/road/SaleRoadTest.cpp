@@ -32,6 +32,9 @@
 #include "shell/TfrmInputPSW.h"
 #include "server/ServerStore.h"
 #include "server/ShopSession.h"
+#include "app/TransferModules.h"
+#include "stock/transfers/AllotJournal.h"
+#include "stock/transfers/MaterialAllotStock.h"
 #include "stock/transfers/ui/Tfm_store_AllotBillDetails.h"
 #include "stock/transfers/ui/Tfm_store_ProductAllotHistory.h"
 #include "tests/testmain/FormDriving.h"
@@ -558,4 +561,32 @@ TEST_F(SaleRoad, ATransferBillIsSentFromTheMenu)
     EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 18);
     EXPECT_EQ(local(QStringLiteral("select count(*) from Material_Bill where intBillType=9")).toInt(), 1);
     EXPECT_EQ(local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt(), 0);
+}
+
+// A commit cut short before the server heard of it (its stock bill booked,
+// its journal row written) is settled once the transfers start again: the
+// server holds no such bill, so the goods go back into stock.
+TEST_F(SaleRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
+{
+    const int shampoo = itemId(QStringLiteral("101"));
+    ASSERT_GT(shampoo, 0);
+    MaterialAllotStock stock(*modules.material);
+    AllotStockLine line;
+    line.productId = shampoo;
+    line.amount = 1;
+    line.price = 10;
+    line.money = 10;
+    {
+        DbTransaction tx(db());
+        ASSERT_TRUE(stock.BookAllotOut(QStringLiteral("DB-CUT-1"), QString(), false, {line}, QString()));
+        AllotJournal(db(), [] { return QDateTime::currentDateTime(); })
+            .Add(AllotJournal::CommitOut, QStringLiteral("DB-CUT-1"), 0, 0, QDate::currentDate());
+        tx.commit();
+    }
+    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
+    TransferModules restarted(modules);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
+                                20000));
+    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 20);
+    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_Bill where vhrOPKey='DB-CUT-1' and intBackOut=0")).toInt(), 0);
 }
