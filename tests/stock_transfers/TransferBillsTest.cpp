@@ -123,11 +123,8 @@ TEST_P(TransferFailureTest, BothShopsAndTheServerAgreeAfterTheNextLook)
     const FailurePoint p = GetParam();
     const QString move = QLatin1String(p.move);
     const QString how = QLatin1String(p.how);
-    if (how == QLatin1String("slow")) {
-        shop1->svr->SetReceiveTimeoutMSec(400);
-        shop2->svr->SetReceiveTimeoutMSec(400);
-    }
-    const QString failure = how == QLatin1String("slow") ? QStringLiteral("slow:1500") : how;
+    const bool slow = how == QLatin1String("slow");
+    const QString failure = slow ? QStringLiteral("slow:3000") : how;
     AllotBill bill;
     std::function<void()> run;
     if (move == QLatin1String("commit")) {
@@ -145,6 +142,12 @@ TEST_P(TransferFailureTest, BothShopsAndTheServerAgreeAfterTheNextLook)
     }
     bool noAnswer = false;
     bool refused = false;
+    // Only the failing step waits a short time for its answer: a loaded
+    // machine must not turn the other calls into lost answers.
+    if (slow) {
+        shop1->svr->SetReceiveTimeoutMSec(1000);
+        shop2->svr->SetReceiveTimeoutMSec(1000);
+    }
     try {
         run();
     } catch (const TransferNoAnswer &) {
@@ -152,12 +155,15 @@ TEST_P(TransferFailureTest, BothShopsAndTheServerAgreeAfterTheNextLook)
     } catch (const Exception &) {
         refused = true;
     }
+    shop1->svr->SetReceiveTimeoutMSec(5000);
+    shop2->svr->SetReceiveTimeoutMSec(5000);
     EXPECT_EQ(noAnswer, p.pending);
     EXPECT_EQ(refused, !p.pending);
     TransferShop &mover = move == QLatin1String("confirm") ? *shop2 : *shop1;
     EXPECT_EQ(mover.bills->PendingCount(), p.pending ? 1 : 0);
-    if (how == QLatin1String("slow"))
-        QTest::qWait(1500);
+    // The late answer is over before the next look.
+    if (slow)
+        QTest::qWait(3000);
     // A look while the server still cannot answer leaves the move pending.
     if (p.pending) {
         failNext(move == QLatin1String("commit") ? QStringLiteral("store_getshopproductallotinfopage")
