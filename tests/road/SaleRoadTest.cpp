@@ -6,6 +6,7 @@
 // void, the same sale on the mirror while the server is down and its replay
 // once it is back; the card's money is checked on the server and in the
 // shop's database at every step.
+#include "tests/road/RoadProgram.h"
 #include "app/ProgramModules.h"
 #include "cards/CardTypeEditing.h"
 #include "cards/MemberCardIssue.h"
@@ -30,26 +31,23 @@
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "shell/TfrmInputPSW.h"
-#include "server/ServerStore.h"
-#include "server/ShopSession.h"
-#include "app/TransferModules.h"
-#include "stock/transfers/AllotJournal.h"
-#include "stock/transfers/MaterialAllotStock.h"
-#include "stock/transfers/ui/Tfm_store_AllotBillDetails.h"
-#include "stock/transfers/ui/Tfm_store_ProductAllotHistory.h"
+#include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmEmployeeWageAccount.h"
+#include "staff/wages/ui/TfrmEmployeeWageCalc.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QTableWidget>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -67,231 +65,10 @@ using namespace quellix::test;
 namespace {
 
 using Answer = MessageService::Answer;
+using road::RoadProgram;
 
-int freePort()
+class SaleRoad : public RoadProgram
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool portAnswers(int port)
-{
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(200);
-}
-
-// The stand-in server as scripts/run starts it, in a process of its own.
-class ServerProcess
-{
-public:
-    ServerProcess(QString dataDir, int port) : m_dataDir(std::move(dataDir)), m_port(port) {}
-    ~ServerProcess() { stop(); }
-
-    bool start()
-    {
-        m_process.setProgram(QStringLiteral(QUELLIX_SERVER));
-        m_process.setArguments({QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor([this] { return portAnswers(m_port); }, 15000);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-private:
-    QString m_dataDir;
-    int m_port;
-    QProcess m_process;
-};
-
-// A window nobody answers would hang the road: one left open for long is
-// named as a failure and closed.
-class StuckWindowWatch
-{
-public:
-    StuckWindowWatch()
-    {
-        m_timer.setInterval(500);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || qobject_cast<TfrmSaleBill *>(w)) {
-                m_seen = nullptr;
-                return;
-            }
-            // The demo's card and administrator have no password: the
-            // cashier confirms the prompt as it is.
-            if (auto *prompt = qobject_cast<TfrmInputPSW *>(w); prompt && prompt->isVisible()) {
-                prompts << prompt->windowTitle();
-                prompt->edtPassword->clear();
-                prompt->btnOK->click();
-                return;
-            }
-            if (w != m_seen) {
-                m_seen = w;
-                m_since.restart();
-                return;
-            }
-            if (m_since.elapsed() < 15000)
-                return;
-            ADD_FAILURE() << "a window was left waiting: " << w->metaObject()->className() << " \""
-                          << w->windowTitle().toStdString() << "\"";
-            shot(*w, "stuck-window");
-            if (auto *dialog = qobject_cast<QDialog *>(w))
-                dialog->reject();
-            else
-                w->close();
-            m_seen = nullptr;
-        });
-        m_timer.start();
-    }
-
-    QStringList prompts;
-
-private:
-    QTimer m_timer;
-    QPointer<QWidget> m_seen;
-    QElapsedTimer m_since;
-};
-
-class SaleRoad : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(m_dir.isValid());
-        m_home = m_dir.path() + QStringLiteral("/");
-        m_port = freePort();
-        ASSERT_GT(m_port, 0);
-        // The demo home exactly as scripts/run makes it.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
-        QProcess demo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
-        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
-        ASSERT_TRUE(demo.waitForFinished(60000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
-        server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
-        ASSERT_TRUE(server->start());
-
-        ProgramHome::setOverride(m_dir.path());
-        // The shop has semi-offline work allowed, as one that wants the mirror does.
-        TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld"),
-                              QStringLiteral("1"));
-        modules.CreateModules();
-        // The log-in window's work: the administrator of the demo.
-        modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
-        modules.CreateMainWindow();
-        modules.WireAndStart();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
-    }
-
-    void TearDown() override
-    {
-        modules.Shutdown();
-        SoapTransport::releaseForCurrentThread();
-        server.reset();
-        TLog::CloseAll();
-        ProgramHome::setOverride(QString());
-    }
-
-    DbConnection &db() { return modules.sys->ADOConnSQL(); }
-    QVariant local(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
-    int itemId(const QString &code)
-    {
-        return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
-    }
-    // The card's money as the stand-in server keeps it (its own file).
-    double serverMoney(int cardId)
-    {
-        const QString name = QStringLiteral("road-server-check");
-        double money = -1;
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(QStringLiteral("select AccountSurplus from SvrCards where ID=?"));
-                q.addBindValue(cardId);
-                if (q.exec() && q.next())
-                    money = q.value(0).toDouble();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return money;
-    }
-
-    int createCardType()
-    {
-        modules.member->LoadCardTypeList();
-        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
-        editing.StartNew(1);
-        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
-        EXPECT_FALSE(editing.Validate(1, 0).has_value());
-        int id = 0;
-        EXPECT_TRUE(editing.Save(id));
-        return id;
-    }
-
-    // A member and a money card with its first deposit, as the card dialog
-    // issues them.
-    int issueCard(int cardType, const QString &cardNo, double deposit)
-    {
-        MemTable &m = modules.member->dxMD_Member;
-        if (!m.isActive())
-            m.open();
-        m.append();
-        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
-        m.setValue(QStringLiteral("Name"), QStringLiteral("王芳"));
-        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
-        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
-        m.post();
-        const int member = modules.member->InsertMember(m, nullptr);
-        EXPECT_GT(member, 0);
-        MemberCardIssue::Services s;
-        TDMSys *sys = modules.sys.get();
-        s.Now = [sys] { return sys->GetNow(); };
-        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
-        s.UserName = [sys] { return sys->User().Name(); };
-        s.ShopID = [sys] { return sys->ShopID(); };
-        s.Authorise = [](const QString &) { return true; };
-        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
-        MemberCardIssue::Request r;
-        r.SaleType = MemberCardIssue::MoneyCard;
-        r.MemberID = member;
-        r.MemberName = QStringLiteral("王芳");
-        r.CardNO = cardNo;
-        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
-        r.PaidMoney = deposit;
-        r.AccountMoney = deposit;
-        const MemberCardIssue::Result result = issue.Issue(r);
-        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
-        return result.CardID;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_home;
-    int m_port = 0;
-    std::unique_ptr<ServerProcess> server;
-    ProgramModules modules;
-    StuckWindowWatch watch;
 };
 
 // Settles what the cashier shows with the bound card paying all of it.
@@ -505,88 +282,68 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
         << script.texts().join('|').toStdString();
 }
 
-// A transfer's road from the menu: the demo shop is the head shop of a chain
-// with one branch; the transfer history (435) opens from the menu, its new
-// bill sends shampoo to the branch, and the stock leaves the shop while the
-// server holds the bill waiting for the branch.
-TEST_F(SaleRoad, ATransferBillIsSentFromTheMenu)
+// The wage sheet as a manager meets it on the demo: 205 from the menu asks
+// the start month on first use, computes every employee through its
+// dialog, saves, and posts the month through the wizard.
+TEST_F(SaleRoad, TheWageSheetOpensFromTheMenuComputesSavesAndPostsTheMonth)
 {
-    {
-        ServerStore store(m_home + QStringLiteral("server"));
-        ShopSession::addAccount(store, QStringLiteral("branch1"), QStringLiteral("branch-pw"));
-        store.setValue(QStringLiteral("Shop.branch1.HeadShop"), modules.sys->WebUserName());
-        store.setValue(QStringLiteral("Shop.branch1.Name"), QStringLiteral("分店一"));
-    }
-    const int shampoo = itemId(QStringLiteral("101"));
-    ASSERT_GT(shampoo, 0);
-    // The shop's products are known to the chain under their global keys.
-    db().exec(QStringLiteral("update ProductItem set vhrGlobalCode='G101' where intID=?"), {shampoo});
-    db().exec(QStringLiteral("insert into Sys_GlobalKeyCorrRecords (intTableID, intLocalKey, intGlobalKey) values (46, ?, 9101)"),
-              {shampoo});
     MessageService::Script script;
-    bool sent = false;
-    onNextModal<Tfm_store_ProductAllotHistory>([&](Tfm_store_ProductAllotHistory *history) {
-        const auto close = qScopeGuard([history] { history->reject(); });
-        shot(*history, "transfer-history");
-        QPushButton *add = nullptr;
-        for (QPushButton *b : history->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("新增产品调拨"))
-                add = b;
-        ASSERT_NE(add, nullptr);
-        onNextModal<Tfm_store_AllotBillDetails>([&](Tfm_store_AllotBillDetails *form) {
-            const auto closeBill = qScopeGuard([form] {
-                if (form->isVisible())
-                    form->reject();
-            });
-            shot(*form, "transfer-bill");
-            const int branch = form->DestShops()->findText(QStringLiteral("分店一"));
-            ASSERT_GE(branch, 0);
-            form->DestShops()->setCurrentIndex(branch);
-            form->Categories()->setCurrentIndex(0);
-            form->Products()->setCurrentIndex(form->Products()->findText(QStringLiteral("101:洗发水")));
-            emit form->Products()->activated(form->Products()->currentIndex());
-            form->AmountEdit()->setValue(2);
-            form->AddButton()->click();
-            ASSERT_EQ(form->Lines()->rowCount(), 1) << script.texts().join('|').toStdString();
-            script.answer(Answer::Yes);
-            form->ActionButton()->click();
-            sent = form->Result() > 0;
+    db().exec(QStringLiteral("update Employee set decBasePay=3000 where vhrCode='E01'"));
+    db().exec(QStringLiteral("update Employee set decBasePay=2500.5 where vhrCode='E02'"));
+    const QString item = QStringLiteral("insert into WageItem (vhrCode, vhrName, intIsAdd, decMoney, intShowNO, vhrKey, "
+                                        "bitIsStop) values (?, ?, ?, ?, ?, ?, 0)");
+    db().exec(item, {QStringLiteral("01"), QStringLiteral("奖金|全勤"), 1, 100.0, 1, QStringLiteral("Item1")});
+    db().exec(item, {QStringLiteral("02"), QStringLiteral("奖金|绩效"), 1, 0.0, 2, QStringLiteral("Item2")});
+    db().exec(item, {QStringLiteral("03"), QStringLiteral("迟到罚款"), -1, 20.0, 3, QStringLiteral("Item3")});
+    const QDate today = modules.sys->GetNow().date();
+
+    QString startYear, startMonth, calcPeriod, posted;
+    int rows = 0;
+    double totals = 0;
+    onNextModal<TfrmWageAccountPeriod>([&](TfrmWageAccountPeriod *dialog) {
+        startYear = QString::number(dialog->edtYear->value());
+        startMonth = dialog->cbxMonth->currentText();
+        dialog->btnOk->click();
+    });
+    onNextModal<TfrmEmployeeWage>([&](TfrmEmployeeWage *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        onNextModal<TfrmEmployeeWageCalc>([&](TfrmEmployeeWageCalc *dialog) {
+            calcPeriod = dialog->edtYear->text() + QLatin1Char('-') + dialog->edtPeriod->text();
+            shot(*dialog, "wage-calc");
+            dialog->btnCalc->click();
         });
-        add->click();
+        form->actCalcAll->trigger();
+        rows = int(form->rows().size());
+        for (const WageSheetRow &r : form->rows())
+            totals += r.Value(QStringLiteral("decTotal"));
+        shot(*form, "wage-sheet");
+        form->DBGE_MonthPay->scrollToItem(form->DBGE_MonthPay->item(0, form->DBGE_MonthPay->columnCount() - 1));
+        QApplication::processEvents();
+        shot(*form, "wage-sheet-items");
+        form->actSave->trigger();
+        onNextModal<TfrmEmployeeWageAccount>([&](TfrmEmployeeWageAccount *wizard) {
+            shot(*wizard, "wage-account");
+            wizard->btnAccount->click();
+            posted = wizard->edtYear->text() + QLatin1Char('-') + wizard->edtMonth->text();
+        });
+        form->actAccount->trigger();
     });
     QString message;
-    modules.systemWin->RunFunction(435, message);
-    EXPECT_TRUE(sent) << script.texts().join('|').toStdString();
-    EXPECT_TRUE(script.texts().contains(QStringLiteral("本次调拨操作完成"))) << script.texts().join('|').toStdString();
-    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 18);
-    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_Bill where intBillType=9")).toInt(), 1);
-    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt(), 0);
-}
-
-// A commit cut short before the server heard of it (its stock bill booked,
-// its journal row written) is settled once the transfers start again: the
-// server holds no such bill, so the goods go back into stock.
-TEST_F(SaleRoad, ATransferCutShortIsSettledWhenTheTransfersStart)
-{
-    const int shampoo = itemId(QStringLiteral("101"));
-    ASSERT_GT(shampoo, 0);
-    MaterialAllotStock stock(*modules.material);
-    AllotStockLine line;
-    line.productId = shampoo;
-    line.amount = 1;
-    line.price = 10;
-    line.money = 10;
-    {
-        DbTransaction tx(db());
-        ASSERT_TRUE(stock.BookAllotOut(QStringLiteral("DB-CUT-1"), QString(), false, {line}, QString()));
-        AllotJournal(db(), [] { return QDateTime::currentDateTime(); })
-            .Add(AllotJournal::CommitOut, QStringLiteral("DB-CUT-1"), 0, 0, QDate::currentDate());
-        tx.commit();
-    }
-    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 19);
-    TransferModules restarted(modules);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return local(QStringLiteral("select count(*) from Material_AllotJournal")).toInt() == 0; },
-                                20000));
-    EXPECT_DOUBLE_EQ(local(QStringLiteral("select decTotalAmount from ProductItem where intID=?"), {shampoo}).toDouble(), 20);
-    EXPECT_EQ(local(QStringLiteral("select count(*) from Material_Bill where vhrOPKey='DB-CUT-1' and intBackOut=0")).toInt(), 0);
+    ASSERT_TRUE(modules.systemWin->RunFunction(205, message)) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    // The start month offered is the business date's.
+    EXPECT_EQ(startYear, QString::number(today.year()));
+    EXPECT_EQ(startMonth, QString::number(today.month()));
+    EXPECT_EQ(calcPeriod, QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
+    EXPECT_EQ(rows, 2);
+    // Base pay, the two bonuses and the fine of each employee.
+    EXPECT_NEAR(totals, 3000 + 2500.5 + 2 * (100 + 0 - 20), 1e-9) << script.texts().join('|').toStdString();
+    EXPECT_NEAR(local(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble(), 5660.5, 1e-9);
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("保存成功！"))) << script.texts().join('|').toStdString();
+    const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+    EXPECT_EQ(posted, QStringLiteral("%1-%2").arg(next.year()).arg(next.month()));
+    EXPECT_EQ(local(QStringLiteral("select intIsPost from AccountMonth where intAccountYear=? and intAccountPeriod=?"),
+                    {today.year(), today.month()})
+                  .toInt(),
+              1);
 }
