@@ -15,7 +15,9 @@
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "TransferModules.h"
+#include "TurnoverSheetModules.h"
 #include "WageModules.h"
+#include "BusinessSheetModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -799,6 +801,8 @@ void ProgramModules::WireAndStart()
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
     transfers = std::make_unique<TransferModules>(*this);
+    businessSheets = std::make_unique<BusinessSheetModules>(*this);
+    turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
@@ -914,6 +918,8 @@ void ProgramModules::Shutdown()
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The sheets read the daily figures and their sources.
+    businessSheets.reset();
     // The queue's workers end before the modules they read and feed.
     FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.

@@ -251,6 +251,9 @@ public:
     std::unique_ptr<class WageModules> wages;
     // The transfers between the chain's shops, made once stock and remote exist.
     std::unique_ptr<class TransferModules> transfers;
+    std::unique_ptr<class BusinessSheetModules> businessSheets;
+    // The turnover sheets and charts (210, 511, 513, 514).
+    std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;

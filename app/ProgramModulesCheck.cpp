@@ -3,6 +3,8 @@
 // this before anything starts, so a forgotten wire ends the start with the
 // missing module's name.
 #include "ProgramModules.h"
+#include "BusinessSheetModules.h"
+#include "TurnoverSheetModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
@@ -303,6 +305,9 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
     r.Need(kStock, QStringLiteral("TransferModules"), transfers);
+    r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
+    if (turnoverSheets)
+        turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("TDM_Material"), material);
     r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);
@@ -311,6 +316,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
