@@ -15,6 +15,7 @@
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "TransferModules.h"
+#include "ReportModules.h"
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
@@ -532,6 +533,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     } catch (const Exception &e) {
         MessageService::error(e.message());
     }
+    // The report lists come before the staff forms, which open the
+    // check-work method's attendance reports.
+    reports = std::make_unique<ReportModules>(*this);
     CreateStaffModules();
     CreateBackCalcModules();
 }
@@ -927,6 +931,7 @@ void ProgramModules::Shutdown()
     settlement.reset();
     transfers.reset();
     wages.reset();
+    reports.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

@@ -251,6 +251,8 @@ public:
     std::unique_ptr<class WageModules> wages;
     // The transfers between the chain's shops, made once stock and remote exist.
     std::unique_ptr<class TransferModules> transfers;
+    // The report framework: stored and coded reports, the report menus.
+    std::unique_ptr<class ReportModules> reports;
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
