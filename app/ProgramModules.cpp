@@ -14,6 +14,7 @@
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "TransferModules.h"
 #include "ReportModules.h"
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
@@ -803,6 +804,7 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
+    transfers = std::make_unique<TransferModules>(*this);
     businessSheets = std::make_unique<BusinessSheetModules>(*this);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
@@ -927,6 +929,7 @@ void ProgramModules::Shutdown()
     // The notices hold the SMS client; the settlement the cashier's module.
     saleNotices.reset();
     settlement.reset();
+    transfers.reset();
     wages.reset();
     reports.reset();
     messaging.reset();

@@ -249,6 +249,8 @@ public:
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.
     std::unique_ptr<class WageModules> wages;
+    // The transfers between the chain's shops, made once stock and remote exist.
+    std::unique_ptr<class TransferModules> transfers;
     // The report framework: stored and coded reports, the report menus.
     std::unique_ptr<class ReportModules> reports;
     std::unique_ptr<class BusinessSheetModules> businessSheets;

@@ -305,6 +305,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
+    r.Need(kStock, QStringLiteral("TransferModules"), transfers);
     r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
     if (turnoverSheets)
         turnoverSheets->NeedWires(r);
