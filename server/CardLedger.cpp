@@ -173,6 +173,11 @@ QString CardLedger::now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString CardLedger::bookingTime()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 CardLedger::Card CardLedger::card(const QSqlDatabase &db, qint64 cardId, bool usable)
 {
     QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, State, MemberID, CardTypeID, CardNO, AccountSurplus, FundSurplus,"
@@ -251,7 +256,7 @@ qint64 CardLedger::book(const QSqlDatabase &db, const Booking &b)
     }
     return D::exec(db, QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountID, AccountCate, Kind, Money, Fund,"
                                       " Times, BillCode, GUID, CreateTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, now()})
+                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, bookingTime()})
         .lastInsertId()
         .toLongLong();
 }

@@ -65,6 +65,9 @@ public:
     static QString text(const QDomDocument &doc) { return doc.toString(-1); }
     static QString number(double value);
     static QString now();
+    // The time a booking is stamped with: to the millisecond, so that the
+    // bookings of a card sort in the order they were made across its tables.
+    static QString bookingTime();
 
     struct Card
     {

@@ -59,7 +59,7 @@ TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 50);
-    m_grid->setColumnWidth(2, 120);
+    m_grid->setColumnWidth(2, 130);
     for (int column : {4, 5, 6})
         m_grid->setColumnWidth(column, 170);
     boxLayout->addWidget(m_grid);
@@ -144,7 +144,7 @@ void TfmCardAccountHistory::showDetails()
         const QDateTime at = d.valueAt(r, d.fieldIndex(QStringLiteral("dtmOPDateTime"))).toDateTime();
         const QStringList cells{QString::number(r + 1),
                                 d.textAt(r, d.fieldIndex(QStringLiteral("vhrDataType"))),
-                                at.isValid() ? at.toString(QStringLiteral("yy-MM-dd HH:mm")) : QString(),
+                                at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(),
                                 d.textAt(r, d.fieldIndex(QStringLiteral("vhrShopName"))),
                                 money(d.valueAt(r, d.fieldIndex(QStringLiteral("decInMoney")))),
                                 money(d.valueAt(r, d.fieldIndex(QStringLiteral("decOutMoney")))),

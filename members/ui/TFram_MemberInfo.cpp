@@ -213,6 +213,21 @@ void TFram_MemberInfo::rowToEdits()
     const QString sex = has ? m_member.asString(QStringLiteral("Sex")) : QString();
     m_sex->setCurrentIndex(sex == QLatin1String("男") ? 1 : 0);
     m_cnBirth->setChecked(has && m_member.asInteger(QStringLiteral("IsCNBirth")) == 1);
+    m_shown = shownValues();
+}
+
+QStringList TFram_MemberInfo::shownValues() const
+{
+    QStringList values;
+    for (const auto &[field, e] : std::as_const(m_edits))
+        values << e->text();
+    values << m_sex->currentText() << QString::number(m_cnBirth->isChecked());
+    return values;
+}
+
+bool TFram_MemberInfo::HasChanges() const
+{
+    return shownValues() != m_shown || m_picture->Modified;
 }
 
 void TFram_MemberInfo::editsToRow()

@@ -1,0 +1,271 @@
+#pragma once
+
+// The program as scripts/run ships it, for the roads a user walks: the demo
+// home that quellix-demo-home makes in a temporary folder, the stand-in
+// server as a process of its own on a free port, and the program's modules
+// created, wired and started as main() does, with the demo's administrator
+// logged on.
+#include "app/ProgramModules.h"
+#include "cards/CardTypeEditing.h"
+#include "cards/MemberCardIssue.h"
+#include "core/data/MemTable.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/DbConnection.h"
+#include "core/tools/ProgramHome.h"
+#include "core/tools/TLog.h"
+#include "data_access/Tdm_DAO.h"
+#include "members/TDM_Member.h"
+#include "remote/SoapTransport.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "sale/ui/TfrmSaleBill.h"
+#include "shell/TdmSystemWin.h"
+#include "shell/TfrmInputPSW.h"
+#include "tests/testmain/FormDriving.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quellix::test::road {
+
+inline int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+inline bool portAnswers(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return s.waitForConnected(200);
+}
+
+// The stand-in server as scripts/run starts it, in a process of its own.
+class ServerProcess
+{
+public:
+    ServerProcess(QString dataDir, int port) : m_dataDir(std::move(dataDir)), m_port(port) {}
+    ~ServerProcess() { stop(); }
+
+    bool start()
+    {
+        m_process.setProgram(QStringLiteral(QUELLIX_SERVER));
+        m_process.setArguments({QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dataDir});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([this] { return portAnswers(m_port); }, 15000);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QString m_dataDir;
+    int m_port;
+    QProcess m_process;
+};
+
+// A window nobody answers would hang the road: one left open for long is
+// named as a failure and closed.
+class StuckWindowWatch
+{
+public:
+    StuckWindowWatch()
+    {
+        m_timer.setInterval(500);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || qobject_cast<TfrmSaleBill *>(w)) {
+                m_seen = nullptr;
+                return;
+            }
+            // The demo's card and administrator have no password: the
+            // cashier confirms the prompt as it is.
+            if (auto *prompt = qobject_cast<TfrmInputPSW *>(w); prompt && prompt->isVisible()) {
+                prompts << prompt->windowTitle();
+                prompt->edtPassword->clear();
+                prompt->btnOK->click();
+                return;
+            }
+            if (w != m_seen) {
+                m_seen = w;
+                m_since.restart();
+                return;
+            }
+            if (m_since.elapsed() < 15000)
+                return;
+            ADD_FAILURE() << "a window was left waiting: " << w->metaObject()->className() << " \""
+                          << w->windowTitle().toStdString() << "\"";
+            shot(*w, "stuck-window");
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+            m_seen = nullptr;
+        });
+        m_timer.start();
+    }
+
+    QStringList prompts;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+};
+
+class RoadProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.path() + QStringLiteral("/");
+        m_port = freePort();
+        ASSERT_GT(m_port, 0);
+        // The demo home exactly as scripts/run makes it.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELLIX_UPGRADE_SCRIPT), m_home + QStringLiteral("UpgradeDataBase.bas")));
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+        env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(m_port));
+        demo.setProcessEnvironment(env);
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+        server = std::make_unique<ServerProcess>(m_home + QStringLiteral("server"), m_port);
+        ASSERT_TRUE(server->start());
+
+        ProgramHome::setOverride(m_dir.path());
+        // The shop has semi-offline work allowed, as one that wants the mirror does.
+        TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld"),
+                              QStringLiteral("1"));
+        modules.CreateModules();
+        // The log-in window's work: the administrator of the demo.
+        modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
+        modules.CreateMainWindow();
+        modules.WireAndStart();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
+    }
+
+    void TearDown() override
+    {
+        modules.Shutdown();
+        SoapTransport::releaseForCurrentThread();
+        server.reset();
+        TLog::CloseAll();
+        ProgramHome::setOverride(QString());
+    }
+
+    DbConnection &db() { return modules.sys->ADOConnSQL(); }
+    QVariant local(const QString &sql, const QVariantList &values = {}) { return db().scalar(sql, values); }
+    int itemId(const QString &code)
+    {
+        return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
+    }
+    // The card's money as the stand-in server keeps it (its own file).
+    double serverMoney(int cardId)
+    {
+        const QString name = QStringLiteral("road-server-check");
+        double money = -1;
+        {
+            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
+            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (s.open()) {
+                QSqlQuery q(s);
+                q.prepare(QStringLiteral("select AccountSurplus from SvrCards where ID=?"));
+                q.addBindValue(cardId);
+                if (q.exec() && q.next())
+                    money = q.value(0).toDouble();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return money;
+    }
+
+    int createCardType()
+    {
+        modules.member->LoadCardTypeList();
+        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
+        editing.StartNew(1);
+        editing.Apply({{QStringLiteral("Name"), QStringLiteral("金卡")}, {QStringLiteral("Discount"), 1.0}});
+        EXPECT_FALSE(editing.Validate(1, 0).has_value());
+        int id = 0;
+        EXPECT_TRUE(editing.Save(id));
+        return id;
+    }
+
+    // A member and a money card with its first deposit, as the card dialog
+    // issues them.
+    int issueCard(int cardType, const QString &cardNo, double deposit)
+    {
+        MemTable &m = modules.member->dxMD_Member;
+        if (!m.isActive())
+            m.open();
+        m.append();
+        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
+        m.setValue(QStringLiteral("Name"), QStringLiteral("王芳"));
+        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
+        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
+        m.post();
+        const int member = modules.member->InsertMember(m, nullptr);
+        EXPECT_GT(member, 0);
+        MemberCardIssue::Services s;
+        TDMSys *sys = modules.sys.get();
+        s.Now = [sys] { return sys->GetNow(); };
+        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
+        s.UserName = [sys] { return sys->User().Name(); };
+        s.ShopID = [sys] { return sys->ShopID(); };
+        s.Authorise = [](const QString &) { return true; };
+        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
+        MemberCardIssue::Request r;
+        r.SaleType = MemberCardIssue::MoneyCard;
+        r.MemberID = member;
+        r.MemberName = QStringLiteral("王芳");
+        r.CardNO = cardNo;
+        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
+        r.PaidMoney = deposit;
+        r.AccountMoney = deposit;
+        const MemberCardIssue::Result result = issue.Issue(r);
+        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
+        return result.CardID;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+    int m_port = 0;
+    std::unique_ptr<ServerProcess> server;
+    ProgramModules modules;
+    StuckWindowWatch watch;
+};
+
+} // namespace quellix::test::road
