@@ -1,4 +1,5 @@
 #include "TFram_MemberInfo.h"
+#include "core/tools/ShownDate.h"
 
 #include "TFram_MemberEnroll.h"
 #include "core/gui/MessageService.h"
@@ -203,7 +204,7 @@ void TFram_MemberInfo::rowToEdits()
         QString text;
         if (has) {
             const QVariant v = m_member.value(field);
-            text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(kMemberTimeFormat) : m_member.asString(field);
+            text = v.typeId() == QMetaType::QDateTime ? ShownDateTime(v.toDateTime(), kMemberTimeFormat) : m_member.asString(field);
         }
         if (field == QLatin1String("Birth"))
             e->setText(text.isEmpty() ? QString() : text.rightJustified(10, QLatin1Char(' ')));

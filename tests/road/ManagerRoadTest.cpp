@@ -8,7 +8,10 @@
 #include "cards/ui/TfmCardAccountHistory.h"
 #include "cards/ui/TfrmMemberCardList.h"
 #include "cards/ui/TfrmMemberCardManage.h"
+#include "cards/ui/TfrmCentEdit.h"
+#include "cards/ui/TfrmMemberCardTypeList.h"
 #include "members/ui/TFram_MemberInfo.h"
+#include "members/ui/TfrmMemberCardInfo.h"
 #include "members/ui/TfrmMemberInfo.h"
 #include "members/ui/TfrmMemberList.h"
 #include "shell/TDMBasicDataPurview.h"
@@ -16,9 +19,12 @@
 #include "shell/TfrmSysUserEdit.h"
 
 #include <QDirIterator>
+#include <QDoubleSpinBox>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +92,10 @@ protected:
         m.setValue(QStringLiteral("Code"), QStringLiteral("0002"));
         m.setValue(QStringLiteral("Name"), QStringLiteral("赵敏"));
         m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
+        // Every number filled in, as the card windows must show them whole.
+        m.setValue(QStringLiteral("Birth"), QStringLiteral("1990-01-01"));
+        m.setValue(QStringLiteral("CardID"), QStringLiteral("110101199001011234"));
+        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
         m.post();
         const int member = modules.member->InsertMember(m, nullptr);
         EXPECT_GT(member, 0);
@@ -382,6 +392,119 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
     const QString year = QString::number(modules.sys->GetNow().date().year());
     for (const QString &time : times)
         EXPECT_TRUE(time.startsWith(year + QLatin1Char('-'))) << time.toStdString();
+}
+
+// ---- the card windows at 1024x768 ------------------------------------------------------
+
+// What a field shows is not cut: its text fits its inside.
+void expectWhole(const QLineEdit *e, const char *what)
+{
+    ASSERT_NE(e, nullptr) << what;
+    const int needed = e->fontMetrics().horizontalAdvance(e->displayText());
+    EXPECT_LE(needed, e->contentsRect().width() - 4) << what << " \"" << e->displayText().toStdString() << "\"";
+}
+
+// The card list, its card dialog and the card-type list show their names,
+// dates and numbers whole on a 1024x768 screen; the card list shows the
+// card's balance after an operation; an empty date stays empty.
+TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOperation)
+{
+    MessageService::Script script;
+    const int card = cardOf1600Paid1500(QStringLiteral("8603"));
+    ASSERT_GT(card, 0);
+
+    onNextModal<TfrmMemberCardList>([&](TfrmMemberCardList *list) {
+        const auto closeList = qScopeGuard([list] { list->reject(); });
+        QApplication::processEvents();
+        shot(*list, "manager-road-card-list");
+        ASSERT_TRUE(modules.member->dxMD_MemberCard.locate(QStringLiteral("ID"), card));
+        // The card dialog of an existing card.
+        onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+            QApplication::processEvents();
+            shot(*dialog, "manager-road-card-dialog");
+            for (const char *field : {"Birth", "CardID", "MobilePhone"}) {
+                auto *e = dialog->findChild<QLineEdit *>(QStringLiteral("edt") + QString::fromLatin1(field));
+                expectWhole(e, field);
+            }
+            for (QLineEdit *e : dialog->findChildren<QLineEdit *>())
+                EXPECT_FALSE(e->text().startsWith(QStringLiteral("1899"))) << e->objectName().toStdString();
+            dialog->reject();
+        });
+        list->Run(TfrmMemberCardList::EditCard);
+        // A withdrawal from the list: the list shows the new balance.
+        onNextModal<TfrmMemberCardManage>([&](TfrmMemberCardManage *form) {
+            const auto closeForm = qScopeGuard([form] { form->reject(); });
+            form->PasswordEdit()->clear();
+            form->VerifyButton()->click();
+            form->AmountEdit()->setText(QStringLiteral("100"));
+            form->OperationButton()->click();
+        });
+        list->Run(TfrmMemberCardList::Withdrawal);
+        // The grid's row of the card reads the balance after the withdrawal.
+        auto *grid = list->findChild<QTableWidget *>();
+        ASSERT_NE(grid, nullptr);
+        int balanceColumn = -1, numberColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString title = grid->horizontalHeaderItem(c)->text();
+            balanceColumn = title == QStringLiteral("账户余额") ? c : balanceColumn;
+            numberColumn = title == QStringLiteral("会员卡号") ? c : numberColumn;
+        }
+        ASSERT_GE(balanceColumn, 0);
+        ASSERT_GE(numberColumn, 0);
+        QString balance;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, numberColumn) && grid->item(r, numberColumn)->text() == QStringLiteral("8603"))
+                balance = grid->item(r, balanceColumn)->text();
+        EXPECT_EQ(balance.remove(QLatin1Char(',')).toDouble(), 1500) << script.texts().join('|').toStdString();
+        // No empty date of the list reads as the zero date.
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->item(r, c))
+                    EXPECT_FALSE(grid->item(r, c)->text().startsWith(QStringLiteral("1899")))
+                        << grid->horizontalHeaderItem(c)->text().toStdString();
+        grid->scrollToItem(grid->item(0, balanceColumn));
+        shot(*list, "manager-road-card-list-after");
+    });
+    QString message;
+    modules.systemWin->RunFunction(302, message);
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+
+    // A type with a long name beside the short one.
+    {
+        CardTypeEditing editing(*modules.member, modules.sys->ShopID());
+        editing.StartNew(1);
+        editing.Apply({{QStringLiteral("Name"), QStringLiteral("钻石VIP会员至尊年卡")}, {QStringLiteral("Discount"), 0.8}});
+        int id = 0;
+        EXPECT_TRUE(editing.Save(id));
+    }
+    onNextModal<TfrmMemberCardTypeList>([&](TfrmMemberCardTypeList *list) {
+        QApplication::processEvents();
+        shot(*list, "manager-road-card-types");
+        QTableView *grid = list->Grid();
+        const QAbstractItemModel *model = grid->model();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() != QStringLiteral("名称") || grid->isColumnHidden(column))
+                continue;
+            EXPECT_GE(model->rowCount(), 2);
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString name = model->data(model->index(row, column)).toString();
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(name) + 6, grid->columnWidth(column)) << name.toStdString();
+            }
+        }
+        list->reject();
+    });
+    modules.systemWin->RunFunction(308, message);
+}
+
+// 积分修改 shows the card's points as they are, 0 included.
+TEST_F(ManagerRoad, ThePointsEditorShowsTheCurrentPoints)
+{
+    for (const double current : {0.0, 12.5}) {
+        TfrmCentEdit editor(*modules.memberController, 1, QStringLiteral("8604"), current, QStringLiteral("金卡"),
+                            QStringLiteral("赵敏"));
+        EXPECT_DOUBLE_EQ(editor.NewCent()->value(), current);
+        EXPECT_EQ(editor.NewCent()->text().toDouble(), current);
+    }
 }
 
 } // namespace
