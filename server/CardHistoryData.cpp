@@ -72,14 +72,15 @@ void CardHistoryData::appendDetails(const QSqlDatabase &db, QDomElement parent, 
             " UNION ALL SELECT ID, iif(Amount>0, ?, ?) || iif(Cancelled<>0, ?, ''), '', ?, max(Amount, 0.0),"
             " max(-Amount, 0.0), ifnull(BillCode, ''), iif(Amount>0, 1, 2), Amount, 0.0, 0.0, '', Cancelled, 2"
             " FROM SvrCentDetails WHERE CardID=?");
-    QVariantList values{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("调整"),
+    QVariantList values{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出"), QStringLiteral("扣服务费"),
+                        QStringLiteral("调整"),
                         QStringLiteral("(已取消)"), QStringLiteral("本店"), cardId, cardId, cate, account};
     if (!singles.isEmpty())
         values << QStringLiteral("存入") << QStringLiteral("消费") << QStringLiteral("(已取消)") << QStringLiteral("本店")
                << cardId;
     QSqlQuery q = D::exec(
         db,
-        QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? ELSE ? END"
+        QStringLiteral("SELECT ID AS intID, CASE Kind WHEN 1 THEN ? WHEN 2 THEN ? WHEN 3 THEN ? WHEN 5 THEN ? ELSE ? END"
                        " || iif(Cancelled<>0, ?, '') AS vhrDataType, CreateTime AS dtmOPDateTime, ? AS vhrShopName,"
                        " max(iif(AccountCate=3, Times, Money), 0.0) AS decInMoney,"
                        " max(-iif(AccountCate=3, Times, Money), 0.0) AS decOutMoney, ifnull(BillCode, '') AS vhrBillCode,"

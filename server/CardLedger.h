@@ -25,7 +25,7 @@ public:
     // Account categories as the shop program numbers them.
     enum Cate { Money = 1, TimeItem = 3, Extra = 4, Points = 5, Present = 6 };
     // Kinds of a detail row.
-    enum Kind { Fund = 1, Pay = 2, Withdrawal = 3, Change = 4 };
+    enum Kind { Fund = 1, Pay = 2, Withdrawal = 3, Change = 4, ServiceCharge = 5 };
 
     // A refusal with the text the shop shows; the verb's transaction is
     // rolled back and the reply says Succeed="False".
