@@ -77,7 +77,10 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     fields->addWidget(birthHint, 2, 2, 1, 2);
 
     fields->addWidget(label(QStringLiteral("身份证号")), 3, 0);
-    fields->addWidget(edit(QStringLiteral("CardID")), 3, 1);
+    QLineEdit *identity = edit(QStringLiteral("CardID"));
+    // An 18-digit ID number shows whole, whatever the font.
+    identity->setMinimumWidth(identity->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")) + 14);
+    fields->addWidget(identity, 3, 1);
     fields->addWidget(label(QStringLiteral("邮　　编")), 3, 2);
     fields->addWidget(edit(QStringLiteral("PostCode")), 3, 3);
     fields->addWidget(label(QStringLiteral("移动电话")), 4, 0);

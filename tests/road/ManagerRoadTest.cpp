@@ -16,7 +16,9 @@
 #include "members/ui/TfrmMemberList.h"
 #include "shell/TDMBasicDataPurview.h"
 #include "shell/TDM_Model_SysUser.h"
+#include "shell/TfrmMDIMain.h"
 #include "shell/TfrmSysUserEdit.h"
+#include "shell/desk/TfrmNavigation2015.h"
 
 #include <QDirIterator>
 #include <QDoubleSpinBox>
@@ -25,6 +27,7 @@
 #include <QSet>
 #include <QHeaderView>
 #include <QTableView>
+#include <QToolButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -262,6 +265,26 @@ TEST_F(ManagerRoad, EveryRightTheCodeAsksForIsSeededHeldAndOffered)
     }
     for (const QString &name : asked.names)
         EXPECT_TRUE(seededNames.contains(name)) << name.toStdString() << " is not a seeded right";
+
+    // The administrator's SMS button opens the SMS window.
+    MessageService::Script script;
+    QString opened;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(window->metaObject()->className());
+            window->reject();
+        }
+    });
+    closer.start();
+    TfrmNavigation2015 *navigation = modules.mainWindow->Navigation();
+    // What the main window does once the log-in window let the user in.
+    navigation->setEnabled(true);
+    navigation->btn_SendEMail->click();
+    closer.stop();
+    EXPECT_EQ(opened, QStringLiteral("quellix::Tfm_SMSOperateDlg3")) << script.texts().join('|').toStdString();
+    EXPECT_FALSE(script.texts().contains(QStringLiteral("当前操作者无此操作权限")));
 }
 
 // ---- customers ------------------------------------------------------------------
@@ -431,6 +454,33 @@ TEST_F(ManagerRoad, TheCardWindowsShowTheirFieldsWholeAndTheBalancesAfterAnOpera
             dialog->reject();
         });
         list->Run(TfrmMemberCardList::EditCard);
+        // The dialog of a new money card: what is typed shows whole, and Esc
+        // on it asks before the typing is lost.
+        bool asked = false;
+        onNextModal<TfrmMemberCardInfo>([&](TfrmMemberCardInfo *dialog) {
+            QApplication::processEvents();
+            TFram_MemberInfo *member = dialog->MemberFrame();
+            member->Edit(QStringLiteral("Name"))->setText(QStringLiteral("钱多多"));
+            member->Edit(QStringLiteral("Birth"))->setText(QStringLiteral("1990-01-01"));
+            member->Edit(QStringLiteral("CardID"))->setText(QStringLiteral("110101199001011234"));
+            member->Edit(QStringLiteral("MobilePhone"))->setText(QStringLiteral("13800000001"));
+            QApplication::processEvents();
+            shot(*dialog, "manager-road-new-card-dialog");
+            for (const char *field : {"Birth", "CardID", "MobilePhone"})
+                expectWhole(member->Edit(QString::fromLatin1(field)), field);
+            EXPECT_LE(dialog->frameGeometry().width(), 1024);
+            EXPECT_LE(dialog->frameGeometry().height(), 768);
+            const qsizetype before = script.texts().size();
+            script.answer(Answer::No);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible());
+            asked = script.texts().mid(before) == QStringList{QStringLiteral("确定放弃修改吗?")};
+            script.answer(Answer::Yes);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        list->Run(TfrmMemberCardList::NewMoneyCard);
+        EXPECT_TRUE(asked) << script.texts().join('|').toStdString();
         // A withdrawal from the list: the list shows the new balance.
         onNextModal<TfrmMemberCardManage>([&](TfrmMemberCardManage *form) {
             const auto closeForm = qScopeGuard([form] { form->reject(); });
