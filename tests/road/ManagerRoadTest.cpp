@@ -45,82 +45,29 @@ protected:
     // The card's money as the stand-in server keeps it: balance and paid part.
     QPair<double, double> serverCard(int cardId)
     {
-        const QString name = QStringLiteral("manager-road-check");
-        QPair<double, double> money{-1, -1};
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(QStringLiteral("select AccountSurplus, FundSurplus from SvrCards where ID=?"));
-                q.addBindValue(cardId);
-                if (q.exec() && q.next())
-                    money = {q.value(0).toDouble(), q.value(1).toDouble()};
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return money;
+        const QVariantList row =
+            serverRow(QStringLiteral("select AccountSurplus, FundSurplus from SvrCards where ID=?"), {cardId});
+        return row.size() == 2 ? QPair<double, double>{row.at(0).toDouble(), row.at(1).toDouble()}
+                               : QPair<double, double>{-1, -1};
     }
     int serverCount(const QString &sql, const QVariantList &values)
     {
-        const QString name = QStringLiteral("manager-road-count");
-        int count = -1;
-        {
-            QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
-            s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (s.open()) {
-                QSqlQuery q(s);
-                q.prepare(sql);
-                for (const QVariant &v : values)
-                    q.addBindValue(v);
-                if (q.exec() && q.next())
-                    count = q.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return count;
+        const QVariantList row = serverRow(sql, values);
+        return row.isEmpty() ? -1 : row.first().toInt();
     }
 
-    // A money card of 1600 of which the customer paid 1500: 可取金额 1500.
+    // A money card of 1600 of which the customer paid 1500: 可取金额 1500,
+    // its customer with every number filled in, as the card windows must
+    // show them whole.
     int cardOf1600Paid1500(const QString &cardNo)
     {
         const int cardType = createCardType();
         EXPECT_GT(cardType, 0);
-        MemTable &m = modules.member->dxMD_Member;
-        if (!m.isActive())
-            m.open();
-        m.append();
-        m.setValue(QStringLiteral("Code"), QStringLiteral("0002"));
-        m.setValue(QStringLiteral("Name"), QStringLiteral("赵敏"));
-        m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
-        // Every number filled in, as the card windows must show them whole.
-        m.setValue(QStringLiteral("Birth"), QStringLiteral("1990-01-01"));
-        m.setValue(QStringLiteral("CardID"), QStringLiteral("110101199001011234"));
-        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
-        m.post();
-        const int member = modules.member->InsertMember(m, nullptr);
-        EXPECT_GT(member, 0);
-        MemberCardIssue::Services s;
-        TDMSys *sys = modules.sys.get();
-        s.Now = [sys] { return sys->GetNow(); };
-        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
-        s.UserName = [sys] { return sys->User().Name(); };
-        s.ShopID = [sys] { return sys->ShopID(); };
-        s.Authorise = [](const QString &) { return true; };
-        MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
-        MemberCardIssue::Request r;
-        r.SaleType = MemberCardIssue::MoneyCard;
-        r.MemberID = member;
-        r.MemberName = QStringLiteral("赵敏");
-        r.CardNO = cardNo;
-        EXPECT_TRUE(issue.ApplyCardType(r, cardType));
-        r.PaidMoney = 1500;
-        r.AccountMoney = 1600;
-        const MemberCardIssue::Result result = issue.Issue(r);
-        EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
-        return result.CardID;
+        return issueCard(cardType, cardNo, 1500, 1600,
+                         {{QStringLiteral("Code"), QStringLiteral("0002")}, {QStringLiteral("Name"), QStringLiteral("赵敏")},
+                          {QStringLiteral("Birth"), QStringLiteral("1990-01-01")},
+                          {QStringLiteral("CardID"), QStringLiteral("110101199001011234")},
+                          {QStringLiteral("MobilePhone"), QStringLiteral("13800000001")}});
     }
 
     // Takes `amount` out of the card on the withdrawal page opened from the

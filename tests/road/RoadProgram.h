@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -191,25 +192,33 @@ protected:
     {
         return local(QStringLiteral("select intID from ProductItem where vhrCode=?"), {code}).toInt();
     }
-    // The card's money as the stand-in server keeps it (its own file).
-    double serverMoney(int cardId)
+    // The first row of a query on the stand-in server's own file, read-only.
+    QVariantList serverRow(const QString &sql, const QVariantList &values)
     {
         const QString name = QStringLiteral("road-server-check");
-        double money = -1;
+        QVariantList row;
         {
             QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             s.setDatabaseName(m_home + QStringLiteral("server/QuellixServer.db"));
             s.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             if (s.open()) {
                 QSqlQuery q(s);
-                q.prepare(QStringLiteral("select AccountSurplus from SvrCards where ID=?"));
-                q.addBindValue(cardId);
+                q.prepare(sql);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
                 if (q.exec() && q.next())
-                    money = q.value(0).toDouble();
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i);
             }
         }
         QSqlDatabase::removeDatabase(name);
-        return money;
+        return row;
+    }
+    // The card's money as the stand-in server keeps it (its own file).
+    double serverMoney(int cardId)
+    {
+        const QVariantList row = serverRow(QStringLiteral("select AccountSurplus from SvrCards where ID=?"), {cardId});
+        return row.isEmpty() ? -1 : row.first().toDouble();
     }
 
     int createCardType()
@@ -228,14 +237,25 @@ protected:
     // issues them.
     int issueCard(int cardType, const QString &cardNo, double deposit)
     {
+        return issueCard(cardType, cardNo, deposit, deposit,
+                         {{QStringLiteral("Code"), QStringLiteral("0001")}, {QStringLiteral("Name"), QStringLiteral("王芳")},
+                          {QStringLiteral("MobilePhone"), QStringLiteral("13800000001")}});
+    }
+    // The same with the money paid and the money credited apart, for a
+    // customer of the given fields.
+    int issueCard(int cardType, const QString &cardNo, double paid, double credited,
+                  const QList<QPair<QString, QString>> &memberFields)
+    {
         MemTable &m = modules.member->dxMD_Member;
         if (!m.isActive())
             m.open();
         m.append();
-        m.setValue(QStringLiteral("Code"), QStringLiteral("0001"));
-        m.setValue(QStringLiteral("Name"), QStringLiteral("王芳"));
         m.setValue(QStringLiteral("Sex"), QStringLiteral("女"));
-        m.setValue(QStringLiteral("MobilePhone"), QStringLiteral("13800000001"));
+        QString memberName;
+        for (const auto &[field, value] : memberFields) {
+            m.setValue(field, value);
+            memberName = field == QLatin1String("Name") ? value : memberName;
+        }
         m.post();
         const int member = modules.member->InsertMember(m, nullptr);
         EXPECT_GT(member, 0);
@@ -250,11 +270,11 @@ protected:
         MemberCardIssue::Request r;
         r.SaleType = MemberCardIssue::MoneyCard;
         r.MemberID = member;
-        r.MemberName = QStringLiteral("王芳");
+        r.MemberName = memberName;
         r.CardNO = cardNo;
         EXPECT_TRUE(issue.ApplyCardType(r, cardType));
-        r.PaidMoney = deposit;
-        r.AccountMoney = deposit;
+        r.PaidMoney = paid;
+        r.AccountMoney = credited;
         const MemberCardIssue::Result result = issue.Issue(r);
         EXPECT_TRUE(result.Deposited) << result.Message.toStdString();
         return result.CardID;
