@@ -173,6 +173,15 @@ QString CardLedger::now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+double CardLedger::withdrawableFund(const Card &card, double money)
+{
+    if (money > card.money + kMoneyEps)
+        refuse("卡内余额不足");
+    if (money > card.fund + kMoneyEps)
+        refuse("可取金额不足");
+    return std::min(money, card.fund);
+}
+
 QString CardLedger::bookingTime()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

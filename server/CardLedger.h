@@ -81,6 +81,11 @@ public:
     // Refuses "会员卡账户不存在" for a card it does not keep; with `usable`
     // also "会员卡已挂失或已退卡" for a card that is not in use.
     static Card card(const QSqlDatabase &db, qint64 cardId, bool usable = true);
+    // The part of a withdrawal of `money` from the card's money account that
+    // comes out of its deposited money: all of it, since only paid money is
+    // paid out. Refuses more than the balance ("卡内余额不足") and more than
+    // the paid money ("可取金额不足"), the card's withdrawable money.
+    static double withdrawableFund(const Card &card, double money);
 
     struct Account
     {

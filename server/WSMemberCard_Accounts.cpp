@@ -162,13 +162,12 @@ SoapResult memberAccountWithdrawal(const SoapCall &call)
         QString why = cannotPay(a, money, 0);
         if (why.isEmpty() && !(money > 0))
             why = QStringLiteral("取款金额必须大于零");
-        if (why.isEmpty() && money > a.fund + 0.004)
-            why = QStringLiteral("可取金额不足");
         qint64 adid = 0;
         if (why.isEmpty()) {
             try {
-                adid = CardLedger::book(db, {cardId, CardLedger::Money, 0, -money, -std::min(money, a.fund), 0,
-                                             CardLedger::Withdrawal, billCode, {}});
+                const CardLedger::Card card = CardLedger::card(db, cardId);
+                adid = CardLedger::book(db, {cardId, CardLedger::Money, 0, -money, -CardLedger::withdrawableFund(card, money),
+                                             0, CardLedger::Withdrawal, billCode, {}});
             } catch (const CardLedger::Refusal &r) {
                 why = r.cause;
             }
