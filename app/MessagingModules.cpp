@@ -150,12 +150,9 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 
     // The SMS window (the navigation page's "短信") with its history and
     // drafts, and the number collector's member filter and shop chooser.
-    DbConnection &common = c->CommonConnection();
-    m_history = std::make_unique<SMSSendHistory>(common);
-    m_drafts = std::make_unique<SMSContentDrafts>(common);
-    m_filter = std::make_unique<MemberMobileFilter>(common);
+    // Their shared connection opens on first use: opening it here would make
+    // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
-    filter.filter = m_filter.get();
     filter.Today = [s] { return s->GetBusinessDate(); };
     filter.Wait = modules.cloudWait.get();
     filter.Employees = [d = modules.dao.get()] {
@@ -168,11 +165,13 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         d->GetServiceItemList(list);
         return picks(list);
     };
-    c->FilterMembers = [filter, f = m_filter.get(), &modules]()
+    c->FilterMembers = [this, filter, &modules]() mutable
         -> std::optional<QList<std::pair<QString, QString>>> {
+        EnsureSMSData();
+        filter.filter = m_filter.get();
         if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, modules.mainWindow.get()))
             return std::nullopt;
-        return f->SelectedNumbers();
+        return m_filter->SelectedNumbers();
     };
     c->SelectShop = [&modules](const QStringList &items, const QList<int> &ids) {
         return Tfm_GetMobileCodeSelectShop::SelectShop(items, ids, modules.mainWindow.get());
@@ -233,9 +232,20 @@ int MessagingModules::UnsentSMSCount() { return m_queue->GetTotalUnsentCount(); 
 
 void MessagingModules::ArmSMSAutoShow() { m_queue->ArmAutoShow(); }
 
+void MessagingModules::EnsureSMSData()
+{
+    if (m_history)
+        return;
+    DbConnection &common = m_modules.common->CommonConnection();
+    m_history = std::make_unique<SMSSendHistory>(common);
+    m_drafts = std::make_unique<SMSContentDrafts>(common);
+    m_filter = std::make_unique<MemberMobileFilter>(common);
+}
+
 void MessagingModules::ShowSMSDialog(QWidget *)
 {
     if (!m_smsDialog) {
+        EnsureSMSData();
         TDMSys *s = m_modules.sys.get();
         Tdm_Common *c = m_modules.common.get();
         Tdm_CSSMS *sms = m_sms.get();

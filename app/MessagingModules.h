@@ -45,6 +45,9 @@ public:
     void ShowSMSDialog(QWidget *parent) override;
 
 private:
+    // The SMS window's data, made when the window or the member filter first needs it.
+    void EnsureSMSData();
+
     ProgramModules &m_modules;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;

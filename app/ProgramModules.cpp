@@ -8,6 +8,10 @@
 #include "CardTypeNeighbours.h"
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
+#include "ItemsLinks.h"
+#include "MemberCardNOLink.h"
+#include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
 #include "WageModules.h"
@@ -213,74 +217,39 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
+    // 13. The three remote wait dialogs, ahead of the item screens that wait
+    //     behind them: the one a queued typed call waits behind (the remote
+    //     module's wait interface), the one for a generic call with a result
+    //     callback, and the one for background work, which the common
+    //     services' waited generic calls use.
+    remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
+    remote->SetWaitUi(remoteWait);
+    remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
+    Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
+    disposeWaitDlg = std::make_unique<Tfm_DisposeWaitDlg>();
+    Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
+    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
+    common->RemoteCall = remoteCall.get();
+
     baseData = std::make_unique<TDM_BaseData>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
     baseData->LoadSettings();
     CreateStockModules();
     itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
+    itemServerLink = std::make_unique<ItemServerLink>(*uploadQueue, *remote);
+    disposeWaitWork = std::make_unique<DisposeWaitWork>(*disposeWaitDlg, sys->ADOConnSQL().settings().databaseFile);
     ItemsServices items;
     items.stock = material.get();
     items.stores = itemStores.get();
     items.dao = dao.get();
     items.baseData = baseData.get();
     items.uploads = uploadQueue.get();
-    items.getRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-        return c->GetRunParam(name, defaultValue);
-    };
-    items.setRunParam = [c = common.get()](const QString &name, const QString &value) {
-        c->SetRunParam(name, QStringLiteral("0"), value);
-    };
-    items.queueItem = [q = uploadQueue.get()](int itemId) { q->QueueItem(itemId); };
-    items.needPurview = [s](int functionId) {
-        if (s->GetPurview(functionId) != plFull)
-            throw Exception(QStringLiteral("没有操作权限"));
-    };
-    items.mayRun = [s](int functionId) { return s->GetPurview(functionId) != plRefuse; };
-    items.userShowCost = [s] { return s->GetUserShowCost(); };
-    items.newItemGlobalCode = [r] {
-        QString code;
-        r->GetNewItemGlobalCode(code);
-        return code;
-    };
-    items.remoteCall = [this](const QString &verb, const QString &params) {
-        return remoteCall->CommonRemoteCall(verb, params, QString());
-    };
-    items.cardTypeList = [r] { return r->GetCardTypeParamList(0); };
-    items.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
-                                     QDomDocument &reply, QString &errorText) {
-        return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
-    };
-    // The item synchronisation's master-row uploads, key map and waits.
-    items.uploadAllItems = [q = uploadQueue.get()](bool asynchronous, bool skipStopped) {
-        q->UploadAllItems(asynchronous, skipStopped);
-    };
-    items.addGlobalKeyCorr = [q = uploadQueue.get()](int tableId, int globalKey, const QString &guid) {
-        q->AddGlobalKeyCorr(tableId, globalKey, guid);
-    };
-    items.rebuildKeyCorr = [q = uploadQueue.get()] { q->RebuildKeyCorr(); };
-    items.runWaiting = [this, file = sys->ADOConnSQL().settings().databaseFile](
-                           const QString &waitText, int delaySec, int minimumSec, const std::function<void()> &work,
-                           QString &errorText) {
-        Tfm_DisposeWaitDlg *wait = disposeWaitDlg.get();
-        const int waitNo = wait->BeginWait();
-        // The worker reports only through the dialog, which outlives it; a
-        // wait the user ended lets it finish on its own. Its connection to
-        // the database goes with it.
-        std::thread([work, wait, waitNo, file] {
-            try {
-                work();
-                wait->Finish(true, QString(), waitNo);
-            } catch (const std::exception &e) {
-                wait->Finish(false, QString::fromUtf8(e.what()), waitNo);
-            }
-            DbConnection::dropForCurrentThread(file);
-        }).detach();
-        return wait->ShowWait(waitText, errorText, delaySec, minimumSec, true);
-    };
-    items.waitProgress = [this](int minimum, int maximum, int position) {
-        disposeWaitDlg->SetProgress(minimum, maximum, position);
-    };
-    items.log = [c = common.get()](const QString &text, int level) { c->Log(text, level); };
+    items.runContext = common.get();
+    items.user = s;
+    items.server = itemServerLink.get();
+    items.remote = remoteCall.get();
+    items.waitingCall = remoteCall.get();
+    items.background = disposeWaitWork.get();
     NoteWires(items);
     ItemsForms::Register(*systemWin, items);
     pickItem = [items](int kind, QWidget *parent) {
@@ -291,19 +260,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     pickProducts = [items](const std::function<bool(int)> &take, QWidget *parent) {
         TfrmProductItemList::PickItems(items, 1, take, parent);
     };
-
-    // 13. The three remote wait dialogs: the one a queued typed call waits
-    //     behind (the remote module's wait interface), the one for a generic
-    //     call with a result callback, and the one for background work,
-    //     which the common services' waited generic calls use.
-    remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
-    remote->SetWaitUi(remoteWait);
-    remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
-    Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
-    disposeWaitDlg = std::make_unique<Tfm_DisposeWaitDlg>();
-    Tfm_DisposeWaitDlg::SetInstance(disposeWaitDlg.get());
-    remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
-    common->RemoteCall = remoteCall.get();
 
     // The member data layer: the shop, the operator, the business clock and
     // the numbering rules from the system module, its waits on the system's
@@ -559,13 +515,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     DevicesForms::Register(*systemWin, deviceForms);
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.
-    MemberCardNOServices &cardNoBox = MemberCardNOServices::Default();
-    cardNoBox.CardNeedsPassword = [m = member.get()](const QString &no) { return m->CardNeedsPassword(no); };
-    cardNoBox.LoadCardForSaveMoney = [m = member.get()](const QString &no, const QString &password, bool check, int &id,
-                                                        QString &message) {
-        return m->LoadCardForSaveMoney(no, password, check, id, message);
-    };
-    cardNoBox.CanUseEnroll = [s] { return s->CanUseEnroll(); };
+    memberCardNOLink = std::make_unique<MemberCardNOLink>(*member, *sys);
+    IMemberCardNOServices::SetDefault(memberCardNOLink.get());
     // 16. The customer display; a display that does not open is told and
     // stays silent.
     swipeCard = std::make_unique<TSwipeCard>();
@@ -694,32 +645,15 @@ void ProgramModules::CreateSaleModules()
     // settings load here, which also purges old uploaded rows.
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Sale::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    context.ShopID = [s] { return s->ShopID(); };
-    context.StationID = [c] { return c->GetCurrentStationID(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.SetBusinessDayRule = [s](const BusinessDayRule &rule) { s->SetBusinessDayRule(rule); };
-    context.AddBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(type, data, start, end);
-    };
-    context.Log = [c](const QString &text) { c->LogText(text); };
+    saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
-                                      *saleUpLoadData, std::move(context));
+                                      *saleUpLoadData, *saleHost);
     sale->LoadSettings();
     commonFunctions->SaleClearing = sale.get();
     // Dispatch keeps its options in run parameters and prints its sheet on
     // the default printer.
-    Tdm_Arrange::Context arrangeContext;
-    arrangeContext.Now = [s] { return s->GetNow(); };
-    arrangeContext.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    arrangeContext.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QStringLiteral("0"), value); };
-    arrangeContext.PrintSheet = [](const Tdm_Arrange::Sheet &sheet) { ArrangeSheetPrinter::Print(sheet); };
-    arrange = std::make_unique<Tdm_Arrange>(std::move(arrangeContext));
+    arrangeSheetPrinting = std::make_unique<ArrangeSheetPrinting>();
+    arrange = std::make_unique<Tdm_Arrange>(*common, arrangeSheetPrinting.get());
     arrange->SetConnection(sys->ADOConnSQL());
     CreateSettlementModules();
     SaleServices forms;
@@ -1028,7 +962,9 @@ void ProgramModules::Shutdown()
     if (Tdm_CardDevice::Instance() == cardDevice.get())
         Tdm_CardDevice::SetInstance(nullptr);
     cardDevice.reset();
-    MemberCardNOServices::Default() = {};
+    if (IMemberCardNOServices::Default() == memberCardNOLink.get())
+        IMemberCardNOServices::SetDefault(nullptr);
+    memberCardNOLink.reset();
     if (TDM_VisualCard::Instance() == visualCard.get())
         TDM_VisualCard::SetInstance(nullptr);
     visualCard.reset();
@@ -1037,6 +973,8 @@ void ProgramModules::Shutdown()
     remotePush.reset();
     remote.reset();
     remoteWait.reset();
+    disposeWaitWork.reset();
+    itemServerLink.reset();
     if (common)
         common->RemoteCall = nullptr;
     remoteCall.reset();

@@ -40,6 +40,13 @@ class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
+class ItemServerLink;
+class MemberCardNOLink;
+class SaleHost;
+class SaleNoticeLinks;
+class ArrangeSheetPrinting;
+class CommissionEditorSettings;
+class DisposeWaitWork;
 class SaleDataUploader;
 class MirrorSemiOfflineControl;
 class Tdm_SvrReduData;
@@ -152,6 +159,7 @@ public:
     std::shared_ptr<struct CardIssueFormServices> cardIssueForms;
     std::unique_ptr<CardIssueRules> cardIssueRules;
     std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
+    std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();
@@ -162,6 +170,17 @@ public:
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
     std::unique_ptr<Tfm_DisposeWaitDlg> disposeWaitDlg;
+    // The item screens' upload queue and server calls, and their background
+    // work behind the processing wait dialog.
+    std::unique_ptr<ItemServerLink> itemServerLink;
+    std::unique_ptr<DisposeWaitWork> disposeWaitWork;
+    // The default the card-number boxes of the card screens ask.
+    std::unique_ptr<MemberCardNOLink> memberCardNOLink;
+    // What the cashier's data module takes from the program.
+    std::unique_ptr<SaleHost> saleHost;
+    std::unique_ptr<ArrangeSheetPrinting> arrangeSheetPrinting;
+    // What the notices after a settlement read, send and ask through.
+    std::unique_ptr<SaleNoticeLinks> saleNoticeLinks;
     std::unique_ptr<TDMBasicDataPurview> purview;
     std::unique_ptr<TDM_Model_SysUser> sysUser;
     // The fingerprint module: the enrolment service (the reader the shell
@@ -308,6 +327,7 @@ private:
     void NoteWires(const struct CardListServices &list);
     void NoteWires(const struct CardOperationServices &ops);
     void NoteWires(const struct CommissionSheetServices &sheets);
+    void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct CloudBackupServices &cloud);
 

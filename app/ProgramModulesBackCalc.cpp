@@ -16,6 +16,7 @@
 #include "reports/Tdm_BackCalc.h"
 #include "reports/ui/CardResultPrompter.h"
 #include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
+#include "sale/TDM_Sale.h"
 #include "shell/TfrmInputPSW.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/TDM_Thread.h"

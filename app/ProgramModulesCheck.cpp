@@ -12,6 +12,7 @@
 #include "cards/ui/CardListServices.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "commission/sheets/CommissionSheetServices.h"
+#include "commission/ui/CommissionForms.h"
 #include "items/ui/ItemsForms.h"
 #include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
@@ -150,24 +151,12 @@ void ProgramModules::NoteWires(const ItemsServices &items)
     r.Need(kItems, QStringLiteral("baseData"), items.baseData);
     r.Need(kItems, QStringLiteral("uploads"), items.uploads);
     r.Need(kItems, QStringLiteral("stock"), items.stock);
-    r.NeedAll(kItems, {
-        {"getRunParam", bool(items.getRunParam)},
-        {"setRunParam", bool(items.setRunParam)},
-        {"queueItem", bool(items.queueItem)},
-        {"needPurview", bool(items.needPurview)},
-        {"mayRun", bool(items.mayRun)},
-        {"userShowCost", bool(items.userShowCost)},
-        {"newItemGlobalCode", bool(items.newItemGlobalCode)},
-        {"remoteCall", bool(items.remoteCall)},
-        {"remoteCallWaiting", bool(items.remoteCallWaiting)},
-        {"cardTypeList", bool(items.cardTypeList)},
-        {"uploadAllItems", bool(items.uploadAllItems)},
-        {"addGlobalKeyCorr", bool(items.addGlobalKeyCorr)},
-        {"rebuildKeyCorr", bool(items.rebuildKeyCorr)},
-        {"runWaiting", bool(items.runWaiting)},
-        {"waitProgress", bool(items.waitProgress)},
-        {"log", bool(items.log)},
-    });
+    r.Need(kItems, QStringLiteral("runContext"), items.runContext);
+    r.Need(kItems, QStringLiteral("user"), items.user);
+    r.Need(kItems, QStringLiteral("server"), items.server);
+    r.Need(kItems, QStringLiteral("remote"), items.remote);
+    r.Need(kItems, QStringLiteral("waitingCall"), items.waitingCall);
+    r.Need(kItems, QStringLiteral("background"), items.background);
 }
 
 void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
@@ -222,6 +211,14 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
         {"gainLookUp", bool(ops.gainLookUp)},
     });
+}
+
+void ProgramModules::NoteWires(const CommissionServices &editors)
+{
+    RequiredServices &r = m_creationWires;
+    const QString commission = QStringLiteral("提成管理");
+    r.Need(commission, QStringLiteral("stores"), editors.stores);
+    r.Need(commission, QStringLiteral("settings"), editors.settings);
 }
 
 void ProgramModules::NoteWires(const CommissionSheetServices &sheets)

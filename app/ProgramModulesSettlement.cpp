@@ -2,6 +2,8 @@
 // settlements a stopped program cut short.
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "SaleHost.h"
+#include "SaleNoticeLinks.h"
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/common/TDMSysWeb.h"
@@ -35,35 +37,15 @@ void ProgramModules::CreateSettlementModules()
     context.lock = &s->DBLock();
     context.dao = dao.get();
     context.accounts = accountMgr.get();
-    context.CompleteDispatches = [a = arrange.get()](int billId) { a->CompleteBillArranges(billId); };
-    context.Now = [s] { return s->GetNow(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.Log = [c](const QString &line) { c->LogText(line); };
+    context.arrange = arrange.get();
+    context.host = saleHost.get();
     settlement = std::make_unique<SaleSettlement>(std::move(context));
 
-    SaleNotices::Context notices;
-    notices.PostWeixinMessage = [r = remote.get()](int kind, int id, const QString &content) {
-        r->PostWeixinMessage(kind, id, content, false);
-    };
-    // The figures read the bill's pay rows and the cashier's templates; how
-    // counted items are listed is the member setting's.
-    auto figures = std::make_shared<SaleSettleFigures>(s->ADOConnSQL(), *sale);
-    notices.BuildSettleSMS = [figures, s, members = memberController](const SaleNotices::SMSInput &input) {
-        return figures->BuildSettleSMS(input, s->ShopName(), members ? members->GetPCardTimeShowModeForSaleSMS() : 0);
-    };
-    notices.GetBillPaySummary = [figures](int billId) { return figures->GetBillPaySummary(billId); };
-    notices.MakeMsgCateParam = [](int category) { return TDMSysWeb::MakeMsgCateParam(category); };
-    notices.AddNotifySMSCount = [d = dao.get()](int cardId, int count) { d->AddNotifySMSCount(cardId, count); };
-    notices.Now = [s] { return s->GetNow(); };
-    notices.ShopName = [s] { return s->ShopName(); };
-    notices.Ask = [](const QString &question) {
-        return MessageService::question(question, MessageService::hintCaption()) == MessageService::Answer::Yes;
-    };
-    notices.EditSMS = [](QStringList &numbers, QString &text, const QString &hint) {
-        return TFrmSMSSendContent::Execute(hint, numbers, text) == TFrmSMSSendContent::ResultOK;
-    };
-    notices.Show = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    saleNotices = std::make_unique<SaleNotices>(std::move(notices));
+    // The figures read the bill's pay rows and the cashier's templates.
+    saleNoticeLinks = std::make_unique<SaleNoticeLinks>(*remote, *s, *dao,
+                                                        std::make_shared<SaleSettleFigures>(s->ADOConnSQL(), *sale),
+                                                        memberController);
+    saleNotices = std::make_unique<SaleNotices>(*saleNoticeLinks, *saleNoticeLinks);
 }
 
 void ProgramModules::RepairInterruptedSettlements()

@@ -3,6 +3,7 @@
 #include "ProgramModules.h"
 #include "core/common/Tdm_Common.h"
 
+#include "CommissionEditorSettings.h"
 #include "CommissionSheetNeighbours.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "commission/CommissionStores.h"
@@ -92,28 +93,11 @@ void ProgramModules::CreateStaffModules()
     // The card-operation commission editor shares setting 105 with the
     // per-item editor through the employee module.
     commissionStores = std::make_unique<CommissionStores>(s->ADOConnSQL(), *dao);
+    commissionEditorSettings = std::make_unique<CommissionEditorSettings>(*s, *e, *sale, *remote);
     CommissionServices commission;
     commission.stores = commissionStores.get();
-    commission.cardTypeList = [r = remote.get()] { return r->GetCardTypeParamList(0); };
-    commission.readKeepInStep = [e] { return e->GetPersCategoryUpdatePersParam().toInt() != 0; };
-    commission.writeKeepInStep = [e](bool on) { e->SetPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0")); };
-    commission.readWageUnify = [e] { return e->GetJobChangeEmployeeSync(); };
-    commission.writeWageUnify = [e](bool on) { e->SetJobChangeEmployeeSync(on); };
-    commission.itemGainOptions = [s, sl = sale.get()] {
-        return Tfm_PersGainSetting::Options{s->GetDistMember(), s->ReadDistCostMember(), s->GetDistCardType(),
-                                            s->GetHasDefaultSetting(),
-                                            sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate)};
-    };
-    commission.readSettingMode = [e] { return e->GetDefaultSettingMode(); };
-    commission.writeSettingMode = [e](int mode) { e->SetDefaultSettingMode(mode); };
-    commission.turnoverPerCategory = [e] { return e->Kept().TurnoverGain_ItemKind; };
-    commission.turnoverTiered = [e] { return e->Kept().TurnoverGain_ItemKind_Section; };
-    commission.distSpecify = [e] { return e->GetDistSpecify(); };
-    commission.distBillKind = [e] { return e->GetDistBillKind(); };
-    commission.readTurnoverSync = [e] { return e->GetTurnoverPersCategoryUpdatePersParam().toInt() != 0; };
-    commission.writeTurnoverSync = [e](bool on) {
-        e->SetTurnoverPersCategoryUpdatePersParam(on ? QStringLiteral("-1") : QStringLiteral("0"));
-    };
+    commission.settings = commissionEditorSettings.get();
+    NoteWires(commission);
     CommissionForms::Register(*systemWin, commission);
 
     // The commission sheets read the month's settled bills; the monthly

@@ -5,6 +5,7 @@
 // ten lines through TDM_Sale::SaveBill (numbering, header, lines in one
 // transaction) against a bare transaction writing the same rows with
 // prepared statements. Target for the save: 3x the bare transaction or better.
+#include "tests/testmain/FakeSaleHost.h"
 #include "BenchDatabase.h"
 #include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
@@ -52,6 +53,7 @@ struct SaleDatabase
     bench::NoStock stock;
     bench::NoQueue queue;
     std::unique_ptr<UpLoadData> upload;
+    test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
     std::vector<GainLine> lines;
     bool ok = false;
@@ -64,18 +66,15 @@ struct SaleDatabase
         dao = std::make_unique<Tdm_DAO>(*db, common);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         upload = std::make_unique<UpLoadData>(db->settings(), queue);
-        TDM_Sale::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        c.ShopID = [] { return 10001; };
-        c.StationID = [] { return 1; };
+        saleHost.now = QDateTime(QDate(2026, 1, 1), QTime(10, 0));
+        saleHost.userName = QStringLiteral("管理员");
+        saleHost.shopId = 10001;
         DbConnection *d = db.get();
         // The code rule's arithmetic: the highest number plus one, six digits.
-        c.MakeNewCode = [d](const QString &sql, const QString &) {
+        saleHost.makeNewCode = [d](const QString &sql, const QString &) {
             return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 6, 10, QLatin1Char('0'));
         };
-        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, std::move(c));
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, saleHost);
         sale->LoadSettings();
         const int perEmployee = insertMode(1);
         const int poolMode = insertMode(2);

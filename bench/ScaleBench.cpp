@@ -15,6 +15,7 @@
 // write of a run happens in one transaction rolled back at the end, so the
 // kept files stay as generated; the commit, the same at both sizes, is left
 // out at both. QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
+#include "tests/testmain/FakeSaleHost.h"
 #include "BenchDatabase.h"
 #include "BenchSaleStubs.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
@@ -279,6 +280,7 @@ struct Shop
     bench::NoStock stock;
     bench::NoQueue queue;
     std::unique_ptr<UpLoadData> upload;
+    test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<Tdm_SvrReduData> mirror;
     QDateTime now;
@@ -294,17 +296,14 @@ struct Shop
         dao = std::make_unique<Tdm_DAO>(*db, common);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         upload = std::make_unique<UpLoadData>(settings, queue);
-        TDM_Sale::Context c;
-        c.Now = [this] { return now; };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        c.ShopID = [] { return kShopId; };
-        c.StationID = [] { return 1; };
+        saleHost.clock = [this] { return now; };
+        saleHost.userName = QStringLiteral("管理员");
+        saleHost.shopId = kShopId;
         DbConnection *d = db;
-        c.MakeNewCode = [d](const QString &sql, const QString &) {
+        saleHost.makeNewCode = [d](const QString &sql, const QString &) {
             return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 8, 10, QLatin1Char('0'));
         };
-        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, std::move(c));
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, saleHost);
         sale->LoadSettings();
         Tdm_SvrReduData::Context m;
         m.settings = settings;

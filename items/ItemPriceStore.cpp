@@ -1,6 +1,7 @@
 #include "items/ItemPriceStore.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/IRunContext.h"
 #include "data_access/IUploadQueue.h"
 
 #include <QSqlQuery>
@@ -17,9 +18,8 @@ QString priceText(double value) { return QString::number(value, 'g', 15); }
 
 } // namespace
 
-ItemPriceStore::ItemPriceStore(DbConnection &db, IUploadQueue &uploads, GetRunParam getRunParam,
-                               SetRunParam setRunParam)
-    : m_db(db), m_uploads(uploads), m_getRunParam(std::move(getRunParam)), m_setRunParam(std::move(setRunParam))
+ItemPriceStore::ItemPriceStore(DbConnection &db, IUploadQueue &uploads, IRunContext *runParams)
+    : m_db(db), m_uploads(uploads), m_runParams(runParams)
 {
 }
 
@@ -30,7 +30,7 @@ QString ItemPriceStore::DefaultCategoryName(int category)
 
 QString ItemPriceStore::StoredCategoryName(int category) const
 {
-    return m_getRunParam ? m_getRunParam(paramName(category), QString()) : QString();
+    return m_runParams ? m_runParams->GetRunParam(paramName(category), QString()) : QString();
 }
 
 QString ItemPriceStore::CategoryName(int category) const
@@ -42,9 +42,9 @@ QString ItemPriceStore::CategoryName(int category) const
 bool ItemPriceStore::RenameCategory(int category, const QString &answer)
 {
     const QString name = answer.trimmed();
-    if (name == StoredCategoryName(category) || !m_setRunParam)
+    if (name == StoredCategoryName(category) || !m_runParams)
         return false;
-    m_setRunParam(paramName(category), name);
+    m_runParams->SetRunParam(paramName(category), name);
     return true;
 }
 

@@ -11,6 +11,7 @@
 namespace quellix {
 
 class DbConnection;
+class IRunContext;
 class IUploadQueue;
 
 // The prices of the items in the ten price categories (table
@@ -39,10 +40,9 @@ public:
         QString text;
         bool inherited = false;
     };
-    using GetRunParam = std::function<QString(const QString &name, const QString &defaultValue)>;
-    using SetRunParam = std::function<void(const QString &name, const QString &value)>;
-
-    ItemPriceStore(DbConnection &db, IUploadQueue &uploads, GetRunParam getRunParam, SetRunParam setRunParam);
+    // The category names live in the run parameters; without them (a test's
+    // store) every name is its default and none is kept.
+    ItemPriceStore(DbConnection &db, IUploadQueue &uploads, IRunContext *runParams);
     ItemPriceStore(const ItemPriceStore &) = delete;
     ItemPriceStore &operator=(const ItemPriceStore &) = delete;
 
@@ -86,8 +86,7 @@ private:
 
     DbConnection &m_db;
     IUploadQueue &m_uploads;
-    GetRunParam m_getRunParam;
-    SetRunParam m_setRunParam;
+    IRunContext *m_runParams;
     int m_category = 1;
     bool m_autoUpload = false;
     QHash<qint64, Stored> m_prices;

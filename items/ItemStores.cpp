@@ -22,33 +22,31 @@ std::unique_ptr<ClientSvrItemCompareStore> ItemStores::ServerCompare() const
     return std::make_unique<ClientSvrItemCompareStore>(m_db);
 }
 
-std::unique_ptr<ItemSyncStore> ItemStores::ItemSync(IUploadQueue &uploads, ItemSyncStore::AddGlobalKeyCorr addGlobalKeyCorr) const
+std::unique_ptr<ItemSyncStore> ItemStores::ItemSync(IUploadQueue &uploads, IItemServerLink *server) const
 {
-    return std::make_unique<ItemSyncStore>(m_db, uploads, std::move(addGlobalKeyCorr));
+    return std::make_unique<ItemSyncStore>(m_db, uploads, server);
 }
 
-std::unique_ptr<ItemPriceStore> ItemStores::Prices(IUploadQueue &uploads, ItemPriceStore::GetRunParam getRunParam,
-                                                   ItemPriceStore::SetRunParam setRunParam) const
+std::unique_ptr<ItemPriceStore> ItemStores::Prices(IUploadQueue &uploads, IRunContext *runParams) const
 {
-    return std::make_unique<ItemPriceStore>(m_db, uploads, std::move(getRunParam), std::move(setRunParam));
+    return std::make_unique<ItemPriceStore>(m_db, uploads, runParams);
 }
 
-std::unique_ptr<PriceSyncStore> ItemStores::PriceSync(Tdm_DAO &dao, IUploadQueue &uploads,
-                                                      PriceSyncStore::QueueItem queueItem) const
+std::unique_ptr<PriceSyncStore> ItemStores::PriceSync(Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server) const
 {
-    return std::make_unique<PriceSyncStore>(m_db, dao, uploads, std::move(queueItem));
+    return std::make_unique<PriceSyncStore>(m_db, dao, uploads, server);
 }
 
 std::unique_ptr<PackageInnerItemsStore> ItemStores::PackageInnerItems(Tdm_DAO &dao, IUploadQueue &uploads,
-                                                                      PackageInnerItemsStore::QueueItem queueItem,
-                                                                      PackageInnerItemsStore::RemoteCall remoteCall) const
+                                                                      IItemServerLink *server,
+                                                                      ICommonRemoteCall &remote) const
 {
-    return std::make_unique<PackageInnerItemsStore>(m_db, dao, uploads, std::move(queueItem), std::move(remoteCall));
+    return std::make_unique<PackageInnerItemsStore>(m_db, dao, uploads, server, remote);
 }
 
-std::unique_ptr<ProductItemStore> ItemStores::Item(TDM_BaseData &baseData, ProductItemStore::QueueItem queueItem) const
+std::unique_ptr<ProductItemStore> ItemStores::Item(TDM_BaseData &baseData, IItemServerLink *server) const
 {
-    return std::make_unique<ProductItemStore>(m_db, baseData, std::move(queueItem));
+    return std::make_unique<ProductItemStore>(m_db, baseData, server);
 }
 
 std::unique_ptr<SvrItemOperateStore> ItemStores::ServerSteps() const
@@ -56,10 +54,10 @@ std::unique_ptr<SvrItemOperateStore> ItemStores::ServerSteps() const
     return std::make_unique<SvrItemOperateStore>(m_db);
 }
 
-std::unique_ptr<ProductItemListStore> ItemStores::ItemList(TDM_BaseData &baseData, ProductItemListStore::QueueItem queueItem,
+std::unique_ptr<ProductItemListStore> ItemStores::ItemList(TDM_BaseData &baseData, IItemServerLink *server,
                                                            IProductStock *stock) const
 {
-    return std::make_unique<ProductItemListStore>(m_db, baseData, std::move(queueItem), stock);
+    return std::make_unique<ProductItemListStore>(m_db, baseData, server, stock);
 }
 
 } // namespace quellix

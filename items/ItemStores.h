@@ -17,6 +17,9 @@
 namespace quellix {
 
 class DbConnection;
+class ICommonRemoteCall;
+class IItemServerLink;
+class IRunContext;
 class IProductStock;
 class IUploadQueue;
 class TDM_BaseData;
@@ -35,16 +38,14 @@ public:
     std::unique_ptr<ItemOperateKindStore> OperateKinds(Tdm_DAO &dao) const;
     std::unique_ptr<ItemGainCalcModeStore> GainCalcModes(Tdm_DAO &dao) const;
     std::unique_ptr<ClientSvrItemCompareStore> ServerCompare() const;
-    std::unique_ptr<ItemSyncStore> ItemSync(IUploadQueue &uploads, ItemSyncStore::AddGlobalKeyCorr addGlobalKeyCorr) const;
-    std::unique_ptr<ItemPriceStore> Prices(IUploadQueue &uploads, ItemPriceStore::GetRunParam getRunParam,
-                                           ItemPriceStore::SetRunParam setRunParam) const;
-    std::unique_ptr<PriceSyncStore> PriceSync(Tdm_DAO &dao, IUploadQueue &uploads, PriceSyncStore::QueueItem queueItem) const;
-    std::unique_ptr<PackageInnerItemsStore> PackageInnerItems(Tdm_DAO &dao, IUploadQueue &uploads,
-                                                              PackageInnerItemsStore::QueueItem queueItem,
-                                                              PackageInnerItemsStore::RemoteCall remoteCall) const;
-    std::unique_ptr<ProductItemStore> Item(TDM_BaseData &baseData, ProductItemStore::QueueItem queueItem) const;
+    std::unique_ptr<ItemSyncStore> ItemSync(IUploadQueue &uploads, IItemServerLink *server) const;
+    std::unique_ptr<ItemPriceStore> Prices(IUploadQueue &uploads, IRunContext *runParams) const;
+    std::unique_ptr<PriceSyncStore> PriceSync(Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server) const;
+    std::unique_ptr<PackageInnerItemsStore> PackageInnerItems(Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server,
+                                                              ICommonRemoteCall &remote) const;
+    std::unique_ptr<ProductItemStore> Item(TDM_BaseData &baseData, IItemServerLink *server) const;
     std::unique_ptr<SvrItemOperateStore> ServerSteps() const;
-    std::unique_ptr<ProductItemListStore> ItemList(TDM_BaseData &baseData, ProductItemListStore::QueueItem queueItem,
+    std::unique_ptr<ProductItemListStore> ItemList(TDM_BaseData &baseData, IItemServerLink *server,
                                                    IProductStock *stock) const;
 
 private:

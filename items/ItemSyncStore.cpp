@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/IUploadQueue.h"
+#include "items/IItemServerLink.h"
 #include "items/ReplySets.h"
 
 #include <QSqlQuery>
@@ -38,8 +39,8 @@ int firstId(DbConnection &db, const QString &sql, const QVariantList &params)
 
 } // namespace
 
-ItemSyncStore::ItemSyncStore(DbConnection &db, IUploadQueue &uploads, AddGlobalKeyCorr addGlobalKeyCorr)
-    : m_db(db), m_uploads(uploads), m_addGlobalKeyCorr(std::move(addGlobalKeyCorr))
+ItemSyncStore::ItemSyncStore(DbConnection &db, IUploadQueue &uploads, IItemServerLink *server)
+    : m_db(db), m_uploads(uploads), m_server(server)
 {
 }
 
@@ -89,8 +90,8 @@ void ItemSyncStore::shareStored(const Options &options, const QString &tag, int 
     // its key; an own row already has the server's key, which is only noted.
     if (options.headShop)
         m_uploads.Enqueue(tag, QString(), localId, 1, true);
-    else if (m_addGlobalKeyCorr)
-        m_addGlobalKeyCorr(keyTable, serverId, guid);
+    else if (m_server)
+        m_server->AddGlobalKeyCorr(keyTable, serverId, guid);
 }
 
 ItemSyncStore::Counts ItemSyncStore::DownloadItems(const QDomDocument &reply, const Options &options)

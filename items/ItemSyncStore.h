@@ -9,6 +9,7 @@
 namespace quellix {
 
 class DbConnection;
+class IItemServerLink;
 class IUploadQueue;
 
 // Takes the item categories, items, units and package contents the server
@@ -38,10 +39,9 @@ public:
         int unitsAdded = 0;
         int innerItemsStored = 0;
     };
-    // Records the server's key of a local row found by its uGUID.
-    using AddGlobalKeyCorr = std::function<void(int tableId, int globalKey, const QString &guid)>;
-
-    ItemSyncStore(DbConnection &db, IUploadQueue &uploads, AddGlobalKeyCorr addGlobalKeyCorr);
+    // `server` records the server's key of a local row found by its uGUID;
+    // without it (a test's store) such keys are not kept.
+    ItemSyncStore(DbConnection &db, IUploadQueue &uploads, IItemServerLink *server);
     ItemSyncStore(const ItemSyncStore &) = delete;
     ItemSyncStore &operator=(const ItemSyncStore &) = delete;
 
@@ -69,7 +69,7 @@ private:
 
     DbConnection &m_db;
     IUploadQueue &m_uploads;
-    AddGlobalKeyCorr m_addGlobalKeyCorr;
+    IItemServerLink *m_server;
 };
 
 } // namespace quellix

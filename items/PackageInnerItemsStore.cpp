@@ -1,5 +1,6 @@
 #include "items/PackageInnerItemsStore.h"
 
+#include "core/common/ICommonRemoteCall.h"
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
@@ -7,6 +8,7 @@
 #include "data_access/IUploadQueue.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/IItemServerLink.h"
 
 #include <QSqlQuery>
 
@@ -29,8 +31,8 @@ QDate dateOf(const QVariant &v) { return QDate::fromString(v.toString().left(10)
 } // namespace
 
 PackageInnerItemsStore::PackageInnerItemsStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads,
-                                               QueueItem queueItem, RemoteCall remoteCall)
-    : m_db(db), m_dao(dao), m_uploads(uploads), m_queueItem(std::move(queueItem)), m_remoteCall(std::move(remoteCall))
+                                               IItemServerLink *server, ICommonRemoteCall &remote)
+    : m_db(db), m_dao(dao), m_uploads(uploads), m_server(server), m_remote(remote)
 {
 }
 
@@ -64,7 +66,7 @@ void PackageInnerItemsStore::Load(int packageId)
     }
 
     m_accounts.clear();
-    const QDomDocument reply = m_remoteCall(QStringLiteral("shop_cardextraaccountcate_getset"), QString());
+    const QDomDocument reply = m_remote.CommonRemoteCall(QStringLiteral("shop_cardextraaccountcate_getset"), QString(), QString());
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);
@@ -201,8 +203,8 @@ int PackageInnerItemsStore::AddItem(int itemId)
         throw Exception(QStringLiteral("该项目已经存在了不能再加入"));
     // The server must know the item before it can know the package holds
     // it, whichever list the item was picked from.
-    if (m_dao.GlobalKeyOfLocal(kItemTableId, itemId) < 1 && m_queueItem)
-        m_queueItem(itemId);
+    if (m_dao.GlobalKeyOfLocal(kItemTableId, itemId) < 1 && m_server)
+        m_server->QueueItem(itemId);
     Row r;
     r.type = pitCountedItem;
     r.itemId = itemId;
@@ -404,8 +406,8 @@ void PackageInnerItemsStore::Save()
         tx.commit();
     }
     // Queued only once stored: a failed write must not tell the server.
-    if (m_packageChanged && m_queueItem)
-        m_queueItem(m_packageId);
+    if (m_packageChanged && m_server)
+        m_server->QueueItem(m_packageId);
     for (const auto &[id, uploadId] : m_snapshot)
         if (!kept.contains(id))
             m_uploads.Enqueue(kInnerItemsUploadTag, QString(), uploadId, 2, false);

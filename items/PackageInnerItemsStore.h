@@ -12,6 +12,8 @@
 namespace quellix {
 
 class DbConnection;
+class ICommonRemoteCall;
+class IItemServerLink;
 class IUploadQueue;
 class PickList;
 class Tdm_DAO;
@@ -55,12 +57,10 @@ public:
         bool ownsInnerItems = false;
         bool isInnerItem = false;
     };
-    // The generic remote call: the reply document; raises on failure.
-    using RemoteCall = std::function<QDomDocument(const QString &verb, const QString &params)>;
-    using QueueItem = std::function<void(int itemId)>;
-
-    PackageInnerItemsStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, QueueItem queueItem,
-                           RemoteCall remoteCall);
+    // `server` queues a changed item's upload (none in a test's store);
+    // `remote` answers the generic remote call.
+    PackageInnerItemsStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server,
+                           ICommonRemoteCall &remote);
     PackageInnerItemsStore(const PackageInnerItemsStore &) = delete;
     PackageInnerItemsStore &operator=(const PackageInnerItemsStore &) = delete;
 
@@ -121,8 +121,8 @@ private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
     IUploadQueue &m_uploads;
-    QueueItem m_queueItem;
-    RemoteCall m_remoteCall;
+    IItemServerLink *m_server;
+    ICommonRemoteCall &m_remote;
 
     int m_packageId = 0;
     QHash<int, ItemInfo> m_items;

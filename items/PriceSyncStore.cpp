@@ -6,6 +6,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/IUploadQueue.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/IItemServerLink.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,17 +34,17 @@ QString PriceSyncStore::DownloadSummary::Text() const
     return parts.join(QStringLiteral("，"));
 }
 
-PriceSyncStore::PriceSyncStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, QueueItem queueItem)
-    : m_db(db), m_dao(dao), m_uploads(uploads), m_queueItem(std::move(queueItem))
+PriceSyncStore::PriceSyncStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server)
+    : m_db(db), m_dao(dao), m_uploads(uploads), m_server(server)
 {
 }
 
 std::function<void()> PriceSyncStore::QueueAllPricesJob(const Progress &progress) const
 {
-    return [settings = m_db.settings(), dao = &m_dao, uploads = &m_uploads, queueItem = m_queueItem, progress] {
+    return [settings = m_db.settings(), dao = &m_dao, uploads = &m_uploads, server = m_server, progress] {
         // Queueing reads only through the store's connection; the access
         // object is not used by it.
-        PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, queueItem);
+        PriceSyncStore store(DbConnection::forCurrentThread(settings), *dao, *uploads, server);
         store.QueueAllPrices(progress);
     };
 }
@@ -68,8 +69,8 @@ int PriceSyncStore::QueueAllPrices(const Progress &progress)
     int done = 0;
     for (const Row &row : rows) {
         if (row.globalKey < 1 && !itemsQueued.contains(row.itemId)) {
-            if (m_queueItem)
-                m_queueItem(row.itemId);
+            if (m_server)
+                m_server->QueueItem(row.itemId);
             itemsQueued.insert(row.itemId);
         }
         m_uploads.Enqueue(kPriceSyncTag, QString(), row.id, 1, false);

@@ -8,6 +8,7 @@
 namespace quellix {
 
 class DbConnection;
+class IItemServerLink;
 class IUploadQueue;
 class Tdm_DAO;
 
@@ -27,11 +28,11 @@ public:
         int unmatched = 0;
         QString Text() const;
     };
-    using QueueItem = std::function<void(int itemId)>;
     // Called after each queued price: (done, count).
     using Progress = std::function<void(int done, int count)>;
 
-    PriceSyncStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, QueueItem queueItem);
+    // `server` queues an item the server lacks (none in a test's store).
+    PriceSyncStore(DbConnection &db, Tdm_DAO &dao, IUploadQueue &uploads, IItemServerLink *server);
     PriceSyncStore(const PriceSyncStore &) = delete;
     PriceSyncStore &operator=(const PriceSyncStore &) = delete;
 
@@ -55,7 +56,7 @@ private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
     IUploadQueue &m_uploads;
-    QueueItem m_queueItem;
+    IItemServerLink *m_server;
 };
 
 } // namespace quellix

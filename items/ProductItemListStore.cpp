@@ -5,6 +5,7 @@
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/PYIndexUnit.h"
+#include "items/IItemServerLink.h"
 #include "items/IProductStock.h"
 #include "items/TDM_BaseData.h"
 
@@ -36,9 +37,9 @@ QList<int> itemsOfMode(DbConnection &db, int mode)
 
 } // namespace
 
-ProductItemListStore::ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem,
+ProductItemListStore::ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server,
                                            IProductStock *stock)
-    : m_db(db), m_baseData(baseData), m_queueItem(std::move(queueItem)), m_stock(stock)
+    : m_db(db), m_baseData(baseData), m_server(server), m_stock(stock)
 {
 }
 
@@ -96,8 +97,8 @@ bool ProductItemListStore::ToggleStop(int itemId)
 {
     const bool stopped = !IsStopped(itemId);
     m_db.exec(QStringLiteral("update ProductItem set bitIsStop=? where intID=?"), {stopped ? 1 : 0, itemId});
-    if (m_queueItem)
-        m_queueItem(itemId);
+    if (m_server)
+        m_server->QueueItem(itemId);
     return stopped;
 }
 
@@ -120,9 +121,9 @@ void ProductItemListStore::RenumberCodes(int mode)
         tx.commit();
     }
     // The server keeps the codes too; queued only once they are all stored.
-    if (m_queueItem)
+    if (m_server)
         for (int id : ids)
-            m_queueItem(id);
+            m_server->QueueItem(id);
 }
 
 void ProductItemListStore::RebuildShortCodes(int mode)

@@ -11,6 +11,7 @@
 namespace quellix {
 
 class DbConnection;
+class IItemServerLink;
 class IProductStock;
 class MemTable;
 class TDM_BaseData;
@@ -29,9 +30,8 @@ public:
         QVariantList params;
         bool isEmpty() const { return sql.isEmpty(); }
     };
-    using QueueItem = std::function<void(int itemId)>;
-
-    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem, IProductStock *stock);
+    // `server` queues a changed item's upload (none in a test's store).
+    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server, IProductStock *stock);
 
     // What the list's find dialog runs on.
     IQuerySource &QuerySource() { return m_querySource; }
@@ -69,7 +69,7 @@ private:
     DbConnection &m_db;
     DbQuerySource m_querySource{m_db};
     TDM_BaseData &m_baseData;
-    QueueItem m_queueItem;
+    IItemServerLink *m_server;
     IProductStock *m_stock;
 };
 

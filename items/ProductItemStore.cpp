@@ -5,6 +5,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/TStrTools.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "items/IItemServerLink.h"
 #include "items/SvrItemOperateStore.h"
 #include "items/TDM_BaseData.h"
 
@@ -12,8 +13,8 @@
 
 namespace quellix {
 
-ProductItemStore::ProductItemStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem)
-    : m_db(db), m_baseData(baseData), m_queueItem(std::move(queueItem))
+ProductItemStore::ProductItemStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server)
+    : m_db(db), m_baseData(baseData), m_server(server)
 {
 }
 
@@ -93,8 +94,8 @@ int ProductItemStore::Save(MemTable &row, SvrItemOperateStore *steps, MemTable *
             row.setValue(QStringLiteral("intID"), itemId);
         row.post();
     }
-    if (m_queueItem)
-        m_queueItem(itemId);
+    if (m_server)
+        m_server->QueueItem(itemId);
     // The row stands even when a step breaks a rule: the steps stay in the
     // frame for correction and the next save writes them.
     if (steps && stepRows)

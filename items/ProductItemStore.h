@@ -7,6 +7,7 @@
 namespace quellix {
 
 class DbConnection;
+class IItemServerLink;
 class MemTable;
 class SvrItemOperateStore;
 class TDM_BaseData;
@@ -18,8 +19,6 @@ class TDM_BaseData;
 class ProductItemStore
 {
 public:
-    using QueueItem = std::function<void(int itemId)>;
-
     // A failed check: the message and the field the editor moves to.
     struct CheckFailure
     {
@@ -27,7 +26,8 @@ public:
         QString field;
     };
 
-    ProductItemStore(DbConnection &db, TDM_BaseData &baseData, QueueItem queueItem);
+    // `server` queues a saved item's upload (none in a test's store).
+    ProductItemStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server);
     ProductItemStore(const ProductItemStore &) = delete;
     ProductItemStore &operator=(const ProductItemStore &) = delete;
 
@@ -54,7 +54,7 @@ public:
 private:
     DbConnection &m_db;
     TDM_BaseData &m_baseData;
-    QueueItem m_queueItem;
+    IItemServerLink *m_server;
 };
 
 } // namespace quellix

@@ -322,6 +322,11 @@ void Tdm_ImageOperate::workerLoop(std::stop_token stop)
     static std::atomic<int> workerSerial{0};
     DbConnection db(m_dbSettings, QStringLiteral("ImageUploadQueue%1").arg(++workerSerial));
     int outageWait = 0;
+    // The first look waits like an idle one: a queue left from the last day
+    // can wait that long, and the program's start is not slowed by another
+    // connection reading the schema.
+    if (!sleepFor(stop, m_idleMSec))
+        return;
     while (!stop.stop_requested()) {
         qint64 id = 0;
         QString name;

@@ -38,19 +38,17 @@ QString noticeError(const std::exception &e)
 
 } // namespace
 
-SaleNotices::SaleNotices(Context context) : m_ctx(std::move(context)) {}
-
 QString SaleNotices::MemberNoticeBase(const Bill &bill, const Card &card) const
 {
     QString params;
-    const QDateTime now = m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
+    const QDateTime now = m_sources.Now();
     putNotice(params, "Time", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     putNotice(params, "MemberID", QString::number(card.memberId));
     putNotice(params, "MemberCardID", QString::number(card.cardId));
     putNotice(params, "MemberName", card.memberName);
     putNotice(params, "MobilePhone", card.mobilePhone);
     putNotice(params, "CardNo", bill.buyerCardCode);
-    putNotice(params, "ShopName", m_ctx.ShopName ? m_ctx.ShopName() : QString());
+    putNotice(params, "ShopName", m_sources.ShopName());
     putNotice(params, "SaleType", QString::number(card.saleType));
     return params;
 }
@@ -73,18 +71,14 @@ void SaleNotices::AfterSettleNotify(const Settings &settings, const Bill &bill, 
 
     SettleSMS sms;
     if (!telephone.isEmpty() || weixin) {
-        if (!m_ctx.BuildSettleSMS)
-            throw NotYetProvided();
-        sms = m_ctx.BuildSettleSMS({bill.billId, card.cardId, settings.cardCashConsumeSendSMS, bill.accountTime, telephone,
+        sms = m_sources.BuildSettleSMS({bill.billId, card.cardId, settings.cardCashConsumeSendSMS, bill.accountTime, telephone,
                                     bill.buyerName, bill.buyerCardCode});
         if (!telephone.isEmpty() && !sms.text.trimmed().isEmpty())
             SendSaleSMS(settings.smsSendMode, {telephone}, sms.text, card.cardId);
     }
     if (!member)
         return;
-    if (!m_ctx.GetBillPaySummary)
-        throw NotYetProvided();
-    const PaySummary summary = m_ctx.GetBillPaySummary(bill.billId);
+    const PaySummary summary = m_sources.GetBillPaySummary(bill.billId);
     if (card.saleType == kNoticeCountCard) {
         if (weixin) {
             putNotice(content, "ShouldPayTime", noticeNumber(sms.timesPaid));
@@ -114,19 +108,14 @@ void SaleNotices::AfterSettleNotify(const Settings &settings, const Bill &bill, 
     }
     if (weixin && card.cardId > 0) {
         putNotice(content, "Remark", settings.weixinRemark);
-        if (!m_ctx.PostWeixinMessage)
-            throw NotYetProvided();
-        m_ctx.PostWeixinMessage(1, card.memberId, content);
+        m_sources.PostWeixinMessage(1, card.memberId, content);
     }
 }
 
 void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QString &text, int cardId)
 {
-    const auto show = [this](const QString &message) {
-        if (m_ctx.Show)
-            m_ctx.Show(message);
-    };
-    const auto ask = [this](const QString &question) { return m_ctx.Ask && m_ctx.Ask(question); };
+    const auto show = [this](const QString &message) { m_dialogs.Show(message); };
+    const auto ask = [this](const QString &question) { return m_dialogs.Ask(question); };
     QStringList list = numbers;
     QString content = text;
     try {
@@ -134,8 +123,7 @@ void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QS
             if (!ask(QStringLiteral("是否发送短信？")))
                 return;
         } else if (sendMode == 3) {
-            if (!m_ctx.EditSMS
-                || !m_ctx.EditSMS(list, content, QStringLiteral("在【系统运行参数】中可以设置【结算后是否发送短信】.")))
+            if (!m_dialogs.EditSMS(list, content, QStringLiteral("在【系统运行参数】中可以设置【结算后是否发送短信】.")))
                 return;
         } else if (sendMode != 1) {
             return;
@@ -149,21 +137,21 @@ void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QS
         }
         if (content.isEmpty() && !ask(QStringLiteral("没有短信内容，是否继续发送？")))
             return;
-        if (!m_ctx.sms)
+        if (!m_sms)
             throw NotYetProvided();
-        const QString category = m_ctx.MakeMsgCateParam ? m_ctx.MakeMsgCateParam(kNoticeOneCustomer) : QString();
-        if (!m_ctx.sms->LoggedIn())
-            m_ctx.sms->RefreshAccountStatus();
-        switch (m_ctx.sms->AccountStatus()) {
+        const QString category = m_sources.MakeMsgCateParam(kNoticeOneCustomer);
+        if (!m_sms->LoggedIn())
+            m_sms->RefreshAccountStatus();
+        switch (m_sms->AccountStatus()) {
         case 0:
             show(QStringLiteral("短信账户尚未开通 !"));
             return;
         case 1: {
             double charged = 0;
             int sent = 0;
-            m_ctx.sms->SendSMS(category, list, charged, sent, content);
-            if (cardId > 0 && m_ctx.AddNotifySMSCount)
-                m_ctx.AddNotifySMSCount(cardId, sent);
+            m_sms->SendSMS(category, list, charged, sent, content);
+            if (cardId > 0)
+                m_sources.AddNotifySMSCount(cardId, sent);
             show(QStringLiteral("短信发送完成!"));
             return;
         }

@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 namespace quellix {
 
 class ISMSClient;
@@ -51,26 +49,31 @@ public:
         QString cardCode;
     };
 
-    struct Context
+    // What the notices read and send beyond the SMS client: the server's
+    // WeChat message (not awaited), the bill's figures, the message category,
+    // the card's notice count, the business clock and the shop's name.
+    class ISources
     {
-        ISMSClient *sms = nullptr;
-        // The server's WeChat message (Tdm_RemoteSvr::PostWeixinMessage
-        // without waiting): send kind, member id, parameter string.
-        std::function<void(int sendKind, int id, const QString &content)> PostWeixinMessage;
-        std::function<SettleSMS(const SMSInput &input)> BuildSettleSMS;
-        std::function<PaySummary(int billId)> GetBillPaySummary;
-        // TDMSysWeb::MakeMsgCateParam.
-        std::function<QString(int category)> MakeMsgCateParam;
-        // Tdm_DAO::AddNotifySMSCount.
-        std::function<void(int cardId, int count)> AddNotifySMSCount;
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<QString()> ShopName;
-        // The window's dialogs: a yes/no question (caption "提示"), the SMS
-        // editor (false unless confirmed; the numbers and text may change)
-        // and a message.
-        std::function<bool(const QString &question)> Ask;
-        std::function<bool(QStringList &numbers, QString &text, const QString &hint)> EditSMS;
-        std::function<void(const QString &text)> Show;
+    public:
+        virtual ~ISources() = default;
+        virtual void PostWeixinMessage(int sendKind, int id, const QString &content) = 0;
+        virtual SettleSMS BuildSettleSMS(const SMSInput &input) = 0;
+        virtual PaySummary GetBillPaySummary(int billId) = 0;
+        virtual QString MakeMsgCateParam(int category) = 0;
+        virtual void AddNotifySMSCount(int cardId, int count) = 0;
+        virtual QDateTime Now() = 0;
+        virtual QString ShopName() = 0;
+    };
+    // The window's dialogs: a yes/no question (caption "提示"), the SMS
+    // editor (false unless confirmed; the numbers and text may change) and a
+    // message.
+    class IDialogs
+    {
+    public:
+        virtual ~IDialogs() = default;
+        virtual bool Ask(const QString &question) = 0;
+        virtual bool EditSMS(QStringList &numbers, QString &text, const QString &hint) = 0;
+        virtual void Show(const QString &text) = 0;
     };
 
     // The settings and run parameters the cashier read.
@@ -103,9 +106,12 @@ public:
         QVariant canSendNotifySMS;   // null: not stated
     };
 
-    explicit SaleNotices(Context context);
+    SaleNotices(ISources &sources, IDialogs &dialogs, ISMSClient *sms = nullptr)
+        : m_sources(sources), m_dialogs(dialogs), m_sms(sms)
+    {
+    }
     // The SMS client, when it comes to life after the notices.
-    void SetSMSClient(ISMSClient *client) { m_ctx.sms = client; }
+    void SetSMSClient(ISMSClient *client) { m_sms = client; }
 
     // The decision and both notices; once after every settlement.
     void AfterSettleNotify(const Settings &settings, const Bill &bill, const Card &card);
@@ -116,7 +122,9 @@ public:
     QString MemberNoticeBase(const Bill &bill, const Card &card) const;
 
 private:
-    Context m_ctx;
+    ISources &m_sources;
+    IDialogs &m_dialogs;
+    ISMSClient *m_sms;
 };
 
 } // namespace quellix

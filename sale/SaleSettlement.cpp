@@ -21,6 +21,8 @@
 // is finished at the next start.
 #include "SaleSettlement.h"
 
+#include "sale/ISaleHost.h"
+#include "sale/Tdm_Arrange.h"
 #include "SaleSettleTexts.h"
 
 #include "ISaleStock.h"
@@ -94,18 +96,18 @@ SaleSettleJournal &SaleSettlement::journal()
 
 void SaleSettlement::log(const QString &line) const
 {
-    if (m_ctx.Log)
-        m_ctx.Log(line);
+    if (m_ctx.host)
+        m_ctx.host->Log(line);
 }
 
 QString SaleSettlement::userName() const
 {
-    return m_ctx.UserName ? m_ctx.UserName() : QString();
+    return m_ctx.host ? m_ctx.host->UserName() : QString();
 }
 
 QDateTime SaleSettlement::now() const
 {
-    return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
+    return m_ctx.host ? m_ctx.host->Now() : QDateTime::currentDateTime();
 }
 
 int SaleSettlement::accountCateOf(int kind)
@@ -195,9 +197,9 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
     journal().drop(run);
     // The bill is settled; a dispatch that cannot be completed is told to
     // the window and does not undo that.
-    if (bill.completeDispatches && m_ctx.CompleteDispatches) {
+    if (bill.completeDispatches && m_ctx.arrange) {
         try {
-            m_ctx.CompleteDispatches(bill.billId);
+            m_ctx.arrange->CompleteBillArranges(bill.billId);
         } catch (const std::exception &e) {
             m_warnings << settleCause(e);
         }

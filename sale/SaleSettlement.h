@@ -15,9 +15,11 @@ namespace quellix {
 class BillMultiPay;
 class DbConnection;
 class DbLock;
+class ISaleHost;
 class ISaleStock;
 class TDM_Sale;
 class Tdm_AccountMgr;
+class Tdm_Arrange;
 class Tdm_DAO;
 
 // The data side of ending a bill at the cashier: settlement and void.
@@ -44,12 +46,12 @@ public:
         DbLock *lock = nullptr;
         Tdm_DAO *dao = nullptr;
         Tdm_AccountMgr *accounts = nullptr;
-        // Completes the open dispatches of the bill's lines
-        // (Tdm_Arrange::CompleteBillArranges).
-        std::function<void(int billId)> CompleteDispatches;
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<QString()> UserName;
-        std::function<void(const QString &line)> Log;
+        // Completes the open dispatches of the bill's lines; none in a
+        // test's settlement.
+        Tdm_Arrange *arrange = nullptr;
+        // The business clock, the cashier's name and the log; without it (a
+        // test's settlement) the wall clock, no name and no log lines.
+        ISaleHost *host = nullptr;
     };
     struct BillRef
     {

@@ -99,9 +99,9 @@ QDateTime dateTimeOf(const QVariant &value)
 } // namespace
 
 TDM_Sale::TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
-                   ISaleStock &stock, ISaleUploadQueue &upload, Context context)
+                   ISaleStock &stock, ISaleUploadQueue &upload, ISaleHost &host)
     : m_db(db), m_profile(profile), m_lock(lock), m_dao(dao), m_stock(stock), m_upload(upload),
-      m_ctx(std::move(context)), m_navigator(db.database(), QStringLiteral("Sale_Bill"), QStringLiteral("intID"))
+      m_ctx(host), m_navigator(db.database(), QStringLiteral("Sale_Bill"), QStringLiteral("intID"))
 {
     defineBillFields();
     m_bill.onNewRecord = [this](MemTable &t) {
@@ -110,7 +110,7 @@ TDM_Sale::TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile,
         t.setValue(QStringLiteral("intInStati"), 1);
         t.setValue(QStringLiteral("bitIsAssigner"), 0);
         t.setValue(QStringLiteral("uGUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-        t.setValue(QStringLiteral("intStationID"), m_ctx.StationID ? m_ctx.StationID() : 0);
+        t.setValue(QStringLiteral("intStationID"), m_ctx.StationID());
         m_editState = Opened;
     };
 }
@@ -149,15 +149,13 @@ void TDM_Sale::LoadSettings()
     m_settings.clear();
     for (const ProfileSetting *s : kLoaded)
         m_settings.insert(s->id, readTyped(m_profile, *s));
-    if (m_ctx.SetBusinessDayRule)
-        m_ctx.SetBusinessDayRule(GetBusinessDayRule());
+    m_ctx.SetBusinessDayRule(GetBusinessDayRule());
     // A purge that fails leaves old rows for the next start; the cashier
     // works on.
     try {
         m_upload.PurgeUploaded();
     } catch (const Exception &e) {
-        if (m_ctx.Log)
-            m_ctx.Log(QStringLiteral("UpLoadData PurgeUploaded Error: ") + e.message());
+        m_ctx.Log(QStringLiteral("UpLoadData PurgeUploaded Error: ") + e.message());
     }
 }
 
@@ -184,7 +182,7 @@ void TDM_Sale::SetNumber(const ProfileSetting &s, int value)
 {
     ProfileSettings::WriteInt(m_profile, s, value);
     m_settings.insert(s.id, value);
-    if (s.id == S::BillDateCalcMode.id && m_ctx.SetBusinessDayRule)
+    if (s.id == S::BillDateCalcMode.id)
         m_ctx.SetBusinessDayRule(GetBusinessDayRule());
 }
 
@@ -226,8 +224,7 @@ void TDM_Sale::SetWorkdayBeginTime(const QTime &time)
 {
     ProfileSettings::WriteTime(m_profile, S::WorkdayBeginTime, time);
     m_settings.insert(S::WorkdayBeginTime.id, time);
-    if (m_ctx.SetBusinessDayRule)
-        m_ctx.SetBusinessDayRule(GetBusinessDayRule());
+    m_ctx.SetBusinessDayRule(GetBusinessDayRule());
 }
 
 int TDM_Sale::GetBillDateCalcMode() const { return GetNumber(S::BillDateCalcMode); }
@@ -393,8 +390,8 @@ bool TDM_Sale::SaveBill(const SaveInput &input)
     m_bill.setValue(QStringLiteral("intCardTypeID"), input.cardTypeId);
     m_bill.setValue(QStringLiteral("intCardBandCate"), input.cardBandCate);
     if (m_bill.value(QStringLiteral("intFillManID")).toInt() == 0) {
-        m_bill.setValue(QStringLiteral("intFillManID"), m_ctx.UserID ? m_ctx.UserID() : 0);
-        m_bill.setValue(QStringLiteral("vhrFillMan"), m_ctx.UserName ? m_ctx.UserName() : QString());
+        m_bill.setValue(QStringLiteral("intFillManID"), m_ctx.UserID());
+        m_bill.setValue(QStringLiteral("vhrFillMan"), m_ctx.UserName());
         m_bill.setValue(QStringLiteral("dtmCreateTime"), m_ctx.Now());
     }
     const double rate = m_bill.value(QStringLiteral("decGainMoneyRote")).toDouble();
@@ -529,8 +526,8 @@ int TDM_Sale::FindBillByCode(const QString &billCode)
 
 bool TDM_Sale::markSettled(int billId)
 {
-    const int userId = m_ctx.UserID ? m_ctx.UserID() : 0;
-    const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
+    const int userId = m_ctx.UserID();
+    const QString userName = m_ctx.UserName();
     const QString now = dateTimeText(m_ctx.Now());
     const QVariantList values{userId, userName, now, billId};
     return m_db.exec(QStringLiteral("update Sale_Bill set intIsAccount=1, intAccountManID=?, vhrAccountMan=?, "
@@ -567,8 +564,8 @@ bool TDM_Sale::AccountBill(int billId)
             tx.rollback();
             return false;
         }
-        const int userId = m_ctx.UserID ? m_ctx.UserID() : 0;
-        const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
+        const int userId = m_ctx.UserID();
+        const QString userName = m_ctx.UserName();
         const QString now = dateTimeText(m_ctx.Now());
         QList<int> ids;
         for (const QSqlRecord &child :
@@ -587,7 +584,7 @@ bool TDM_Sale::AccountBill(int billId)
 
 void TDM_Sale::queueDayRecalc(const QDate &date)
 {
-    if (!m_ctx.AddBackCalcTask || !date.isValid())
+    if (!date.isValid())
         return;
     for (int group : kDayGroups)
         m_ctx.AddBackCalcTask(group + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
@@ -595,7 +592,7 @@ void TDM_Sale::queueDayRecalc(const QDate &date)
 
 void TDM_Sale::QueueBillUpload(int billId, int uploadMode, const QDate &fillDate)
 {
-    const int shopId = m_ctx.ShopID ? m_ctx.ShopID() : 0;
+    const int shopId = m_ctx.ShopID();
     {
         DbLockGuard guard(m_lock, QStringLiteral("准备账单数据上传"));
         m_upload.QueueSaleBill(shopId, billId, uploadMode);
@@ -638,7 +635,7 @@ bool TDM_Sale::BackOutBill(int billId, int uploadMode)
     try {
         DbTransaction tx(m_db);
         m_db.exec(QStringLiteral("update Sale_Bill set intBackOut=1, vhrBackOutMan=? where intID=?"),
-                  {m_ctx.UserName ? m_ctx.UserName() : QString(), billId});
+                  {m_ctx.UserName(), billId});
         m_dao.AddBillRevokeRecord(1, billId);
         tx.commit();
     } catch (const DbError &) {
@@ -647,7 +644,7 @@ bool TDM_Sale::BackOutBill(int billId, int uploadMode)
     queueDayRecalc(fillDate);
     QueueBillRecalc(billId, 2);
     if (settled)
-        m_upload.RequeueSaleBill(m_ctx.ShopID ? m_ctx.ShopID() : 0, billId, uploadMode);
+        m_upload.RequeueSaleBill(m_ctx.ShopID(), billId, uploadMode);
     return true;
 }
 
@@ -668,8 +665,6 @@ void TDM_Sale::QueueBillRecalc(int billId, int mode)
         m_backCalc->QueueBillRecalc(billId, mode);
         return;
     }
-    if (!m_ctx.AddBackCalcTask)
-        return;
     QSqlQuery q = m_db.query(QStringLiteral("select dtmFillDate from Sale_Bill where intID=?"), {billId});
     if (!q.next())
         return;
@@ -746,7 +741,7 @@ QString TDM_Sale::GetMaxBillCodeSQL()
 
 QString TDM_Sale::NextBillCode()
 {
-    QString code = m_ctx.MakeNewCode ? m_ctx.MakeNewCode(GetMaxBillCodeSQL(), kBillCodeKind) : QString();
+    QString code = m_ctx.MakeNewCode(GetMaxBillCodeSQL(), kBillCodeKind);
     if (code.isEmpty() || code == QLatin1String("-1"))
         code = QStringLiteral("000001");
     return code;
@@ -832,7 +827,7 @@ bool TDM_Sale::CheckBillDate(QString &message, const QDate &date)
 void TDM_Sale::RenumberBills()
 {
     // The right decides, as in the cashier's menu, whoever the user is.
-    if (!m_ctx.HasRight || !m_ctx.HasRight(kRenumberRight))
+    if (!m_ctx.HasRight(kRenumberRight))
         throw Exception(QStringLiteral("没有操作权限"));
     DbTransaction tx(m_db);
     m_db.exec(QStringLiteral("update BasicData_SystemProfile set vhrValue='无', vhrValue1='1', vhrExplanation='6' "

@@ -4,6 +4,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/TDBTableEx.h"
 #include "core/sys/BusinessDayRule.h"
+#include "sale/ISaleHost.h"
 #include "core/sys/ProfileSetting.h"
 #include "sale/SaleEntryLines.h"
 #include "sale/SaleItemPickList.h"
@@ -45,31 +46,11 @@ class IBackCalcQueue;
 class TDM_Sale : public ISaleClearing
 {
 public:
-    // What the module takes from the rest of the program.
-    struct Context
-    {
-        std::function<QDateTime()> Now;          // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        // Whether the logged-in user holds a named right.
-        std::function<bool(const QString &right)> HasRight;
-        std::function<int()> ShopID;
-        std::function<int()> StationID;
-        // The code rule: the next code of `kind` after what `maxCodeSql` answers.
-        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
-        // The business-date rule of the common services takes the day start
-        // and the day-switch mode from here.
-        std::function<void(const BusinessDayRule &rule)> SetBusinessDayRule;
-        // The recalculation queue: task type, data, start and end.
-        std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
-        std::function<void(const QString &text)> Log;
-    };
-
     // The cashier's edit state of the bill on screen.
     enum EditState { Idle = 0, Opened = 1, Edited = 2, Saved = 3 };
 
     TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
-             ISaleStock &stock, ISaleUploadQueue &upload, Context context);
+             ISaleStock &stock, ISaleUploadQueue &upload, ISaleHost &host);
     ~TDM_Sale() override;
     TDM_Sale(const TDM_Sale &) = delete;
     TDM_Sale &operator=(const TDM_Sale &) = delete;
@@ -330,7 +311,7 @@ private:
     Tdm_DAO &m_dao;
     ISaleStock &m_stock;
     ISaleUploadQueue &m_upload;
-    Context m_ctx;
+    ISaleHost &m_ctx;
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;

@@ -1,6 +1,7 @@
 #include "Tdm_Arrange.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/IRunContext.h"
 #include "core/sys/ProfileSetting.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -40,7 +41,7 @@ const ArrangeOption *findArrangeOption(const QString &name)
 
 } // namespace
 
-Tdm_Arrange::Tdm_Arrange(Context context) : m_ctx(std::move(context)) {}
+Tdm_Arrange::Tdm_Arrange(IRunContext &context, ISheetPrinter *printer) : m_ctx(context), m_printer(printer) {}
 
 DbConnection &Tdm_Arrange::db() const
 {
@@ -51,7 +52,7 @@ DbConnection &Tdm_Arrange::db() const
 
 QString Tdm_Arrange::nowText() const
 {
-    const QDateTime now = m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
+    const QDateTime now = m_ctx.GetNow();
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
@@ -59,8 +60,7 @@ void Tdm_Arrange::SetConnection(DbConnection &connection)
 {
     m_db = &connection;
     for (const ArrangeOption &o : kArrangeOptions) {
-        const QString text = m_ctx.GetRunParam ? m_ctx.GetRunParam(QLatin1String(o.runKey), arrangeBoolText(o.defaultValue))
-                                               : QString();
+        const QString text = m_ctx.GetRunParam(QLatin1String(o.runKey), arrangeBoolText(o.defaultValue));
         *option(QLatin1String(o.name)) = ProfileSettings::ParseBoolText(text, o.defaultValue);
     }
     m_arranges.clear();
@@ -130,26 +130,24 @@ QString Tdm_Arrange::runKey(const QString &name) const
 
 bool Tdm_Arrange::GetDispatchEnabled() const
 {
-    const QString text = m_ctx.GetRunParam ? m_ctx.GetRunParam(kDispatchEnabledKey, QStringLiteral("false")) : QString();
+    const QString text = m_ctx.GetRunParam(kDispatchEnabledKey, QStringLiteral("false"));
     return ProfileSettings::ParseBoolText(text, false);
 }
 
 void Tdm_Arrange::SetDispatchEnabled(bool on)
 {
-    if (m_ctx.SetRunParam)
-        m_ctx.SetRunParam(kDispatchEnabledKey, arrangeBoolText(on));
+    m_ctx.SetRunParam(kDispatchEnabledKey, arrangeBoolText(on));
 }
 
 bool Tdm_Arrange::GetCompleteOnSettle() const
 {
-    const QString text = m_ctx.GetRunParam ? m_ctx.GetRunParam(kCompleteOnSettleKey, QStringLiteral("false")) : QString();
+    const QString text = m_ctx.GetRunParam(kCompleteOnSettleKey, QStringLiteral("false"));
     return ProfileSettings::ParseBoolText(text, false);
 }
 
 void Tdm_Arrange::SetCompleteOnSettle(bool on)
 {
-    if (m_ctx.SetRunParam)
-        m_ctx.SetRunParam(kCompleteOnSettleKey, arrangeBoolText(on));
+    m_ctx.SetRunParam(kCompleteOnSettleKey, arrangeBoolText(on));
 }
 
 QString Tdm_Arrange::GetArrangeParam(const QString &name)
@@ -166,8 +164,7 @@ void Tdm_Arrange::SetArrangeParam(const QString &name, const QString &value)
     if (!o)
         throw Exception(QStringLiteral("参数名称未找到"));
     const bool on = ProfileSettings::ParseBoolText(value, false);
-    if (m_ctx.SetRunParam)
-        m_ctx.SetRunParam(runKey(name), arrangeBoolText(on));
+    m_ctx.SetRunParam(runKey(name), arrangeBoolText(on));
     *o = on;
 }
 
@@ -403,8 +400,8 @@ Tdm_Arrange::Sheet Tdm_Arrange::ArrangeSheet(int arrangeId)
 void Tdm_Arrange::RePrintArrangeBill(int arrangeId)
 {
     const Sheet sheet = ArrangeSheet(arrangeId);
-    if (m_ctx.PrintSheet)
-        m_ctx.PrintSheet(sheet);
+    if (m_printer)
+        m_printer->Print(sheet);
 }
 
 } // namespace quellix

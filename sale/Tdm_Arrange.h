@@ -12,6 +12,7 @@
 namespace quellix {
 
 class DbConnection;
+class IRunContext;
 
 // Keeps the dispatches of bill lines: who works on a line in which work role
 // and when. The dispatches in progress, and those made in this run, are held
@@ -31,12 +32,12 @@ public:
         QList<Row> rows;
     };
 
-    struct Context
+    // Where the dispatch sheet goes to paper.
+    class ISheetPrinter
     {
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-        std::function<void(const QString &name, const QString &value)> SetRunParam;
-        std::function<void(const Sheet &sheet)> PrintSheet;
+    public:
+        virtual ~ISheetPrinter() = default;
+        virtual void Print(const Sheet &sheet) = 0;
     };
 
     struct Arrange
@@ -53,7 +54,9 @@ public:
     static constexpr int Completed = 1;
     static constexpr int Cancelled = 2;
 
-    explicit Tdm_Arrange(Context context);
+    // The options live in the run parameters and the clock is the business
+    // clock of `context`; without a printer (a test's module) no sheet prints.
+    Tdm_Arrange(IRunContext &context, ISheetPrinter *printer);
     Tdm_Arrange(const Tdm_Arrange &) = delete;
     Tdm_Arrange &operator=(const Tdm_Arrange &) = delete;
 
@@ -97,7 +100,8 @@ private:
     bool *option(const QString &name);
     QString runKey(const QString &name) const;
 
-    Context m_ctx;
+    IRunContext &m_ctx;
+    ISheetPrinter *m_printer;
     DbConnection *m_db = nullptr;
     std::vector<Arrange> m_arranges;
     bool m_print = false;

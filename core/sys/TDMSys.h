@@ -30,9 +30,6 @@
 
 namespace quellix {
 
-// Rights answer: 0 refused, 1 full (may change data), 2 read-only.
-enum TPurviewLevel : int { plRefuse = 0, plFull = 1, plReadOnly = 2 };
-
 // What the clock, the messages and the end of the program hang on; start-up
 // fills it with the real sources, tests pin the clock and catch messages.
 struct TDMSysOptions
@@ -370,6 +367,7 @@ public:
     TPurviewLevel CheckPurview(const QString &functionId, const QString &userId);
     TPurviewLevel GetPurview(int functionId);
     int Purview(int functionId) override { return int(GetPurview(functionId)); }
+    bool UserShowCost() override { return GetUserShowCost(); }
     // Raises "没有操作权限" when the current user is refused.
     void NeedPurview(int functionId);
     bool IsSystemAdmin() const { return m_user.ID() == QLatin1String("11"); }

@@ -21,33 +21,40 @@ namespace {
 const QColor kEditableColour(0xC0, 0xDC, 0xC0);
 const QColor kReadOnlyColour(0xFF, 0xFF, 0xE1);
 
-MemberCardReaderView runCardDevice()
+IMemberCardNOServices *defaultServices = nullptr;
+
+// The run's card device, whichever is installed when the frame asks.
+class RunCardDevice : public IMemberCardReaderView
 {
-    MemberCardReaderView view;
-    view.CardPresent = [] { return Tdm_CardDevice::Instance() && Tdm_CardDevice::Instance()->CardPresent(); };
-    view.CardValid = [] { return Tdm_CardDevice::Instance() && Tdm_CardDevice::Instance()->CardValid(); };
-    view.CardNO = [] { return Tdm_CardDevice::Instance() ? Tdm_CardDevice::Instance()->CardNO : QString(); };
-    view.ReadPassword = [](QString &password, int kind) {
+public:
+    bool CardPresent() override { return Tdm_CardDevice::Instance() && Tdm_CardDevice::Instance()->CardPresent(); }
+    bool CardValid() override { return Tdm_CardDevice::Instance() && Tdm_CardDevice::Instance()->CardValid(); }
+    QString CardNO() override { return Tdm_CardDevice::Instance() ? Tdm_CardDevice::Instance()->CardNO : QString(); }
+    bool ReadPassword(QString &password, int kind) override
+    {
         Tdm_CardDevice *device = Tdm_CardDevice::Instance();
         if (!device)
             return false;
         bool fingerOK = false;
-        const auto &canUseEnroll = MemberCardNOServices::Default().CanUseEnroll;
-        return device->ReadCardPassword(password, fingerOK, canUseEnroll && canUseEnroll(), kind, 0);
-    };
-    return view;
+        const bool canUseEnroll = defaultServices && defaultServices->CanUseEnroll();
+        return device->ReadCardPassword(password, fingerOK, canUseEnroll, kind, 0);
+    }
+};
+
+IMemberCardReaderView &runCardDevice()
+{
+    static RunCardDevice device;
+    return device;
 }
 
 } // namespace
 
-MemberCardNOServices &MemberCardNOServices::Default()
-{
-    static MemberCardNOServices services;
-    return services;
-}
+IMemberCardNOServices *IMemberCardNOServices::Default() { return defaultServices; }
+
+void IMemberCardNOServices::SetDefault(IMemberCardNOServices *services) { defaultServices = services; }
 
 Tfram_MemberCardNO::Tfram_MemberCardNO(QWidget *parent)
-    : Tfram_MemberCardNO(runCardDevice(), MemberCardNOServices::Default(), parent)
+    : Tfram_MemberCardNO(runCardDevice(), IMemberCardNOServices::Default(), parent)
 {
     if (Tdm_CardDevice *device = Tdm_CardDevice::Instance())
         m_cardEvents = std::make_unique<CardEventOwner>(*device, [this] { CardInserted(); });
@@ -55,8 +62,8 @@ Tfram_MemberCardNO::Tfram_MemberCardNO(QWidget *parent)
         swipe->OnSwipeCard = [this] { CardInserted(); };
 }
 
-Tfram_MemberCardNO::Tfram_MemberCardNO(MemberCardReaderView reader, MemberCardNOServices services, QWidget *parent)
-    : QFrame(parent), m_reader(std::move(reader)), m_services(std::move(services))
+Tfram_MemberCardNO::Tfram_MemberCardNO(IMemberCardReaderView &reader, IMemberCardNOServices *services, QWidget *parent)
+    : QFrame(parent), m_reader(reader), m_services(services)
 {
     build();
 }
@@ -225,7 +232,7 @@ bool Tfram_MemberCardNO::eventFilter(QObject *watched, QEvent *event)
 
 void Tfram_MemberCardNO::CardInserted()
 {
-    if (!m_initialized || (m_mode == NewCard && m_cardId > 0) || !m_reader.CardPresent || !m_reader.CardPresent())
+    if (!m_initialized || (m_mode == NewCard && m_cardId > 0) || !m_reader.CardPresent())
         return;
     if (!m_reader.CardValid()) {
         MessageService::information(QStringLiteral("该卡不是本店卡."), MessageService::hintCaption(), this);
@@ -257,7 +264,7 @@ bool Tfram_MemberCardNO::newCardDialogue(const QString &cardNo)
     int kind = Tdm_CardDevice::FirstEntry;
     QString first;
     for (;;) {
-        if (m_services.CardNeedsPassword && !m_services.CardNeedsPassword(cardNo))
+        if (m_services && !m_services->CardNeedsPassword(cardNo))
             return true;
         QString entry;
         if (!m_reader.ReadPassword(entry, kind))
@@ -280,7 +287,7 @@ bool Tfram_MemberCardNO::existingCardDialogue(const QString &cardNo)
 {
     int cardId = 0;
     QString message;
-    if (!m_services.LoadCardForSaveMoney || !m_services.LoadCardForSaveMoney(cardNo, QString(), false, cardId, message)) {
+    if (!m_services || !m_services->LoadCardForSaveMoney(cardNo, QString(), false, cardId, message)) {
         MessageService::information(message.isEmpty() ? QStringLiteral("请重新刷卡") : message,
                                     MessageService::hintCaption(), this);
         C_CardNO->clear();
@@ -289,12 +296,12 @@ bool Tfram_MemberCardNO::existingCardDialogue(const QString &cardNo)
     QString password;
     int kind = Tdm_CardDevice::FirstEntry;
     for (;;) {
-        if (m_services.CardNeedsPassword && !m_services.CardNeedsPassword(cardNo))
+        if (m_services && !m_services->CardNeedsPassword(cardNo))
             break;
         QString entry;
         if (!m_reader.ReadPassword(entry, kind))
             return false;
-        if (m_services.LoadCardForSaveMoney(cardNo, entry, true, cardId, message)) {
+        if (m_services->LoadCardForSaveMoney(cardNo, entry, true, cardId, message)) {
             password = entry;
             break;
         }

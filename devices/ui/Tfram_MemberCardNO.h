@@ -15,29 +15,37 @@ class CardEventOwner;
 
 // The member layer the frame asks about an inserted card: whether its number
 // needs a password, and loading it for a deposit (checking the password or
-// not). Start-up fills the default; tests give their own.
-struct MemberCardNOServices
+// not). Start-up sets the default the boxes of the card screens use; tests
+// give their own.
+class IMemberCardNOServices
 {
-    std::function<bool(const QString &cardNo)> CardNeedsPassword;
-    std::function<bool(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
-                       QString &message)>
-        LoadCardForSaveMoney;
-    // A fingerprint may stand in for the card password on this workstation.
-    std::function<bool()> CanUseEnroll;
+public:
+    virtual ~IMemberCardNOServices() = default;
 
-    static MemberCardNOServices &Default();
+    virtual bool CardNeedsPassword(const QString &cardNo) = 0;
+    virtual bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
+                                      QString &message) = 0;
+    // A fingerprint may stand in for the card password on this workstation.
+    virtual bool CanUseEnroll() = 0;
+
+    // Null until start-up sets it, and again after.
+    static IMemberCardNOServices *Default();
+    static void SetDefault(IMemberCardNOServices *services);
 };
 
 // What the frame sees of the card reader: a card is in and is one of ours,
 // its number, and the holder's password prompt. By default the run's card
 // device; tests give their own.
-struct MemberCardReaderView
+class IMemberCardReaderView
 {
-    std::function<bool()> CardPresent;
-    std::function<bool()> CardValid;
-    std::function<QString()> CardNO;
+public:
+    virtual ~IMemberCardReaderView() = default;
+
+    virtual bool CardPresent() = 0;
+    virtual bool CardValid() = 0;
+    virtual QString CardNO() = 0;
     // False when the holder cancelled.
-    std::function<bool(QString &password, int promptKind)> ReadPassword;
+    virtual bool ReadPassword(QString &password, int promptKind) = 0;
 };
 
 // The box in which the card and member screens take a member card number:
@@ -54,8 +62,9 @@ public:
     enum Mode { NewCard = 1, ExistingCard = 2, NumberOnly = 3 };
 
     explicit Tfram_MemberCardNO(QWidget *parent = nullptr);
-    // Reads the card through `reader` instead of the run's card device.
-    Tfram_MemberCardNO(MemberCardReaderView reader, MemberCardNOServices services, QWidget *parent = nullptr);
+    // Reads the card through `reader` instead of the run's card device and
+    // asks `services` (may be null) instead of the default; both outlive the frame.
+    Tfram_MemberCardNO(IMemberCardReaderView &reader, IMemberCardNOServices *services, QWidget *parent = nullptr);
     ~Tfram_MemberCardNO() override;
 
     void Init(int mode, int cardId);
@@ -104,8 +113,8 @@ private:
     bool existingCardDialogue(const QString &cardNo);
     void visualCardCommand(const std::function<bool()> &command);
 
-    MemberCardReaderView m_reader;
-    MemberCardNOServices m_services;
+    IMemberCardReaderView &m_reader;
+    IMemberCardNOServices *m_services;
     std::unique_ptr<CardEventOwner> m_cardEvents;
     int m_mode = NewCard;
     int m_cardId = 0;

@@ -1,5 +1,8 @@
 #include "items/ui/ItemsForms.h"
 
+#include "core/sys/IRunContext.h"
+#include "core/sys/IShopUser.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 #include "items/ItemStores.h"
@@ -28,6 +31,28 @@ PickList categories(Tdm_DAO &dao, int parentId)
 }
 
 } // namespace
+
+void ItemsServices::NeedPurview(int functionId) const
+{
+    if (!user || user->Purview(functionId) != plFull)
+        throw Exception(QStringLiteral("没有操作权限"));
+}
+
+bool ItemsServices::MayRun(int functionId) const
+{
+    return user && user->Purview(functionId) != plRefuse;
+}
+
+bool ItemsServices::UserShowCost() const
+{
+    return !user || user->UserShowCost();
+}
+
+void ItemsServices::Log(const QString &text, int level) const
+{
+    if (runContext)
+        runContext->Log(text, level);
+}
 
 void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &services)
 {
@@ -67,7 +92,7 @@ void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &serv
         bool memberPriceSame = services.baseData->GetCMPSCardTypePrice();
         const bool autoBefore = autoUpload;
         const bool sameBefore = memberPriceSame;
-        const bool maySync = services.mayRun ? services.mayRun(717) : false;
+        const bool maySync = services.MayRun(717);
         Tfm_ItemPriceSetting::ShowSetting(services, maySync, autoUpload, memberPriceSame, call.parent);
         if (autoUpload != autoBefore)
             services.baseData->SetPriceChangeAutoUpload(autoUpload);
@@ -89,9 +114,8 @@ void ItemsForms::Register(FunctionRegistry &systemWin, const ItemsServices &serv
     });
     systemWin.RegisterFunction(108, [services](FunctionCall &call) {
         const auto store = services.stores->GainCalcModes(*services.dao);
-        Tfm_ItemGainCalcModeSetting::RunParam runParam{services.getRunParam, services.setRunParam};
         Tfm_ItemGainCalcModeSetting::ShowSetting(*store, categories(*services.dao, 3), categories(*services.dao, 4),
-                                                 runParam, call.readOnly, call.parent);
+                                                 services.runContext, call.readOnly, call.parent);
         return true;
     });
 }

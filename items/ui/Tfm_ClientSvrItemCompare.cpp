@@ -1,6 +1,7 @@
 #include "items/ui/Tfm_ClientSvrItemCompare.h"
 
 #include "items/ItemStores.h"
+#include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/PickList.h"
@@ -37,7 +38,7 @@ bool compareCall(const ItemsServices &services, const QString &verb, const QStri
                  QDomDocument &reply)
 {
     QString errorText;
-    switch (services.remoteCallWaiting(verb, params, waitText, reply, errorText)) {
+    switch (services.waitingCall->CallWaiting(verb, params, waitText, reply, errorText)) {
     case 1:
         return true;
     case 2:

@@ -1,7 +1,11 @@
 #include "items/ui/Tfm_ItemDataSync.h"
 
+#include "core/common/IBackgroundWork.h"
+#include "core/common/ICommonRemoteCall.h"
+#include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "items/IItemServerLink.h"
 #include "items/ItemStores.h"
 #include "items/CardTimeItemCheck.h"
 #include "items/ItemSyncStore.h"
@@ -47,7 +51,7 @@ void Tfm_ItemDataSync::ShowItemDataSync(const ItemsServices &services, QWidget *
 
 Tfm_ItemDataSync::Tfm_ItemDataSync(const ItemsServices &services, QWidget *parent) : QDialog(parent), m_services(services)
 {
-    m_store = services.stores->ItemSync(*services.uploads, services.addGlobalKeyCorr);
+    m_store = services.stores->ItemSync(*services.uploads, services.server);
     setWindowTitle(QStringLiteral("客户端与服务端(服务与产品)项目同步"));
 
     CheckBox_Asynchronous = new QCheckBox(QStringLiteral("数据上传时采用异步方式"), this);
@@ -156,8 +160,7 @@ Tfm_ItemDataSync::~Tfm_ItemDataSync() = default;
 
 void Tfm_ItemDataSync::log(const QString &text, int level) const
 {
-    if (m_services.log)
-        m_services.log(text, level);
+    m_services.Log(text, level);
 }
 
 void Tfm_ItemDataSync::UploadAllItems()
@@ -165,7 +168,7 @@ void Tfm_ItemDataSync::UploadAllItems()
     const bool asynchronous = CheckBox_Asynchronous->isChecked();
     {
         ButtonBusy busy(Button_UploadAll);
-        m_services.uploadAllItems(asynchronous, CheckBox_SkipStopped->isChecked());
+        m_services.server->UploadAllItems(asynchronous, CheckBox_SkipStopped->isChecked());
     }
     MessageService::information(asynchronous ? QStringLiteral("全部项目已提交上传，依据项目数据的多少以及其他的因素，上传完成时间不确定")
                                              : QStringLiteral("全部项目上传已完成"),
@@ -178,7 +181,7 @@ void Tfm_ItemDataSync::DeleteNonRefItems()
         return;
     try {
         ButtonBusy busy(Button_DeleteNonRef);
-        m_services.remoteCall(QStringLiteral("Shop_DeleteAllNonRefItems"), QString());
+        m_services.remote->CommonRemoteCall(QStringLiteral("Shop_DeleteAllNonRefItems"), QString(), QString());
         // The server dropped only items and their categories: the keys of
         // employees and jobs still hold.
         m_store->ClearItemKeyMaps();
@@ -211,7 +214,8 @@ void Tfm_ItemDataSync::DownloadItems(bool headShop)
         ButtonBusy busy(headShop ? Button_DownloadHead : Button_DownloadOwn);
         QDomDocument reply;
         try {
-            reply = m_services.remoteCall(ItemSyncStore::DownloadVerb(headShop), ItemSyncStore::DownloadParams(headShop, commonOnly));
+            reply = m_services.remote->CommonRemoteCall(ItemSyncStore::DownloadVerb(headShop),
+                                                       ItemSyncStore::DownloadParams(headShop, commonOnly), QString());
         } catch (const Exception &e) {
             throw Exception(QStringLiteral("从服务端下载数据失败：") + e.message());
         }
@@ -236,13 +240,15 @@ void Tfm_ItemDataSync::RepairCardTimeItems()
     // The key map first, so items the server knows under another key are
     // found; a wait the user ended goes on to the check all the same.
     QString errorText;
-    if (m_services.runWaiting(QStringLiteral("正在重构服务端与客户端数据对应关系"), 0, 2, m_services.rebuildKeyCorr, errorText) == 2)
+    IItemServerLink *server = m_services.server;
+    if (m_services.background->RunWaiting(QStringLiteral("正在重构服务端与客户端数据对应关系"), 0, 2,
+                                          [server] { server->RebuildKeyCorr(); }, errorText) == 2)
         throw Exception(errorText);
 
     QDomDocument reply;
     errorText.clear();
-    switch (m_services.remoteCallWaiting(CardTimeItemCheck::ListVerb(), QString(),
-                                         QStringLiteral("从服务端下载套餐卡计次项目数据到本地进行比对"), reply, errorText)) {
+    switch (m_services.waitingCall->CallWaiting(CardTimeItemCheck::ListVerb(), QString(),
+                                                QStringLiteral("从服务端下载套餐卡计次项目数据到本地进行比对"), reply, errorText)) {
     case 1:
         break;
     case 2:
@@ -256,7 +262,7 @@ void Tfm_ItemDataSync::RepairCardTimeItems()
     if (check.convertible > 0) {
         if (!ItemsFormCommands::Confirmed(check.Question(), this))
             return;
-        m_services.remoteCall(CardTimeItemCheck::ChangeVerb(), check.ChangeParams());
+        m_services.remote->CommonRemoteCall(CardTimeItemCheck::ChangeVerb(), check.ChangeParams(), QString());
         MessageService::information(QStringLiteral("将不可用的项目对等调整为可用项目已完成"), MessageService::hintCaption(), this);
         log(check.LogText(), 2);
         return;

@@ -1,6 +1,7 @@
 #include "items/ui/Tfm_ItemGainCalcModeSetting.h"
 
 #include "core/gui/MessageService.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
 #include "items/ui/ItemDefaultsPanel.h"
 
@@ -33,9 +34,9 @@ void choose(QComboBox *box, int key) { box->setCurrentIndex(qMax(0, box->findDat
 } // namespace
 
 Tfm_ItemGainCalcModeSetting::Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &store, PickList categoriesOf3,
-                                                         PickList categoriesOf4, RunParam runParam, bool readOnly,
+                                                         PickList categoriesOf4, IRunContext *runParams, bool readOnly,
                                                          QWidget *parent)
-    : QDialog(parent), m_store(store), m_runParam(std::move(runParam)), m_readOnly(readOnly)
+    : QDialog(parent), m_store(store), m_runParams(runParams), m_readOnly(readOnly)
 {
     resize(1000, 620);
     auto *menuBar = new QMenuBar(this);
@@ -160,8 +161,8 @@ Tfm_ItemGainCalcModeSetting::Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &
         connect(b, &QComboBox::currentIndexChanged, this, changed);
     connect(panel->chkInherit, &QCheckBox::clicked, this, [this](bool on) {
         guarded([this, on] {
-            if (m_runParam.set)
-                m_runParam.set(InheritParamName(), on ? QStringLiteral("1") : QStringLiteral("0"));
+            if (m_runParams)
+                m_runParams->SetRunParam(InheritParamName(), on ? QStringLiteral("1") : QStringLiteral("0"));
         });
     });
     LoadForm();
@@ -170,9 +171,9 @@ Tfm_ItemGainCalcModeSetting::Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &
 Tfm_ItemGainCalcModeSetting::~Tfm_ItemGainCalcModeSetting() = default;
 
 void Tfm_ItemGainCalcModeSetting::ShowSetting(ItemGainCalcModeStore &store, PickList categoriesOf3,
-                                              PickList categoriesOf4, RunParam runParam, bool readOnly, QWidget *parent)
+                                              PickList categoriesOf4, IRunContext *runParams, bool readOnly, QWidget *parent)
 {
-    Tfm_ItemGainCalcModeSetting form(store, std::move(categoriesOf3), std::move(categoriesOf4), std::move(runParam),
+    Tfm_ItemGainCalcModeSetting form(store, std::move(categoriesOf3), std::move(categoriesOf4), runParams,
                                      readOnly, parent);
     form.exec();
 }
@@ -194,7 +195,7 @@ void Tfm_ItemGainCalcModeSetting::LoadForm()
         caption += QStringLiteral("(仅查看)");
     setWindowTitle(caption);
     guarded([this] {
-        const QString inherit = m_runParam.get ? m_runParam.get(InheritParamName(), QStringLiteral("0")) : QString();
+        const QString inherit = m_runParams ? m_runParams->GetRunParam(InheritParamName(), QStringLiteral("0")) : QString();
         panel->chkInherit->setChecked(inherit.trimmed() == QLatin1String("1"));
         edtNewCode->setText(m_store.NextModeCode());
         panel->SetReadOnly(m_readOnly);

@@ -16,6 +16,7 @@ class QRadioButton;
 
 namespace quellix {
 
+class IRunContext;
 class ItemDefaultsPanel;
 
 // The editor of commission calculation modes and their switches (left), and
@@ -28,18 +29,14 @@ class Tfm_ItemGainCalcModeSetting : public QDialog
 
 public:
     // The run parameter behind the check box of the categories tab.
-    struct RunParam
-    {
-        std::function<QString(const QString &name, const QString &defaultValue)> get;
-        std::function<void(const QString &name, const QString &value)> set;
-    };
 
+    // `runParams` keeps the categories tab's check box (none in a test).
     Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &store, PickList categoriesOf3, PickList categoriesOf4,
-                                RunParam runParam, bool readOnly, QWidget *parent = nullptr);
+                                IRunContext *runParams, bool readOnly, QWidget *parent = nullptr);
     ~Tfm_ItemGainCalcModeSetting() override;
 
     static void ShowSetting(ItemGainCalcModeStore &store, PickList categoriesOf3, PickList categoriesOf4,
-                            RunParam runParam, bool readOnly, QWidget *parent = nullptr);
+                            IRunContext *runParams, bool readOnly, QWidget *parent = nullptr);
     static QString InheritParamName() { return QStringLiteral("GainCalcMode_ItemInheritedCate"); }
 
     void LoadForm();
@@ -80,7 +77,7 @@ private:
     void setEditing(bool editing);
 
     ItemGainCalcModeStore &m_store;
-    RunParam m_runParam;
+    IRunContext *m_runParams;
     bool m_readOnly;
     bool m_editing = false;
     bool m_showing = false;

@@ -5,6 +5,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
+#include "items/IItemServerLink.h"
 #include "items/ItemStores.h"
 #include "items/ItemPriceStore.h"
 #include "items/ui/ItemsFormCommands.h"
@@ -45,7 +46,7 @@ void Tfm_ItemPriceSetting::ShowSetting(const ItemsServices &services, bool maySy
 Tfm_ItemPriceSetting::Tfm_ItemPriceSetting(const ItemsServices &services, bool maySynchronise, QWidget *parent)
     : QDialog(parent), m_services(services), m_maySynchronise(maySynchronise)
 {
-    m_store = services.stores->Prices(*services.uploads, services.getRunParam, services.setRunParam);
+    m_store = services.stores->Prices(*services.uploads, services.runContext);
     setWindowTitle(QStringLiteral("设置项目单价"));
     resize(1000, 600);
 
@@ -128,7 +129,7 @@ void Tfm_ItemPriceSetting::Build()
 {
     fillCategories(1);
     m_cardTypes.clear();
-    const QStringList types = m_services.cardTypeList ? m_services.cardTypeList() : QStringList();
+    const QStringList types = m_services.server ? m_services.server->CardTypeList() : QStringList();
     for (const QString &params : types)
         m_cardTypes << CardType{Tvx_StrTools::GetParamValue(params, QStringLiteral("intID")).toInt(),
                                 Tvx_StrTools::GetParamValue(params, QStringLiteral("vhrName"))};

@@ -37,7 +37,7 @@ void Tfm_PackageInnerItemsSetting::Execute(const ItemsServices &services, int pa
 Tfm_PackageInnerItemsSetting::Tfm_PackageInnerItemsSetting(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services)
 {
-    m_store = services.stores->PackageInnerItems(*services.dao, *services.uploads, services.queueItem, services.remoteCall);
+    m_store = services.stores->PackageInnerItems(*services.dao, *services.uploads, services.server, *services.remote);
     setWindowTitle(QStringLiteral("套餐套内项目设定"));
     resize(980, 520);
     cbCategory = new QComboBox(this);

@@ -1,5 +1,8 @@
 #include "items/ui/Tfm_PriceCategorySyncServer.h"
 
+#include "core/common/IBackgroundWork.h"
+#include "core/common/ICommonRemoteCall.h"
+#include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "items/ItemStores.h"
@@ -32,10 +35,10 @@ void Tfm_PriceCategorySyncServer::ShowSync(const ItemsServices &services, bool &
 Tfm_PriceCategorySyncServer::Tfm_PriceCategorySyncServer(const ItemsServices &services, QWidget *parent)
     : QDialog(parent), m_services(services)
 {
-    m_store = services.stores->PriceSync(*services.dao, *services.uploads, services.queueItem);
+    m_store = services.stores->PriceSync(*services.dao, *services.uploads, services.server);
     setWindowTitle(QStringLiteral("价格体系与服务端同步"));
 
-    const auto names = services.stores->Prices(*services.uploads, services.getRunParam, services.setRunParam);
+    const auto names = services.stores->Prices(*services.uploads, services.runContext);
     auto categoryBox = [this, &names] {
         auto *box = new QComboBox(this);
         box->addItem(QStringLiteral("全部种类"), 0);
@@ -96,14 +99,13 @@ void Tfm_PriceCategorySyncServer::QueueAllPrices()
         return;
     // The worker reads the prices through a connection of its own and
     // queues them; the dialog only waits.
-    const auto progress = m_services.waitProgress;
+    IBackgroundWork *background = m_services.background;
     QString errorText;
-    const int outcome = m_services.runWaiting(QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
-                                              m_store->QueueAllPricesJob([progress](int done, int count) {
-                                                  if (progress)
-                                                      progress(0, count, done);
-                                              }),
-                                              errorText);
+    const int outcome = background->RunWaiting(QStringLiteral("正在将需上传的数据压入上传队列"), 2, 0,
+                                               m_store->QueueAllPricesJob([background](int done, int count) {
+                                                   background->WaitProgress(0, count, done);
+                                               }),
+                                               errorText);
     switch (outcome) {
     case 1:
         break;
@@ -127,9 +129,9 @@ void Tfm_PriceCategorySyncServer::DownloadPrices(bool fromHeadShop)
     const int cate = (fromHeadShop ? ComboBox_HeadCate : ComboBox_OwnCate)->currentData().toInt();
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_services.remoteCallWaiting(QStringLiteral("shop_downloaditempricedata"),
-                                                     PriceSyncStore::DownloadParams(fromHeadShop, cate),
-                                                     QStringLiteral("正在从服务端下载项目价格数据"), reply, errorText);
+    const int outcome = m_services.waitingCall->CallWaiting(QStringLiteral("shop_downloaditempricedata"),
+                                                            PriceSyncStore::DownloadParams(fromHeadShop, cate),
+                                                            QStringLiteral("正在从服务端下载项目价格数据"), reply, errorText);
     switch (outcome) {
     case 1:
         break;
@@ -153,7 +155,7 @@ void Tfm_PriceCategorySyncServer::DeleteServerPrices()
 {
     if (!ItemsFormCommands::Confirmed(QStringLiteral("确定从服务端删除本店上传的全部项目价格吗 ?"), this))
         return;
-    m_services.remoteCall(QStringLiteral("shop_deleteallitempricedata"), PriceSyncStore::DeleteParams());
+    m_services.remote->CommonRemoteCall(QStringLiteral("shop_deleteallitempricedata"), PriceSyncStore::DeleteParams(), QString());
     MessageService::information(QStringLiteral("删除项目价格操作完成"), MessageService::hintCaption(), this);
 }
 

@@ -1,10 +1,12 @@
 #include "items/ui/TfrmProductItemEdit.h"
 
 #include "core/data/MemTable.h"
+#include "core/sys/IRunContext.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/PYIndexUnit.h"
 #include "core/tools/TStrTools.h"
+#include "items/IItemServerLink.h"
 #include "items/ItemStores.h"
 #include "items/BaseDataStore.h"
 #include "items/ProductItemStore.h"
@@ -77,7 +79,7 @@ TfrmProductItemEdit::TfrmProductItemEdit(const ItemsServices &services, QWidget 
     : QDialog(parent), m_services(services), m_row(std::make_unique<MemTable>())
 {
     m_tree = services.stores->CodeTree(*services.uploads);
-    m_store = services.stores->Item(*services.baseData, services.queueItem);
+    m_store = services.stores->Item(*services.baseData, services.server);
     m_steps = services.stores->ServerSteps();
 
     auto *title = new QLabel(this);
@@ -335,7 +337,7 @@ void TfrmProductItemEdit::Prepare(int mode, State state, int itemId, int default
         pnlProduct->setVisible(product);
         pnlNotes->setVisible(product);
         chkNotSell->setVisible(product);
-        const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
+        const bool showCost = m_services.UserShowCost();
         lblCost->setVisible(showCost);
         edtCost->setVisible(showCost);
         chkCostPercent->setVisible(showCost);
@@ -513,8 +515,8 @@ void TfrmProductItemEdit::Apply()
 void TfrmProductItemEdit::NewGlobalCode()
 {
     try {
-        if (m_services.newItemGlobalCode)
-            edtGlobalCode->setText(m_services.newItemGlobalCode());
+        if (m_services.server)
+            edtGlobalCode->setText(m_services.server->NewItemGlobalCode());
     } catch (const Exception &e) {
         MessageService::error(e.message(), QString(), this);
     }
@@ -523,7 +525,7 @@ void TfrmProductItemEdit::NewGlobalCode()
 void TfrmProductItemEdit::PackageItems()
 {
     try {
-        const QString flag = m_services.getRunParam ? m_services.getRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
+        const QString flag = m_services.runContext ? m_services.runContext->GetRunParam(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                                                     : QStringLiteral("false");
         if (!runParamOn(flag))
             throw Exception(QStringLiteral("要使用该功能需要在“系统运行参数-会员”中设置启用套餐卡新特性参数"));

@@ -92,7 +92,7 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     : TfListFormBase(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
     m_treeStore = services.stores->CodeTree(*services.uploads);
-    m_store = services.stores->ItemList(*services.baseData, services.queueItem, services.stock);
+    m_store = services.stores->ItemList(*services.baseData, services.server, services.stock);
     m_multiSelect = m_store->GetMultiSelect();
     resize(1000, 620);
 
@@ -261,7 +261,7 @@ void TfrmProductItemList::Prepare(int mode, PickerKind kind, PickCallback callba
 
 void TfrmProductItemList::setupColumns()
 {
-    const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
+    const bool showCost = m_services.UserShowCost();
     for (int i = 0; i < int(std::size(kColumns)); ++i) {
         const Column &c = kColumns[i];
         bool shown = c.shown == 0 || (c.shown == 1 && m_mode == 1) || (c.shown == 2 && showCost);
@@ -339,7 +339,7 @@ void TfrmProductItemList::FilterDialog()
     QString readable;
     if (!findCondition(m_store->QuerySource(), grdItems, condition, readable))
         return;
-    const bool showCost = m_services.userShowCost ? m_services.userShowCost() : true;
+    const bool showCost = m_services.UserShowCost();
     if (!showCost && readable.contains(QStringLiteral("成本价"))) {
         MessageService::information(QStringLiteral("你没有权力查询成本价"), MessageService::hintCaption(), this);
         return;
@@ -363,8 +363,7 @@ void TfrmProductItemList::openEditor(bool isNew, int itemId, int defaultCategory
 
 void TfrmProductItemList::NewItem()
 {
-    if (m_services.needPurview)
-        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_services.NeedPurview(m_mode == 1 ? 402 : 104);
     if (m_list->isEmpty())
         load();
     openEditor(true, 0, frmTree->SelectedCategoryId());
@@ -377,8 +376,7 @@ void TfrmProductItemList::NewItem()
 
 void TfrmProductItemList::EditItem()
 {
-    if (m_services.needPurview)
-        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_services.NeedPurview(m_mode == 1 ? 402 : 104);
     if (m_list->isEmpty())
         return;
     const int id = CurrentItemId();
@@ -388,8 +386,7 @@ void TfrmProductItemList::EditItem()
 
 void TfrmProductItemList::StopOrEnable()
 {
-    if (m_services.needPurview)
-        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_services.NeedPurview(m_mode == 1 ? 402 : 104);
     if (m_list->isEmpty())
         return;
     const int id = CurrentItemId();
@@ -402,8 +399,7 @@ void TfrmProductItemList::StopOrEnable()
 
 void TfrmProductItemList::RenumberCodes()
 {
-    if (m_services.needPurview)
-        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_services.NeedPurview(m_mode == 1 ? 402 : 104);
     m_store->RenumberCodes(m_mode);
     load();
     MessageService::information(QStringLiteral("操作成功"), MessageService::hintCaption(), this);
@@ -411,8 +407,7 @@ void TfrmProductItemList::RenumberCodes()
 
 void TfrmProductItemList::RebuildShortCodes()
 {
-    if (m_services.needPurview)
-        m_services.needPurview(m_mode == 1 ? 402 : 104);
+    m_services.NeedPurview(m_mode == 1 ? 402 : 104);
     m_store->RebuildShortCodes(m_mode);
     load();
     MessageService::information(QStringLiteral("操作成功"), MessageService::hintCaption(), this);

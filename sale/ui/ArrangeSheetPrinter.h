@@ -16,4 +16,11 @@ public:
     static void Print(const Tdm_Arrange::Sheet &sheet, QPrinter *printer = nullptr);
 };
 
+// The dispatch module's sheets on the default printer.
+class ArrangeSheetPrinting : public Tdm_Arrange::ISheetPrinter
+{
+public:
+    void Print(const Tdm_Arrange::Sheet &sheet) override { ArrangeSheetPrinter::Print(sheet); }
+};
+
 } // namespace quellix

@@ -2,6 +2,7 @@
 // window: the deposit's commission split with the cashier's calculators,
 // the mixed payment dialog, the card picker, the fingerprint search and the
 // points page.
+#include "tests/testmain/FakeSaleHost.h"
 #include "CardOperationsFixture.h"
 
 #include "cards/ui/CardBillPrinting.h"
@@ -55,18 +56,15 @@ struct WiredCardOperations : CardOperations
     DbLock lock;
     NoStock stock;
     std::unique_ptr<UpLoadData> upload;
+    test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
 
     WiredCardOperations()
     {
         upload = std::make_unique<UpLoadData>(db->settings(), uploads);
-        TDM_Sale::Context c;
-        c.Now = [this] { return clock; };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return u("店长"); };
-        c.ShopID = [] { return 12; };
-        c.StationID = [] { return 1; };
-        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, std::move(c));
+        saleHost.clock = [this] { return clock; };
+        saleHost.userName = u("店长");
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, saleHost);
     }
 
     CardOperationServices formServices()

@@ -18,31 +18,44 @@ namespace {
 class CardNOFrame : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The reader and the member layer answer from the fixture's fields.
+    struct Reader : IMemberCardReaderView
     {
-        MemberCardReaderView reader;
-        reader.CardPresent = [this] { return present; };
-        reader.CardValid = [this] { return valid; };
-        reader.CardNO = [] { return QStringLiteral("C001"); };
-        reader.ReadPassword = [this](QString &password, int kind) {
-            kinds << kind;
-            if (entries.isEmpty())
+        CardNOFrame &t;
+        explicit Reader(CardNOFrame &t) : t(t) {}
+        bool CardPresent() override { return t.present; }
+        bool CardValid() override { return t.valid; }
+        QString CardNO() override { return QStringLiteral("C001"); }
+        bool ReadPassword(QString &password, int kind) override
+        {
+            t.kinds << kind;
+            if (t.entries.isEmpty())
                 return false;
-            password = entries.takeFirst();
+            password = t.entries.takeFirst();
             return true;
-        };
-        MemberCardNOServices services;
-        services.CardNeedsPassword = [this](const QString &) { return needsPassword; };
-        services.LoadCardForSaveMoney = [](const QString &no, const QString &password, bool check, int &id,
-                                           QString &message) {
+        }
+    };
+    struct Members : IMemberCardNOServices
+    {
+        CardNOFrame &t;
+        explicit Members(CardNOFrame &t) : t(t) {}
+        bool CardNeedsPassword(const QString &) override { return t.needsPassword; }
+        bool LoadCardForSaveMoney(const QString &no, const QString &password, bool check, int &id,
+                                  QString &message) override
+        {
             if (no != QLatin1String("C001")) {
                 message = QStringLiteral("会员卡不存在");
                 return false;
             }
             id = 7;
             return !check || password == QLatin1String("888");
-        };
-        frame = std::make_unique<Tfram_MemberCardNO>(reader, services);
+        }
+        bool CanUseEnroll() override { return false; }
+    };
+
+    void SetUp() override
+    {
+        frame = std::make_unique<Tfram_MemberCardNO>(reader, &members);
         frame->OnCheckMemberSameCardNO = [](int, const QString &) { return true; };
         frame->OnShowCheckCardNoInfo = [](bool check, bool) { return check; };
         frame->OnAfterInsertCard = [this](bool ok) { results << ok; };
@@ -59,6 +72,8 @@ protected:
     QList<int> kinds;
     QList<bool> results;
     int loadedId = 0;
+    Reader reader{*this};
+    Members members{*this};
     std::unique_ptr<Tfram_MemberCardNO> frame;
 };
 

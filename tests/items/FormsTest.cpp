@@ -2,6 +2,7 @@
 // and calculation-mode editors, driven offscreen over a temporary database.
 #include "tests/testmain/FormDriving.h"
 #include "ItemsFixture.h"
+#include "tests/testmain/FakeRunContext.h"
 
 #include "core/gui/MessageService.h"
 #include "core/gui/UPublicKWGui.h"
@@ -318,11 +319,8 @@ TEST_F(ItemsTest, CalculationModeEditorShowsANewModesDefaultsAndStoresItsSwitche
     ItemGainCalcModeStore store(db(), *m_dao);
     PickList cats;
     m_dao->GetItemCategoryList(cats, 3, true);
-    QHash<QString, QString> params;
-    Tfm_ItemGainCalcModeSetting::RunParam runParam{
-        [&](const QString &name, const QString &def) { return params.value(name, def); },
-        [&](const QString &name, const QString &value) { params[name] = value; }};
-    Tfm_ItemGainCalcModeSetting form(store, cats, {}, runParam, false);
+    FakeRunContext params;
+    Tfm_ItemGainCalcModeSetting form(store, cats, {}, &params, false);
     form.show();
     EXPECT_EQ(form.windowTitle(), text("定制项目缺审提成(或业绩)计算模式"));
     // No mode yet: nothing to set, and the grid cannot be edited.
@@ -356,6 +354,6 @@ TEST_F(ItemsTest, CalculationModeEditorShowsANewModesDefaultsAndStoresItsSwitche
     EXPECT_FALSE(form.chkFixGainNotMultiAmount->isChecked());
 
     form.panel->chkInherit->click();
-    EXPECT_EQ(params.value(QStringLiteral("GainCalcMode_ItemInheritedCate")), QStringLiteral("1"));
+    EXPECT_EQ(params.params.value(QStringLiteral("GainCalcMode_ItemInheritedCate")), QStringLiteral("1"));
     EXPECT_EQ(form.panel->lblCount->text(), text(" 记录数：1"));
 }

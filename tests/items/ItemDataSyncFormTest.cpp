@@ -1,6 +1,8 @@
 // The item synchronisation dialog and the comparison form, driven offscreen
 // against the stand-in server: what each button asks, calls, writes and says.
 #include "tests/items/ChainFixture.h"
+#include "tests/items/FakeItemServer.h"
+#include "tests/testmain/FakeRunContext.h"
 #include "items/ItemStores.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -27,6 +29,7 @@ protected:
         ChainShopsTest::SetUp();
         if (HasFatalFailure())
             return;
+        m_run.lines = &m_logs;
         m_head = servicesFor(db(), *m_dao, *m_queue, *m_headSvr);
         m_branch = servicesFor(branchDb(), *m_branchDao, *m_branchQueue, *m_branchSvr);
     }
@@ -34,14 +37,18 @@ protected:
     {
         ItemsServices s;
         m_stores.push_back(std::make_unique<ItemStores>(shopDb));
+        m_servers.push_back(std::make_unique<FakeItemServer>());
+        FakeItemServer &f = *m_servers.back();
+        f.WireInto(s);
+        s.runContext = &m_run;
         s.stores = m_stores.back().get();
         s.dao = &dao;
         s.uploads = &queue;
-        s.remoteCall = [this, &svr](const QString &verb, const QString &params) {
+        f.remoteCall = [this, &svr](const QString &verb, const QString &params) {
             m_calls << verb + QLatin1Char('|') + params;
             return svr.CommonRemoteCallSync(verb, params);
         };
-        s.remoteCallWaiting = [this, &svr](const QString &verb, const QString &params, const QString &waitText,
+        f.remoteCallWaiting = [this, &svr](const QString &verb, const QString &params, const QString &waitText,
                                            QDomDocument &reply, QString &errorText) {
             m_calls << verb + QLatin1Char('|') + params;
             m_waitTexts << waitText;
@@ -53,12 +60,12 @@ protected:
                 return 2;
             }
         };
-        s.uploadAllItems = [&queue](bool asynchronous, bool skipStopped) { queue.UploadAllItems(asynchronous, skipStopped); };
-        s.addGlobalKeyCorr = [&queue](int t, int g, const QString &guid) { queue.AddGlobalKeyCorr(t, g, guid); };
+        f.uploadAllItems = [&queue](bool asynchronous, bool skipStopped) { queue.UploadAllItems(asynchronous, skipStopped); };
+        f.addGlobalKeyCorr = [&queue](int t, int g, const QString &guid) { queue.AddGlobalKeyCorr(t, g, guid); };
         queue.SetKeyCorrHandlers({}, {}, [&svr] { return svr.GetClientSvrDataCorrSet(); });
-        s.rebuildKeyCorr = [&queue] { queue.RebuildKeyCorr(); };
+        f.rebuildKeyCorr = [&queue] { queue.RebuildKeyCorr(); };
         // The worker runs here: the tests look at its end, not its thread.
-        s.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work, QString &errorText) {
+        f.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work, QString &errorText) {
             m_waitTexts << waitText;
             try {
                 work();
@@ -68,7 +75,6 @@ protected:
                 return 2;
             }
         };
-        s.log = [this](const QString &text, int level) { m_logs << QStringLiteral("%1:%2").arg(level).arg(text); };
         return s;
     }
     // Two public items and a private one, uploaded by the head shop.
@@ -93,6 +99,13 @@ protected:
     }
 
     std::vector<std::unique_ptr<ItemStores>> m_stores;
+    std::vector<std::unique_ptr<FakeItemServer>> m_servers;
+    // The log keeps "level:text" lines.
+    struct LevelLog : FakeRunContext
+    {
+        QStringList *lines = nullptr;
+        void Log(const QString &text, int level) override { *lines << QStringLiteral("%1:%2").arg(level).arg(text); }
+    } m_run;
     ItemsServices m_head;
     ItemsServices m_branch;
     QStringList m_calls;

@@ -3,6 +3,9 @@
 #include "tests/testmain/FormDriving.h"
 #include "items/ItemStores.h"
 #include "ItemsFixture.h"
+#include "FakeItemServer.h"
+#include "tests/testmain/FakeRunContext.h"
+#include "tests/testmain/FakeShopUser.h"
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
@@ -64,15 +67,12 @@ protected:
         m_services.dao = m_dao.get();
         m_services.baseData = m_baseData.get();
         m_services.uploads = &m_uploads;
-        m_services.getRunParam = [this](const QString &name, const QString &d) { return m_params.value(name, d); };
-        m_services.setRunParam = [this](const QString &name, const QString &v) { m_params[name] = v; };
-        m_services.queueItem = [this](int id) { m_queuedItems << id; };
-        m_services.needPurview = [this](int id) {
-            if (m_refused.contains(id))
-                throw Exception(QStringLiteral("没有操作权限"));
-        };
-        m_services.userShowCost = [] { return true; };
-        m_services.cardTypeList = [] {
+        m_services.runContext = &m_run;
+        m_user.rights = [this](int id) { return m_refused.contains(id) ? 0 : 1; };
+        m_services.user = &m_user;
+        m_server.WireInto(m_services);
+        m_server.queueItem = [this](int id) { m_queuedItems << id; };
+        m_server.cardTypeList = [] {
             QStringList list;
             for (const auto &[id, name] : {std::pair{7, text("金卡")}, std::pair{-1, text("异店的储值卡类型")},
                                            std::pair{-2, text("异店的次卡类型")}}) {
@@ -83,14 +83,16 @@ protected:
             }
             return list;
         };
-        m_services.remoteCall = [](const QString &, const QString &) {
+        m_server.remoteCall = [](const QString &, const QString &) {
             return Tvx_XMLTools::ParseXml(QStringLiteral("<Result Succeed='true' Cause=''/>"));
         };
     }
 
     std::unique_ptr<ItemStores> m_stores;
     ItemsServices m_services;
-    QMap<QString, QString> m_params;
+    FakeRunContext m_run;
+    FakeShopUser m_user;
+    FakeItemServer m_server;
     QList<int> m_queuedItems;
     QList<int> m_refused;
 };
@@ -261,7 +263,7 @@ TEST_F(ItemFormsTest, EditorAppliesANewServiceWithStepsAndStartsTheNext)
     script.clear();
     editor.btnPackage->click();
     EXPECT_EQ(script.texts(), QStringList{text("要使用该功能需要在“系统运行参数-会员”中设置启用套餐卡新特性参数")});
-    m_params[QStringLiteral("EnableACNewStyle")] = QStringLiteral("true");
+    m_run.params[QStringLiteral("EnableACNewStyle")] = QStringLiteral("true");
     script.clear();
     script.answer(MessageService::Answer::No);
     editor.btnPackage->click();

@@ -1,5 +1,7 @@
 // The data behind the item list, the item editor, the package inner items
 // and the price editor, over a temporary database.
+#include "tests/items/FakeItemServer.h"
+#include "tests/testmain/FakeRunContext.h"
 #include "ItemsFixture.h"
 
 #include "core/data/MemTable.h"
@@ -62,8 +64,8 @@ protected:
     void SetUp() override
     {
         ItemsTest::SetUp();
-        m_list = std::make_unique<ProductItemListStore>(db(), *m_baseData, [this](int id) { m_queuedItems << id; },
-                                                        &m_stock);
+        m_server.queueItem = [this](int id) { m_queuedItems << id; };
+        m_list = std::make_unique<ProductItemListStore>(db(), *m_baseData, &m_server, &m_stock);
     }
     QStringList listed(int mode, bool showStopped, const ProductItemListStore::Filter &filter)
     {
@@ -73,6 +75,7 @@ protected:
     }
 
     RecordingStock m_stock;
+    FakeItemServer m_server;
     QList<int> m_queuedItems;
     std::unique_ptr<ProductItemListStore> m_list;
 };
@@ -158,7 +161,7 @@ TEST_F(ItemListStoreTest, ShortCodesAndStockRebuildAndTheMultiSelectSetting)
               QStringLiteral("jf"));
     m_list->RebuildStock({3, 5});
     EXPECT_EQ(m_stock.rebuilt, (QList<int>{3, 5}));
-    ProductItemListStore pending(db(), *m_baseData, {}, nullptr);
+    ProductItemListStore pending(db(), *m_baseData, nullptr, nullptr);
     expectRaises([&] { pending.RebuildStock({1}); }, text("功能尚未提供"));
     EXPECT_FALSE(m_list->GetMultiSelect());
     m_list->SetMultiSelect(true);
@@ -176,7 +179,9 @@ TEST_F(ItemsTest, ANewProductTakenOnlyByAStoppedOneSavesAndNotSellIsZeroOrOne)
     codeRule(text("产品项目编码"), text("无"), QStringLiteral("1"), QStringLiteral("4"));
     item(1, QStringLiteral("0001"), text("旧"), true);
     QList<int> queued;
-    ProductItemStore store(db(), *m_baseData, [&](int id) { queued << id; });
+    FakeItemServer server;
+    server.queueItem = [&](int id) { queued << id; };
+    ProductItemStore store(db(), *m_baseData, &server);
     MemTable row;
     store.NewItem(row, 1, 0);
     EXPECT_EQ(row.asString(QStringLiteral("vhrCode")), QStringLiteral("0002"));
@@ -267,12 +272,12 @@ protected:
                                  {9, text("停用的"), 1, QVariant(), 0}});
         m_package = item(0, QStringLiteral("0001"), text("套餐A"));
         m_cut = item(0, QStringLiteral("0002"), text("剪发"));
-        m_store = std::make_unique<PackageInnerItemsStore>(
-            db(), *m_dao, m_uploads, [this](int id) { m_queuedItems << id; },
-            [this](const QString &verb, const QString &) {
-                m_verbs << verb;
-                return m_reply;
-            });
+        m_server.queueItem = [this](int id) { m_queuedItems << id; };
+        m_server.remoteCall = [this](const QString &verb, const QString &) {
+            m_verbs << verb;
+            return m_reply;
+        };
+        m_store = std::make_unique<PackageInnerItemsStore>(db(), *m_dao, m_uploads, &m_server, m_server);
     }
     int inner(int parent, int type, int itemId, double money, int uploadId = 0)
     {
@@ -281,6 +286,7 @@ protected:
                       {parent, type, itemId, type == 1 ? QVariant(1.0) : QVariant(), money, uploadId});
     }
 
+    FakeItemServer m_server;
     QDomDocument m_reply;
     QStringList m_verbs;
     QList<int> m_queuedItems;
@@ -408,9 +414,7 @@ protected:
     void SetUp() override
     {
         ItemsTest::SetUp();
-        m_prices = std::make_unique<ItemPriceStore>(
-            db(), m_uploads, [this](const QString &name, const QString &d) { return m_params.value(name, d); },
-            [this](const QString &name, const QString &v) { m_params[name] = v; });
+        m_prices = std::make_unique<ItemPriceStore>(db(), m_uploads, &m_run);
         m_prices->SetAutoUpload(true);
         m_item = item(0, QStringLiteral("0001"), text("剪发"));
         db().exec(QStringLiteral("update ProductItem set decOutPrice=50 where intID=?"), {m_item});
@@ -421,7 +425,7 @@ protected:
         return m_prices->Items(0, 0).value(0);
     }
 
-    QMap<QString, QString> m_params;
+    FakeRunContext m_run;
     std::unique_ptr<ItemPriceStore> m_prices;
     int m_item = 0;
 };
@@ -464,7 +468,7 @@ TEST_F(PriceTest, RoundTripThroughTheTableAndTheQueue)
                                          "where intID=?"), {id}).toString(),
               QStringLiteral("1:46.0:0"));
     // Read back by a second store, as the form does when it opens again.
-    ItemPriceStore reader(db(), m_uploads, {}, {});
+    ItemPriceStore reader(db(), m_uploads, nullptr);
     reader.OpenCategory(1);
     EXPECT_EQ(reader.Price(m_item, 1).value_or(-1), 46.0);
     EXPECT_EQ(reader.Price(m_item, 3, -1).value_or(-1), 20.0);

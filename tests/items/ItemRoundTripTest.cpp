@@ -6,6 +6,7 @@
 // deletes on the server what it no longer has, and rebuilds its key map from
 // the server's key set. The counted items of package cards move onto the
 // branch's items by public code.
+#include "tests/items/FakeItemServer.h"
 #include "tests/items/ChainFixture.h"
 
 #include "items/CardTimeItemCheck.h"
@@ -36,7 +37,9 @@ protected:
                                  "values (?, 1, 1, 0, 45)"),
                   {m_public});
         m_queue->UploadAllItems(true, true);
-        PriceSyncStore prices(db(), *m_dao, *m_queue, [this](int id) { m_queue->QueueItem(id); });
+        FakeItemServer server;
+        server.queueItem = [this](int id) { m_queue->QueueItem(id); };
+        PriceSyncStore prices(db(), *m_dao, *m_queue, &server);
         prices.QueueAllPrices();
         drain(*m_queue);
         ASSERT_EQ(m_queue->PendingCount(), 0);
@@ -85,7 +88,7 @@ TEST_F(ItemRoundTripTest, TheBranchTakesTheHeadShopsPublicItemsAndTheirPrices)
     EXPECT_GT(serverKey(db(), 47, m_cate), 0);
     EXPECT_GT(db().scalar(QStringLiteral("select intUploadID from Item_PackageInnerItems")).toInt(), 0);
 
-    ItemSyncStore branch(branchDb(), *m_branchQueue, {});
+    ItemSyncStore branch(branchDb(), *m_branchQueue, nullptr);
     const auto counts = branch.DownloadItems(
         call(*m_branchSvr, ItemSyncStore::DownloadVerb(true), ItemSyncStore::DownloadParams(true, true)), {true});
     EXPECT_EQ(counts.categoriesAdded, 1);
@@ -103,7 +106,7 @@ TEST_F(ItemRoundTripTest, TheBranchTakesTheHeadShopsPublicItemsAndTheirPrices)
     EXPECT_EQ(branchDb().scalar(QStringLiteral("select count(*) from Item_PackageInnerItems where intUploadID>0")).toInt(), 1);
 
     // The head shop's price reaches the branch under the branch's item.
-    PriceSyncStore prices(branchDb(), *m_branchDao, *m_branchQueue, {});
+    PriceSyncStore prices(branchDb(), *m_branchDao, *m_branchQueue, nullptr);
     const auto summary = prices.ApplyDownloadedPrices(
         call(*m_branchSvr, QStringLiteral("shop_downloaditempricedata"), PriceSyncStore::DownloadParams(true, 0)), true);
     EXPECT_EQ(summary.Text(), text("增加价格设置 1 个"));
@@ -126,7 +129,9 @@ TEST_F(ItemRoundTripTest, TheHeadShopTakesItsOwnItemsBackUnderTheSameKeys)
         db().exec(QStringLiteral("delete from ") + QLatin1String(table));
     db().exec(QStringLiteral("delete from BaseData where intID=?"), {m_cate});
 
-    ItemSyncStore own(db(), *m_queue, [this](int t, int g, const QString &guid) { m_queue->AddGlobalKeyCorr(t, g, guid); });
+    FakeItemServer server;
+    server.addGlobalKeyCorr = [this](int t, int g, const QString &guid) { m_queue->AddGlobalKeyCorr(t, g, guid); };
+    ItemSyncStore own(db(), *m_queue, &server);
     const auto counts = own.DownloadItems(call(*m_headSvr, ItemSyncStore::DownloadVerb(false)), {});
     EXPECT_EQ(counts.categoriesAdded, 1);
     EXPECT_EQ(counts.itemsAdded, 3);
@@ -170,7 +175,7 @@ TEST_F(ItemRoundTripTest, ComparingAndDeletingOnTheServer)
 TEST_F(ItemRoundTripTest, PackageCardsCountTheBranchsItemAfterTheRepair)
 {
     headItems();
-    ItemSyncStore branch(branchDb(), *m_branchQueue, {});
+    ItemSyncStore branch(branchDb(), *m_branchQueue, nullptr);
     branch.DownloadItems(call(*m_branchSvr, ItemSyncStore::DownloadVerb(true), ItemSyncStore::DownloadParams(true, true)), {true});
     drain(*m_branchQueue);
     const int branchPublic = branchDb().scalar(QStringLiteral("select intID from ProductItem where vhrGlobalCode='GC01'")).toInt();
@@ -227,7 +232,7 @@ TEST_F(ItemRoundTripTest, APriceDeletedWhileItsUploadIsOnTheWayGoesFromTheServer
     EXPECT_EQ(m_queue->PendingCount(), 0);
 
     RecordingUploadQueue uploads;
-    PriceSyncStore own(db(), *m_dao, uploads, {});
+    PriceSyncStore own(db(), *m_dao, uploads, nullptr);
     db().exec(QStringLiteral("delete from Item_PriceSet"));
     EXPECT_EQ(own.ApplyDownloadedPrices(call(*m_headSvr, QStringLiteral("shop_downloaditempricedata"),
                                              PriceSyncStore::DownloadParams(false, 0)),

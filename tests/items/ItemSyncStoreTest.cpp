@@ -1,5 +1,6 @@
 // Taking the server's item categories, items, units and package contents
 // back into the local tables, from the shop's own copy or its head shop's.
+#include "tests/items/FakeItemServer.h"
 #include "tests/items/ItemsFixture.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -62,9 +63,10 @@ protected:
     void SetUp() override
     {
         ItemsTest::SetUp();
-        m_sync = std::make_unique<ItemSyncStore>(db(), m_uploads, [this](int table, int global, const QString &guid) {
+        m_server.addGlobalKeyCorr = [this](int table, int global, const QString &guid) {
             m_keys << QStringLiteral("%1:%2:%3").arg(table).arg(global).arg(guid);
-        });
+        };
+        m_sync = std::make_unique<ItemSyncStore>(db(), m_uploads, &m_server);
     }
     // Code, category, unit, price, bar code, cost, public code, as texts.
     QStringList itemRow(const QString &name)
@@ -82,6 +84,7 @@ protected:
     }
 
     std::unique_ptr<ItemSyncStore> m_sync;
+    FakeItemServer m_server;
     QStringList m_keys;
 };
 

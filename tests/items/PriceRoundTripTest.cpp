@@ -2,6 +2,7 @@
 // the head shop queues its prices and the real queue uploads them, the
 // branch shop takes them in as its own, the head shop takes its own back
 // after losing them, and a delete on the server empties the head shop's copy.
+#include "tests/items/FakeItemServer.h"
 #include "tests/items/ChainFixture.h"
 
 #include "items/PriceSyncStore.h"
@@ -18,7 +19,9 @@ TEST_F(PriceRoundTripTest, PricesGoFromTheHeadShopToItsBranchAndBack)
     db().exec(QStringLiteral("insert into Item_PriceSet (intItemID, intPriceCate, intPriceType, intCardTypeID, decPrice) "
                              "values (?, 1, 1, 0, 30), (?, 2, 3, 5, 25.5)"),
               {headItem, headItem});
-    PriceSyncStore head(db(), *m_dao, *m_queue, [this](int id) { m_queue->QueueItem(id); });
+    FakeItemServer server;
+    server.queueItem = [this](int id) { m_queue->QueueItem(id); };
+    PriceSyncStore head(db(), *m_dao, *m_queue, &server);
     EXPECT_EQ(head.QueueAllPrices(), 2);
     drain(*m_queue);
     ASSERT_EQ(m_queue->PendingCount(), 0);
@@ -30,7 +33,7 @@ TEST_F(PriceRoundTripTest, PricesGoFromTheHeadShopToItsBranchAndBack)
     // The branch takes the head shop's prices, one category and then all.
     const int branchItem = chainItem(branchDb());
     RecordingUploadQueue branchUploads;
-    PriceSyncStore branch(branchDb(), *m_branchDao, branchUploads, {});
+    PriceSyncStore branch(branchDb(), *m_branchDao, branchUploads, nullptr);
     const auto one = branch.ApplyDownloadedPrices(
         call(*m_branchSvr, QStringLiteral("shop_downloaditempricedata"), PriceSyncStore::DownloadParams(true, 2)), true);
     EXPECT_EQ(one.Text(), text("增加价格设置 1 个"));
@@ -48,7 +51,7 @@ TEST_F(PriceRoundTripTest, PricesGoFromTheHeadShopToItsBranchAndBack)
     // The head shop loses its prices and takes its own back with the server's ids.
     db().exec(QStringLiteral("delete from Item_PriceSet"));
     RecordingUploadQueue headUploads;
-    PriceSyncStore restore(db(), *m_dao, headUploads, {});
+    PriceSyncStore restore(db(), *m_dao, headUploads, nullptr);
     const auto back = restore.ApplyDownloadedPrices(
         call(*m_headSvr, QStringLiteral("shop_downloaditempricedata"), PriceSyncStore::DownloadParams(false, 0)), false);
     EXPECT_EQ(back.Text(), text("增加价格设置 2 个"));

@@ -2,6 +2,7 @@
 // database, and the dialog driven offscreen with the remote calls scripted.
 #include "tests/testmain/FormDriving.h"
 #include "items/ItemStores.h"
+#include "tests/items/FakeItemServer.h"
 #include "tests/items/ItemsFixture.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -60,7 +61,8 @@ protected:
     void SetUp() override
     {
         ItemsTest::SetUp();
-        m_sync = std::make_unique<PriceSyncStore>(db(), *m_dao, m_uploads, [this](int id) { m_queuedItems << id; });
+        m_server.queueItem = [this](int id) { m_queuedItems << id; };
+        m_sync = std::make_unique<PriceSyncStore>(db(), *m_dao, m_uploads, &m_server);
     }
     void mapItem(int localId, int globalId)
     {
@@ -93,6 +95,7 @@ protected:
     }
 
     std::unique_ptr<PriceSyncStore> m_sync;
+    FakeItemServer m_server;
     QList<int> m_queuedItems;
 };
 
@@ -203,29 +206,27 @@ protected:
         m_services.dao = m_dao.get();
         m_services.baseData = m_baseData.get();
         m_services.uploads = &m_uploads;
-        m_services.getRunParam = [](const QString &, const QString &d) { return d; };
-        m_services.setRunParam = [](const QString &, const QString &) {};
-        m_services.queueItem = [this](int id) { m_queuedItems << id; };
-        m_services.remoteCall = [this](const QString &verb, const QString &params) {
+        m_server.WireInto(m_services);
+        m_server.remoteCall = [this](const QString &verb, const QString &params) {
             m_calls << verb + QLatin1Char('|') + params;
             if (!m_failure.isEmpty())
                 throw Exception(m_failure);
             return QDomDocument();
         };
         // The worker runs here; the outcome is the one the test scripts.
-        m_services.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work,
-                                       QString &errorText) {
+        m_server.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work,
+                                     QString &errorText) {
             m_waitTexts << waitText;
             if (m_workOutcome == 1)
                 work();
             errorText = m_failure;
             return m_workOutcome;
         };
-        m_services.waitProgress = [this](int, int maximum, int position) {
+        m_server.waitProgress = [this](int, int maximum, int position) {
             m_progress << QStringLiteral("%1/%2").arg(position).arg(maximum);
         };
-        m_services.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
-                                              QDomDocument &reply, QString &errorText) {
+        m_server.remoteCallWaiting = [this](const QString &verb, const QString &params, const QString &waitText,
+                                            QDomDocument &reply, QString &errorText) {
             m_calls << verb + QLatin1Char('|') + params;
             m_waitTexts << waitText;
             reply = m_reply;

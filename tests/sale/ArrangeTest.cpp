@@ -31,12 +31,7 @@ protected:
 
     std::unique_ptr<Tdm_Arrange> makeArrange()
     {
-        Tdm_Arrange::Context c;
-        c.Now = [this] { return m_now; };
-        c.GetRunParam = [this](const QString &name, const QString &def) { return runParams.value(name, def); };
-        c.SetRunParam = [this](const QString &name, const QString &value) { runParams.insert(name, value); };
-        c.PrintSheet = [this](const Tdm_Arrange::Sheet &sheet) { printed.push_back(sheet); };
-        auto a = std::make_unique<Tdm_Arrange>(c);
+        auto a = std::make_unique<Tdm_Arrange>(host, &host);
         a->SetConnection(db());
         return a;
     }
@@ -57,6 +52,7 @@ protected:
     int role2 = 0;
     QHash<QString, QString> runParams;
     std::vector<Tdm_Arrange::Sheet> printed;
+    ArrangeHost host{m_now, runParams, printed};
     std::unique_ptr<Tdm_Arrange> arrange;
 };
 

@@ -72,9 +72,7 @@ protected:
         c.lock = &m_sys->DBLock();
         c.dao = m_dao.get();
         c.accounts = accounts;
-        c.Now = [this] { return m_now; };
-        c.UserName = [this] { return m_userName; };
-        c.Log = [this](const QString &line) { log << line; };
+        c.host = &m_settleHost;
         return std::make_unique<SaleSettlement>(c);
     }
 
@@ -197,6 +195,13 @@ protected:
     QStringList adminAsked;
     bool adminAnswer = true;
     QStringList log;
+    // The settlement's clock, name and log lines from the fields above.
+    struct SettleHost : Host
+    {
+        CashierWindowTest &w;
+        explicit SettleHost(CashierWindowTest &w) : Host(w), w(w) {}
+        void Log(const QString &line) override { w.log << line; }
+    } m_settleHost{*this};
     QList<QVariantMap> cards;
     QList<int> passwordAsked;
     QString typedPassword = QStringLiteral("111");

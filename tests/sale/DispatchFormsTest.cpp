@@ -40,12 +40,7 @@ protected:
         EntryLinesTest::SetUp();
         if (HasFatalFailure())
             return;
-        Tdm_Arrange::Context c;
-        c.Now = [this] { return m_now; };
-        c.GetRunParam = [this](const QString &name, const QString &def) { return runParams.value(name, def); };
-        c.SetRunParam = [this](const QString &name, const QString &value) { runParams.insert(name, value); };
-        c.PrintSheet = [this](const Tdm_Arrange::Sheet &sheet) { printed.push_back(sheet); };
-        arrange = std::make_unique<Tdm_Arrange>(c);
+        arrange = std::make_unique<Tdm_Arrange>(host, &host);
         arrange->SetConnection(db());
     }
 
@@ -62,6 +57,7 @@ protected:
 
     QHash<QString, QString> runParams;
     std::vector<Tdm_Arrange::Sheet> printed;
+    ArrangeHost host{m_now, runParams, printed};
     std::unique_ptr<Tdm_Arrange> arrange;
 };
 

@@ -8,6 +8,8 @@
 #include "data_access/Tdm_DAO.h"
 #include "sale/ISaleStock.h"
 #include "sale/TDM_Sale.h"
+#include "sale/Tdm_Arrange.h"
+#include "core/sys/IRunContext.h"
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/remote/RaisedText.h"
 #include "tests/testmain/UpgradedDatabase.h"
@@ -58,6 +60,25 @@ public:
 
 // A fresh home per test with the database made by the joined upgrade script,
 // the system module over it for the code rules, and the sale data module.
+// The dispatch module's run parameters, clock and printed sheets, kept in
+// the test's own fields.
+struct ArrangeHost : IRunContext, Tdm_Arrange::ISheetPrinter
+{
+    ArrangeHost(const QDateTime &now, QHash<QString, QString> &params, std::vector<Tdm_Arrange::Sheet> &printed)
+        : now(now), params(params), printed(printed)
+    {
+    }
+    QString GetRunParam(const QString &name, const QString &defaultValue) override { return params.value(name, defaultValue); }
+    void SetRunParam(const QString &name, const QString &value) override { params.insert(name, value); }
+    void Log(const QString &, int) override {}
+    QDateTime GetNow() override { return now; }
+    void Print(const Tdm_Arrange::Sheet &sheet) override { printed.push_back(sheet); }
+
+    const QDateTime &now;
+    QHash<QString, QString> &params;
+    std::vector<Tdm_Arrange::Sheet> &printed;
+};
+
 class SaleTest : public TemplateDatabaseTest
 {
 protected:
@@ -84,21 +105,8 @@ protected:
 
     std::unique_ptr<TDM_Sale> makeSale()
     {
-        TDM_Sale::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserID = [this] { return m_userId; };
-        c.UserName = [this] { return m_userName; };
-        c.HasRight = [this](const QString &right) { return m_rights.contains(right); };
-        c.ShopID = [] { return 10001; };
-        c.StationID = [] { return 3; };
-        TDMSys *sys = m_sys.get();
-        c.MakeNewCode = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
-        c.SetBusinessDayRule = [this](const BusinessDayRule &rule) { m_rule = rule; };
-        c.AddBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &) {
-            m_recalcs.append(QStringLiteral("%1/%2/%3").arg(type).arg(data).arg(start.toString(QStringLiteral("yyyy-MM-dd"))));
-        };
         return std::make_unique<TDM_Sale>(db(), m_sys->SystemProfile(), m_sys->DBLock(), *m_dao, m_stock, *m_upload,
-                                          std::move(c));
+                                          m_host);
     }
 
     DbConnection &db() { return m_sys->ADOConnSQL(); }
@@ -143,6 +151,26 @@ protected:
     BusinessDayRule m_rule;
     QStringList m_recalcs;
     SaleCommon m_common{&m_now};
+    // The cashier's view of the program reads the fields above as they are
+    // when it is asked.
+    struct Host : ISaleHost
+    {
+        SaleTest &t;
+        explicit Host(SaleTest &t) : t(t) {}
+        QDateTime Now() override { return t.m_now; }
+        int UserID() override { return t.m_userId; }
+        QString UserName() override { return t.m_userName; }
+        bool HasRight(const QString &right) override { return t.m_rights.contains(right); }
+        int ShopID() override { return 10001; }
+        int StationID() override { return 3; }
+        QString MakeNewCode(const QString &sql, const QString &kind) override { return t.m_sys->MakeNewCode(sql, kind); }
+        void SetBusinessDayRule(const BusinessDayRule &rule) override { t.m_rule = rule; }
+        void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &) override
+        {
+            t.m_recalcs.append(QStringLiteral("%1/%2/%3").arg(type).arg(data).arg(start.toString(QStringLiteral("yyyy-MM-dd"))));
+        }
+        void Log(const QString &) override {}
+    } m_host{*this};
     RecordingUploadQueue m_uploads;
     FakeStock m_stock;
     std::unique_ptr<TDMSys> m_sys;

@@ -36,40 +36,51 @@ public:
 class Notices : public ::testing::Test
 {
 protected:
+    // The notices' sources and dialogs answer from the fixture's fields and
+    // keep what they are given.
+    struct Links : SaleNotices::ISources, SaleNotices::IDialogs
+    {
+        Notices &t;
+        explicit Links(Notices &t) : t(t) {}
+        void PostWeixinMessage(int kind, int id, const QString &content) override
+        {
+            t.posts << QStringLiteral("%1/%2").arg(kind).arg(id);
+            t.weixin = content;
+        }
+        SaleNotices::SettleSMS BuildSettleSMS(const SaleNotices::SMSInput &input) override
+        {
+            t.built << input.telephone;
+            return t.figures;
+        }
+        SaleNotices::PaySummary GetBillPaySummary(int) override { return t.summary; }
+        QString MakeMsgCateParam(int category) override { return QStringLiteral("Cate=%1").arg(category); }
+        void AddNotifySMSCount(int card, int n) override { t.counted << QStringLiteral("%1x%2").arg(card).arg(n); }
+        QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); }
+        QString ShopName() override { return u("一号店"); }
+        bool Ask(const QString &question) override
+        {
+            t.asked << question;
+            return t.answer;
+        }
+        bool EditSMS(QStringList &, QString &text, const QString &hint) override
+        {
+            t.asked << hint;
+            if (t.edited)
+                text = u("改过的短信");
+            return t.edited;
+        }
+        void Show(const QString &text) override { t.shown << text; }
+    };
+
     void SetUp() override
     {
-        SaleNotices::Context c;
-        c.sms = &sms;
-        c.PostWeixinMessage = [this](int kind, int id, const QString &content) {
-            posts << QStringLiteral("%1/%2").arg(kind).arg(id);
-            weixin = content;
-        };
-        c.BuildSettleSMS = [this](const SaleNotices::SMSInput &input) {
-            built << input.telephone;
-            return figures;
-        };
-        c.GetBillPaySummary = [this](int) { return summary; };
-        c.MakeMsgCateParam = [](int category) { return QStringLiteral("Cate=%1").arg(category); };
-        c.AddNotifySMSCount = [this](int card, int n) { counted << QStringLiteral("%1x%2").arg(card).arg(n); };
-        c.Now = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
-        c.ShopName = [] { return u("一号店"); };
-        c.Ask = [this](const QString &question) {
-            asked << question;
-            return answer;
-        };
-        c.EditSMS = [this](QStringList &, QString &text, const QString &hint) {
-            asked << hint;
-            if (edited)
-                text = u("改过的短信");
-            return edited;
-        };
-        c.Show = [this](const QString &text) { shown << text; };
-        notices = std::make_unique<SaleNotices>(std::move(c));
+        notices = std::make_unique<SaleNotices>(links, links, &sms);
         figures.text = u("您本次消费50元");
     }
     QString key(const char *name) const { return Tvx_StrTools::GetParamValue(weixin, QString::fromLatin1(name)); }
 
     RecordingSMS sms;
+    Links links{*this};
     std::unique_ptr<SaleNotices> notices;
     SaleNotices::SettleSMS figures;
     SaleNotices::PaySummary summary;

@@ -4,6 +4,7 @@
 // file and one card-account client: the stock, the sale data module, the
 // upload queue, the payment with the card hooks and the settlement. The test
 // and the helper process it kills build the same graph.
+#include "tests/testmain/FakeSaleHost.h"
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/DbConnection.h"
@@ -118,23 +119,22 @@ struct SettleGraph
         material->LoadSettings();
         stock = std::make_unique<SettleStock>(*material);
         upload = std::make_unique<UpLoadData>(db.settings(), uploads);
-        TDM_Sale::Context s;
-        s.Now = [this] {
+        saleHost.clock = [this] {
             if (OnSaleClock)
                 OnSaleClock();
             return settleNow();
         };
-        s.UserID = [] { return 7; };
-        s.UserName = [] { return QStringLiteral("收银员"); };
-        s.ShopID = [] { return 12; };
-        s.StationID = [] { return 3; };
-        s.MakeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
-        s.AddBackCalcTask = [this](int type, int, const QDateTime &, const QDateTime &) {
+        saleHost.userId = 7;
+        saleHost.userName = QStringLiteral("收银员");
+        saleHost.shopId = 12;
+        saleHost.stationId = 3;
+        saleHost.makeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
+        saleHost.onRecalc = [this](int type, int, const QDateTime &, const QDateTime &) {
             if (OnRecalc)
                 OnRecalc();
             recalcs << type;
         };
-        sale = std::make_unique<TDM_Sale>(db, profile, lock, *dao, *stock, *upload, std::move(s));
+        sale = std::make_unique<TDM_Sale>(db, profile, lock, *dao, *stock, *upload, saleHost);
         sale->LoadSettings();
         SaleSettlement::Context c;
         c.db = &db;
@@ -143,13 +143,14 @@ struct SettleGraph
         c.lock = &lock;
         c.dao = dao.get();
         c.accounts = accounts.get();
-        c.Now = [] { return settleNow(); };
-        c.UserName = [] { return QStringLiteral("收银员"); };
-        c.Log = [this](const QString &line) {
+        settleHost.clock = [] { return settleNow(); };
+        settleHost.userName = QStringLiteral("收银员");
+        settleHost.onLog = [this](const QString &line) {
             logged << line;
             if (OnSettleLog)
                 OnSettleLog(line);
         };
+        c.host = &settleHost;
         settlement = std::make_unique<SaleSettlement>(std::move(c));
         pay = std::make_unique<BillMultiPay>(db, [] { return settleNow(); });
         CardAccountHooks::Settings points;
@@ -209,6 +210,9 @@ struct SettleGraph
     std::unique_ptr<TDM_Material> material;
     std::unique_ptr<SettleStock> stock;
     std::unique_ptr<UpLoadData> upload;
+    FakeSaleHost saleHost;
+    // The settlement's own: its clock does not run the sale clock's hook.
+    FakeSaleHost settleHost;
     std::unique_ptr<TDM_Sale> sale;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<BillMultiPay> pay;

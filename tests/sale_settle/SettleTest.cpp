@@ -76,7 +76,9 @@ TEST_F(SettleTest, AFailureAfterTheSettlementIsToldAndUndoesNothing)
     c.sale = graph->sale.get();
     c.stock = graph->stock.get();
     c.lock = &graph->lock;
-    c.Now = [] { return settleNow(); };
+    test::FakeSaleHost host;
+    host.clock = [] { return settleNow(); };
+    c.host = &host;
     // Neither the pay-share rebuild nor the card accounts are there.
     SaleSettlement settlement(c);
     SaleSettlement::BillRef bill = ref();

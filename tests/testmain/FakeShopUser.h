@@ -15,8 +15,10 @@ struct FakeShopUser : IShopUser
     explicit FakeShopUser(int shop = 12) : shop(shop) {}
     int ShopID() const override { return shop; }
     int Purview(int functionId) override { return rights ? rights(functionId) : 1; }
+    bool UserShowCost() override { return showCost; }
 
     int shop;
+    bool showCost = true;
     std::function<int(int functionId)> rights;
 };
 

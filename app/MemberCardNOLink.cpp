@@ -1,0 +1,18 @@
+#include "MemberCardNOLink.h"
+
+#include "core/sys/TDMSys.h"
+#include "members/TDM_Member.h"
+
+namespace quellix {
+
+bool MemberCardNOLink::CardNeedsPassword(const QString &cardNo) { return m_member.CardNeedsPassword(cardNo); }
+
+bool MemberCardNOLink::LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword,
+                                            int &cardId, QString &message)
+{
+    return m_member.LoadCardForSaveMoney(cardNo, password, checkPassword, cardId, message);
+}
+
+bool MemberCardNOLink::CanUseEnroll() { return m_sys.CanUseEnroll(); }
+
+} // namespace quellix
