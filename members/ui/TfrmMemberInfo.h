@@ -41,7 +41,6 @@ private:
     // False when the user keeps the unsaved changes.
     bool mayLeave();
 
-private:
     TFram_MemberInfo *m_frame = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -175,6 +175,17 @@ protected:
         modules.CreateMainWindow();
         modules.WireAndStart();
         ASSERT_TRUE(QTest::qWaitFor([&] { return modules.remote->MainSvrCanAccess(); }, 30000));
+        // The server answers before the start-up's log-in is through; a
+        // road begins once the shop is logged in, as a user at the desk does.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                try {
+                    return modules.remote->IsLogined(Tdm_RemoteSvr::MainServer);
+                } catch (const std::exception &) {
+                    return false;
+                }
+            },
+            30000));
     }
 
     void TearDown() override
