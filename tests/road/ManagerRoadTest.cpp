@@ -335,8 +335,14 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
     MessageService::Script script;
     const int card = cardOf1600Paid1500(QStringLiteral("8602"));
     ASSERT_GT(card, 0);
+    // A consumption of the card's own shop between the deposit and the
+    // withdrawal: its booking is kept apart from the ledger's.
+    double fromPaid = 0;
+    QString cause;
+    ASSERT_GT(modules.member->AccountConsume(card, 0, 10, QStringLiteral("XS0001"), QString(), false, fromPaid, cause), 0)
+        << cause.toStdString();
     withdraw(QStringLiteral("8602"), QStringLiteral("200"), script);
-    ASSERT_EQ(serverCard(card).first, 1400) << script.texts().join('|').toStdString();
+    ASSERT_EQ(serverCard(card).first, 1390) << script.texts().join('|').toStdString();
 
     QStringList kinds, balances, times;
     onNextModal<TfrmMemberCardList>([&](TfrmMemberCardList *list) {
@@ -357,8 +363,9 @@ TEST_F(ManagerRoad, TheAccountHistoryListsEveryBookingDownToTheCardsBalance)
     QString message;
     modules.systemWin->RunFunction(302, message);
     EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-    EXPECT_EQ(kinds, (QStringList{QStringLiteral("存入"), QStringLiteral("取出")})) << script.texts().join('|').toStdString();
-    EXPECT_EQ(balances, (QStringList{QStringLiteral("1600.00"), QStringLiteral("1400.00")}));
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("存入"), QStringLiteral("消费"), QStringLiteral("取出")}))
+        << script.texts().join('|').toStdString();
+    EXPECT_EQ(balances, (QStringList{QStringLiteral("1600.00"), QStringLiteral("1590.00"), QStringLiteral("1390.00")}));
     const QString year = QString::number(modules.sys->GetNow().date().year());
     for (const QString &time : times)
         EXPECT_TRUE(time.startsWith(year + QLatin1Char('-'))) << time.toStdString();
