@@ -193,6 +193,9 @@ TEST_F(ManagerRoad, EveryRightTheCodeAsksForIsSeededHeldAndOffered)
 
     // The administrator's rights grid, as user management shows it.
     TfrmSysUserEdit editor(*modules.sys, *modules.purview, *modules.sysUser, TfrmSysUserEdit::ViewUser, 11, false);
+    editor.show();
+    QApplication::processEvents();
+    shot(editor, "manager-road-user-rights");
     QSet<int> offered;
     for (int row = 0; row < editor.grdPurview->rowCount(); ++row)
         offered.insert(editor.grdPurview->item(row, 3)->text().toInt());
