@@ -7,6 +7,7 @@
 #include <QMultiHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace quellix {
 
@@ -82,18 +83,30 @@ bool TurnoverGainCalc::HasStatisticsCategories()
 std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::Categories(int employeeId, const QDateTime &start,
                                                                         const QDateTime &end, bool cardTurnover)
 {
+    return categories(employeeId, start, end, cardTurnover, HasStatisticsCategories());
+}
+
+std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::categories(int employeeId, const QDateTime &start,
+                                                                        const QDateTime &end, bool cardTurnover,
+                                                                        bool byStatistics)
+{
+    // records() keeps its statements prepared: the wage sheet lists the
+    // categories of every employee in turn, and parsing this statement
+    // again for each of them cost more than running it.
     DbConnection &db = m_dao.Connection();
-    QSqlQuery q;
-    if (HasStatisticsCategories()) {
-        q = db.query(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where intParentID=100 "
-                                    "and bitIsStoped=0 order by vhrCode"));
+    QList<QSqlRecord> found;
+    if (byStatistics) {
+        found = db.records(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where "
+                                          "intParentID=100 and bitIsStoped=0 order by vhrCode"));
     } else if (employeeId <= 0) {
-        q = db.query(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where intParentID in "
-                                    "(3,4) and bitIsStoped=0 order by vhrCode"));
+        found = db.records(QStringLiteral("select intID, vhrCode, vhrName, intParentID from BaseData where intParentID "
+                                          "in (3,4) and bitIsStoped=0 order by vhrCode"));
     } else {
         // The employee's own lines first (cross joins keep that order), so
-        // a month of the whole shop is never scanned for one employee.
-        q = db.query(
+        // a month of the whole shop is never scanned for one employee. The
+        // bounds are written as text once for their two places.
+        const QVariant from = DbConnection::toDbValue(start), to = DbConnection::toDbValue(end);
+        found = db.records(
             QStringLiteral(
                 "select x.intID, x.vhrCode, x.vhrName, x.intParentID from BaseData x where x.intParentID in (3,4) and "
                 "x.bitIsStoped=0 and x.intID in (select d.intProItemType from Sale_EntryEmployee a cross join "
@@ -103,15 +116,16 @@ std::vector<TurnoverGainCalc::CategoryRow> TurnoverGainCalc::Categories(int empl
                 "a cross join Card_OperateRecords b cross join ProductItem d where ? and a.intEmployeeID=? and "
                 "a.bitValid<>0 and b.intID=a.intCORID and d.intID=a.intMapItemID and datetime(b.dtmBillDate)>=? and "
                 "datetime(b.dtmBillDate)<?) order by x.vhrCode"),
-            {employeeId, start, end, cardTurnover ? 1 : 0, employeeId, start, end});
+            {employeeId, from, to, cardTurnover ? 1 : 0, employeeId, from, to});
     }
     std::vector<CategoryRow> rows;
-    while (q.next()) {
+    rows.reserve(std::size_t(found.size()));
+    for (const QSqlRecord &r : std::as_const(found)) {
         CategoryRow row;
-        row.id = q.value(0).toInt();
-        row.code = q.value(1).toString();
-        row.name = q.value(2).toString();
-        row.parentId = q.value(3).toInt();
+        row.id = r.value(0).toInt();
+        row.code = r.value(1).toString();
+        row.name = r.value(2).toString();
+        row.parentId = r.value(3).toInt();
         rows.push_back(row);
     }
     return rows;
@@ -132,8 +146,8 @@ TurnoverGainCalc::Result TurnoverGainCalc::Calculate(int employeeId, const QDate
                                                      const Options &o, const Progress &progress)
 {
     Result result;
-    result.categories = Categories(employeeId, start, end, o.cardTurnover);
     const bool byStatistics = HasStatisticsCategories();
+    result.categories = categories(employeeId, start, end, o.cardTurnover, byStatistics);
     const bool details = o.calcMode >= 2 && o.calcMode <= 4;
     const std::vector<QuadrantFilter> quadrants = QuadrantsOf(o.distSpecify, o.distBillKind);
     const int total = int(result.categories.size() * quadrants.size());

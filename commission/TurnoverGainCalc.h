@@ -129,6 +129,8 @@ public:
     static std::vector<QuadrantFilter> QuadrantsOf(bool distSpecify, bool distBillKind);
 
 private:
+    std::vector<CategoryRow> categories(int employeeId, const QDateTime &start, const QDateTime &end,
+                                        bool cardTurnover, bool byStatistics);
     // Sums the priced lines into every category's quadrants: customers are
     // the distinct bills of the matching lines.
     void sumDetails(Result &result, bool byStatistics, const std::vector<QuadrantFilter> &quadrants);

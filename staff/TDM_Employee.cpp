@@ -196,7 +196,8 @@ void TDM_Employee::GetItemGainTotals(int employeeId, const QDate &begin, const Q
     total = 0;
     service = 0;
     product = 0;
-    QSqlQuery q = m_db.query(
+    // Kept prepared: the wage sheet asks this for every employee in turn.
+    const QList<QSqlRecord> found = m_db.records(
         QStringLiteral("select sum(c.decGainMoney) as decGainMoney, "
                        "sum(iif(b.intItemType=1, c.decGainMoney, 0)) as decGainMoney_S "
                        "from (Sale_Bill a inner join Sale_BillEntry b on a.intID=b.intBillID) "
@@ -204,12 +205,12 @@ void TDM_Employee::GetItemGainTotals(int employeeId, const QDate &begin, const Q
                        "where c.intEmployeeID=? and (date(a.dtmFillDate) between date(?) and date(?)) "
                        "and (a.intIsAccount=1) and (a.intBackOut<>1)"),
         {employeeId, begin.toString(Qt::ISODate), end.toString(Qt::ISODate)});
-    if (!q.next())
+    if (found.isEmpty())
         return;
-    total = q.value(0).toDouble();
+    total = found.first().value(0).toDouble();
     // Returns beyond the sales leave the total as it is and split nothing.
     if (total > 0) {
-        service = Money::round(q.value(1).toDouble());
+        service = Money::round(found.first().value(1).toDouble());
         total = Money::round(total);
         product = total - service;
     }

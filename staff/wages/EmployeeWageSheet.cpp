@@ -199,10 +199,11 @@ QList<WageSheetRow> EmployeeWageSheet::LoadRows(int year, int period, const Wage
 void EmployeeWageSheet::calcNamesAndBasePay(QList<WageSheetRow> &rows, int from, int to)
 {
     QHash<int, std::pair<QString, QVariant>> employees;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName, decBasePay from (") + TDM_Employee::EmployeeSql() +
-                             QStringLiteral(") a"));
-    while (q.next())
-        employees.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2)});
+    // records() keeps the statements of a calculation prepared for the next one.
+    const QList<QSqlRecord> found = m_db.records(QStringLiteral("select intID, vhrName, decBasePay from (") +
+                                                 TDM_Employee::EmployeeSql() + QStringLiteral(") a"));
+    for (const QSqlRecord &r : found)
+        employees.insert(r.value(0).toInt(), {r.value(1).toString(), r.value(2)});
     for (int i = from; i < to; ++i) {
         auto it = employees.constFind(rows[i].employeeId);
         if (it == employees.constEnd())
@@ -280,12 +281,13 @@ void EmployeeWageSheet::calcAttendance(QList<WageSheetRow> &rows, int from, int 
     // One read for every listed employee; an employee without audited
     // records in the period keeps what his row has.
     QHash<int, QVariant> sums;
-    QSqlQuery q = m_db.query(QStringLiteral("select intEmployeeID, sum(intProperty * \"考勤金额\") from V_CheckWorkLog "
+    const QList<QSqlRecord> found =
+        m_db.records(QStringLiteral("select intEmployeeID, sum(intProperty * \"考勤金额\") from V_CheckWorkLog "
                                             "where intAuditing=1 and date(\"登记时间\") between ? and ? "
                                             "group by intEmployeeID"),
                              {begin.date().toString(kDate), end.date().toString(kDate)});
-    while (q.next())
-        sums.insert(q.value(0).toInt(), q.value(1));
+    for (const QSqlRecord &r : found)
+        sums.insert(r.value(0).toInt(), r.value(1));
     for (int i = from; i < to; ++i) {
         const QVariant sum = sums.value(rows[i].employeeId);
         if (sum.isNull() || !sum.isValid())
@@ -309,26 +311,27 @@ void EmployeeWageSheet::calcWageItems(QList<WageSheetRow> &rows, int from, int t
         QVariant itemMoney;
     };
     QList<Active> active;
-    QSqlQuery items = m_db.query(QStringLiteral("select intID, intIsAdd, vhrName, decMoney from WageItem "
-                                                "where bitIsStop=0"));
-    while (items.next()) {
-        const QString name = items.value(2).toString();
+    const QList<QSqlRecord> items = m_db.records(QStringLiteral("select intID, intIsAdd, vhrName, decMoney from WageItem "
+                                                                "where bitIsStop=0"));
+    for (const QSqlRecord &item : items) {
+        const QString name = item.value(2).toString();
         for (const WageSheetColumn &c : columns)
             if (!c.readOnly && c.title == name) {
-                active << Active{items.value(0).toInt(), items.value(1).toInt() == -1, c.field, items.value(3)};
+                active << Active{item.value(0).toInt(), item.value(1).toInt() == -1, c.field, item.value(3)};
                 break;
             }
     }
     for (const Active &item : std::as_const(active)) {
         QHash<int, double> amounts;
-        QSqlQuery q = m_db.query(QStringLiteral("select p.intID, coalesce((select e.decMoney from WageItemEmployeeSetting e "
-                                                "where e.intItemID=? and e.intEmployeeID=p.intID limit 1), "
-                                                "(select j.decMoney from WageItemJobSetting j where j.intItemID=? "
-                                                "and j.intJobID=p.intJobID limit 1)) from Employee p"),
-                                 {item.id, item.id});
-        while (q.next())
-            if (!q.value(1).isNull())
-                amounts.insert(q.value(0).toInt(), q.value(1).toDouble());
+        const QList<QSqlRecord> found = m_db.records(
+            QStringLiteral("select p.intID, coalesce((select e.decMoney from WageItemEmployeeSetting e "
+                           "where e.intItemID=? and e.intEmployeeID=p.intID limit 1), "
+                           "(select j.decMoney from WageItemJobSetting j where j.intItemID=? "
+                           "and j.intJobID=p.intJobID limit 1)) from Employee p"),
+            {item.id, item.id});
+        for (const QSqlRecord &r : found)
+            if (!r.value(1).isNull())
+                amounts.insert(r.value(0).toInt(), r.value(1).toDouble());
         for (int i = from; i < to; ++i) {
             const double amount = rows[i].employeeId == 0 ? 0.0 : amounts.value(rows[i].employeeId, item.itemMoney.toDouble());
             rows[i].values[item.field] = item.penalty ? -amount : amount;
@@ -411,12 +414,15 @@ QString EmployeeWageSheet::Mobile(int employeeId)
 QList<std::pair<int, QString>> EmployeeWageSheet::Groups(int tab)
 {
     QList<std::pair<int, QString>> groups;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName from BaseData where intParentID = (select intID from "
-                                            "BaseData where vhrName = ? limit 1) order by intShowNO"),
-                             {tab == 1 ? QStringLiteral("职务信息") : QStringLiteral("部门信息")});
+    // Two fixed statements: the group kind is never text put into SQL.
+    QSqlQuery q = m_db.query(
+        tab == 1 ? QStringLiteral("Select intID, vhrCode, vhrName From BaseData Where intParentID = ( select intID from "
+                                  "BaseData Where vhrName = '职务信息') Order By intShowNO")
+                 : QStringLiteral("Select intID, vhrCode, vhrName From BaseData Where intParentID = ( select intID from "
+                                  "BaseData Where vhrName = '部门信息') Order By intShowNO"));
     while (q.next())
-        if (!q.value(1).toString().isEmpty())
-            groups << std::pair{q.value(0).toInt(), q.value(1).toString()};
+        if (!q.value(2).toString().isEmpty())
+            groups << std::pair{q.value(0).toInt(), q.value(2).toString()};
     return groups;
 }
 
@@ -447,7 +453,7 @@ void EmployeeWageSheet::WriteGroupTab(int tab)
                                   kFirstFreeProfileId - 1) +
             1;
         m_db.exec(QStringLiteral("insert into BasicData_SystemProfile (intID, vhrCategory, vhrKey, vhrValue) "
-                                 "values (?, 'Employee', '职工分类', '0')"),
+                                 "Values(?,'Employee','职工分类','0')"),
                   {next});
     }
     t.commit();

@@ -94,6 +94,13 @@ bool WagePeriods::EnsureCurrentPeriod(const std::function<bool(int &year, int &m
     return true;
 }
 
+std::optional<WagePeriod> WagePeriods::PrepareCurrent(const std::function<bool(int &, int &)> &askStartMonth)
+{
+    if (!HasCurrentPeriod())
+        EnsureCurrentPeriod(askStartMonth);
+    return Current();
+}
+
 std::optional<WagePeriod> WagePeriods::Current()
 {
     QSqlQuery q = m_db.query(QStringLiteral("select * from AccountMonth where intIsThis=1 order by intID limit 1"));

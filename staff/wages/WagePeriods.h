@@ -54,6 +54,8 @@ public:
     // becomes current; otherwise askStartMonth chooses it (false: left).
     bool EnsureCurrentPeriod(const std::function<bool(int &year, int &month)> &askStartMonth);
     std::optional<WagePeriod> Current();
+    // The current period, made to exist first when there is none.
+    std::optional<WagePeriod> PrepareCurrent(const std::function<bool(int &year, int &month)> &askStartMonth);
     std::optional<WagePeriod> Find(int year, int period);
     // Begin at 00:00:00; end at 23:59:59 of the day before the next period
     // begins (a month after the begin when there is none).

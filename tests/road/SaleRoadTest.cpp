@@ -31,6 +31,10 @@
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "shell/TfrmInputPSW.h"
+#include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmEmployeeWageAccount.h"
+#include "staff/wages/ui/TfrmEmployeeWageCalc.h"
+#include "staff/wages/ui/TfrmWageAccountPeriod.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
@@ -40,7 +44,10 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -273,4 +280,70 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     modules.systemWin->RunFunction(508, message);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
         << script.texts().join('|').toStdString();
+}
+
+// The wage sheet as a manager meets it on the demo: 205 from the menu asks
+// the start month on first use, computes every employee through its
+// dialog, saves, and posts the month through the wizard.
+TEST_F(SaleRoad, TheWageSheetOpensFromTheMenuComputesSavesAndPostsTheMonth)
+{
+    MessageService::Script script;
+    db().exec(QStringLiteral("update Employee set decBasePay=3000 where vhrCode='E01'"));
+    db().exec(QStringLiteral("update Employee set decBasePay=2500.5 where vhrCode='E02'"));
+    const QString item = QStringLiteral("insert into WageItem (vhrCode, vhrName, intIsAdd, decMoney, intShowNO, vhrKey, "
+                                        "bitIsStop) values (?, ?, ?, ?, ?, ?, 0)");
+    db().exec(item, {QStringLiteral("01"), QStringLiteral("奖金|全勤"), 1, 100.0, 1, QStringLiteral("Item1")});
+    db().exec(item, {QStringLiteral("02"), QStringLiteral("奖金|绩效"), 1, 0.0, 2, QStringLiteral("Item2")});
+    db().exec(item, {QStringLiteral("03"), QStringLiteral("迟到罚款"), -1, 20.0, 3, QStringLiteral("Item3")});
+    const QDate today = modules.sys->GetNow().date();
+
+    QString startYear, startMonth, calcPeriod, posted;
+    int rows = 0;
+    double totals = 0;
+    onNextModal<TfrmWageAccountPeriod>([&](TfrmWageAccountPeriod *dialog) {
+        startYear = QString::number(dialog->edtYear->value());
+        startMonth = dialog->cbxMonth->currentText();
+        dialog->btnOk->click();
+    });
+    onNextModal<TfrmEmployeeWage>([&](TfrmEmployeeWage *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        onNextModal<TfrmEmployeeWageCalc>([&](TfrmEmployeeWageCalc *dialog) {
+            calcPeriod = dialog->edtYear->text() + QLatin1Char('-') + dialog->edtPeriod->text();
+            shot(*dialog, "wage-calc");
+            dialog->btnCalc->click();
+        });
+        form->actCalcAll->trigger();
+        rows = int(form->rows().size());
+        for (const WageSheetRow &r : form->rows())
+            totals += r.Value(QStringLiteral("decTotal"));
+        shot(*form, "wage-sheet");
+        form->DBGE_MonthPay->scrollToItem(form->DBGE_MonthPay->item(0, form->DBGE_MonthPay->columnCount() - 1));
+        QApplication::processEvents();
+        shot(*form, "wage-sheet-items");
+        form->actSave->trigger();
+        onNextModal<TfrmEmployeeWageAccount>([&](TfrmEmployeeWageAccount *wizard) {
+            shot(*wizard, "wage-account");
+            wizard->btnAccount->click();
+            posted = wizard->edtYear->text() + QLatin1Char('-') + wizard->edtMonth->text();
+        });
+        form->actAccount->trigger();
+    });
+    QString message;
+    ASSERT_TRUE(modules.systemWin->RunFunction(205, message)) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    // The start month offered is the business date's.
+    EXPECT_EQ(startYear, QString::number(today.year()));
+    EXPECT_EQ(startMonth, QString::number(today.month()));
+    EXPECT_EQ(calcPeriod, QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
+    EXPECT_EQ(rows, 2);
+    // Base pay, the two bonuses and the fine of each employee.
+    EXPECT_NEAR(totals, 3000 + 2500.5 + 2 * (100 + 0 - 20), 1e-9) << script.texts().join('|').toStdString();
+    EXPECT_NEAR(local(QStringLiteral("select sum(decTotal) from Employee_Wage")).toDouble(), 5660.5, 1e-9);
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("保存成功！"))) << script.texts().join('|').toStdString();
+    const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+    EXPECT_EQ(posted, QStringLiteral("%1-%2").arg(next.year()).arg(next.month()));
+    EXPECT_EQ(local(QStringLiteral("select intIsPost from AccountMonth where intAccountYear=? and intAccountPeriod=?"),
+                    {today.year(), today.month()})
+                  .toInt(),
+              1);
 }

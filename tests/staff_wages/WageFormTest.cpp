@@ -5,13 +5,19 @@
 #include "staff/wages/IWageSheetHost.h"
 #include "staff/wages/ui/TfrmAccountMonthSet.h"
 #include "staff/wages/ui/TfrmEmployeeWage.h"
+#include "staff/wages/ui/TfrmEmployeeWageAccount.h"
+#include "staff/wages/ui/TfrmEmployeeWageCalc.h"
 #include "staff/wages/ui/TfrmWageAccountPeriod.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -72,6 +78,25 @@ private:
     decltype(TfrmEmployeeWage::AskStartMonth) m_saved;
 };
 
+// "计算所有员工(&A)...", answered with "计算" in its dialog.
+void calculateAll(TfrmEmployeeWage &form)
+{
+    onNextModal<TfrmEmployeeWageCalc>([](TfrmEmployeeWageCalc *dialog) { dialog->btnCalc->click(); });
+    form.mnuCalcAllClick();
+}
+
+// "结转(&J)..." with "结转" pressed in the wizard; a wizard still open
+// after it (a refused posting) is left with "取消".
+void post(TfrmEmployeeWage &form)
+{
+    onNextModal<TfrmEmployeeWageAccount>([](TfrmEmployeeWageAccount *wizard) {
+        wizard->btnAccount->click();
+        if (wizard->isVisible())
+            wizard->btnCancel->click();
+    });
+    form.mnuAccountClick();
+}
+
 } // namespace
 
 class WageFormTest : public WagesTest
@@ -105,18 +130,21 @@ TEST_F(WageFormTest, CalculateAllSaveAndCloseAsksForUnsavedRows)
     wageItem(QStringLiteral("01"), QStringLiteral("全勤奖"), 1, 100, QStringLiteral("Item1"));
     auto form = open();
     MessageService::Script script;
-    script.answer(MessageService::Answer::Ok);
-    form->mnuCalcAllClick();
+    calculateAll(*form);
     ASSERT_EQ(form->rows().size(), 2);
     EXPECT_EQ(form->DBGE_MonthPay->rowCount(), 2);
     EXPECT_NEAR(form->rows()[0].Value("decTotal"), 3100, 1e-9);
     EXPECT_EQ(form->footer->item(0, 0)->text(), QStringLiteral("合计"));
     EXPECT_EQ(form->footer->item(0, form->footer->columnCount() - 1)->text(), QStringLiteral("￥5,200.00"));
 
-    // Typing into a wage item column recomputes the total.
+    // Typing into a wage item column recomputes the total once the column is left.
     const int item = int(form->columns().size()) - 2;
+    form->DBGE_MonthPay->setCurrentCell(1, item);
     form->DBGE_MonthPay->item(1, item)->setText(QStringLiteral("150"));
+    EXPECT_NEAR(form->rows()[1].Value("decTotal"), 2100, 1e-9);
+    form->DBGE_MonthPay->setCurrentCell(1, item + 1);
     EXPECT_NEAR(form->rows()[1].Value("decTotal"), 2150, 1e-9);
+    EXPECT_EQ(form->footer->item(0, form->footer->columnCount() - 1)->text(), QStringLiteral("￥5,250.00"));
 
     script.clear();
     script.answer(MessageService::Answer::Cancel);
@@ -137,15 +165,14 @@ TEST_F(WageFormTest, PostingTwiceIsRefusedAndThePostedMonthIsReadOnly)
     employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
     auto form = open();
     MessageService::Script script;
-    script.answer(MessageService::Answer::Ok);
-    form->mnuCalcAllClick();
+    calculateAll(*form);
     form->mnuSaveClick();
     script.clear();
-    form->mnuAccountClick(); // wizard, confirmation: OK by default
+    post(*form); // confirmation: OK by default
     EXPECT_EQ(script.texts().last(), QStringLiteral("工资结转成功！"));
     EXPECT_EQ(form->lblCurrent->text(), QStringLiteral("2026年4月"));
     script.clear();
-    form->mnuAccountClick();
+    post(*form);
     EXPECT_EQ(script.texts().last(), QStringLiteral("没有计算或没有找到当前期间的工资数据，不能结转！"));
 
     // Showing the posted March again: read-only, and saving does nothing.
@@ -167,8 +194,7 @@ TEST_F(WageFormTest, GroupSmsSkipsEmployeesWithoutMobile)
     employeeWithPay(QStringLiteral("003"), QStringLiteral("王五"), 1000, QStringLiteral("13800000003"));
     auto form = open();
     MessageService::Script script;
-    script.answer(MessageService::Answer::Ok);
-    form->mnuCalcAllClick();
+    calculateAll(*form);
     script.clear();
     script.answer(MessageService::Answer::Yes);
     form->mniSendSMSAllClick();
@@ -211,6 +237,147 @@ TEST_F(WageFormTest, PeriodSettingsDayAppliesToEveryListedRow)
     EXPECT_EQ(m_periods->Find(2026, 11)->begin, QDate(2026, 11, 30));
     EXPECT_EQ(m_periods->Find(2026, 12)->begin, QDate(2026, 12, 31));
     EXPECT_EQ(dialog.DBGridEh1->item(1, 2)->text(), QStringLiteral("2026-12-31"));
+    // The day field sits in the blank of its sentence.
+    dialog.show();
+    QApplication::processEvents();
+    QWidget *caption = dialog.DBNEh_Day->parentWidget();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->accessibleName(), QStringLiteral("设置每月中的          号作为工资结算的开始日期"));
+    EXPECT_TRUE(dialog.DBNEh_Day->isVisible());
+    EXPECT_GE(caption->width(), caption->sizeHint().width());
+    shot(dialog, "wage-month-set");
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+TEST_F(WageFormTest, CalculationDialogShowsTheCurrentPeriodAndCancelCalculatesNothing)
+{
+    StartMonthAnswer answer(2026, 3);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    auto form = open();
+    MessageService::Script script;
+    // Another month shown: the fields come back to the current one.
+    form->cbxMonth->setCurrentIndex(0);
+    QString year, period, note;
+    onNextModal<TfrmEmployeeWageCalc>([&](TfrmEmployeeWageCalc *dialog) {
+        year = dialog->edtYear->text();
+        period = dialog->edtPeriod->text();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("工资计算"));
+        EXPECT_TRUE(dialog->btnCalc->isEnabled());
+        dialog->btnCancel->click();
+    });
+    form->mnuCalcAllClick();
+    EXPECT_EQ(year, QStringLiteral("2026"));
+    EXPECT_EQ(period, QStringLiteral("3"));
+    EXPECT_EQ(form->cbxMonth->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Employee_Wage where decTotal is not null")).toInt(), 0);
+    EXPECT_EQ(form->changeState(), TfrmEmployeeWage::Browsing);
+
+    // Without a period that can be made current, "计算" cannot be pressed.
+    db().exec(QStringLiteral("update AccountMonth set intIsThis=0"));
+    TfrmEmployeeWageCalc dialog(*m_periods, [](int &, int &) { return false; });
+    dialog.FormShow();
+    EXPECT_FALSE(dialog.btnCalc->isEnabled());
+    EXPECT_EQ(script.texts().last(), QStringLiteral("没有创建结转期间，不能进行下一步！"));
+}
+
+TEST_F(WageFormTest, PostingWizardAsksWithThePeriodAndShowsTheNextOneAfterPosting)
+{
+    StartMonthAnswer answer(2026, 12);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 3000);
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    form->mnuSaveClick();
+    script.clear();
+    QString before, after, title;
+    onNextModal<TfrmEmployeeWageAccount>([&](TfrmEmployeeWageAccount *wizard) {
+        title = wizard->windowTitle();
+        before = wizard->edtYear->text() + QLatin1Char('-') + wizard->edtMonth->text();
+        wizard->btnAccount->click();
+        after = wizard->edtYear->text() + QLatin1Char('-') + wizard->edtMonth->text();
+    });
+    form->mnuAccountClick();
+    EXPECT_EQ(title, QStringLiteral("工资结转"));
+    EXPECT_EQ(before, QStringLiteral("2026-12"));
+    EXPECT_EQ(after, QStringLiteral("2027-1"));
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown()[0].caption, QStringLiteral("工资结转：当前期间【2026年12月】"));
+    EXPECT_EQ(script.shown()[0].text, QStringLiteral("工资结转后，将不能修改当前期间的数据和工资！确定要进行工资结转吗？"));
+    EXPECT_EQ(script.shown()[1].text, QStringLiteral("工资结转成功！,并自动创建了新的结转期间！"));
+    EXPECT_EQ(form->lblCurrent->text(), QStringLiteral("2027年1月"));
+    EXPECT_EQ(form->edtYear->value(), 2027);
+
+    // Cancelling the confirmation posts nothing and keeps the wizard open.
+    script.clear();
+    script.answer(MessageService::Answer::Cancel);
+    TfrmEmployeeWageAccount wizard(*m_periods, [](int &, int &) { return false; });
+    wizard.FormShow();
+    wizard.btnAccountClick();
+    EXPECT_EQ(wizard.result(), 0);
+    EXPECT_EQ(m_periods->Current()->year, 2027);
+    EXPECT_EQ(m_periods->Current()->period, 1);
+
+    // Without a period that can be made current, "结转" cannot be pressed.
+    db().exec(QStringLiteral("update AccountMonth set intIsThis=0"));
+    script.clear();
+    TfrmEmployeeWageAccount none(*m_periods, [](int &, int &) { return false; });
+    none.FormShow();
+    EXPECT_FALSE(none.btnAccount->isEnabled());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有创建结转期间，不能进行下一步！")});
+}
+
+TEST_F(WageFormTest, EnterMovesLikeTabTotalsTheRowAndATitleClickSorts)
+{
+    StartMonthAnswer answer(2026, 3);
+    employeeWithPay(QStringLiteral("001"), QStringLiteral("张三"), 1000);
+    employeeWithPay(QStringLiteral("002"), QStringLiteral("李四"), 3000);
+    employeeWithPay(QStringLiteral("003"), QStringLiteral("王五"), 2000);
+    wageItem(QStringLiteral("01"), QStringLiteral("奖金|全勤"), 1, 100, QStringLiteral("Item1"));
+    wageItem(QStringLiteral("02"), QStringLiteral("奖金|绩效"), 1, 0, QStringLiteral("Item2"));
+    auto form = open();
+    MessageService::Script script;
+    calculateAll(*form);
+    form->show();
+    WageGrid *grid = form->DBGE_MonthPay;
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    // Two levels of titles: the band over its items.
+    const int full = int(form->columns().size()) - 3;
+    EXPECT_EQ(grid->horizontalHeaderItem(full)->text(), QStringLiteral("奖金\n全勤"));
+    EXPECT_EQ(WageGridHeader::Levels(QStringLiteral("奖金|绩效")),
+              QStringList({QStringLiteral("奖金"), QStringLiteral("绩效")}));
+
+    // Enter in a cell being edited commits it and moves on like Tab; the
+    // row's total follows.
+    grid->setFocus();
+    grid->setCurrentCell(0, full);
+    grid->editItem(grid->item(0, full));
+    auto *line = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(0, full)));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("250"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(grid->currentColumn(), full + 1);
+    EXPECT_NEAR(form->rows()[0].Value("decTotal"), 1250, 1e-9);
+    // Enter outside an editor moves on as well.
+    QTest::keyClick(grid, Qt::Key_Enter);
+    EXPECT_EQ(grid->currentColumn(), full + 2);
+
+    // A title click sorts by that column, a second one turns the order.
+    const int basePay = 4;
+    grid->horizontalHeader()->sectionClicked(basePay);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("张三"));
+    EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("李四"));
+    grid->horizontalHeader()->sectionClicked(basePay);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("李四"));
+    EXPECT_EQ(form->rows()[0].employeeName, QStringLiteral("李四"));
+    // The typed amount went with its row.
+    EXPECT_NEAR(form->rows()[2].Value("decTotal"), 1250, 1e-9);
+    form->mnuSaveClick();
+    EXPECT_NEAR(scalar(QStringLiteral("select decTotal from Employee_Wage where vhrEmployeeName='张三'")).toDouble(),
+                1250, 1e-9);
 }
 
 } // namespace quellix::test

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -19,6 +20,56 @@ namespace {
 const QString kDate = QStringLiteral("yyyy-MM-dd");
 enum Column { ColYear, ColPeriod, ColBegin, ColState, ColCurrent, ColumnCount };
 
+// A sentence with a field in its blank (its run of spaces): the text reads
+// as one, the field takes the blank's place wide enough for itself.
+class BlankSentence : public QWidget
+{
+public:
+    BlankSentence(const QString &sentence, QWidget *field, QWidget *parent)
+        : QWidget(parent), m_sentence(sentence), m_field(field)
+    {
+        const qsizetype at = sentence.indexOf(QLatin1Char(' '));
+        qsizetype after = at;
+        while (after >= 0 && after < sentence.size() && sentence[after] == QLatin1Char(' '))
+            ++after;
+        m_before = at < 0 ? sentence : sentence.left(at);
+        m_after = at < 0 ? QString() : sentence.mid(after);
+        field->setParent(this);
+        setFocusProxy(field);
+        setAccessibleName(sentence);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    const QString &text() const { return m_sentence; }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(font());
+        const QSize f = m_field->sizeHint();
+        return {m.horizontalAdvance(m_before) + f.width() + 2 * kGap + m.horizontalAdvance(m_after),
+                std::max(f.height(), m.height())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize f = m_field->sizeHint();
+        m_field->setGeometry(fontMetrics().horizontalAdvance(m_before) + kGap, (height() - f.height()) / 2, f.width(),
+                             f.height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect all = rect();
+        p.drawText(all, Qt::AlignLeft | Qt::AlignVCenter, m_before);
+        p.drawText(all.adjusted(m_field->geometry().right() + 1 + kGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   m_after);
+    }
+
+private:
+    static constexpr int kGap = 4;
+    QString m_sentence, m_before, m_after;
+    QWidget *m_field;
+};
+
 } // namespace
 
 TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) : QDialog(parent), m_periods(periods)
@@ -28,10 +79,10 @@ TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) 
     auto *group = new QGroupBox(QStringLiteral("员工工资结算日期"), this);
     DBNEh_Day = new QSpinBox(group);
     DBNEh_Day->setRange(1, 31);
+    // The day is typed into the blank of its sentence.
+    auto *dayCaption = new BlankSentence(QStringLiteral("设置每月中的          号作为工资结算的开始日期"), DBNEh_Day, group);
     auto *dayRow = new QHBoxLayout;
-    dayRow->addWidget(new QLabel(QStringLiteral("设置每月中的"), group));
-    dayRow->addWidget(DBNEh_Day);
-    dayRow->addWidget(new QLabel(QStringLiteral("号作为工资结算的开始日期"), group));
+    dayRow->addWidget(dayCaption);
     dayRow->addStretch();
     DBGridEh1 = new QTableWidget(0, ColumnCount, group);
     DBGridEh1->setHorizontalHeaderLabels(
@@ -63,6 +114,13 @@ TfrmAccountMonthSet::TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent) 
     connect(BtnOk, &QPushButton::clicked, this, [this] { HandlerGuard::Run(nullptr, [this] { BtnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
+}
+
+TfrmAccountMonthSet::~TfrmAccountMonthSet()
+{
+    // A dialog destroyed while shown hands the focus on from the day field;
+    // its rows are gone by then, so that last "edited" is not taken.
+    DBNEh_Day->blockSignals(true);
 }
 
 void TfrmAccountMonthSet::FormShow()

@@ -20,6 +20,7 @@ class TfrmAccountMonthSet : public QDialog
 
 public:
     TfrmAccountMonthSet(WagePeriods &periods, QWidget *parent = nullptr);
+    ~TfrmAccountMonthSet() override;
 
     // The reset of the begin dates from the selected row on.
     void pmnuSetBeginDateClick();

@@ -1,7 +1,10 @@
 #include "TfrmEmployeeWage.h"
 
 #include "TfrmAccountMonthSet.h"
+#include "TfrmEmployeeWageAccount.h"
+#include "TfrmEmployeeWageCalc.h"
 #include "TfrmWageAccountPeriod.h"
+#include "WageGrid.h"
 
 #include "core/common/ISMSClient.h"
 #include "core/commonui/TGridExportDlg.h"
@@ -63,6 +66,10 @@ private:
 };
 
 QString periodText(int year, int month) { return QStringLiteral("%1年%2月").arg(year).arg(month); }
+QString loadingText(int year, int month)
+{
+    return QStringLiteral("正在载入%1年%2月工资表，请稍等... ...").arg(year).arg(month);
+}
 
 } // namespace
 
@@ -117,14 +124,23 @@ TfrmEmployeeWage::TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &shee
     auto *page = new QWidget(pages);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setSpacing(0);
-    DBGE_MonthPay = new QTableWidget(page);
-    DBGE_MonthPay->verticalHeader()->setDefaultSectionSize(22);
+    DBGE_MonthPay = new WageGrid(page);
+    // The sheet is read across a room: its figures are set large.
+    QFont large = DBGE_MonthPay->font();
+    large.setPointSize(14);
+    DBGE_MonthPay->setFont(large);
+    DBGE_MonthPay->verticalHeader()->setMinimumSectionSize(22);
+    DBGE_MonthPay->verticalHeader()->setDefaultSectionSize(
+        std::max(22, DBGE_MonthPay->fontMetrics().height() + 4));
     DBGE_MonthPay->verticalHeader()->hide();
     DBGE_MonthPay->setSortingEnabled(false);
+    DBGE_MonthPay->horizontalHeader()->setSortIndicatorShown(false);
     footer = new QTableWidget(1, 0, page);
+    footer->setFont(large);
     footer->horizontalHeader()->hide();
     footer->verticalHeader()->hide();
-    footer->setFixedHeight(26);
+    footer->verticalHeader()->setDefaultSectionSize(DBGE_MonthPay->verticalHeader()->defaultSectionSize());
+    footer->setFixedHeight(DBGE_MonthPay->verticalHeader()->defaultSectionSize() + 4);
     footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pageLayout->addWidget(DBGE_MonthPay, 1);
@@ -163,6 +179,11 @@ TfrmEmployeeWage::TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &shee
     connect(DBGE_MonthPay, &QTableWidget::cellChanged, this, [this](int r, int c) {
         HandlerGuard::Run(nullptr, [this, r, c] { onCellChanged(r, c); });
     });
+    connect(DBGE_MonthPay, &QTableWidget::currentCellChanged, this, [this](int r, int c, int pr, int pc) {
+        HandlerGuard::Run(nullptr, [=, this] { onCurrentCellChanged(r, c, pr, pc); });
+    });
+    connect(DBGE_MonthPay->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { HandlerGuard::Run(nullptr, [this, c] { DBGE_MonthPayTitleBtnClick(c); }); });
     connect(DBGE_MonthPay->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(),
             &QScrollBar::setValue);
     connect(DBGE_MonthPay->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -180,6 +201,12 @@ TfrmEmployeeWage::TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &shee
     connect(actSMS, &QAction::triggered, this, guarded(&TfrmEmployeeWage::mniSendSMSClick));
     connect(actSMSAll, &QAction::triggered, this, guarded(&TfrmEmployeeWage::mniSendSMSAllClick));
     connect(actExit, &QAction::triggered, this, &QDialog::close);
+}
+
+TfrmEmployeeWage::~TfrmEmployeeWage()
+{
+    // An editor still open commits as the window goes; the rows are gone by then.
+    DBGE_MonthPay->blockSignals(true);
 }
 
 void TfrmEmployeeWage::buildMenus(QVBoxLayout *layout)
@@ -257,15 +284,9 @@ bool TfrmEmployeeWage::Execute(WagePeriods &periods, EmployeeWageSheet &sheet, I
 
 bool TfrmEmployeeWage::PreparePeriods()
 {
-    auto ask = [this](int &year, int &month) {
-        year = 0;
-        month = 0;
-        return AskStartMonth(year, month, m_periods.Now().date(), this) == QDialog::Accepted;
-    };
+    const auto ask = startMonthQuestion();
     for (;;) {
-        if (!m_periods.HasCurrentPeriod())
-            m_periods.EnsureCurrentPeriod(ask);
-        const auto current = m_periods.Current();
+        const auto current = m_periods.PrepareCurrent(ask);
         if (!current) {
             // The user is asked until a current period exists; leaving the
             // question closes the sheet instead of asking for ever.
@@ -349,7 +370,20 @@ WageGroup TfrmEmployeeWage::currentGroup() const
 int TfrmEmployeeWage::shownYear() const { return edtYear->value(); }
 int TfrmEmployeeWage::shownMonth() const { return cbxMonth->currentIndex() + 1; }
 
-QString TfrmEmployeeWage::title() const { return periodText(shownYear(), shownMonth()) + QStringLiteral(" 工资表"); }
+QString TfrmEmployeeWage::title() const
+{
+    return QStringLiteral("%1年%2月 工资表").arg(shownYear()).arg(shownMonth());
+}
+
+std::function<bool(int &, int &)> TfrmEmployeeWage::startMonthQuestion()
+{
+    // No preset: the dialog offers the business date's month.
+    return [this](int &year, int &month) {
+        year = 0;
+        month = 0;
+        return AskStartMonth(year, month, m_periods.Now().date(), this) == QDialog::Accepted;
+    };
+}
 
 void TfrmEmployeeWage::TreeView_WokTypeClick(QTreeWidgetItem *node)
 {
@@ -357,8 +391,7 @@ void TfrmEmployeeWage::TreeView_WokTypeClick(QTreeWidgetItem *node)
         TreeView_WokType->setCurrentItem(node);
     m_sheet.EnsureWageRows(m_current.year, m_current.period, currentGroup());
     lblRange->setText(TreeView_WokType->currentItem() ? TreeView_WokType->currentItem()->text(0) : QString());
-    Waiting wait(this, QStringLiteral("正在载入") + periodText(shownYear(), shownMonth()) +
-                           QStringLiteral("工资表，请稍等... ..."));
+    Waiting wait(this, loadingText(shownYear(), shownMonth()));
     LoadRows();
 }
 
@@ -369,6 +402,9 @@ void TfrmEmployeeWage::LoadRows()
     m_editable = !m_readOnly && !(shown && shown->posted);
     m_columns = m_sheet.Columns(shownYear(), shownMonth(), m_sheet.ReadSwitches(m_host.ShiftAttendance()));
     m_rows = m_sheet.LoadRows(shownYear(), shownMonth(), currentGroup());
+    m_pendingTotals.clear();
+    m_sortColumn = -1;
+    DBGE_MonthPay->horizontalHeader()->setSortIndicatorShown(false);
     fillGrid();
     m_changeState = Browsing;
     lblCount->setText(QString::number(m_rows.size()) + QStringLiteral(" 人"));
@@ -384,7 +420,7 @@ void TfrmEmployeeWage::fillGrid()
     QStringList titles;
     for (const WageSheetColumn &c : m_columns)
         titles << c.title;
-    DBGE_MonthPay->setHorizontalHeaderLabels(titles);
+    DBGE_MonthPay->SetTitles(titles);
     for (int r = 0; r < m_rows.size(); ++r)
         fillRow(r);
     m_filling = false;
@@ -426,6 +462,9 @@ void TfrmEmployeeWage::fillRow(int r)
             if (m_columns[c].readOnly) {
                 item->setBackground(fixed);
                 item->setTextAlignment(Qt::AlignCenter);
+            } else {
+                // Typed amounts line up by their decimals.
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             DBGE_MonthPay->setItem(r, c, item);
         }
@@ -473,21 +512,82 @@ void TfrmEmployeeWage::onCellChanged(int row, int column)
         }
         r.values[m_columns[column].field] = value;
     }
-    EmployeeWageSheet::CalcTotal(r, m_columns);
+    r.changed = true;
+    // The total follows when the column is left, on Tab or when the row is posted.
+    m_pendingTotals.insert(row);
     fillRow(row);
     SetFooters();
     m_changeState = Edited;
     lblState->setText(QStringLiteral("修改"));
 }
 
+void TfrmEmployeeWage::onCurrentCellChanged(int row, int column, int previousRow, int previousColumn)
+{
+    if (m_filling || previousRow < 0 || previousColumn < 0 || previousColumn >= m_columns.size())
+        return;
+    const bool leftColumn = column != previousColumn || row != previousRow;
+    if (leftColumn && !m_columns[previousColumn].readOnly)
+        recomputeTotal(previousRow);
+    // Moving to another row posts the row left.
+    if (row != previousRow)
+        recomputeTotal(previousRow);
+}
+
+void TfrmEmployeeWage::recomputeTotal(int row)
+{
+    if (!m_pendingTotals.remove(row) || !m_editable || row < 0 || row >= m_rows.size())
+        return;
+    EmployeeWageSheet::CalcTotal(m_rows[row], m_columns);
+    fillRow(row);
+    SetFooters();
+}
+
+void TfrmEmployeeWage::recomputePendingTotals()
+{
+    const QList<int> rows = m_pendingTotals.values();
+    for (const int row : rows)
+        recomputeTotal(row);
+}
+
+void TfrmEmployeeWage::DBGE_MonthPayTitleBtnClick(int column)
+{
+    if (column < 0 || column >= m_columns.size() || m_rows.isEmpty())
+        return;
+    // The rows move: what was typed is totalled before they do.
+    recomputePendingTotals();
+    m_sortOrder = column == m_sortColumn && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                              : Qt::AscendingOrder;
+    m_sortColumn = column;
+    const QString field = m_columns[column].field;
+    const bool text = field == QLatin1String("intEmployeeID") || field == QLatin1String("vhrEmployeeName");
+    auto key = [&field, text](const WageSheetRow &r) -> QVariant {
+        if (field == QLatin1String("intEmployeeID"))
+            return r.employeeCode;
+        if (field == QLatin1String("vhrEmployeeName"))
+            return r.employeeName;
+        if (field == QLatin1String("intAccountYear"))
+            return r.year;
+        if (field == QLatin1String("intAccountPeriod"))
+            return r.period;
+        return text ? QVariant() : QVariant(r.Value(field));
+    };
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const WageSheetRow &a, const WageSheetRow &b) {
+        const QVariant ka = key(a), kb = key(b);
+        const bool less = text ? ka.toString().localeAwareCompare(kb.toString()) < 0 : ka.toDouble() < kb.toDouble();
+        const bool greater = text ? kb.toString().localeAwareCompare(ka.toString()) < 0 : kb.toDouble() < ka.toDouble();
+        return m_sortOrder == Qt::AscendingOrder ? less : greater;
+    });
+    const QSignalBlocker block(DBGE_MonthPay);
+    for (int r = 0; r < m_rows.size(); ++r)
+        fillRow(r);
+    DBGE_MonthPay->horizontalHeader()->setSortIndicatorShown(true);
+    DBGE_MonthPay->horizontalHeader()->setSortIndicator(column, m_sortOrder);
+}
+
 // The calculation always targets the current period: the fields follow it.
 bool TfrmEmployeeWage::periodStep(QDateTime &begin, QDateTime &end)
 {
-    if (!m_periods.HasCurrentPeriod())
-        m_periods.EnsureCurrentPeriod([this](int &year, int &month) {
-            return AskStartMonth(year, month, m_periods.Now().date(), this) == QDialog::Accepted;
-        });
-    const auto current = m_periods.Current();
+    const auto current = m_periods.PrepareCurrent(startMonthQuestion());
     if (!current)
         return false;
     m_current = *current;
@@ -504,6 +604,11 @@ bool TfrmEmployeeWage::periodStep(QDateTime &begin, QDateTime &end)
 void TfrmEmployeeWage::calculate(int index, const QDateTime &begin, const QDateTime &end)
 {
     Waiting wait(this, QStringLiteral("正在计算，请稍等... ..."));
+    calculateRows(index, begin, end);
+}
+
+void TfrmEmployeeWage::calculateRows(int index, const QDateTime &begin, const QDateTime &end)
+{
     DBGE_MonthPay->setUpdatesEnabled(false);
     const auto restore = qScopeGuard([this] { DBGE_MonthPay->setUpdatesEnabled(true); });
     m_sheet.CalcEmployee(m_rows, m_columns, index, begin, end, m_sheet.ReadSwitches(m_host.ShiftAttendance()));
@@ -530,8 +635,7 @@ void TfrmEmployeeWage::mnuCalcThisClick()
     if (!periodStep(begin, end))
         return;
     if (m_sheet.EnsureWageRows(m_current.year, m_current.period, currentGroup())) {
-        Waiting wait(this, QStringLiteral("正在载入") + periodText(shownYear(), shownMonth()) +
-                               QStringLiteral("工资表，请稍等... ..."));
+        Waiting wait(this, loadingText(shownYear(), shownMonth()));
         LoadRows();
     }
     if (!m_rows.isEmpty())
@@ -543,21 +647,30 @@ void TfrmEmployeeWage::mnuCalcAllClick()
     QDateTime begin, end;
     if (!periodStep(begin, end))
         return;
-    m_sheet.EnsureWageRows(m_current.year, m_current.period, {});
-    const QString text = QStringLiteral("当前年度：%1\n当前期间：%2\n\n"
-                                        "　　请检查当前期间的数据，要计算当前期间所有职工的工资，请点“计算”。")
-                             .arg(m_current.year)
-                             .arg(m_current.period);
-    if (MessageService::question(text, QStringLiteral("工资计算"), Buttons::OkCancel, this) != Answer::Ok)
+    if (m_sheet.EnsureWageRows(m_current.year, m_current.period, {})) {
+        Waiting wait(this, loadingText(shownYear(), shownMonth()));
+        LoadRows();
+    }
+    TfrmEmployeeWageCalc dialog(m_periods, startMonthQuestion(), this);
+    const int answer = dialog.exec();
+    // The fields follow the period the dialog showed, whatever the answer.
+    if (dialog.year() > 0) {
+        edtYear->setValue(dialog.year());
+        cbxMonth->setCurrentIndex(dialog.period() - 1);
+    }
+    if (answer != QDialog::Accepted)
         return;
     TreeView_WokType->setCurrentItem(TreeView_WokType->topLevelItem(0));
     lblRange->setText(QStringLiteral("所有"));
+    Waiting wait(this, QStringLiteral("正在计算%1年%2月工资，请稍等... ...").arg(shownYear()).arg(shownMonth()));
     LoadRows();
-    calculate(-1, begin, end);
+    calculateRows(-1, begin, end);
 }
 
 void TfrmEmployeeWage::mnuSaveClick()
 {
+    // Saving posts every row: a typed amount is totalled first.
+    recomputePendingTotals();
     if (!m_sheet.SaveRows(m_rows, !m_editable))
         return;
     MessageService::information(QStringLiteral("保存成功！"), QString(), this);
@@ -598,39 +711,13 @@ void TfrmEmployeeWage::mnuAccountClick()
 {
     if (!ConfirmSave())
         return;
-    if (!m_periods.HasCurrentPeriod())
-        m_periods.EnsureCurrentPeriod([this](int &year, int &month) {
-            return AskStartMonth(year, month, m_periods.Now().date(), this) == QDialog::Accepted;
-        });
+    TfrmEmployeeWageAccount wizard(m_periods, startMonthQuestion(), this);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
     const auto current = m_periods.Current();
-    if (!current) {
-        MessageService::warning(QStringLiteral("没有创建结转期间，不能进行下一步！"), QString(), this);
+    if (!current)
         return;
-    }
-    const QString wizard = QStringLiteral("工资结转后， %1 年 %2月的所有数据都不能再修改 或重算，并且会计期间会转到下月。\n\n"
-                                          "　　注意：请检查当前期间的所有数据，单击【取消】返回。如果确认数据无误，请直接单击【结转】。")
-                               .arg(current->year)
-                               .arg(current->period);
-    if (MessageService::question(wizard, QStringLiteral("工资结转向导"), Buttons::OkCancel, this) != Answer::Ok)
-        return;
-    if (MessageService::question(QStringLiteral("工资结转后，将不能修改当前期间的数据和工资！确定要进行工资结转吗？"),
-                                 QStringLiteral("工资结转：当前期间【") + periodText(current->year, current->period) +
-                                     QStringLiteral("】"),
-                                 Buttons::OkCancel, this) != Answer::Ok)
-        return;
-    switch (m_periods.PostCurrent()) {
-    case WagePeriods::PostResult::NoWageRows:
-    case WagePeriods::PostResult::NoCurrent:
-        MessageService::warning(QStringLiteral("没有计算或没有找到当前期间的工资数据，不能结转！"), QString(), this);
-        return;
-    case WagePeriods::PostResult::Posted:
-        MessageService::information(QStringLiteral("工资结转成功！"), QString(), this);
-        break;
-    case WagePeriods::PostResult::PostedAndCreated:
-        MessageService::information(QStringLiteral("工资结转成功！,并自动创建了新的结转期间！"), QString(), this);
-        break;
-    }
-    m_current = *m_periods.Current();
+    m_current = *current;
     edtYear->setValue(m_current.year);
     cbxMonth->setCurrentIndex(m_current.period - 1);
     showCurrentPeriod();

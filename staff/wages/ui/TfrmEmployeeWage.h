@@ -2,8 +2,10 @@
 
 #include "staff/wages/EmployeeWageSheet.h"
 #include "staff/wages/WagePeriods.h"
+#include "staff/wages/ui/WageGrid.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 
@@ -35,6 +37,7 @@ public:
 
     TfrmEmployeeWage(WagePeriods &periods, EmployeeWageSheet &sheet, ISMSClient &sms, IWageSheetHost &host,
                      QWidget *parent = nullptr);
+    ~TfrmEmployeeWage() override;
 
     // Prepares the periods (asking the start month when needed), then
     // shows the sheet modally; false when no current period could be made.
@@ -62,6 +65,8 @@ public:
     void mnuPreviewClick();
     void mnuPrintClick();
     void mnuExportClick();
+    // A title click sorts the rows by that column; a second click turns the order.
+    void DBGE_MonthPayTitleBtnClick(int column);
     // Asks to save unsaved rows; false when the user cancelled.
     bool ConfirmSave();
 
@@ -77,7 +82,7 @@ public:
     QTreeWidget *TreeView_WokType;
     QTabBar *TabS_EmpType;
     QTabWidget *pages;
-    QTableWidget *DBGE_MonthPay;
+    WageGrid *DBGE_MonthPay;
     QTableWidget *footer;
     QLabel *lblRange;
     QLabel *lblCount;
@@ -104,7 +109,15 @@ private:
     void fillRow(int row);
     void SetFooters();
     void onCellChanged(int row, int column);
+    // Leaving an editable column, Tab and a row's post recompute the total
+    // of a row whose wage items were typed into.
+    void onCurrentCellChanged(int row, int column, int previousRow, int previousColumn);
+    void recomputeTotal(int row);
+    void recomputePendingTotals();
+    std::function<bool(int &year, int &month)> startMonthQuestion();
+    // Behind the wait window "正在计算，请稍等... ...", or behind the caller's.
     void calculate(int index, const QDateTime &begin, const QDateTime &end);
+    void calculateRows(int index, const QDateTime &begin, const QDateTime &end);
     QString title() const;
     QStringList footerTexts() const;
 
@@ -119,6 +132,9 @@ private:
     bool m_readOnly = false;
     int m_changeState = Browsing;
     bool m_filling = false;
+    QSet<int> m_pendingTotals;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_storedTab = 0;
     QString m_smsTemplate;
 };
