@@ -150,9 +150,15 @@ void seedDemoShop(TDMSys &sys)
                              Tvx_StrTools::NewGuidHexStr()});
         productId = insertRow(db, item, {1, QStringLiteral("101"), QStringLiteral("洗发水"), QStringLiteral("XFS"), 88.0, care,
                                          bottle, Tvx_StrTools::NewGuidHexStr()});
-        const QString employee = QStringLiteral("insert into Employee (vhrCode, vhrName, bitIsDel, uGUID) values (?, ?, 0, ?)");
-        insertRow(db, employee, {QStringLiteral("E01"), QStringLiteral("张三"), Tvx_StrTools::NewGuidHexStr()});
-        insertRow(db, employee, {QStringLiteral("E02"), QStringLiteral("李四"), Tvx_StrTools::NewGuidHexStr()});
+        // The employee editor offers these departments and jobs.
+        const int hairDept = node(1, "001001", QStringLiteral("美发部"), "MFB");
+        node(1, "001002", QStringLiteral("美容部"), "MRB");
+        const int stylist = node(2, "002001", QStringLiteral("发型师"), "FXS");
+        const int assistant = node(2, "002002", QStringLiteral("助理"), "ZL");
+        const QString employee = QStringLiteral("insert into Employee (vhrCode, vhrName, bitIsDel, intDeptID, intJobID, uGUID)"
+                                                " values (?, ?, 0, ?, ?, ?)");
+        insertRow(db, employee, {QStringLiteral("E01"), QStringLiteral("张三"), hairDept, stylist, Tvx_StrTools::NewGuidHexStr()});
+        insertRow(db, employee, {QStringLiteral("E02"), QStringLiteral("李四"), hairDept, assistant, Tvx_StrTools::NewGuidHexStr()});
         tx.commit();
     }
     // The product's stock comes in the way any stock does: a stock-in bill,

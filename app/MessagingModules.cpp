@@ -68,12 +68,20 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         member->GetBirthdayMobilePhones(list, date);
         return list;
     };
-    sources.LoadMemberRemind = [member](MemTable &table, const QDate &date) { member->LoadMemberRemind(0, table, date); };
+    // The member module reads a reply into the fields a data set has: the
+    // lists come with the fields the send list reads.
+    sources.LoadMemberRemind = [member](MemTable &table, const QDate &date) {
+        table.close();
+        table.setFields(TDM_Member::MemberRemindFields());
+        member->LoadMemberRemind(0, table, date);
+    };
     sources.MemberMobile = [member](int id) { return member->GetMemberMobilePhone(id); };
     sources.CreditBegin = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditBegin); };
     sources.CreditEnd = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditEnd); };
     sources.CreditMemberCount = [member](double begin, double end) { return member->GetCreditMemberCount(begin, end); };
     sources.CreditMembers = [member](int first, int size, MemTable &table, double begin, double end) {
+        table.close();
+        table.setFields(TDM_Member::MemberFields());
         member->GetCreditMembers(first, size, table, begin, end);
     };
     sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };

@@ -3,6 +3,7 @@
 // this before anything starts, so a forgotten wire ends the start with the
 // missing module's name.
 #include "ProgramModules.h"
+#include "TurnoverSheetModules.h"
 #include "RequiredServices.h"
 
 #include "MessagingModules.h"
@@ -302,6 +303,9 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("读卡器"), QStringLiteral("TDM_VisualCard"), visualCard);
     r.Need(QStringLiteral("打印"), QStringLiteral("TDMBillPrint"), billPrint);
     r.Need(kSMS, QStringLiteral("MessagingModules"), messaging);
+    r.Need(QStringLiteral("营业报表"), QStringLiteral("TurnoverSheetModules"), turnoverSheets);
+    if (turnoverSheets)
+        turnoverSheets->NeedWires(r);
     r.Need(kSMS, QStringLiteral("SMSClient"), web && web->SMSClient);
     r.Need(kStock, QStringLiteral("TDM_Material"), material);
     r.Need(kStock, QStringLiteral("IStockFormServices"), stockFormServices);

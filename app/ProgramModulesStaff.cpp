@@ -65,7 +65,7 @@ void ProgramModules::CreateStaffModules()
     employee->LoadSettings();
     TDM_Employee *e = employee.get();
 
-    staffStores = std::make_unique<StaffStores>(s->ADOConnSQL());
+    staffStores = std::make_unique<StaffStores>(s->ADOConnSQL(), common.get());
     StaffServices forms;
     forms.stores = staffStores.get();
     forms.itemStores = itemStores.get();

@@ -13,16 +13,11 @@ bool QuellixApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        if (m_sys)
-            m_sys->AppException(QStringLiteral("Exception"), e.message());
-        else
-            MessageService::information(e.message(), QStringLiteral("提示"), nullptr);
     } catch (const std::exception &e) {
         if (m_sys)
-            m_sys->AppException(QStringLiteral("std::exception"), QString::fromUtf8(e.what()));
+            m_sys->AppException(e);
         else
-            MessageService::information(QString::fromUtf8(e.what()), QStringLiteral("提示"), nullptr);
+            MessageService::information(UserText(e), QStringLiteral("提示"), nullptr);
     }
     return false;
 }

@@ -238,7 +238,10 @@ void TDM_SMSSendQueue::buildMemberCredit(MemTable &table)
     if (count > 0)
         m_sources.CreditMembers(0, count, members, begin, end);
     const QString format = TSMSContentTemplate().MemberCreditFormat;
-    for (members.first(); members.isActive() && !members.eof(); members.next()) {
+    // Without members owing in the range nothing was read at all.
+    if (!members.isActive())
+        return;
+    for (members.first(); !members.eof(); members.next()) {
         const QString number = members.asString(QStringLiteral("MobilePhone"));
         if (!sentToday(dxMD_SMSSendQueue, number))
             addQueueRow(table, MemberCredit, number,

@@ -47,9 +47,12 @@ Tfm_UploadBackupToCloud::Tfm_UploadBackupToCloud(CloudBackupServices services, Q
     auto *later = new QPushButton(QStringLiteral("随后择机上传‘云端’"), this);
     auto *cancel = new QPushButton(QStringLiteral("取消退出"), this);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(now);
-    buttons->addWidget(later);
-    buttons->addWidget(cancel);
+    for (QPushButton *b : {now, later, cancel}) {
+        // The full-width quotes are measured narrower than they are drawn
+        // when the font falls back for them: leave room for the caption.
+        b->setMinimumWidth(b->sizeHint().width() + 2 * b->fontMetrics().height());
+        buttons->addWidget(b);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(quota);
     layout->addWidget(RadioButton_UploadIntervalCate_1);

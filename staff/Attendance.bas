@@ -95,3 +95,7 @@ go
 {UpgradeDate=2026-12-14 13:00:10;DataBaseTypes=1}
 create index if not exists ix_Attendance_EmployeeClassNature_Date on Attendance_EmployeeClassNature (dtmDate)
 go
+// The day a class was made: its days before it count no absence.
+{UpgradeDate=2026-12-15 14:10:01;DataBaseTypes=1}
+alter table Attendance_ClassCategory add column dtmCreateTime text
+go

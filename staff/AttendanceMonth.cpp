@@ -47,6 +47,9 @@ void AttendanceMonth::Load(const QString &month, int classFilter)
     m_classFilter = classFilter;
     m_classes = m_store.Classes();
     m_employees = m_store.Employees();
+    m_employeeSince.clear();
+    for (const AttendanceStore::Employee &e : m_employees)
+        m_employeeSince.insert(e.id, e.since);
     m_shopDefault = m_store.Dao().GetDefaultAttendanceClass();
     m_defaults = m_store.DefaultClasses();
     m_roster = m_store.Roster(m_first, NextFirst());
@@ -181,7 +184,11 @@ AttendanceMonth::Outcome AttendanceMonth::DayOutcome(int employeeId, const Atten
     const auto punches = m_punches.constFind(key3(employeeId, c.id, day));
     if (punches == m_punches.constEnd() || !punches->on.present) {
         o.scheduled = IsScheduled(employeeId, c.id, day, classWorks);
-        o.result = (!o.scheduled || !classDayOver(c, day, now)) ? -1 : 0;
+        // Nobody can be absent from a class before it existed or before he
+        // worked here: those days would only feed wrong deductions.
+        const QDate since = m_employeeSince.value(employeeId);
+        const bool before = (c.since.isValid() && day < c.since) || (since.isValid() && day < since);
+        o.result = (!o.scheduled || before || !classDayOver(c, day, now)) ? -1 : 0;
         return o;
     }
     if (punches->on.result != 1) {

@@ -144,6 +144,7 @@ private:
     int m_shopDefault = 0;
     QList<AttendanceStore::ShiftClass> m_classes;
     QList<AttendanceStore::Employee> m_employees;
+    QHash<int, QDate> m_employeeSince;
     QList<ClassDay> m_days;
     QHash<int, QList<int>> m_defaults;
     QHash<int, QHash<AttendanceStore::DayKey, bool>> m_roster;

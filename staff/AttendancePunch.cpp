@@ -113,6 +113,7 @@ AttendancePunch::Step AttendancePunch::identified(int employeeId)
     }
     const QList<int> classes = m_services.dao->GetEmployeeClassesOfDay(employeeId, m_services.beforeMinutes, now,
                                                                         m_services.afterMinutes);
+    step.result.employeeName = m_employeeName;
     if (classes.isEmpty()) {
         step.result.text = QStringLiteral("未在考勤时间范围内");
         m_employeeId = 0;
@@ -131,10 +132,14 @@ AttendancePunch::Step AttendancePunch::identified(int employeeId)
 AttendancePunch::Result AttendancePunch::Punch(int classId)
 {
     const int employeeId = m_employeeId;
+    // The result names who punched: two employees at the clock one after
+    // the other must each see their own.
+    const QString name = m_employeeName;
     Reset();
     if (employeeId <= 0)
         throw Exception(QStringLiteral("未找到考勤的员工"));
     Result r;
+    r.employeeName = name;
     bool done = false;
     m_services.dao->RecordAttendancePunch(employeeId, classId, m_services.now(), m_services.beforeMinutes,
                                           m_services.afterMinutes, r.date, r.text, r.abnormal, done);

@@ -38,6 +38,7 @@ public:
     struct Result
     {
         QDate date;
+        QString employeeName; // empty when nobody was found
         QString classText; // "code:name"; empty for a refusal
         QString text;
         bool abnormal = true;

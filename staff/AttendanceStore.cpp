@@ -1,6 +1,7 @@
 #include "AttendanceStore.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 
@@ -34,17 +35,18 @@ QTime typedTime(const QString &text)
 
 } // namespace
 
-AttendanceStore::AttendanceStore(DbConnection &db, Tdm_DAO &dao) : m_db(db), m_dao(dao) {}
+AttendanceStore::AttendanceStore(DbConnection &db, Tdm_DAO &dao, IRunContext *clock) : m_db(db), m_dao(dao), m_clock(clock) {}
 
 QList<AttendanceStore::ShiftClass> AttendanceStore::Classes()
 {
     QList<ShiftClass> out;
     QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, vhrStartTime, vhrEndTime, bitDefaultClass, "
-                                            "bitRestSaturday, bitRestSunday from Attendance_ClassCategory order by vhrCode"));
+                                            "bitRestSaturday, bitRestSunday, dtmCreateTime from Attendance_ClassCategory "
+                                            "order by vhrCode"));
     while (q.next())
         out << ShiftClass{q.value(0).toInt(),         q.value(1).toString(),        q.value(2).toString(),
                           q.value(3).toString(),      q.value(4).toString(),        q.value(5).toInt() != 0,
-                          q.value(6).toInt() != 0,    q.value(7).toInt() != 0};
+                          q.value(6).toInt() != 0,    q.value(7).toInt() != 0,      storedDate(q.value(8))};
     return out;
 }
 
@@ -88,9 +90,13 @@ void AttendanceStore::SaveClass(ShiftClass &c)
                   {c.code.trimmed(), c.name, c.start, c.end, c.restSaturday, c.restSunday, c.id});
         return;
     }
+    // The class's days before it was made count no absence on the month sheet.
+    const QDateTime now = m_clock ? m_clock->GetNow() : QDateTime();
+    const QVariant made = now.isValid() ? QVariant(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
     m_db.exec(QStringLiteral("insert into Attendance_ClassCategory (vhrCode, vhrName, vhrStartTime, vhrEndTime, "
-                             "bitDefaultClass, bitRestSaturday, bitRestSunday) values (?, ?, ?, ?, 0, ?, ?)"),
-              {c.code.trimmed(), c.name, c.start, c.end, c.restSaturday, c.restSunday});
+                             "bitDefaultClass, bitRestSaturday, bitRestSunday, dtmCreateTime) values (?, ?, ?, ?, 0, ?, ?, ?)"),
+              {c.code.trimmed(), c.name, c.start, c.end, c.restSaturday, c.restSunday, made});
+    c.since = now.date();
     c.id = int(m_db.lastInsertId());
     c.isDefault = false;
 }
@@ -165,11 +171,15 @@ bool AttendanceStore::ClearWorkDay(int classId, const QDate &date)
 QList<AttendanceStore::Employee> AttendanceStore::Employees(int jobId)
 {
     QList<Employee> out;
-    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID from Employee where "
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrCode, vhrName, intJobID, dtmWork, dtmCreateTime from Employee where "
                                             "ifnull(bitIsDel, 0)=0 and (?=0 or intJobID=?) order by vhrCode"),
                              {jobId, jobId});
-    while (q.next())
-        out << Employee{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
+    while (q.next()) {
+        const QDate joined = storedDate(q.value(4));
+        const QDate entered = storedDate(q.value(5));
+        out << Employee{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
+                        joined.isValid() && entered.isValid() ? std::max(joined, entered) : joined.isValid() ? joined : entered};
+    }
     return out;
 }
 

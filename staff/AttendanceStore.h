@@ -11,6 +11,7 @@ namespace quellix {
 
 class DbConnection;
 class Tdm_DAO;
+class IRunContext;
 
 // The shift classes with their work days, the employees' default classes and
 // the month roster: what the class settings and the roster screens change,
@@ -29,6 +30,8 @@ public:
         bool isDefault = false;
         bool restSaturday = true;
         bool restSunday = true;
+        // The day the class was made; null for classes older than the record.
+        QDate since;
     };
 
     struct Employee
@@ -37,11 +40,15 @@ public:
         QString code;
         QString name;
         int jobId = 0;
+        // The first day the employee works for the shop: the later of the
+        // joining date and the day he was entered; null when neither is known.
+        QDate since;
     };
 
     using DayKey = QPair<int, QDate>; // class (or roster column) and date
 
-    AttendanceStore(DbConnection &db, Tdm_DAO &dao);
+    // The clock stamps the day a class is made; without one nothing is stamped.
+    AttendanceStore(DbConnection &db, Tdm_DAO &dao, IRunContext *clock = nullptr);
 
     // ---- classes ---------------------------------------------------------
     // Every class, by code.
@@ -92,6 +99,7 @@ public:
 private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
+    IRunContext *m_clock;
 };
 
 } // namespace quellix

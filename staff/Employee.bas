@@ -66,3 +66,8 @@ go
 {UpgradeDate=2026-12-14 20:30:02;DataBaseTypes=1}
 create index if not exists ix_EmployeeEnroll_Employee on EmployeeEnroll (intEmployeeID)
 go
+// The day an employee was entered: the attendance sheet counts no absence
+// before it (nor before the joining date).
+{UpgradeDate=2026-12-15 14:10:00;DataBaseTypes=1}
+alter table Employee add column dtmCreateTime text
+go

@@ -1,5 +1,7 @@
 #include "EmployeeStore.h"
 
+#include "core/sys/IRunContext.h"
+
 #include "TDM_Employee.h"
 #include "ListRefill.h"
 #include "core/data/MemTable.h"
@@ -43,8 +45,8 @@ const QStringList &EmployeeStore::EditFields()
     return fields;
 }
 
-EmployeeStore::EmployeeStore(DbConnection &db, MakeNewCode makeNewCode, QueueEmployee queueEmployee)
-    : m_db(db), m_makeNewCode(std::move(makeNewCode)), m_queueEmployee(std::move(queueEmployee))
+EmployeeStore::EmployeeStore(DbConnection &db, MakeNewCode makeNewCode, QueueEmployee queueEmployee, IRunContext *clock)
+    : m_db(db), m_makeNewCode(std::move(makeNewCode)), m_queueEmployee(std::move(queueEmployee)), m_clock(clock)
 {
 }
 
@@ -144,8 +146,14 @@ int EmployeeStore::Save(QVariantMap &record)
                       + QStringLiteral(" where intID=?"),
                   values);
     } else {
-        m_db.exec(QStringLiteral("insert into Employee (") + fields.join(QStringLiteral(", "))
-                      + QStringLiteral(") values (") + QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+        // The attendance sheet counts no absence before the employee was entered.
+        QStringList columns = fields;
+        if (m_clock) {
+            columns << QStringLiteral("dtmCreateTime");
+            values << m_clock->GetNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        m_db.exec(QStringLiteral("insert into Employee (") + columns.join(QStringLiteral(", "))
+                      + QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
                       + QStringLiteral(")"),
                   values);
         id = int(m_db.lastInsertId());

@@ -14,6 +14,7 @@ namespace quellix {
 class DbConnection;
 class MemTable;
 class PickList;
+class IRunContext;
 
 // The rows of Employee as the employee list and editor see them: the list by
 // job or by a find condition, one employee to edit with its checks, the
@@ -29,7 +30,8 @@ public:
     // The columns the editor edits, in its order.
     static const QStringList &EditFields();
 
-    EmployeeStore(DbConnection &db, MakeNewCode makeNewCode, QueueEmployee queueEmployee);
+    // The clock stamps the day a new employee is entered (dtmCreateTime).
+    EmployeeStore(DbConnection &db, MakeNewCode makeNewCode, QueueEmployee queueEmployee, IRunContext *clock = nullptr);
 
     // What the list's find dialog runs on.
     IQuerySource &QuerySource() { return m_querySource; }
@@ -67,6 +69,7 @@ private:
     DbQuerySource m_querySource{m_db};
     MakeNewCode m_makeNewCode;
     QueueEmployee m_queueEmployee;
+    IRunContext *m_clock;
 };
 
 } // namespace quellix

@@ -5,7 +5,7 @@ namespace quellix {
 std::unique_ptr<EmployeeStore> StaffStores::Employees(EmployeeStore::MakeNewCode makeNewCode,
                                                       EmployeeStore::QueueEmployee queueEmployee) const
 {
-    return std::make_unique<EmployeeStore>(m_db, std::move(makeNewCode), std::move(queueEmployee));
+    return std::make_unique<EmployeeStore>(m_db, std::move(makeNewCode), std::move(queueEmployee), m_clock);
 }
 
 std::unique_ptr<EmployeeEnrollStore> StaffStores::Enrollments() const
@@ -20,7 +20,7 @@ std::unique_ptr<WageItemStore> StaffStores::WageItems(WageItemStore::MakeNewCode
 
 std::unique_ptr<AttendanceStore> StaffStores::Attendance(Tdm_DAO &dao) const
 {
-    return std::make_unique<AttendanceStore>(m_db, dao);
+    return std::make_unique<AttendanceStore>(m_db, dao, m_clock);
 }
 
 std::unique_ptr<CheckWorkStore> StaffStores::CheckWork() const

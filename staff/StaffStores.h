@@ -12,6 +12,7 @@ namespace quellix {
 
 class DbConnection;
 class Tdm_DAO;
+class IRunContext;
 
 // The stores the staff screens work with, made on the program's connection.
 // Start-up hands the screens one, so they reach the database only through a
@@ -19,7 +20,8 @@ class Tdm_DAO;
 class StaffStores
 {
 public:
-    explicit StaffStores(DbConnection &db) : m_db(db) {}
+    // The clock stamps the day an employee or a class is entered.
+    explicit StaffStores(DbConnection &db, IRunContext *clock = nullptr) : m_db(db), m_clock(clock) {}
 
     std::unique_ptr<EmployeeStore> Employees(EmployeeStore::MakeNewCode makeNewCode,
                                              EmployeeStore::QueueEmployee queueEmployee) const;
@@ -30,6 +32,7 @@ public:
 
 private:
     DbConnection &m_db;
+    IRunContext *m_clock;
 };
 
 } // namespace quellix

@@ -111,25 +111,19 @@ bool CommonUiFunctions::BackupDatabase(QWidget *parent)
         throw Exception(QStringLiteral("数据备份文件不能为空"));
 
     {
-        m_sys.CloseConnections();
-        // The wait panel closes and the connections open again on every way out.
-        struct Restore
+        // The database stays open: the copy is taken through SQLite's online
+        // backup on a connection of its own, so the timers, the server calls
+        // and the background work that run while the wait turns the event
+        // loop never meet a shut database.
+        struct CloseWait
         {
-            TDMSys &sys;
             bool plain;
-            ~Restore()
+            ~CloseWait()
             {
                 if (plain)
                     TDMSysGui::CloseWaitForm();
-                try {
-                    sys.OpenConnections();
-                } catch (const Exception &e) {
-                    // The backup's own outcome is what the user hears of; the
-                    // next use of the database reports a connection still shut.
-                    sys.WriteLog(QStringLiteral("数据备份后重新连接失败: ") + e.message(), 2);
-                }
             }
-        } restore{m_sys, !zipped};
+        } closeWait{!zipped};
         // A compressed backup shows its own wait dialog with progress.
         if (!zipped)
             TDMSysGui::ShowWaitFormText(QStringLiteral("正在备份数据，请稍等... ..."));
@@ -137,7 +131,7 @@ bool CommonUiFunctions::BackupDatabase(QWidget *parent)
         if (!UBackupDatabase::BackupDatabase(*chosen, false, parent))
             throw Exception(QStringLiteral("数据备份失败"));
     }
-    // Offered with the database open again: the offer reads and writes it.
+    // The offer reads and writes the database.
     UBackupDatabase::OfferToCloud(*chosen);
     TDMSys::WriteIniValue(config, QStringLiteral("DBBackUp"), QStringLiteral("BackUpPath"),
                           QFileInfo(*chosen).absolutePath());

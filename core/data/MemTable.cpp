@@ -495,9 +495,9 @@ int MemTable::addField(const QString &name, FieldType type, int size)
 int MemTable::addField(const MemField &field)
 {
     if (field.name.isEmpty())
-        throw Exception(QStringLiteral("Field name missing"));
+        throw ProgramError(QStringLiteral("Field name missing"));
     if (fieldIndex(field.name) >= 0)
-        throw Exception(QStringLiteral("Duplicate field name '%1'").arg(field.name));
+        throw ProgramError(QStringLiteral("Duplicate field name '%1'").arg(field.name));
     if (isEditing())
         cancel();
     m_fields.append(field);
@@ -538,14 +538,14 @@ void MemTable::copyStructure(const MemTable &other)
 const MemField &MemTable::field(int index) const
 {
     if (index < 0 || index >= m_fields.size())
-        throw Exception(QStringLiteral("Field index out of range"));
+        throw ProgramError(QStringLiteral("Field index out of range"));
     return m_fields[index];
 }
 
 MemField &MemTable::fieldDef(int index)
 {
     if (index < 0 || index >= m_fields.size())
-        throw Exception(QStringLiteral("Field index out of range"));
+        throw ProgramError(QStringLiteral("Field index out of range"));
     return m_fields[index];
 }
 
@@ -561,7 +561,7 @@ int MemTable::fieldIndexOrThrow(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Exception(QStringLiteral("Field '%1' not found").arg(name));
+        throw ProgramError(QStringLiteral("Field '%1' not found").arg(name));
     return i;
 }
 
@@ -615,13 +615,13 @@ void MemTable::emptyTable()
 void MemTable::requireActive() const
 {
     if (m_state == State::Inactive)
-        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw ProgramError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void MemTable::requireEditing() const
 {
     if (!isEditing())
-        throw Exception(notInEditMode());
+        throw ProgramError(notInEditMode());
 }
 
 void MemTable::setCurrent(int row, bool notify)
@@ -810,7 +810,7 @@ void MemTable::edit()
     if (isEditing())
         return;
     if (m_current < 0)
-        throw Exception(QStringLiteral("Cannot edit an empty dataset"));
+        throw ProgramError(QStringLiteral("Cannot edit an empty dataset"));
     m_buffer = m_rows[std::size_t(storeIndexOf(m_current))].values;
     m_state = State::Edit;
     emit stateChanged();
@@ -824,7 +824,7 @@ void MemTable::post()
         beforePost(*this);
     for (int f = 0; f < m_fields.size(); ++f)
         if (m_fields[f].required && !m_buffer[std::size_t(f)].isValid())
-            throw Exception(QStringLiteral("Field '%1' must have a value").arg(m_fields[f].label()));
+            throw Exception(QStringLiteral("“%1”必须有值").arg(m_fields[f].label()));
 
     if (m_state == State::Edit) {
         const int store = storeIndexOf(m_current);
@@ -904,7 +904,7 @@ void MemTable::remove()
     if (m_state == State::Edit)
         post();
     if (m_current < 0)
-        throw Exception(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw ProgramError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (beforeDelete)
         beforeDelete(*this);
     const int store = storeIndexOf(m_current);
@@ -939,7 +939,7 @@ void MemTable::appendRecord(const QVariantList &values)
 QVariant MemTable::value(int field) const
 {
     if (field < 0 || field >= m_fields.size())
-        throw Exception(QStringLiteral("Field index out of range"));
+        throw ProgramError(QStringLiteral("Field index out of range"));
     if (isEditing())
         return m_buffer[std::size_t(field)];
     if (m_current < 0)
@@ -956,11 +956,11 @@ void MemTable::setValue(int field, const QVariant &v)
 {
     requireEditing();
     if (field < 0 || field >= m_fields.size())
-        throw Exception(QStringLiteral("Field index out of range"));
+        throw ProgramError(QStringLiteral("Field index out of range"));
     bool ok = false;
     QVariant c = convert(m_fields[field].type, v, &ok);
     if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid value for field '%2'")
+        throw Exception(QStringLiteral("“%1”不是“%2”的有效值")
                             .arg(v.toString(), m_fields[field].name));
     m_buffer[std::size_t(field)] = std::move(c);
 }
@@ -1220,7 +1220,7 @@ void MemTable::setSort(const QString &spec)
             if (words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
                 desc = true;
             else if (words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0)
-                throw Exception(QStringLiteral("Bad sort order '%1'").arg(words[1]));
+                throw ProgramError(QStringLiteral("Bad sort order '%1'").arg(words[1]));
         }
         keys.push_back({f, desc});
     }

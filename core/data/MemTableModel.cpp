@@ -1,5 +1,7 @@
 #include "MemTableModel.h"
 
+#include "core/tools/ShownDate.h"
+
 #include "core/tools/Exceptions.h"
 
 namespace quellix {
@@ -71,6 +73,11 @@ QVariant MemTableModel::data(const QModelIndex &index, int role) const
     const FieldType type = m_table->field(index.column()).type;
     switch (role) {
     case Qt::DisplayRole:
+        // No date, stored as the zero date, shows empty; a time of day sits
+        // on the zero date by design and shows.
+        if ((type == FieldType::Date || type == FieldType::DateTime)
+            && IsEmptyDate(m_table->valueAt(index.row(), index.column()).toDateTime()))
+            return QString();
         return m_table->textAt(index.row(), index.column());
     case Qt::EditRole:
         return m_table->valueAt(index.row(), index.column());

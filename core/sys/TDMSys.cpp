@@ -26,6 +26,10 @@
 
 #include <mutex>
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
 namespace quellix {
 
 namespace {
@@ -759,6 +763,24 @@ void TDMSys::AppException(const QString &className, const QString &message)
     WriteLog(QStringLiteral("未处理异常：[%1] %2").arg(className, message), 1);
     if (OnShowMessage)
         OnShowMessage(message);
+}
+
+void TDMSys::AppException(const std::exception &e)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    const QString className =
+        QString::fromLatin1(status == 0 && demangled ? demangled : typeid(e).name()).section(QStringLiteral("::"), -1);
+    std::free(demangled);
+    const auto *own = dynamic_cast<const Exception *>(&e);
+    const auto *fault = dynamic_cast<const ProgramError *>(&e);
+    if (own && !fault) {
+        AppException(className, own->message());
+        return;
+    }
+    WriteLog(QStringLiteral("未处理异常：[%1] %2").arg(className, fault ? fault->detail() : QString::fromUtf8(e.what())), 2);
+    if (OnShowMessage)
+        OnShowMessage(UserText(e));
 }
 
 // ---------------------------------------------------------------------------

@@ -357,6 +357,9 @@ public:
     QString GetLogFileName();
     // The handler of exceptions that escape an event handler.
     void AppException(const QString &className, const QString &message);
+    // The same for the exception itself: a fault of the program is shown in
+    // the system's words and its detail always goes to the log.
+    void AppException(const std::exception &e);
 
     // --- Database lock -----------------------------------------------------
     void AcquireDBLock(const QString &tag) override { m_dbLock->Acquire(tag); }

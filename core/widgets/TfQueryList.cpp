@@ -1,5 +1,7 @@
 #include "TfQueryList.h"
 
+#include "core/tools/ShownDate.h"
+
 #include "GridPrint.h"
 #include "TfQueryListFind.h"
 #include "TfrmSetDBGEhCols.h"
@@ -40,6 +42,11 @@ public:
     {
         // An empty figure stays empty rather than showing as 0.
         if (!value.isValid() || value.isNull())
+            return QString();
+        // No date, stored as the zero date, shows empty (a time of day sits
+        // on the zero date by design).
+        const FieldType type = m_field.field.type;
+        if ((type == FieldType::DateTime || type == FieldType::Date) && IsEmptyDate(value.toDateTime()))
             return QString();
         if (!m_field.keyList.isEmpty()) {
             const int at = m_field.keyList.indexOf(value.toString());

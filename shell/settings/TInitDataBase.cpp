@@ -9,6 +9,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace quellix {
 
 namespace {
@@ -46,6 +48,44 @@ InitStatement queued(int category, const char *table, const char *tag, const cha
     return s;
 }
 
+// Deletes (or, with `set`, clears) the rows of `table` whose `column` names a
+// row of `master` that is no longer there: what hangs on the rows an area
+// deleted goes with them.
+InitStatement orphans(int category, const char *table, const char *column, const char *master, const char *remark,
+                      const char *set = nullptr)
+{
+    InitStatement s;
+    s.category = category;
+    s.table = QString::fromUtf8(table);
+    const QString where = QStringLiteral(" where ifnull(%1, 0)<>0 and %1 not in (select intID from %2)")
+                              .arg(QString::fromUtf8(column), QString::fromUtf8(master));
+    s.sql = set ? QStringLiteral("update %1 set %2").arg(s.table, QString::fromUtf8(set)) + where
+                : QStringLiteral("delete from %1").arg(s.table) + where;
+    s.remark = QString::fromUtf8(remark);
+    s.needs = {s.table, QString::fromUtf8(master)};
+    return s;
+}
+
+// The settings and day figures kept per item, which mean nothing once their
+// item is gone (services and products alike).
+QList<InitStatement> itemOrphans(int category)
+{
+    return {
+        orphans(category, "GainItem", "intItemID", "ProductItem", "员工项目提成设置"),
+        orphans(category, "GainItemJob", "intItemID", "ProductItem", "工种项目提成设置"),
+        orphans(category, "Item_EmployeeTurnover", "intItemID", "ProductItem", "员工项目业绩设置"),
+        orphans(category, "Item_JobTurnover", "intItemID", "ProductItem", "工种项目业绩设置"),
+        orphans(category, "Item_GainCalcMode", "intItemID", "ProductItem", "项目提成计算方式"),
+        orphans(category, "SvrItemOperate", "intItemID", "ProductItem", "项目操作"),
+        orphans(category, "Employee_ItemArrange", "intItemID", "ProductItem", "员工项目安排"),
+        orphans(category, "WageItemEmployeeSetting", "intItemID", "ProductItem", "员工工资项目设置"),
+        orphans(category, "WageItemJobSetting", "intItemID", "ProductItem", "工种工资项目设置"),
+        orphans(category, "Empl_DayItemTurnover", "intItemID", "ProductItem", "员工每天项目业绩"),
+        orphans(category, "Item_DayTurnover", "intItemID", "ProductItem", "项目每天业绩"),
+        orphans(category, "Alipay_CouponDetails", "intItemID", "ProductItem", "优惠券项目"),
+    };
+}
+
 } // namespace
 
 TInitDataBase::TInitDataBase(TDMSys &sys, Tdm_Common &common) : m_sys(sys), m_common(common) {}
@@ -66,7 +106,7 @@ QList<InitStatement> TInitDataBase::Statements()
 {
     const QStringList product{kProduct};
     const QStringList baseData{kBaseData};
-    return {
+    QList<InitStatement> all{
         plain(1, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where intType=1", "收银单_结算数据"),
         plain(1, "Sale_EntryEmployee", "delete from Sale_EntryEmployee", "收银单_项目_员工"),
         plain(1, "Sale_BillEntry", "delete from Sale_BillEntry", "收银单_项目"),
@@ -107,6 +147,14 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(3, "CltSvrCompare_Employee", "delete from CltSvrCompare_Employee", "客户端与服务器员工对比"),
         plain(3, "Calc_EmployeeTurnoverGainCalcDetails", "delete from Calc_EmployeeTurnoverGainCalcDetails", "员工业绩提成计算明细"),
         plain(3, "Sys_GlobalKeyCorrRecords", "delete from Sys_GlobalKeyCorrRecords where intTableID=63", "公共Key_员工"),
+        orphans(3, "Attendance_EmployeeDefaultClass", "intEmployeeID", "Employee", "员工默认班次"),
+        orphans(3, "Attendance_EmployeeClassDay", "intEmployeeID", "Employee", "员工排班"),
+        orphans(3, "Attendance_EmployeeClassNature", "intEmployeeID", "Employee", "员工考勤审核"),
+        orphans(3, "Member_CardTypeGainSetting", "intEmployeeID", "Employee", "员工卡类型提成设置"),
+        orphans(3, "WageItemEmployeeSetting", "intEmployeeID", "Employee", "员工工资项目设置"),
+        orphans(3, "Item_EmployeeTurnover", "intEmployeeID", "Employee", "员工项目业绩设置"),
+        orphans(3, "Empl_DayTurnoverTotal", "intEmployeeID", "Employee", "员工每天业绩"),
+        orphans(3, "Employee_ItemArrangeDetails", "intEmployeeID", "Employee", "员工项目安排"),
 
         plain(4, "Expense_BillEntry", "delete from Expense_BillEntry", "店内收支单据明细"),
         plain(4, "Expense_Bill", "delete from Expense_Bill", "店内收支单据"),
@@ -166,12 +214,20 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(9, "Material_Company", "delete from Material_Company", "供应商数据"),
 
         plain(10, "BaseData", "delete from BaseData where intParentID = 1", "部门信息"),
+        orphans(10, "Employee", "intDeptID", "BaseData", "员工所属部门", "intDeptID = 0"),
+        orphans(10, "Employee_Wage", "intDeptID", "BaseData", "员工工资表所属部门", "intDeptID = 0"),
 
         queued(11, "BaseData", "empl_category", "t.intParentID = 2", "删除服务端的职务信息"),
         plain(11, "BaseData", "delete from BaseData where intParentID = 2", "职务信息"),
         plain(11, "GainItemJob", "delete from GainItemJob", "工种项目提成设置"),
         plain(11, "GainTurnoverByAreaJob", "delete from GainTurnoverByAreaJob", "工种业绩分段提成设置"),
         plain(11, "Sys_GlobalKeyCorrRecords", "delete from Sys_GlobalKeyCorrRecords where intTableID=64", "公共Key_职务"),
+        orphans(11, "Employee", "intJobID", "BaseData", "员工职务", "intJobID = 0"),
+        orphans(11, "Employee_Wage", "intJobID", "BaseData", "员工工资表职务", "intJobID = 0"),
+        orphans(11, "GainTurnover", "intJobID", "BaseData", "工种业绩提成设置"),
+        orphans(11, "Item_JobTurnover", "intJobID", "BaseData", "工种项目业绩设置"),
+        orphans(11, "Member_CardTypeGainSetting", "intJobID", "BaseData", "工种卡类型提成设置"),
+        orphans(11, "WageItemJobSetting", "intJobID", "BaseData", "工种工资项目设置"),
 
         plain(12, "member_accountpaymoneydetails", "delete from member_accountpaymoneydetails", "扣款明细"),
         plain(12, "SaveMoneyBill", "delete from SaveMoneyBill", "存款单"),
@@ -197,6 +253,7 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(12, "Card_ExtraAccountCateItemPrice", "delete from Card_ExtraAccountCateItemPrice", "会员卡附加卡金账户种类单价设置"),
         plain(12, "Card_ExtraAccountLimitItems", "delete from Card_ExtraAccountLimitItems", "会员卡附加卡金账户可消费范围设置"),
         plain(12, "Card_Package", "delete from Card_Package", "套餐卡套餐记录"),
+        orphans(12, "Member_CardOperateGainDetails", "intCORID", "Card_OperateRecords", "员工提成(会员卡)"),
 
         plain(13, "Member_CardTypeDiscountSet", "delete from Member_CardTypeDiscountSet", "卡类型折扣设置"),
         plain(13, "Member_CardTypeGainSetting", "delete from Member_CardTypeGainSetting", "卡类型提成设置"),
@@ -208,7 +265,72 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(15, "Card_WithdrawalRecords", "delete from Card_WithdrawalRecords", "取款单"),
         plain(15, "Member_CreditAccountBackMoneyRecords", "delete from Member_CreditAccountBackMoneyRecords", "顾客挂账还款记录"),
         plain(15, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)", "会员卡结算数据"),
+        orphans(15, "Card_OperateRecords", "intBillID", "SaveMoneyBill", "存款单的会员卡操作记录"),
+        orphans(15, "Member_CardOperateGainDetails", "intCORID", "Card_OperateRecords", "存款单的员工提成"),
     };
+    // The item settings go right after the items of their area.
+    for (const int area : {5, 7}) {
+        const auto items = std::find_if(all.cbegin(), all.cend(), [area](const InitStatement &s) {
+            return s.category == area && s.table == kProduct && s.queueTag.isEmpty();
+        });
+        qsizetype at = items - all.cbegin() + 1;
+        for (const InitStatement &more : itemOrphans(area))
+            all.insert(at++, more);
+    }
+    return all;
+}
+
+QList<int> TInitDataBase::Required(int area)
+{
+    // Bills, stock bills, cards and day figures name these areas' rows; a
+    // row that stays must not name one that went.
+    switch (area) {
+    case 3: return {1};          // sale lines name their employees
+    case 5: return {1, 12, 14};  // sale lines, card packages and day figures name services
+    case 7: return {1, 2, 14};   // sale lines, stock bills and day figures name products
+    default: return {};
+    }
+}
+
+QList<int> TInitDataBase::Closure(const QList<int> &areas)
+{
+    QSet<int> wanted;
+    QList<int> open = areas;
+    while (!open.isEmpty()) {
+        const int area = open.takeFirst();
+        if (wanted.contains(area))
+            continue;
+        wanted.insert(area);
+        open << Required(area);
+    }
+    QList<int> out;
+    for (const Area &area : Areas())
+        if (wanted.contains(area.number))
+            out << area.number;
+    if (wanted.contains(ServerOptionTag))
+        out << ServerOptionTag;
+    return out;
+}
+
+QString TInitDataBase::Confirmation(const QList<int> &areas, bool serverOption)
+{
+    const auto names = [](const QList<int> &numbers) {
+        QStringList out;
+        for (const Area &area : Areas())
+            if (numbers.contains(area.number))
+                out << area.caption;
+        return out.join(QStringLiteral("、"));
+    };
+    QList<int> extra;
+    for (const int area : Closure(areas))
+        if (!areas.contains(area) && area != ServerOptionTag)
+            extra << area;
+    QString text = QStringLiteral("将删除以下数据：\r\n") + names(areas);
+    if (!extra.isEmpty())
+        text += QStringLiteral("\r\n以及引用这些数据的：") + names(extra);
+    if (serverOption)
+        text += QStringLiteral("\r\n并同时删除服务端上对应的项目和员工数据");
+    return text + QStringLiteral("\r\n删除后不能恢复，确定要开始初始化吗?");
 }
 
 QString TInitDataBase::BackupFileName(const QDateTime &now)

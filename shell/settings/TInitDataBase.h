@@ -49,6 +49,14 @@ public:
     static QList<Area> Areas();
     static constexpr int ServerOptionTag = 100;
     static QList<InitStatement> Statements();
+    // The areas that must go with an area because their rows name its rows.
+    static QList<int> Required(int area);
+    // The chosen areas with every area they require, in the panel's order
+    // (the server option's tag last).
+    static QList<int> Closure(const QList<int> &areas);
+    // The question asked before a run: every chosen area by its caption and
+    // what else goes with it, and the server's rows when they go too.
+    static QString Confirmation(const QList<int> &areas, bool serverOption);
 
     // Home + "Init" + "yyyyMMdd HHmm" + ".mdbbkz" (".mdbbak" when backups
     // are not compressed).

@@ -201,8 +201,10 @@ void TRuntimeParamModel::addOtherPages()
     {
         SettingField f = m.custom(QStringLiteral("RadioGroup_BKUploadToCloud"), QStringLiteral("备份数据上传到‘云端’设置"), SettingKind::Radio,
                                   [cloudPart] { return cloudPart(0).toInt(); }, {});
+        // The third rule goes with the days below it; without a caption of
+        // its own its button would show chosen with nothing beside it.
         f.choices = {{QStringLiteral("备份后从不出现上传到‘云端’窗口"), 1}, {QStringLiteral("每次备份后均出现上传到‘云端’窗口"), 2},
-                     {QString(), 3}};
+                     {QStringLiteral("按下面的间隔天数提醒我上传到‘云端’"), 3}};
         f.unlistedSaves = 3;
         m.add(f);
     }

@@ -17,9 +17,6 @@
 
 namespace quellix {
 
-namespace {
-}
-
 TfrmInitDataBase::TfrmInitDataBase(TDMSys &sys, Tdm_Common &common, QWidget *parent)
     : QDialog(parent), m_sys(sys), m_common(common), m_init(sys, common)
 {
@@ -136,6 +133,17 @@ void TfrmInitDataBase::runStep()
             areas << m_areaNumbers[i];
     }
     const bool server = CheckBox_ClearDataFromSvr->isChecked();
+    if (areas.isEmpty()) {
+        MessageService::information(QStringLiteral("请选择需要初始化的数据!"), MessageService::hintCaption(), this);
+        return;
+    }
+    // The last word before anything is deleted names everything that goes,
+    // the areas whose rows name the chosen ones included.
+    if (MessageService::question(TInitDataBase::Confirmation(areas, server), MessageService::hintCaption(),
+                                 MessageService::Buttons::YesNo, this)
+        != MessageService::Answer::Yes)
+        return;
+    areas = TInitDataBase::Closure(areas);
     // The server option counts as one step of the bar; no statement has its tag.
     if (server)
         areas << TInitDataBase::ServerOptionTag;

@@ -313,6 +313,7 @@ Tfm_EmployeeAttendanceResult::Tfm_EmployeeAttendanceResult(int seconds, const At
     setWindowTitle(QStringLiteral("考勤结果"));
     setAccessibleName(QStringLiteral("员工考勤结果"));
     auto *form = new QFormLayout(this);
+    Label_Employee = new QLabel(result.employeeName, this);
     auto *date = new QLabel(result.date.toString(QStringLiteral("yyyy-MM-dd")), this);
     auto *cls = new QLabel(result.classText, this);
     Label_Result = new QLabel(result.text, this);
@@ -321,6 +322,7 @@ Tfm_EmployeeAttendanceResult::Tfm_EmployeeAttendanceResult(int seconds, const At
     big.setBold(true);
     Label_Result->setFont(big);
     Label_Result->setStyleSheet(result.abnormal ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    form->addRow(QStringLiteral("员工姓名"), Label_Employee);
     form->addRow(QStringLiteral("考勤日期"), date);
     form->addRow(QStringLiteral("考勤班次"), cls);
     form->addRow(QStringLiteral("考勤结果"), Label_Result);
@@ -333,6 +335,8 @@ Tfm_EmployeeAttendanceResult::Tfm_EmployeeAttendanceResult(int seconds, const At
 Tfm_EmployeeAttendanceResult *Tfm_EmployeeAttendanceResult::Current() { return s_openResult.data(); }
 
 QString Tfm_EmployeeAttendanceResult::ResultText() const { return Label_Result->text(); }
+
+QString Tfm_EmployeeAttendanceResult::EmployeeText() const { return Label_Employee->text(); }
 
 void Tfm_EmployeeAttendanceResult::keyPressEvent(QKeyEvent *event)
 {

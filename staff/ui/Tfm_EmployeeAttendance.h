@@ -94,11 +94,13 @@ public:
     // The dialog that is open, if any.
     static Tfm_EmployeeAttendanceResult *Current();
     QString ResultText() const;
+    QString EmployeeText() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QLabel *Label_Employee = nullptr;
     QLabel *Label_Result = nullptr;
 };
 

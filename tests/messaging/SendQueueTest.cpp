@@ -124,7 +124,7 @@ protected:
     QList<QPair<int, QString>> reminders;
     QHash<int, QString> mobiles;
     QList<Credit> credits;
-    QPair<int, int> pageAsked;
+    QPair<int, int> pageAsked{-1, -1};
     QString alarmTel;
     QList<Product> products;
 };
@@ -222,6 +222,15 @@ TEST_F(SendQueueTest, MemberCreditListAsksOnePageOfAllAndFormatsTheAmount)
     log(7, QStringLiteral("13900000002"));
     EXPECT_EQ(listed(7), QStringList{QStringLiteral("13900000001|王芳您好,您在本店累计欠款:￥350.00元.丽人坊")});
     EXPECT_EQ(pageAsked, (QPair<int, int>{0, 2}));
+}
+
+// With nobody owing in the range no page is asked for and the list is
+// simply empty.
+TEST_F(SendQueueTest, MemberCreditListWithNobodyOwingIsEmpty)
+{
+    credits.clear();
+    EXPECT_EQ(listed(7), QStringList());
+    EXPECT_EQ(pageAsked, (QPair<int, int>{-1, -1}));
 }
 
 TEST_F(SendQueueTest, LoggingAppendsUnlessAnExistingRowIsNamed)

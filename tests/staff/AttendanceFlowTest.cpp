@@ -3,6 +3,8 @@
 #include "staff/AttendanceMonth.h"
 #include "staff/AttendancePunch.h"
 #include "staff/AttendanceStore.h"
+#include "staff/EmployeeStore.h"
+#include "core/sys/IRunContext.h"
 
 using namespace quellix;
 using namespace quellix::test;
@@ -107,6 +109,8 @@ TEST_F(AttendanceFlowTest, PunchTextsOfADayAndANightClass)
         ASSERT_EQ(step.kind, AttendancePunch::Step::Shown) << what;
         EXPECT_EQ(step.result.text, QString::fromUtf8(s.text)) << what;
         EXPECT_EQ(step.result.abnormal, s.abnormal) << what;
+        // The result names who punched.
+        EXPECT_EQ(step.result.employeeName, QStringLiteral("员工") + QString::fromUtf8(s.card)) << what;
         if (step.result.classText.isEmpty())
             continue;
         EXPECT_EQ(step.result.date, s.day) << what;
@@ -142,6 +146,7 @@ TEST_F(AttendanceFlowTest, OnlyASwipedCardIsReadFromTheKeys)
         EXPECT_EQ(punch.TakeCardNumber(at.addMSecs(c.gapMSec)), QString::fromUtf8(c.number)) << c.keys;
     }
     EXPECT_EQ(punch.IdentifyByCard(QString()).result.text, QStringLiteral("未找到考勤的员工"));
+    EXPECT_EQ(punch.IdentifyByCard(QString()).result.employeeName, QString());
 
     // Only the newest keys are kept.
     QDateTime at = m_common.now;
@@ -172,6 +177,7 @@ TEST_F(AttendanceFlowTest, TwoClassesInTheirWindowsWaitForTheChoice)
     const AttendancePunch::Result r = punch.Punch(late);
     EXPECT_EQ(r.text, QStringLiteral("正常上班"));
     EXPECT_EQ(r.classText, QStringLiteral("02:班02"));
+    EXPECT_EQ(r.employeeName, QStringLiteral("甲"));
     EXPECT_FALSE(punch.Waiting());
     EXPECT_EQ(scalar(QStringLiteral("select intClassCategoryID from Attendance_EmployeeRecords")).toInt(), late);
 
@@ -434,4 +440,85 @@ TEST_F(AttendanceFlowTest, PickedTimesOfANightWindowLieOnTheNextDay)
                                                    QString::fromUtf8(c.close)),
                   QDateTime(kFlowMonday.addDays(c.dayShift), c.picked))
             << c.open << " " << c.picked.toString().toStdString();
+}
+
+namespace {
+
+// The business clock the stores stamp new classes and employees with.
+class PinnedClock : public IRunContext
+{
+public:
+    explicit PinnedClock(QDateTime now) : m_now(std::move(now)) {}
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    void SetRunParam(const QString &, const QString &) override {}
+    void Log(const QString &, int) override {}
+    QDateTime GetNow() override { return m_now; }
+
+private:
+    QDateTime m_now;
+};
+
+} // namespace
+
+// A class made or an employee entered in the middle of the month has no
+// absent days before that (nor before the employee's joining date); the
+// summary's absences, which feed the deductions, start there.
+TEST_F(AttendanceFlowTest, NoAbsenceBeforeTheClassOrTheEmployeeExisted)
+{
+    struct Case
+    {
+        const char *name;
+        const char *classMade;
+        const char *joined;
+        const char *entered;
+        int absent; // weekdays of 2026-03 over by the 11th at noon: 2-6, 9, 10
+    };
+    const Case cases[] = {
+        {"nothing known", nullptr, nullptr, nullptr, 7},
+        {"class made on the 5th", "2026-03-05 14:00:00", nullptr, nullptr, 4},
+        {"joined on the 9th", nullptr, "2026-03-09 00:00:00", nullptr, 2},
+        {"entered on the 10th", nullptr, nullptr, "2026-03-10 10:00:00", 1},
+        {"joined before being entered", nullptr, "2026-03-03 00:00:00", "2026-03-10 10:00:00", 1},
+        {"class on the 5th, joined on the 6th", "2026-03-05 14:00:00", "2026-03-06 00:00:00", nullptr, 3},
+        {"made in an earlier month", "2026-02-01 09:00:00", "2025-01-01 00:00:00", "2025-01-01 00:00:00", 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from Attendance_ClassCategory"));
+        db().exec(QStringLiteral("delete from Employee"));
+        const auto stored = [](const char *text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+        insert(QStringLiteral("insert into Attendance_ClassCategory (vhrCode, vhrName, vhrStartTime, vhrEndTime, bitDefaultClass, "
+                              "bitRestSaturday, bitRestSunday, dtmCreateTime) values ('01', '早班', '09:00', '18:00', 1, 1, 1, ?)"),
+               {stored(c.classMade)});
+        insert(QStringLiteral("insert into Employee (vhrCode, vhrName, intStatus, bitIsDel, dtmWork, dtmCreateTime) "
+                              "values ('E1', '甲', 1, 0, ?, ?)"),
+               {stored(c.joined), stored(c.entered)});
+        AttendanceMonth month(*m_store, 15, 30);
+        month.Load(QStringLiteral("2026-03"));
+        const QList<AttendanceMonth::SummaryRow> rows = month.Summary(flowAt(QDate(2026, 3, 11), 12, 0));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).counts[3], c.absent);
+    }
+}
+
+TEST_F(AttendanceFlowTest, NewClassesAndEmployeesAreStampedWithTheBusinessClock)
+{
+    PinnedClock clock(flowAt(QDate(2026, 3, 12), 15, 20));
+    AttendanceStore store(db(), *m_dao, &clock);
+    AttendanceStore::ShiftClass c = store.NewClass();
+    c.name = QStringLiteral("晚班");
+    c.start = QStringLiteral("12:00");
+    c.end = QStringLiteral("21:00");
+    store.SaveClass(c);
+    EXPECT_EQ(c.since, QDate(2026, 3, 12));
+    EXPECT_EQ(scalar(QStringLiteral("select dtmCreateTime from Attendance_ClassCategory where intID=?"), {c.id}).toString(),
+              QStringLiteral("2026-03-12 15:20:00"));
+
+    EmployeeStore employees(db(), [](const QString &, const QString &) { return QStringLiteral("0001"); }, {}, &clock);
+    QVariantMap record = employees.NewRecord(true, 0);
+    record[QStringLiteral("vhrName")] = QStringLiteral("乙");
+    const int id = employees.Save(record);
+    EXPECT_EQ(scalar(QStringLiteral("select dtmCreateTime from Employee where intID=?"), {id}).toString(),
+              QStringLiteral("2026-03-12 15:20:00"));
+    EXPECT_EQ(store.Employees().value(0).since, QDate(2026, 3, 12));
 }

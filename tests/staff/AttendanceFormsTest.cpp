@@ -218,6 +218,22 @@ TEST_F(AttendanceFormsTest, TimeClockByCardKeysAndFinger)
     EXPECT_EQ(m_finger.cancels, 1) << "the search ends with the time clock";
 }
 
+// The result dialog itself names who punched beside the class and result.
+TEST_F(AttendanceFormsTest, TheResultDialogNamesTheEmployee)
+{
+    AttendancePunch::Result r;
+    r.date = kFormsMonday;
+    r.employeeName = QStringLiteral("甲");
+    r.classText = QStringLiteral("01:早班");
+    r.text = QStringLiteral("正常上班");
+    r.abnormal = false;
+    Tfm_EmployeeAttendanceResult dialog(0, r);
+    dialog.show();
+    EXPECT_EQ(dialog.EmployeeText(), QStringLiteral("甲"));
+    EXPECT_EQ(dialog.ResultText(), QStringLiteral("正常上班"));
+    shot(dialog, "attendance-result");
+}
+
 TEST_F(AttendanceFormsTest, TimeClockWaitsForTheClassChoice)
 {
     m_common.now = QDateTime(kFormsMonday, QTime(8, 58));

@@ -225,8 +225,25 @@ TEST_F(Employees, TheListFiltersByJobOrByABoundCondition)
     EXPECT_EQ(list.rowCount(), 2);
 }
 
+// A new shop's database offers the usual sexes and educations at once.
+TEST_F(Employees, ANewDatabaseFillsTheSexAndEducationLists)
+{
+    for (const auto &[top, names] : {std::pair{u("性别"), QStringList{u("男"), u("女")}},
+                                     std::pair{u("学历"), QStringList{u("初中"), u("高中"), u("中专"), u("大专"), u("本科"),
+                                                                      u("硕士及以上")}}}) {
+        PickList list;
+        m_store->FillBaseDataList(list, top);
+        QStringList shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown << list.text(i);
+        EXPECT_EQ(shown, names) << top.toStdString();
+    }
+}
+
 TEST_F(Employees, BaseDataListsComeFromTheirTopRowsActiveAndInOrder)
 {
+    // Only the rows of this test.
+    db().exec(QStringLiteral("delete from BaseData where intParentID=7"));
     insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, intShowNO, bitIsStoped) values (7, '02', ?, 1, 0)"),
            {u("女")});
     insert(QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, intShowNO, bitIsStoped) values (7, '01', ?, 1, 0)"),

@@ -1,5 +1,6 @@
 #include "core/data/MemTable.h"
 #include "core/tools/Exceptions.h"
+#include "core/data/MemTableModel.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -219,4 +220,28 @@ TEST(MemTable, FillFromQueryTakesColumnsAndRows)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("memtable_fill");
+}
+
+// A list shows no date where the row has none, whether it is missing or
+// stored as the zero date; a time of day on the zero date still shows.
+TEST(MemTableModelDates, TheZeroDateShowsEmptyAndATimeOfDayShows)
+{
+    quellix::MemTable t;
+    t.setFields({{QStringLiteral("dtmBirthday"), quellix::FieldType::Date},
+                 {QStringLiteral("dtmTime"), quellix::FieldType::DateTime},
+                 {QStringLiteral("tmStart"), quellix::FieldType::Time}});
+    t.open();
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    t.appendRecord({zero, zero, QDateTime(QDate(1899, 12, 30), QTime(9, 30))});
+    t.appendRecord({QVariant(), QDateTime(QDate(2026, 3, 9), QTime(8, 50)), QVariant()});
+    quellix::MemTableModel model(&t);
+    struct Case
+    {
+        int row, column;
+        const char *text;
+    };
+    const Case cases[] = {{0, 0, ""}, {0, 1, ""}, {0, 2, "09:30:00"}, {1, 0, ""}, {1, 1, "2026-03-09 08:50:00"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(model.data(model.index(c.row, c.column), Qt::DisplayRole).toString().toStdString(), c.text)
+            << c.row << "," << c.column;
 }

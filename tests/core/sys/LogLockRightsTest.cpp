@@ -3,6 +3,11 @@
 #include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/IniFile.h"
+#include "core/data/MemTable.h"
+#include "core/tools/Exceptions.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
 
 #include <QSqlQuery>
 
@@ -64,6 +69,51 @@ TEST_F(LogTest, UncaughtExceptionIsLoggedWithItsClassAndShown)
     sys().AppException(QStringLiteral("EConvertError"), QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(shown, QStringLiteral("'x' is not a valid integer value"));
     EXPECT_TRUE(logText().contains(QStringLiteral("未处理异常：[EConvertError] 'x' is not a valid integer value")));
+}
+
+// A handler that lets an exception escape shows the system's own texts as
+// they are, but never the English of a fault inside the program: that goes
+// to the log, always, and the user reads a notice in the system's words.
+TEST_F(LogTest, AProgramFaultReachesTheUserInTheSystemsWordsAndTheLogInFull)
+{
+    setConfig("[Log]\r\nIsLog=0\r\n");
+    QString shown;
+    sys().OnShowMessage = [&](const QString &m) { shown = m; };
+    MemTable empty;
+    empty.setFields({{QStringLiteral("vhrName"), FieldType::String}});
+    empty.open();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> raise;
+        QString shown;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a field the code misspelt", [&] { empty.asInteger(QStringLiteral("intMemberID")); }, ProgramError::Notice(),
+         QStringLiteral("Field 'intMemberID' not found")},
+        {"a data set used closed", [] { MemTable closed; closed.first(); }, ProgramError::Notice(),
+         QStringLiteral("closed dataset")},
+        {"a library's exception", [] { throw std::out_of_range("vector::_M_range_check"); }, ProgramError::Notice(),
+         QStringLiteral("vector::_M_range_check")},
+        {"the system's own text", [] { throw Exception(QStringLiteral("卡内余额不足")); }, QStringLiteral("卡内余额不足"),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        try {
+            c.raise();
+            ADD_FAILURE() << "nothing was raised";
+        } catch (const std::exception &e) {
+            sys().AppException(e);
+        }
+        EXPECT_EQ(shown, c.shown);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}"));
+        EXPECT_FALSE(shown.contains(latin)) << shown.toStdString();
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(logText().contains(c.logged)) << logText().toStdString();
+    }
 }
 
 // --- Database lock -----------------------------------------------------------

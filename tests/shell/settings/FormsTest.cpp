@@ -4,6 +4,7 @@
 #include "shell/settings/TfrmInitDataBase.h"
 #include "shell/settings/TfrmRuntimeParam.h"
 #include "shell/settings/Tfm_ExtraPayModeSetting.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,6 +54,33 @@ TEST_F(SettingsForm, OpensOnTheFirstOfTwelvePages)
     EXPECT_EQ(form->btnOK->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(form->btnCancel->text(), QStringLiteral("取消(&C)"));
     EXPECT_EQ(form->btnApply->text(), QStringLiteral("应用(&A)"));
+}
+
+// Every reminder rule of the cloud upload has its caption, and the stored
+// one is the one chosen when the form opens.
+TEST_F(SettingsForm, TheCloudUploadRulesHaveCaptionsAndTheStoredOneIsChosen)
+{
+    for (const int rule : {1, 2, 3}) {
+        SCOPED_TRACE(rule);
+        common->SetRunParam(QStringLiteral("BKUploadToCloudParam"), QString(), QStringLiteral("%1,9").arg(rule));
+        auto form = open();
+        QWidget *group = form->Control(QStringLiteral("RadioGroup_BKUploadToCloud"));
+        ASSERT_NE(group, nullptr);
+        const QList<QRadioButton *> radios = group->findChildren<QRadioButton *>();
+        ASSERT_EQ(radios.size(), 3);
+        for (int i = 0; i < radios.size(); ++i) {
+            EXPECT_FALSE(radios[i]->text().trimmed().isEmpty()) << i;
+            EXPECT_EQ(radios[i]->isChecked(), i + 1 == rule) << i;
+        }
+        EXPECT_EQ(control<QLineEdit>(*form, "Edit_UpdateIntevalDays")->text(), QStringLiteral("9"));
+        if (rule == 3) {
+            form->resize(1000, 740);
+            for (int page = 0; page < form->Pages()->count(); ++page)
+                if (form->Pages()->widget(page)->isAncestorOf(group))
+                    form->Pages()->setCurrentIndex(page);
+            shot(*form, "settings-cloud-upload");
+        }
+    }
 }
 
 TEST_F(SettingsForm, ApplyReportsTheRestartEveryTimeAndStaysOpen)
@@ -312,12 +341,27 @@ TEST_F(InitWizard, WithoutTheServerOptionEmployeesGoAndNothingIsQueued)
     EXPECT_EQ(wizard.Step(), 2);
     EXPECT_EQ(wizard.btn_Next->text(), QStringLiteral("开始初始化"));
     QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否备份数据库?"), QStringLiteral("数据初始化成功!")}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("是否备份数据库?"), TInitDataBase::Confirmation({1, 2, 4, 3}, false),
+                                    QStringLiteral("数据初始化成功!")}));
     EXPECT_EQ(wizard.Step(), 3);
     EXPECT_EQ(count(QStringLiteral("Employee")), 0);
     EXPECT_EQ(queued(QStringLiteral("employee")), 0);
     EXPECT_EQ(wizard.progress->maximum(), 4);
     EXPECT_FALSE(QDir(home).entryList({QStringLiteral("Init*")}).size());
+}
+
+TEST_F(InitWizard, AnsweringNoToTheLastQuestionDeletesNothing)
+{
+    addEmployee(QStringLiteral("E1"), QVariant());
+    TfrmInitDataBase wizard(*sys, *common);
+    wizard.show();
+    messages->answer(Answer::No).answer(Answer::No);
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    QTest::mouseClick(wizard.btn_Next, Qt::LeftButton);
+    EXPECT_EQ(shown().value(1), TInitDataBase::Confirmation({1, 2, 4, 3}, false));
+    EXPECT_EQ(wizard.Step(), 2);
+    EXPECT_TRUE(wizard.btn_Next->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("Employee")), 1);
 }
 
 TEST_F(InitWizard, WithTheServerOptionEachKeyedEmployeeIsQueuedOnce)

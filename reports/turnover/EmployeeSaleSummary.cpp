@@ -1,0 +1,121 @@
+#include "EmployeeSaleSummary.h"
+
+#include "core/sys/DbConnection.h"
+#include <cmath>
+
+#include <QSet>
+
+namespace quellix {
+
+namespace {
+
+// Amounts add up at four decimals, as money does.
+double add4(double a, double b) { return std::round((a + b) * 10000.0) / 10000.0; }
+
+const QString kShares = QStringLiteral(
+    "from Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID inner join Sale_Bill c on "
+    "b.intBillID=c.intID where a.intEmployeeID=? and c.intIsAccount=1 and ifnull(c.intBackOut,0)<>1 and "
+    "date(c.dtmFillDate)>=? and date(c.dtmFillDate)<=?");
+
+enum Col
+{
+    BillId,
+    ItemId,
+    ItemName,
+    BillCount,
+    Amount,
+    Turnover,
+    Gain
+};
+
+} // namespace
+
+QStringList EmployeeSaleSummary::Fields()
+{
+    return {QStringLiteral("intBillID"),      QStringLiteral("intItemID"),        QStringLiteral("vhrItemName"),
+            QStringLiteral("intBillCount"),   QStringLiteral("decAmount"),        QStringLiteral("decTurnoverMoney"),
+            QStringLiteral("decGainMoney")};
+}
+
+void EmployeeSaleSummary::Employees(PickList &list)
+{
+    QSqlQuery q = m_db.query(QStringLiteral("select intID, vhrName from Employee where bitIsDel=0 and ifnull(intStatus,0)<>2 "
+                                            "order by vhrCode, vhrName"));
+    while (q.next())
+        list.append(q.value(1).toString(), q.value(0).toInt());
+}
+
+EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDate &from, const QDate &to, bool cardRows)
+{
+    Result r;
+    r.items.fields = Fields();
+    auto &rows = r.items.rows;
+    const auto rowOf = [&rows](int itemId, const QString &name) -> QVariantList & {
+        for (QVariantList &row : rows)
+            if (row[ItemId].toInt() == itemId)
+                return row;
+        rows.push_back(QVariantList{QVariant(), itemId, name, 0, 0.0, 0.0, 0.0});
+        return rows.back();
+    };
+    const QString fromText = from.toString(Qt::ISODate), toText = to.toString(Qt::ISODate);
+
+    Totals &t = r.totals;
+    if (cardRows) {
+        QSqlQuery q = m_db.query(QStringLiteral("select intGainType, ifnull(decTurnoverMoney,0), ifnull(decGainMoney,0) "
+                                                "from Member_CardOperateGainDetails where intEmployeeID=? and bitValid<>0 "
+                                                "and date(dtmTime)>=? and date(dtmTime)<=? order by intGainType, intID"),
+                                 {employeeId, fromText, toText});
+        while (q.next()) {
+            const bool issue = q.value(0).toInt() == 1;
+            QVariantList &row = rowOf(issue ? -1 : -2, issue ? QStringLiteral("办卡") : QStringLiteral("充值"));
+            row[Amount] = add4(row[Amount].toDouble(), 1);
+            row[Turnover] = add4(row[Turnover].toDouble(), q.value(1).toDouble());
+            row[Gain] = add4(row[Gain].toDouble(), q.value(2).toDouble());
+        }
+        for (const QVariantList &row : rows)
+            (row[ItemId].toInt() == -1 ? t.cardIssueGain : t.depositGain) = row[Gain];
+    }
+
+    QSqlQuery q = m_db.query(QStringLiteral("select sum(b.decAmount), sum(iif(b.intItemType=1,a.decTurnoverMoney,0)), "
+                                            "sum(iif(b.intItemType=2,a.decTurnoverMoney,0)), "
+                                            "sum(iif(ifnull(a.bitIsAssigner,0)<>0,a.decTurnoverMoney,0)), sum(a.decGainMoney), "
+                                            "count(distinct b.intBillID), "
+                                            "count(distinct iif(ifnull(a.bitIsAssigner,0)<>0,b.intBillID,null)) ") +
+                                 kShares,
+                             {employeeId, fromText, toText});
+    if (q.next()) {
+        t.amount = q.value(0).toDouble();
+        t.serviceTurnover = q.value(1).toDouble();
+        t.productTurnover = q.value(2).toDouble();
+        t.turnover = add4(t.serviceTurnover, t.productTurnover);
+        t.designatedTurnover = q.value(3).toDouble();
+        t.walkInTurnover = add4(t.turnover, -t.designatedTurnover);
+        t.billGain = q.value(4).toDouble();
+        t.bills = q.value(5).toInt();
+        t.designatedBills = q.value(6).toInt();
+        t.walkInBills = t.bills - t.designatedBills;
+    }
+    t.gain = add4(add4(t.billGain, t.cardIssueGain.toDouble()), t.depositGain.toDouble());
+
+    // Each bill counts once, on the row of its first item in line order.
+    QSqlQuery s = m_db.query(QStringLiteral("select b.intBillID, b.intItemID, b.vhrItemName, ifnull(b.decAmount,0), "
+                                            "ifnull(a.decTurnoverMoney,0), ifnull(a.decGainMoney,0) ") +
+                                 kShares + QStringLiteral(" order by b.intBillID, b.intID"),
+                             {employeeId, fromText, toText});
+    QSet<int> counted;
+    while (s.next()) {
+        const int bill = s.value(0).toInt();
+        QVariantList &row = rowOf(s.value(1).toInt(), s.value(2).toString());
+        row[Amount] = add4(row[Amount].toDouble(), s.value(3).toDouble());
+        row[Turnover] = add4(row[Turnover].toDouble(), s.value(4).toDouble());
+        row[Gain] = add4(row[Gain].toDouble(), s.value(5).toDouble());
+        if (!counted.contains(bill)) {
+            counted.insert(bill);
+            row[BillId] = bill;
+            row[BillCount] = row[BillCount].toInt() + 1;
+        }
+    }
+    return r;
+}
+
+} // namespace quellix
