@@ -16,6 +16,7 @@
 #include "MessagingModules.h"
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
+#include "BusinessSheetModules.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -798,6 +799,7 @@ void ProgramModules::WireAndStart()
     messaging = std::make_unique<MessagingModules>(*this);
     messaging->Init();
     wages = std::make_unique<WageModules>(*this);
+    businessSheets = std::make_unique<BusinessSheetModules>(*this);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
     mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
@@ -914,6 +916,8 @@ void ProgramModules::Shutdown()
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
     Tfm_CardSpecifyPay::SetServices({});
+    // The sheets read the daily figures and their sources.
+    businessSheets.reset();
     // The queue's workers end before the modules they read and feed.
     FreeBackCalcModules();
     // The notices hold the SMS client; the settlement the cashier's module.

@@ -249,6 +249,7 @@ public:
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.
     std::unique_ptr<class WageModules> wages;
+    std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
     // The stock data module (the item list's rebuild, the cashier's stock,

@@ -40,9 +40,9 @@ class BusinessDaySources : public IBusinessDaySources
 public:
     BusinessDaySources(ProgramModules &m) : m_m(m) {}
 
-    MemberTotals MemberMoneyTotals(const QDate &day) override
+    MemberTotals MemberMoneyTotals(const QDate &first, const QDate &last) override
     {
-        const TMemberController::MoneyTotals t = m_m.memberController->GetMemberMoneyTotals(QString(), day, day);
+        const TMemberController::MoneyTotals t = m_m.memberController->GetMemberMoneyTotals(QString(), first, last);
         MemberTotals r;
         r.paid = t.paid;
         r.cash = t.cash;
@@ -56,18 +56,18 @@ public:
         r.presentPoints = t.presentPoints;
         return r;
     }
-    void CreditRepaymentTotals(const QDate &day, double &cash, double &bankCard, double &free) override
+    void CreditRepaymentTotals(const QDate &first, const QDate &last, double &cash, double &bankCard, double &free) override
     {
-        m_m.memberController->GetCreditRepaymentTotals(day, day, cash, bankCard, free);
+        m_m.memberController->GetCreditRepaymentTotals(first, last, cash, bankCard, free);
     }
-    void IncomeExpenseTotals(const QDate &day, double &expense, double &income) override
+    void IncomeExpenseTotals(const QDate &first, const QDate &last, double &expense, double &income) override
     {
-        m_m.expense->GetIncomeExpenseTotals(day, day, expense, income);
+        m_m.expense->GetIncomeExpenseTotals(first, last, expense, income);
     }
-    double CustomerReturnTotal(const QDate &day) override
+    double CustomerReturnTotal(const QDate &first, const QDate &last) override
     {
         QString params;
-        m_m.material->GetBillTypeTotals(5, params, day, day);
+        m_m.material->GetBillTypeTotals(5, params, first, last);
         bool ok = false;
         const double total = Tvx_StrTools::GetParamValue(params, QStringLiteral("decTotal")).toDouble(&ok);
         return ok ? total : 0.0;

@@ -3,6 +3,7 @@
 // this before anything starts, so a forgotten wire ends the start with the
 // missing module's name.
 #include "ProgramModules.h"
+#include "BusinessSheetModules.h"
 #include "TurnoverSheetModules.h"
 #include "RequiredServices.h"
 
@@ -314,6 +315,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);

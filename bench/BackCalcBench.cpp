@@ -3,6 +3,7 @@
 // being rebuilt on the back-calculation's own connection, beside settling it
 // on an idle database.
 #include "BenchDatabase.h"
+#include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
 #include "reports/Tdm_BackCalc.h"
 
@@ -79,8 +80,8 @@ struct Year
     }
 
     // The rows the rebuilds read, read by plain aggregates with nothing
-    // written: the same bills (settled, not voided, merged bills under their
-    // parent), lines, serving rows, item kinds, payments, card operations,
+    // written: the same bills (settled, not voided, merged bills settled by
+    // their parent), lines, serving rows, item kinds, payments, card operations,
     // deposits and withdrawals, joined and filtered as the rebuilds do, but
     // summed once per employee, item or card instead of split by sex,
     // designation and buyer kind. So the floor is the best plain SQL can do
@@ -93,14 +94,13 @@ struct Year
         for (const auto &[sql, n] : std::initializer_list<std::pair<const char *, int>>{
                  // Serving rows of the day's bills and of bills merged into them.
                  {"with bills as materialized (select b.intID from Sale_Bill b where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 "
-                  "and ifnull(b.intIsAccount,0)<>0 and ifnull(b.dtmAccountTime,'')<>'' and not exists (select 1 from Sale_Bill p "
-                  "where p.intID=b.intParentBillID) union all select c.intID from Sale_Bill p join Sale_Bill c on "
-                  "c.intParentBillID=p.intID where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and "
-                  "ifnull(c.intIsAccount,0)<>0 and ifnull(p.dtmAccountTime,'')<>'') "
+                  "and ifnull(b.intIsAccount,0)<>0 and ifnull(case when b.intParentBillID is null then b.dtmAccountTime else "
+                  "ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime) end,'')"
+                  "<>'') "
                   "select e.intEmployeeID, l.intItemID, sum(e.decTurnoverMoney), sum(e.decGainMoney), sum(p.intDataType) from bills x "
                   "cross join Sale_BillEntry l on l.intBillID=x.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID left join "
                   "ProductItem p on p.intID=l.intItemID where e.intEmployeeID>0 group by e.intEmployeeID, l.intItemID",
-                  4},
+                  2},
                  // The day's lines with their counted / specified payments and designation.
                  {"select l.intItemID, sum(l.decAmount), sum(l.decDiscountTotal), sum(exists(select 1 from Sale_PayItemTimeDetails t "
                   "join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID where t.intSaleEntryID=l.intID and pd.intBillID=b.intID "
@@ -202,24 +202,39 @@ void BM_SettleWhileAYearIsRebuilt(benchmark::State &state)
 {
     Year &y = year();
     std::atomic<bool> stop{false};
+    std::atomic<int> rebuilt{0}, refused{0};
     std::thread worker([&] {
         DbConnection::forCurrentThread(y.db->settings()).exec(QStringLiteral("pragma synchronous=NORMAL"));
         while (!stop.load())
-            for (int d = 0; d < y.days && !stop.load(); ++d)
-                y.rebuildDay(y.first.addDays(d), nullptr);
+            for (int d = 0; d < y.days && !stop.load(); ++d) {
+                // Settling back to back keeps the write lock nearly all the
+                // time, so a rebuild can wait out its busy time-out; it is
+                // counted and the next day goes on, as the queue would.
+                try {
+                    y.rebuildDay(y.first.addDays(d), nullptr);
+                    ++rebuilt;
+                } catch (const DbError &) {
+                    ++refused;
+                }
+            }
         DbConnection::dropForCurrentThread(y.db->settings().databaseFile);
     });
     for (auto _ : state)
         settleOne(y);
     stop = true;
     worker.join();
+    state.counters["days_rebuilt"] = rebuilt.load();
+    state.counters["rebuilds_timed_out"] = refused.load();
 }
 
 } // namespace
 
-BENCHMARK(BM_BackCalcYear)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SameAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The CPU column counts every thread of the process (the year is rebuilt on
+// the module's own thread), so the ratios can be read from it on a loaded
+// machine too, where the wall-clock column moves with the other work.
+BENCHMARK(BM_BackCalcYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_BareAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_SameAggregatesYear)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_SettleIdle)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 BENCHMARK(BM_SettleWhileAYearIsRebuilt)->Unit(benchmark::kMicrosecond)->MinTime(MinTime(2.0));
 

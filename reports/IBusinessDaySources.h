@@ -4,10 +4,12 @@
 
 namespace quellix {
 
-// The day totals of other folders that the daily business figures take:
-// the members' deposits, withdrawals and credit repayments, the shop's income
-// and expense bills and the stock's customer returns. Implemented at
-// start-up over those folders' data modules; called on the GUI thread.
+// The totals of other folders that the daily business figures and the
+// business status sheet take, over the days from `first` to `last` (both
+// included; a day is first = last): the members' deposits, withdrawals and
+// credit repayments, the shop's income and expense bills and the stock's
+// customer returns. Implemented at start-up over those folders' data
+// modules; called on the GUI thread.
 class IBusinessDaySources
 {
 public:
@@ -19,11 +21,11 @@ public:
 
     virtual ~IBusinessDaySources() = default;
 
-    virtual MemberTotals MemberMoneyTotals(const QDate &day) = 0;
-    virtual void CreditRepaymentTotals(const QDate &day, double &cash, double &bankCard, double &free) = 0;
-    virtual void IncomeExpenseTotals(const QDate &day, double &expense, double &income) = 0;
-    // The money of the day's audited customer-return stock bills.
-    virtual double CustomerReturnTotal(const QDate &day) = 0;
+    virtual MemberTotals MemberMoneyTotals(const QDate &first, const QDate &last) = 0;
+    virtual void CreditRepaymentTotals(const QDate &first, const QDate &last, double &cash, double &bankCard, double &free) = 0;
+    virtual void IncomeExpenseTotals(const QDate &first, const QDate &last, double &expense, double &income) = 0;
+    // The money of the audited customer-return stock bills.
+    virtual double CustomerReturnTotal(const QDate &first, const QDate &last) = 0;
 };
 
 } // namespace quellix

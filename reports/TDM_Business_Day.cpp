@@ -1,6 +1,7 @@
 #include "TDM_Business_Day.h"
 
 #include "IBusinessDaySources.h"
+#include "business/SaleStatusTotals.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
@@ -20,11 +21,6 @@ QString figureText(double v) { return QString::number(v, 'g', 15); }
 
 void putFigure(QString &params, int figure, double value) { Tvx_StrTools::SetParamValueStrict(params, QString::number(figure), figureText(value)); }
 
-// The settled bills of one day as the figures count them: not voided (an
-// empty mark does not count either), settled, dated that day.
-const char *const kFigureDayBills = "select * from Sale_Bill where intBackOut<>1 and intIsAccount=1 and ifnull(dtmFillDate,'')<>'' "
-                              "and date(dtmFillDate)=?";
-
 } // namespace
 
 TDM_Business_Day::TDM_Business_Day(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock,
@@ -43,96 +39,21 @@ void TDM_Business_Day::SetAutoUpload(bool on)
 
 QString TDM_Business_Day::group1(const QDate &day)
 {
-    const QString bills = QString::fromLatin1(kFigureDayBills);
-    const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QMap<QString, double> t = SaleStatusTotals::Compute(m_db, day, day);
     QString params;
-    // Payment lines of the day's bills.
-    {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("select "
-                           "sum(case when p.intPayMode=1 then ifnull(p.decPayMoney,0) else 0 end) as 现金收入,"
-                           "sum(case when p.intPayMode=2 then ifnull(p.decPayMoney,0) else 0 end) as 卡内消费,"
-                           "sum(case when p.intPayMode=3 then ifnull(p.decCentDesc,0) else 0 end) as 积分消费,"
-                           "sum(case when p.intPayMode=4 then ifnull(p.intPayTime,0) else 0 end) as 次卡消费,"
-                           "sum(case when p.intPayMode=5 then ifnull(p.decPayMoney,0) else 0 end) as 优惠券,"
-                           "sum(case when p.intPayMode=6 then ifnull(p.decPayMoney,0) else 0 end) as 银行卡,"
-                           "sum(case when p.intPayMode=10 then ifnull(p.decPayMoney,0) else 0 end) as 会员挂账,"
-                           "sum(case when p.intPayMode=8 then ifnull(p.decPayMoney,0) else 0 end) as 免单,"
-                           "sum(case when p.intPayMode=7 then ifnull(p.decPayMoney,0) else 0 end) as 计次结算账户额,"
-                           "sum(case when p.intPayMode=7 then ifnull(p.decRealMoney,0) else 0 end) as 计次结算实收额,"
-                           "sum(case when p.intPayMode=11 then ifnull(p.decPayMoney,0) else 0 end) as 赠送消费,"
-                           "sum(ifnull(p.decAddCent,0)) as 销售加积分 "
-                           "from Sale_BillPayDetails p join (%1) b on b.intID=p.intBillID where ifnull(p.intType,1)=1")
-                .arg(bills),
-            {d});
-        q.next();
-        const int figures[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 39, 47};
-        for (int i = 0; i < 12; ++i)
-            putFigure(params, figures[i], q.value(i).toDouble());
-    }
-    double receivable = 0, count = 0;
-    {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decAccountReceivable,0) end) as 应收合计,"
-                           "sum(case when ifnull(intParentBillID,0)<>0 then 0 else ifnull(decPreferentialMoney,0) end) as 优惠金额合计,"
-                           "count(*) as BuyerTotalCount, sum(intBuyerSex=1) as Buyer1Count, sum(intBuyerSex=2) as Buyer2Count, "
-                           "sum(intBuyerType=3) as Buyer3Count from (%1)")
-                .arg(bills),
-            {d});
-        q.next();
-        receivable = q.value(0).toDouble();
-        count = q.value(2).toDouble();
-        putFigure(params, 11, receivable);
-        putFigure(params, 12, q.value(1).toDouble());
-        putFigure(params, 15, count);
-        putFigure(params, 16, q.value(3).toDouble());
-        putFigure(params, 17, q.value(4).toDouble());
-        putFigure(params, 19, q.value(5).toDouble());
-    }
+    static const QList<QPair<int, const char *>> figures = {
+        {1, "现金收入"}, {2, "卡内消费"}, {3, "积分消费"}, {4, "次卡消费"}, {5, "优惠券"}, {6, "银行卡"},
+        {7, "会员挂账"}, {8, "免单"}, {9, "计次结算账户额"}, {10, "计次结算实收额"}, {11, "应收合计"},
+        {12, "优惠金额合计"}, {13, "服务折后合计"}, {14, "产品折后合计"}, {15, "BuyerTotalCount"},
+        {16, "Buyer1Count"}, {17, "Buyer2Count"}, {19, "Buyer3Count"}, {39, "赠送消费"}, {40, "指定赠送消费"},
+        {41, "指定积分消费"}, {42, "指定附加消费"}, {43, "买套餐充卡金"}, {44, "买套餐充积分"},
+        {45, "买套餐送金额"}, {46, "买套餐送附金"}, {47, "销售加积分"}, {48, "套餐折后合计"}};
+    for (const auto &f : figures)
+        putFigure(params, f.first, t.value(QString::fromUtf8(f.second)));
     // Receivable per bill; a day without bills clears it rather than keeping
     // another day's average.
-    putFigure(params, 18, count > 0 ? receivable / count : 0.0);
-    {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when l.intItemType=1 then ifnull(l.decDiscountTotal,0) else 0 end) as 服务折后合计,"
-                           "sum(case when l.intItemType=2 then ifnull(l.decDiscountTotal,0) else 0 end) as 产品折后合计,"
-                           "sum(case when ifnull(l.intBuyPackageID,0)>0 then ifnull(l.decDiscountTotal,0) else 0 end) as 套餐折后合计 "
-                           "from Sale_BillEntry l join (%1) b on b.intID=l.intBillID")
-                .arg(bills),
-            {d});
-        q.next();
-        putFigure(params, 13, q.value(0).toDouble());
-        putFigure(params, 14, q.value(1).toDouble());
-        putFigure(params, 48, q.value(2).toDouble());
-    }
-    {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when t.intAccountCate=5 then ifnull(t.decPayMoney,0) else 0 end) as 指定赠送消费,"
-                           "sum(case when t.intAccountCate=3 then ifnull(t.decPayMoney,0) else 0 end) as 指定积分消费,"
-                           "sum(case when t.intAccountCate=7 then ifnull(t.decPayMoney,0) else 0 end) as 指定附加消费 "
-                           "from Sale_PayItemTimeDetails t join Sale_BillPayDetails p on p.intID=t.intPayDetailID "
-                           "join (%1) b on b.intID=p.intBillID where ifnull(p.intType,1)=1 and p.intPayMode=7")
-                .arg(bills),
-            {d});
-        q.next();
-        putFigure(params, 40, q.value(0).toDouble());
-        putFigure(params, 41, q.value(1).toDouble());
-        putFigure(params, 42, q.value(2).toDouble());
-    }
-    {
-        QSqlQuery q = m_db.query(
-            QStringLiteral("select sum(case when i.intType=2 and i.intItemID=0 then ifnull(i.decMoney,0) else 0 end) as 买套餐充卡金,"
-                           "sum(case when i.intType=3 and i.intItemID=-1 then ifnull(i.decMoney,0) else 0 end) as 买套餐充积分,"
-                           "sum(case when i.intType=3 and i.intItemID=-2 then ifnull(i.decMoney,0) else 0 end) as 买套餐送金额,"
-                           "sum(case when i.intType=3 and i.intItemID>0 then ifnull(i.decMoney,0) else 0 end) as 买套餐送附金 "
-                           "from Sale_PackageInnerItems i join Sale_BillEntry l on l.intID=i.intSaleEntryID "
-                           "join (%1) b on b.intID=l.intBillID")
-                .arg(bills),
-            {d});
-        q.next();
-        for (int i = 0; i < 4; ++i)
-            putFigure(params, 43 + i, q.value(i).toDouble());
-    }
+    const double count = t.value(QStringLiteral("BuyerTotalCount"));
+    putFigure(params, 18, count > 0 ? t.value(QStringLiteral("应收合计")) / count : 0.0);
     return params;
 }
 
@@ -143,7 +64,7 @@ QString TDM_Business_Day::CalcGroup(int group, const QDate &day)
     case 1:
         return group1(day);
     case 2: {
-        const IBusinessDaySources::MemberTotals t = m_sources.MemberMoneyTotals(day);
+        const IBusinessDaySources::MemberTotals t = m_sources.MemberMoneyTotals(day, day);
         putFigure(params, 20, t.paid);
         putFigure(params, 21, t.cash);
         putFigure(params, 22, t.bankCard);
@@ -158,21 +79,21 @@ QString TDM_Business_Day::CalcGroup(int group, const QDate &day)
     }
     case 3: {
         double expense = 0, income = 0;
-        m_sources.IncomeExpenseTotals(day, expense, income);
+        m_sources.IncomeExpenseTotals(day, day, expense, income);
         putFigure(params, 27, expense);
         putFigure(params, 28, income);
         break;
     }
     case 4: {
         double cash = 0, bank = 0, free = 0;
-        m_sources.CreditRepaymentTotals(day, cash, bank, free);
+        m_sources.CreditRepaymentTotals(day, day, cash, bank, free);
         putFigure(params, 29, cash);
         putFigure(params, 30, bank);
         putFigure(params, 31, free);
         break;
     }
     case 5:
-        putFigure(params, 32, m_sources.CustomerReturnTotal(day));
+        putFigure(params, 32, m_sources.CustomerReturnTotal(day, day));
         break;
     case 6: {
         QMap<int, double> f;

@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -330,6 +331,24 @@ void Tdm_BackCalc::RunDueTasks(int pass)
         std::lock_guard lock(m_queueLock);
         if (m_queue.empty())
             return;
+        // Finished tasks leave the journal a batch at a time, in one commit:
+        // a crash in between only runs a few finished rebuilds once more.
+        std::vector<int> finished;
+        const auto forget = [this, &finished] {
+            if (finished.empty())
+                return;
+            try {
+                DbConnection &db = calcDb();
+                DbTransaction tx(db);
+                for (int id : finished)
+                    db.exec(QStringLiteral("delete from Sys_BackCalcQueue where intID=?"), {id});
+                tx.commit();
+            } catch (...) {
+                // Run once more after the next start: a rebuild may repeat.
+            }
+            finished.clear();
+        };
+        const auto forgetAtEnd = qScopeGuard(forget);
         // Walk by index: a finished task leaves the vector and the next one
         // takes its place, so nothing is erased under a live iterator.
         std::size_t i = 0;
@@ -351,13 +370,10 @@ void Tdm_BackCalc::RunDueTasks(int pass)
                     .arg(t.start.toString(kDateTimeText), t.end.toString(kDateTimeText))
                     .arg(t.data));
             m_queue.erase(m_queue.begin() + qsizetype(i));
-            if (t.journalId > 0) {
-                try {
-                    calcDb().exec(QStringLiteral("delete from Sys_BackCalcQueue where intID=?"), {t.journalId});
-                } catch (...) {
-                    // Run once more after the next start: a rebuild may repeat.
-                }
-            }
+            if (t.journalId > 0)
+                finished.push_back(t.journalId);
+            if (finished.size() >= 50)
+                forget();
             if (pass == 1 && cycleStart.secsTo(now()) > m_waits.cycleBudgetSecs)
                 break;
         }

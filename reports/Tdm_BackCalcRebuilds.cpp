@@ -6,14 +6,18 @@
 
 #include "core/sys/DbConnection.h"
 
+#include <algorithm>
+
 namespace quellix {
 
 namespace {
 
 const QString kRebuildDateText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// The day of a stored date-time, as the day tables keep it.
-#define DAY(x) "strftime('%Y-%m-%d 00:00:00'," x ")"
+// The day of a row's date-time x, as the day tables keep it. Each run of a
+// statement covers one day, so the day is bound once per run (see withDay)
+// instead of being worked out from every row's date.
+#define DAY(x) "(?/*day*/)"
 
 struct Uploadable
 {
@@ -41,28 +45,30 @@ const Uploadable kUploadable[] = {
 };
 
 // Category 1: an employee's figures per item and day, from the serving rows
-// of settled bills (a merged bill counts in its parent's range, under its own
-// day) and from the card-operation commissions mapped to an item.
+// of settled bills and from the card-operation commissions mapped to an item.
+// A bill merged into a parent is settled by its parent (the parent's account
+// time counts) and counts under its own day; the rebuild of the parent's day
+// rebuilds the children's days with it (see mergedChildDays).
 const char *const kEmployeeItemInsert =
     "with bills as ("
     " select b.intID, b.intBuyerSex as sex, " DAY("b.dtmFillDate") " as d from Sale_Bill b"
     " where b.dtmFillDate>=? and b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0"
-    "  and ifnull(b.dtmAccountTime,'')<>''"
-    "  and (b.intParentBillID is null or not exists (select 1 from Sale_Bill p where p.intID=b.intParentBillID))"
-    " union all"
-    " select c.intID, c.intBuyerSex, " DAY("c.dtmFillDate") " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
-    " where p.dtmFillDate>=? and p.dtmFillDate<? and c.intBackOut=0 and ifnull(c.intIsAccount,0)<>0"
-    "  and ifnull(p.dtmAccountTime,'')<>''),"
-    " lines as materialized ("
+    "  and ifnull(case when b.intParentBillID is null then b.dtmAccountTime"
+    "   else ifnull((select ifnull(p.dtmAccountTime,'') from Sale_Bill p where p.intID=b.intParentBillID), b.dtmAccountTime)"
+    "   end,'')<>''),"
+    " lines as ("
     " select x.intID as bill, x.sex, x.d, l.intItemID as item, e.intEmployeeID as emp,"
     "  max(ifnull(e.bitIsAssigner,0))<>0 as des, sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain,"
     "  ifnull(l.decAmount,0) as amt"
-    " from bills x join Sale_BillEntry l on l.intBillID=x.intID join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    " from bills x cross join Sale_BillEntry l on l.intBillID=x.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " where e.intEmployeeID>0 group by l.intID, e.intEmployeeID),"
+    // One row per day, item, employee, guest sex and designation, with the
+    // number of bills in it: the final split then works over a few rows
+    // instead of every bill's.
     " grp as ("
-    " select x.emp, x.item, x.d as dtmDate, x.sex, p.intDataType as dt, x.des, sum(x.tv) as tv, sum(x.gain) as gain,"
-    "  sum(x.amt) as amt"
-    " from lines x left join ProductItem p on p.intID=x.item group by x.bill, x.item, x.emp, x.des),"
+    " select x.emp, x.item, x.d as dtmDate, x.sex, p.intDataType as dt, x.des, count(distinct x.bill) as n, sum(x.tv) as tv,"
+    "  sum(x.gain) as gain, sum(x.amt) as amt"
+    " from lines x left join ProductItem p on p.intID=x.item group by x.d, x.item, x.emp, x.sex, x.des),"
     " ops as ("
     " select intID, dtmBillDate as d from Card_OperateRecords where dtmBillDate>=? and dtmBillDate<?"
     " union all"
@@ -78,10 +84,10 @@ const char *const kEmployeeItemInsert =
     " decServeTurnover,decServeTurnover_S,decProductTurnover,decProductTurnover_S,decServeGainMoney,decServeGainMoney_S,"
     " decProductGainMoney,decProductGainMoney_S,intUploadMark)"
     " select emp, item, dtmDate,"
-    "  sum(case when sex=2 and des=0 then 1 else 0 end), sum(case when sex=2 and des=0 then amt else 0 end),"
-    "  sum(case when sex=2 and des<>0 then 1 else 0 end), sum(case when sex=2 and des<>0 then amt else 0 end),"
-    "  sum(case when sex=1 and des=0 then 1 else 0 end), sum(case when sex=1 and des=0 then amt else 0 end),"
-    "  sum(case when sex=1 and des<>0 then 1 else 0 end), sum(case when sex=1 and des<>0 then amt else 0 end),"
+    "  sum(case when sex=2 and des=0 then n else 0 end), sum(case when sex=2 and des=0 then amt else 0 end),"
+    "  sum(case when sex=2 and des<>0 then n else 0 end), sum(case when sex=2 and des<>0 then amt else 0 end),"
+    "  sum(case when sex=1 and des=0 then n else 0 end), sum(case when sex=1 and des=0 then amt else 0 end),"
+    "  sum(case when sex=1 and des<>0 then n else 0 end), sum(case when sex=1 and des<>0 then amt else 0 end),"
     "  sum(case when sex=2 and des=0 then tv else 0 end), sum(case when sex=2 and des<>0 then tv else 0 end),"
     "  sum(case when sex=1 and des=0 then tv else 0 end), sum(case when sex=1 and des<>0 then tv else 0 end),"
     "  sum(case when dt=0 and des=0 then tv else 0 end), sum(case when dt=0 and des<>0 then tv else 0 end),"
@@ -96,18 +102,25 @@ const char *const kEmployeeItemInsert =
 // settled bills and every valid card-operation commission, with the counts
 // of bills, deposits and new cards the employee took part in.
 const char *const kEmployeeTotalInsert =
-    "with s as materialized ("
+    // The serving rows counted and summed per kind (designation, guest sex
+    // and kind, item kind) as they are read: the split into columns then
+    // works over a few rows per employee instead of every serving row.
+    "with k as ("
     " select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, ifnull(e.bitIsAssigner,0)<>0 as des,"
-    "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt,"
-    "  ifnull(e.decTurnoverMoney,0) as tv, ifnull(e.decGainMoney,0) as gain, b.intID as bill"
-    " from Sale_EntryEmployee e join Sale_BillEntry l on l.intID=e.intSaleEntryID join Sale_Bill b on b.intID=l.intBillID"
+    "  b.intBuyerSex as sex, (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, p.intDataType as dt, count(*) as n,"
+    "  sum(ifnull(e.decTurnoverMoney,0)) as tv, sum(ifnull(e.decGainMoney,0)) as gain"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
     " left join ProductItem p on p.intID=l.intItemID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?),"
+    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    " group by emp, des, sex, walk, mem, dt),"
+    // Every part of an employee's day as one row each, summed below; only
+    // an employee with sales or valid card commissions (sale=1) gets a row.
     " figures as ("
-    " select emp, dtmDate,"
-    "  sum(des and sex=1 and walk) c1, sum(des and sex=1 and mem) c2, sum(des and sex=2 and walk) c3, sum(des and sex=2 and mem) c4,"
-    "  sum(not des and sex=1 and walk) c5, sum(not des and sex=1 and mem) c6, sum(not des and sex=2 and walk) c7,"
-    "  sum(not des and sex=2 and mem) c8,"
+    " select emp, dtmDate, 1 as sale,"
+    "  sum(case when des and sex=1 and walk then n else 0 end) c1, sum(case when des and sex=1 and mem then n else 0 end) c2,"
+    "  sum(case when des and sex=2 and walk then n else 0 end) c3, sum(case when des and sex=2 and mem then n else 0 end) c4,"
+    "  sum(case when not des and sex=1 and walk then n else 0 end) c5, sum(case when not des and sex=1 and mem then n else 0 end) c6,"
+    "  sum(case when not des and sex=2 and walk then n else 0 end) c7, sum(case when not des and sex=2 and mem then n else 0 end) c8,"
     "  sum(case when walk and dt=0 then tv else 0 end) t1, sum(case when mem and dt=0 then tv else 0 end) t2,"
     "  sum(case when walk and dt=1 then tv else 0 end) t3, sum(case when mem and dt=1 then tv else 0 end) t4,"
     "  0 as cg, 0 as nc, 0 as oc,"
@@ -117,34 +130,42 @@ const char *const kEmployeeTotalInsert =
     "  sum(case when not des and sex=2 and walk then tv else 0 end) s7, sum(case when not des and sex=2 and mem then tv else 0 end) s8,"
     "  sum(case when walk and dt=0 then gain else 0 end) g1, sum(case when mem and dt=0 then gain else 0 end) g2,"
     "  sum(case when walk and dt=1 then gain else 0 end) g3, sum(case when mem and dt=1 then gain else 0 end) g4,"
-    "  count(distinct case when sex=1 and walk then bill end) b1, count(distinct case when sex=1 and mem then bill end) b2,"
-    "  count(distinct case when sex=2 and walk then bill end) b3, count(distinct case when sex=2 and mem then bill end) b4"
-    " from s group by emp, dtmDate"
+    "  0 b1, 0 b2, 0 b3, 0 b4, 0 as dn, 0 as cn"
+    " from k group by emp, dtmDate"
     " union all"
-    " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 0,0,0,0,0,0,0,0, 0,0,0,0,"
+    " select emp, dtmDate, 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0,"
+    "  sum(case when sex=1 and walk then nb else 0 end), sum(case when sex=1 and mem then nb else 0 end),"
+    "  sum(case when sex=2 and walk then nb else 0 end), sum(case when sex=2 and mem then nb else 0 end), 0, 0"
+    // The employee's bills per guest kind, read once more: cheaper than
+    // keeping every serving row for a second look.
+    " from (select e.intEmployeeID as emp, " DAY("b.dtmFillDate") " as dtmDate, b.intBuyerSex as sex,"
+    "  (b.intBuyerType in (1,2)) as walk, (b.intBuyerType=3) as mem, count(distinct b.intID) as nb"
+    "  from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
+    "  cross join Sale_EntryEmployee e on e.intSaleEntryID=l.intID"
+    "  where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    "  group by emp, sex, walk, mem)"
+    " group by emp, dtmDate"
+    " union all"
+    " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 1, 0,0,0,0,0,0,0,0, 0,0,0,0,"
     "  sum(ifnull(g.decGainMoney,0)), sum(case when r.intType=1 then ifnull(g.decTurnoverMoney,0) else 0 end),"
     "  sum(case when r.intType=2 then ifnull(g.decTurnoverMoney,0) else 0 end),"
-    "  0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0"
+    "  0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0, 0, 0"
     " from Card_OperateRecords r join Member_CardOperateGainDetails g on g.intCORID=r.intID"
     " where g.bitValid<>0 and r.dtmBillDate>=? and r.dtmBillDate<?"
-    " group by g.intEmployeeID, " DAY("r.dtmBillDate") "),"
-    " deposits as ("
-    " select g.intEmployeeID as emp, " DAY("m.dtmBillDate") " as dtmDate, count(distinct m.intID) as n"
+    " group by g.intEmployeeID, " DAY("r.dtmBillDate")
+    " union all"
+    " select g.intEmployeeID, " DAY("m.dtmBillDate") ", 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
+    "  count(distinct m.intID), 0"
     // Walked from the day's deposits: the planner would otherwise scan every
     // commission row ever written.
     " from SaveMoneyBill m cross join Card_OperateRecords r on r.intBillID=m.intID"
     " cross join Member_CardOperateGainDetails g on g.intCORID=r.intID"
-    " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, " DAY("m.dtmBillDate") "),"
-    " cards as ("
-    " select g.intEmployeeID as emp, " DAY("r.dtmBillDate") " as dtmDate, count(distinct r.intID) as n"
+    " where m.dtmBillDate>=? and m.dtmBillDate<? group by g.intEmployeeID, " DAY("m.dtmBillDate")
+    " union all"
+    " select g.intEmployeeID, " DAY("r.dtmBillDate") ", 0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0, 0,0,0,0,0,0,0,0, 0,0,0,0, 0,0,0,0,"
+    "  0, count(distinct r.intID)"
     " from Member_CardOperateGainDetails g join Card_OperateRecords r on r.intID=g.intCORID"
-    " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, " DAY("r.dtmBillDate") "),"
-    " total as ("
-    " select emp, dtmDate, sum(c1) c1, sum(c2) c2, sum(c3) c3, sum(c4) c4, sum(c5) c5, sum(c6) c6, sum(c7) c7, sum(c8) c8,"
-    "  sum(t1) t1, sum(t2) t2, sum(t3) t3, sum(t4) t4, sum(cg) cg, sum(nc) nc, sum(oc) oc,"
-    "  sum(s1) s1, sum(s2) s2, sum(s3) s3, sum(s4) s4, sum(s5) s5, sum(s6) s6, sum(s7) s7, sum(s8) s8,"
-    "  sum(g1) g1, sum(g2) g2, sum(g3) g3, sum(g4) g4, sum(b1) b1, sum(b2) b2, sum(b3) b3, sum(b4) b4"
-    " from figures group by emp, dtmDate)"
+    " where r.intType=1 and r.dtmBillDate>=? and r.dtmBillDate<? group by g.intEmployeeID, " DAY("r.dtmBillDate") ")"
     " insert into Empl_DayTurnoverTotal(intEmployeeID,dtmDate,intSpecifyCount_F,intSpecifyCount_F_2,intSpecifyCount_M,"
     " intSpecifyCount_M_2,intNSpecifyCount_F,intNSpecifyCount_F_2,intNSpecifyCount_M,intNSpecifyCount_M_2,"
     " decSItemTurnover,decSItemTurnover_2,decPItemTurnover,decPItemTurnover_2,decCardGainMoney,decFundTurnover_NC,"
@@ -153,33 +174,37 @@ const char *const kEmployeeTotalInsert =
     " decItemGainMoney_SItem,decItemGainMoney_SItem_2,decItemGainMoney_PItem,decItemGainMoney_PItem_2,"
     " intSaleBillCount_F,intSaleBillCount_F_2,intSaleBillCount_M,intSaleBillCount_M_2,intSaveMoneyBillCount,"
     " intCreateCardCount,intUploadMark)"
-    " select t.emp, t.dtmDate, t.c1, t.c2, t.c3, t.c4, t.c5, t.c6, t.c7, t.c8, t.t1, t.t2, t.t3, t.t4, t.cg, t.nc, t.oc,"
-    "  t.s1, t.s2, t.s3, t.s4, t.s5, t.s6, t.s7, t.s8, t.g1, t.g2, t.g3, t.g4,"
-    "  t.b1, t.b2, t.b3, t.b4, ifnull(d.n,0), ifnull(c.n,0), ?"
-    " from total t"
-    " left join deposits d on d.emp=t.emp and d.dtmDate=t.dtmDate left join cards c on c.emp=t.emp and c.dtmDate=t.dtmDate";
+    " select emp, dtmDate, sum(c1), sum(c2), sum(c3), sum(c4), sum(c5), sum(c6), sum(c7), sum(c8),"
+    "  sum(t1), sum(t2), sum(t3), sum(t4), sum(cg), sum(nc), sum(oc),"
+    "  sum(s1), sum(s2), sum(s3), sum(s4), sum(s5), sum(s6), sum(s7), sum(s8), sum(g1), sum(g2), sum(g3), sum(g4),"
+    "  sum(b1), sum(b2), sum(b3), sum(b4), sum(dn), sum(cn), ?"
+    " from figures group by emp, dtmDate having max(sale)=1";
 
 // Category 3: an item's day totals over the lines of the day's settled bills.
+// The lines are summed per kind first (guest sex, counted, picked on a card,
+// designated), each line's look-ups done once; the split into columns then
+// works over those few rows.
 const char *const kItemInsert =
-    "with x as materialized ("
-    " select " DAY("b.dtmFillDate") " as dtmDate, l.intItemID as item, ifnull(l.decAmount,0) as amt,"
-    "  ifnull(l.decTotal,0) as total, ifnull(l.decDiscountTotal,0) as real, b.intBuyerSex as sex,"
+    "with k as ("
+    " select l.intItemID as item, b.intBuyerSex as sex,"
     "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
     "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)>0) as counted,"
     "  exists(select 1 from Sale_PayItemTimeDetails t join Sale_BillPayDetails pd on pd.intID=t.intPayDetailID"
     "   where t.intSaleEntryID=l.intID and pd.intBillID=b.intID and pd.intType=1 and ifnull(t.decTime,0)=0) as pickedOnCard,"
-    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des"
-    " from Sale_BillEntry l join Sale_Bill b on b.intID=l.intBillID"
-    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?)"
+    "  exists(select 1 from Sale_EntryEmployee e where e.intSaleEntryID=l.intID and ifnull(e.bitIsAssigner,0)<>0) as des,"
+    "  sum(ifnull(l.decAmount,0)) as amt, sum(ifnull(l.decTotal,0)) as total, sum(ifnull(l.decDiscountTotal,0)) as real"
+    " from Sale_Bill b cross join Sale_BillEntry l on l.intBillID=b.intID"
+    " where b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and b.dtmFillDate>=? and b.dtmFillDate<?"
+    " group by item, sex, counted, pickedOnCard, des)"
     " insert into Item_DayTurnover(dtmDate,intItemID,decAmount,decAmount_Time,decAmount_Specify,decTotalMoney,decRealMoney,"
     " decAmount_M,decAmount_MS,decAmount_F,decAmount_FS,decTurnover_M,decTurnover_MS,decTurnover_F,decTurnover_FS,intUploadMark)"
-    " select dtmDate, item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
+    " select " DAY("b.dtmFillDate") ", item, sum(amt), sum(case when counted then amt else 0 end), sum(case when pickedOnCard then amt else 0 end),"
     "  sum(total), sum(real),"
     "  sum(case when sex=2 and not des then amt else 0 end), sum(case when sex=2 and des then amt else 0 end),"
     "  sum(case when sex=1 and not des then amt else 0 end), sum(case when sex=1 and des then amt else 0 end),"
     "  sum(case when sex=2 and not des then real else 0 end), sum(case when sex=2 and des then real else 0 end),"
     "  sum(case when sex=1 and not des then real else 0 end), sum(case when sex=1 and des then real else 0 end), ?"
-    " from x group by dtmDate, item";
+    " from k group by item";
 
 // One card's (or every card's) money movements per day: card payments,
 // packages bought, counted settlements, deposits and withdrawals.
@@ -230,11 +255,12 @@ QString selectOnly(const char *statement)
     return sql.left(insert) + sql.mid(select + 1);
 }
 
-// Computes a range's new rows into a scratch table of the connection before
-// the write transaction begins, so the database's write lock is held only
-// for the short delete and copy and the cashier's commits are not kept
-// waiting by a rebuild's reading. Answers the copy statement.
-QString stageRows(DbConnection &db, const char *statement, const QString &table, const QVariantList &values)
+// Computes a rebuild's new rows (one run of the statement per day range) into
+// a scratch table of the connection before the write transaction begins, so
+// the database's write lock is held only for the short delete and copy and
+// the cashier's commits are not kept waiting by a rebuild's reading. Answers
+// the copy statement.
+QString stageRows(DbConnection &db, const char *statement, const QString &table, const QList<QVariantList> &runs)
 {
     const QString sql = QString::fromUtf8(statement);
     const QString into = QStringLiteral(" insert into ") + table + QLatin1Char('(');
@@ -247,23 +273,93 @@ QString stageRows(DbConnection &db, const char *statement, const QString &table,
     if (db.scalar(QStringLiteral("select count(*) from temp.sqlite_master where type='table' and name=?"), {stage}, 0).toInt() == 0)
         db.exec(QStringLiteral("create temp table if not exists %1 as select %2 from %3 where 0").arg(stage, columns, table));
     db.exec(QStringLiteral("delete from temp.%1").arg(stage));
-    db.exec(sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close), values);
+    const QString staging = sql.left(insert) + QStringLiteral(" insert into temp.") + stage + QLatin1Char('(') + columns + sql.mid(close);
+    for (const QVariantList &values : runs)
+        db.exec(staging, values);
     return QStringLiteral("insert into %1(%2) select %2 from temp.%3").arg(table, columns, stage);
+}
+
+// A range [start, end) as the day tables' date texts; day is the day its rows
+// fall on when the range lies within one day.
+struct DayRange
+{
+    QString start, end, day;
+};
+
+// [start, end) cut at midnights: one run of a statement per day. The texts
+// order as the times do, so the cutting works on them.
+QList<DayRange> daysOf(const QDateTime &start, const QDateTime &end)
+{
+    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
+    const auto midnight = [](const QDate &d) { return d.toString(Qt::ISODate) + QLatin1String(" 00:00:00"); };
+    QList<DayRange> days;
+    for (QDate d = start.date(); d.isValid() && midnight(d) < e; d = d.addDays(1)) {
+        const QString day = midnight(d), next = midnight(d.addDays(1));
+        const QString &from = std::max(s, day), &to = std::min(e, next);
+        if (from < to)
+            days.append({from, to, day});
+    }
+    return days;
+}
+
+// A statement's values with the run's day put in at each day placeholder.
+QVariantList withDay(const char *statement, const QVariantList &values, const QString &day)
+{
+    const QLatin1String marker("/*day*/");
+    QVariantList all;
+    qsizetype next = 0;
+    for (const char *c = statement; *c; ++c)
+        if (*c == '?')
+            all.append(QLatin1String(c + 1, marker.size()) == marker ? QVariant(day) : values.value(next++));
+    return all;
+}
+
+// The days outside [s, e) of the bills merged into a parent of [s, e). Such a
+// bill counts in its parent's rebuild but under its own day; rewriting those
+// whole days with the range keeps a rebuild to deleting exactly the days it
+// writes, so rebuilding any day again, in any order, gives the same rows.
+const char *const kMergedChildDays =
+    "select distinct strftime('%Y-%m-%d 00:00:00',c.dtmFillDate), strftime('%Y-%m-%d 00:00:00',c.dtmFillDate,'+1 day')"
+    " from Sale_Bill p join Sale_Bill c on c.intParentBillID=p.intID"
+    " where p.dtmFillDate>=? and p.dtmFillDate<? and (c.dtmFillDate<? or c.dtmFillDate>=?) order by 1";
+
+QList<DayRange> mergedChildDays(DbConnection &db, const QString &s, const QString &e)
+{
+    QList<DayRange> days;
+    for (const QSqlRecord &r : db.records(QString::fromLatin1(kMergedChildDays), {s, e, s, e}))
+        days.append({r.value(0).toString(), r.value(1).toString(), r.value(0).toString()});
+    return days;
+}
+
+// The values of one day's run of a category's statement.
+QVariantList dayValues(int category, const DayRange &r, const QVariant &mark)
+{
+    const QString &s = r.start, &e = r.end;
+    switch (category) {
+    case 1:
+        return withDay(kEmployeeItemInsert, {s, e, s, e, s, e, mark, mark}, r.day);
+    case 2:
+        return withDay(kEmployeeTotalInsert, {s, e, s, e, s, e, s, e, s, e, mark}, r.day);
+    default:
+        return withDay(kItemInsert, {s, e, mark}, r.day);
+    }
 }
 
 } // namespace
 
 int Tdm_BackCalc::ReadDayFigures(DbConnection &db, const QDateTime &start, const QDateTime &end)
 {
-    const QString s = start.toString(kRebuildDateText), e = end.toString(kRebuildDateText);
     const QVariant none;
     int rows = 0;
-    for (const auto &[statement, values] :
-         {std::pair{kEmployeeItemInsert, QVariantList{s, e, s, e, s, e, s, e, none, none}},
-          std::pair{kEmployeeTotalInsert, QVariantList{s, e, s, e, s, e, s, e, none}},
-          std::pair{kItemInsert, QVariantList{s, e, none}},
-          std::pair{kCardInsert, QVariantList{s, e, s, e, s, e, 0, 0}}}) {
-        rows += int(db.records(selectOnly(statement), values).size());
+    for (const DayRange &r : daysOf(start, end)) {
+        for (int category : {1, 2, 3})
+            rows += int(db.records(selectOnly(category == 1   ? kEmployeeItemInsert
+                                              : category == 2 ? kEmployeeTotalInsert
+                                                              : kItemInsert),
+                                   dayValues(category, r, none))
+                            .size());
+        rows += int(db.records(selectOnly(kCardInsert), withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, 0, 0}, r.day))
+                        .size());
     }
     return rows;
 }
@@ -281,36 +377,45 @@ void Tdm_BackCalc::rebuildUploadable(DbConnection *given, int category, const QD
                         : category == 2 ? m_uploadEmployeeTurnover
                                         : m_uploadItemTurnover;
         const QVariant mark = on ? QVariant(0) : QVariant();
-        QString copy;
-        switch (category) {
-        case 1:
-            copy = stageRows(db, kEmployeeItemInsert, table, {s, e, s, e, s, e, s, e, mark, mark});
-            break;
-        case 2:
-            copy = stageRows(db, kEmployeeTotalInsert, table, {s, e, s, e, s, e, s, e, mark});
-            break;
-        default:
-            copy = stageRows(db, kItemInsert, table, {s, e, mark});
-            break;
+        // The range's rows are deleted at once; they are computed a day at a
+        // time, with the days of merged bills of the range.
+        QList<DayRange> ranges{{s, e, {}}};
+        QList<DayRange> days = daysOf(start, end);
+        if (category == 1) {
+            const QList<DayRange> merged = mergedChildDays(db, s, e);
+            ranges += merged;
+            days += merged;
         }
+        QList<QVariantList> runs;
+        for (const DayRange &r : days)
+            runs.append(dayValues(category, r, mark));
+        const QString copy = stageRows(db, category == 1   ? kEmployeeItemInsert
+                                           : category == 2 ? kEmployeeTotalInsert
+                                                           : kItemInsert,
+                                       table, runs);
         DbTransaction tx(db);
-        // Only rows handed to the queue or already on the server need their
-        // uploads dropped or their server copies deleted; most days have none.
-        const bool uploaded = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
-                                                       "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
-                                            .arg(table),
-                                        {s, e}, 0)
-                                  .toInt()
-            != 0;
-        if (uploaded) {
-            db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
-                                   "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
-                        .arg(table),
-                    {QString::fromLatin1(u.key), s, e});
-            db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
-            db.exec(QString::fromLatin1(u.remember), {s, e});
+        bool uploaded = false;
+        for (const DayRange &r : ranges) {
+            // Only rows handed to the queue or already on the server need their
+            // uploads dropped or their server copies deleted; most days have none.
+            const bool onServer = db.scalar(QStringLiteral("select exists (select 1 from %1 where (dtmDate>=?) and (dtmDate<?) and "
+                                                           "(intUploadMark=1 or ifnull(intUploadID,0)<>0))")
+                                                .arg(table),
+                                            {r.start, r.end}, 0)
+                                      .toInt()
+                != 0;
+            if (onServer) {
+                db.exec(QStringLiteral("delete from sys_UploadRecordsQueue where (intStatus is null or intStatus=0) and vhrTable=? "
+                                       "and intKeyID in (select intID from %1 where (dtmDate>=?) and (dtmDate<?))")
+                            .arg(table),
+                        {QString::fromLatin1(u.key), r.start, r.end});
+                if (!uploaded)
+                    db.exec(QStringLiteral("delete from Sys_SvrRecordReadyRemoveSet where intCate=?"), {category});
+                db.exec(QString::fromLatin1(u.remember), {r.start, r.end});
+                uploaded = true;
+            }
+            db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {r.start, r.end});
         }
-        db.exec(QStringLiteral("delete from %1 where (dtmDate>=?) and (dtmDate<?)").arg(table), {s, e});
         db.exec(copy);
         if (uploaded)
             db.exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) select ?, r.intUploadID, 2 "
@@ -348,7 +453,10 @@ void Tdm_BackCalc::CalcCardOperateHistory(int cardId, DbConnection *given, const
     DbConnection &db = given ? *given : calcDb();
     log(QStringLiteral("刷新时间段卡操作历史开始"));
     try {
-        const QString copy = stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), {s, e, s, e, s, e, cardId, cardId});
+        QList<QVariantList> runs;
+        for (const DayRange &r : daysOf(start, end))
+            runs.append(withDay(kCardInsert, {r.start, r.end, r.start, r.end, r.start, r.end, cardId, cardId}, r.day));
+        const QString copy = stageRows(db, kCardInsert, QStringLiteral("Card_DayOperateHistory"), runs);
         DbTransaction tx(db);
         if (cardId > 0)
             db.exec(QStringLiteral("delete from Card_DayOperateHistory where dtmDate>=? and dtmDate<? and intCardID=?"),

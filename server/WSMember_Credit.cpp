@@ -6,6 +6,7 @@
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
+#include "core/tools/Tvx_StrTools.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -132,21 +133,25 @@ SoapResult accountDetails(const SoapCall &call)
     }));
 }
 
+// One row per credit taken or repaid in the period (STime to ETime, either
+// empty for no bound), of one kind (OptKind 1 credit, 2 repayment) or of
+// both (0), as the shop's credit summary lists them.
 SoapResult shopTimeRangeOptTotal(const SoapCall &call)
 {
     const QString args = call.arg(QStringLiteral("sArgs"));
-    auto param = [&](const char *name) {
-        for (const QString &part : args.split(QLatin1Char(';')))
-            if (part.section(QLatin1Char('='), 0, 0).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return part.section(QLatin1Char('='), 1);
-        return QString();
-    };
+    const QString start = Tvx_StrTools::GetParamValue(args, QStringLiteral("STime")).trimmed();
+    const QString end = Tvx_StrTools::GetParamValue(args, QStringLiteral("ETime")).trimmed();
+    const int kind = Tvx_StrTools::GetParamValue(args, QStringLiteral("OptKind")).trimmed().toInt();
     return SoapResult::text(D::open(call).withDatabase([&](const QSqlDatabase &db) {
         return withRecordSet(db, QStringLiteral("Sheet"),
-                             QStringLiteral("SELECT MemberID AS intMemberID, SUM(Money) AS decMoney, COUNT(*) AS intCount"
-                                            " FROM SvrCreditDetails WHERE Cancelled=0 AND OptTime>=? AND OptTime<=?"
-                                            " AND OptKind=? GROUP BY MemberID ORDER BY MemberID"),
-                             {param("STime"), param("ETime"), param("OptKind").toInt()});
+                             QStringLiteral("SELECT a.MemberCode AS vhrMemberCode, a.MemberName AS vhrMemberName,"
+                                            " d.OptTime AS dtmTime, d.BillCode AS vhrBillCode,"
+                                            " CASE WHEN d.Money < 0 THEN -d.Money ELSE 0 END AS decOutMoney,"
+                                            " CASE WHEN d.Money > 0 THEN d.Money ELSE 0 END AS decInMoney"
+                                            " FROM SvrCreditDetails d LEFT JOIN SvrCreditAccounts a ON a.MemberID=d.MemberID"
+                                            " WHERE d.Cancelled=0 AND (ifnull(?,'')='' OR d.OptTime>=?) AND (ifnull(?,'')='' OR d.OptTime<?)"
+                                            " AND (?=0 OR d.OptKind=?) ORDER BY d.OptTime, d.ID"),
+                             {start, start, end, end, kind, kind});
     }));
 }
 

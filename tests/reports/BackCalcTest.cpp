@@ -319,3 +319,105 @@ TEST_F(BackCalcTest, TheDayTablesAreHandedToTheUploadQueue)
     EXPECT_EQ(cell(QStringLiteral("select intUploadMark from Item_DayTurnover where intItemID=3")).toInt(), 0);
     b.SetUploadQueue(nullptr);
 }
+
+// Bills merged into a parent of kDay, one of them opened the day before and
+// one the day after: each counts under its own day, and the parent's day
+// rebuild brings those days up to date too. However often and in whatever
+// order the days are rebuilt, the table ends the same.
+class MergedBillRebuildTest : public BackCalcTest, public ::testing::WithParamInterface<std::vector<int>>
+{
+protected:
+    // Parent on kDay, employee 1, item 1, woman, designated: 1 x 50, gain 5.
+    // Child of kDay+1, employee 1, item 1, man: 2 x 30, gain 3.
+    // Child of kDay-1, employee 2, item 2 (a product), woman, designated: 1 x 40, gain 4.
+    // A bill of its own on kDay+1, employee 1, item 1, man: 1 x 20, gain 2.
+    void SetUp() override
+    {
+        BackCalcTest::SetUp();
+        m_parent = bill(kDay, 1, 1);
+        share(m_parent, line(m_parent, 1, 1, 50, 50), 1, true, 50, 5);
+        m_later = bill(kDay.addDays(1), 2, 2);
+        share(m_later, line(m_later, 1, 2, 30, 30), 1, false, 30, 3);
+        m_earlier = bill(kDay.addDays(-1), 1, 1);
+        share(m_earlier, line(m_earlier, 2, 1, 40, 40), 2, true, 40, 4);
+        db().exec(QStringLiteral("update Sale_Bill set intParentBillID=? where intID in (?,?)"), {m_parent, m_later, m_earlier});
+        const int own = bill(kDay.addDays(1), 2, 2);
+        share(own, line(own, 1, 1, 20, 20), 1, false, 20, 2);
+    }
+    void rebuild(int offset)
+    {
+        const QDate day = kDay.addDays(offset);
+        m_backCalc->CalcEmployeeItemTurnover(nullptr, QDateTime(day, QTime()), QDateTime(day.addDays(1), QTime()));
+    }
+    std::string table()
+    {
+        return cell(QStringLiteral(
+                        "select group_concat(r, ' ') from (select substr(dtmDate,6,5) || ' e' || intEmployeeID || ' i' || intItemID || ': ' "
+                        "|| intGCount_M || '/' || decAmount_M || '/' || decTurnover_M || ' ' || intGCount_FS || '/' || decAmount_FS || '/' "
+                        "|| decTurnover_FS || ' s' || decServeTurnover || '/' || decServeTurnover_S || '/' || decServeGainMoney || '/' "
+                        "|| decServeGainMoney_S || ' p' || decProductTurnover_S || '/' || decProductGainMoney_S as r "
+                        "from Empl_DayItemTurnover order by dtmDate, intEmployeeID, intItemID, intID)"))
+            .toString()
+            .toStdString();
+    }
+    int m_parent = 0, m_later = 0, m_earlier = 0;
+};
+
+const std::string kMergedTable = "03-01 e2 i2: 0/0.0/0.0 1/1.0/40.0 s0.0/0.0/0.0/0.0 p40.0/4.0 "
+                                 "03-02 e1 i1: 0/0.0/0.0 1/1.0/50.0 s0.0/50.0/0.0/5.0 p0.0/0.0 "
+                                 "03-03 e1 i1: 2/3.0/50.0 0/0.0/0.0 s50.0/0.0/5.0/0.0 p0.0/0.0";
+
+TEST_P(MergedBillRebuildTest, EveryOrderOfRebuildsEndsWithTheHandWorkedTable)
+{
+    backCalc();
+    for (int offset : GetParam())
+        rebuild(offset);
+    EXPECT_EQ(table(), kMergedTable);
+}
+
+// The three days rebuilt as one range, after single days, give the same rows.
+TEST_F(MergedBillRebuildTest, ARangeOfDaysGivesTheSameTable)
+{
+    backCalc();
+    rebuild(1);
+    m_backCalc->CalcEmployeeItemTurnover(nullptr, QDateTime(kDay.addDays(-1), QTime()), QDateTime(kDay.addDays(2), QTime()));
+    EXPECT_EQ(table(), kMergedTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, MergedBillRebuildTest,
+                         ::testing::Values(std::vector<int>{0}, std::vector<int>{0, 0}, std::vector<int>{0, 1},
+                                           std::vector<int>{1, 0}, std::vector<int>{-1, 0, 1, 0, 0}));
+
+// A merged child voided after its day reached the server: the parent's day
+// rebuild deletes the child's row of the next day there too.
+TEST_F(MergedBillRebuildTest, AVoidedChildLeavesItsDayOnTheServerToo)
+{
+    backCalc();
+    rebuild(0);
+    db().exec(QStringLiteral("update Empl_DayItemTurnover set intUploadID=4711 where dtmDate='2026-03-03 00:00:00'"));
+    db().exec(QStringLiteral("update Sale_Bill set intBackOut=1 where intID=? or intBackOut=0 and dtmFillDate>='2026-03-03'"),
+              {m_later});
+    rebuild(0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Empl_DayItemTurnover where dtmDate='2026-03-03 00:00:00'")).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from sys_UploadRecordsQueue where vhrTable='empl_dayitemturnover' and "
+                                  "intKeyID=4711 and intAction=2"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Empl_DayItemTurnover")).toInt(), 2);
+}
+
+// A bill without a guest sex counts in no sex's column: those are written 0,
+// not left empty.
+TEST_F(BackCalcTest, AGuestWithoutSexLeavesTheSexColumnsZero)
+{
+    Tdm_BackCalc &b = backCalc();
+    const int id = bill(kDay, 1, 1);
+    db().exec(QStringLiteral("update Sale_Bill set intBuyerSex=null where intID=?"), {id});
+    share(id, line(id, 1, 1, 10, 10), 1, true, 10, 1);
+    b.CalcEmployeeTurnoverTotal(nullptr, QDateTime(kDay, QTime()), QDateTime(kDay.addDays(1), QTime()));
+    EXPECT_EQ(cell(QStringLiteral("select ifnull(intSpecifyCount_F,'-') || '/' || ifnull(intSpecifyCount_M,'-') || '/' || "
+                                  "ifnull(intSaleBillCount_F,'-') || '/' || decSItemTurnover from Empl_DayTurnoverTotal"))
+                  .toString()
+                  .toStdString(),
+              "0/0/0/10.0");
+}

@@ -29,7 +29,7 @@ class Sources : public IBusinessDaySources
 {
 public:
     explicit Sources(TDM_Expense &expense) : m_expense(expense) {}
-    MemberTotals MemberMoneyTotals(const QDate &) override
+    MemberTotals MemberMoneyTotals(const QDate &, const QDate &) override
     {
         MemberTotals t;
         t.paid = 200;
@@ -41,17 +41,17 @@ public:
         t.presentPoints = 3;
         return t;
     }
-    void CreditRepaymentTotals(const QDate &, double &cash, double &bankCard, double &free) override
+    void CreditRepaymentTotals(const QDate &, const QDate &, double &cash, double &bankCard, double &free) override
     {
         cash = 15;
         bankCard = 5;
         free = 0;
     }
-    void IncomeExpenseTotals(const QDate &day, double &expense, double &income) override
+    void IncomeExpenseTotals(const QDate &first, const QDate &last, double &expense, double &income) override
     {
-        m_expense.GetIncomeExpenseTotals(day, day, expense, income);
+        m_expense.GetIncomeExpenseTotals(first, last, expense, income);
     }
-    double CustomerReturnTotal(const QDate &) override { return 12; }
+    double CustomerReturnTotal(const QDate &, const QDate &) override { return 12; }
 
 private:
     TDM_Expense &m_expense;

@@ -17,6 +17,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
+#include "core/widgets/SheetGrid.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
 #include "payment/BillMultiPay.h"
@@ -41,6 +42,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QLabel>
@@ -280,6 +282,67 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     modules.systemWin->RunFunction(508, message);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
         << script.texts().join('|').toStdString();
+}
+
+// The business sheets on the demo, opened from the main window's menu as a
+// manager opens them: the business status shows the day's card deposit in
+// its cash, the card deposits list it, and the bill audit and the member
+// credit summary open on the same day.
+TEST_F(SaleRoad, TheBusinessSheetsOpenFromTheMenuOnTheDemo)
+{
+    MessageService::Script script;
+    const int cardType = createCardType();
+    ASSERT_GT(cardType, 0) << script.texts().join('|').toStdString();
+    ASSERT_GT(issueCard(cardType, QStringLiteral("8101"), 300), 0) << script.texts().join('|').toStdString();
+    // The main window's menu, group by group.
+    const std::function<QAction *(QMenu *, const QString &)> find = [&find](QMenu *menu, const QString &caption) -> QAction * {
+        for (QAction *a : menu->actions()) {
+            if (a->menu()) {
+                if (QAction *inner = find(a->menu(), caption))
+                    return inner;
+            } else if (a->text() == caption) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    const auto menuCommand = [&](const QString &caption) { return find(modules.systemWin->MainMenu(), caption); };
+    struct Window
+    {
+        const char *caption;
+        const char *className;
+    };
+    const Window windows[] = {{"经营状况", "quellix::TfrmSaleStatus"},
+                              {"营业日会员卡存、取款明细", "quellix::Tfm_CardSufficientWithdrawalDetails"},
+                              {"收银账单审核表", "quellix::Tfm_BillTrialSheet"},
+                              {"会员挂帐操作汇总", "quellix::Tfm_MemberCreditOperateTotal"}};
+    QString statusCash, depositCount;
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.caption);
+        QAction *command = menuCommand(QString::fromUtf8(w.caption));
+        ASSERT_NE(command, nullptr);
+        QString opened;
+        onNextModal<QDialog>([&](QDialog *dialog) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            if (auto *status = dialog->findChild<SheetGrid *>(QStringLiteral("DBGridEh4"))) {
+                // The sheet loads once it is shown.
+                QTest::qWaitFor([status] { return status->DataRowCount() > 0; }, 10000);
+                statusCash = status->CellText(0, QStringLiteral("Value"));
+            }
+            if (auto *load = dialog->findChild<QPushButton *>(QStringLiteral("btnLoad"))) {
+                load->click();
+                depositCount = dialog->findChild<QLabel *>(QStringLiteral("StatusBar"))->text();
+            }
+            shot(*dialog, w.className);
+            dialog->reject();
+        });
+        command->trigger();
+        QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 10000);
+        EXPECT_EQ(opened, QString::fromLatin1(w.className)) << script.texts().join('|').toStdString();
+    }
+    // The deposit of 300 in cash is the members' deposits of the day.
+    EXPECT_EQ(statusCash, QStringLiteral("300.00"));
+    EXPECT_EQ(depositCount, QStringLiteral("记录数: 1"));
 }
 
 // The wage sheet as a manager meets it on the demo: 205 from the menu asks
