@@ -14,6 +14,7 @@
 #include "SaleNoticeLinks.h"
 #include "DaoCommonAdapter.h"
 #include "MessagingModules.h"
+#include "ReportModules.h"
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
@@ -531,6 +532,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     } catch (const Exception &e) {
         MessageService::error(e.message());
     }
+    // The report lists come before the staff forms, which open the
+    // check-work method's attendance reports.
+    reports = std::make_unique<ReportModules>(*this);
     CreateStaffModules();
     CreateBackCalcModules();
 }
@@ -924,6 +928,7 @@ void ProgramModules::Shutdown()
     saleNotices.reset();
     settlement.reset();
     wages.reset();
+    reports.reset();
     messaging.reset();
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)

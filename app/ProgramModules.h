@@ -249,6 +249,8 @@ public:
     std::unique_ptr<class MessagingModules> messaging;
     // The wage periods and sheet, made once the SMS client exists.
     std::unique_ptr<class WageModules> wages;
+    // The report framework: stored and coded reports, the report menus.
+    std::unique_ptr<class ReportModules> reports;
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;

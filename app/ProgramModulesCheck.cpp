@@ -289,6 +289,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSystem, QStringLiteral("TDM_Model_SysUser"), sysUser);
     r.Need(QStringLiteral("指纹"), QStringLiteral("Tdm_Enroll"), enroll);
     r.Need(kSystem, QStringLiteral("TdmSystemWin"), systemWin);
+    r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
     r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
     r.Need(kSystem, QStringLiteral("CommonUiFunctions"), commonFunctions);
     r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);

@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "ReportModules.h"
 #include "core/common/Tdm_Common.h"
 
 #include "CommissionEditorSettings.h"
@@ -88,6 +89,8 @@ void ProgramModules::CreateStaffModules()
     };
     forms.fingerprint = shellServices.fingerprint;
     forms.userName = [s] { return s->User().Name(); };
+    forms.reportLists = reports ? &reports->lists() : nullptr;
+    m_creationWires.Need(QStringLiteral("报表"), QStringLiteral("IReportListScreens"), forms.reportLists);
     StaffForms::Register(*systemWin, forms);
 
     // The card-operation commission editor shares setting 105 with the

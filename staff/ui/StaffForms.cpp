@@ -12,6 +12,7 @@
 #include "TfrmWageItemList.h"
 #include "core/tools/Exceptions.h"
 #include "core/gui/FunctionRegistry.h"
+#include "core/gui/IReportListScreens.h"
 
 namespace quellix {
 
@@ -93,11 +94,13 @@ void StaffForms::registerAttendance(FunctionRegistry &systemWin, const StaffServ
         list.exec();
         return true;
     });
-    // The check-work method's 605 is a list of the database's own reports,
-    // not built yet.
-    systemWin.RegisterFunction(605, [services, newMethod, refuse](FunctionCall &call) {
-        if (!newMethod())
-            return refuse(call, NotYetProvided().message());
+    // The check-work method's 605 is the list of the database's own
+    // attendance reports.
+    systemWin.RegisterFunction(605, [services, newMethod](FunctionCall &call) {
+        if (!newMethod()) {
+            services.reportLists->ShowReportList(605, call.parent);
+            return true;
+        }
         Tfm_EmployeeMonthAttentanceSheet form(services, call.parent);
         form.Prepare();
         form.exec();

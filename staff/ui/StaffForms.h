@@ -15,6 +15,7 @@ class ItemStores;
 class StaffStores;
 class Tdm_CardDevice;
 class FunctionRegistry;
+class IReportListScreens;
 
 // What this folder's forms use, handed in by start-up.
 struct StaffServices
@@ -52,6 +53,9 @@ struct StaffServices
     FingerprintReader *fingerprint = nullptr;
     // The logged-in user's name (who last changed a check-work record).
     std::function<QString()> userName;
+    // The database's reports of a function number (605 under the
+    // check-work method).
+    IReportListScreens *reportLists = nullptr;
 };
 
 // The employee list (201), the wage items (204) and the attendance screens

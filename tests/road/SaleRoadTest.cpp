@@ -32,6 +32,12 @@
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitResult.h"
 #include "shell/TfrmInputPSW.h"
+#include "core/widgets/SheetGrid.h"
+#include "reports/framework/ui/TfrmCodedReport.h"
+#include "reports/framework/ui/TfrmReportListBase.h"
+#include "reports/framework/ui/TfrmReportList.h"
+#include "shell/desk/TfrmNavigation2015.h"
+#include <QToolButton>
 #include "staff/wages/ui/TfrmEmployeeWage.h"
 #include "staff/wages/ui/TfrmEmployeeWageAccount.h"
 #include "staff/wages/ui/TfrmEmployeeWageCalc.h"
@@ -282,6 +288,84 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     modules.systemWin->RunFunction(508, message);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("F11"), QStringLiteral("keypad -"), QStringLiteral("menu")}))
         << script.texts().join('|').toStdString();
+}
+
+// The front-desk and income-expense reports as a manager opens them: the
+// navigation page's report link opens the report menu, a link of the menu
+// its report, whose search lists the bills the demo's database holds.
+TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
+{
+    MessageService::Script script;
+    TfrmNavigation2015 *navigation = modules.mainWindow->Navigation();
+    ASSERT_NE(navigation, nullptr);
+    // What the log-in window's success does to the page.
+    navigation->setEnabled(true);
+    navigation->RefreshView();
+
+    const auto reportLink = [navigation](int section, int functionId) -> QToolButton * {
+        navigation->ShowSection(section);
+        for (QToolButton *b : navigation->findChildren<QToolButton *>(QStringLiteral("ReportLink")))
+            if (b->property("functionId").toInt() == functionId)
+                return b;
+        return nullptr;
+    };
+    const int settled = local(QStringLiteral("select count(distinct a.intID) from Sale_Bill a join Sale_BillPayDetails p "
+                                             "on p.intBillID=a.intID and p.intType=1 where a.intIsAccount=1 and "
+                                             "(a.intBackOut is null or a.intBackOut=0) and date(a.dtmFillDate)=?"),
+                                {modules.sys->GetNow().date().toString(QStringLiteral("yyyy-MM-dd"))})
+                            .toInt();
+    struct Road
+    {
+        int section;
+        int function;
+        QString menu;
+        QString report;
+    };
+    for (const Road &road : {Road{5, 507, QStringLiteral("前台报表"), QStringLiteral("前台收银汇总表")},
+                             Road{6, 607, QStringLiteral("店内收、支报表"), QStringLiteral("店内收、支明细表")}}) {
+        SCOPED_TRACE(road.function);
+        QToolButton *link = reportLink(road.section, road.function);
+        ASSERT_NE(link, nullptr);
+        QString menuTitle, reportTitle, footer;
+        int rows = -1;
+        onNextModal<TfrmReportListBase>([&](TfrmReportListBase *menu) {
+            menuTitle = menu->windowTitle();
+            shot(*menu, qPrintable(QStringLiteral("report-menu-%1").arg(road.function)));
+            onNextModal<TfrmCodedReport>([&](TfrmCodedReport *report) {
+                reportTitle = report->Title();
+                report->btnFind->click();
+                rows = report->Grid()->DataRowCount();
+                footer = report->Grid()->FooterText(0);
+                shot(*report, qPrintable(QStringLiteral("report-%1").arg(road.function)));
+                QTest::keyClick(report, Qt::Key_Escape);
+                // Back at the menu, which Esc closes.
+                QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_Escape); });
+            });
+            menu->LinkButtons().first()->click();
+        });
+        link->click();
+        EXPECT_EQ(menuTitle, road.menu) << script.texts().join('|').toStdString();
+        EXPECT_EQ(reportTitle, road.report);
+        EXPECT_EQ(footer, QStringLiteral("合计"));
+        if (road.function == 507)
+            EXPECT_EQ(rows, settled);
+    }
+    // Under the check-work method the attendance link lists the database's reports.
+    modules.sys->SetCanNewAttendance(false);
+    QToolButton *attendance = reportLink(6, 605);
+    ASSERT_NE(attendance, nullptr);
+    QString listTitle;
+    int listed = -1;
+    onNextModal<TfrmReportList>([&](TfrmReportList *list) {
+        listTitle = list->windowTitle();
+        listed = list->ReportCount();
+        list->reject();
+    });
+    attendance->click();
+    modules.sys->SetCanNewAttendance(true);
+    EXPECT_EQ(listTitle, QStringLiteral("考勤报表"));
+    EXPECT_EQ(listed, 3);
+    EXPECT_FALSE(script.texts().join('|').contains(QStringLiteral("功能尚未提供"))) << script.texts().join('|').toStdString();
 }
 
 // The business sheets on the demo, opened from the main window's menu as a
