@@ -111,6 +111,11 @@ int MemberCardManage::saleType() const
     return whole(QStringLiteral("SaleType"));
 }
 
+bool MemberCardManage::confirmed(const QString &question) const
+{
+    return m_s.askYesNo && m_s.askYesNo(question);
+}
+
 bool MemberCardManage::isDisabled() const
 {
     // The service marks a lost card 1 and a returned one 2: neither is in use.
@@ -611,6 +616,8 @@ MemberCardManage::Outcome MemberCardManage::ReportLossClick(const QString &typed
     return runOperation(typedNo, password, [&]() -> Outcome {
         if (isDisabled())
             return opRefused(QStringLiteral("会员卡已经禁用"));
+        if (!confirmed(QStringLiteral("是否确定要挂失会员卡【%1】?").arg(cardText(QStringLiteral("CardNO")))))
+            return opRefused(QString());
         return {m_s.member->LossCard(cardId()), QString(), fcNone, {}};
     });
 }
@@ -620,6 +627,8 @@ MemberCardManage::Outcome MemberCardManage::ActivateClick(const QString &typedNo
     return runOperation(typedNo, password, [&]() -> Outcome {
         if (!isDisabled())
             return opRefused(QStringLiteral("会员卡状态正常"));
+        if (!confirmed(QStringLiteral("是否确定要激活会员卡【%1】?").arg(cardText(QStringLiteral("CardNO")))))
+            return opRefused(QString());
         return {m_s.member->ActiveCard(cardId()), QString(), fcNone, {}};
     });
 }
@@ -655,6 +664,9 @@ MemberCardManage::Outcome MemberCardManage::ChangeCardClick(const QString &typed
             return opRefused(QStringLiteral("请输入密码"), fcNewPassword);
         if (newPassword != confirmation)
             return opRefused(QStringLiteral("两次密码输入不一致"), fcNewPassword);
+        if (!confirmed(QStringLiteral("是否确定将会员卡【%1】换为新卡【%2】?")
+                           .arg(cardText(QStringLiteral("CardNO")), newNo.trimmed())))
+            return opRefused(QString());
         return {m_s.member->ChangeCard(cardId(), newNo.trimmed(), newPassword), QString(), fcNone, {}};
     });
 }
@@ -667,7 +679,7 @@ MemberCardManage::Outcome MemberCardManage::ReturnCardClick(const QString &typed
         if ((saleType() == kManageMoneyCard || saleType() == kManagePackageCard) && !m_s.accounts->CanBackCard(cardId()))
             return opRefused(QStringLiteral("该会员卡有余额或剩余次数或是其他有效卡的主卡, 不能退卡"));
         if (saleType() == kManageCountCard && whole(QStringLiteral("Time")) > 0
-            && !(m_s.askYesNo && m_s.askYesNo(QStringLiteral("会员卡的剩余次数将会清零,是否继续退卡?"))))
+            && !confirmed(QStringLiteral("会员卡的剩余次数将会清零,是否继续退卡?")))
             return opRefused(QString());
         return {m_s.member->BackCard(cardId()), QString(), fcNone, {}};
     });

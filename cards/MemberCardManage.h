@@ -114,6 +114,9 @@ public:
     const QVariantMap &cardRow() const { return m_card; }
     int saleType() const;
     bool isDisabled() const;
+    // The user's Yes to a question before a change of the card; without a
+    // way to ask, nothing is changed.
+    bool confirmed(const QString &question) const;
     // "可取金额": a package card's valid paid money, else FundSurplus2.
     double Withdrawable() const;
     bool OwesCredit() const;       // the repayment field is usable

@@ -173,6 +173,20 @@ QString CardLedger::now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+double CardLedger::withdrawableFund(const Card &card, double money)
+{
+    if (money > card.money + kMoneyEps)
+        refuse("卡内余额不足");
+    if (money > card.fund + kMoneyEps)
+        refuse("可取金额不足");
+    return std::min(money, card.fund);
+}
+
+QString CardLedger::bookingTime()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 CardLedger::Card CardLedger::card(const QSqlDatabase &db, qint64 cardId, bool usable)
 {
     QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, State, MemberID, CardTypeID, CardNO, AccountSurplus, FundSurplus,"
@@ -251,7 +265,7 @@ qint64 CardLedger::book(const QSqlDatabase &db, const Booking &b)
     }
     return D::exec(db, QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountID, AccountCate, Kind, Money, Fund,"
                                       " Times, BillCode, GUID, CreateTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, now()})
+                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, bookingTime()})
         .lastInsertId()
         .toLongLong();
 }

@@ -25,7 +25,7 @@ public:
     // Account categories as the shop program numbers them.
     enum Cate { Money = 1, TimeItem = 3, Extra = 4, Points = 5, Present = 6 };
     // Kinds of a detail row.
-    enum Kind { Fund = 1, Pay = 2, Withdrawal = 3, Change = 4 };
+    enum Kind { Fund = 1, Pay = 2, Withdrawal = 3, Change = 4, ServiceCharge = 5 };
 
     // A refusal with the text the shop shows; the verb's transaction is
     // rolled back and the reply says Succeed="False".
@@ -65,6 +65,9 @@ public:
     static QString text(const QDomDocument &doc) { return doc.toString(-1); }
     static QString number(double value);
     static QString now();
+    // The time a booking is stamped with: to the millisecond, so that the
+    // bookings of a card sort in the order they were made across its tables.
+    static QString bookingTime();
 
     struct Card
     {
@@ -78,6 +81,11 @@ public:
     // Refuses "会员卡账户不存在" for a card it does not keep; with `usable`
     // also "会员卡已挂失或已退卡" for a card that is not in use.
     static Card card(const QSqlDatabase &db, qint64 cardId, bool usable = true);
+    // The part of a withdrawal of `money` from the card's money account that
+    // comes out of its deposited money: all of it, since only paid money is
+    // paid out. Refuses more than the balance ("卡内余额不足") and more than
+    // the paid money ("可取金额不足"), the card's withdrawable money.
+    static double withdrawableFund(const Card &card, double money);
 
     struct Account
     {

@@ -1,5 +1,5 @@
 // Card_CanWithdrawal: whether money can be taken out of the card now: a card
-// in use with deposited money left.
+// in use with deposited money left (present money is never paid out).
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 
@@ -17,6 +17,8 @@ QString canWithdrawal(const SoapCall &call, const QString &args)
             why = QStringLiteral("会员卡已挂失或已退卡");
         else if (c.money <= 0)
             why = QStringLiteral("卡内余额不足");
+        else if (c.fund <= 0)
+            why = QStringLiteral("可取金额不足");
         return L::canReply(why);
     });
 }

@@ -1,5 +1,5 @@
 // Card_MoneyAccountWithdrawal: money paid out of the card's money account,
-// deposited money first; never more than the balance.
+// deposited money only; never more than the balance or the paid money.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "ShopSession.h"
@@ -16,7 +16,7 @@ QString moneyAccountWithdrawal(const SoapCall &call, const QString &args)
         const double money = L::paramNumber(args, "Money");
         if (!(money > 0))
             throw L::Refusal{QStringLiteral("取款金额有误")};
-        const qint64 id = L::book(db, {c.id, L::Money, 0, -money, -std::min(c.fund, money), 0, L::Withdrawal,
+        const qint64 id = L::book(db, {c.id, L::Money, 0, -money, -L::withdrawableFund(c, money), 0, L::Withdrawal,
                                        L::param(args, "BillCode"), {}});
         return ShopSession::resultDocument(true, QString(), {{QStringLiteral("DetailID"), QString::number(id)}});
     });

@@ -65,6 +65,7 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
             {"SvrCards", "EditTime TEXT DEFAULT ''"},       {"SvrCards", "LiftTerminateTime TEXT DEFAULT ''"},
             {"SvrCards", "CanDeductSCharge INTEGER DEFAULT 1"}, {"SvrCards", "CanSendNotifySMS INTEGER DEFAULT 1"},
             {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
+            {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
             {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
             {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
             {"SvrCardTypes", "ShowNO INTEGER DEFAULT 0"},   {"SvrCardTypes", "Remark TEXT DEFAULT ''"},

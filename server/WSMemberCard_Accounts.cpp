@@ -78,8 +78,8 @@ SoapResult memberAccountConsume(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus-? WHERE ID=?"),
                 {money, subFund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode) VALUES (?,?,?,?,?)"),
-                                    {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode"))})
+                                                       " BillCode, CreateTime) VALUES (?,?,?,?,?,?)"),
+                                    {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime()})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
@@ -136,8 +136,8 @@ SoapResult memberAccountSufficient(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus+? WHERE ID=?"),
                 {money, fund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode) VALUES (?,?,?,?,?)"),
-                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode"))})
+                                                       " BillCode, CreateTime) VALUES (?,?,?,?,?,?)"),
+                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime()})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
@@ -148,25 +148,37 @@ SoapResult memberAccountSufficient(const SoapCall &call)
     }));
 }
 
+// A withdrawal pays out deposited money only: present money stays on the
+// card, and the deposited part (the fund) goes down with the balance, so the
+// card's "可取金额" and its balance both fall by what was paid out. It is
+// booked in the card ledger, where the account history reads it.
 SoapResult memberAccountWithdrawal(const SoapCall &call)
 {
     const qint64 cardId = call.argInt(QStringLiteral("id"));
     const double money = call.argMoney(QStringLiteral("fMoney"));
-    return SoapResult::text(D::open(call).withDatabase([&](QSqlDatabase db) {
+    const QString billCode = call.arg(QStringLiteral("sBillCode"));
+    return SoapResult::text(CardLedger::run(call, [&](const QSqlDatabase &db, bool &commit) {
         const Account a = accountOf(db, cardId);
-        // Only the money beyond the fund can be taken out.
-        if (const QString why = cannotPay({a.found, a.state, a.surplus - a.fund, 0, 0, 0}, money, 0); !why.isEmpty())
+        QString why = cannotPay(a, money, 0);
+        if (why.isEmpty() && !(money > 0))
+            why = QStringLiteral("取款金额必须大于零");
+        qint64 adid = 0;
+        if (why.isEmpty()) {
+            try {
+                const CardLedger::Card card = CardLedger::card(db, cardId);
+                adid = CardLedger::book(db, {cardId, CardLedger::Money, 0, -money, -CardLedger::withdrawableFund(card, money),
+                                             0, CardLedger::Withdrawal, billCode, {}});
+            } catch (const CardLedger::Refusal &r) {
+                why = r.cause;
+            }
+        }
+        if (!why.isEmpty()) {
+            commit = false;
             return refused(why);
-        D::Transaction tx(db);
-        D::exec(db, QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-? WHERE ID=?"), {money, cardId});
-        const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode) VALUES (?,?,0,0,?)"),
-                                    {cardId, money, call.arg(QStringLiteral("sBillCode"))})
-                                .lastInsertId()
-                                .toLongLong();
-        tx.commit();
+        }
         return D::valueRows({{QStringLiteral("ADID"), QString::number(adid)}, {QStringLiteral("Cause"), QString()},
-                             {QStringLiteral("AccountSurplus"), D::number(a.surplus - money)}});
+                             {QStringLiteral("AccountSurplus"), D::number(a.surplus - money)},
+                             {QStringLiteral("FundSurplus"), D::number(std::max(0.0, a.fund - money))}});
     }));
 }
 

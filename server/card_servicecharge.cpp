@@ -13,6 +13,13 @@
 namespace quellix {
 namespace {
 
+// The bill a service charge is booked under, as the card's history and the
+// member's credit list show it: the word and the base date it was due on.
+QString serviceChargeBillCode(const QString &chargeDate)
+{
+    return QStringLiteral("服务费") + QString(chargeDate).remove(QLatin1Char('-')).left(8);
+}
+
 using L = CardLedger;
 using D = MemberServiceData;
 
@@ -114,8 +121,8 @@ QString deductCharge(const SoapCall &call, const QString &args)
         qint64 detailId = 0;
         try {
             const L::Card card = L::card(db, cardId);
-            detailId = L::book(db, {cardId, L::Money, 0, -price, -L::fundPart(card.money, card.fund, price), 0, L::Pay,
-                                    QStringLiteral("ServiceCharge"), {}});
+            detailId = L::book(db, {cardId, L::Money, 0, -price, -L::fundPart(card.money, card.fund, price), 0,
+                                    L::ServiceCharge, serviceChargeBillCode(date), {}});
         } catch (const L::Refusal &r) {
             D::exec(db, QStringLiteral("INSERT INTO SvrServiceChargeFails (CardID, ChargeDate, Time, Cause, Money)"
                                        " VALUES (?,?,?,?,?)"),
@@ -153,7 +160,8 @@ QString getFailRecords(const SoapCall &call, const QString &)
 // again at the next run. Dropped and credited charges move the base date on.
 void settleFail(const QSqlDatabase &db, qint64 failId, int type)
 {
-    QSqlQuery f = D::exec(db, QStringLiteral("SELECT f.CardID, f.Money, c.MemberID FROM SvrServiceChargeFails f JOIN SvrCards c"
+    QSqlQuery f = D::exec(db, QStringLiteral("SELECT f.CardID, f.Money, c.MemberID, f.ChargeDate FROM SvrServiceChargeFails f"
+                                             " JOIN SvrCards c"
                                              " ON c.ID=f.CardID WHERE f.ID=? AND f.Status=0"),
                           {failId});
     if (!f.next())
@@ -161,7 +169,8 @@ void settleFail(const QSqlDatabase &db, qint64 failId, int type)
     const qint64 cardId = f.value(0).toLongLong();
     if (type == 1) {
         double prepaid = 0;
-        L::creditConsume(db, f.value(2).toLongLong(), f.value(1).toDouble(), QStringLiteral("ServiceCharge"), prepaid);
+        L::creditConsume(db, f.value(2).toLongLong(), f.value(1).toDouble(), serviceChargeBillCode(f.value(3).toString()),
+                         prepaid);
     }
     D::exec(db, QStringLiteral("UPDATE SvrServiceChargeFails SET Status=? WHERE ID=?"), {type, failId});
     if (type != 3)

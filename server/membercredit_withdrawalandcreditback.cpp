@@ -26,7 +26,7 @@ QString withdrawalAndCreditBack(const SoapCall &call, const QString &args)
             throw L::Refusal{QStringLiteral("会员挂账账户不存在")};
         if (money > -credit.value(0).toDouble() + 0.004)
             throw L::Refusal{QStringLiteral("还款金额超出会员挂账欠款")};
-        const qint64 withdrawal = L::book(db, {c.id, L::Money, 0, -money, -std::min(c.fund, money), 0, L::Withdrawal,
+        const qint64 withdrawal = L::book(db, {c.id, L::Money, 0, -money, -L::withdrawableFund(c, money), 0, L::Withdrawal,
                                                L::param(args, "WithdrawalBillCode"), {}});
         const qint64 back = L::creditBack(db, c.memberId, money, L::param(args, "BackCreditBillCode"));
         const L::Card after = L::card(db, c.id);

@@ -31,6 +31,11 @@ bool TDMBasicDataPurview::IsFunctionAvailable(int functionId) const
     }
 }
 
+bool TDMBasicDataPurview::IsRightOffered(int rightId) const
+{
+    return rightId == 329 || IsFunctionAvailable(rightId);
+}
+
 bool TDMBasicDataPurview::IsFreeFunction(int functionId) { return TDMSys::IsFreeFunction(functionId); }
 
 } // namespace quellix

@@ -19,6 +19,10 @@ public:
     explicit TDMBasicDataPurview(TDMSys &sys);
 
     bool IsFunctionAvailable(int functionId) const;
+    // Whether the rights grid offers the right: an available function, or a
+    // number never offered as a function whose right still guards an
+    // operation (329: the members' extra-record categories).
+    bool IsRightOffered(int rightId) const;
     static bool IsFreeFunction(int functionId);
 
 private:

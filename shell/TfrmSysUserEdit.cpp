@@ -195,7 +195,7 @@ void TfrmSysUserEdit::LoadPurviewGrid(int userId)
     bool first = true;
     for (const TDM_Model_SysUser::RightLine &line : m_users.RightLines(userId)) {
         const int id = line.id;
-        if (!m_purview.IsFunctionAvailable(id))
+        if (!m_purview.IsRightOffered(id))
             continue;
         const QString &group = line.group;
         const bool held = line.held;

@@ -1,4 +1,5 @@
 #include "TFram_MemberCardInfo.h"
+#include "core/tools/ShownDate.h"
 
 #include "Tfm_AvailableCardSufficientSetting.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
@@ -450,8 +451,8 @@ QString TFram_MemberCardInfo::LoadExisting(int cardId)
     DBNEh_TimeMoney->setValue(m_card.value(QStringLiteral("TimeMoney")).toDouble());
     DBNEh_TimeRate->setValue(m_card.value(QStringLiteral("TimeRate")).toDouble());
     const QDateTime life = m_card.value(QStringLiteral("LiftTerminateTime")).toDateTime();
-    chkLifeLimit->setChecked(life.isValid());
-    if (life.isValid())
+    chkLifeLimit->setChecked(!IsEmptyDate(life));
+    if (!IsEmptyDate(life))
         edtLifeTerminate->setDate(life.date());
     edtRemark->setText(m_card.value(QStringLiteral("Remark")).toString());
     // An empty option reads as on.

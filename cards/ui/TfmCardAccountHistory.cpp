@@ -1,4 +1,5 @@
 #include "TfmCardAccountHistory.h"
+#include "core/tools/ShownDate.h"
 
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -59,7 +60,7 @@ TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 50);
-    m_grid->setColumnWidth(2, 120);
+    m_grid->setColumnWidth(2, 130);
     for (int column : {4, 5, 6})
         m_grid->setColumnWidth(column, 170);
     boxLayout->addWidget(m_grid);
@@ -144,7 +145,7 @@ void TfmCardAccountHistory::showDetails()
         const QDateTime at = d.valueAt(r, d.fieldIndex(QStringLiteral("dtmOPDateTime"))).toDateTime();
         const QStringList cells{QString::number(r + 1),
                                 d.textAt(r, d.fieldIndex(QStringLiteral("vhrDataType"))),
-                                at.isValid() ? at.toString(QStringLiteral("yy-MM-dd HH:mm")) : QString(),
+                                ShownDateTime(at, QStringLiteral("yyyy-MM-dd HH:mm")),
                                 d.textAt(r, d.fieldIndex(QStringLiteral("vhrShopName"))),
                                 money(d.valueAt(r, d.fieldIndex(QStringLiteral("decInMoney")))),
                                 money(d.valueAt(r, d.fieldIndex(QStringLiteral("decOutMoney")))),

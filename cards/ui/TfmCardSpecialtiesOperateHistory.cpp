@@ -1,4 +1,5 @@
 #include "TfmCardSpecialtiesOperateHistory.h"
+#include "core/tools/ShownDate.h"
 
 #include "cards/CardAccountHistory.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -108,7 +109,7 @@ void TfmCardSpecialtiesOperateHistory::showRows()
     m_grid->setRowCount(m_rows.rowCount());
     for (int r = 0; r < m_rows.rowCount(); ++r) {
         const QDateTime at = m_rows.valueAt(r, 0).toDateTime();
-        const QStringList cells{at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(),
+        const QStringList cells{ShownDateTime(at, QStringLiteral("yyyy-MM-dd HH:mm")),
                                 m_rows.textAt(r, 1), m_rows.textAt(r, 2), m_rows.textAt(r, 3), m_rows.textAt(r, 4),
                                 m_rows.textAt(r, 5)};
         for (int c = 0; c < cells.size(); ++c)

@@ -9,7 +9,13 @@
 #include <QFormLayout>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace quellix {
+
+namespace {
+constexpr double kLowestCent = 0.001;
+} // namespace
 
 TfrmCentEdit::TfrmCentEdit(TMemberController &controller, int cardId, const QString &cardNo, double current,
                            const QString &cardTypeName, const QString &memberName, QWidget *parent)
@@ -28,7 +34,9 @@ TfrmCentEdit::TfrmCentEdit(TMemberController &controller, int cardId, const QStr
     shown->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_new = new QDoubleSpinBox(this);
     m_new->setObjectName(QStringLiteral("edtNewCent"));
-    m_new->setRange(0.001, 1e9);
+    // The box shows the current points as they are, 0 included; the lowest
+    // points a change may set (0.001) is applied when it is confirmed.
+    m_new->setRange(0, 1e9);
     m_new->setDecimals(3);
     m_new->setValue(current);
     form->addRow(QStringLiteral("当前积分："), shown);
@@ -45,9 +53,10 @@ TfrmCentEdit::TfrmCentEdit(TMemberController &controller, int cardId, const QStr
 
 void TfrmCentEdit::btnOKClick()
 {
-    const double value = m_new->value();
-    if (value == m_current)
+    if (m_new->value() == m_current)
         return;
+    const double value = std::max(m_new->value(), kLowestCent);
+    m_new->setValue(value);
     if (MessageService::question(CardCentEditing::ConfirmEditText(), MessageService::hintCaption(),
                                  MessageService::Buttons::OkCancel, this)
         != MessageService::Answer::Ok)

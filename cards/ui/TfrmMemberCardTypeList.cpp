@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quellix {
 
 namespace {
@@ -165,9 +167,11 @@ void TfrmMemberCardTypeList::build()
     m_grid->verticalHeader()->hide();
     // A type the editors add or change lands in the list row by row: the
     // columns follow, so a new type's name is not cut to the title's width.
-    const auto fitColumns = [this] { m_grid->resizeColumnsToContents(); };
+    const auto fitColumns = [this] { fitGridColumns(); };
     connect(view, &QAbstractItemModel::rowsInserted, this, fitColumns);
     connect(view, &QAbstractItemModel::dataChanged, this, fitColumns);
+    connect(view, &QAbstractItemModel::modelReset, this, fitColumns);
+    connect(view, &QAbstractItemModel::layoutChanged, this, fitColumns);
     outer->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (!m_readOnly)
@@ -200,6 +204,17 @@ void TfrmMemberCardTypeList::build()
     setMinimumSize(900, 460);
 }
 
+void TfrmMemberCardTypeList::fitGridColumns()
+{
+    // Every column as wide as what it shows; the name, which the cashier
+    // reads the type by, never narrower than a usual type name.
+    m_grid->resizeColumnsToContents();
+    const int name = m_model->columnOfField(QStringLiteral("Name"));
+    const int wanted = std::max(m_grid->columnWidth(name),
+                                m_grid->fontMetrics().horizontalAdvance(QStringLiteral("会员卡类型名称")) + 12);
+    m_grid->setColumnWidth(name, wanted);
+}
+
 void TfrmMemberCardTypeList::LoadList()
 {
     if (TDM_Member *m = m_s.member) {
@@ -216,7 +231,7 @@ void TfrmMemberCardTypeList::LoadList()
         if (m->OnWaitClose)
             m->OnWaitClose();
     }
-    m_grid->resizeColumnsToContents();
+    fitGridColumns();
     m_filling = true;
     m_tempCard->clear();
     MemTable &t = m_s.member->dxMD_MemberCardType;

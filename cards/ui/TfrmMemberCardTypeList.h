@@ -34,6 +34,7 @@ public:
     void LoadList();
 
 private:
+    void fitGridColumns();
     void build();
     void refreshStopCaption();
     void afterPackageEditor(int id, bool replace);

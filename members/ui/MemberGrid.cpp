@@ -1,4 +1,5 @@
 #include "MemberGrid.h"
+#include "core/tools/ShownDate.h"
 
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
@@ -46,7 +47,7 @@ void MemberGrid::BindList(QTableWidget *grid, MemTable &table, const QList<Colum
 QString MemberGrid::DateTimeText(const QVariant &value)
 {
     const QDateTime t = value.toDateTime();
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
+    return t.isValid() ? ShownDateTime(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
 }
 
 QString MemberGrid::YesMark(const QVariant &value) { return value.toInt() != 0 ? QStringLiteral("√") : QString(); }
@@ -54,7 +55,7 @@ QString MemberGrid::YesMark(const QVariant &value) { return value.toInt() != 0 ?
 QString MemberGrid::DateText(const QVariant &value)
 {
     const QDateTime t = value.toDateTime();
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd")) : value.toString();
+    return t.isValid() ? ShownDateTime(t, QStringLiteral("yyyy-MM-dd")) : value.toString();
 }
 
 void MemberGrid::Fill(QTableWidget *grid, MemTable &table, const QList<Column> &columns)

@@ -1,4 +1,5 @@
 #include "TFram_MemberInfo.h"
+#include "core/tools/ShownDate.h"
 
 #include "TFram_MemberEnroll.h"
 #include "core/gui/MessageService.h"
@@ -76,7 +77,10 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     fields->addWidget(birthHint, 2, 2, 1, 2);
 
     fields->addWidget(label(QStringLiteral("身份证号")), 3, 0);
-    fields->addWidget(edit(QStringLiteral("CardID")), 3, 1);
+    QLineEdit *identity = edit(QStringLiteral("CardID"));
+    // An 18-digit ID number shows whole, whatever the font.
+    identity->setMinimumWidth(identity->fontMetrics().horizontalAdvance(QStringLiteral("000000000000000000")) + 14);
+    fields->addWidget(identity, 3, 1);
     fields->addWidget(label(QStringLiteral("邮　　编")), 3, 2);
     fields->addWidget(edit(QStringLiteral("PostCode")), 3, 3);
     fields->addWidget(label(QStringLiteral("移动电话")), 4, 0);
@@ -203,7 +207,7 @@ void TFram_MemberInfo::rowToEdits()
         QString text;
         if (has) {
             const QVariant v = m_member.value(field);
-            text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(kMemberTimeFormat) : m_member.asString(field);
+            text = v.typeId() == QMetaType::QDateTime ? ShownDateTime(v.toDateTime(), kMemberTimeFormat) : m_member.asString(field);
         }
         if (field == QLatin1String("Birth"))
             e->setText(text.isEmpty() ? QString() : text.rightJustified(10, QLatin1Char(' ')));
@@ -213,6 +217,21 @@ void TFram_MemberInfo::rowToEdits()
     const QString sex = has ? m_member.asString(QStringLiteral("Sex")) : QString();
     m_sex->setCurrentIndex(sex == QLatin1String("男") ? 1 : 0);
     m_cnBirth->setChecked(has && m_member.asInteger(QStringLiteral("IsCNBirth")) == 1);
+    m_shown = shownValues();
+}
+
+QStringList TFram_MemberInfo::shownValues() const
+{
+    QStringList values;
+    for (const auto &[field, e] : std::as_const(m_edits))
+        values << e->text();
+    values << m_sex->currentText() << QString::number(m_cnBirth->isChecked());
+    return values;
+}
+
+bool TFram_MemberInfo::HasChanges() const
+{
+    return shownValues() != m_shown || m_picture->Modified;
 }
 
 void TFram_MemberInfo::editsToRow()

@@ -51,6 +51,8 @@ public:
     int Save();
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return m_readOnly; }
+    // Whether anything shown was changed since the customer was loaded.
+    bool HasChanges() const;
     bool FingerprintChanged() const;
     int MemberID() const { return m_memberId; }
     bool Saved() const { return m_saved; }
@@ -72,6 +74,7 @@ private:
     void BindFields();
     void rowToEdits();
     void editsToRow();
+    QStringList shownValues() const;
     void followName();
     QString birthText() const;
     void fail(QWidget *focus, const QString &text);
@@ -82,6 +85,7 @@ private:
     bool m_readOnly = false;
     bool m_saved = false;
     QStringList m_oldPictures;   // to be deleted once the record is stored
+    QStringList m_shown;         // what the fields showed when loaded
 
     QList<QPair<QString, QLineEdit *>> m_edits;
     QComboBox *m_sex = nullptr;

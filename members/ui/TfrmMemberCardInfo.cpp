@@ -381,6 +381,14 @@ void TfrmMemberCardInfo::keyPressEvent(QKeyEvent *event)
         focusNextChild();
         return;
     }
+    // Esc on a customer typed in and not saved asks first; a stray key
+    // loses nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_memberFrame->ReadOnly()
+        && m_memberFrame->HasChanges()
+        && MessageService::question(QStringLiteral("确定放弃修改吗?"), MessageService::hintCaption(),
+                                    MessageService::Buttons::YesNo, this)
+               != MessageService::Answer::Yes)
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "core/tools/Exceptions.h"
 
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -83,7 +84,30 @@ void TfrmMemberInfo::keyPressEvent(QKeyEvent *event)
         focusNextChild();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (mayLeave())
+            QDialog::reject();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmMemberInfo::closeEvent(QCloseEvent *event)
+{
+    if (result() != QDialog::Accepted && !mayLeave()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool TfrmMemberInfo::mayLeave()
+{
+    if (m_frame->ReadOnly() || !m_frame->HasChanges())
+        return true;
+    return MessageService::question(QStringLiteral("确定放弃修改吗?"), MessageService::hintCaption(),
+                                    MessageService::Buttons::YesNo, this)
+           == MessageService::Answer::Yes;
 }
 
 int TfrmMemberInfo::Execute(const MemberFormServices &services, int memberId, bool readOnly, MemTable *out,

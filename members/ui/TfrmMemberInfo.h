@@ -13,6 +13,8 @@ class TFram_MemberInfo;
 
 // "顾客信息": the member editor as a dialog for the member list. "确定(&O)"
 // checks and saves; a refused check or save is shown and the dialog stays.
+// Esc or the window's close box on unsaved changes asks first, so a stray
+// key loses no typing; "取消(&C)" closes as it says.
 class TfrmMemberInfo : public QDialog
 {
     Q_OBJECT
@@ -33,8 +35,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // False when the user keeps the unsaved changes.
+    bool mayLeave();
+
     TFram_MemberInfo *m_frame = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -1,4 +1,5 @@
 #include "TfrmMemberRemindInfo.h"
+#include "core/tools/ShownDate.h"
 
 #include "MemberRemindCaptions.h"
 #include "core/gui/MessageService.h"
@@ -111,7 +112,7 @@ bool TfrmMemberRemindInfo::Prepare()
     (m_row.asInteger(QStringLiteral("intRemindType")) == 1 ? m_periodic : m_oneOff)->setChecked(true);
     m_date->setText(m_row.isNull(QStringLiteral("dtmOneOffTime"))
                         ? QString()
-                        : m_row.asDateTime(QStringLiteral("dtmOneOffTime")).toString(kRemindDateFormat));
+                        : ShownDateTime(m_row.asDateTime(QStringLiteral("dtmOneOffTime")), kRemindDateFormat));
     m_days->setText(m_row.isNull(QStringLiteral("intRemindDay")) ? QString()
                                                                  : QString::number(m_row.asInteger(QStringLiteral("intRemindDay"))));
     m_content->setPlainText(m_row.asString(QStringLiteral("vhrRemindContent")));

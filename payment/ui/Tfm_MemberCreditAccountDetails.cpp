@@ -44,10 +44,13 @@ Tfm_MemberCreditAccountDetails::Tfm_MemberCreditAccountDetails(const PayFormServ
     };
     auto *layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 7);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("账户变动|发生时间"),
-                                       QStringLiteral("账户变动|操作"), QStringLiteral("账户变动|单号"),
-                                       QStringLiteral("账户变动|借款"), QStringLiteral("账户变动|还款"),
-                                       QStringLiteral("账户余额")});
+    // A column under the band "账户变动" shows the band above its own title.
+    QStringList titles{QStringLiteral("序号"),           QStringLiteral("账户变动|发生时间"), QStringLiteral("账户变动|操作"),
+                       QStringLiteral("账户变动|单号"), QStringLiteral("账户变动|借款"),     QStringLiteral("账户变动|还款"),
+                       QStringLiteral("账户余额")};
+    for (QString &title : titles)
+        title.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    m_grid->setHorizontalHeaderLabels(titles);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
@@ -280,11 +283,8 @@ void Tfm_MemberCreditAccountDetails::RepayWhole(int payMode)
 
 void Tfm_MemberCreditAccountDetails::Repay()
 {
-    if (!realTime(m_payMode)
-        && MessageService::question(QStringLiteral("确定进行该次还款操作"), MessageService::hintCaption(),
-                                    MessageService::Buttons::YesNo, this)
-               != MessageService::Answer::Yes)
-        return;
+    // What is missing is said before the question, so a Yes is never
+    // answered by a refusal.
     if (m_payMode == 0) {
         fail(QStringLiteral("尚未设置还款的支付方式"));
         return;
@@ -293,6 +293,11 @@ void Tfm_MemberCreditAccountDetails::Repay()
         fail(QStringLiteral("还款的金额数值有误"));
         return;
     }
+    if (!realTime(m_payMode)
+        && MessageService::question(QStringLiteral("确定进行该次还款操作"), MessageService::hintCaption(),
+                                    MessageService::Buttons::YesNo, this)
+               != MessageService::Answer::Yes)
+        return;
     const QString code = m_billCode;
     const double money = m_money;
     const int payMode = m_payMode;

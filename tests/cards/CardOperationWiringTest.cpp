@@ -241,9 +241,10 @@ TEST(CardOperationWiring, AFingerLoadsTheMembersCardWithoutItsPassword)
     EXPECT_EQ(form.CardNOEdit()->text(), offered);
     EXPECT_EQ(form.CardValue(u("姓　　名")), u("张三"));
     EXPECT_FALSE(form.PasswordEdit()->isEnabled());
-    // The loss goes through without a password.
+    // The loss goes through without a password, once it is confirmed.
+    script.answer(MessageService::Answer::Yes);
     QTest::mouseClick(form.OperationButton(), Qt::LeftButton);
-    EXPECT_EQ(script.texts(), QStringList{u("操作成功")});
+    EXPECT_EQ(script.texts(), (QStringList{u("是否确定要挂失会员卡【") + offered + u("】?"), u("操作成功")}));
 
     // A member without cards.
     found = lonely;

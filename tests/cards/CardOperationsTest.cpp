@@ -340,6 +340,46 @@ TEST(CardOperationsStatus, LossActivationAndTheirRefusals)
     EXPECT_EQ(m.main->received(QStringLiteral("LossMemberCard")).last().arg(QStringLiteral("opman")), u("店长"));
 }
 
+// Loss, activation and a card change ask first; "No" leaves the card as it was.
+TEST(CardOperationsStatus, LossActivationAndChangeAskFirst)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    const struct
+    {
+        MemberCardManage::Page page;
+        int stateBefore;
+        const char *question;
+    } cases[] = {
+        {MemberCardManage::pgLoss, 0, "是否确定要挂失会员卡【8001】?"},
+        {MemberCardManage::pgActivate, 1, "是否确定要激活会员卡【8001】?"},
+        {MemberCardManage::pgChange, 0, "是否确定将会员卡【8001】换为新卡【8100】?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto run = [&] {
+            auto f = m.form(c.page);
+            return c.page == MemberCardManage::pgLoss ? f->ReportLossClick(QStringLiteral("8001"), QStringLiteral("111"))
+                   : c.page == MemberCardManage::pgActivate
+                       ? f->ActivateClick(QStringLiteral("8001"), QStringLiteral("111"))
+                       : f->ChangeCardClick(QStringLiteral("8001"), QStringLiteral("111"), QStringLiteral("8100"),
+                                            QStringLiteral("1"), QStringLiteral("1"));
+        };
+        ASSERT_EQ(m.state(card), c.stateBefore);
+        m.questions.clear();
+        m.answerYes = false;
+        const MemberCardManage::Outcome kept = run();
+        EXPECT_FALSE(kept.ok);
+        EXPECT_TRUE(kept.message.isEmpty());
+        EXPECT_EQ(m.questions, QStringList{u(c.question)});
+        EXPECT_EQ(m.state(card), c.stateBefore);
+        m.answerYes = true;
+        EXPECT_EQ(run().message, u("操作成功"));
+    }
+    EXPECT_EQ(m.state(card), 0);
+    EXPECT_EQ(m.server(QStringLiteral("SELECT CardNO FROM SvrCards WHERE ID=?"), {card}).toString(), QStringLiteral("8100"));
+}
+
 TEST(CardOperationsStatus, ChangingACardChecksTheNewNumberAndPasswords)
 {
     CardOperations m;

@@ -61,6 +61,26 @@ TEST(ServiceCharges, ARepeatedRunChargesNothingTwice)
     EXPECT_EQ(m.count(QStringLiteral("Card_ServiceChargeRecord")), 1);
 }
 
+// The card's account history names a charge in the system's words, under a
+// bill that says what it was and when it was due.
+TEST(ServiceCharges, TheHistoryNamesTheChargeInTheSystemsWords)
+{
+    ServiceChargeModule m;
+    const qint64 a = m.card(QStringLiteral("S001"), 100, -10);
+    auto run = m.run();
+    run->FindDueCards();
+    run->Charge(false, QString());
+    ASSERT_DOUBLE_EQ(m.money(a), 70);
+    QString params;
+    Tvx_StrTools::SetParamValue(params, QStringLiteral("AccountID"), QString::number(-(a * 10 + 1)));
+    const QDomDocument reply = m.svr->CommonRemoteCallSync(QStringLiteral("card_getaccountdetails"), params, false);
+    const QString shown = reply.toString();
+    EXPECT_TRUE(shown.contains(u("扣服务费"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u("服务费") + ServiceChargeModule::baseDate(-10).remove(QLatin1Char('-'))))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("ServiceCharge"))) << shown.toStdString();
+}
+
 TEST(ServiceCharges, ALocalRecordThatFailedIsCompletedByTheNextRun)
 {
     ServiceChargeModule m;

@@ -30,6 +30,8 @@ TEST_F(AccountTest, CanFundWithdrawAndBackAnswerFromTheLedger)
     const qint64 noTopUp = card(cardType(3, 0, 0), 0, 0, 0);
     svrExec(QStringLiteral("UPDATE SvrCards SET State=1 WHERE ID=?"), {noTopUp});
     const qint64 empty = card(cardType(3), 0, 0, 0);
+    // Only present money left: nothing the customer paid can be paid out.
+    const qint64 presentOnly = card(cardType(3), 0, 30, 0);
     struct Case
     {
         qint64 card;
@@ -38,6 +40,7 @@ TEST_F(AccountTest, CanFundWithdrawAndBackAnswerFromTheLedger)
     };
     for (const Case &k : {Case{open, true, true, true, "", ""},
                           Case{noTopUp, false, false, false, "会员卡已挂失或已退卡", "会员卡已挂失或已退卡"},
+                          Case{presentOnly, true, false, true, "", "可取金额不足"},
                           Case{empty, true, false, true, "", "卡内余额不足"}}) {
         QString cause;
         EXPECT_EQ(mgr->CanFund(int(k.card), cause), k.fund) << k.card;

@@ -82,6 +82,13 @@ TEST_F(DepositTest, MoneyAccountDepositAndWithdrawal)
     EXPECT_GT(mgr->MoneyAccountWithdrawal(int(c), QStringLiteral("W1"), 30), 0);
     EXPECT_EQ(cardMoney(c), 300);
     EXPECT_EQ(raised([&] { mgr->MoneyAccountWithdrawal(int(c), QStringLiteral("W2"), 300.01); }), text("服务器请求失败：卡内余额不足"));
+    // Only the paid money goes out, and the paid part falls with the balance.
+    EXPECT_EQ(cardFund(c), 270);
+    EXPECT_EQ(raised([&] { mgr->MoneyAccountWithdrawal(int(c), QStringLiteral("W3"), 270.01); }), text("服务器请求失败：可取金额不足"));
+    EXPECT_GT(mgr->MoneyAccountWithdrawal(int(c), QStringLiteral("W4"), 270), 0);
+    EXPECT_EQ(cardMoney(c), 30);
+    EXPECT_EQ(cardFund(c), 0);
+    EXPECT_GT(mgr->MoneyAccountFund(int(c), QStringLiteral("D3"), 270, 270), 0);
     EXPECT_EQ(raised([&] { mgr->MoneyAccountFund(int(c), QStringLiteral("D2"), 10, 20); }), text("会员卡储值账户存款失败：存款金额有误"));
     EXPECT_EQ(cardMoney(c), 300);
 }

@@ -442,15 +442,16 @@ TEST(MemberService, DepositsConsumptionsAndWithdrawalsAreBookedOnTheCard)
     EXPECT_EQ(m.sentArg(QStringLiteral("Member_AccountSufficient"), QStringLiteral("sOptPers")), QStringLiteral("店长"));
     EXPECT_EQ(m.waits.last(2), (QStringList{QStringLiteral("解析返回数据！"), QStringLiteral("close")}));
 
-    // Of the 150 only the 30 presented can be taken out.
+    // Of the 150 only the 120 paid in can be taken out; the paid part goes
+    // down with the balance.
     QString why;
-    EXPECT_EQ(m.dm->AccountWithdrawal(card, QStringLiteral("QK0001"), 31, QStringLiteral("G3"), why), 0);
-    EXPECT_EQ(why, QStringLiteral("卡内余额不足"));
-    EXPECT_GT(m.dm->AccountWithdrawal(card, QStringLiteral("QK0002"), 20, QStringLiteral("G3"), why), deposit);
+    EXPECT_EQ(m.dm->AccountWithdrawal(card, QStringLiteral("QK0001"), 121, QStringLiteral("G3"), why), 0);
+    EXPECT_EQ(why, QStringLiteral("可取金额不足"));
+    EXPECT_GT(m.dm->AccountWithdrawal(card, QStringLiteral("QK0002"), 20, QStringLiteral("G3"), why), 0);
     double part = -1;
     const int consume = m.dm->AccountConsume(card, 0, 60, QStringLiteral("XS0001"), QStringLiteral("G2"), false, part, cause);
     EXPECT_GT(consume, deposit);
-    EXPECT_DOUBLE_EQ(part, 50); // 10 presented money was left; the other 50 came from paid money
+    EXPECT_DOUBLE_EQ(part, 30); // 30 presented money was left; the other 30 came from paid money
 
     // A lost card takes no deposit: 0, the balances as they were, the reason.
     ASSERT_TRUE(m.dm->LossCard(card));

@@ -217,3 +217,28 @@ TEST_F(ExtraRecordInputTest, SavingWithoutTheRightIsRefusedAndTheCloseQuestionIs
 }
 
 } // namespace quellix::test
+
+namespace quellix::test {
+
+// A record that has no creation time yet shows an empty time, not the zero date.
+TEST_F(ExtraRecordInputTest, ARecordWithoutACreationTimeShowsItEmpty)
+{
+    Tfm_ExtraRecordInput form(images.get(), {});
+    build(form);
+    const auto shownTime = [&] {
+        QString text = QStringLiteral("not shown");
+        open(form, [&](Tfm_ExtraRecordInput &shown) {
+            text = shown.findChild<QLineEdit *>(QStringLiteral("Edit_CreateTime"))->text();
+        }, false);
+        return text;
+    };
+    EXPECT_EQ(shownTime(), QStringLiteral("2026-12-01 09:30"));
+    for (const QVariant &empty : {QVariant(), QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))}) {
+        record.edit();
+        record.setValue(QStringLiteral("dtmCreateTime"), empty);
+        record.post();
+        EXPECT_EQ(shownTime(), QString());
+    }
+}
+
+} // namespace quellix::test

@@ -115,6 +115,11 @@ TEST_F(CreditRepay, RepaymentRoundTripBooksThereAndHere)
     EXPECT_EQ(noticed, QDate(2026, 12, 14));
     dialog->show();
     shot(*dialog, "Tfm_MemberCreditAccountDetails");
+    // The columns under the band "账户变动" show it above their own titles.
+    auto *grid = dialog->findChild<QTableWidget *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), text("账户变动\n发生时间"));
+    EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), text("账户余额"));
 }
 
 TEST_F(CreditRepay, RecordRulesBeforeAnythingIsBooked)
@@ -131,8 +136,8 @@ TEST_F(CreditRepay, RecordRulesBeforeAnythingIsBooked)
     dialog->SetAmount(0);
     dialog->ChoosePayMode(10000);
     EXPECT_EQ(dialog->PayModeCombo()->currentIndex(), -1);
-    EXPECT_EQ(script.texts(), (QStringList{text("确定进行该次还款操作"), text("尚未设置还款的支付方式"),
-                                           text("还款金额未设置或数值无效")}));
+    // The missing pay mode is said before the question is asked.
+    EXPECT_EQ(script.texts(), (QStringList{text("尚未设置还款的支付方式"), text("还款金额未设置或数值无效")}));
     EXPECT_DOUBLE_EQ(credit(m), -80);
     EXPECT_TRUE(repayLines().isEmpty());
 }

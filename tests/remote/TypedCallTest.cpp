@@ -275,7 +275,7 @@ TEST(TypedCalls, OwnShopConsumptionBooksOnceAndItsCancelRefusesASecondTime)
     const QString withdrawal = s.Member_AccountWithdrawal(12, card, 91, QStringLiteral("QK1"), QStringLiteral("王"), QString());
     EXPECT_EQ(Tvx_XMLTools::GetNodeByPath(Tvx_XMLTools::ParseXml(withdrawal), QStringLiteral("/Rows/Cause"), false)
                   .attribute(QStringLiteral("Value")),
-              QStringLiteral("卡内余额不足")); // only the 90 beyond the fund of 20 can be taken out
+              QStringLiteral("可取金额不足")); // only the paid money of the fund can be taken out
 }
 
 TEST(TypedCalls, PointsAreAddedTakenAndCancelledOnce)

@@ -1,4 +1,5 @@
 #include "Tfm_ExtraRecordCateMgr.h"
+#include "core/tools/ShownDate.h"
 
 #include "ExtraRecordUi.h"
 #include "Tfm_ExtraRecordCateFieldInput.h"
@@ -218,7 +219,7 @@ void Tfm_ExtraRecordCateMgr::showCate()
     MemTable &base = m_store->CateBase();
     m_code->setText(base.asString(QStringLiteral("vhrCode")));
     m_name->setText(base.asString(QStringLiteral("vhrName")));
-    m_createTime->setText(base.asDateTime(QStringLiteral("dtmCreateTime")).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    m_createTime->setText(ShownDateTime(base.asDateTime(QStringLiteral("dtmCreateTime")), QStringLiteral("yyyy-MM-dd HH:mm")));
     m_width->setValue(base.asInteger(QStringLiteral("intFormWidth")));
     m_height->setValue(base.asInteger(QStringLiteral("intFormHeight")));
     m_columns->setValue(base.asInteger(QStringLiteral("intColNumber")));

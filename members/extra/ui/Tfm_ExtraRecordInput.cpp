@@ -1,4 +1,5 @@
 #include "Tfm_ExtraRecordInput.h"
+#include "core/tools/ShownDate.h"
 
 #include "ExtraRecordUi.h"
 
@@ -287,7 +288,7 @@ void Tfm_ExtraRecordInput::putValue(const QString &valueField, const QVariant &v
 void Tfm_ExtraRecordInput::fillEditors()
 {
     m_filling = true;
-    m_createTime->setText(m_table->asDateTime(QStringLiteral("dtmCreateTime")).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    m_createTime->setText(ShownDateTime(m_table->asDateTime(QStringLiteral("dtmCreateTime")), QStringLiteral("yyyy-MM-dd HH:mm")));
     for (const Bound &b : std::as_const(m_bound)) {
         const QVariant value = m_table->value(b.valueField);
         if (auto *combo = qobject_cast<QComboBox *>(b.editor)) {
