@@ -246,6 +246,7 @@ CodedReportInfo TDM_CodedReports::Describe(CodedReport report)
                      moneyCol("免单", "免单"), moneyCol("计次结算账户额", "计次结算|账户额"),
                      moneyCol("计次结算实收额", "计次结算|实收额"), moneyCol("充值金额", "充值金额"),
                      moneyCol("实收金额", "实收金额"), moneyCol("取款金额", "取款金额")};
+        i.chart = {S("日期"), QString(), 0, {S("现金收入"), S("卡内消费"), S("银行卡"), S("优惠券")}};
         break;
     case CodedReport::SaleItemTotal:
         i.caption = S("前台项目、产品汇总表");
@@ -253,6 +254,8 @@ CodedReportInfo TDM_CodedReports::Describe(CodedReport report)
         i.columns = {col("服务项目", "服务项目"), col("销售产品", "销售产品"), col("分类", "分类"),
                      col("数量", "数量", QStringLiteral("#,##0.##"), 1), moneyCol("金额", "金额"),
                      moneyCol("折后金额", "折后金额")};
+        // The label follows the type choice; the form sets it.
+        i.chart = {QString(), S("服务项目"), 1, {S("数量"), S("金额"), S("折后金额")}};
         break;
     case CodedReport::SaleItemTypeTotal:
         i.caption = S("前台项目、产品分类汇总表");
@@ -260,6 +263,7 @@ CodedReportInfo TDM_CodedReports::Describe(CodedReport report)
         i.columns = {col("服务项目分类", "服务项目分类"), col("销售产品分类", "销售产品分类"),
                      col("数量", "数量", QStringLiteral("#,##0.##"), 1), moneyCol("金额", "金额"),
                      moneyCol("折后金额", "折后金额")};
+        i.chart = {QString(), S("服务项目分类"), 1, {S("数量"), S("金额"), S("折后金额")}};
         break;
     case CodedReport::EmpGainEntry:
         i.caption = S("员工提成明细表");

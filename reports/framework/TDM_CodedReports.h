@@ -60,6 +60,19 @@ struct CodedColumn
     bool hidden = false;
 };
 
+// The chart a report offers: the fields given as the x values and the x
+// labels, the kind it opens with (0 line, 1 bar) and the fields plotted.
+// A report without plotted fields has no chart.
+struct CodedChart
+{
+    QString valueField;
+    QString labelField;
+    int kind = 0;
+    QStringList valueFields;
+
+    bool present() const { return !valueFields.isEmpty(); }
+};
+
 struct CodedReportInfo
 {
     CodedReport id = CodedReport::SaleBillTotal;
@@ -68,6 +81,7 @@ struct CodedReportInfo
     QList<CodedColumn> columns;
     // A note shown in the left panel.
     QString note;
+    CodedChart chart;
 };
 
 // What the user chose in a report's left panel.

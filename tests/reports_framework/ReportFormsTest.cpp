@@ -14,9 +14,13 @@
 #include "reports/framework/ui/TfrmReportList.h"
 #include "reports/framework/ui/TfrmReportListBase.h"
 #include "reports/framework/ui/TfrmReportParam.h"
+#include "reports/turnover/ui/TFram_DrawChart.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QAction>
+#include <QChart>
+#include <QLineSeries>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
@@ -308,6 +312,67 @@ TEST_F(ReportFormsTest, TheTypeChoiceSetsTheColumns)
     form.cbItemType->setCurrentIndex(2);
     EXPECT_FALSE(grid->isColumnHidden(grid->ColumnOf(u("服务项目"))));
     EXPECT_FALSE(grid->isColumnHidden(grid->ColumnOf(u("销售产品"))));
+}
+
+TEST_F(ReportFormsTest, OnlyTheReportsWithAChartOfferIt)
+{
+    const std::pair<CodedReport, bool> cases[] = {
+        {CodedReport::SaleBillTotal, false},    {CodedReport::RevenueEntry, false},
+        {CodedReport::RevenueTotal, true},      {CodedReport::SaleItemTotal, true},
+        {CodedReport::SaleItemTypeTotal, true}, {CodedReport::EmpGainEntry, false},
+        {CodedReport::ExpenseEntry, false},     {CodedReport::CentConvertGiftTotal, false}};
+    for (const auto &[report, chart] : cases) {
+        TfrmCodedReport form(*coded, m_system, report);
+        form.show();
+        EXPECT_EQ(form.actDrawChart->isVisible(), chart) << form.Title().toStdString();
+        EXPECT_EQ(form.toolBar->widgetForAction(form.tbDrawChart)->isVisible(), chart) << form.Title().toStdString();
+    }
+    // The item summaries label their chart by the type chosen.
+    TfrmCodedReport items(*coded, m_system, CodedReport::SaleItemTypeTotal);
+    EXPECT_EQ(items.Chart().labelField, u("服务项目分类"));
+    items.cbItemType->setCurrentIndex(1);
+    EXPECT_EQ(items.Chart().labelField, u("销售产品分类"));
+    items.cbItemType->setCurrentIndex(2);
+    EXPECT_EQ(items.Chart().labelField, u("服务项目分类"));
+}
+
+TEST_F(ReportFormsTest, TheChartDrawsTheReportsRows)
+{
+    m_system.depositDays.fields = QStringList{u("日期"), u("现金收入"), u("充值金额"), u("实收金额")};
+    m_system.depositDays.rows = {{QStringLiteral("2026-03-09"), 100.0, 120.0, 100.0},
+                                 {QStringLiteral("2026-03-10"), 60.0, 60.0, 60.0}};
+    TfrmCodedReport form(*coded, m_system, CodedReport::RevenueTotal);
+    form.resize(1024, 700);
+    form.show();
+    QTest::mouseClick(form.btnFind, Qt::LeftButton);
+    ASSERT_EQ(form.Grid()->DataRowCount(), 2);
+    ASSERT_TRUE(form.tbDrawChart->isVisible());
+    shot(form, "revenue_total");
+    bool opened = false;
+    onNextModal<TfrmDrawChart>([&](TfrmDrawChart *chart) {
+        opened = true;
+        TFram_DrawChart *frame = chart->Frame();
+        EXPECT_EQ(frame->Chart()->title(), u("收入统计表"));
+        EXPECT_TRUE(frame->LineButton()->isChecked());
+        // One line per value field (in the report's column order), one
+        // point per day, placed by the day.
+        ASSERT_EQ(frame->SeriesCount(), 4);
+        QStringList names;
+        for (QAbstractSeries *s : frame->Chart()->series())
+            names << s->name();
+        EXPECT_EQ(names, (QStringList{u("现金收入"), u("卡内消费"), u("优惠券"), u("银行卡")}));
+        auto *cash = qobject_cast<QLineSeries *>(frame->Chart()->series().first());
+        ASSERT_NE(cash, nullptr);
+        ASSERT_EQ(cash->count(), 2);
+        EXPECT_DOUBLE_EQ(cash->at(0).y(), 100);
+        EXPECT_DOUBLE_EQ(cash->at(1).y(), 60);
+        EXPECT_DOUBLE_EQ(cash->at(1).x() - cash->at(0).x(), 24.0 * 3600 * 1000);
+        shot(*chart, "revenue_chart");
+        chart->reject();
+    });
+    form.tbDrawChart->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(ReportFormsTest, MenusOpenTheirReportsAndCloseWithEsc)

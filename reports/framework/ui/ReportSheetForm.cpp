@@ -6,6 +6,7 @@
 #include "core/widgets/SheetGrid.h"
 #include "core/widgets/TfrmSetDBGEhCols.h"
 #include "reports/framework/IReportContext.h"
+#include "reports/turnover/ui/TFram_DrawChart.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace quellix {
@@ -57,9 +59,8 @@ ReportSheetForm::ReportSheetForm(IReportContext &context, QWidget *parent)
     item(mnuFormat, QStringLiteral("添加/删除列(&A)..."), "mnuColumns", &ReportSheetForm::ChooseColumns);
     mnuFormat->addSeparator();
     actPageSetup = item(mnuFormat, QStringLiteral("打印设置(&U)"), "mnuPageSetup", &ReportSheetForm::PageSetup);
-    // The chart of a report that has one; none so far draws one.
-    actDrawChart = mnuFormat->addAction(QStringLiteral("生成统计图(&D)..."));
-    actDrawChart->setObjectName(QStringLiteral("mnuDrawChart"));
+    // The chart of a report that has one; hidden until the report sets it.
+    actDrawChart = item(mnuFormat, QStringLiteral("生成统计图(&D)..."), "mnuDrawChart", &ReportSheetForm::DrawChart);
     actDrawChart->setVisible(false);
 
     toolBar = new QToolBar(this);
@@ -88,8 +89,7 @@ ReportSheetForm::ReportSheetForm(IReportContext &context, QWidget *parent)
     tool(QStringLiteral("表格"), "TBGridFont", &ReportSheetForm::PickGridFont);
     tool(QStringLiteral("行高"), "TBRowHeight", &ReportSheetForm::ChangeRowHeight);
     tool(QStringLiteral("设置"), "TBPageSetup", &ReportSheetForm::PageSetup);
-    tbDrawChart = toolBar->addAction(QStringLiteral("统计图"));
-    tbDrawChart->setObjectName(QStringLiteral("TBDrawChart"));
+    tbDrawChart = tool(QStringLiteral("统计图"), "TBDrawChart", &ReportSheetForm::DrawChart);
     tbDrawChart->setVisible(false);
     toolBar->addSeparator();
     actClose = toolBar->addAction(QStringLiteral("关闭"));
@@ -281,5 +281,30 @@ void ReportSheetForm::PrintTo(QPrinter &printer, const QString &heading)
 }
 
 void ReportSheetForm::ExportReport() { m_grid->ExportSheet(); }
+
+void ReportSheetForm::SetChart(const CodedChart &chart)
+{
+    m_chart = chart;
+    actDrawChart->setVisible(chart.present());
+    tbDrawChart->setVisible(chart.present());
+}
+
+void ReportSheetForm::SetChartLabelField(const QString &field) { m_chart.labelField = field; }
+
+ChartSource ReportSheetForm::ChartData() const { return {}; }
+
+void ReportSheetForm::DrawChart()
+{
+    if (!m_chart.present())
+        return;
+    const ChartSource source = ChartData();
+    TFram_DrawChart::Plotted plotted;
+    for (const QString &field : m_chart.valueFields) {
+        const auto f = std::find_if(source.fields.begin(), source.fields.end(),
+                                    [&field](const ChartSource::Field &x) { return x.name == field; });
+        plotted << qMakePair(f != source.fields.end() ? f->label : field, field);
+    }
+    TfrmDrawChart::Execute(source, m_chart.labelField, m_chart.valueField, plotted, m_chart.kind, m_title, this);
+}
 
 } // namespace quellix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/framework/TDM_CodedReports.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QPageLayout>
@@ -14,6 +16,7 @@ class QPrinter;
 
 namespace quellix {
 
+struct ChartSource;
 class IReportContext;
 class SheetGrid;
 
@@ -53,6 +56,13 @@ public:
     QString PrintHeading() const;
     const QPageLayout &PageLayout() const { return m_page; }
 
+    // The report's chart: with one, "统计图" and "生成统计图(&D)..." show
+    // and open the chart window over the report's current rows.
+    void SetChart(const CodedChart &chart);
+    void SetChartLabelField(const QString &field);
+    const CodedChart &Chart() const { return m_chart; }
+    void DrawChart();
+
     void ApplyTitleColor(const QColor &color);
     void ApplyGridColor(const QColor &color);
     void ApplyTitleFont(const QFont &font);
@@ -77,6 +87,8 @@ public:
 protected:
     // Where a report puts its left panel, before the grid.
     QHBoxLayout *Body() const { return m_body; }
+    // The rows the chart draws; a report with a chart gives its own.
+    virtual ChartSource ChartData() const;
     IReportContext &m_context;
 
 private:
@@ -89,6 +101,7 @@ private:
     QHBoxLayout *m_body = nullptr;
     QPageLayout m_page;
     QColor m_titleColor;
+    CodedChart m_chart;
 };
 
 } // namespace quellix

@@ -6,6 +6,7 @@
 
 #include "core/widgets/SheetGrid.h"
 #include "reports/framework/IReportContext.h"
+#include "reports/turnover/ui/TFram_DrawChart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@ TfrmCodedReport::TfrmCodedReport(TDM_CodedReports &reports, IReportContext &cont
 {
     setObjectName(QStringLiteral("frmCodedReport"));
     SetTitle(m_info.caption);
+    SetChart(m_info.chart);
     buildFilters();
     setColumns();
     Grid()->horizontalHeader()->setSectionsClickable(true);
@@ -202,6 +204,8 @@ void TfrmCodedReport::itemTypeChanged()
     Grid()->Clear();
     Grid()->SetColumnHidden(service, type == 2);
     Grid()->SetColumnHidden(product, type == 1);
+    if (Chart().present())
+        SetChartLabelField(type == 2 ? product : service);
 }
 
 ReportChoices TfrmCodedReport::Choices() const
@@ -252,6 +256,29 @@ void TfrmCodedReport::ExecuteQuery()
     fill(order);
     SetCondition(m_result.conditionText);
     SetMakeDate(m_context.Now());
+}
+
+ChartSource TfrmCodedReport::ChartData() const
+{
+    ChartSource source;
+    // Total rows are no points of their own.
+    source.rows.fields = m_result.rows.fields;
+    for (std::size_t r = 0; r < m_result.rows.rows.size(); ++r)
+        if (!m_result.summaryRows.contains(int(r)))
+            source.rows.rows.push_back(m_result.rows.rows[r]);
+    for (const CodedColumn &c : m_info.columns) {
+        const int field = source.rows.fieldIndex(c.field);
+        const bool day = c.format == QStringLiteral("yyyy-MM-dd");
+        // The days come as text; the chart places them by their date.
+        if (day && field >= 0)
+            for (QVariantList &row : source.rows.rows)
+                row[field] = QDate::fromString(row.value(field).toString().left(10), Qt::ISODate);
+        const bool numeric = day || (!c.format.isEmpty() && c.alignment == 1);
+        const bool shown = !c.hidden && !m_result.hiddenFields.contains(c.field)
+            && !Grid()->isColumnHidden(Grid()->ColumnOf(c.field));
+        source.fields << ChartSource::Field{c.field, QString(c.title).replace(QLatin1Char('|'), QString()), numeric, shown, day};
+    }
+    return source;
 }
 
 bool TfrmCodedReport::SortsByTitle() const

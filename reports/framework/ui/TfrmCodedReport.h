@@ -48,6 +48,9 @@ public:
     QComboBox *cbBillType = nullptr;
     QLineEdit *edtCardNo = nullptr;
 
+protected:
+    ChartSource ChartData() const override;
+
 private:
     void buildFilters();
     void setColumns();

@@ -3,6 +3,8 @@
 #include "core/gui/MessageService.h"
 #include "core/widgets/GridPrint.h"
 
+#include <algorithm>
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -11,6 +13,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -237,7 +240,17 @@ void TFram_DrawChart::Draw()
         // their labels.
         const bool byValue = !m_xValueField.isEmpty();
         QAbstractAxis *x = nullptr;
-        if (byValue) {
+        // Days on the x axis read as days, not as their count of
+        // milliseconds.
+        const bool byDate = byValue && std::any_of(m_source->fields.begin(), m_source->fields.end(), [this](const auto &f) {
+            return f.name == m_xValueField && f.dateTime;
+        });
+        if (byDate) {
+            auto *days = new QDateTimeAxis;
+            days->setFormat(QStringLiteral("yyyy-MM-dd"));
+            days->setTickCount(int(std::clamp<std::size_t>(rows.rows.size(), 2, 8)));
+            x = days;
+        } else if (byValue) {
             x = new QValueAxis;
         } else {
             auto *categories = new QBarCategoryAxis;
@@ -267,7 +280,10 @@ void TFram_DrawChart::Draw()
             series->attachAxis(x);
             series->attachAxis(y);
         }
-        if (byValue)
+        if (byDate)
+            x->setRange(QDateTime::fromMSecsSinceEpoch(qint64(xLow)),
+                        QDateTime::fromMSecsSinceEpoch(qint64(xHigh > xLow ? xHigh : xLow + 86400000.0)));
+        else if (byValue)
             x->setRange(xLow, xHigh > xLow ? xHigh : xLow + 1);
         y->setRange(low, high > low ? high * 1.1 : low + 1);
         y->applyNiceNumbers();
