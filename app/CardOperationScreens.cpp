@@ -20,7 +20,7 @@ void CardOperationScreens::ShowPackageBalance(int cardId, QWidget *parent)
 {
     const bool newStyle = m_sys.GetRunParameter(QStringLiteral("EnableACNewStyle"), QStringLiteral("false"))
                           == QLatin1String("true");
-    m_memberForms->ShowAccountBalance(cardId, newStyle, m_sys.GetPurview(327) == plFull, true, parent);
+    m_memberForms->screens->ShowAccountBalance(cardId, newStyle, m_sys.GetPurview(327) == plFull, true, parent);
 }
 
 QString CardOperationScreens::PickCard(QWidget *parent)

@@ -262,9 +262,9 @@ void CashierServicesAdapter::ShowCardAccountHistory(int cardId, QWidget *parent)
 
 void CashierServicesAdapter::ShowMemberExtraRecords(int memberId, QWidget *parent)
 {
-    if (!m.memberForms || !m.memberForms->ShowExtraRecords)
+    if (!m.memberForms)
         throw NotYetProvided();
-    m.memberForms->ShowExtraRecords(memberId, parent);
+    m.memberForms->screens->ShowExtraRecords(memberId, parent);
 }
 
 void CashierServicesAdapter::ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent)

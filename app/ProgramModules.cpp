@@ -9,6 +9,7 @@
 #include "CommissionSheetNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
+#include "MemberFormLinks.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -328,12 +329,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         };
         ExtraRecordForms::Register(*systemWin, extra);
         // The member list's extra records: the same window for one member.
-        if (memberForms)
-            memberForms->ShowExtraRecords = [extra, c = memberController.get()](int memberId, QWidget *parent) {
-                ExtraRecordForms::ShowMemberExtraRecords(
-                    extra, memberId, [c] { return c->GetExtraRecordDefaultCate(); },
-                    [c](int cate) { c->SetExtraRecordDefaultCate(cate); }, parent);
-            };
+        if (memberFormLinks)
+            memberFormLinks->SetExtraRecords(extra);
     }
     CreateUploadModules();
     CreateStockForms();

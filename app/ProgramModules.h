@@ -152,6 +152,7 @@ public:
     // history) and what the customer screens are opened with.
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
+    std::unique_ptr<class MemberFormLinks> memberFormLinks;
     void CreateMemberModules();
     // The desk's reminder counts, gathered by the shell's reminder worker.
     void WireDeskReminderCounts();

@@ -73,8 +73,6 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
     forms->rules = cardIssueRules.get();
     forms->gainCalculators = CardOperateGainSplit::SaleCalculators(*sale);
     cardIssueForms = forms;
-    // The member card dialog hosts the card-issue frame.
-    memberForms->MakeCardFrame = [forms](QWidget *parent) { return MemberCardFrameAdapter::Make(*forms, parent); };
 }
 
 } // namespace quellix

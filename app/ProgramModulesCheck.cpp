@@ -24,6 +24,7 @@
 #include "members/TDM_Member.h"
 #include "remote/TDM_Basic.h"
 #include "members/ui/MemberFormServices.h"
+#include "MemberFormLinks.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 #include "stock/ui/IStockFormServices.h"
@@ -75,51 +76,24 @@ void NeedDesk(RequiredServices &r, const DeskServices &d)
     r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
 }
 
-// The customer frame inside the card dialog hosts no card frame itself.
-void NeedMemberForms(RequiredServices &r, const MemberFormServices &f, bool hostsCardFrame = true)
+void NeedMemberForms(RequiredServices &r, const MemberFormServices &f)
 {
     r.Need(kMembers, QStringLiteral("member"), f.member);
     r.Need(kMembers, QStringLiteral("records"), f.records);
     r.Need(kMembers, QStringLiteral("images"), f.images);
     r.Need(QStringLiteral("指纹"), QStringLiteral("enroll"), f.enroll);
     r.Need(kMembers, QStringLiteral("reminderLists"), f.reminderLists);
-    r.NeedAll(kMembers, {
-        {"ShopID", bool(f.ShopID)},
-        {"ShopName", bool(f.ShopName)},
-        {"UserName", bool(f.UserName)},
-        {"Now", bool(f.Now)},
-        {"BusinessDate", bool(f.BusinessDate)},
-        {"CanChangeMemberCode", bool(f.CanChangeMemberCode)},
-        {"CanUseEnroll", bool(f.CanUseEnroll)},
-        {"WeightLossVisible", bool(f.WeightLossVisible)},
-        {"RemindMinBalance", bool(f.RemindMinBalance)},
-        {"RemindMinTime", bool(f.RemindMinTime)},
-        {"RemindNoSaleMinDay", bool(f.RemindNoSaleMinDay)},
-        {"Trace", bool(f.Trace)},
-        {"SendReminderSMS", bool(f.SendReminderSMS)},
-        {"SendReminderSMSEdited", bool(f.SendReminderSMSEdited)},
-        {"SetRunParam", bool(f.SetRunParam)},
-        {"ItemCategories", bool(f.ItemCategories)},
-        {"CategoryItems", bool(f.CategoryItems)},
-        {"Purview", bool(f.Purview)},
-        {"UserID", bool(f.UserID)},
-        {"NeedVerifyMemberCredit", bool(f.NeedVerifyMemberCredit)},
-        {"GetRepaymentPrintBill", bool(f.GetRepaymentPrintBill)},
-        {"SetRepaymentPrintBill", bool(f.SetRepaymentPrintBill)},
-        {"WithdrawalBackCalc", bool(f.WithdrawalBackCalc)},
-        {"ShowCreditAccount", bool(f.ShowCreditAccount)},
-        {"ShowExtraRecords", bool(f.ShowExtraRecords)},
-        {"SendSMS", bool(f.SendSMS)},
-        {"MakeCardFrame", bool(f.MakeCardFrame) || !hostsCardFrame},
-        {"RunParam", bool(f.RunParam)},
-        {"DefCardEmpGainType", bool(f.DefCardEmpGainType)},
-        {"ShowAccountBalance", bool(f.ShowAccountBalance)},
-    });
+    r.Need(kMembers, QStringLiteral("IMemberFormContext"), f.context);
+    r.Need(kMembers, QStringLiteral("IMemberFormSettings"), f.settings);
+    r.Need(kMembers, QStringLiteral("IRunContext"), f.run);
+    r.Need(kMembers, QStringLiteral("IMemberSMS"), f.sms);
+    r.Need(kMembers, QStringLiteral("IMemberNeighbourScreens"), f.screens);
+    r.Need(kMembers, QStringLiteral("IItemCategoryLists"), f.items);
 }
 
 void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
 {
-    NeedMemberForms(r, f.customer, false);
+    NeedMemberForms(r, f.customer);
     r.Need(kCards, QStringLiteral("cardTypes.member"), f.cardTypes.member);
     r.Need(kCards, QStringLiteral("cardTypes.dao"), f.cardTypes.dao);
     r.Need(kCards, QStringLiteral("cardTypes.stores"), f.cardTypes.stores);
@@ -363,6 +337,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kMembers, QStringLiteral("MemberFormServices"), memberForms);
     if (memberForms)
         NeedMemberForms(r, *memberForms);
+    r.Need(kMembers, QStringLiteral("ExtraRecordServices"), memberFormLinks && memberFormLinks->HasExtraRecords());
     r.Need(kCards, QStringLiteral("CardIssueFormServices"), cardIssueForms);
     if (cardIssueForms)
         NeedCardIssue(r, *cardIssueForms);

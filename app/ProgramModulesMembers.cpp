@@ -20,6 +20,7 @@
 #include "members/MemberRemindSMS.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/ui/MemberFormServices.h"
+#include "MemberFormLinks.h"
 #include "members/ui/MemberReminderScreens.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberByBirthday.h"
@@ -106,50 +107,21 @@ void ProgramModules::CreateMemberModules()
     // The customer screens: the editor, logs, reminders, weight-loss sheet
     // and consumption history, with the SMS send dialog every screen uses.
     memberRecords = std::make_shared<TDM_MemberRecords>(s->ADOConnSQL());
+    memberFormLinks = std::make_unique<MemberFormLinks>(*this);
+    MemberFormLinks *links = memberFormLinks.get();
     auto forms = std::make_shared<MemberFormServices>();
     forms->member = member.get();
     forms->records = memberRecords.get();
     forms->images = imageOperate.get();
     forms->enroll = memberEnroll.get();
-    forms->ShopID = [s] { return s->ShopID(); };
-    forms->ShopName = [s] { return s->GetShopName(); };
-    forms->UserName = [s] { return s->User().Name(); };
-    forms->Now = [s] { return s->GetNow(); };
-    forms->BusinessDate = [s] { return s->GetBusinessDate(); };
-    forms->CanChangeMemberCode = [c] { return c->GetCreateCardCanChangeMemberCode(); };
-    forms->CanUseEnroll = [s] { return s->CanUseEnroll(); };
-    forms->WeightLossVisible = [s] { return s->GetMemberWeightLossVisible(); };
+    forms->context = links;
+    forms->settings = links;
+    forms->run = common;
+    forms->sms = links;
+    forms->screens = links;
+    forms->items = links;
     forms->LocalImagePath = s->GetLocalImagePath();
     forms->CommandUrl = s->CommandUrl();
-    forms->picture.Log = [common](const QString &text) { common->LogText(text); };
-    forms->picture.GetRunParam = [common](const QString &name, const QString &defaultValue) {
-        return common->GetRunParam(name, defaultValue);
-    };
-    forms->picture.SetRunParam = [common](const QString &name, const QString &value) {
-        common->SetRunParam(name, QString(), value);
-    };
-    MemberRemindSMS::Screens smsScreens;
-    smsScreens.ShowContent = [](QStringList &numbers, QString &content) {
-        return TFrmSMSSendContent::Execute(QString(), numbers, content) == TFrmSMSSendContent::ResultOK;
-    };
-    smsScreens.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    smsScreens.Ask = [](const QString &text) {
-        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
-    };
-    // The SMS client is the messaging modules', wired before anything starts.
-    forms->SendReminderSMS = [w, smsScreens](const QStringList &mobiles, const QString &content, bool interactive) {
-        return MemberRemindSMS(*w->SMSClient, smsScreens).Send(mobiles, content, interactive);
-    };
-    forms->SendReminderSMSEdited = [w, smsScreens](const QStringList &mobiles, QString &content) {
-        return MemberRemindSMS(*w->SMSClient, smsScreens).SendEdited(mobiles, content, true);
-    };
-    TDM_BaseData *items = baseData.get();
-    forms->ItemCategories = [items](int kind, QStringList &names, QStringList &ids) {
-        items->GetItemCategories(kind, names, ids);
-    };
-    forms->CategoryItems = [items](int categoryId, QStringList &names, QStringList &ids) {
-        items->GetCategoryItems(categoryId, names, ids);
-    };
     memberForms = forms;
     w->ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
         return TFrmSMSSendContent::Execute(help, mobiles, content) == TFrmSMSSendContent::ResultOK;
@@ -157,10 +129,6 @@ void ProgramModules::CreateMemberModules()
     // The desk's reminder lists over the shop's member copy and sale bills.
     reminderLists = std::make_unique<MemberReminderLists>(s->ADOConnSQL());
     forms->reminderLists = reminderLists.get();
-    forms->RemindMinBalance = [s] { return s->GetRemindMinBalance(); };
-    forms->RemindMinTime = [s] { return s->GetRemindMinTime(); };
-    forms->RemindNoSaleMinDay = [s] { return s->GetRemindNoSaleMinDay(); };
-    forms->Trace = [s](const QString &line) { s->WriteLog(line); };
     // The birthday list (310, also the desk's birthday line) opens on the
     // birthday-reminder date.
     systemWin->RegisterFunction(310, [forms, c = memberController.get()](FunctionCall &call) {
@@ -172,72 +140,11 @@ void ProgramModules::CreateMemberModules()
     desk->members = memberReminders.get();
 
     // The customer list (301) with its rights, credit repayment and extra
-    // records; the extra records stand in.
-    TDM_Member *dm = member.get();
-    forms->Purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-    forms->UserID = [s] { return s->User().ID(); };
-    forms->NeedVerifyMemberCredit = [dm] { return dm->GetNeedVerifyMemberCredit(); };
-    forms->GetRepaymentPrintBill = [c] { return c->GetMemberRepaymentPrintBill(); };
-    forms->SetRepaymentPrintBill = [c](bool value) { c->SetMemberRepaymentPrintBill(value); };
-    forms->WithdrawalBackCalc = [c](const QDate &date) { c->OnWithdrawalBackCalc(date); };
-    forms->ShowCreditAccount = [pays = MakePayFormServices(*this)](int memberId, const QString &name, bool &print,
-                                                                   bool repay, const auto &notice, QWidget *parent) {
-        Tfm_MemberCreditAccountDetails::Execute(pays, memberId, print, name, notice, repay, parent);
-    };
+    // records.
     systemWin->RegisterFunction(301, [forms](FunctionCall &call) {
         TfrmMemberList::Execute(*forms, call.parent);
         return true;
     });
-    forms->SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome) {
-        double charged = 0;
-        return w->SendSMS(mobiles, content, charged, outcome, interactive);
-    };
-    // The member card dialog: its card frame comes with the card issue
-    // (CreateCardIssueModules); its package-card balance opens the balance
-    // and time-item adjustment of the card accounts.
-    forms->RunParam = [common](const QString &name, const QString &defaultValue) {
-        return common->GetRunParam(name, defaultValue);
-    };
-    forms->SetRunParam = [common](const QString &name, const QString &value) {
-        common->SetRunParam(name, QString(), value);
-    };
-    forms->DefCardEmpGainType = [s] { return s->GetDefCardEmpGainType(); };
-    forms->ShowAccountBalance = [this, s, items](int cardId, bool newStyle, bool canEditMoney, bool canChange,
-                                                 QWidget *parent) {
-        AvailableCardAccountBalance::Services services;
-        services.db = &s->ADOConnSQL();
-        services.dao = dao.get();
-        // The modules are read when the dialog opens: some come later in the start-up.
-        services.remoteCall = [c = remoteCall.get()](const QString &verb, const QString &params) {
-            QDomDocument reply;
-            QString error;
-            c->CallWaiting(verb, params, QString(), reply, error);
-            return reply;
-        };
-        services.timeItemsTimeChange = [a = accountMgr.get()](int id, const QStringList &lines) {
-            a->TimeItemsTimeChange(id, lines);
-        };
-        services.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
-        services.businessDate = [s] { return s->GetBusinessDate(); };
-        services.today = [] { return QDate::currentDate(); };
-        Tfm_AvailableCardAccountBalance::Options options;
-        options.newStyle = newStyle;
-        options.canEditMoney = canEditMoney;
-        options.operationsAllowed = canChange;
-        // A time item may count any service item.
-        options.ItemList = [items](QStringList &names, QList<int> &ids) {
-            QStringList categories, categoryIds;
-            items->GetItemCategories(0, categories, categoryIds);
-            for (const QString &category : std::as_const(categoryIds)) {
-                QStringList itemNames, itemIds;
-                items->GetCategoryItems(category.toInt(), itemNames, itemIds);
-                names << itemNames;
-                for (const QString &id : std::as_const(itemIds))
-                    ids << id.toInt();
-            }
-        };
-        Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
-    };
 }
 
 void ProgramModules::WireDeskReminderCounts()

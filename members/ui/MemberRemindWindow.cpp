@@ -73,16 +73,16 @@ void MemberRemindWindow::run()
 
 void MemberRemindWindow::SendCurrent()
 {
-    if (!m_rows.isActive() || m_rows.isEmpty() || !m_s.SendReminderSMS)
+    if (!m_rows.isActive() || m_rows.isEmpty())
         return;
-    m_s.SendReminderSMS(QStringList{m_rows.asString(kMobileField)}, currentText(), true);
+    m_s.sms->SendReminder(QStringList{m_rows.asString(kMobileField)}, currentText(), true);
 }
 
 void MemberRemindWindow::SendAll()
 {
-    if (!m_rows.isActive() || m_rows.isEmpty() || !m_s.SendReminderSMS)
+    if (!m_rows.isActive() || m_rows.isEmpty())
         return;
-    m_s.SendReminderSMS(MemberGrid::Mobiles(m_rows, kMobileField), allText(), true);
+    m_s.sms->SendReminder(MemberGrid::Mobiles(m_rows, kMobileField), allText(), true);
 }
 
 } // namespace quellix

@@ -107,9 +107,9 @@ TFram_MemberInfo::TFram_MemberInfo(MemberFormServices services, QWidget *parent)
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    m_picture = new TFram_MemberPicture(*m_s.images, m_s.picture, this);
+    m_picture = new TFram_MemberPicture(*m_s.images, *m_s.run, this);
     m_picture->Init(m_s.LocalImagePath, m_s.CommandUrl, false);
-    m_enroll = new TFram_MemberEnroll(*m_s.enroll, m_s.CanUseEnroll, this);
+    m_enroll = new TFram_MemberEnroll(*m_s.enroll, [settings = m_s.settings] { return settings->CanUseEnroll(); }, this);
 
     m_bottom = new QWidget(this);
     m_bottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -197,7 +197,7 @@ QString TFram_MemberInfo::birthText() const
 
 void TFram_MemberInfo::BindFields()
 {
-    Edit(QStringLiteral("Code"))->setEnabled(m_s.CanChangeMemberCode && m_s.CanChangeMemberCode());
+    Edit(QStringLiteral("Code"))->setEnabled(m_s.settings->CanChangeMemberCode());
 }
 
 void TFram_MemberInfo::rowToEdits()
@@ -260,11 +260,11 @@ void TFram_MemberInfo::LoadMember(int memberId)
         m_picture->MainName = m_member.asString(QStringLiteral("MainImage"));
         m_picture->ShowImage(m_picture->SketchName);
     }
-    const bool enrollUsable = m_s.CanUseEnroll && m_s.CanUseEnroll();
+    const bool enrollUsable = m_s.settings->CanUseEnroll();
     m_enroll->setVisible(enrollUsable);
     if (enrollUsable)
         m_enroll->Reset(memberId);
-    if (memberId > 0 && !m_member.isEmpty() && m_member.asInteger(QStringLiteral("ShopID")) != m_s.ShopID())
+    if (memberId > 0 && !m_member.isEmpty() && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context->ShopID())
         SetReadOnly(true);
     else
         SetReadOnly(m_readOnly);
@@ -326,7 +326,7 @@ int TFram_MemberInfo::Save()
     if (m_readOnly)
         return 0;
     // Whatever the screen allows, a customer of another shop is not written.
-    if (m_memberId > 0 && m_member.asInteger(QStringLiteral("ShopID")) != m_s.ShopID())
+    if (m_memberId > 0 && m_member.asInteger(QStringLiteral("ShopID")) != m_s.context->ShopID())
         throw Exception(memberOfOtherShopText());
     m_enroll->PurgeDeleted();
     if (!m_member.isEditing()) {
@@ -355,17 +355,17 @@ int TFram_MemberInfo::Save()
     }
 
     int id = m_memberId;
-    const QDateTime now = m_s.Now();
+    const QDateTime now = m_s.context->Now();
     if (id != 0) {
-        m_member.setValue(QStringLiteral("EditMan"), m_s.UserName());
+        m_member.setValue(QStringLiteral("EditMan"), m_s.context->UserName());
         m_member.setValue(QStringLiteral("EditTime"), now);
         if (!m_s.member->UpdateMember(m_member, &m_enroll->dxMD_MemberEnroll()))
             throw Exception(QStringLiteral("顾客信息保存失败"));
     } else {
         if (m_member.asInteger(QStringLiteral("ShopID")) == 0)
-            m_member.setValue(QStringLiteral("ShopID"), m_s.ShopID());
+            m_member.setValue(QStringLiteral("ShopID"), m_s.context->ShopID());
         if (m_member.asString(QStringLiteral("CreateMan")).isEmpty())
-            m_member.setValue(QStringLiteral("CreateMan"), m_s.UserName());
+            m_member.setValue(QStringLiteral("CreateMan"), m_s.context->UserName());
         if (m_member.isNull(QStringLiteral("CreateTime")))
             m_member.setValue(QStringLiteral("CreateTime"), now);
         id = m_s.member->InsertMember(m_member, &m_enroll->dxMD_MemberEnroll());
@@ -414,7 +414,7 @@ bool TFram_MemberInfo::DeleteMember(const MemberFormServices &s, int memberId)
     fingers.setFields(TDM_Member::MemberEnrollFields());
     fingers.open();
     s.member->LoadMemberWithEnroll(memberId, member, fingers);
-    if (member.isEmpty() || member.asInteger(QStringLiteral("ShopID")) != s.ShopID())
+    if (member.isEmpty() || member.asInteger(QStringLiteral("ShopID")) != s.context->ShopID())
         throw Exception(memberOfOtherShopText());
     if (!s.member->CheckDeleteMember(memberId))
         throw Exception(QStringLiteral("已办理会员卡,不能删除"));

@@ -4,6 +4,7 @@
 #include "core/gui/MediaModule.h"
 #include "core/gui/MessageService.h"
 #include "core/common/Tvx_ImageTools.h"
+#include "core/sys/IRunContext.h"
 #include "members/Tdm_ImageOperate.h"
 
 #include <QAction>
@@ -27,8 +28,8 @@ const QString kMemberPictureVideoIndex = QStringLiteral("GetImageVideoIndex");
 
 } // namespace
 
-TFram_MemberPicture::TFram_MemberPicture(Tdm_ImageOperate &images, Services services, QWidget *parent)
-    : QWidget(parent), m_images(images), m_services(std::move(services))
+TFram_MemberPicture::TFram_MemberPicture(Tdm_ImageOperate &images, IRunContext &run, QWidget *parent)
+    : QWidget(parent), m_images(images), m_run(run)
 {
     setObjectName(QStringLiteral("Fram_MemberPicture"));
     ChooseFile = [](QWidget *p) { return QFileDialog::getOpenFileName(p); };
@@ -161,8 +162,7 @@ void TFram_MemberPicture::ShowImage(const QString &name)
         LoadFromFile(m_images.GetImageFile(name));
     } catch (const std::exception &e) {
         // A picture that cannot be had is no reason to stop the cashier.
-        if (m_services.Log)
-            m_services.Log(QString::fromUtf8(e.what()));
+        m_run.Log(QString::fromUtf8(e.what()), 1);
         LoadFromFile(QString());
     }
 }
@@ -175,8 +175,7 @@ void TFram_MemberPicture::ShowMainImage()
     try {
         path = m_images.GetImageFile(MainName);
     } catch (const std::exception &e) {
-        if (m_services.Log)
-            m_services.Log(QString::fromUtf8(e.what()));
+        m_run.Log(QString::fromUtf8(e.what()), 1);
         return;
     }
     ShowMainWindow(path, kMemberPictureWidth, kMemberPictureHeight, this);
@@ -205,8 +204,7 @@ void TFram_MemberPicture::DeleteOldImages(const QStringList &names)
         try {
             DeleteImage(name);
         } catch (const std::exception &e) {
-            if (m_services.Log)
-                m_services.Log(QString::fromUtf8(e.what()));
+            m_run.Log(QString::fromUtf8(e.what()), 1);
         }
     }
 }
@@ -244,10 +242,9 @@ void TFram_MemberPicture::CaptureFromCamera()
 {
     if (!m_active)
         return;
-    int index = m_services.GetRunParam ? m_services.GetRunParam(kMemberPictureVideoIndex, QStringLiteral("0")).toInt() : 0;
+    int index = m_run.GetRunParam(kMemberPictureVideoIndex, QStringLiteral("0")).toInt();
     const QImage picture = CaptureImage(index, this);
-    if (m_services.SetRunParam)
-        m_services.SetRunParam(kMemberPictureVideoIndex, QString::number(index));
+    m_run.SetRunParam(kMemberPictureVideoIndex, QString::number(index));
     if (picture.isNull())
         return;
     m_png = picture;

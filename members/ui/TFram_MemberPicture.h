@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace quellix {
 
+class IRunContext;
 class Tdm_ImageOperate;
 
 // The portrait of a member, or the picture of a picture-log row: loaded from
@@ -22,15 +23,9 @@ class TFram_MemberPicture : public QWidget
 {
     Q_OBJECT
 public:
-    struct Services
-    {
-        // The system log (level 1): the frame's fetch errors go there only.
-        std::function<void(const QString &)> Log;
-        std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-        std::function<void(const QString &name, const QString &value)> SetRunParam;
-    };
-
-    TFram_MemberPicture(Tdm_ImageOperate &images, Services services, QWidget *parent = nullptr);
+    // `run` keeps the camera chosen last and takes the fetch errors into the
+    // system log (level 1) only.
+    TFram_MemberPicture(Tdm_ImageOperate &images, IRunContext &run, QWidget *parent = nullptr);
 
     // The dialogs the frame opens; tests put their own answers here.
     std::function<QString(QWidget *parent)> ChooseFile;
@@ -69,7 +64,7 @@ private:
     void showPicture();
 
     Tdm_ImageOperate &m_images;
-    Services m_services;
+    IRunContext &m_run;
     bool m_active = false;
     bool m_readOnly = false;
     QImage m_png;

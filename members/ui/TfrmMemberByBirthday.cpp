@@ -112,21 +112,21 @@ void TfrmMemberByBirthday::refresh() { MemberGrid::Fill(m_grid, m_members, m_col
 
 QString TfrmMemberByBirthday::ProposedText() const
 {
-    const QString stored = m_s.RunParam ? m_s.RunParam(StoredTextName(), QString()) : QString();
+    const QString stored = m_s.run->GetRunParam(StoredTextName(), QString());
     if (!stored.isEmpty())
         return stored;
-    return QStringLiteral("祝你生日快乐!") + (m_s.ShopName ? m_s.ShopName() : QString());
+    return QStringLiteral("祝你生日快乐!") + (m_s.context->ShopName());
 }
 
 void TfrmMemberByBirthday::send(const QStringList &mobiles)
 {
     QString text = ProposedText();
-    const QString stored = m_s.RunParam ? m_s.RunParam(StoredTextName(), QString()) : QString();
-    m_s.SendReminderSMSEdited(mobiles, text);
+    const QString stored = m_s.run->GetRunParam(StoredTextName(), QString());
+    m_s.sms->SendReminderEdited(mobiles, text);
     // What the user wrote in the dialog is proposed the next time.
     const QString kept = text.trimmed();
-    if (kept != stored && m_s.SetRunParam)
-        m_s.SetRunParam(StoredTextName(), kept);
+    if (kept != stored)
+        m_s.run->SetRunParam(StoredTextName(), kept);
 }
 
 void TfrmMemberByBirthday::SendCurrent()

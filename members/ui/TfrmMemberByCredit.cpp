@@ -41,7 +41,7 @@ TfrmMemberByCredit::TfrmMemberByCredit(MemberFormServices services, QWidget *par
     setWindowTitle(QStringLiteral("顾客挂账欠款列表"));
     m_page.setFields(TDM_Member::MemberFields());
     m_page.open();
-    m_template = QStringLiteral("%1你好,你在本店累计欠款:%2元 ") + (m_s.ShopName ? m_s.ShopName() : QString());
+    m_template = QStringLiteral("%1你好,你在本店累计欠款:%2元 ") + (m_s.context->ShopName());
     m_columns = {{QStringLiteral("Code"), QStringLiteral("编码"), {}},
                  {QStringLiteral("Name"), QStringLiteral("姓名"), {}},
                  {QStringLiteral("ShortCode"), QStringLiteral("拼音简码"), {}},
@@ -164,10 +164,10 @@ QString TfrmMemberByCredit::SMSText() const
 
 bool TfrmMemberByCredit::SendToCurrent(bool interactive, QString &outcome)
 {
-    if (m_page.isEmpty() || !m_s.SendSMS)
+    if (m_page.isEmpty())
         return false;
     const QString mobile = m_page.asString(QStringLiteral("MobilePhone"));
-    return m_s.SendSMS(mobile.isEmpty() ? QStringList() : QStringList{mobile}, SMSText(), interactive, outcome);
+    return m_s.sms->Send(mobile.isEmpty() ? QStringList() : QStringList{mobile}, SMSText(), interactive, outcome);
 }
 
 void TfrmMemberByCredit::btnSMSClick()

@@ -48,8 +48,8 @@ TfrmMemberCardBalanceRemind::TfrmMemberCardBalanceRemind(MemberFormServices serv
 void TfrmMemberCardBalanceRemind::ShowBalanceRemind(const MemberFormServices &services, int mode, QWidget *parent)
 {
     TfrmMemberCardBalanceRemind window(services, mode, parent);
-    const double limit = window.m_mode == 1 ? (services.RemindMinBalance ? services.RemindMinBalance() : -1)
-                                            : (services.RemindMinTime ? services.RemindMinTime() : -1);
+    const double limit = window.m_mode == 1 ? (services.settings->RemindMinBalance())
+                                            : (services.settings->RemindMinTime());
     // An unset limit (-1) leaves the field empty: "没有设置提醒".
     window.m_end->setText(limit < 0 ? QString() : QString::number(limit));
     window.run();
@@ -67,7 +67,7 @@ QString TfrmMemberCardBalanceRemind::SMSText(const QString &cardNo) const
 {
     const QString text = m_mode == 1 ? QStringLiteral("你的会员卡%1余额不足,请充值.")
                                      : QStringLiteral("你的会员卡%1剩余次数不足,请充值.");
-    return text.arg(cardNo) + (m_s.ShopName ? m_s.ShopName() : QString());
+    return text.arg(cardNo) + (m_s.context->ShopName());
 }
 
 QString TfrmMemberCardBalanceRemind::currentText() const

@@ -138,7 +138,7 @@ void TfrmMemberCardSaleLog::Prepare(const QString &cardNo, const QString &name)
     }
     if (!m_byCard->isChecked() && !m_byName->isChecked())
         m_byCard->setChecked(true);
-    const QDate today = m_s.BusinessDate();
+    const QDate today = m_s.context->BusinessDate();
     m_start->setDate(today);
     m_end->setDate(today);
     FillCategories();
@@ -154,18 +154,16 @@ void TfrmMemberCardSaleLog::FillCategories()
 {
     const QSignalBlocker block(m_category);
     m_category->clear();
-    if (m_s.ItemCategories) {
-        QList<int> kinds;
-        if (m_services->isChecked() || m_all->isChecked())
-            kinds << 0;
-        if (m_products->isChecked() || m_all->isChecked())
-            kinds << 1;
-        for (int kind : kinds) {
-            QStringList names, ids;
-            m_s.ItemCategories(kind, names, ids);
-            for (int i = 0; i < names.size() && i < ids.size(); ++i)
-                m_category->addItem(names.at(i), ids.at(i).toInt());
-        }
+    QList<int> kinds;
+    if (m_services->isChecked() || m_all->isChecked())
+        kinds << 0;
+    if (m_products->isChecked() || m_all->isChecked())
+        kinds << 1;
+    for (int kind : kinds) {
+        QStringList names, ids;
+        m_s.items->ItemCategories(kind, names, ids);
+        for (int i = 0; i < names.size() && i < ids.size(); ++i)
+            m_category->addItem(names.at(i), ids.at(i).toInt());
     }
     m_category->setCurrentIndex(m_category->count() > 0 ? 0 : -1);
     FillItems();
@@ -174,10 +172,10 @@ void TfrmMemberCardSaleLog::FillCategories()
 void TfrmMemberCardSaleLog::FillItems()
 {
     m_item->clear();
-    if (m_category->currentIndex() < 0 || !m_s.CategoryItems)
+    if (m_category->currentIndex() < 0)
         return;
     QStringList names, ids;
-    m_s.CategoryItems(m_category->currentData().toInt(), names, ids);
+    m_s.items->CategoryItems(m_category->currentData().toInt(), names, ids);
     for (int i = 0; i < names.size() && i < ids.size(); ++i)
         m_item->addItem(names.at(i), ids.at(i).toInt());
     m_item->setCurrentIndex(m_item->count() > 0 ? 0 : -1);

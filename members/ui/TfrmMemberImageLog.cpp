@@ -75,7 +75,7 @@ TfrmMemberImageLog::TfrmMemberImageLog(MemberFormServices services, int memberId
     m_remark = new QPlainTextEdit(edit);
     m_remark->setObjectName(QStringLiteral("memImageRemark"));
     m_remark->setMaximumHeight(60);
-    m_picture = new TFram_MemberPicture(*m_s.images, m_s.picture, edit);
+    m_picture = new TFram_MemberPicture(*m_s.images, *m_s.run, edit);
     m_picture->SetCaption(QStringLiteral("图片"));
     m_created = new QLineEdit(edit);
     m_created->setObjectName(QStringLiteral("edtCreated"));
@@ -168,7 +168,7 @@ void TfrmMemberImageLog::NewRow()
     m_log.cancel();
     m_log.append();
     m_log.setValue(QStringLiteral("MemberName"), m_memberName);
-    m_log.setValue(QStringLiteral("RegDate"), m_s.Now());
+    m_log.setValue(QStringLiteral("RegDate"), m_s.context->Now());
     MemberGrid::Fill(m_grid, m_log, m_columns);
     rowChanged();
     m_date->setFocus();
@@ -197,11 +197,11 @@ void TfrmMemberImageLog::Save()
         m_log.setValue(QStringLiteral("RegDate"), m_date->dateTime());
         m_log.setValue(QStringLiteral("ImageRemark"), m_remark->toPlainText());
         if (m_log.asString(QStringLiteral("CreateMan")).isEmpty()) {
-            m_log.setValue(QStringLiteral("CreateMan"), m_s.UserName());
-            m_log.setValue(QStringLiteral("CreateTime"), m_s.Now());
+            m_log.setValue(QStringLiteral("CreateMan"), m_s.context->UserName());
+            m_log.setValue(QStringLiteral("CreateTime"), m_s.context->Now());
         } else {
-            m_log.setValue(QStringLiteral("EditMan"), m_s.UserName());
-            m_log.setValue(QStringLiteral("EditTime"), m_s.Now());
+            m_log.setValue(QStringLiteral("EditMan"), m_s.context->UserName());
+            m_log.setValue(QStringLiteral("EditTime"), m_s.context->Now());
         }
         if (m_picture->Modified) {
             // Whatever the row named goes once the row names something else.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberFormServices.h"
+#include "TFram_MemberPicture.h"
 #include "MemberGrid.h"
 
 #include "core/data/MemTable.h"

@@ -85,7 +85,7 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     const MemberListBars::Runner runner = [this](const std::function<void()> &command) { runCommand(command); };
     MemberListBars::AddButtons(m_tools, tools, commands, runner);
     tools->addStretch();
-    const bool weightLoss = m_s.WeightLossVisible && m_s.WeightLossVisible();
+    const bool weightLoss = m_s.settings->WeightLossVisible();
     Button(QStringLiteral("btnWeightLoss"))->setVisible(weightLoss);
 
     // The main menu carries the same commands.
@@ -161,7 +161,7 @@ QString TfrmMemberList::SelectMember(const MemberFormServices &services, bool hi
 
 int TfrmMemberList::SelectMemberID(const MemberFormServices &services, QWidget *parent)
 {
-    const bool keepMenus = services.Purview && services.Purview(301) != 0;
+    const bool keepMenus = services.context->Purview(301) != 0;
     const QString result = SelectMember(services, !keepMenus, parent);
     return result.isEmpty() ? 0 : Tvx_StrTools::GetParamValue(result, QStringLiteral("MemberID")).toInt();
 }
@@ -231,7 +231,7 @@ void TfrmMemberList::runCommand(const std::function<void()> &command) { MemberGr
 
 void TfrmMemberList::needRight(int functionId) const
 {
-    if (!m_s.Purview || m_s.Purview(functionId) == 0)
+    if (m_s.context->Purview(functionId) == 0)
         throw Exception(QStringLiteral("没有操作权限"));
 }
 
@@ -265,9 +265,9 @@ void TfrmMemberList::btnEditClick()
     const int id = currentID();
     if (id == 0)
         return;
-    if (m_s.member->dxMD_Member.asInteger(QStringLiteral("ShopID")) != (m_s.ShopID ? m_s.ShopID() : 0))
+    if (m_s.member->dxMD_Member.asInteger(QStringLiteral("ShopID")) != (m_s.context->ShopID()))
         throw Exception(QStringLiteral("该顾客不是本店的顾客"));
-    const bool readOnly = !m_s.Purview || m_s.Purview(323) == 0;
+    const bool readOnly = m_s.context->Purview(323) == 0;
     if (ShowEditor(id, readOnly, &m_edit) > 0)
         copyEdited(false);
 }
@@ -298,7 +298,7 @@ void TfrmMemberList::btnDeleteClick()
 
 void TfrmMemberList::btnRemindClick()
 {
-    TfrmMemberRemindList::Execute(m_s, currentID(), m_s.BusinessDate ? m_s.BusinessDate() : QDate(), this);
+    TfrmMemberRemindList::Execute(m_s, currentID(), m_s.context->BusinessDate(), this);
 }
 
 void TfrmMemberList::btnLogClick()
@@ -322,14 +322,11 @@ void TfrmMemberList::btnWeightLossClick()
 void TfrmMemberList::OpenCreditRepayment(const MemberFormServices &services, int memberId, const QString &memberName,
                                          QWidget *parent)
 {
-    if (!services.ShowCreditAccount)
-        throw NotYetProvided();
-    bool printBill = services.GetRepaymentPrintBill && services.GetRepaymentPrintBill();
-    const bool adminOnly = services.NeedVerifyMemberCredit && services.NeedVerifyMemberCredit();
-    const bool canRepay = !adminOnly || (services.UserID && services.UserID() == kMemberListAdminUserID);
-    services.ShowCreditAccount(memberId, memberName, printBill, canRepay, services.WithdrawalBackCalc, parent);
-    if (services.SetRepaymentPrintBill)
-        services.SetRepaymentPrintBill(printBill);
+    bool printBill = services.settings->GetRepaymentPrintBill();
+    const bool adminOnly = services.settings->NeedVerifyMemberCredit();
+    const bool canRepay = !adminOnly || (services.context->UserID() == kMemberListAdminUserID);
+    services.screens->ShowCreditAccount(memberId, memberName, printBill, canRepay, parent);
+    services.settings->SetRepaymentPrintBill(printBill);
 }
 
 void TfrmMemberList::btnCreditClick()
@@ -342,7 +339,7 @@ void TfrmMemberList::btnExtraClick()
 {
     if (currentID() == 0)
         throw Exception(QStringLiteral("没有选择顾客"));
-    m_s.ShowExtraRecords(currentID(), this);
+    m_s.screens->ShowExtraRecords(currentID(), this);
 }
 
 void TfrmMemberList::gridActivated()

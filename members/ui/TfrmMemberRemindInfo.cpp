@@ -150,8 +150,8 @@ void TfrmMemberRemindInfo::btnOKClick()
             m_row.setValue(QStringLiteral("intRemindDay"), m_days->text().toInt());
         m_row.setValue(QStringLiteral("vhrRemindContent"), m_content->toPlainText());
         if (m_row.asInteger(QStringLiteral("intID")) < 1) {
-            m_row.setValue(QStringLiteral("intShopID"), m_s.ShopID());
-            m_row.setValue(QStringLiteral("dtmCreateTime"), m_s.Now());
+            m_row.setValue(QStringLiteral("intShopID"), m_s.context->ShopID());
+            m_row.setValue(QStringLiteral("dtmCreateTime"), m_s.context->Now());
         }
         const int id = m_s.member->SaveMemberRemind(m_row);
         if (id <= 0)

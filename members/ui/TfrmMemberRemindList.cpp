@@ -132,7 +132,7 @@ void TfrmMemberRemindList::refresh()
 void TfrmMemberRemindList::btnTodayClick()
 {
     m_memberId = m_filter->currentIndex() < 0 ? 0 : m_filter->currentData().toInt();
-    m_date = m_s.BusinessDate();
+    m_date = m_s.context->BusinessDate();
     LoadReminds();
 }
 
@@ -188,13 +188,13 @@ void TfrmMemberRemindList::sendOne(int row, bool interactive)
 {
     m_reminds.moveTo(row);
     const QString mobile = m_s.member->GetMemberMobilePhone(m_reminds.asInteger(QStringLiteral("intMemberID")));
-    const QString content = m_reminds.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + m_s.ShopName();
+    const QString content = m_reminds.asString(QStringLiteral("vhrRemindContent")) + QLatin1Char(' ') + m_s.context->ShopName();
     if (!interactive && mobile.trimmed().isEmpty())
         return;
     QStringList numbers;
     if (!mobile.trimmed().isEmpty())
         numbers << mobile;
-    m_s.SendReminderSMS(numbers, content, interactive);
+    m_s.sms->SendReminder(numbers, content, interactive);
 }
 
 void TfrmMemberRemindList::btnSMSClick()

@@ -207,7 +207,7 @@ void TfrmMember_Info_WeightLoss::keyPressEvent(QKeyEvent *event)
 void TfrmMember_Info_WeightLoss::Execute(const MemberFormServices &services, int memberId, const QString &memberName,
                                          QWidget *parent)
 {
-    if (services.WeightLossVisible && !services.WeightLossVisible())
+    if (!services.settings->WeightLossVisible())
         return;
     TfrmMember_Info_WeightLoss sheet(services, memberId, memberName, parent);
     sheet.Prepare();

@@ -60,6 +60,7 @@
 #include "devices/ui/TfrmVisualCard_PrintFmt_Set.h"
 #include "members/TMemberController.h"
 #include "members/ui/MemberFormServices.h"
+#include "app/MemberFormLinks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -804,7 +805,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
     EXPECT_TRUE(bool(modules.pickItem));
     EXPECT_TRUE(bool(modules.showCardAccountHistory));
     ASSERT_NE(modules.memberForms, nullptr);
-    EXPECT_TRUE(bool(modules.memberForms->ShowExtraRecords));
+    EXPECT_TRUE(modules.memberFormLinks->HasExtraRecords());
     ASSERT_NE(modules.visualCard, nullptr);
     EXPECT_FALSE(s.visualCard->Enabled());
     // A printer that is not set up refuses with its own text, printing too.
@@ -1024,7 +1025,7 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
     } cases[] = {
         {[](ProgramModules &m) { m.shellServices.ShowManualUpload = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
-        {[](ProgramModules &m) { m.memberForms->SendSMS = nullptr; }, QStringLiteral("会员管理(SendSMS)")},
+        {[](ProgramModules &m) { m.memberForms->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
         {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
          QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
         {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},

@@ -7,6 +7,7 @@
 #include "core/gui/MessageService.h"
 #include "members/TDM_MemberRecords.h"
 #include "members/Tdm_ImageOperate.h"
+#include "tests/members/FakeMemberHost.h"
 #include "tests/testmain/FakeShopUser.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -110,6 +111,7 @@ struct DialogServices : ICardIssueRules
     Tdm_ImageOperate images;
     test::FakeShopUser user{12};
     CardIssueFormServices s;
+    test::FakeMemberHost host;
 
     // Points may come with a deposit; no deposit modes of their own.
     MemberCardIssue::Settings Settings() override { return {}; }
@@ -121,20 +123,21 @@ struct DialogServices : ICardIssueRules
     explicit DialogServices(IssueModule &m) : records(*m.db), images(*m.db)
     {
         images.Init(m.dir.path(), QString(), 150, 200, 300, 400);
+        host.Serve(s.customer);
         s.customer.member = m.dm.get();
         s.customer.records = &records;
         s.customer.images = &images;
-        s.customer.ShopID = [] { return 12; };
-        s.customer.ShopName = [] { return QStringLiteral("丽人坊"); };
-        s.customer.UserName = [] { return QStringLiteral("店长"); };
-        s.customer.Now = [&m] { return m.clock; };
-        s.customer.BusinessDate = [&m] { return m.clock.date(); };
-        s.customer.CanChangeMemberCode = [] { return true; };
-        s.customer.CanUseEnroll = [] { return false; };
-        s.customer.WeightLossVisible = [] { return false; };
+        host.shopID = [] { return 12; };
+        host.shopName = [] { return QStringLiteral("丽人坊"); };
+        host.userName = [] { return QStringLiteral("店长"); };
+        host.now = [&m] { return m.clock; };
+        host.businessDate = [&m] { return m.clock.date(); };
+        host.canChangeMemberCode = [] { return true; };
+        host.canUseEnroll = [] { return false; };
+        host.weightLossVisible = [] { return false; };
         s.customer.LocalImagePath = m.dir.path();
-        s.customer.MakeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
-        s.customer.Purview = [](int) { return 1; };
+        host.makeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
+        host.purview = [](int) { return 1; };
         s.dao = m.dao.get();
         s.issue.Now = [&m] { return m.clock; };
         s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };

@@ -17,16 +17,14 @@ protected:
     void SetUp() override
     {
         MemberForms::SetUp();
-        s.RunParam = [this](const QString &name, const QString &def) { return params.value(name, def); };
-        s.SetRunParam = [this](const QString &name, const QString &value) { params[name] = value; };
-        s.SendReminderSMSEdited = [this](const QStringList &numbers, QString &content) {
+        host.sendReminderSMSEdited = [this](const QStringList &numbers, QString &content) {
             proposed << content;
             smsSent.append({numbers, content});
             content = edited.isEmpty() ? content : edited;
             return true;
         };
     }
-    QMap<QString, QString> params;
+    QHash<QString, QString> &params = host.run.params;
     QStringList proposed;
     QString edited;
 };

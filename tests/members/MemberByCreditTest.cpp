@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         MemberForms::SetUp();
-        s.SendSMS = [this](const QStringList &numbers, const QString &content, bool asked, QString &outcome) {
+        host.sendSMS = [this](const QStringList &numbers, const QString &content, bool asked, QString &outcome) {
             interactive << asked;
             if (numbers.isEmpty()) {
                 outcome = QStringLiteral("没有发现电话号码 !");
@@ -121,11 +121,11 @@ TEST_F(MemberByCredit, RepaymentStandsInAndKeepsThePrintChoice)
 
     // Only the administrator repays when setting 606 is on.
     bool printBill = true, stored = false, canRepay = true;
-    s.NeedVerifyMemberCredit = [] { return true; };
-    s.UserID = [] { return QStringLiteral("2"); };
-    s.GetRepaymentPrintBill = [&] { return printBill; };
-    s.SetRepaymentPrintBill = [&](bool v) { stored = true, printBill = v; };
-    s.ShowCreditAccount = [&](int, const QString &name, bool &print, bool repay, const auto &, QWidget *) {
+    host.needVerifyMemberCredit = [] { return true; };
+    host.userID = [] { return QStringLiteral("2"); };
+    host.getRepaymentPrintBill = [&] { return printBill; };
+    host.setRepaymentPrintBill = [&](bool v) { stored = true, printBill = v; };
+    host.showCreditAccount = [&](int, const QString &name, bool &print, bool repay, QWidget *) {
         EXPECT_EQ(QStringLiteral("甲"), name);
         canRepay = repay;
         print = false;

@@ -105,8 +105,8 @@ protected:
     {
         MemberForms::SetUp();
         useLocalSettingsAndRights();
-        s.CanUseEnroll = [] { return false; };
-        s.MakeCardFrame = [this](QWidget *parent) {
+        host.canUseEnroll = [] { return false; };
+        host.makeCardFrame = [this](QWidget *parent) {
             auto made = std::make_unique<ScriptedCardFrame>(parent);
             frame = made.get();
             if (prepareFrame)

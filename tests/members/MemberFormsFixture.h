@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeMemberHost.h"
 #include "MemberFixture.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -54,7 +55,9 @@ protected:
     std::unique_ptr<Tdm_ImageOperate> images;
     std::unique_ptr<TDM_MemberRecords> records;
     RecordingEnroll enroll;
-    QStringList logged;
+    FakeMemberHost host;
+    // The picture store's and the picture frames' log.
+    QStringList &logged = host.run.logged;
     QString local;
     MemberFormServices s;
     QList<QPair<QStringList, QString>> smsSent;   // numbers and text of each SMS sent
@@ -70,7 +73,7 @@ protected:
         localData.db = db.get();
         localData.settings = profile.get();
         m->dm->SetLocalData(localData);
-        s.Purview = [this](int id) { return rights.value(id, 1); };
+        host.purview = [this](int id) { return rights.value(id, 1); };
     }
 
     void SetUp() override
@@ -92,17 +95,17 @@ protected:
         s.records = records.get();
         s.images = images.get();
         s.enroll = &enroll;
-        s.ShopID = [] { return 12; };
-        s.ShopName = [] { return QStringLiteral("丽人店"); };
-        s.UserName = [] { return QStringLiteral("店长"); };
-        s.Now = [this] { return m->clock; };
-        s.BusinessDate = [this] { return m->clock.date(); };
-        s.CanChangeMemberCode = [] { return true; };
-        s.CanUseEnroll = [] { return true; };
-        s.WeightLossVisible = [] { return true; };
+        host.Serve(s);
+        host.shopID = [] { return 12; };
+        host.shopName = [] { return QStringLiteral("丽人店"); };
+        host.userName = [] { return QStringLiteral("店长"); };
+        host.now = [this] { return m->clock; };
+        host.businessDate = [this] { return m->clock.date(); };
+        host.canChangeMemberCode = [] { return true; };
+        host.canUseEnroll = [] { return true; };
+        host.weightLossVisible = [] { return true; };
         s.LocalImagePath = local;
-        s.picture.Log = [this](const QString &t) { logged << t; };
-        s.SendReminderSMS = [this](const QStringList &numbers, const QString &content, bool) {
+        host.sendReminderSMS = [this](const QStringList &numbers, const QString &content, bool) {
             smsSent.append({numbers, content});
             return true;
         };

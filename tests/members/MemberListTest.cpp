@@ -91,7 +91,7 @@ protected:
     {
         MemberForms::SetUp();
         useLocalSettingsAndRights();
-        s.UserID = [] { return QStringLiteral("2"); };
+        host.userID = [] { return QStringLiteral("2"); };
     }
     void addMembers(int count, const QString &name = QStringLiteral("王"))
     {

@@ -4,6 +4,7 @@
 #include "members/ui/TFram_MemberPicture.h"
 #include "members/ui/TfrmMainImage.h"
 #include "media/Tfm_VideoCaptureImage.h"
+#include "tests/testmain/FakeRunContext.h"
 
 #include <QFile>
 #include <QLabel>
@@ -18,8 +19,9 @@ namespace {
 class MemberPicture : public test::ImageStore
 {
 protected:
-    QMap<QString, QString> params;
-    QStringList log;
+    test::FakeRunContext run;
+    QHash<QString, QString> &params = run.params;
+    QStringList &log = run.logged;
     QString chosenFile;
     int captureCalls = 0;
     int chooseCamera = -1;
@@ -29,11 +31,7 @@ protected:
     void SetUp() override
     {
         ImageStore::SetUp();
-        TFram_MemberPicture::Services s;
-        s.Log = [this](const QString &t) { log << t; };
-        s.GetRunParam = [this](const QString &n, const QString &d) { return params.value(n, d); };
-        s.SetRunParam = [this](const QString &n, const QString &v) { params[n] = v; };
-        frame = std::make_unique<TFram_MemberPicture>(*images, s);
+        frame = std::make_unique<TFram_MemberPicture>(*images, run);
         frame->ChooseFile = [this](QWidget *) { return chosenFile; };
         frame->CaptureImage = [this](int &index, QWidget *) {
             ++captureCalls;

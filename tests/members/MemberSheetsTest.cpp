@@ -72,7 +72,7 @@ TEST_F(MemberSheets, AWeightLossSheetIsCreatedReopenedAndDeleted)
 
 TEST_F(MemberSheets, TheSheetOpensOnlyWhenSwitchedOn)
 {
-    s.WeightLossVisible = [] { return false; };
+    host.weightLossVisible = [] { return false; };
     // A sheet that opened anyway is closed by this timer, which ends with the test.
     bool opened = false;
     QTimer guard;
@@ -118,13 +118,13 @@ TEST_F(SaleHistory, OnlySettledLinesOfTheCardOrCustomer)
             7, QStringLiteral("洗发"), 1, 30);
     addBill(QStringLiteral("B5"), QStringLiteral("C2"), QStringLiteral("王五' or '1'='1"), QStringLiteral("2026-12-14 10:00:00"),
             1, 0, 7, QStringLiteral("洗发"), 1, 30);
-    s.ItemCategories = [](int kind, QStringList &names, QStringList &ids) {
+    host.itemCategories = [](int kind, QStringList &names, QStringList &ids) {
         if (kind == 0) {
             names << QStringLiteral("美发");
             ids << QStringLiteral("3");
         }
     };
-    s.CategoryItems = [](int, QStringList &names, QStringList &ids) {
+    host.categoryItems = [](int, QStringList &names, QStringList &ids) {
         names << QStringLiteral("洗发") << QStringLiteral("染发");
         ids << QStringLiteral("7") << QStringLiteral("8");
     };

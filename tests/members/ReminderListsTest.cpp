@@ -2,6 +2,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "members/MemberReminderLists.h"
+#include "tests/members/FakeMemberHost.h"
 #include "members/ui/TfrmMemberCardBalanceRemind.h"
 #include "members/ui/TfrmMemberNoSaleRemind.h"
 #include "members/ui/TfrmMemberRankinglist.h"
@@ -77,9 +78,10 @@ protected:
         db->open();
         lists = std::make_unique<MemberReminderLists>(*db);
         forms.reminderLists = lists.get();
-        forms.ShopName = [] { return QStringLiteral("丽人坊"); };
-        forms.BusinessDate = [] { return kToday; };
-        forms.SendReminderSMS = [this](const QStringList &mobiles, const QString &content, bool interactive) {
+        host.Serve(forms);
+        host.shopName = [] { return QStringLiteral("丽人坊"); };
+        host.businessDate = [] { return kToday; };
+        host.sendReminderSMS = [this](const QStringList &mobiles, const QString &content, bool interactive) {
             sent.append({mobiles, content});
             EXPECT_TRUE(interactive);
             return true;
@@ -103,6 +105,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<MemberReminderLists> lists;
+    test::FakeMemberHost host;
     MemberFormServices forms;
     QList<std::pair<QStringList, QString>> sent;
 };
@@ -148,7 +151,7 @@ TEST_F(ReminderListsTest, BalanceAndTimesListsTakeTheirRange)
 
 TEST_F(ReminderListsTest, TheBalanceWindowSendsToOneCardOrToAll)
 {
-    forms.RemindMinBalance = [] { return 100.0; };
+    host.remindMinBalance = [] { return 100.0; };
     TfrmMemberCardBalanceRemind window(forms, 1);
     window.EndEdit()->setText(QStringLiteral("100"));
     window.Load();
