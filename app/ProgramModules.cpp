@@ -10,6 +10,7 @@
 #include "CommonRemoteCallAdapter.h"
 #include "ItemsLinks.h"
 #include "MemberFormLinks.h"
+#include "MemberLinks.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"

@@ -153,6 +153,7 @@ public:
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
     std::unique_ptr<class MemberFormLinks> memberFormLinks;
+    std::unique_ptr<class MemberLinks> memberLinks;
     void CreateMemberModules();
     // The desk's reminder counts, gathered by the shell's reminder worker.
     void WireDeskReminderCounts();

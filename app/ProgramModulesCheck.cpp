@@ -321,6 +321,10 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kMembers, QStringLiteral("Local.uploads"), local.uploads);
         r.Need(kCards, QStringLiteral("Local.booking"), local.booking);
         r.Need(kMembers, QStringLiteral("Local.settings"), local.settings);
+        r.Need(kMembers, QStringLiteral("Local.day"), local.day);
+        r.Need(kMembers, QStringLiteral("Local.recalc"), local.recalc);
+        r.Need(kMembers, QStringLiteral("Local.points"), local.points);
+        r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
     }
     r.Need(QStringLiteral("读卡器"), QStringLiteral("CardPwdPromptHooks::Ask"), CardPwdPromptHooks::Ask);
     if (visualCard) {

@@ -21,6 +21,7 @@
 #include "members/TDM_MemberRecords.h"
 #include "members/ui/MemberFormServices.h"
 #include "MemberFormLinks.h"
+#include "MemberLinks.h"
 #include "members/ui/MemberReminderScreens.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberByBirthday.h"
@@ -58,19 +59,13 @@ void ProgramModules::CreateMemberModules()
     };
     memberModel = std::make_shared<TDM_Model_Member>(s->ADOConnSQL(), s->SystemProfile(), rights);
 
-    const auto queueBackCalc = [t](int group, const QDate &date) { t->QueueBackCalc(group, date); };
+    memberLinks = std::make_unique<MemberLinks>(*this);
+    MemberLinks *links = memberLinks.get();
     TMemberController::Services services;
-    services.Now = [s] { return s->GetNow(); };
-    services.BusinessDate = [s] { return s->GetBusinessDate(); };
-    services.RunParam = [s](const QString &name, const QString &defaultValue) {
-        return s->GetRunParameter(name, defaultValue);
-    };
-    services.ShopName = [s] { return s->GetShopName(); };
-    services.SendSMS = [w](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
-                           double &charged) { return w->SendSMS(mobiles, content, charged, outcome, interactive); };
-    services.AddNotifySMSCount = [d = dao.get()](int cardId, int amount) { d->AddNotifySMSCount(cardId, amount); };
-    services.PostWeixinMessage = [r](int kind, int id, const QString &content) { r->PostWeixinMessage(kind, id, content, false); };
-    services.QueueBackCalc = queueBackCalc;
+    services.day = links;
+    services.shop = links;
+    services.messages = links;
+    services.recalc = links;
     memberController = std::make_shared<TMemberController>(*member, *memberModel, *memberBooking, services);
     giftCatalogue = std::make_unique<GiftCatalogue>(s->ADOConnSQL(), *memberController);
     WireDeskReminderCounts();
@@ -81,23 +76,10 @@ void ProgramModules::CreateMemberModules()
     local.uploads = uploadQueue.get();
     local.booking = memberBooking.get();
     local.settings = &s->SystemProfile();
-    local.UserID = [s] { return s->User().ID().toInt(); };
-    local.StationID = [dc] { return dc->GetCurrentStationID(); };
-    local.BusinessDate = [dc](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
-    local.QueueBackCalc = queueBackCalc;
-    local.AddBackCalcTask = [t](int type, int data, const QDateTime &start, const QDateTime &end) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(type, data, start, end);
-    };
-    TMemberController *c = memberController.get();
-    local.CentOperate = [c](int kind, int cardId, const QString &cardNo, const QString &memberName,
-                            const QString &cardTypeName, double amount, double pointsAfter) {
-        return c->CentOperate(kind, cardId, cardNo, memberName, cardTypeName, amount, pointsAfter);
-    };
-    local.ShopName = [s] { return s->GetShopName(); };
-    local.ShopTel = [s] { return s->GetShopLinkTel(); };
-    local.ShopAddress = [s] { return s->GetShopAddress(); };
-    local.PayModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
+    local.day = links;
+    local.recalc = links;
+    local.points = memberController.get();
+    local.billHeader = links;
     member->SetLocalData(std::move(local));
     member->LoadSettings();
 
@@ -108,18 +90,18 @@ void ProgramModules::CreateMemberModules()
     // and consumption history, with the SMS send dialog every screen uses.
     memberRecords = std::make_shared<TDM_MemberRecords>(s->ADOConnSQL());
     memberFormLinks = std::make_unique<MemberFormLinks>(*this);
-    MemberFormLinks *links = memberFormLinks.get();
+    MemberFormLinks *formLinks = memberFormLinks.get();
     auto forms = std::make_shared<MemberFormServices>();
     forms->member = member.get();
     forms->records = memberRecords.get();
     forms->images = imageOperate.get();
     forms->enroll = memberEnroll.get();
-    forms->context = links;
-    forms->settings = links;
+    forms->context = formLinks;
+    forms->settings = formLinks;
     forms->run = common;
-    forms->sms = links;
-    forms->screens = links;
-    forms->items = links;
+    forms->sms = formLinks;
+    forms->screens = formLinks;
+    forms->items = formLinks;
     forms->LocalImagePath = s->GetLocalImagePath();
     forms->CommandUrl = s->CommandUrl();
     memberForms = forms;

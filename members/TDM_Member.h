@@ -15,7 +15,11 @@
 namespace quellix {
 
 class DbConnection;
+class IMemberBillHeader;
 class IMemberCardBooking;
+class IMemberPoints;
+class IMemberRecalcQueue;
+class IMemberShopDay;
 class IUploadQueue;
 class TDM_Model_BasicData_SystemProfile;
 class Tdm_DAO;
@@ -57,21 +61,14 @@ public:
         IUploadQueue *uploads = nullptr;
         IMemberCardBooking *booking = nullptr;
         TDM_Model_BasicData_SystemProfile *settings = nullptr;
-        std::function<int()> UserID;                   // the logged-in user's intID
-        std::function<int()> StationID;                // this workstation
-        std::function<QDate(const QDateTime &)> BusinessDate;
-        // The day's business figures of one group to be recalculated.
-        std::function<void(int group, const QDate &date)> QueueBackCalc;
-        // A task of the recalculation queue: type, data, start and end.
-        std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+        // The user, workstation and business day a bill is written in.
+        IMemberShopDay *day = nullptr;
+        // What the figures a booking changed are counted again through.
+        IMemberRecalcQueue *recalc = nullptr;
         // Points given on a card (the member facade's points operation).
-        std::function<int(int kind, int cardId, const QString &cardNo, const QString &memberName,
-                          const QString &cardTypeName, double amount, double pointsAfter)>
-            CentOperate;
-        // The shop's name, telephone and address for the printed bills.
-        std::function<QString()> ShopName, ShopTel, ShopAddress;
-        // The name of a pay mode (10000: "混合结算").
-        std::function<QString(int payMode)> PayModeName;
+        IMemberPoints *points = nullptr;
+        // The shop and pay-mode names on the printed bills.
+        IMemberBillHeader *billHeader = nullptr;
     };
 
     TDM_Member(Tdm_RemoteSvr &remote, Context context);

@@ -8,7 +8,11 @@
 // money on the server that has no local bill, and the user is told so.
 #include "TDM_Member.h"
 
+#include "IMemberBillHeader.h"
 #include "IMemberCardBooking.h"
+#include "IMemberPoints.h"
+#include "IMemberRecalcQueue.h"
+#include "IMemberShopDay.h"
 #include "MemberReplyValues.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/ECodeOverflow.h"
@@ -98,7 +102,7 @@ DbConnection &TDM_Member::localDb() const
 
 int TDM_Member::localUserId() const
 {
-    return m_local.UserID ? m_local.UserID() : 0;
+    return m_local.day->UserID();
 }
 
 // ---- numbers ---------------------------------------------------------------
@@ -147,7 +151,7 @@ int insertSaveMoneyBill(DbConnection &db, const TDM_Member::LocalData &local, co
                         double accountMoney, double paidMoney, int saleType, const QString &memberName,
                         const QString &cardTypeName, const QString &cardNo, int cardId, const QString &billCode)
 {
-    const QDate billDate = local.BusinessDate ? local.BusinessDate(createTime) : createTime.date();
+    const QDate billDate = local.day->BusinessDateOf(createTime);
     db.exec(QStringLiteral("insert into SaveMoneyBill (uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
                            "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
                            "decAccountSurplus, intTimeSurplus, decPresentMoney, decPresentCent, intCreateManID, "
@@ -155,7 +159,7 @@ int insertSaveMoneyBill(DbConnection &db, const TDM_Member::LocalData &local, co
                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
             {guid, billCode, cardId, cardNo, cardTypeName, memberName, saleType, paidMoney, accountMoney, times,
              paidBalance, moneyBalance, timesLeft, presentMoney, presentPoints, creatorId, creatorName, createTime,
-             billDate, local.StationID ? local.StationID() : 0});
+             billDate, local.day->StationID()});
     return int(db.lastInsertId());
 }
 
@@ -407,15 +411,14 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
 
     // 4. Points presented with the deposit; the deposit itself is done, so a
     //    failure here is told, not raised.
-    if (presentPoints > 0 && !(package && packageLines) && m_local.CentOperate) {
+    if (presentPoints > 0 && !(package && packageLines)) {
         try {
-            m_local.CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
+            m_local.points->CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
         } catch (const std::exception &e) {
             message = QString::fromUtf8("充值已完成，但赠送积分失败: ") + errorText(e);
         }
     }
-    if (m_local.QueueBackCalc)
-        m_local.QueueBackCalc(2, m_local.BusinessDate ? m_local.BusinessDate(createTime) : createTime.date());
+    m_local.recalc->QueueBackCalc(2, m_local.day->BusinessDateOf(createTime));
     return true;
 }
 
@@ -458,8 +461,7 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         return false;
     }
     m_local.uploads->Enqueue(kBillTag, QString(), billId, 1, false);
-    if (m_local.QueueBackCalc)
-        m_local.QueueBackCalc(2, billTime.date());
+    m_local.recalc->QueueBackCalc(2, billTime.date());
     return true;
 }
 
@@ -486,7 +488,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
     if (!time.isValid())
         time = now();
     const int cardId = integer("intMemberCardID");
-    const QDate billDate = m_local.BusinessDate ? m_local.BusinessDate(time) : time.date();
+    const QDate billDate = m_local.day->BusinessDateOf(time);
     const QString guid = param("uGUID");
     QString billCode = param("vhrBillCode").trimmed();
 
@@ -502,7 +504,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
         const QVariantList values{billCode, cardId, real("decMoney"), time, guid, param("vhrCardNO"),
                                   param("vhrCardType"), param("vhrMemberName"), integer("intSaleType"),
                                   real("decFundSurplus"), real("decAccountSurplus"), integer("intTimeSurplus"),
-                                  billDate, m_local.StationID ? m_local.StationID() : 0};
+                                  billDate, m_local.day->StationID()};
         if (exists) {
             QVariantList v = values;
             v << givenId;
@@ -524,8 +526,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
         }
         tx.commit();
     }
-    if (m_local.AddBackCalcTask)
-        m_local.AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
+    m_local.recalc->AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
     if (id > 0 && m_local.uploads)
         m_local.uploads->Enqueue(kWithdrawalTag, guid, id, 1, false);
     return id;

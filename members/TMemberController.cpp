@@ -20,8 +20,11 @@ namespace {
 
 TMemberController::TMemberController(TDM_Member &member, TDM_Model_Member &model, IMemberCardBooking &booking,
                                      Services services)
-    : m_member(member), m_model(model), m_booking(booking), m_services(std::move(services))
+    : m_member(member), m_model(model), m_booking(booking), m_services(services)
 {
+    // A forgotten wire fails the start, not a deposit's notice.
+    if (!m_services.day || !m_services.shop || !m_services.messages || !m_services.recalc)
+        throw Exception(QStringLiteral("会员服务缺少所需的模块"));
     m_notice.setFields(NoticeFields());
     m_notice.open();
 }
@@ -83,7 +86,7 @@ void TMemberController::SetAvailableCardOnlyShowMoneyBalance(bool value) { m_mod
 
 int TMemberController::GetTodayRemindCount()
 {
-    return m_member.GetMemberRemindCount(m_services.BusinessDate ? m_services.BusinessDate() : m_services.Now().date());
+    return m_member.GetMemberRemindCount(m_services.day->BusinessDate());
 }
 void TMemberController::LoadMemberRemind(int memberId, MemTable &dataset, const QDate &date)
 {
@@ -94,7 +97,7 @@ int TMemberController::DeleteMemberRemind(int remindId) { return m_member.Delete
 
 QDateTime TMemberController::GetBirthRemindDate() const
 {
-    return m_services.Now().addDays(m_model.Cached().BeforeMemberBirthRemindDays);
+    return m_services.day->Now().addDays(m_model.Cached().BeforeMemberBirthRemindDays);
 }
 
 QString TMemberController::MakeBirthdayLookUp(const QDate &from, const QDate &to)
@@ -221,8 +224,7 @@ QString TMemberController::SaveMoneyNoticeText(double accountMoney, const QDateT
 bool TMemberController::SendSaveMoneyNotice(int billId, bool interactive, bool noSMS, QString &message)
 {
     const auto runParam = [this](const char *name, const char *defaultValue) {
-        return m_services.RunParam ? m_services.RunParam(QString::fromLatin1(name), QString::fromLatin1(defaultValue))
-                                   : QString::fromLatin1(defaultValue);
+        return m_services.day->RunParam(QString::fromLatin1(name), QString::fromLatin1(defaultValue));
     };
     const bool weixin = ProfileSettings::ParseBoolText(runParam("AfterFundCardSendWeiXin", "false"), false);
     const QString remark = runParam("WeiXinMsgRemark", "");
@@ -242,7 +244,7 @@ bool TMemberController::SendSaveMoneyNotice(int billId, bool interactive, bool n
         return false;
 
     QString content = SaveMoneyNoticeText(accountMoney, createTime, moneyBalance, timesLeft);
-    const QString shopName = m_services.ShopName ? m_services.ShopName() : QString();
+    const QString shopName = m_services.shop->ShopName();
     QString weixinArgs;
     if (weixin) {
         auto set = [&weixinArgs](const char *name, const QString &value) {
@@ -264,31 +266,27 @@ bool TMemberController::SendSaveMoneyNotice(int billId, bool interactive, bool n
         content += QLatin1Char(' ') + shopName;
 
     bool sent = false;
-    if (!noSMS && m_services.SendSMS) {
+    if (!noSMS) {
         double charged = 0;
-        sent = m_services.SendSMS({mobile}, content, interactive, message, charged);
-        if (m_services.AddNotifySMSCount)
-            m_services.AddNotifySMSCount(cardId, int(std::lround(charged)));
+        sent = m_services.messages->SendSMS({mobile}, content, interactive, message, charged);
+        m_services.messages->AddNotifySMSCount(cardId, int(std::lround(charged)));
     }
-    if (weixin && m_services.PostWeixinMessage) {
+    if (weixin) {
         Tvx_StrTools::SetParamValue(weixinArgs, QStringLiteral("Remark"), remark);
-        m_services.PostWeixinMessage(2, 0, weixinArgs);
+        m_services.messages->PostWeixinMessage(2, 0, weixinArgs);
     }
     return noSMS ? false : sent;
 }
 
 void TMemberController::OnSaveMoneyBackCalc(const QDate &date)
 {
-    if (m_services.QueueBackCalc)
-        m_services.QueueBackCalc(2, date);
+    m_services.recalc->QueueBackCalc(2, date);
 }
 
 void TMemberController::OnWithdrawalBackCalc(const QDate &date)
 {
-    if (m_services.QueueBackCalc) {
-        m_services.QueueBackCalc(4, date);
-        m_services.QueueBackCalc(6, date);
-    }
+    m_services.recalc->QueueBackCalc(4, date);
+    m_services.recalc->QueueBackCalc(6, date);
 }
 
 } // namespace quellix

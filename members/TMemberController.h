@@ -1,5 +1,10 @@
 #pragma once
 
+#include "IMemberBillHeader.h"
+#include "IMemberMessaging.h"
+#include "IMemberPoints.h"
+#include "IMemberRecalcQueue.h"
+#include "IMemberShopDay.h"
 #include "core/data/MemTable.h"
 
 #include <QDate>
@@ -21,25 +26,16 @@ class TDM_Model_Member;
 // the notice a member gets after a card deposit. It holds no member data;
 // almost every operation forwards to the member data layer or the member
 // settings and money module.
-class TMemberController
+class TMemberController : public IMemberPoints
 {
 public:
-    // What the facade asks of the rest of the system.
+    // What the facade asks of the rest of the system; each is required.
     struct Services
     {
-        std::function<QDateTime()> Now;               // the business clock
-        std::function<QDate()> BusinessDate;          // the day of the business clock
-        std::function<QString(const QString &name, const QString &defaultValue)> RunParam;
-        std::function<QString()> ShopName;
-        // Sends one SMS (interactive: the send dialog first); the outcome
-        // text and the units charged come back. Never raises.
-        std::function<bool(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
-                           double &charged)>
-            SendSMS;
-        std::function<void(int cardId, int amount)> AddNotifySMSCount;
-        // A WeChat message to be posted without waiting.
-        std::function<void(int sendKind, int id, const QString &content)> PostWeixinMessage;
-        std::function<void(int group, const QDate &date)> QueueBackCalc;
+        IMemberShopDay *day = nullptr;
+        IMemberBillHeader *shop = nullptr;
+        IMemberMessaging *messages = nullptr;
+        IMemberRecalcQueue *recalc = nullptr;
     };
 
     TMemberController(TDM_Member &member, TDM_Model_Member &model, IMemberCardBooking &booking, Services services);
@@ -130,7 +126,7 @@ public:
     // Points on a card by kind (1-7); raises "积分操作方式未定义" for any
     // other. The points-detail id (0 when nothing was sent).
     int CentOperate(int kind, int cardId, const QString &cardNo, const QString &memberName,
-                    const QString &cardTypeName, double amount, double pointsAfter);
+                    const QString &cardTypeName, double amount, double pointsAfter) override;
 
     // The SMS (and WeChat message) after a deposit; true when the SMS went.
     bool SendSaveMoneyNotice(int billId, bool interactive, bool noSMS, QString &message);

@@ -51,6 +51,37 @@ public:
     void DownloadTableSet(int) override {}
 };
 
+// The rest of the program as the member layer sees it: a pinned clock with
+// the day switching at 6, user 7 at station 3, the SMS and WeChat messages
+// and the recalculations asked kept by the module.
+struct DepositModule;
+struct DepositHost : IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue
+{
+    explicit DepositHost(DepositModule &module) : m(module) {}
+    DepositModule &m;
+    std::function<QString()> shopName;
+
+    QDateTime Now() override;
+    QDate BusinessDate() override;
+    QDate BusinessDateOf(const QDateTime &moment) override;
+    QString RunParam(const QString &name, const QString &defaultValue) override;
+    int UserID() override { return 7; }
+    int StationID() override { return 3; }
+    QString ShopName() override { return shopName(); }
+    QString ShopTel() override { return QStringLiteral("0571-1234567"); }
+    QString ShopAddress() override { return QStringLiteral("长街1号"); }
+    QString PayModeName(int mode) override
+    {
+        return mode == 10000 ? QStringLiteral("混合结算") : mode == 1 ? QStringLiteral("现金") : QStringLiteral("其他");
+    }
+    bool SendSMS(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
+                 double &charged) override;
+    void AddNotifySMSCount(int cardId, int amount) override;
+    void PostWeixinMessage(int kind, int id, const QString &content) override;
+    void QueueBackCalc(int group, const QDate &date) override;
+    void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
+};
+
 // The member data layer of MemberModule with its local side: a database made
 // by the upgrade script (plus the gift tables of the card screens), the data
 // access object, a recording upload queue, the card bookings through the
@@ -73,6 +104,8 @@ struct DepositModule : MemberModule
     QStringList sentSMS;
     QStringList weixin;
     QStringList rights;
+    DepositHost controllerHost{*this};
+    DepositHost billHost{*this};
 
     DepositModule()
     {
@@ -96,26 +129,13 @@ struct DepositModule : MemberModule
         r.userPurview = [this](int f, int user) { return rights.contains(QStringLiteral("%1/%2").arg(f).arg(user)) ? 1 : 0; };
         model = std::make_unique<TDM_Model_Member>(*db, *profile, r);
 
+        controllerHost.shopName = [this] { return shopName; };
+        billHost.shopName = [] { return QStringLiteral("丽人坊"); };
         TMemberController::Services s;
-        s.Now = [this] { return clock; };
-        s.BusinessDate = [this] { return common.GetBusinessDate(clock); };
-        s.RunParam = [this](const QString &name, const QString &defaultValue) { return runParams.value(name, defaultValue); };
-        s.ShopName = [this] { return shopName; };
-        s.SendSMS = [this](const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
-                           double &charged) {
-            sentSMS << mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content + QLatin1Char('|')
-                           + (interactive ? QStringLiteral("1") : QStringLiteral("0"));
-            outcome = QStringLiteral("短信发送完成 !");
-            charged = 2;
-            return true;
-        };
-        s.AddNotifySMSCount = [this](int card, int amount) { dao->AddNotifySMSCount(card, amount); };
-        s.PostWeixinMessage = [this](int kind, int id, const QString &content) {
-            weixin << QStringLiteral("%1|%2|").arg(kind).arg(id) + content;
-        };
-        s.QueueBackCalc = [this](int group, const QDate &date) {
-            backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
-        };
+        s.day = &controllerHost;
+        s.shop = &controllerHost;
+        s.messages = &controllerHost;
+        s.recalc = &controllerHost;
         controller = std::make_unique<TMemberController>(*dm, *model, *booking, s);
 
         TDM_Member::LocalData l;
@@ -124,25 +144,10 @@ struct DepositModule : MemberModule
         l.uploads = &uploads;
         l.booking = booking.get();
         l.settings = profile.get();
-        l.UserID = [] { return 7; };
-        l.StationID = [] { return 3; };
-        l.BusinessDate = [this](const QDateTime &t) { return common.GetBusinessDate(t); };
-        l.QueueBackCalc = s.QueueBackCalc;
-        l.AddBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &end) {
-            backCalcs << QStringLiteral("task %1 %2 %3 %4")
-                             .arg(type)
-                             .arg(data)
-                             .arg(start.toString(QStringLiteral("yyyy-MM-dd HH:mm")), end.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        };
-        TMemberController *c = controller.get();
-        l.CentOperate = [c](int kind, int card, const QString &no, const QString &name, const QString &type, double amount,
-                            double after) { return c->CentOperate(kind, card, no, name, type, amount, after); };
-        l.ShopName = [] { return QStringLiteral("丽人坊"); };
-        l.ShopTel = [] { return QStringLiteral("0571-1234567"); };
-        l.ShopAddress = [] { return QStringLiteral("长街1号"); };
-        l.PayModeName = [](int mode) {
-            return mode == 10000 ? QStringLiteral("混合结算") : mode == 1 ? QStringLiteral("现金") : QStringLiteral("其他");
-        };
+        l.day = &controllerHost;
+        l.recalc = &controllerHost;
+        l.points = controller.get();
+        l.billHeader = &billHost;
         dm->SetLocalData(l);
     }
     ~DepositModule()
@@ -232,4 +237,38 @@ private:
     int m_members = 0;
 };
 
+inline QDateTime DepositHost::Now() { return m.clock; }
+inline QDate DepositHost::BusinessDate() { return m.common.GetBusinessDate(m.clock); }
+inline QDate DepositHost::BusinessDateOf(const QDateTime &moment) { return m.common.GetBusinessDate(moment); }
+inline QString DepositHost::RunParam(const QString &name, const QString &defaultValue)
+{
+    return m.runParams.value(name, defaultValue);
+}
+inline bool DepositHost::SendSMS(const QStringList &mobiles, const QString &content, bool interactive,
+                                 QString &outcome, double &charged)
+{
+    m.sentSMS << mobiles.join(QLatin1Char(',')) + QLatin1Char('|') + content + QLatin1Char('|')
+                     + (interactive ? QStringLiteral("1") : QStringLiteral("0"));
+    outcome = QStringLiteral("短信发送完成 !");
+    charged = 2;
+    return true;
+}
+inline void DepositHost::AddNotifySMSCount(int card, int amount) { m.dao->AddNotifySMSCount(card, amount); }
+inline void DepositHost::PostWeixinMessage(int kind, int id, const QString &content)
+{
+    m.weixin << QStringLiteral("%1|%2|").arg(kind).arg(id) + content;
+}
+inline void DepositHost::QueueBackCalc(int group, const QDate &date)
+{
+    m.backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
+}
+inline void DepositHost::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
+{
+    m.backCalcs << QStringLiteral("task %1 %2 %3 %4")
+                       .arg(type)
+                       .arg(data)
+                       .arg(start.toString(QStringLiteral("yyyy-MM-dd HH:mm")), end.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
 } // namespace quellix::test
+

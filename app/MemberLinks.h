@@ -1,0 +1,47 @@
+#pragma once
+
+#include "members/IMemberBillHeader.h"
+#include "members/IMemberMessaging.h"
+#include "members/IMemberRecalcQueue.h"
+#include "members/IMemberShopDay.h"
+
+namespace quellix {
+
+class ProgramModules;
+
+// What the member layer (the facade and the deposits) reaches of the rest of
+// the program: the business day of the system module, the shop's bill
+// header, the SMS client, the card's SMS count and the WeChat post, and the
+// shell worker's recalculation queue.
+class MemberLinks : public IMemberShopDay, public IMemberBillHeader, public IMemberMessaging, public IMemberRecalcQueue
+{
+public:
+    explicit MemberLinks(ProgramModules &modules) : m_m(modules) {}
+    MemberLinks(const MemberLinks &) = delete;
+    MemberLinks &operator=(const MemberLinks &) = delete;
+
+    QDateTime Now() override;
+    QDate BusinessDate() override;
+    QDate BusinessDateOf(const QDateTime &moment) override;
+    QString RunParam(const QString &name, const QString &defaultValue) override;
+    int UserID() override;
+    int StationID() override;
+
+    QString ShopName() override;
+    QString ShopTel() override;
+    QString ShopAddress() override;
+    QString PayModeName(int payMode) override;
+
+    bool SendSMS(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome,
+                 double &charged) override;
+    void AddNotifySMSCount(int cardId, int amount) override;
+    void PostWeixinMessage(int sendKind, int id, const QString &content) override;
+
+    void QueueBackCalc(int group, const QDate &date) override;
+    void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
+
+private:
+    ProgramModules &m_m;
+};
+
+} // namespace quellix
