@@ -11,6 +11,7 @@
 #include "ItemsLinks.h"
 #include "MemberFormLinks.h"
 #include "MemberLinks.h"
+#include "MemberSessionLink.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -270,29 +271,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The member data layer: the shop, the operator, the business clock and
     // the numbering rules from the system module, its waits on the system's
     // wait window and its messages through the message service.
-    TDM_Member::Context memberContext;
-    memberContext.ShopID = [s] { return s->ShopID(); };
-    memberContext.UserName = [s] { return s->User().Name(); };
-    memberContext.Now = [s] { return s->GetNow(); };
-    memberContext.CodeLength = [s](const QString &kind) { return s->GetCodeLength(kind); };
-    memberContext.RunParam = [c = common.get()](const QString &name) { return c->GetRunParam(name, QString()); };
-    memberContext.HasRight = [this](const QString &right) { return UserHasRight(right); };
-    // The shared card password's uses and refusals are security events.
-    memberContext.Log = [s](const QString &text) { s->WriteLog(text, 2); };
-    member = std::make_unique<TDM_Member>(*remote, std::move(memberContext));
+    memberSession = std::make_unique<MemberSessionLink>(*this);
+    member = std::make_unique<TDM_Member>(*remote, *memberSession, *memberSession);
     // Before the cashier and the card windows, which both count with it;
     // wrong passwords are security events, logged whatever the switch says.
     cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 2); });
-    member->OnWaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
-    member->OnWaitText = [](const QString &text) {
-        if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
-            form->setWaitText(text);
-            form->repaint();
-        }
-        QCoreApplication::processEvents();
-    };
-    member->OnWaitClose = [] { TDMSysGui::CloseWaitForm(); };
-    member->OnShowMessage = [](const QString &text, const QString &caption) { MessageService::information(text, caption); };
     // The printing service, with the member layer filling its card bills.
     CreateBillPrint();
     // The card-account client, before the member modules that book on it;
@@ -501,9 +484,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     }
     // A made card in the reader stands for the member's password only where
     // the shop says so.
-    member->CardInReader = [d = cardDevice.get()]() -> std::optional<QString> {
-        return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
-    };
+    member->SetCardReader(memberSession.get());
     // IC card making (315) keeps its register of made cards in the database.
     DevicesFormServices deviceForms;
     deviceForms.sys = s;
@@ -970,7 +951,7 @@ void ProgramModules::Shutdown()
     // Their threads log through the common services into the system module;
     // the push side's threads use the remote module.
     if (member)
-        member->CardInReader = nullptr;
+        member->SetCardReader(nullptr);
     if (Tdm_CardDevice::Instance() == cardDevice.get())
         Tdm_CardDevice::SetInstance(nullptr);
     cardDevice.reset();

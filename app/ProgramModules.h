@@ -124,6 +124,10 @@ public:
     std::unique_ptr<class Tdm_AccountMgr> accountMgr;
     // The member data layer over the member services, for the member,
     // card and cashier forms.
+    // What the member layer reaches of the rest of the program; made before
+    // the modules that keep them and gone after them.
+    std::unique_ptr<class MemberSessionLink> memberSession;
+    std::unique_ptr<class MemberLinks> memberLinks;
     std::unique_ptr<TDM_Member> member;
     // The reminder lists (low balances, long absences, the ranking) over
     // the main connection.
@@ -153,7 +157,6 @@ public:
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
     std::unique_ptr<class MemberFormLinks> memberFormLinks;
-    std::unique_ptr<class MemberLinks> memberLinks;
     void CreateMemberModules();
     // The desk's reminder counts, gathered by the shell's reminder worker.
     void WireDeskReminderCounts();

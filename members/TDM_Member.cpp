@@ -174,16 +174,15 @@ void addAuditTimes(RowWriter &w, const MemTable &table, const QDateTime &sent)
 
 TDM_Member::Wait::Wait(TDM_Member &module, const QString &firstText) : m_module(module)
 {
-    if (m_module.OnWaitShow)
-        m_module.OnWaitShow(firstText);
+    m_module.m_progress.WaitShow(firstText);
 }
 
 TDM_Member::Wait::~Wait() { close(); }
 
 void TDM_Member::Wait::text(const QString &text)
 {
-    if (!m_closed && m_module.OnWaitText)
-        m_module.OnWaitText(text);
+    if (!m_closed)
+        m_module.m_progress.WaitText(text);
 }
 
 void TDM_Member::Wait::close()
@@ -191,11 +190,11 @@ void TDM_Member::Wait::close()
     if (m_closed)
         return;
     m_closed = true;
-    if (m_module.OnWaitClose)
-        m_module.OnWaitClose();
+    m_module.m_progress.WaitClose();
 }
 
-TDM_Member::TDM_Member(Tdm_RemoteSvr &remote, Context context) : m_remote(remote), m_ctx(std::move(context))
+TDM_Member::TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress)
+    : m_remote(remote), m_session(session), m_progress(progress)
 {
     dxMD_Member.setFields(MemberFields());
     dxMD_JoinMember.setFields(JoinMemberFields());
@@ -215,14 +214,13 @@ TDM_Member::TDM_Member(Tdm_RemoteSvr &remote, Context context) : m_remote(remote
     };
 }
 
-int TDM_Member::shopId() const { return m_ctx.ShopID ? m_ctx.ShopID() : 0; }
-QString TDM_Member::userName() const { return m_ctx.UserName ? m_ctx.UserName() : QString(); }
-QDateTime TDM_Member::now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
+int TDM_Member::shopId() const { return m_session.ShopID(); }
+QString TDM_Member::userName() const { return m_session.UserName(); }
+QDateTime TDM_Member::now() const { return m_session.Now(); }
 
 void TDM_Member::showMessage(const QString &text, const QString &caption)
 {
-    if (OnShowMessage)
-        OnShowMessage(text, caption);
+    m_progress.ShowMessage(text, caption);
 }
 
 void TDM_Member::reopen(MemTable &dataset)

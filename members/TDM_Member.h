@@ -1,5 +1,8 @@
 #pragma once
 
+#include "IMemberCardReader.h"
+#include "IMemberProgress.h"
+#include "IMemberSession.h"
 #include "core/data/MemTable.h"
 
 #include <QDate>
@@ -34,21 +37,6 @@ class Tdm_RemoteSvr;
 class TDM_Member
 {
 public:
-    // What the module asks the rest of the system; start-up fills it from
-    // the system module, tests give their own.
-    struct Context
-    {
-        std::function<int()> ShopID;                      // the installation's shop id
-        std::function<QString()> UserName;                // the logged-in user, the operator of bookings
-        std::function<QDateTime()> Now;                   // the business clock
-        std::function<int(const QString &kind)> CodeLength; // of a numbering rule
-        std::function<QString(const QString &name)> RunParam;
-        // Whether the logged-in user holds a named right, and the operation
-        // log (the shared card password's uses go there).
-        std::function<bool(const QString &right)> HasRight;
-        std::function<void(const QString &text)> Log;
-    };
-
     // The local side of deposits, withdrawals and the member settings: the
     // main connection, the data access object, the upload queue, the card
     // bookings beyond the plain deposit, and the neighbours the settlement
@@ -71,20 +59,16 @@ public:
         IMemberBillHeader *billHeader = nullptr;
     };
 
-    TDM_Member(Tdm_RemoteSvr &remote, Context context);
+    // `session` and `progress` are the rest of the system as the module sees
+    // it; start-up hands in the program's, tests their own.
+    TDM_Member(Tdm_RemoteSvr &remote, IMemberSession &session, IMemberProgress &progress);
     TDM_Member(const TDM_Member &) = delete;
     TDM_Member &operator=(const TDM_Member &) = delete;
 
-    // ---- what the user sees; start-up wires the wait window and the
-    //      message service, tests record them -------------------------------
-    std::function<void(const QString &text)> OnWaitShow;  // shows the window with a first text
-    std::function<void(const QString &text)> OnWaitText;  // changes the text and repaints
-    std::function<void()> OnWaitClose;
-    std::function<void(const QString &text, const QString &caption)> OnShowMessage;
-    // The number of the card in the reader when the card device is set up, a
-    // card is in the reader and it carries the system's record; nothing
-    // otherwise (no card device configured gives nothing).
-    std::function<std::optional<QString>()> CardInReader;
+    // The card reader whose made card stands for the member's password;
+    // none while no card device is set up.
+    void SetCardReader(IMemberCardReader *reader) { m_cardReader = reader; }
+    IMemberProgress &Progress() { return m_progress; }
 
     // ---- in-memory tables ------------------------------------------------
     MemTable dxMD_Member;
@@ -425,7 +409,9 @@ private:
                            const QList<int> &cardDetails, bool package);
 
     Tdm_RemoteSvr &m_remote;
-    Context m_ctx;
+    IMemberSession &m_session;
+    IMemberProgress &m_progress;
+    IMemberCardReader *m_cardReader = nullptr;
     LocalData m_local;
     SettingsCache m_settings;
     // The rows the print sources hold; empty when closed.

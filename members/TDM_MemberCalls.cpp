@@ -111,7 +111,7 @@ QString TDM_Member::GetMemberMobilePhone(int memberId)
 
 void TDM_Member::GetMemberMaxCode(QString &code)
 {
-    const int length = m_ctx.CodeLength ? m_ctx.CodeLength(QStringLiteral("顾客编码")) : 1;
+    const int length = m_session.CodeLength(QStringLiteral("顾客编码"));
     code = m_remote.GetMemberMaxCode(shopId(), length);
 }
 
@@ -452,7 +452,7 @@ void TDM_Member::GetCardTypeItems(int stopFilter, int saleType, QStringList &ids
 
 void TDM_Member::GetCardTypeMaxCode(QString &code)
 {
-    const int length = m_ctx.CodeLength ? m_ctx.CodeLength(QStringLiteral("会员卡类型编码")) : 1;
+    const int length = m_session.CodeLength(QStringLiteral("会员卡类型编码"));
     code = m_remote.GetMemberCardTypeMaxCode(shopId(), length);
 }
 
@@ -624,9 +624,9 @@ bool TDM_Member::CheckCardPassword(int cardId, const QString &password)
 bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password)
 {
     CardCommonPassword::Services common;
-    common.StoredHash = [this] { return m_ctx.RunParam ? m_ctx.RunParam(QStringLiteral("CardCommonPassword")) : QString(); };
-    common.HasRight = m_ctx.HasRight;
-    common.Log = m_ctx.Log;
+    common.StoredHash = [this] { return m_session.RunParam(QStringLiteral("CardCommonPassword")); };
+    common.HasRight = [this](const QString &right) { return m_session.HasRight(right); };
+    common.Log = [this](const QString &text) { m_session.Log(text); };
     if (CardCommonPassword::Accepts(common, cardId, password, QStringLiteral("会员卡操作")))
         return true;
     return CheckCardPassword(cardId, password);
@@ -644,9 +644,9 @@ bool TDM_Member::CheckCardSafeKey(const QString &cardNo, const QString &safeKey)
 
 bool TDM_Member::CardNeedsPassword(const QString &cardNo)
 {
-    if (!CardInReader)
+    if (!m_cardReader)
         return true;
-    const std::optional<QString> inReader = CardInReader();
+    const std::optional<QString> inReader = m_cardReader->CardInReader();
     return !(inReader && *inReader == cardNo);
 }
 

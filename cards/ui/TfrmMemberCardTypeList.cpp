@@ -219,17 +219,14 @@ void TfrmMemberCardTypeList::LoadList()
 {
     if (TDM_Member *m = m_s.member) {
         try {
-            if (m->OnWaitShow)
-                m->OnWaitShow(QStringLiteral("正在组织数据，请稍等... ..."));
+            m->Progress().WaitShow(QStringLiteral("正在组织数据，请稍等... ..."));
             m->LoadCardTypeList();
         } catch (const Exception &e) {
-            if (m->OnWaitClose)
-                m->OnWaitClose();
+            m->Progress().WaitClose();
             MessageService::information(e.message(), MessageService::hintCaption(), this);
             return;
         }
-        if (m->OnWaitClose)
-            m->OnWaitClose();
+        m->Progress().WaitClose();
     }
     fitGridColumns();
     m_filling = true;

@@ -21,7 +21,23 @@ using namespace quellix;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Tdm_RemoteSvr remote;
-    static TDM_Member member(remote, TDM_Member::Context{});
+    // No shop, user or screens: only the card-type documents are read.
+    struct Quiet : IMemberSession, IMemberProgress
+    {
+        int ShopID() override { return 0; }
+        QString UserName() override { return QString(); }
+        QDateTime Now() override { return QDateTime::currentDateTime(); }
+        int CodeLength(const QString &) override { return 1; }
+        QString RunParam(const QString &) override { return QString(); }
+        bool HasRight(const QString &) override { return false; }
+        void Log(const QString &) override {}
+        void WaitShow(const QString &) override {}
+        void WaitText(const QString &) override {}
+        void WaitClose() override {}
+        void ShowMessage(const QString &, const QString &) override {}
+    };
+    static Quiet quiet;
+    static TDM_Member member(remote, quiet, quiet);
     if (size == 0)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));

@@ -10,6 +10,28 @@
 
 namespace quellix::test {
 
+// The session and the screens of the member data layer as a test keeps
+// them: shop 12, the operator "店长", numbering rules of 4 (card types 2),
+// the shared card password and the user's rights held by the module.
+struct MemberModule;
+struct MemberSession : IMemberSession, IMemberProgress
+{
+    explicit MemberSession(MemberModule &module) : m(module) {}
+    MemberModule &m;
+
+    int ShopID() override { return 12; }
+    QString UserName() override { return QStringLiteral("店长"); }
+    QDateTime Now() override;
+    int CodeLength(const QString &kind) override { return kind == QStringLiteral("会员卡类型编码") ? 2 : 4; }
+    QString RunParam(const QString &name) override;
+    bool HasRight(const QString &right) override;
+    void Log(const QString &text) override;
+    void WaitShow(const QString &text) override;
+    void WaitText(const QString &text) override;
+    void WaitClose() override;
+    void ShowMessage(const QString &text, const QString &caption) override;
+};
+
 // The member data layer of shop 12 over a started remote module and its
 // stand-in server, with a pinned business clock, the operator "店长", and
 // the wait texts and messages it shows kept in order.
@@ -21,25 +43,12 @@ struct MemberModule : CallModule
     QStringList logged;
     QStringList waits;
     QStringList messages;
+    MemberSession session{*this};
     std::unique_ptr<TDM_Member> dm;
 
     explicit MemberModule(bool start = true) : CallModule(start)
     {
-        TDM_Member::Context c;
-        c.ShopID = [] { return 12; };
-        c.UserName = [] { return QStringLiteral("店长"); };
-        c.Now = [this] { return clock; };
-        c.CodeLength = [](const QString &kind) { return kind == QStringLiteral("会员卡类型编码") ? 2 : 4; };
-        c.RunParam = [this](const QString &name) {
-            return name == QLatin1String("CardCommonPassword") ? commonPassword : QString();
-        };
-        c.HasRight = [this](const QString &right) { return rights.contains(right); };
-        c.Log = [this](const QString &text) { logged << text; };
-        dm = std::make_unique<TDM_Member>(*svr, std::move(c));
-        dm->OnWaitShow = [this](const QString &t) { waits << QStringLiteral("show:") + t; };
-        dm->OnWaitText = [this](const QString &t) { waits << t; };
-        dm->OnWaitClose = [this] { waits << QStringLiteral("close"); };
-        dm->OnShowMessage = [this](const QString &t, const QString &caption) { messages << caption + QLatin1Char(':') + t; };
+        dm = std::make_unique<TDM_Member>(*svr, session, session);
     }
     ~MemberModule() { dm.reset(); }
 
@@ -50,6 +59,21 @@ struct MemberModule : CallModule
         return requests.isEmpty() ? QString() : requests.last().arg(arg);
     }
 };
+
+inline QDateTime MemberSession::Now() { return m.clock; }
+inline QString MemberSession::RunParam(const QString &name)
+{
+    return name == QLatin1String("CardCommonPassword") ? m.commonPassword : QString();
+}
+inline bool MemberSession::HasRight(const QString &right) { return m.rights.contains(right); }
+inline void MemberSession::Log(const QString &text) { m.logged << text; }
+inline void MemberSession::WaitShow(const QString &t) { m.waits << QStringLiteral("show:") + t; }
+inline void MemberSession::WaitText(const QString &t) { m.waits << t; }
+inline void MemberSession::WaitClose() { m.waits << QStringLiteral("close"); }
+inline void MemberSession::ShowMessage(const QString &t, const QString &caption)
+{
+    m.messages << caption + QLatin1Char(':') + t;
+}
 
 // Sets fields of the current row of a table in edit or insert state.
 inline void setFields(MemTable &t, const QList<QPair<QString, QVariant>> &values)

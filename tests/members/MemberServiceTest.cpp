@@ -416,8 +416,13 @@ TEST(MemberService, TheCardInTheReaderNeedsNoPassword)
 {
     Members m(false);
     EXPECT_TRUE(m.dm->CardNeedsPassword(QStringLiteral("8001"))); // no card device
-    std::optional<QString> inReader;
-    m.dm->CardInReader = [&] { return inReader; };
+    struct Reader : IMemberCardReader
+    {
+        std::optional<QString> inReader;
+        std::optional<QString> CardInReader() override { return inReader; }
+    } reader;
+    std::optional<QString> &inReader = reader.inReader;
+    m.dm->SetCardReader(&reader);
     EXPECT_TRUE(m.dm->CardNeedsPassword(QStringLiteral("8001")));
     inReader = QStringLiteral("8001");
     EXPECT_FALSE(m.dm->CardNeedsPassword(QStringLiteral("8001")));

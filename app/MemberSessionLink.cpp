@@ -1,0 +1,49 @@
+#include "MemberSessionLink.h"
+
+#include "ProgramModules.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/MessageService.h"
+#include "core/gui/TDMSysGui.h"
+#include "core/gui/TfrmWaiting.h"
+#include "core/sys/TDMSys.h"
+#include "devices/Tdm_CardDevice.h"
+
+#include <QCoreApplication>
+
+namespace quellix {
+
+int MemberSessionLink::ShopID() { return m_m.sys->ShopID(); }
+QString MemberSessionLink::UserName() { return m_m.sys->User().Name(); }
+QDateTime MemberSessionLink::Now() { return m_m.sys->GetNow(); }
+int MemberSessionLink::CodeLength(const QString &kind) { return m_m.sys->GetCodeLength(kind); }
+QString MemberSessionLink::RunParam(const QString &name) { return m_m.common->GetRunParam(name, QString()); }
+bool MemberSessionLink::HasRight(const QString &right) { return m_m.UserHasRight(right); }
+// The shared card password's uses and refusals are security events.
+void MemberSessionLink::Log(const QString &text) { m_m.sys->WriteLog(text, 2); }
+
+void MemberSessionLink::WaitShow(const QString &text) { TDMSysGui::ShowWaitFormText(text); }
+void MemberSessionLink::WaitText(const QString &text)
+{
+    if (TfrmWaiting *form = TDMSysGui::WaitForm()) {
+        form->setWaitText(text);
+        form->repaint();
+    }
+    QCoreApplication::processEvents();
+}
+void MemberSessionLink::WaitClose() { TDMSysGui::CloseWaitForm(); }
+void MemberSessionLink::ShowMessage(const QString &text, const QString &caption)
+{
+    MessageService::information(text, caption);
+}
+
+// A made card in the reader stands for the member's password only where
+// the shop says so.
+std::optional<QString> MemberSessionLink::CardInReader()
+{
+    Tdm_CardDevice *d = m_m.cardDevice.get();
+    if (!d)
+        return std::nullopt;
+    return d->CardPwdProtect ? d->ValidCardNO() : std::nullopt;
+}
+
+} // namespace quellix

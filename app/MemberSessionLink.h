@@ -1,0 +1,40 @@
+#pragma once
+
+#include "members/IMemberCardReader.h"
+#include "members/IMemberProgress.h"
+#include "members/IMemberSession.h"
+
+namespace quellix {
+
+class ProgramModules;
+
+// The member data layer's session over the system and common modules, its
+// waits on the system's wait window and its messages through the message
+// service, and the card device's reader once the device is made.
+class MemberSessionLink : public IMemberSession, public IMemberProgress, public IMemberCardReader
+{
+public:
+    explicit MemberSessionLink(ProgramModules &modules) : m_m(modules) {}
+    MemberSessionLink(const MemberSessionLink &) = delete;
+    MemberSessionLink &operator=(const MemberSessionLink &) = delete;
+
+    int ShopID() override;
+    QString UserName() override;
+    QDateTime Now() override;
+    int CodeLength(const QString &kind) override;
+    QString RunParam(const QString &name) override;
+    bool HasRight(const QString &right) override;
+    void Log(const QString &text) override;
+
+    void WaitShow(const QString &text) override;
+    void WaitText(const QString &text) override;
+    void WaitClose() override;
+    void ShowMessage(const QString &text, const QString &caption) override;
+
+    std::optional<QString> CardInReader() override;
+
+private:
+    ProgramModules &m_m;
+};
+
+} // namespace quellix
