@@ -12,6 +12,7 @@
 #include "MemberFormLinks.h"
 #include "MemberLinks.h"
 #include "MemberSessionLink.h"
+#include "DeviceLinks.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -472,7 +473,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     cardDevice = std::make_unique<Tdm_CardDevice>();
     cardDevice->Fingerprint = enroll.get();
     // The card device logs only wrong card passwords: security events.
-    cardDevice->Log = [s](const QString &text) { s->WriteLog(text, 2); };
+    cardDeviceServices = std::make_unique<DeviceServicesLink>(*s, 2);
+    cardDevice->Services = cardDeviceServices.get();
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();
     try {

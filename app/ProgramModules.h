@@ -192,6 +192,9 @@ public:
     // and the card device use), the simulated reader and its driver when
     // the machine uses fingerprints, and the member template
     // synchronisation the server's figures start.
+    // The chain server's template operations and the fingerprint module's log and beep.
+    std::unique_ptr<class EnrollRemoteLink> enrollRemote;
+    std::unique_ptr<class DeviceServicesLink> enrollServices;
     std::unique_ptr<class Tdm_Enroll> enroll;
     std::unique_ptr<class SimulatedFingerprintEngine> fingerEngine;
     std::unique_ptr<class TEnrollDriver_Biokey> fingerDriver;
@@ -237,6 +240,8 @@ public:
     std::unique_ptr<Tdm_OnlineBuy> onlineBuy;
     // The card reader modules and the card device facade over the configured one.
     std::unique_ptr<CardMachines> cardMachines;
+    // The card device's log (security events) and card signs.
+    std::unique_ptr<class DeviceServicesLink> cardDeviceServices;
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;

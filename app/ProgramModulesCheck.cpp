@@ -25,6 +25,7 @@
 #include "remote/TDM_Basic.h"
 #include "members/ui/MemberFormServices.h"
 #include "MemberFormLinks.h"
+#include "devices/Tdm_CardDevice.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
 #include "stock/ui/IStockFormServices.h"
@@ -327,6 +328,8 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
     }
     r.Need(QStringLiteral("读卡器"), QStringLiteral("CardPwdPromptHooks::Ask"), CardPwdPromptHooks::Ask);
+    if (cardDevice)
+        r.Need(QStringLiteral("读卡器"), QStringLiteral("IDeviceServices"), cardDevice->Services);
     if (visualCard) {
         const QString card = QStringLiteral("读卡器");
         r.Need(card, QStringLiteral("ReadDialog"), visualCard->ReadDialog);

@@ -4,6 +4,8 @@
 // the synchronisation of member templates when the server's differ.
 #include "ProgramModules.h"
 
+#include "DeviceLinks.h"
+
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
@@ -49,27 +51,16 @@ private:
 
 void ProgramModules::CreateEnrollModules()
 {
-    Tdm_RemoteSvr *r = remote.get();
-    Tdm_Enroll::Remote ops;
-    ops.EnrollSave = [r](int id, int type, int owner, const QString &templ, const QString &image) {
-        return r->EnrollSave(id, type, owner, templ, image);
-    };
-    ops.FreeIdentityEnroll = [r](int type, int owner) { r->FreeIdentityEnroll(type, owner); };
-    ops.FreeSpecifyEnroll = [r](int type, int id) { r->FreeSpecifyEnroll(type, id); };
-    ops.UpdateEnrollIdentity = [r](int type, int id, int owner) { r->UpdateEnrollIdentity(type, id, owner); };
-    TDMSys *s = sys.get();
-    enroll = std::make_unique<Tdm_Enroll>(*dao, std::move(ops), [s](const QString &text) { s->WriteLog(text); });
-    enroll->Beep = [] { QApplication::beep(); };
+    enrollRemote = std::make_unique<EnrollRemoteLink>(*remote);
+    enrollServices = std::make_unique<DeviceServicesLink>(*sys, 1);
+    enroll = std::make_unique<Tdm_Enroll>(*dao, *enrollRemote, *enrollServices);
     shellServices.fingerprint = enroll.get();
     sys->EnrollDriverAttached = [e = enroll.get()] { return e->HasDriver(); };
     userEnrollment = std::make_unique<UserEnrollmentService>(*enroll);
     shellServices.userEnrollment = userEnrollment.get();
     memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), enroll.get());
 
-    EnrollTemplateSync::Remote syncOps;
-    syncOps.GetEnrollCheckWordSet = [r](int type) { return r->GetEnrollCheckWordSet(type); };
-    syncOps.EnrollLoad = [r](int id) { return r->EnrollLoad(id); };
-    enrollSync = std::make_unique<EnrollTemplateSync>(*dao, std::move(syncOps));
+    enrollSync = std::make_unique<EnrollTemplateSync>(*dao, *enrollRemote);
 }
 
 void ProgramModules::CreateFingerprintDriver()

@@ -1,5 +1,7 @@
 #include "EnrollTemplateSync.h"
 
+#include "IEnrollRemote.h"
+
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "data_access/Tdm_DAO.h"
@@ -17,7 +19,7 @@ constexpr int kSyncStepPauseMSec = 2000;
 
 } // namespace
 
-EnrollTemplateSync::EnrollTemplateSync(Tdm_DAO &dao, Remote remote) : m_dao(dao), m_remote(std::move(remote)) {}
+EnrollTemplateSync::EnrollTemplateSync(Tdm_DAO &dao, IEnrollRemote &remote) : m_dao(dao), m_remote(remote) {}
 
 void EnrollTemplateSync::step(const QString &text, int waitBefore)
 {

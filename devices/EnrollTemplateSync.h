@@ -6,6 +6,7 @@
 
 namespace quellix {
 
+class IEnrollRemote;
 class Tdm_DAO;
 
 // Brings the local member templates (owner kind 3) in line with the chain's
@@ -15,16 +16,9 @@ class Tdm_DAO;
 class EnrollTemplateSync
 {
 public:
-    struct Remote
-    {
-        // Record set of intEnrollID, intCheckWord, intOrder of the kind.
-        std::function<QString(int type)> GetEnrollCheckWordSet;
-        // A root with Type, IdentityID and EnrollData (Base64).
-        std::function<QString(int enrollId)> EnrollLoad;
-    };
+    EnrollTemplateSync(Tdm_DAO &dao, IEnrollRemote &remote);
 
-    EnrollTemplateSync(Tdm_DAO &dao, Remote remote);
-
+    // The window showing the work: each step's text and the pause before it.
     std::function<void(const QString &text)> ShowInfo;
     std::function<void(int msec)> Wait;
     // Why the work stopped early (empty when it ran through).
@@ -36,7 +30,7 @@ private:
     void step(const QString &text, int waitBefore);
 
     Tdm_DAO &m_dao;
-    Remote m_remote;
+    IEnrollRemote &m_remote;
     QString m_stoppedBy;
 };
 

@@ -1,5 +1,7 @@
 #include "Tdm_CardDevice.h"
 
+#include "IDeviceServices.h"
+
 #include "CardDataRecord.h"
 #include "CardPwdPromptHooks.h"
 #include "MifareCardLayout.h"
@@ -182,7 +184,7 @@ void Tdm_CardDevice::mifareCardEvent()
     }
 }
 
-QString Tdm_CardDevice::MakeNewSign() const { return NewCardSign ? NewCardSign() : Tvx_StrTools::NewGuidHexStr(); }
+QString Tdm_CardDevice::MakeNewSign() const { return Services ? Services->NewCardSign() : Tvx_StrTools::NewGuidHexStr(); }
 
 void Tdm_CardDevice::MakeCard(const QString &tag, const QString &cardNo, QString &sign)
 {
@@ -276,11 +278,11 @@ bool Tdm_CardDevice::ReadCardPassword(QString &password, bool &fingerOK, bool al
     if (promptKind == AgainAfterWrong) {
         ++m_wrongPasswords;
         const QString card = CardPresent() && CardValid() ? CardNO : QString();
-        if (Log)
-            Log(QStringLiteral("会员卡密码输入错误: 卡号 %1, 第%2次").arg(card).arg(m_wrongPasswords));
+        if (Services)
+            Services->Log(QStringLiteral("会员卡密码输入错误: 卡号 %1, 第%2次").arg(card).arg(m_wrongPasswords));
         if (m_wrongPasswords > MaxWrongPasswords) {
-            if (Log)
-                Log(QStringLiteral("会员卡密码错误次数过多, 拒绝再次输入: 卡号 %1").arg(card));
+            if (Services)
+                Services->Log(QStringLiteral("会员卡密码错误次数过多, 拒绝再次输入: 卡号 %1").arg(card));
             throw Exception(QStringLiteral("卡密码输入错误次数过多，请取出卡后重新刷卡"));
         }
     }

@@ -9,6 +9,7 @@
 namespace quellix {
 
 class FingerprintReader;
+class IDeviceServices;
 class TCardMachine;
 class TCardMachineConsole;
 
@@ -78,10 +79,10 @@ public:
     std::function<void()> OnCardStatusChanged;
     // The fingerprint service that may stand in for the password (none: no fingerprints).
     FingerprintReader *Fingerprint = nullptr;
-    // Where the refused and wrong password tries are told (the program's log).
-    std::function<void(const QString &)> Log;
-    // A new card sign (start-up leaves the program's GUID-based one).
-    std::function<QString()> NewCardSign;
+    // The program's log, where the refused and wrong password tries are
+    // told, and its card signs; without it a device logs nothing and signs
+    // its cards with a fresh GUID.
+    IDeviceServices *Services = nullptr;
 
 private:
     bool mifareType() const { return DeviceType >= 4 && DeviceType <= 6; }

@@ -1,13 +1,15 @@
 #include "Tdm_Enroll.h"
 
+#include "IDeviceServices.h"
+#include "IEnrollRemote.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 #include "platform/IEnrollDriver.h"
 
 namespace quellix {
 
-Tdm_Enroll::Tdm_Enroll(Tdm_DAO &dao, Remote remote, std::function<void(const QString &)> log)
-    : m_dao(dao), m_remote(std::move(remote)), m_log(std::move(log))
+Tdm_Enroll::Tdm_Enroll(Tdm_DAO &dao, IEnrollRemote &remote, IDeviceServices &services)
+    : m_dao(dao), m_remote(remote), m_services(services)
 {
     // The results reach the screens after the device's own event has
     // returned, so a handler may close its window or begin again.
@@ -144,8 +146,7 @@ void Tdm_Enroll::Cancel()
 void Tdm_Enroll::driverStatus(int code)
 {
     if (code == 12) {
-        if (Beep)
-            Beep();
+        m_services.Beep();
         return;
     }
     if (code == 13)
@@ -172,8 +173,7 @@ void Tdm_Enroll::driverEnrolled(int &enrollId, const QByteArray &templ, const QB
                                      QString::fromLatin1(image.toBase64()));
         stored = m_dao.SaveEnrollData(type, fingerKind, owner, id, templ, image, 0);
     } catch (const std::exception &e) {
-        if (m_log)
-            m_log(QStringLiteral("保存指纹失败：") + QString::fromUtf8(e.what()));
+        m_services.Log(QStringLiteral("保存指纹失败：") + QString::fromUtf8(e.what()));
     }
     enrollId = stored;
     if (stored != 0) {
@@ -240,27 +240,23 @@ void Tdm_Enroll::afterSearch()
 
 void Tdm_Enroll::AssignEnroll(int enrollType, int enrollId, int ownerId)
 {
-    if (m_remote.UpdateEnrollIdentity)
-        m_remote.UpdateEnrollIdentity(enrollType, enrollId, ownerId);
+    m_remote.UpdateEnrollIdentity(enrollType, enrollId, ownerId);
     m_dao.SetEnrollIdentity(enrollType, enrollId, ownerId);
 }
 
 void Tdm_Enroll::DeleteEnroll(int enrollType, int ownerId)
 {
-    if (m_remote.FreeIdentityEnroll)
-        m_remote.FreeIdentityEnroll(enrollType, ownerId);
+    m_remote.FreeIdentityEnroll(enrollType, ownerId);
     m_dao.DeleteEnrollData(enrollType, ownerId);
 }
 
 void Tdm_Enroll::DeleteEnrollQuiet(int enrollType, int enrollId)
 {
     try {
-        if (m_remote.FreeSpecifyEnroll)
-            m_remote.FreeSpecifyEnroll(enrollType, enrollId);
+        m_remote.FreeSpecifyEnroll(enrollType, enrollId);
         m_dao.DeleteSpecifyEnrollData(enrollType, enrollId);
     } catch (const std::exception &e) {
-        if (m_log)
-            m_log(QString::fromUtf8(e.what()));
+        m_services.Log(QString::fromUtf8(e.what()));
     }
 }
 

@@ -12,7 +12,9 @@
 
 namespace quellix {
 
+class IDeviceServices;
 class IEnrollDriver;
+class IEnrollRemote;
 class Tdm_DAO;
 
 // The fingerprint module the rest of the program sees: it puts the driver to
@@ -26,16 +28,9 @@ class Tdm_Enroll final : public FingerprintEnroll, public FingerprintReader
 public:
     enum TEnrollType { etSysUser = 1, etEmployee = 2, etMember = 3 };
 
-    // The chain server's template operations.
-    struct Remote
-    {
-        std::function<int(int enrollId, int type, int ownerId, const QString &templ, const QString &image)> EnrollSave;
-        std::function<void(int type, int ownerId)> FreeIdentityEnroll;
-        std::function<void(int type, int enrollId)> FreeSpecifyEnroll;
-        std::function<void(int type, int enrollId, int ownerId)> UpdateEnrollIdentity;
-    };
-
-    Tdm_Enroll(Tdm_DAO &dao, Remote remote, std::function<void(const QString &)> log);
+    // `remote` keeps member templates on the chain's server; `services`
+    // takes the failures into the log and beeps when a finger touches.
+    Tdm_Enroll(Tdm_DAO &dao, IEnrollRemote &remote, IDeviceServices &services);
     ~Tdm_Enroll() override;
     Tdm_Enroll(const Tdm_Enroll &) = delete;
     Tdm_Enroll &operator=(const Tdm_Enroll &) = delete;
@@ -67,9 +62,6 @@ public:
     // the local one, so that the local copy needs synchronising.
     bool IntegrationFeatureDiffers(int count, qint64 avg);
 
-    // The question beep when a finger touches the sensor.
-    std::function<void()> Beep;
-
 private:
     enum Listening { ListenNone, ListenVerify, ListenSearch };
 
@@ -83,8 +75,8 @@ private:
     void afterSearch();
 
     Tdm_DAO &m_dao;
-    Remote m_remote;
-    std::function<void(const QString &)> m_log;
+    IEnrollRemote &m_remote;
+    IDeviceServices &m_services;
     IEnrollDriver *m_driver = nullptr;
     bool m_initialised = false;
     // The enrolment in progress (type 0: none; owner 0: not saved yet).

@@ -3,6 +3,7 @@
 #include "devices/CardMachines.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
+#include "FakeDeviceHost.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,8 +28,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         machines = std::make_unique<CardMachines>(m_dir.path(), false);
         device = std::make_unique<Tdm_CardDevice>();
-        device->NewCardSign = [this] { return QStringLiteral("00000000000000%1").arg(++m_signs, 2, 10, QLatin1Char('0')); };
-        device->Log = [this](const QString &text) { log << text; };
+        device->Services = &services;
         owner = std::make_unique<CardEventOwner>(*device, [this] { ++events; });
     }
 
@@ -104,8 +104,8 @@ protected:
     std::unique_ptr<CardEventOwner> owner;
     TMifareCardMachine *module = nullptr;
     int events = 0;
-    int m_signs = 0;
-    QStringList log;
+    FakeDeviceServices services;
+    QStringList &log = services.logged;
 };
 
 } // namespace quellix::test

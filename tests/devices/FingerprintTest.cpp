@@ -3,6 +3,7 @@
 // sessions, and the member template synchronisation with the stand-in
 // server.
 #include "devices/EnrollTemplateSync.h"
+#include "FakeDeviceHost.h"
 #include "devices/Tdm_Enroll.h"
 #include "devices/ui/Tfm_SyncEnrollData.h"
 #include "core/gui/MessageService.h"
@@ -38,20 +39,19 @@ protected:
         ASSERT_TRUE(m_fingers.isValid());
         engine = std::make_unique<SimulatedFingerprintEngine>(m_fingers.path());
         driver = std::make_unique<TEnrollDriver_Biokey>(*engine);
-        Tdm_Enroll::Remote remote;
-        remote.EnrollSave = [this](int id, int type, int owner, const QString &templ, const QString &) {
+        remote.enrollSave = [this](int id, int type, int owner, const QString &templ, const QString &) {
             saved << QStringLiteral("%1/%2/%3").arg(id).arg(type).arg(owner);
             if (refuseSave)
                 throw Exception(QStringLiteral("服务器拒绝"));
             serverTemplates << templ;
             return nextServerId++;
         };
-        remote.FreeIdentityEnroll = [this](int type, int owner) { calls << QStringLiteral("free %1/%2").arg(type).arg(owner); };
-        remote.FreeSpecifyEnroll = [this](int type, int id) { calls << QStringLiteral("drop %1/%2").arg(type).arg(id); };
-        remote.UpdateEnrollIdentity = [this](int type, int id, int owner) {
+        remote.freeIdentityEnroll = [this](int type, int owner) { calls << QStringLiteral("free %1/%2").arg(type).arg(owner); };
+        remote.freeSpecifyEnroll = [this](int type, int id) { calls << QStringLiteral("drop %1/%2").arg(type).arg(id); };
+        remote.updateEnrollIdentity = [this](int type, int id, int owner) {
             calls << QStringLiteral("bind %1/%2/%3").arg(type).arg(id).arg(owner);
         };
-        enroll = std::make_unique<Tdm_Enroll>(*m_dao, std::move(remote), [this](const QString &t) { logged << t; });
+        enroll = std::make_unique<Tdm_Enroll>(*m_dao, remote, deviceServices);
         enroll->OnStatus = [this](int code) { statuses << code; };
         enroll->OnEnrollResult = [this](bool ok, int id) { results << qMakePair(ok, id); };
         enroll->OnSearchFound = [this](int owner) { found << owner; };
@@ -88,6 +88,8 @@ protected:
     QTemporaryDir m_fingers;
     std::unique_ptr<SimulatedFingerprintEngine> engine;
     std::unique_ptr<TEnrollDriver_Biokey> driver;
+    FakeEnrollRemote remote;
+    FakeDeviceServices deviceServices;
     std::unique_ptr<Tdm_Enroll> enroll;
     QList<int> statuses;
     QList<QPair<bool, int>> results;
@@ -96,7 +98,7 @@ protected:
     QStringList saved;
     QStringList serverTemplates;
     QStringList calls;
-    QStringList logged;
+    QStringList &logged = deviceServices.logged;
     bool refuseSave = false;
     int nextServerId = 500;
 };
@@ -243,7 +245,8 @@ TEST_F(FingerTest, AVerificationThatLearnsHandsTheImprovedTemplateBackUnderItsId
 
 TEST_F(FingerTest, WithoutADriverNothingBeginsButTemplatesCanStillBeDeleted)
 {
-    Tdm_Enroll bare(*m_dao, {}, nullptr);
+    FakeEnrollRemote noServer;
+    Tdm_Enroll bare(*m_dao, noServer, deviceServices);
     EXPECT_FALSE(bare.HasDriver());
     bare.BeginEnroll(kUserKind, 2);
     bare.BeginSearch(kUserKind);
@@ -257,7 +260,8 @@ TEST_F(FingerTest, AReaderThatDoesNotStartIsDroppedWithTheSystemsText)
     SimulatedFingerprintEngine missing(m_fingers.path() + QStringLiteral("/gone"));
     QDir(m_fingers.path() + QStringLiteral("/gone")).removeRecursively();
     TEnrollDriver_Biokey broken(missing);
-    Tdm_Enroll service(*m_dao, {}, nullptr);
+    FakeEnrollRemote noServer;
+    Tdm_Enroll service(*m_dao, noServer, deviceServices);
     try {
         service.SetDriver(&broken);
         ADD_FAILURE() << "no exception";
@@ -309,8 +313,10 @@ TEST_F(FingerTest, SynchronisingLoadsWhatIsMissingOrDifferentAndDeletesWhatTheSe
     EXPECT_TRUE(enroll->IntegrationFeatureDiffers(count, avg + 1)) << "the same count with another average";
     EXPECT_FALSE(enroll->IntegrationFeatureDiffers(count, avg));
 
-    EnrollTemplateSync sync(*m_dao, {[&](int type) { return server.GetEnrollCheckWordSet(type); },
-                                     [&](int id) { return server.EnrollLoad(id); }});
+    FakeEnrollRemote fromServer;
+    fromServer.getEnrollCheckWordSet = [&](int type) { return server.GetEnrollCheckWordSet(type); };
+    fromServer.enrollLoad = [&](int id) { return server.EnrollLoad(id); };
+    EnrollTemplateSync sync(*m_dao, fromServer);
     QStringList shown;
     QList<int> waits;
     sync.ShowInfo = [&](const QString &text) { shown << text; };
@@ -359,7 +365,8 @@ TEST_F(FingerTest, SynchronisingLoadsWhatIsMissingOrDifferentAndDeletesWhatTheSe
 
 TEST_F(FingerTest, TheSynchronisationWindowCannotBeClosedWhileItWorks)
 {
-    EnrollTemplateSync sync(*m_dao, {[](int) { return QString(); }, [](int) { return QString(); }});
+    FakeEnrollRemote chain;
+    EnrollTemplateSync sync(*m_dao, chain);
     MessageService::Script script;
     QStringList labels;
     Tfm_SyncEnrollData *window = nullptr;

@@ -4,6 +4,7 @@
 #include "devices/CardDataRecord.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
+#include "FakeDeviceHost.h"
 #include "platform/MemoryCardSimulator.h"
 
 #include "tests/testmain/TestText.h"
@@ -40,7 +41,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         slot = std::make_unique<MemoryCardSimulator>(m_dir.path());
         device = std::make_unique<Tdm_CardDevice>();
-        device->NewCardSign = [this] { return QStringLiteral("ABCDEF00000000%1").arg(++m_signs, 2, 10, QLatin1Char('0')); };
+        services.signPrefix = QStringLiteral("ABCDEF00000000");
+        device->Services = &services;
         owner = std::make_unique<CardEventOwner>(*device, [this] { ++events; });
     }
 
@@ -95,7 +97,7 @@ protected:
     std::unique_ptr<Tdm_CardDevice> device;
     std::unique_ptr<CardEventOwner> owner;
     int events = 0;
-    int m_signs = 0;
+    FakeDeviceServices services;
 };
 
 } // namespace quellix::test

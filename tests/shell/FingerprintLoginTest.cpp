@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "data_access/Tdm_DAO.h"
 #include "devices/Tdm_Enroll.h"
+#include "tests/devices/FakeDeviceHost.h"
 #include "members/ui/Tfm_EnrollRegister.h"
 #include "platform/SimulatedFingerprintEngine.h"
 #include "platform/TEnrollDriver_Biokey.h"
@@ -27,9 +28,8 @@ protected:
         engine = std::make_unique<SimulatedFingerprintEngine>(m_home + QStringLiteral("FingerSim"));
         driver = std::make_unique<TEnrollDriver_Biokey>(*engine);
         // Member templates are numbered by the chain's server.
-        Tdm_Enroll::Remote chain;
-        chain.EnrollSave = [next = 500](int, int, int, const QString &, const QString &) mutable { return next++; };
-        enroll = std::make_unique<Tdm_Enroll>(*dao, std::move(chain), nullptr);
+        chain.enrollSave = [next = 500](int, int, int, const QString &, const QString &) mutable { return next++; };
+        enroll = std::make_unique<Tdm_Enroll>(*dao, chain, deviceServices);
         enroll->SetDriver(driver.get());
         services.fingerprint = enroll.get();
         sys->SetEnrollEnabled(true);
@@ -64,6 +64,8 @@ protected:
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<SimulatedFingerprintEngine> engine;
     std::unique_ptr<TEnrollDriver_Biokey> driver;
+    test::FakeEnrollRemote chain;
+    test::FakeDeviceServices deviceServices;
     std::unique_ptr<Tdm_Enroll> enroll;
 };
 
