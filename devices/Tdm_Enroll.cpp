@@ -25,16 +25,8 @@ Tdm_Enroll::Tdm_Enroll(Tdm_DAO &dao, IEnrollRemote &remote, IDeviceServices &ser
 
 Tdm_Enroll::~Tdm_Enroll()
 {
-    if (m_driver) {
-        m_driver->OnStatus = nullptr;
-        m_driver->OnEnrolled = nullptr;
-        m_driver->OnGetNextTemplate = nullptr;
-        m_driver->OnGetTemplateByID = nullptr;
-        m_driver->OnVerified = nullptr;
-        m_driver->OnIdentified = nullptr;
-        m_driver->OnEnrollResult = nullptr;
-        m_driver->OnImageReceived = nullptr;
-    }
+    if (m_driver)
+        m_driver->SetEvents(nullptr);
 }
 
 void Tdm_Enroll::SetDriver(IEnrollDriver *driver)
@@ -43,7 +35,7 @@ void Tdm_Enroll::SetDriver(IEnrollDriver *driver)
     m_initialised = false;
     try {
         EnsureInit();
-        installHandlers();
+        m_driver->SetEvents(this);
     } catch (...) {
         m_driver = nullptr;
         throw;
@@ -62,30 +54,28 @@ void Tdm_Enroll::EnsureInit()
     m_initialised = true;
 }
 
-void Tdm_Enroll::installHandlers()
+void Tdm_Enroll::Verified(int enrollId)
 {
-    m_driver->OnStatus = [this](int code) { driverStatus(code); };
-    m_driver->OnEnrolled = [this](int &id, const QByteArray &templ, const QByteArray &image, int kind) {
-        driverEnrolled(id, templ, image, kind);
-    };
-    m_driver->OnGetNextTemplate = [this](int &id, QByteArray &templ) { return nextTemplate(id, templ); };
-    m_driver->OnGetTemplateByID = [this](int id, QByteArray &templ) { templateById(id, templ); };
-    m_driver->OnVerified = [this](int id) {
-        m_verifiedId = id;
-        Timer_Notify_AfterEnrollVerify.start();
-    };
-    m_driver->OnIdentified = [this](int id) {
-        m_identifiedId = id;
-        Timer_Notify_AfterEnrollSearch.start();
-    };
-    m_driver->OnEnrollResult = [this](bool success, int id) {
-        if (OnEnrollResult)
-            OnEnrollResult(success, id);
-    };
-    m_driver->OnImageReceived = [this](const QImage &image) {
-        if (FingerprintEnroll::OnImageReceived)
-            FingerprintEnroll::OnImageReceived(image);
-    };
+    m_verifiedId = enrollId;
+    Timer_Notify_AfterEnrollVerify.start();
+}
+
+void Tdm_Enroll::Identified(int enrollId)
+{
+    m_identifiedId = enrollId;
+    Timer_Notify_AfterEnrollSearch.start();
+}
+
+void Tdm_Enroll::EnrollResult(bool success, int enrollId)
+{
+    if (OnEnrollResult)
+        OnEnrollResult(success, enrollId);
+}
+
+void Tdm_Enroll::ImageReceived(const QImage &image)
+{
+    if (FingerprintEnroll::OnImageReceived)
+        FingerprintEnroll::OnImageReceived(image);
 }
 
 void Tdm_Enroll::BeginEnroll(int enrollType, int ownerId)
@@ -143,7 +133,7 @@ void Tdm_Enroll::Cancel()
     Timer_Notify_AfterEnrollSearch.stop();
 }
 
-void Tdm_Enroll::driverStatus(int code)
+void Tdm_Enroll::DriverStatus(int code)
 {
     if (code == 12) {
         m_services.Beep();
@@ -155,7 +145,7 @@ void Tdm_Enroll::driverStatus(int code)
         OnStatus(code);
 }
 
-void Tdm_Enroll::driverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind)
+void Tdm_Enroll::DriverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind)
 {
     // An improvement a verification made is not stored: no enrolment is in
     // progress then.
@@ -182,7 +172,7 @@ void Tdm_Enroll::driverEnrolled(int &enrollId, const QByteArray &templ, const QB
     }
 }
 
-bool Tdm_Enroll::nextTemplate(int &enrollId, QByteArray &templ)
+bool Tdm_Enroll::NextTemplate(int &enrollId, QByteArray &templ)
 {
     if (m_source == 1) {
         if (m_verifyPos >= m_verifyList.size())
@@ -203,7 +193,7 @@ bool Tdm_Enroll::nextTemplate(int &enrollId, QByteArray &templ)
     return false;
 }
 
-void Tdm_Enroll::templateById(int enrollId, QByteArray &templ)
+void Tdm_Enroll::TemplateByID(int enrollId, QByteArray &templ)
 {
     // Within the kind being matched only: the same id of another kind is
     // another person's finger.

@@ -3,6 +3,7 @@
 #include "data_access/TEnrollData.h"
 #include "platform/FingerprintEnroll.h"
 #include "platform/FingerprintReader.h"
+#include "platform/IEnrollDriverEvents.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,7 @@ class Tdm_DAO;
 // and turns its results into the enrolment and reader events. Without a
 // driver the begin operations do nothing; deleting and binding templates
 // work all the same. GUI thread only.
-class Tdm_Enroll final : public FingerprintEnroll, public FingerprintReader
+class Tdm_Enroll final : public FingerprintEnroll, public FingerprintReader, private IEnrollDriverEvents
 {
 public:
     enum TEnrollType { etSysUser = 1, etEmployee = 2, etMember = 3 };
@@ -65,12 +66,16 @@ public:
 private:
     enum Listening { ListenNone, ListenVerify, ListenSearch };
 
-    void installHandlers();
     void feedAllOf(int enrollType, Listening listening);
-    void driverStatus(int code);
-    void driverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind);
-    bool nextTemplate(int &enrollId, QByteArray &templ);
-    void templateById(int enrollId, QByteArray &templ);
+    // The driver's events.
+    void DriverStatus(int code) override;
+    void DriverEnrolled(int &enrollId, const QByteArray &templ, const QByteArray &image, int fingerKind) override;
+    bool NextTemplate(int &enrollId, QByteArray &templ) override;
+    void TemplateByID(int enrollId, QByteArray &templ) override;
+    void Verified(int enrollId) override;
+    void Identified(int enrollId) override;
+    void EnrollResult(bool success, int enrollId) override;
+    void ImageReceived(const QImage &image) override;
     void afterVerify();
     void afterSearch();
 

@@ -10,8 +10,8 @@ TEnrollDriver_Biokey::TEnrollDriver_Biokey(FingerprintEngine &engine) : m_engine
     m_engine.OnEnroll = [this](bool ok, const QByteArray &templ) { enrolled(ok, templ); };
     m_engine.OnCapture = [this](bool, const QByteArray &templ) { captured(templ); };
     m_engine.OnImageReceived = [this](const QImage &image) {
-        if (OnImageReceived)
-            OnImageReceived(image);
+        if (m_events)
+            m_events->ImageReceived(image);
     };
     m_engine.OnFingerTouching = [this] { status(12); };
     m_engine.OnFingerLeaving = [this] { status(13); };
@@ -31,8 +31,8 @@ TEnrollDriver_Biokey::~TEnrollDriver_Biokey()
 
 void TEnrollDriver_Biokey::status(int code)
 {
-    if (OnStatus)
-        OnStatus(code);
+    if (m_events)
+        m_events->DriverStatus(code);
 }
 
 void TEnrollDriver_Biokey::Init()
@@ -80,11 +80,11 @@ void TEnrollDriver_Biokey::rebuildCache()
     if (m_cache > 0)
         m_engine.FreeCache(m_cache);
     m_cache = m_engine.CreateCache();
-    if (!OnGetNextTemplate)
+    if (!m_events)
         return;
     int id = 0;
     QByteArray templ;
-    while (OnGetNextTemplate(id, templ)) {
+    while (m_events->NextTemplate(id, templ)) {
         m_engine.AddToCache(m_cache, id, templ);
         id = 0;
         templ.clear();
@@ -94,10 +94,10 @@ void TEnrollDriver_Biokey::rebuildCache()
 int TEnrollDriver_Biokey::identify(const QByteArray &templ)
 {
     const int found = m_engine.IdentifyInCache(m_cache, templ);
-    if (found == 0 || !OnGetTemplateByID)
+    if (found == 0 || !m_events)
         return found;
     QByteArray registered;
-    OnGetTemplateByID(found, registered);
+    m_events->TemplateByID(found, registered);
     bool improved = false;
     if (!registered.isEmpty() && m_engine.VerifyTemplate(registered, templ, false, improved))
         return found;
@@ -125,30 +125,30 @@ void TEnrollDriver_Biokey::featureInfo(int quality)
 void TEnrollDriver_Biokey::enrolled(bool ok, const QByteArray &templ)
 {
     if (!ok || templ.isEmpty()) {
-        if (OnEnrollResult)
-            OnEnrollResult(false, 0);
+        if (m_events)
+            m_events->EnrollResult(false, 0);
         status(3);
         return;
     }
     rebuildCache();
     if (identify(templ) != 0) {
         status(5);
-        if (OnEnrollResult)
-            OnEnrollResult(false, 0);
+        if (m_events)
+            m_events->EnrollResult(false, 0);
         return;
     }
     int enrollId = 0;
-    if (OnEnrolled)
-        OnEnrolled(enrollId, templ, QByteArray(), 0);
+    if (m_events)
+        m_events->DriverEnrolled(enrollId, templ, QByteArray(), 0);
     // Nobody kept the template: the enrolment did not happen.
     if (enrollId == 0) {
-        if (OnEnrollResult)
-            OnEnrollResult(false, 0);
+        if (m_events)
+            m_events->EnrollResult(false, 0);
         status(3);
         return;
     }
-    if (OnEnrollResult)
-        OnEnrollResult(true, enrollId);
+    if (m_events)
+        m_events->EnrollResult(true, enrollId);
     status(4);
 }
 
@@ -157,31 +157,31 @@ void TEnrollDriver_Biokey::captured(const QByteArray &templ)
     if (m_mode == Verifying) {
         int id = 0;
         QByteArray candidate;
-        while (OnGetNextTemplate && OnGetNextTemplate(id, candidate)) {
+        while (m_events && m_events->NextTemplate(id, candidate)) {
             bool improved = false;
             if (m_engine.VerifyTemplate(candidate, templ, m_learning, improved)) {
-                if (OnVerified) {
-                    OnVerified(id);
+                if (m_events) {
+                    m_events->Verified(id);
                     status(9);
                 }
-                if (improved && OnEnrolled) {
+                if (improved && m_events) {
                     int same = id;
-                    OnEnrolled(same, candidate, QByteArray(), 0);
+                    m_events->DriverEnrolled(same, candidate, QByteArray(), 0);
                 }
                 return;
             }
             id = 0;
             candidate.clear();
         }
-        if (OnVerified) {
-            OnVerified(0);
+        if (m_events) {
+            m_events->Verified(0);
             status(8);
         }
     } else if (m_mode == Identifying) {
         const int found = identify(templ);
         status(found == 0 ? 10 : 11);
-        if (OnIdentified)
-            OnIdentified(found);
+        if (m_events)
+            m_events->Identified(found);
     }
 }
 

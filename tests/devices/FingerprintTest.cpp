@@ -215,7 +215,23 @@ TEST_F(FingerTest, AVerificationThatLearnsHandsTheImprovedTemplateBackUnderItsId
     int verifiedId = 0;
     QByteArray stored;
     bool delivered = false;
-    own.OnGetNextTemplate = [&](int &id, QByteArray &templ) {
+    // The driver's events as this test answers them; the others do nothing.
+    struct Events : IEnrollDriverEvents
+    {
+        std::function<bool(int &, QByteArray &)> next;
+        std::function<void(int &, const QByteArray &)> enrolled;
+        std::function<void(int)> verified;
+        void DriverStatus(int) override {}
+        void DriverEnrolled(int &id, const QByteArray &templ, const QByteArray &, int) override { enrolled(id, templ); }
+        bool NextTemplate(int &id, QByteArray &templ) override { return next(id, templ); }
+        void TemplateByID(int, QByteArray &) override {}
+        void Verified(int id) override { verified(id); }
+        void Identified(int) override {}
+        void EnrollResult(bool, int) override {}
+        void ImageReceived(const QImage &) override {}
+    } events;
+    own.SetEvents(&events);
+    events.next = [&](int &id, QByteArray &templ) {
         if (delivered || stored.isEmpty())
             return false;
         delivered = true;
@@ -223,14 +239,14 @@ TEST_F(FingerTest, AVerificationThatLearnsHandsTheImprovedTemplateBackUnderItsId
         templ = stored;
         return true;
     };
-    own.OnEnrolled = [&](int &id, const QByteArray &templ, const QByteArray &, int) {
+    events.enrolled = [&](int &id, const QByteArray &templ) {
         enrolledId = id;
         if (id == 0) {
             stored = templ;
             id = 41;
         }
     };
-    own.OnVerified = [&](int id) { verifiedId = id; };
+    events.verified = [&](int id) { verifiedId = id; };
     own.BeginEnroll();
     for (int i = 0; i < 3; ++i)
         sensor.Press(QStringLiteral("boss"));
