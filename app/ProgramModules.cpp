@@ -13,6 +13,7 @@
 #include "MemberLinks.h"
 #include "MemberSessionLink.h"
 #include "DeviceLinks.h"
+#include "ExtraRecordLink.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -289,29 +290,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The shop's extra records (613) over the generic remote call and the
     // member pictures' store.
     {
+        extraRecordLink = std::make_unique<ExtraRecordLink>(*this);
         ExtraRecordServices extra;
-        extra.remote = [this]() -> ICommonRemoteCall * { return remoteCall.get(); };
-        extra.now = [s] { return s->GetNow(); };
-        extra.purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-        extra.getShopDefaultCate = [s] { return s->GetExtraRecordDefaultCate(); };
-        extra.setShopDefaultCate = [s](int cate) { s->SetExtraRecordDefaultCate(cate); };
-        extra.images = [this] { return imageOperate.get(); };
-        extra.fieldTypes = [d = dao.get()](PickList &types) { d->GetExtraFieldTypeList(types); };
-        extra.input.Log = [c = common.get()](const QString &text) { c->LogText(text); };
-        extra.input.GetRunParam = [c = common.get()](const QString &name, const QString &defaultValue) {
-            return c->GetRunParam(name, defaultValue);
-        };
-        extra.input.SetRunParam = [c = common.get()](const QString &name, const QString &value) {
-            c->SetRunParam(name, QStringLiteral("0"), value);
-        };
-        extra.input.ListItems = [d = dao.get()](const QString &source) {
-            PickList list;
-            if (source == ExtraFieldItems::EmployeeSource())
-                d->GetEmployeeList(list, 0);
-            else
-                d->GetItemList(list, source == ExtraFieldItems::ServiceItemsSource() ? 1 : 2, 0, 0, false, true);
-            return list.texts();
-        };
+        extra.host = extraRecordLink.get();
+        extra.run = common.get();
         ExtraRecordForms::Register(*systemWin, extra);
         // The member list's extra records: the same window for one member.
         if (memberFormLinks)

@@ -157,6 +157,8 @@ public:
     std::shared_ptr<class TDM_MemberRecords> memberRecords;
     std::shared_ptr<struct MemberFormServices> memberForms;
     std::unique_ptr<class MemberFormLinks> memberFormLinks;
+    // The extra-record windows' view of the program.
+    std::unique_ptr<class ExtraRecordLink> extraRecordLink;
     void CreateMemberModules();
     // The desk's reminder counts, gathered by the shell's reminder worker.
     void WireDeskReminderCounts();

@@ -345,6 +345,7 @@ RequiredServices ProgramModules::MissingServices() const
     if (memberForms)
         NeedMemberForms(r, *memberForms);
     r.Need(kMembers, QStringLiteral("ExtraRecordServices"), memberFormLinks && memberFormLinks->HasExtraRecords());
+    r.Need(kMembers, QStringLiteral("IExtraRecordHost"), extraRecordLink);
     r.Need(kCards, QStringLiteral("CardIssueFormServices"), cardIssueForms);
     if (cardIssueForms)
         NeedCardIssue(r, *cardIssueForms);

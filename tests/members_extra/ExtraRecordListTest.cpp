@@ -117,14 +117,29 @@ TEST_F(ExtraRecordListTest, WithoutTheRightsNothingIsAddedDeletedOrManaged)
 TEST_F(ExtraRecordListTest, AMembersRecordsOpenUnderTheMemberRightsAndKeepTheirCategory)
 {
     cate();
+    // The program as the windows see it: the rights asked are kept.
+    struct Host : IExtraRecordHost
+    {
+        ICommonRemoteCall &remote;
+        std::function<QDateTime()> now;
+        QList<int> asked;
+        Host(ICommonRemoteCall &r, std::function<QDateTime()> n) : remote(r), now(std::move(n)) {}
+        ICommonRemoteCall &Remote() override { return remote; }
+        Tdm_ImageOperate *Images() override { return nullptr; }
+        QDateTime Now() override { return now(); }
+        int Purview(int functionId) override
+        {
+            asked << functionId;
+            return functionId == 329 ? 1 : 2;
+        }
+        int GetShopDefaultCate() override { return 0; }
+        void SetShopDefaultCate(int) override {}
+        void FieldTypes(PickList &) override {}
+        QStringList ListItems(const QString &) override { return {}; }
+    } host(remote, now);
+    const QList<int> &asked = host.asked;
     ExtraRecordServices services;
-    services.remote = [this]() -> ICommonRemoteCall * { return &remote; };
-    services.now = now;
-    QList<int> asked;
-    services.purview = [&asked](int functionId) {
-        asked << functionId;
-        return functionId == 329 ? 1 : 2;
-    };
+    services.host = &host;
     QString title;
     onNextModal<Tfm_ExtraRecordList>([&](Tfm_ExtraRecordList *list) {
         title = list->windowTitle();

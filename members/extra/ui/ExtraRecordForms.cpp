@@ -9,30 +9,30 @@ namespace quellix {
 Tfm_ExtraRecordList::Context ExtraRecordForms::ContextOf(const ExtraRecordServices &services)
 {
     Tfm_ExtraRecordList::Context context;
-    context.remote = services.remote();
-    context.now = services.now;
-    if (services.fieldTypes)
-        services.fieldTypes(context.types);
-    context.images = services.images ? services.images() : nullptr;
-    context.input = services.input;
+    IExtraRecordHost *host = services.host;
+    context.remote = &host->Remote();
+    context.now = [host] { return host->Now(); };
+    host->FieldTypes(context.types);
+    context.images = host->Images();
+    context.input = {services.run, host};
     return context;
 }
 
 void ExtraRecordForms::ShowExtraRecordList(const ExtraRecordServices &services, QWidget *parent)
 {
-    const bool manage = MayChange(services.purview(614));
-    const bool edit = MayChange(services.purview(615));
-    int cate = services.getShopDefaultCate();
+    const bool manage = MayChange(services.host->Purview(614));
+    const bool edit = MayChange(services.host->Purview(615));
+    int cate = services.host->GetShopDefaultCate();
     Tfm_ExtraRecordList::Execute(ContextOf(services), 1, QStringLiteral("店铺"), 0, manage, edit, cate, parent);
-    services.setShopDefaultCate(cate);
+    services.host->SetShopDefaultCate(cate);
 }
 
 void ExtraRecordForms::ShowMemberExtraRecords(const ExtraRecordServices &services, int memberId,
                                               std::function<int()> getCate, std::function<void(int)> setCate,
                                               QWidget *parent)
 {
-    const bool manage = MayChange(services.purview(329));
-    const bool edit = MayChange(services.purview(330));
+    const bool manage = MayChange(services.host->Purview(329));
+    const bool edit = MayChange(services.host->Purview(330));
     int cate = getCate();
     Tfm_ExtraRecordList::Execute(ContextOf(services), 2, QStringLiteral("会员"), memberId, manage, edit, cate, parent);
     setCate(cate);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IExtraRecordHost.h"
 #include "Tfm_ExtraRecordList.h"
 
 #include <QDateTime>
@@ -8,23 +9,16 @@
 
 namespace quellix {
 
-class ICommonRemoteCall;
-class PickList;
-class Tdm_ImageOperate;
 class FunctionRegistry;
+class IRunContext;
 
-// What the extra-record windows need from the rest of the program.
+// What the extra-record windows need from the rest of the program: the
+// program itself and the run parameters and log the record editor keeps its
+// camera and picture failures in.
 struct ExtraRecordServices
 {
-    std::function<ICommonRemoteCall *()> remote;
-    std::function<QDateTime()> now;
-    // The user's right on a function number (0 refused, 1 full, 2 read-only).
-    std::function<int(int functionId)> purview;
-    std::function<int()> getShopDefaultCate;
-    std::function<void(int)> setShopDefaultCate;
-    std::function<Tdm_ImageOperate *()> images;
-    std::function<void(PickList &)> fieldTypes;
-    Tfm_ExtraRecordInput::Services input;
+    IExtraRecordHost *host = nullptr;
+    IRunContext *run = nullptr;
 };
 
 // Gives the shop's extra-record list its function number.

@@ -1,4 +1,7 @@
 #include "Tfm_ExtraRecordInput.h"
+
+#include "IExtraRecordHost.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/ShownDate.h"
 
 #include "ExtraRecordUi.h"
@@ -126,7 +129,7 @@ void Tfm_ExtraRecordInput::BuildEditors(int fieldId, int fieldType, int imageHei
             auto *combo = new QComboBox(m_area);
             combo->addItem(QString());
             if (ExtraFieldItems::IsListSource(items))
-                combo->addItems(m_services.ListItems ? m_services.ListItems(items) : QStringList());
+                combo->addItems(m_services.host ? m_services.host->ListItems(items) : QStringList());
             else
                 for (const auto &item : ExtraFieldItems::Decode(efShortString, items))
                     combo->addItem(item.text);
@@ -324,8 +327,8 @@ void Tfm_ExtraRecordInput::showPicture(int index, const QString &name, bool show
         image->setPixmap(QPixmap(path));
         image->setVisible(true);
     } catch (const Exception &e) {
-        if (m_services.Log)
-            m_services.Log(e.message());
+        if (m_services.run)
+            m_services.run->Log(e.message(), 1);
         image->setVisible(showEmptyOnFailure);
     }
 }
@@ -385,11 +388,11 @@ void Tfm_ExtraRecordInput::LoadPictureFile(int index)
 
 void Tfm_ExtraRecordInput::CapturePicture(int index)
 {
-    int camera = m_services.GetRunParam ? m_services.GetRunParam(QStringLiteral("GetImageVideoIndex"), QStringLiteral("0")).toInt()
-                                        : 0;
+    int camera = m_services.run ? m_services.run->GetRunParam(QStringLiteral("GetImageVideoIndex"), QStringLiteral("0")).toInt()
+                                : 0;
     const QImage png = CaptureImage ? CaptureImage(camera, this) : QImage();
-    if (m_services.SetRunParam)
-        m_services.SetRunParam(QStringLiteral("GetImageVideoIndex"), QString::number(camera));
+    if (m_services.run)
+        m_services.run->SetRunParam(QStringLiteral("GetImageVideoIndex"), QString::number(camera));
     if (png.isNull() || !m_imageStore)
         return;
     try {

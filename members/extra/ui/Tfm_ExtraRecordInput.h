@@ -17,6 +17,8 @@ class QWidget;
 
 namespace quellix {
 
+class IExtraRecordHost;
+class IRunContext;
 class MemTable;
 class Tdm_ImageOperate;
 
@@ -29,12 +31,11 @@ class Tfm_ExtraRecordInput : public QDialog
 public:
     struct Services
     {
-        // The system log (level 1): picture fetch failures go there only.
-        std::function<void(const QString &)> Log;
-        std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-        std::function<void(const QString &name, const QString &value)> SetRunParam;
-        // The choices of a run-time list ("[{ServiceItems}]", "[{ProductItems}]", "[{Employee}]").
-        std::function<QStringList(const QString &source)> ListItems;
+        // The camera chosen last, and the system log (level 1) the picture
+        // fetch failures go to only.
+        IRunContext *run = nullptr;
+        // The choices of a run-time list.
+        IExtraRecordHost *host = nullptr;
     };
     // What one picture field keeps.
     struct TImageFieldInfo
