@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,7 +37,7 @@ const QString kMemberListAdminUserID = QStringLiteral("11");
 } // namespace
 
 TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *parent)
-    : QDialog(parent), m_s(std::move(services)), m_mode(mode)
+    : TfListFormBase(parent), m_s(std::move(services)), m_mode(mode)
 {
     setObjectName(QStringLiteral("frmMemberList"));
     setWindowTitle(QStringLiteral("顾客信息管理"));
@@ -63,52 +65,43 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
                  {QStringLiteral("EditMan"), QStringLiteral("修改人"), {}},
                  {QStringLiteral("EditTime"), QStringLiteral("修改时间"), &MemberGrid::DateTimeText}};
 
-    // The tool bar. Card issuing and the free filter are not offered here;
-    // renumbering every customer is not offered either, since the member
-    // service hands out one next code and every customer would get it.
-    m_tools = new QWidget(this);
-    m_tools->setObjectName(QStringLiteral("ToolBar"));
-    auto *tools = new QHBoxLayout(m_tools);
-    tools->setContentsMargins(0, 0, 0, 0);
-    const QList<MemberListBars::Command> commands{
-        {"btnAdd", "新增", [this] { btnAddClick(); }},
-        {"btnEdit", "修改", [this] { btnEditClick(); }},
-        {"btnDelete", "删除", [this] { btnDeleteClick(); }},
-        {"btnRemind", "提醒", [this] { btnRemindClick(); }},
-        {"btnLog", "消费", [this] { btnLogClick(); }},
-        {"btnImage", "图片", [this] { btnImageClick(); }},
-        {"btnWeightLoss", "减肥美体", [this] { btnWeightLossClick(); }},
-        {"btnCredit", "挂账还款", [this] { btnCreditClick(); }},
-        {"btnExtra", "附属记录", [this] { btnExtraClick(); }},
-        {"btnExit", "退出", [this] { reject(); }},
+    // The menu and the tool bar carry the same commands; the credit
+    // repayment stands on the tool bar only. Card issuing and the free
+    // filter are not offered here; renumbering every customer is not offered
+    // either, since the member service hands out one next code and every
+    // customer would get it.
+    QMenu *file = addListMenu(QStringLiteral("顾客(&M)"));
+    const struct
+    {
+        const char *menuName, *menuText, *toolName, *toolText;
+        std::function<void()> run;
+    } commands[] = {
+        {"mnuAdd", "新增(&N)...", "btnAdd", "新增", [this] { btnAddClick(); }},
+        {"mnuEdit", "修改(&E)...", "btnEdit", "修改", [this] { btnEditClick(); }},
+        {"mnuDelete", "删除(&D)", "btnDelete", "删除", [this] { btnDeleteClick(); }},
+        {"mnuRemind", "提醒(&R)", "btnRemind", "提醒", [this] { btnRemindClick(); }},
+        {"mnuLog", "顾客消费记录(&L)", "btnLog", "消费", [this] { btnLogClick(); }},
+        {"mnuImage", "顾客图片记录(I)", "btnImage", "图片", [this] { btnImageClick(); }},
+        {"mnuWeightLoss", "减肥美体档案(&W)", "btnWeightLoss", "减肥美体", [this] { btnWeightLossClick(); }},
+        {"mnuCredit", "挂账还款", "btnCredit", "挂账还款", [this] { btnCreditClick(); }},
+        {"mnuExtra", "会员附属记录", "btnExtra", "附属记录", [this] { btnExtraClick(); }},
     };
-    const MemberListBars::Runner runner = [this](const std::function<void()> &command) { runCommand(command); };
-    MemberListBars::AddButtons(m_tools, tools, commands, runner);
-    tools->addStretch();
     const bool weightLoss = m_s.settings->WeightLossVisible();
-    Button(QStringLiteral("btnWeightLoss"))->setVisible(weightLoss);
-
-    // The main menu carries the same commands.
-    m_menu = new QMenuBar(this);
-    m_menu->setObjectName(QStringLiteral("MainMenu"));
-    QMenu *file = m_menu->addMenu(QStringLiteral("顾客(&M)"));
-    const QList<std::tuple<const char *, const char *, std::function<void()>>> items{
-        {"mnuAdd", "新增(&N)...", [this] { btnAddClick(); }},
-        {"mnuEdit", "修改(&E)...", [this] { btnEditClick(); }},
-        {"mnuDelete", "删除(&D)", [this] { btnDeleteClick(); }},
-        {"mnuRemind", "提醒(&R)", [this] { btnRemindClick(); }},
-        {"mnuLog", "顾客消费记录(&L)", [this] { btnLogClick(); }},
-        {"mnuImage", "顾客图片记录(I)", [this] { btnImageClick(); }},
-        {"mnuWeightLoss", "减肥美体档案(&W)", [this] { btnWeightLossClick(); }},
-        {"mnuExtra", "会员附属记录", [this] { btnExtraClick(); }},
-        {"mnuExit", "退出(&X)", [this] { reject(); }},
-    };
-    for (const auto &[name, caption, run] : items) {
-        QAction *action = file->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(name));
-        action->setVisible(QLatin1String(name) != QLatin1String("mnuWeightLoss") || weightLoss);
-        connect(action, &QAction::triggered, this, [this, run] { runCommand(run); });
+    for (const auto &c : commands) {
+        QAction *command = addCommand(file, QString::fromUtf8(c.menuText), QString::fromUtf8(c.toolText), c.run);
+        command->setObjectName(QLatin1String(c.menuName));
+        QAction *tool = toolActionOf(command);
+        listToolBar()->widgetForAction(tool)->setObjectName(QLatin1String(c.toolName));
+        const bool shown = QLatin1String(c.toolName) != QLatin1String("btnWeightLoss") || weightLoss;
+        command->setVisible(shown && QLatin1String(c.menuName) != QLatin1String("mnuCredit"));
+        tool->setVisible(shown);
     }
+    QAction *exit = addExitCommand(file, QStringLiteral("退出(&X)"), QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    listToolBar()->widgetForAction(toolActionOf(exit))->setObjectName(QStringLiteral("btnExit"));
+    listMenuBar()->setObjectName(QStringLiteral("MainMenu"));
+    listToolBar()->setObjectName(QStringLiteral("ToolBar"));
+    const MemberListBars::Runner runner = [this](const std::function<void()> &command) { runGuarded(command); };
 
     QHBoxLayout *findBar =
         MemberListBars::FindBar(this, TFram_FindByLookUp::Members, [this] { Find(); }, runner, m_lookUp);
@@ -129,19 +122,19 @@ TfrmMemberList::TfrmMemberList(MemberFormServices services, int mode, QWidget *p
     MemberGrid::BindList(m_grid, member->dxMD_Member, m_columns, m_sortColumn, m_sortDescending,
                          [this] { gridActivated(); }, [this] { Refresh(); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(m_menu);
-    layout->addWidget(m_tools);
+    QVBoxLayout *layout = layOutList();
     layout->addLayout(findBar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_pager);
     resize(1000, 560);
 }
 
-QPushButton *TfrmMemberList::Button(const QString &objectName) const
+QAbstractButton *TfrmMemberList::Button(const QString &objectName) const
 {
-    return findChild<QPushButton *>(objectName);
+    return listToolBar()->findChild<QAbstractButton *>(objectName);
 }
+
+QWidget *TfrmMemberList::ToolBar() const { return listToolBar(); }
 
 void TfrmMemberList::Execute(const MemberFormServices &services, QWidget *parent)
 {
@@ -168,9 +161,9 @@ int TfrmMemberList::SelectMemberID(const MemberFormServices &services, QWidget *
 
 void TfrmMemberList::HideMenus()
 {
-    m_menu->clear();
-    m_tools->setVisible(false);
-    m_tools->setEnabled(false);
+    listMenuBar()->clear();
+    listToolBar()->setVisible(false);
+    listToolBar()->setEnabled(false);
 }
 
 void TfrmMemberList::Prepare()
@@ -183,7 +176,7 @@ void TfrmMemberList::Prepare()
     if (m_lookUp->FieldCombo()->currentIndex() < 0)
         m_lookUp->SetFieldIndex(0);
     if (m_mode == Manage)
-        runCommand([this] { m_pager->Click(MemberLogPager::First); });
+        runGuarded([this] { m_pager->Click(MemberLogPager::First); });
     else
         Refresh();
 }
@@ -227,7 +220,7 @@ QString TfrmMemberList::Result() const
     return result;
 }
 
-void TfrmMemberList::runCommand(const std::function<void()> &command) { MemberGrid::Run(this, command); }
+void TfrmMemberList::runGuarded(const std::function<void()> &work) { MemberGrid::Run(this, work); }
 
 void TfrmMemberList::needRight(int functionId) const
 {
@@ -347,7 +340,7 @@ void TfrmMemberList::gridActivated()
     if (m_mode == Select)
         accept();
     else
-        runCommand([this] { btnEditClick(); });
+        runGuarded([this] { btnEditClick(); });
 }
 
 void TfrmMemberList::keyPressEvent(QKeyEvent *event)

@@ -3,11 +3,10 @@
 #include "MemberFormServices.h"
 #include "MemberGrid.h"
 #include "core/data/MemTable.h"
+#include "core/widgets/TfListFormBase.h"
 
-#include <QDialog>
-
+class QAbstractButton;
 class QMenuBar;
-class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -20,7 +19,7 @@ class TFram_FindByLookUp;
 // page, as the look-up bar filters them; creates, edits and deletes them and
 // opens their reminders, logs, weight-loss sheet and credit. The same list
 // picks a customer for the other screens (select mode).
-class TfrmMemberList : public QDialog
+class TfrmMemberList : public TfListFormBase
 {
     Q_OBJECT
 public:
@@ -64,18 +63,20 @@ public:
     MemberLogPager *Pager() const { return m_pager; }
     QTableWidget *Grid() const { return m_grid; }
     TFram_FindByLookUp *LookUp() const { return m_lookUp; }
-    QWidget *ToolBar() const { return m_tools; }
-    QMenuBar *MainMenu() const { return m_menu; }
-    QPushButton *Button(const QString &objectName) const;
+    QWidget *ToolBar() const;
+    QMenuBar *MainMenu() const { return listMenuBar(); }
+    // A tool-bar button by its object name.
+    QAbstractButton *Button(const QString &objectName) const;
     MemTable &EditTable() { return m_edit; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A command's failure reaches the user in the list's own way.
+    void runGuarded(const std::function<void()> &work) override;
 
 private:
     int currentID() const;
     QString currentText(const QString &field) const;
-    void runCommand(const std::function<void()> &command);
     void needRight(int functionId) const;
     void copyEdited(bool append);
     void gridActivated();
@@ -87,8 +88,6 @@ private:
     TFram_FindByLookUp *m_lookUp = nullptr;
     MemberLogPager *m_pager = nullptr;
     QTableWidget *m_grid = nullptr;
-    QWidget *m_tools = nullptr;
-    QMenuBar *m_menu = nullptr;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
 };
