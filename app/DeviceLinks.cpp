@@ -2,6 +2,7 @@
 
 #include "core/sys/TDMSys.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "data_access/Tdm_DAO.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 #include <QApplication>
@@ -24,5 +25,12 @@ QString EnrollRemoteLink::EnrollLoad(int enrollId) { return m_remote.EnrollLoad(
 void DeviceServicesLink::Log(const QString &text) { m_sys.WriteLog(text, m_logLevel); }
 void DeviceServicesLink::Beep() { QApplication::beep(); }
 QString DeviceServicesLink::NewCardSign() { return Tvx_StrTools::NewGuidHexStr(); }
+
+bool MadeCardRegisterLink::IsCardNoMade(const QString &cardNo) { return m_dao.IsCardNoMade(cardNo); }
+void MadeCardRegisterLink::AddMadeCard(const QString &cardNo, const QString &sign, bool again)
+{
+    m_dao.AddMadeCard(cardNo, sign, again);
+}
+void MadeCardRegisterLink::DeleteMadeCard(const QString &sign) { m_dao.DeleteMadeCard(sign); }
 
 } // namespace quellix

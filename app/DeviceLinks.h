@@ -1,11 +1,13 @@
 #pragma once
 
 #include "devices/IDeviceServices.h"
+#include "devices/ICCardMaking.h"
 #include "devices/IEnrollRemote.h"
 
 namespace quellix {
 
 class TDMSys;
+class Tdm_DAO;
 class Tdm_RemoteSvr;
 
 // The fingerprint templates' operations on the chain's server, through the
@@ -41,6 +43,20 @@ public:
 private:
     TDMSys &m_sys;
     int m_logLevel;
+};
+
+// The register of made IC cards, kept by the data access object.
+class MadeCardRegisterLink : public MadeCardRegister
+{
+public:
+    explicit MadeCardRegisterLink(Tdm_DAO &dao) : m_dao(dao) {}
+
+    bool IsCardNoMade(const QString &cardNo) override;
+    void AddMadeCard(const QString &cardNo, const QString &sign, bool again) override;
+    void DeleteMadeCard(const QString &sign) override;
+
+private:
+    Tdm_DAO &m_dao;
 };
 
 } // namespace quellix

@@ -14,6 +14,7 @@
 #include "MemberSessionLink.h"
 #include "DeviceLinks.h"
 #include "ExtraRecordLink.h"
+#include "devices/ui/VisualCardDialogs.h"
 #include "MemberCardNOLink.h"
 #include "SaleHost.h"
 #include "SaleNoticeLinks.h"
@@ -466,19 +467,20 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     } catch (const Exception &e) {
         MessageService::error(e.message());
     }
-    // A made card in the reader stands for the member's password only where
-    // the shop says so.
+    // The member layer asks the card device for a made card standing for
+    // the member's password.
     member->SetCardReader(memberSession.get());
     // IC card making (315) keeps its register of made cards in the database.
     DevicesFormServices deviceForms;
     deviceForms.sys = s;
     deviceForms.device = cardDevice.get();
-    deviceForms.madeCards.IsCardNoMade = [d = dao.get()](const QString &no) { return d->IsCardNoMade(no); };
-    deviceForms.madeCards.AddMadeCard = [d = dao.get()](const QString &no, const QString &sign, bool again) {
-        d->AddMadeCard(no, sign, again);
-    };
-    deviceForms.madeCards.DeleteMadeCard = [d = dao.get()](const QString &sign) { d->DeleteMadeCard(sign); };
+    madeCardRegister = std::make_unique<MadeCardRegisterLink>(*dao);
+    deviceForms.madeCards = madeCardRegister.get();
     deviceForms.visualCard = visualCard.get();
+    if (visualCard) {
+        visualCardDialogs = std::make_unique<VisualCardDialogs>(*visualCard);
+        visualCard->SetDialogs(*visualCardDialogs);
+    }
     DevicesForms::Register(*systemWin, deviceForms);
     // The card-number boxes of the card screens ask the member layer about an
     // inserted card.

@@ -244,6 +244,10 @@ public:
     std::unique_ptr<CardMachines> cardMachines;
     // The card device's log (security events) and card signs.
     std::unique_ptr<class DeviceServicesLink> cardDeviceServices;
+    // The visual-card module's dialogs.
+    std::unique_ptr<class VisualCardDialogs> visualCardDialogs;
+    // The register of made IC cards the card making writes.
+    std::unique_ptr<class MadeCardRegisterLink> madeCardRegister;
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;

@@ -332,10 +332,7 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(QStringLiteral("读卡器"), QStringLiteral("IDeviceServices"), cardDevice->Services);
     if (visualCard) {
         const QString card = QStringLiteral("读卡器");
-        r.Need(card, QStringLiteral("ReadDialog"), visualCard->ReadDialog);
-        r.Need(card, QStringLiteral("WriteDialog"), visualCard->WriteDialog);
-        r.Need(card, QStringLiteral("OptionsDialog"), visualCard->OptionsDialog);
-        r.Need(card, QStringLiteral("PrintFmtDialog"), visualCard->PrintFmtDialog);
+        r.Need(card, QStringLiteral("IVisualCardDialogs"), visualCard->Dialogs());
     }
     NeedShell(r, shellServices);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);

@@ -45,9 +45,6 @@ namespace quellix {
 void ProgramModules::CreateMemberModules()
 {
     TDMSys *s = sys.get();
-    TDM_Thread *t = thread.get();
-    DaoCommonAdapter *dc = daoCommon.get();
-    Tdm_RemoteSvr *r = remote.get();
     TDMSysWeb *w = web.get();
 
     memberBooking = std::make_shared<AccountMgrCardBooking>(*accountMgr);

@@ -8,8 +8,8 @@
 
 namespace quellix {
 
-ICCardMaking::ICCardMaking(Tdm_CardDevice &device, MadeCardRegister madeCards, QByteArray oldKey, bool canMultiMake)
-    : m_device(device), m_madeCards(std::move(madeCards)), m_oldKey(std::move(oldKey)), m_canMultiMake(canMultiMake)
+ICCardMaking::ICCardMaking(Tdm_CardDevice &device, MadeCardRegister &madeCards, QByteArray oldKey, bool canMultiMake)
+    : m_device(device), m_madeCards(madeCards), m_oldKey(std::move(oldKey)), m_canMultiMake(canMultiMake)
 {
 }
 

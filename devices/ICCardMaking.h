@@ -10,13 +10,16 @@ namespace quellix {
 class Tdm_CardDevice;
 
 // The register of made cards (number and sign of each), as the card making
-// uses it.
-struct MadeCardRegister
+// uses it. The data access object keeps it; start-up hands it over.
+class MadeCardRegister
 {
-    std::function<bool(const QString &cardNo)> IsCardNoMade;
+public:
+    virtual ~MadeCardRegister() = default;
+
+    virtual bool IsCardNoMade(const QString &cardNo) = 0;
     // `again`: one more card of a number already made.
-    std::function<void(const QString &cardNo, const QString &sign, bool again)> AddMadeCard;
-    std::function<void(const QString &sign)> DeleteMadeCard;
+    virtual void AddMadeCard(const QString &cardNo, const QString &sign, bool again) = 0;
+    virtual void DeleteMadeCard(const QString &sign) = 0;
 };
 
 // Making blank cards into member cards on the card device, one number after
@@ -28,7 +31,7 @@ class ICCardMaking
 public:
     static constexpr int MaxCardNoLength = 16;
 
-    ICCardMaking(Tdm_CardDevice &device, MadeCardRegister madeCards, QByteArray oldKey, bool canMultiMake);
+    ICCardMaking(Tdm_CardDevice &device, MadeCardRegister &madeCards, QByteArray oldKey, bool canMultiMake);
 
     // Makes the blank card in the reader with the number. `askMakeAgain`
     // answers whether a number made before is to be made once more (only
@@ -47,7 +50,7 @@ public:
 
 private:
     Tdm_CardDevice &m_device;
-    MadeCardRegister m_madeCards;
+    MadeCardRegister &m_madeCards;
     QByteArray m_oldKey;
     bool m_canMultiMake;
 };

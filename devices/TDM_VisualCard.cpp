@@ -1,5 +1,7 @@
 #include "TDM_VisualCard.h"
 
+#include "IVisualCardDialogs.h"
+
 #include "TRCPV11_VCDL.h"
 #include "TSMJVisualCard.h"
 
@@ -280,25 +282,25 @@ bool TDM_VisualCard::CleanHead()
 QString TDM_VisualCard::ReadCardNO()
 {
     CheckDeviceUsable();
-    return ReadDialog([this] { return ReadNumberFromDevice(); });
+    return m_dialogs->ReadCardNO([this] { return ReadNumberFromDevice(); });
 }
 
 void TDM_VisualCard::ShowWriteCardNO()
 {
     CheckDeviceUsable();
-    WriteDialog([this](const QString &number) { return WriteNumberToDevice(number); });
+    m_dialogs->WriteCardNO([this](const QString &number) { return WriteNumberToDevice(number); });
 }
 
 void TDM_VisualCard::ShowOptions(int kind)
 {
     if (kind != 1 && kind != 2)
         return;
-    OptionsDialog(kind);
+    m_dialogs->ShowOptions(kind);
 }
 
 void TDM_VisualCard::ShowPrintFmtSetting(int category)
 {
-    PrintFmtDialog(category);
+    m_dialogs->ShowPrintFmt(category);
 }
 
 QString TDM_VisualCard::ReadNumberFromDevice()

@@ -10,6 +10,7 @@
 namespace quellix {
 
 class DbConnection;
+class IVisualCardDialogs;
 class Rcpv11Library;
 class SmjVisualCardControl;
 class TDM_Model_BasicData_SystemProfile;
@@ -117,15 +118,12 @@ public:
     // Feeds a card, erases and prints the bill's lines, ejects it.
     void PrintSaleBill(int billId);
 
-    // The dialogs (forms library): the read dialog calls the reader until it
-    // answers a number (empty when closed without one); the make dialog
-    // calls the writer for every card.
-    std::function<QString(const std::function<QString()> &reader)> ReadDialog;
-    std::function<void(const std::function<bool(const QString &)> &writer)> WriteDialog;
-    std::function<void(int kind)> OptionsDialog;
-    std::function<void(int category)> PrintFmtDialog;
+    // The dialogs of the device forms, handed over once by start-up.
+    void SetDialogs(IVisualCardDialogs &dialogs) { m_dialogs = &dialogs; }
+    IVisualCardDialogs *Dialogs() const { return m_dialogs; }
 
 private:
+    IVisualCardDialogs *m_dialogs = nullptr;
     QString readText(const QString &key, const QString &defaultValue, bool emptyIsDefault);
     int readInt(const QString &key, int defaultValue);
     bool readBool(const QString &key, bool defaultValue);

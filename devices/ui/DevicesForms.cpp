@@ -31,25 +31,13 @@ void DevicesForms::Register(FunctionRegistry &systemWin, const DevicesFormServic
             const int type = services.device->DeviceType;
             oldKey = CardMachines::KeyFromHex(plain, type == 1 || type == 3 ? 3 : 6);
         }
-        Tfm_ICCardFormat::Execute(*services.device, services.madeCards, oldKey, services.sys->GetCardCanMultiMake(),
+        Tfm_ICCardFormat::Execute(*services.device, *services.madeCards, oldKey, services.sys->GetCardCanMultiMake(),
                                   services.sys, call.parent);
         return true;
     });
     TDM_VisualCard *visual = services.visualCard;
     if (!visual)
         return;
-    visual->ReadDialog = [](const TfrmVisualCardReadNO::Reader &reader) {
-        return TfrmVisualCardReadNO::Execute(reader, QApplication::activeWindow());
-    };
-    visual->WriteDialog = [visual](const TfrmVisualCardWriteNO::Writer &writer) {
-        TfrmVisualCardWriteNO::Execute(writer, [visual] { return visual->ReadCardNO(); }, QApplication::activeWindow());
-    };
-    visual->OptionsDialog = [visual](int kind) {
-        VisualCardOptionDialog::Execute(*visual, kind, QApplication::activeWindow());
-    };
-    visual->PrintFmtDialog = [visual](int category) {
-        TfrmVisualCard_PrintFmt_Set::Execute(*visual, category, QApplication::activeWindow());
-    };
     systemWin.RegisterFunction(322, [visual](FunctionCall &call) {
         try {
             visual->ShowWriteCardNO();

@@ -14,12 +14,12 @@ struct DevicesFormServices
 {
     TDMSys *sys = nullptr;
     Tdm_CardDevice *device = nullptr;
-    MadeCardRegister madeCards;
+    MadeCardRegister *madeCards = nullptr;
     TDM_VisualCard *visualCard = nullptr;
 };
 
 // Gives start-up the openers of the device screens: IC card making (315)
-// and visual-card making (322), and the visual-card module its dialogs.
+// and visual-card making (322).
 class DevicesForms
 {
 public:

@@ -33,9 +33,9 @@ QLineEdit *infoEdit(QWidget *parent)
 
 } // namespace
 
-Tfm_ICCardFormat::Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister madeCards, const QByteArray &oldKey,
+Tfm_ICCardFormat::Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister &madeCards, const QByteArray &oldKey,
                                    bool canMultiMake, TDMSys *sys, QWidget *parent)
-    : QDialog(parent), m_device(device), m_making(device, std::move(madeCards), oldKey, canMultiMake), m_sys(sys)
+    : QDialog(parent), m_device(device), m_making(device, madeCards, oldKey, canMultiMake), m_sys(sys)
 {
     setWindowTitle(QStringLiteral("IC卡制卡"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -108,10 +108,10 @@ Tfm_ICCardFormat::Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister made
 
 Tfm_ICCardFormat::~Tfm_ICCardFormat() { m_device.OnCardStatusChanged = std::move(m_previousOwner); }
 
-void Tfm_ICCardFormat::Execute(Tdm_CardDevice &device, MadeCardRegister madeCards, const QByteArray &oldKey,
+void Tfm_ICCardFormat::Execute(Tdm_CardDevice &device, MadeCardRegister &madeCards, const QByteArray &oldKey,
                                bool canMultiMake, TDMSys *sys, QWidget *parent)
 {
-    Tfm_ICCardFormat dialog(device, std::move(madeCards), oldKey, canMultiMake, sys, parent);
+    Tfm_ICCardFormat dialog(device, madeCards, oldKey, canMultiMake, sys, parent);
     dialog.exec();
 }
 

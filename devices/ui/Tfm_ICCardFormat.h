@@ -21,11 +21,11 @@ class Tfm_ICCardMakeResult;
 class Tfm_ICCardFormat : public QDialog
 {
 public:
-    Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister madeCards, const QByteArray &oldKey, bool canMultiMake,
+    Tfm_ICCardFormat(Tdm_CardDevice &device, MadeCardRegister &madeCards, const QByteArray &oldKey, bool canMultiMake,
                      TDMSys *sys = nullptr, QWidget *parent = nullptr);
     ~Tfm_ICCardFormat() override;
 
-    static void Execute(Tdm_CardDevice &device, MadeCardRegister madeCards, const QByteArray &oldKey,
+    static void Execute(Tdm_CardDevice &device, MadeCardRegister &madeCards, const QByteArray &oldKey,
                         bool canMultiMake, TDMSys *sys = nullptr, QWidget *parent = nullptr);
 
     // The dialog's card handler (the card device calls it).

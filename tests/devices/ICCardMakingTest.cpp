@@ -24,28 +24,27 @@ namespace {
 
 // The register as a list of rows, noting whether the card in the slot was
 // still blank when each row arrived.
-struct RegisterRows
+struct RegisterRows : MadeCardRegister
 {
     struct Row { QString no, sign; bool again; bool cardWasBlank; };
     QList<Row> rows;
     MemoryCardSimulator *slot = nullptr;
 
-    MadeCardRegister madeCards()
+    MadeCardRegister &madeCards() { return *this; }
+    bool IsCardNoMade(const QString &no) override
     {
-        MadeCardRegister r;
-        r.IsCardNoMade = [this](const QString &no) {
-            return std::any_of(rows.begin(), rows.end(), [&](const Row &row) { return row.no == no; });
-        };
-        r.AddMadeCard = [this](const QString &no, const QString &sign, bool again) {
-            QByteArray memory;
-            slot->Read(32, 224, memory);
-            rows.append({no, sign, again, memory == QByteArray(224, '\xFF')});
-        };
-        r.DeleteMadeCard = [this](const QString &sign) {
-            rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Row &row) { return row.sign == sign; }),
-                       rows.end());
-        };
-        return r;
+        return std::any_of(rows.begin(), rows.end(), [&](const Row &row) { return row.no == no; });
+    }
+    void AddMadeCard(const QString &no, const QString &sign, bool again) override
+    {
+        QByteArray memory;
+        slot->Read(32, 224, memory);
+        rows.append({no, sign, again, memory == QByteArray(224, '\xFF')});
+    }
+    void DeleteMadeCard(const QString &sign) override
+    {
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Row &row) { return row.sign == sign; }),
+                   rows.end());
     }
 };
 
