@@ -44,4 +44,10 @@ void MemberLinks::AddBackCalcTask(int type, int data, const QDateTime &start, co
         m_m.thread->AddBackCalcTask(type, data, start, end);
 }
 
+int MemberLinks::Purview(int functionId) { return int(m_m.sys->GetPurview(functionId)); }
+int MemberLinks::UserPurview(int functionId, int userId)
+{
+    return int(m_m.sys->CheckPurview(QString::number(functionId), QString::number(userId)));
+}
+
 } // namespace quellix

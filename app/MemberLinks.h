@@ -3,6 +3,7 @@
 #include "members/IMemberBillHeader.h"
 #include "members/IMemberMessaging.h"
 #include "members/IMemberRecalcQueue.h"
+#include "members/IMemberRights.h"
 #include "members/IMemberShopDay.h"
 
 namespace quellix {
@@ -12,8 +13,12 @@ class ProgramModules;
 // What the member layer (the facade and the deposits) reaches of the rest of
 // the program: the business day of the system module, the shop's bill
 // header, the SMS client, the card's SMS count and the WeChat post, and the
-// shell worker's recalculation queue.
-class MemberLinks : public IMemberShopDay, public IMemberBillHeader, public IMemberMessaging, public IMemberRecalcQueue
+// shell worker's recalculation queue, and the user's rights.
+class MemberLinks : public IMemberShopDay,
+                    public IMemberBillHeader,
+                    public IMemberMessaging,
+                    public IMemberRecalcQueue,
+                    public IMemberRights
 {
 public:
     explicit MemberLinks(ProgramModules &modules) : m_m(modules) {}
@@ -39,6 +44,9 @@ public:
 
     void QueueBackCalc(int group, const QDate &date) override;
     void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
+
+    int Purview(int functionId) override;
+    int UserPurview(int functionId, int userId) override;
 
 private:
     ProgramModules &m_m;

@@ -343,6 +343,7 @@ RequiredServices ProgramModules::MissingServices() const
         NeedMemberForms(r, *memberForms);
     r.Need(kMembers, QStringLiteral("ExtraRecordServices"), memberFormLinks && memberFormLinks->HasExtraRecords());
     r.Need(kMembers, QStringLiteral("IExtraRecordHost"), extraRecordLink);
+    r.Need(kMembers, QStringLiteral("MemberLinks"), memberLinks);
     r.Need(kCards, QStringLiteral("CardIssueFormServices"), cardIssueForms);
     if (cardIssueForms)
         NeedCardIssue(r, *cardIssueForms);

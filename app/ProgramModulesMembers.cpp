@@ -49,15 +49,10 @@ void ProgramModules::CreateMemberModules()
 
     memberBooking = std::make_shared<AccountMgrCardBooking>(*accountMgr);
 
-    TDM_Model_Member::Rights rights;
-    rights.purview = [s](int functionId) { return int(s->GetPurview(functionId)); };
-    rights.userPurview = [s](int functionId, int userId) {
-        return int(s->CheckPurview(QString::number(functionId), QString::number(userId)));
-    };
-    memberModel = std::make_shared<TDM_Model_Member>(s->ADOConnSQL(), s->SystemProfile(), rights);
-
     memberLinks = std::make_unique<MemberLinks>(*this);
     MemberLinks *links = memberLinks.get();
+    memberModel = std::make_shared<TDM_Model_Member>(s->ADOConnSQL(), s->SystemProfile(), links);
+
     TMemberController::Services services;
     services.day = links;
     services.shop = links;

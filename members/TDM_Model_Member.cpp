@@ -70,8 +70,8 @@ struct TDM_Model_Member::Filter
     int empId = 0;
 };
 
-TDM_Model_Member::TDM_Model_Member(DbConnection &db, TDM_Model_BasicData_SystemProfile &settings, Rights rights)
-    : m_db(db), m_settings(settings), m_rights(std::move(rights))
+TDM_Model_Member::TDM_Model_Member(DbConnection &db, TDM_Model_BasicData_SystemProfile &settings, IMemberRights *rights)
+    : m_db(db), m_settings(settings), m_rights(rights)
 {
     LoadBeforeMemberBirthRemindDays();
     LoadNeedAdminPSWForModifyCardType();
@@ -283,12 +283,12 @@ void TDM_Model_Member::GetGiftItems(QStringList &names, QStringList &ids)
 
 bool TDM_Model_Member::HasPurview327()
 {
-    return m_rights.purview && m_rights.purview(327) > 0;
+    return m_rights && m_rights->Purview(327) > 0;
 }
 
 bool TDM_Model_Member::UserHasPurview328(int userId)
 {
-    return m_rights.userPurview && m_rights.userPurview(328, userId) != 0;
+    return m_rights && m_rights->UserPurview(328, userId) != 0;
 }
 
 void TDM_Model_Member::LoadSaveMoneyBill(int billId, MemTable &dataset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IMemberRights.h"
 #include "core/data/MemTable.h"
 
 #include <QDate>
@@ -20,16 +21,8 @@ class TDM_Model_BasicData_SystemProfile;
 class TDM_Model_Member
 {
 public:
-    // `purview`: the logged-in user's right on a function number; `userPurview`
-    // the right of a given user.
-    struct Rights
-    {
-        std::function<int(int functionId)> purview;
-        std::function<int(int functionId, int userId)> userPurview;
-    };
-
-    // Reads every setting into the cache.
-    TDM_Model_Member(DbConnection &db, TDM_Model_BasicData_SystemProfile &settings, Rights rights = {});
+    // Reads every setting into the cache. Without `rights` every right is refused.
+    TDM_Model_Member(DbConnection &db, TDM_Model_BasicData_SystemProfile &settings, IMemberRights *rights = nullptr);
     TDM_Model_Member(const TDM_Model_Member &) = delete;
     TDM_Model_Member &operator=(const TDM_Model_Member &) = delete;
 
@@ -128,7 +121,7 @@ private:
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_settings;
-    Rights m_rights;
+    IMemberRights *m_rights;
     Cache m_cache;
 };
 

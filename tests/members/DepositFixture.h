@@ -55,7 +55,7 @@ public:
 // the day switching at 6, user 7 at station 3, the SMS and WeChat messages
 // and the recalculations asked kept by the module.
 struct DepositModule;
-struct DepositHost : IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue
+struct DepositHost : IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMemberRecalcQueue, IMemberRights
 {
     explicit DepositHost(DepositModule &module) : m(module) {}
     DepositModule &m;
@@ -80,6 +80,9 @@ struct DepositHost : IMemberShopDay, IMemberBillHeader, IMemberMessaging, IMembe
     void PostWeixinMessage(int kind, int id, const QString &content) override;
     void QueueBackCalc(int group, const QDate &date) override;
     void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
+    // The rights the module holds: "f" for the user's, "f/user" for a given user's.
+    int Purview(int functionId) override;
+    int UserPurview(int functionId, int userId) override;
 };
 
 // The member data layer of MemberModule with its local side: a database made
@@ -124,10 +127,7 @@ struct DepositModule : MemberModule
         accounts = std::make_unique<Tdm_AccountMgr>(*svr, *dao, mirror);
         booking = std::make_unique<AccountMgrCardBooking>(*accounts);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Model_Member::Rights r;
-        r.purview = [this](int f) { return rights.contains(QString::number(f)) ? 1 : 0; };
-        r.userPurview = [this](int f, int user) { return rights.contains(QStringLiteral("%1/%2").arg(f).arg(user)) ? 1 : 0; };
-        model = std::make_unique<TDM_Model_Member>(*db, *profile, r);
+        model = std::make_unique<TDM_Model_Member>(*db, *profile, &controllerHost);
 
         controllerHost.shopName = [this] { return shopName; };
         billHost.shopName = [] { return QStringLiteral("丽人坊"); };
@@ -257,6 +257,11 @@ inline void DepositHost::AddNotifySMSCount(int card, int amount) { m.dao->AddNot
 inline void DepositHost::PostWeixinMessage(int kind, int id, const QString &content)
 {
     m.weixin << QStringLiteral("%1|%2|").arg(kind).arg(id) + content;
+}
+inline int DepositHost::Purview(int f) { return m.rights.contains(QString::number(f)) ? 1 : 0; }
+inline int DepositHost::UserPurview(int f, int user)
+{
+    return m.rights.contains(QStringLiteral("%1/%2").arg(f).arg(user)) ? 1 : 0;
 }
 inline void DepositHost::QueueBackCalc(int group, const QDate &date)
 {
