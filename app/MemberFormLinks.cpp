@@ -24,25 +24,6 @@
 
 namespace quellix {
 
-namespace {
-
-// The reminder SMS asks and tells through the send dialog and the message
-// service.
-MemberRemindSMS::Screens RemindScreens()
-{
-    MemberRemindSMS::Screens screens;
-    screens.ShowContent = [](QStringList &numbers, QString &content) {
-        return TFrmSMSSendContent::Execute(QString(), numbers, content) == TFrmSMSSendContent::ResultOK;
-    };
-    screens.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    screens.Ask = [](const QString &text) {
-        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
-    };
-    return screens;
-}
-
-} // namespace
-
 MemberFormLinks::MemberFormLinks(ProgramModules &modules) : m_m(modules) {}
 MemberFormLinks::~MemberFormLinks() = default;
 
@@ -74,12 +55,12 @@ void MemberFormLinks::SetRepaymentPrintBill(bool value) { m_m.memberController->
 // The SMS client is the messaging modules', wired before anything starts.
 bool MemberFormLinks::SendReminder(const QStringList &mobiles, const QString &content, bool interactive)
 {
-    return MemberRemindSMS(*m_m.web->SMSClient, RemindScreens()).Send(mobiles, content, interactive);
+    return MemberRemindSMS(*m_m.web->SMSClient, *this).Send(mobiles, content, interactive);
 }
 
 bool MemberFormLinks::SendReminderEdited(const QStringList &mobiles, QString &content)
 {
-    return MemberRemindSMS(*m_m.web->SMSClient, RemindScreens()).SendEdited(mobiles, content, true);
+    return MemberRemindSMS(*m_m.web->SMSClient, *this).SendEdited(mobiles, content, true);
 }
 
 bool MemberFormLinks::Send(const QStringList &mobiles, const QString &content, bool interactive, QString &outcome)
@@ -149,6 +130,20 @@ void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview
         }
     };
     Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
+}
+
+// The reminder SMS asks and tells through the send dialog and the message
+// service.
+bool MemberFormLinks::ShowContent(QStringList &numbers, QString &content)
+{
+    return TFrmSMSSendContent::Execute(QString(), numbers, content) == TFrmSMSSendContent::ResultOK;
+}
+
+void MemberFormLinks::ShowMessage(const QString &text) { MessageService::information(text, MessageService::hintCaption()); }
+
+bool MemberFormLinks::Ask(const QString &text)
+{
+    return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
 }
 
 void MemberFormLinks::ItemCategories(int kind, QStringList &names, QStringList &ids)

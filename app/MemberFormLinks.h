@@ -1,5 +1,6 @@
 #pragma once
 
+#include "members/IRemindSMSScreens.h"
 #include "members/ui/IItemCategoryLists.h"
 #include "members/ui/IMemberFormContext.h"
 #include "members/ui/IMemberFormSettings.h"
@@ -16,13 +17,15 @@ struct ExtraRecordServices;
 // What the customer screens reach of the rest of the program, over the
 // modules start-up made: the shop and user of the system module, the member
 // settings, the SMS client with its send dialog, the payment, card and
-// card-account windows, and the item lists. Modules made later in the
-// start-up (the card issue, the extra records) are read when a screen asks.
+// card-account windows, the item lists, and the reminder SMS's dialogs.
+// Modules made later in the start-up (the card issue, the extra records)
+// are read when a screen asks.
 class MemberFormLinks : public IMemberFormContext,
                         public IMemberFormSettings,
                         public IMemberSMS,
                         public IMemberNeighbourScreens,
-                        public IItemCategoryLists
+                        public IItemCategoryLists,
+                        public IRemindSMSScreens
 {
 public:
     explicit MemberFormLinks(ProgramModules &modules);
@@ -66,6 +69,10 @@ public:
 
     void ItemCategories(int kind, QStringList &names, QStringList &ids) override;
     void CategoryItems(int categoryId, QStringList &names, QStringList &ids) override;
+
+    bool ShowContent(QStringList &numbers, QString &content) override;
+    void ShowMessage(const QString &text) override;
+    bool Ask(const QString &text) override;
 
 private:
     ProgramModules &m_m;

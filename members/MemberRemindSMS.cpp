@@ -1,15 +1,17 @@
 #include "MemberRemindSMS.h"
 
+#include "IRemindSMSScreens.h"
+
 #include "core/common/ISMSClient.h"
 #include "core/tools/Exceptions.h"
 
 namespace quellix {
 
-MemberRemindSMS::MemberRemindSMS(ISMSClient &client, Screens screens) : m_client(client), m_screens(std::move(screens)) {}
+MemberRemindSMS::MemberRemindSMS(ISMSClient &client, IRemindSMSScreens &screens) : m_client(client), m_screens(screens) {}
 
 void MemberRemindSMS::show(bool interactive, const QString &text) const
 {
-    if (interactive && m_screens.ShowMessage)
+    if (interactive)
         m_screens.ShowMessage(text);
 }
 
@@ -20,7 +22,7 @@ bool MemberRemindSMS::Send(QStringList numbers, QString content, bool interactiv
 
 bool MemberRemindSMS::SendEdited(QStringList numbers, QString &content, bool interactive)
 {
-    if (interactive && (!m_screens.ShowContent || !m_screens.ShowContent(numbers, content)))
+    if (interactive && !m_screens.ShowContent(numbers, content))
         return false;
     QStringList mobiles;
     for (const QString &n : std::as_const(numbers))
@@ -33,7 +35,7 @@ bool MemberRemindSMS::SendEdited(QStringList numbers, QString &content, bool int
     if (content.isEmpty()) {
         if (!interactive)
             return false;
-        if (!m_screens.Ask || !m_screens.Ask(QStringLiteral("没有短信内容，是否继续发送？")))
+        if (!m_screens.Ask(QStringLiteral("没有短信内容，是否继续发送？")))
             return false;
     }
     // Reminders travel as messages of category 2.

@@ -3,10 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace quellix {
 
+class IRemindSMSScreens;
 class ISMSClient;
 
 // Sends the SMS of a customer reminder through the SMS client, one
@@ -16,16 +15,7 @@ class ISMSClient;
 class MemberRemindSMS
 {
 public:
-    struct Screens
-    {
-        // The send dialog over the numbers and the text; false unless "发送".
-        std::function<bool(QStringList &numbers, QString &content)> ShowContent;
-        std::function<void(const QString &text)> ShowMessage;
-        // A yes/no question; true for yes.
-        std::function<bool(const QString &text)> Ask;
-    };
-
-    MemberRemindSMS(ISMSClient &client, Screens screens);
+    MemberRemindSMS(ISMSClient &client, IRemindSMSScreens &screens);
 
     // True when the SMS went.
     bool Send(QStringList numbers, QString content, bool interactive);
@@ -36,7 +26,7 @@ private:
     void show(bool interactive, const QString &text) const;
 
     ISMSClient &m_client;
-    Screens m_screens;
+    IRemindSMSScreens &m_screens;
 };
 
 } // namespace quellix

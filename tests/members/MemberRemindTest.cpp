@@ -2,6 +2,7 @@
 #include "tests/testmain/FormDriving.h"
 
 #include "core/common/ISMSClient.h"
+#include "members/IRemindSMSScreens.h"
 #include "members/MemberRemindSMS.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "members/ui/TfrmMemberRemindInfo.h"
@@ -182,10 +183,15 @@ TEST(MemberRemindSMS, OutcomesAreShownOnlyWhenInteractive)
 {
     FakeSMSClient client;
     QStringList shown;
-    MemberRemindSMS::Screens screens;
-    screens.ShowContent = [](QStringList &, QString &) { return true; };
-    screens.ShowMessage = [&](const QString &t) { shown << t; };
-    screens.Ask = [](const QString &) { return false; };
+    // The send dialog sends; every question is answered no.
+    struct Screens : IRemindSMSScreens
+    {
+        QStringList &shown;
+        explicit Screens(QStringList &list) : shown(list) {}
+        bool ShowContent(QStringList &, QString &) override { return true; }
+        void ShowMessage(const QString &t) override { shown << t; }
+        bool Ask(const QString &) override { return false; }
+    } screens(shown);
     MemberRemindSMS sms(client, screens);
 
     const struct { int status; bool fail; bool interactive; bool sent; const char *shown; } cases[] = {

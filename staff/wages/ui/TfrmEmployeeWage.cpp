@@ -13,6 +13,7 @@
 #include "core/tools/DelphiFormat.h"
 #include "core/widgets/GridPrint.h"
 #include "core/widgets/HandlerGuard.h"
+#include "members/IRemindSMSScreens.h"
 #include "members/MemberRemindSMS.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "staff/wages/IWageSheetHost.h"
@@ -747,15 +748,23 @@ bool TfrmEmployeeWage::SendEmployeeWageSMS(int row, bool withDialog)
             MessageService::information(r.employeeName + QStringLiteral(",没有设置移动电话"), QString(), this);
         return false;
     }
-    MemberRemindSMS::Screens screens;
-    screens.ShowContent = [this, withDialog](QStringList &numbers, QString &content) {
-        return !withDialog || ShowSMSContent(numbers, content, this) == 1;
-    };
-    screens.ShowMessage = [this](const QString &text) { MessageService::information(text, QString(), this); };
-    screens.Ask = [this](const QString &text) {
-        return MessageService::question(text, QString(), Buttons::YesNo, this) == Answer::Yes;
-    };
-    MemberRemindSMS send(m_sms, std::move(screens));
+    // The send dialog only when asked for; outcomes and questions over this window.
+    struct Screens : IRemindSMSScreens
+    {
+        TfrmEmployeeWage *form;
+        bool withDialog;
+        Screens(TfrmEmployeeWage *f, bool dialog) : form(f), withDialog(dialog) {}
+        bool ShowContent(QStringList &numbers, QString &content) override
+        {
+            return !withDialog || form->ShowSMSContent(numbers, content, form) == 1;
+        }
+        void ShowMessage(const QString &text) override { MessageService::information(text, QString(), form); }
+        bool Ask(const QString &text) override
+        {
+            return MessageService::question(text, QString(), Buttons::YesNo, form) == Answer::Yes;
+        }
+    } screens(this, withDialog);
+    MemberRemindSMS send(m_sms, screens);
     // The group send shows its outcomes too; only the edit dialog is left out.
     return send.Send({mobile}, EmployeeWageSheet::SMSText(m_smsTemplate, r), true);
 }
