@@ -452,11 +452,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     }
     // 15. The card device: the configured reader under the system card key;
     // a failure is told and the run goes on without a card device.
-    cardMachines->RCP1009().OnWorkstationBeep = [] { QApplication::beep(); };
-    cardDevice = std::make_unique<Tdm_CardDevice>();
-    cardDevice->Fingerprint = enroll.get();
     // The card device logs only wrong card passwords: security events.
     cardDeviceServices = std::make_unique<DeviceServicesLink>(*s, 2);
+    cardMachines->RCP1009().Workstation = cardDeviceServices.get();
+    cardDevice = std::make_unique<Tdm_CardDevice>();
+    cardDevice->Fingerprint = enroll.get();
     cardDevice->Services = cardDeviceServices.get();
     Tdm_CardDevice::SetInstance(cardDevice.get());
     Tfm_CardPwdInputCancel::Install();

@@ -76,7 +76,7 @@ void ProgramModules::CreateMemberModules()
     member->LoadSettings();
 
     Tdm_Common *common = this->common.get();
-    imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), [common](const QString &text) { common->LogText(text); });
+    imageOperate = std::make_shared<Tdm_ImageOperate>(s->ADOConnSQL(), common);
     imageOperate->Init(s->GetLocalImagePath(), s->CommandUrl(), 150, 200, 300, 400);
     // The customer screens: the editor, logs, reminders, weight-loss sheet
     // and consumption history, with the SMS send dialog every screen uses.

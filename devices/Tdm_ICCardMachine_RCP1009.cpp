@@ -1,5 +1,7 @@
 #include "Tdm_ICCardMachine_RCP1009.h"
 
+#include "IDeviceServices.h"
+
 #include "MifareCardLayout.h"
 
 #include "core/tools/Exceptions.h"
@@ -113,8 +115,8 @@ void Tdm_ICCardMachine_RCP1009::ChangeKey(const QByteArray &oldKey, const QByteA
 void Tdm_ICCardMachine_RCP1009::Beep()
 {
     // The printer has no beeper of its own.
-    if (OnWorkstationBeep)
-        OnWorkstationBeep();
+    if (Workstation)
+        Workstation->Beep();
 }
 
 void Tdm_ICCardMachine_RCP1009::EjectCard()

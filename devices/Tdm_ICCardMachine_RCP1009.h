@@ -4,6 +4,8 @@
 
 namespace quellix {
 
+class IDeviceServices;
+
 class Rcpv11Library;
 
 // The RF card module inside the rewritable visual-card printer (card device
@@ -22,8 +24,9 @@ public:
     void EjectCard() override;
     bool OwnHandle() const { return m_ownHandle; }
 
-    // The workstation's own beep (start-up points it at the desktop's).
-    std::function<void()> OnWorkstationBeep;
+    // The program, whose beep stands in for the printer's (start-up sets it;
+    // without it the printer stays silent).
+    IDeviceServices *Workstation = nullptr;
 
 protected:
     QRecursiveMutex &lock() override;

@@ -1,5 +1,7 @@
 #include "Tdm_ImageOperate.h"
 
+#include "core/sys/IRunContext.h"
+
 #include "core/data/Tvx_XMLTools.h"
 #include "core/common/Tvx_ImageTools.h"
 #include "core/sys/DbConnection.h"
@@ -83,8 +85,8 @@ QDomElement imageReplyRoot(const QByteArray &bytes)
 
 } // namespace
 
-Tdm_ImageOperate::Tdm_ImageOperate(DbConnection &db, std::function<void(const QString &)> log)
-    : m_db(db), m_dbSettings(db.settings()), m_log(std::move(log))
+Tdm_ImageOperate::Tdm_ImageOperate(DbConnection &db, IRunContext *log)
+    : m_db(db), m_dbSettings(db.settings()), m_log(log)
 {
 }
 
@@ -346,7 +348,7 @@ void Tdm_ImageOperate::workerLoop(std::stop_token stop)
             }
         } catch (const std::exception &e) {
             if (m_log)
-                m_log(QStringLiteral("图片上传队列读取失败: ") + QString::fromUtf8(e.what()));
+                m_log->Log(QStringLiteral("图片上传队列读取失败: ") + QString::fromUtf8(e.what()), 1);
         }
         // Ordered by the count: when the first row is at the limit, all are.
         if (id == 0 || fails >= FailLimit) {
@@ -371,7 +373,7 @@ void Tdm_ImageOperate::workerLoop(std::stop_token stop)
                 db.exec(QStringLiteral("update Img_UploadQueue set intFailCount=ifnull(intFailCount,0)+1 where intID=?"), {id});
             } catch (const std::exception &e2) {
                 if (m_log)
-                    m_log(QStringLiteral("图片上传队列更新失败: ") + QString::fromUtf8(e2.what()));
+                    m_log->Log(QStringLiteral("图片上传队列更新失败: ") + QString::fromUtf8(e2.what()), 1);
             }
             sleepFor(stop, m_idleMSec);
         }

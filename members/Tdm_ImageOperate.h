@@ -15,6 +15,8 @@
 
 namespace quellix {
 
+class IRunContext;
+
 class DbConnection;
 
 // A failure of the picture store, in the words the picture frames show or log.
@@ -33,9 +35,9 @@ class Tdm_ImageOperate
 {
 public:
     // `db` is the caller's connection (queue inserts); the worker opens its
-    // own connection over the same file. `log` receives what the worker
-    // cannot tell anybody else.
-    explicit Tdm_ImageOperate(DbConnection &db, std::function<void(const QString &)> log = {});
+    // own connection over the same file. The system log of `log` (level 1)
+    // receives what the worker cannot tell anybody else.
+    explicit Tdm_ImageOperate(DbConnection &db, IRunContext *log = nullptr);
     // Stops the worker and waits for it.
     ~Tdm_ImageOperate();
     Tdm_ImageOperate(const Tdm_ImageOperate &) = delete;
@@ -89,7 +91,7 @@ private:
 
     DbConnection &m_db;
     DbSettings m_dbSettings;
-    std::function<void(const QString &)> m_log;
+    IRunContext *m_log;
     QString m_localFolder;
     QString m_commandUrl;
     int m_thumbWidth = 150;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/testmain/FakeRunContext.h"
+
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include "core/sys/DbConnection.h"
@@ -27,7 +29,8 @@ protected:
     std::unique_ptr<StandInServer> server;
     std::unique_ptr<Tdm_ImageOperate> images;
     QString local;
-    QStringList logged;
+    FakeRunContext run;
+    QStringList &logged = run.logged;
 
     void SetUp() override
     {
@@ -44,7 +47,7 @@ protected:
         o.keepAliveTimeoutSec = 1;
         server = std::make_unique<StandInServer>(o);
         ASSERT_TRUE(server->start());
-        images = std::make_unique<Tdm_ImageOperate>(*db, [this](const QString &t) { logged << t; });
+        images = std::make_unique<Tdm_ImageOperate>(*db, &run);
         images->SetWorkerWaits(20, 50, 200);
         images->SetRequestTimeout(5000);
     }

@@ -87,7 +87,7 @@ protected:
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         local = dir.path() + QStringLiteral("/LocalImages");
         QDir().mkpath(local);
-        images = std::make_unique<Tdm_ImageOperate>(*db, [this](const QString &t) { logged << t; });
+        images = std::make_unique<Tdm_ImageOperate>(*db, &host.run);
         images->Init(local, QString(), 150, 200, 300, 400);
         records = std::make_unique<TDM_MemberRecords>(*db);
 
