@@ -327,7 +327,7 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kMembers, QStringLiteral("Local.points"), local.points);
         r.Need(kMembers, QStringLiteral("Local.billHeader"), local.billHeader);
     }
-    r.Need(QStringLiteral("读卡器"), QStringLiteral("CardPwdPromptHooks::Ask"), CardPwdPromptHooks::Ask);
+    r.Need(QStringLiteral("读卡器"), QStringLiteral("ICardPwdPrompt"), CardPwdPromptHooks::Prompt);
     if (cardDevice)
         r.Need(QStringLiteral("读卡器"), QStringLiteral("IDeviceServices"), cardDevice->Services);
     if (visualCard) {

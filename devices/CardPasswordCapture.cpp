@@ -9,8 +9,7 @@
 
 namespace quellix {
 
-std::function<bool(int)> CardPwdPromptHooks::Ask;
-std::function<void()> CardPwdPromptHooks::CloseByDevice;
+ICardPwdPrompt *CardPwdPromptHooks::Prompt = nullptr;
 bool CardPwdPromptHooks::FingerPromptShown = false;
 
 CardPasswordCapture::~CardPasswordCapture() { RemoveKeyboardCapture(); }
@@ -41,7 +40,7 @@ bool CardPasswordCapture::ReadPassword(QString &password, int promptKind)
         CardPasswordCapture *c;
         ~Reset() { c->m_mode = Off; c->m_buffer.clear(); }
     } reset{this};
-    if (CardPwdPromptHooks::Ask(promptKind))
+    if (CardPwdPromptHooks::Prompt->Ask(promptKind))
         return false;
     QString typed;
     for (const QChar c : std::as_const(m_buffer)) {
@@ -59,8 +58,8 @@ void CardPasswordCapture::CaptureChar(QChar c)
     if (m_mode != Password)
         return;
     if (c == QChar(0x0D)) {
-        if (CardPwdPromptHooks::CloseByDevice)
-            CardPwdPromptHooks::CloseByDevice();
+        if (CardPwdPromptHooks::Prompt)
+            CardPwdPromptHooks::Prompt->CloseByDevice();
         return;
     }
     if (m_buffer.size() >= BufferSize)

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <functional>
+#include "ICardPwdPrompt.h"
 
 namespace quellix {
 
 // The modal prompt shown while the card holder types a card password on the
-// keyboard. The readers only reach it through these hooks, which the prompt
-// form installs at start-up (tests script them).
+// keyboard. The readers only reach it through here; the prompt form installs
+// itself at start-up (tests install their script).
 struct CardPwdPromptHooks
 {
-    // Shows the prompt of the kind modally; true when the holder cancelled.
-    static std::function<bool(int promptKind)> Ask;
-    // Ends the open prompt as finished; nothing when none is open.
-    static std::function<void()> CloseByDevice;
+    static ICardPwdPrompt *Prompt;
     // Fingerprint verification answers the current prompt (its picture shows).
     static bool FingerPromptShown;
 };

@@ -332,8 +332,8 @@ void Tdm_CardDevice::FingerVerified(bool verified)
     if (!verified)
         return;
     FingerOK = true;
-    if (CardPwdPromptHooks::CloseByDevice)
-        CardPwdPromptHooks::CloseByDevice();
+    if (CardPwdPromptHooks::Prompt)
+        CardPwdPromptHooks::Prompt->CloseByDevice();
 }
 
 CardEventOwner::CardEventOwner(Tdm_CardDevice &device, std::function<void()> handler)

@@ -391,7 +391,7 @@ bool Tdm_ICCardMachine_HY14s::ReadPin(QString &pin)
         m_pinDigits.clear();
     }
     SendCommand(hy14sCommand({'Y', 5}), [this](const QByteArray &characters) { onPinReply(characters); }, false);
-    if (CardPwdPromptHooks::Ask(1))
+    if (CardPwdPromptHooks::Prompt->Ask(1))
         return false;
     std::lock_guard guard(m_pinMutex);
     pin = m_pinDigits;
@@ -420,8 +420,8 @@ void Tdm_ICCardMachine_HY14s::onPinReply(const QByteArray &characters)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [] {
-            if (CardPwdPromptHooks::CloseByDevice)
-                CardPwdPromptHooks::CloseByDevice();
+            if (CardPwdPromptHooks::Prompt)
+                CardPwdPromptHooks::Prompt->CloseByDevice();
         },
         Qt::QueuedConnection);
 }

@@ -104,8 +104,14 @@ void Tfm_CardPwdInputCancel::CloseByDevice()
 
 void Tfm_CardPwdInputCancel::Install()
 {
-    CardPwdPromptHooks::Ask = &Tfm_CardPwdInputCancel::Ask;
-    CardPwdPromptHooks::CloseByDevice = &Tfm_CardPwdInputCancel::CloseByDevice;
+    // The prompt is one window at a time: its functions are the form's own.
+    struct Installed : ICardPwdPrompt
+    {
+        bool Ask(int promptKind) override { return Tfm_CardPwdInputCancel::Ask(promptKind); }
+        void CloseByDevice() override { Tfm_CardPwdInputCancel::CloseByDevice(); }
+    };
+    static Installed installed;
+    CardPwdPromptHooks::Prompt = &installed;
 }
 
 void Tfm_CardPwdInputCancel::closeEvent(QCloseEvent *event)

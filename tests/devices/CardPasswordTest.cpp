@@ -24,11 +24,11 @@ namespace {
 void scriptPrompt(CardPasswordCapture &capture, const QString &keys, bool cancel, int *closedByDevice = nullptr,
                   int *askedKind = nullptr)
 {
-    CardPwdPromptHooks::CloseByDevice = [closedByDevice] {
+    scriptedPwdPrompt().closeByDevice = [closedByDevice] {
         if (closedByDevice)
             ++*closedByDevice;
     };
-    CardPwdPromptHooks::Ask = [&capture, keys, cancel, askedKind](int kind) {
+    scriptedPwdPrompt().ask = [&capture, keys, cancel, askedKind](int kind) {
         if (askedKind)
             *askedKind = kind;
         for (const QChar c : keys)
@@ -42,8 +42,8 @@ class CardPasswordCaptureTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        CardPwdPromptHooks::Ask = nullptr;
-        CardPwdPromptHooks::CloseByDevice = nullptr;
+        scriptedPwdPrompt().ask = nullptr;
+        scriptedPwdPrompt().closeByDevice = nullptr;
     }
     CardPasswordCapture capture;
 };
@@ -122,7 +122,7 @@ TEST_F(CardPasswordCaptureTest, KeysGoToThePasswordNotToTheFocusedControlWhileTh
     QLineEdit edit;
     edit.show();
     capture.InstallKeyboardCapture();
-    CardPwdPromptHooks::Ask = [&](int) {
+    scriptedPwdPrompt().ask = [&](int) {
         QTest::keyClicks(&edit, QStringLiteral("ab"));
         QTest::keyClick(&edit, Qt::Key_Exclam, Qt::ShiftModifier); // Shift+1
         QTest::keyClick(&edit, Qt::Key_1, Qt::KeypadModifier);     // keypad 1, Num Lock on
@@ -132,7 +132,7 @@ TEST_F(CardPasswordCaptureTest, KeysGoToThePasswordNotToTheFocusedControlWhileTh
         return false;
     };
     int enters = 0;
-    CardPwdPromptHooks::CloseByDevice = [&] { ++enters; };
+    scriptedPwdPrompt().closeByDevice = [&] { ++enters; };
     QString password;
     ASSERT_TRUE(capture.ReadPassword(password, 1));
     EXPECT_EQ(password, QStringLiteral("ab7"));
@@ -171,8 +171,8 @@ TEST_F(CardDeviceFixture, AMatchingFingerAnswersThePromptOnlyOnce)
     device->Fingerprint = &finger;
     int closed = 0;
     bool pictureShown = false;
-    CardPwdPromptHooks::CloseByDevice = [&] { ++closed; };
-    CardPwdPromptHooks::Ask = [&](int) {
+    scriptedPwdPrompt().closeByDevice = [&] { ++closed; };
+    scriptedPwdPrompt().ask = [&](int) {
         pictureShown = CardPwdPromptHooks::FingerPromptShown;
         module->Capture().CaptureChar(QChar('5'));
         finger.OnVerifyResult(true);
@@ -193,7 +193,7 @@ TEST_F(CardDeviceFixture, AMatchingFingerAnswersThePromptOnlyOnce)
     EXPECT_EQ(previousCalls, 1);
 
     // The next prompt starts without a finger.
-    CardPwdPromptHooks::Ask = [&](int) {
+    scriptedPwdPrompt().ask = [&](int) {
         pictureShown = CardPwdPromptHooks::FingerPromptShown;
         module->Capture().CaptureChar(QChar('6'));
         return false;
@@ -212,7 +212,7 @@ TEST_F(CardDeviceFixture, WrongPasswordsOnOneCardAreLimitedAndLogged)
     QString sign;
     device->MakeCard(QString(), QStringLiteral("8001"), sign);
     reinsert(QStringLiteral("c"));
-    CardPwdPromptHooks::Ask = [&](int) {
+    scriptedPwdPrompt().ask = [&](int) {
         module->Capture().CaptureChar(QChar('7'));
         return false;
     };

@@ -34,8 +34,8 @@ protected:
 
     void TearDown() override
     {
-        CardPwdPromptHooks::Ask = nullptr;
-        CardPwdPromptHooks::CloseByDevice = nullptr;
+        scriptedPwdPrompt().ask = nullptr;
+        scriptedPwdPrompt().closeByDevice = nullptr;
         owner.reset();
         device.reset();
         machines.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/CardPwdPromptHooks.h"
 #include "devices/IDeviceServices.h"
 #include "devices/IEnrollRemote.h"
 
@@ -56,5 +57,28 @@ struct FakeDeviceServices : IDeviceServices
     void Beep() override { ++beeps; }
     QString NewCardSign() override { return signPrefix + QStringLiteral("%1").arg(++signs, 2, 10, QLatin1Char('0')); }
 };
+
+// The card password prompt as a test scripts it; an answer left unset
+// finishes the prompt without cancelling and closes nothing. Asking for it
+// installs it as the readers' prompt.
+struct ScriptedPwdPrompt : ICardPwdPrompt
+{
+    std::function<bool(int)> ask;
+    std::function<void()> closeByDevice;
+
+    bool Ask(int promptKind) override { return ask && ask(promptKind); }
+    void CloseByDevice() override
+    {
+        if (closeByDevice)
+            closeByDevice();
+    }
+};
+
+inline ScriptedPwdPrompt &scriptedPwdPrompt()
+{
+    static ScriptedPwdPrompt prompt;
+    CardPwdPromptHooks::Prompt = &prompt;
+    return prompt;
+}
 
 } // namespace quellix::test

@@ -227,9 +227,9 @@ TEST_F(Hy14sMachineTest, ThePinTypedOnTheKeypadAnswersThePasswordPrompt)
     insert(QStringLiteral("c"));
     ASSERT_TRUE(received(hy14sBytes({'X', '1', 12})));
     bool closed = false;
-    CardPwdPromptHooks::CloseByDevice = [&] { closed = true; };
+    scriptedPwdPrompt().closeByDevice = [&] { closed = true; };
     int askedKind = 0;
-    CardPwdPromptHooks::Ask = [&](int kind) {
+    scriptedPwdPrompt().ask = [&](int kind) {
         askedKind = kind;
         EXPECT_TRUE(waitFor([&] { return machine->PinRequested(); }));
         // Two digits, a backspace, a third digit; a backspace before any
@@ -256,7 +256,7 @@ TEST_F(Hy14sMachineTest, ThePinTypedOnTheKeypadAnswersThePasswordPrompt)
 TEST_F(Hy14sMachineTest, ACancelledPinPromptIsFalseEvenWhenThePinComesLater)
 {
     open();
-    CardPwdPromptHooks::Ask = [&](int) { return true; };
+    scriptedPwdPrompt().ask = [&](int) { return true; };
     QString password = QStringLiteral("kept");
     bool fingerOK = false;
     EXPECT_FALSE(device->ReadCardPassword(password, fingerOK, false, Tdm_CardDevice::FirstEntry, 0));
@@ -268,7 +268,7 @@ TEST_F(Hy14sMachineTest, ACancelledPinPromptIsFalseEvenWhenThePinComesLater)
 
     // A prompt kind the machine has no voice for asks nothing.
     int asked = 0;
-    CardPwdPromptHooks::Ask = [&](int) { return ++asked, false; };
+    scriptedPwdPrompt().ask = [&](int) { return ++asked, false; };
     EXPECT_FALSE(device->ReadCardPassword(password, fingerOK, false, 4, 0));
     EXPECT_EQ(asked, 0);
 }

@@ -48,8 +48,8 @@ protected:
 
     void TearDown() override
     {
-        CardPwdPromptHooks::Ask = nullptr;
-        CardPwdPromptHooks::CloseByDevice = nullptr;
+        scriptedPwdPrompt().ask = nullptr;
+        scriptedPwdPrompt().closeByDevice = nullptr;
         owner.reset();
         device.reset();
     }
