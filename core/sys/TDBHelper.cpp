@@ -80,6 +80,32 @@ QString restoreHint()
 
 } // namespace
 
+DbSettings TDBHelper::MainConnectionSettings()
+{
+    DbSettings settings;
+    settings.databaseFile = GetDataPath() + GetDBFileName();
+    return settings;
+}
+
+bool TDBHelper::OpenMainConnection(QString *reason)
+{
+    const DbSettings settings = MainConnectionSettings();
+    try {
+        DbConnection::forCurrentThread(settings);
+        return true;
+    } catch (const Exception &e) {
+        DbConnection::dropForCurrentThread(settings.databaseFile);
+        if (reason)
+            *reason = e.message();
+        return false;
+    }
+}
+
+void TDBHelper::CloseMainConnection()
+{
+    DbConnection::dropForCurrentThread(MainConnectionSettings().databaseFile);
+}
+
 QString TDBHelper::ConnectionFailureText(const QString &reason)
 {
     const QString file = QDir::toNativeSeparators(GetDataPath() + GetDBFileName());
