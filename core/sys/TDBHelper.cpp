@@ -90,8 +90,12 @@ DbSettings TDBHelper::MainConnectionSettings()
 bool TDBHelper::OpenMainConnection(QString *reason)
 {
     const DbSettings settings = MainConnectionSettings();
+    // Proving the database waits 3 s for a writer, as the throw-away test
+    // connection did; then the connection waits as the system module's does.
+    DbSettings proving = settings;
+    proving.busyTimeoutMs = 3000;
     try {
-        DbConnection::forCurrentThread(settings);
+        DbConnection::forCurrentThread(proving).setBusyTimeout(settings.busyTimeoutMs);
         return true;
     } catch (const Exception &e) {
         DbConnection::dropForCurrentThread(settings.databaseFile);

@@ -30,12 +30,13 @@ public:
     static bool TestConnection(QString *reason = nullptr);
     // The settings of the system module's connection on the main thread.
     static DbSettings MainConnectionSettings();
-    // Opens the calling thread's connection with MainConnectionSettings()
-    // and leaves it open for the system module, which takes it over: the
-    // first read of every new SQLite connection parses the whole schema, and
-    // a start need not pay that twice to prove the database is there. Fails
-    // as TestConnection does (missing folder or file, not a database: false,
-    // the reason, nothing created) and then keeps nothing open. Never raises.
+    // Opens the calling thread's connection as TestConnection opens its own
+    // (3 s wait) and leaves it open, with MainConnectionSettings(), for the
+    // system module, which takes it over: the first read of every new SQLite
+    // connection parses the whole schema, and a start need not pay that
+    // twice to prove the database is there. Fails as TestConnection does
+    // (missing folder or file, not a database: false, the reason, nothing
+    // created) and then keeps nothing open. Never raises.
     static bool OpenMainConnection(QString *reason = nullptr);
     // Closes and forgets the calling thread's connection that
     // OpenMainConnection left open, for a start that ends before the system

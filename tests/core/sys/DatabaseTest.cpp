@@ -96,6 +96,13 @@ TEST_F(DatabaseTest, TheSystemModuleTakesOverTheConnectionStartUpOpened)
     DbConnection &first = DbConnection::forCurrentThread(TDBHelper::MainConnectionSettings());
     const QString name = first.database().connectionName();
     EXPECT_TRUE(first.isOpen());
+    // Proved with the test connection's short wait, then kept with the
+    // system module's own.
+    EXPECT_EQ(first.settings(), TDBHelper::MainConnectionSettings());
+    QSqlQuery wait(first.database());
+    ASSERT_TRUE(wait.exec(QStringLiteral("pragma busy_timeout")) && wait.next());
+    EXPECT_EQ(wait.value(0).toInt(), TDBHelper::MainConnectionSettings().busyTimeoutMs);
+    wait = QSqlQuery();
     TDMSys &s = sys();
     EXPECT_EQ(&s.ADOConnSQL(), &first);
     EXPECT_EQ(s.ADOConnSQL().database().connectionName(), name);
