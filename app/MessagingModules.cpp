@@ -132,7 +132,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     notify->PopMessageFromSvr = [push](TDM_Notify::ServerMessage &m) {
         return push->PopMessageFromSvr(m.text, m.time, m.from, m.category);
     };
-    push->OnMsgFromSvrArrived = [notify](int) { notify->FetchServerMessages(); };
+    QObject::connect(push, &RemoteSvrPush::MsgFromSvrArrived, notify, [notify](int) { notify->FetchServerMessages(); },
+                     Qt::DirectConnection);
     notify->OnShow = [&modules](TDM_Notify &inbox) { TfrmNotifyMsg::ShowNotifyMsg(inbox, modules.mainWindow.get()); };
     modules.shellServices.SetMainFormActive = [notify](bool active) { notify->SetMainFormActive(active); };
     Tdm_RemoteSvr *remote = modules.remote.get();
@@ -154,7 +155,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         if (buy)
             buy->SetProxy(SoapProxy{on, remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()});
     };
-    remote->OnRemoteParamChanged = [notify](Tdm_RemoteSvr &) { notify->SaveAccessSettings(); };
+    QObject::connect(remote, &Tdm_RemoteSvr::RemoteParamChanged, notify, [notify] { notify->SaveAccessSettings(); },
+                     Qt::DirectConnection);
 
     // The SMS window (the navigation page's "短信") with its history and
     // drafts, and the number collector's member filter and shop chooser.
@@ -204,10 +206,7 @@ MessagingModules::~MessagingModules()
         m.web->SMSClient = nullptr;
     if (m.sys)
         m.sys->OnSMSSignChanged = nullptr;
-    if (m.remotePush)
-        m.remotePush->OnMsgFromSvrArrived = nullptr;
-    if (m.remote)
-        m.remote->OnRemoteParamChanged = nullptr;
+    // The inbox's own connections end with it.
     if (m.common) {
         m.common->FilterMembers = nullptr;
         m.common->SelectShop = nullptr;

@@ -761,33 +761,38 @@ void ProgramModules::WireAndStart()
     //     slots of modules not built yet get their stand-ins.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
-    remote->OnLog = [c](const QString &text) { c->LogText(text); };
-    remote->OnShopSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetShopSvrWSUrl(m.MainURL1());
-        s->SetShopSvrWSUrl2(m.MainURL2());
-    };
-    remote->OnReduSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetBackUpHostUrl(m.ReduURL1());
-        s->SetBackUpHostUrl2(m.ReduURL2());
-    };
-    remote->OnMainLoginCookie = [c](const QString &cookie) {
+    // Direct connections: the log line is written on the thread that logs,
+    // as before; the rest come on the GUI thread.
+    QObject::connect(remote.get(), &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
+                     Qt::DirectConnection);
+    Tdm_RemoteSvr *r = remote.get();
+    QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
+        s->SetShopSvrWSUrl(r->MainURL1());
+        s->SetShopSvrWSUrl2(r->MainURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduSvrUrlChanged, s, [s, r] {
+        s->SetBackUpHostUrl(r->ReduURL1());
+        s->SetBackUpHostUrl2(r->ReduURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::MainLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
-    };
-    remote->OnReduLoginCookie = [c](const QString &cookie) {
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
-    };
+    }, Qt::DirectConnection);
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
     // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
-    push->OnSvrInfoEdition = [configFile](int edition) {
+    QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
                               QString::number(edition));
-    };
+    });
     push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
-    remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
+    QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
+                     [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -795,10 +800,13 @@ void ProgramModules::WireAndStart()
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
     Tdm_SvrReduData *mirrorModule = mirror.get();
-    remote->OnDataUpdateTimeStamp = [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); };
+    QObject::connect(r, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, mirrorModule,
+                     [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); },
+                     Qt::DirectConnection);
     remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
     // The shop's notices are shown in the modal window of server messages.
-    push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
+    QObject::connect(push, &RemoteSvrPush::ShopRelationInfoArrived, push,
+                     [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
     // The messaging modules take their slots (server messages, the SMS
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
@@ -911,7 +919,7 @@ void ProgramModules::Shutdown()
         mirror->OnReplayNotice = nullptr;
         if (remote) {
             remote->SetLocalReduCall(nullptr);
-            remote->OnDataUpdateTimeStamp = nullptr;
+            QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
     shellServices.PromptIntegrateSync = nullptr;

@@ -22,7 +22,9 @@
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
+#include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
+#include "remote/Tdm_RemoteSvr.h"
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
@@ -318,6 +320,23 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
+    // Every event the remote modules raise reaches the module that acts on it
+    // (the card results' is bound when the back-calculation starts, later).
+    const auto needListener = [&r](int listeners, const char *signal) {
+        // SIGNAL() marks its text with a leading code digit and the arguments.
+        const QString name = QString::fromLatin1(signal + 1).section(QLatin1Char('('), 0, 0);
+        r.Need(kRemote, name, listeners > 0);
+    };
+    if (remote)
+        for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
+                                   SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
+                                   SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
+                                   SIGNAL(UserMessageArrived(int, QString))})
+            needListener(remote->ListenerCount(signal), signal);
+    if (remotePush)
+        for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
+                                   SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
+            needListener(remotePush->ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);

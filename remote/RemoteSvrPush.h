@@ -56,12 +56,9 @@ class RemoteSvrPush : public QObject
     Q_OBJECT
 
 public:
-    // Event slots, called only when filled.
-    std::function<void(int infoEditionNumber)> OnSvrInfoEdition;          // GUI thread
-    std::function<void(const QStringList &lines)> OnShopRelationInfo;     // GUI thread
-    std::function<void(int count, int avg)> OnEnrollIntegrationFeature;   // GUI thread
-    std::function<void(int)> OnMsgFromSvrArrived;                         // GUI thread
-    std::function<void(int)> OnCardOperateResultAffirmCome;               // GUI thread
+    // The data the basic information sends along, and the reader of the
+    // real-time payments' coupon data (asked for only when one is set);
+    // called on the basic-information thread.
     std::function<QString(int kind)> OnGetClientToSvrData;                // basic-information thread
     std::function<void(const QDomElement &data)> OnAlipayCorrData;        // basic-information thread
 
@@ -133,6 +130,9 @@ public:
         RemoveSubscriber(MethodKey(method));
     }
     int SubscriberCount() const;
+    // How many listeners a signal of this module has (SIGNAL(...)): the
+    // start-up checks that each pushed event reaches its module.
+    int ListenerCount(const char *signal) const { return receivers(signal); }
     // Fetches the notifications with a client of the calling thread, hands
     // them to the subscribers on the GUI thread and confirms the ones that
     // asked for it and were taken. Raises what the calls raise.
@@ -140,6 +140,15 @@ public:
     // Offers each notification of the document to the subscribers (GUI
     // thread); the handles to confirm, joined by ",".
     QString DispatchToShopNotify(const QDomDocument &notifications);
+
+signals:
+    // On the GUI thread, each from its own timer; a listener that raises is
+    // logged.
+    void SvrInfoEditionArrived(int infoEditionNumber);
+    void ShopRelationInfoArrived(const QStringList &lines);
+    void EnrollIntegrationFeatureArrived(int count, int avg);
+    void MsgFromSvrArrived(int);
+    void CardOperateResultAffirmCome(int);
 
 private:
     template <class M>
@@ -171,7 +180,7 @@ private:
     static void ArmFromAnyThread(QTimer &timer);
 
     Tdm_RemoteSvr &m_remote;
-    // Shared with the remote module's heartbeat slots.
+    // The remote module's heartbeat reader.
     std::shared_ptr<RemoteSvrPushGuard> m_guard;
 
     // The stores, the lines, the figures and the subscribers: one lock.

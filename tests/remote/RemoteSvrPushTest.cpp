@@ -34,13 +34,13 @@ struct Push : test::ModuleLog
     Push()
     {
         catchLogOf(*svr);
-        svr->OnShopSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++urlChanges; };
+        QObject::connect(svr.get(), &Tdm_RemoteSvr::ShopSvrUrlChanged, [this] { ++urlChanges; });
         push = std::make_unique<RemoteSvrPush>(*svr);
-        push->OnSvrInfoEdition = [this](int n) { fired << QStringLiteral("edition %1").arg(n); };
-        push->OnShopRelationInfo = [this](const QStringList &l) { fired << QStringLiteral("lines ") + l.join(u'|'); };
-        push->OnEnrollIntegrationFeature = [this](int c, int a) { fired << QStringLiteral("enroll %1 %2").arg(c).arg(a); };
-        push->OnMsgFromSvrArrived = [this](int) { fired << QStringLiteral("messages"); };
-        push->OnCardOperateResultAffirmCome = [this](int) { fired << QStringLiteral("results"); };
+        QObject::connect(push.get(), &RemoteSvrPush::SvrInfoEditionArrived, [this](int n) { fired << QStringLiteral("edition %1").arg(n); });
+        QObject::connect(push.get(), &RemoteSvrPush::ShopRelationInfoArrived, [this](const QStringList &l) { fired << QStringLiteral("lines ") + l.join(u'|'); });
+        QObject::connect(push.get(), &RemoteSvrPush::EnrollIntegrationFeatureArrived, [this](int c, int a) { fired << QStringLiteral("enroll %1 %2").arg(c).arg(a); });
+        QObject::connect(push.get(), &RemoteSvrPush::MsgFromSvrArrived, [this](int) { fired << QStringLiteral("messages"); });
+        QObject::connect(push.get(), &RemoteSvrPush::CardOperateResultAffirmCome, [this](int) { fired << QStringLiteral("results"); });
     }
     ~Push()
     {
@@ -400,7 +400,7 @@ struct PushOnServer : CallModule
         push->SetRetryPauseMSec(50);
         push->SetNoServerPauseMSec(20);
         push->SetNotifyPollMSec(50);
-        push->OnShopRelationInfo = [this](const QStringList &l) { notices = l; };
+        QObject::connect(push.get(), &RemoteSvrPush::ShopRelationInfoArrived, [this](const QStringList &l) { notices = l; });
     }
     ~PushOnServer() { push.reset(); }
     // An argument of the first or the last request of an operation.
@@ -462,7 +462,7 @@ TEST(ServerMessages, TheMainHeartbeatsMessagesArePopped)
 {
     PushOnServer s;
     QStringList arrived;
-    s.push->OnMsgFromSvrArrived = [&](int) { arrived << QStringLiteral("x"); };
+    QObject::connect(s.push.get(), &RemoteSvrPush::MsgFromSvrArrived, [&](int) { arrived << QStringLiteral("x"); });
     s.main->store().setValue(QStringLiteral("Heartbeat.SvrNotify"), messages({{QStringLiteral("欢迎使用"), QStringLiteral("总部")}}));
     s.svr->SetHeartbeatIntervalMSec(20);
     ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));
