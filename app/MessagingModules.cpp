@@ -36,6 +36,60 @@
 
 namespace quellix {
 
+// What the messaging modules take from the program. The inbox: the push
+// module's server messages, the viewer over the main window, the remote
+// module's access settings kept in config.ini and the proxy switch of the
+// SMS client and the online purchase. The SMS client: the shop's online
+// account and the business clock.
+class MessagingHost : public TDM_Notify::IHost, public Tdm_CSSMS::IAccount
+{
+public:
+    MessagingHost(ProgramModules &m, MessagingModules &messaging)
+        : m_m(m), m_messaging(messaging), m_serial(m.sys->GetClientSerialNumber())
+    {
+    }
+
+    bool PopMessageFromSvr(TDM_Notify::ServerMessage &m) override
+    {
+        return m_m.remotePush->PopMessageFromSvr(m.text, m.time, m.from, m.category);
+    }
+    void ShowViewer(TDM_Notify &inbox) override { TfrmNotifyMsg::ShowNotifyMsg(inbox, m_m.mainWindow.get()); }
+    QDateTime LocalNow() override { return QDateTime::currentDateTime(); }
+    TDM_Notify::AccessSettings CurrentAccessSettings() override
+    {
+        const Tdm_RemoteSvr &r = *m_m.remote;
+        return TDM_Notify::AccessSettings{r.MainSvrEnabled(), r.ReduSvrEnabled(), r.UseProxy(),
+                                          r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()};
+    }
+    void WriteAccessSettings(const TDM_Notify::AccessSettings &a) override
+    {
+        TDMSys &s = *m_m.sys;
+        s.SetAllowAccessMainSvr(a.allowMainSvr);
+        s.SetAllowAccessReduSvr(a.allowReduSvr);
+        s.SetAllowUseProxy(a.useProxy);
+        s.SetHPRIOProxy(a.proxy);
+        s.SetHPRIOUserName(a.proxyUserName);
+        s.SetHPRIOPassword(a.proxyPassword);
+    }
+    void SetProxySwitch(bool on) override
+    {
+        m_messaging.sms().UseProxy = on;
+        const Tdm_RemoteSvr &r = *m_m.remote;
+        if (Tdm_OnlineBuy *buy = m_m.onlineBuy.get())
+            buy->SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
+    }
+
+    QString BaseUrl() override { return m_m.common->ClientAccessBaseUrl; }
+    QString SerialNumber() override { return m_serial; }
+    QString ProtectPassword() override { return m_m.common->GetOnlineProtectPwd(); }
+    QDateTime Now() override { return m_m.sys->GetNow(); }
+
+private:
+    ProgramModules &m_m;
+    MessagingModules &m_messaging;
+    const QString m_serial;
+};
+
 namespace {
 
 QList<std::pair<QString, int>> picks(const PickList &list)
@@ -87,17 +141,14 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };
     sources.LowStockProducts = [m = modules.material.get()](MemTable &products) { m->LoadProductWarnings(products); };
     m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), std::move(sources));
-    m_notify = std::make_unique<TDM_Notify>();
+    m_host = std::make_unique<MessagingHost>(modules, *this);
+    m_notify = std::make_unique<TDM_Notify>(*m_host);
 
     // The SMS client at the client-access service's address.
     Tdm_CSSMS::Context context;
-    context.BaseUrl = [c] { return c->ClientAccessBaseUrl; };
-    context.SerialNumber = [serial = s->GetClientSerialNumber()] { return serial; };
-    context.ProtectPassword = [c] { return c->GetOnlineProtectPwd(); };
-    context.Now = [s] { return s->GetNow(); };
     context.FailureFolder = c->DBFolder;
     context.Wait = modules.cloudWait.get();
-    m_sms = std::make_unique<Tdm_CSSMS>(std::move(context));
+    m_sms = std::make_unique<Tdm_CSSMS>(*m_host, std::move(context));
     Tdm_CSSMS *sms = m_sms.get();
     sms->ProxyAddress = s->GetHPRIOProxy();
     sms->ProxyUserName = s->GetHPRIOUserName();
@@ -129,32 +180,10 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // and the access settings the remote module reports changed.
     TDM_Notify *notify = m_notify.get();
     RemoteSvrPush *push = modules.remotePush.get();
-    notify->PopMessageFromSvr = [push](TDM_Notify::ServerMessage &m) {
-        return push->PopMessageFromSvr(m.text, m.time, m.from, m.category);
-    };
     QObject::connect(push, &RemoteSvrPush::MsgFromSvrArrived, notify, [notify](int) { notify->FetchServerMessages(); },
                      Qt::DirectConnection);
-    notify->OnShow = [&modules](TDM_Notify &inbox) { TfrmNotifyMsg::ShowNotifyMsg(inbox, modules.mainWindow.get()); };
     modules.shellServices.SetMainFormActive = [notify](bool active) { notify->SetMainFormActive(active); };
     Tdm_RemoteSvr *remote = modules.remote.get();
-    notify->CurrentAccessSettings = [remote] {
-        return TDM_Notify::AccessSettings{remote->MainSvrEnabled(), remote->ReduSvrEnabled(), remote->UseProxy(),
-                                          remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()};
-    };
-    notify->WriteAccessSettings = [s](const TDM_Notify::AccessSettings &a) {
-        s->SetAllowAccessMainSvr(a.allowMainSvr);
-        s->SetAllowAccessReduSvr(a.allowReduSvr);
-        s->SetAllowUseProxy(a.useProxy);
-        s->SetHPRIOProxy(a.proxy);
-        s->SetHPRIOUserName(a.proxyUserName);
-        s->SetHPRIOPassword(a.proxyPassword);
-    };
-    Tdm_OnlineBuy *buy = modules.onlineBuy.get();
-    notify->SetProxySwitch = [sms, buy, remote](bool on) {
-        sms->UseProxy = on;
-        if (buy)
-            buy->SetProxy(SoapProxy{on, remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()});
-    };
     QObject::connect(remote, &Tdm_RemoteSvr::RemoteParamChanged, notify, [notify] { notify->SaveAccessSettings(); },
                      Qt::DirectConnection);
 
@@ -188,14 +217,14 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     };
     if (Tdm_SvrReduData *mirror = modules.mirror.get())
         c->EnsureLocalCopy = [mirror] { mirror->EnsureLocalCopy(); };
-    sms->OnAccountStatusChanged = [this](Tdm_CSSMS &) {
+    QObject::connect(sms, &Tdm_CSSMS::AccountStatusChanged, sms, [this] {
         if (m_smsDialog)
             m_smsDialog->ShowAccountStatus();
-    };
-    sms->OnLoginMessage = [this](const QString &text) {
+    });
+    QObject::connect(sms, &Tdm_CSSMS::LoginMessage, sms, [this](const QString &text) {
         if (m_smsDialog)
             m_smsDialog->ShowLoginMessage(text);
-    };
+    });
 }
 
 MessagingModules::~MessagingModules()

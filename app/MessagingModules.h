@@ -8,6 +8,7 @@
 namespace quellix {
 
 class MemberMobileFilter;
+class MessagingHost;
 class ProgramModules;
 class SMSContentDrafts;
 class SMSSendHistory;
@@ -49,6 +50,8 @@ private:
     void EnsureSMSData();
 
     ProgramModules &m_modules;
+    // What the inbox, the SMS client and the queue take from the program.
+    std::unique_ptr<MessagingHost> m_host;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;

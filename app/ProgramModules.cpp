@@ -440,13 +440,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
 
-        Tdm_Common *c = common.get();
-        Tdm_OnlineBuy::Services services;
-        services.getRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-        services.setRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QString(), value); };
-        services.log = [c](const QString &text, int level) { c->Log(text, level); };
-        services.now = [c] { return c->GetNow(); };
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, services);
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());

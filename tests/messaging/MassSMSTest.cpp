@@ -114,7 +114,7 @@ TEST_F(MassSMSTest, AFailureInTheMiddleIsReportedAndNotResent)
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::delay(0, 1));
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::fault(QStringLiteral("短信网关繁忙")));
     Tfm_SMSOperateDlg3 window(services());
-    sms->OnAccountStatusChanged = [&window](Tdm_CSSMS &) { window.ShowAccountStatus(); };
+    QObject::connect(sms.get(), &Tdm_CSSMS::AccountStatusChanged, [&window] { window.ShowAccountStatus(); });
     window.Prepare();
     window.RefreshAccount();
     EXPECT_EQ(window.AccountStatusLabel()->text(), QStringLiteral("短信账户正常"));
