@@ -40,8 +40,9 @@ namespace quellix {
 // module's server messages, the viewer over the main window, the remote
 // module's access settings kept in config.ini and the proxy switch of the
 // SMS client and the online purchase. The SMS client: the shop's online
-// account and the business clock.
-class MessagingHost : public TDM_Notify::IHost, public Tdm_CSSMS::IAccount
+// account and the business clock. The reminder queue: the desk's figures and
+// the member and stock sources.
+class MessagingHost : public TDM_Notify::IHost, public Tdm_CSSMS::IAccount, public TDM_SMSSendQueue::ISources
 {
 public:
     MessagingHost(ProgramModules &m, MessagingModules &messaging)
@@ -84,6 +85,49 @@ public:
     QString ProtectPassword() override { return m_m.common->GetOnlineProtectPwd(); }
     QDateTime Now() override { return m_m.sys->GetNow(); }
 
+    int RemindFigure(int category) override { return m_m.thread->Remind().Count(category); }
+    QString ShopName() override { return m_m.sys->GetShopName(); }
+    QDate BirthRemindDate() override
+    {
+        TDMSys &s = *m_m.sys;
+        return s.GetBusinessDate().addDays(ProfileSettings::ReadInt(s.SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
+    }
+    QStringList BirthdayMobiles(const QDate &date) override
+    {
+        QStringList list;
+        m_m.member->GetBirthdayMobilePhones(list, date);
+        return list;
+    }
+    // The member module reads a reply into the fields a data set has: the
+    // lists come with the fields the send list reads.
+    void LoadMemberRemind(MemTable &table, const QDate &date) override
+    {
+        table.close();
+        table.setFields(TDM_Member::MemberRemindFields());
+        m_m.member->LoadMemberRemind(0, table, date);
+    }
+    QString MemberMobile(int id) override { return m_m.member->GetMemberMobilePhone(id); }
+    double CreditBegin() override
+    {
+        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditBegin);
+    }
+    double CreditEnd() override
+    {
+        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditEnd);
+    }
+    int CreditMemberCount(double begin, double end) override { return m_m.member->GetCreditMemberCount(begin, end); }
+    void CreditMembers(int first, int size, MemTable &table, double begin, double end) override
+    {
+        table.close();
+        table.setFields(TDM_Member::MemberFields());
+        m_m.member->GetCreditMembers(first, size, table, begin, end);
+    }
+    QString StockAlarmTel() override
+    {
+        return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
+    }
+    void LowStockProducts(MemTable &products) override { m_m.material->LoadProductWarnings(products); }
+
 private:
     ProgramModules &m_m;
     MessagingModules &m_messaging;
@@ -106,42 +150,11 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
     Tdm_Common *c = modules.common.get();
-    TDM_Member *member = modules.member.get();
-    TDM_Thread *thread = modules.thread.get();
 
-    // The reminder queue over the desk's figures and the member and stock sources.
-    TDM_SMSSendQueue::Sources sources;
-    sources.RemindFigure = [thread](int category) { return thread->Remind().Count(category); };
-    sources.Now = [s] { return s->GetNow(); };
-    sources.ShopName = [s] { return s->GetShopName(); };
-    sources.BirthRemindDate = [s] {
-        return s->GetBusinessDate().addDays(ProfileSettings::ReadInt(s->SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
-    };
-    sources.BirthdayMobiles = [member](const QDate &date) {
-        QStringList list;
-        member->GetBirthdayMobilePhones(list, date);
-        return list;
-    };
-    // The member module reads a reply into the fields a data set has: the
-    // lists come with the fields the send list reads.
-    sources.LoadMemberRemind = [member](MemTable &table, const QDate &date) {
-        table.close();
-        table.setFields(TDM_Member::MemberRemindFields());
-        member->LoadMemberRemind(0, table, date);
-    };
-    sources.MemberMobile = [member](int id) { return member->GetMemberMobilePhone(id); };
-    sources.CreditBegin = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditBegin); };
-    sources.CreditEnd = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditEnd); };
-    sources.CreditMemberCount = [member](double begin, double end) { return member->GetCreditMemberCount(begin, end); };
-    sources.CreditMembers = [member](int first, int size, MemTable &table, double begin, double end) {
-        table.close();
-        table.setFields(TDM_Member::MemberFields());
-        member->GetCreditMembers(first, size, table, begin, end);
-    };
-    sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };
-    sources.LowStockProducts = [m = modules.material.get()](MemTable &products) { m->LoadProductWarnings(products); };
-    m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), std::move(sources));
+    // The reminder queue over the desk's figures and the member and stock
+    // sources, the inbox and the SMS client, all over one host.
     m_host = std::make_unique<MessagingHost>(modules, *this);
+    m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), *m_host);
     m_notify = std::make_unique<TDM_Notify>(*m_host);
 
     // The SMS client at the client-access service's address.
@@ -172,9 +185,9 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     list.Now = [s] { return s->GetNow(); };
     m_sendList = list;
     modules.desk->sms = this;
-    queue->OnAutoShow = [queue, list, &modules] {
+    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [queue, list, &modules] {
         TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, list, modules.mainWindow.get());
-    };
+    });
 
     // The inbox: server messages, the main window's activation, its viewer,
     // and the access settings the remote module reports changed.
