@@ -1,7 +1,5 @@
 #include "MessagingModules.h"
 
-#include <QFileDialog>
-
 #include "ProgramModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
@@ -19,7 +17,6 @@
 #include "messaging/Tdm_CSSMS.h"
 #include "messaging/ui/Tfm_FilteMemberMobileCode.h"
 #include "messaging/ui/Tfm_GetMobileCodeSelectShop.h"
-#include "messaging/ui/Tfm_SMSAccountDayChangeDetails.h"
 #include "messaging/ui/Tfm_SMSOperateDlg3.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 #include "messaging/ui/TfrmNotifyMsg.h"
@@ -42,7 +39,10 @@ namespace quellix {
 // SMS client and the online purchase. The SMS client: the shop's online
 // account and the business clock. The reminder queue: the desk's figures and
 // the member and stock sources.
-class MessagingHost : public TDM_Notify::IHost, public Tdm_CSSMS::IAccount, public TDM_SMSSendQueue::ISources
+class MessagingHost : public TDM_Notify::IHost,
+                      public Tdm_CSSMS::IAccount,
+                      public TDM_SMSSendQueue::ISources,
+                      public Tfm_SMSOperateDlg3::IShop
 {
 public:
     MessagingHost(ProgramModules &m, MessagingModules &messaging)
@@ -127,6 +127,10 @@ public:
         return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
     }
     void LowStockProducts(MemTable &products) override { m_m.material->LoadProductWarnings(products); }
+
+    void MobileSourceText(int index, int &kind, QString &text) override { Tdm_Common::GetMobileSourceText(index, kind, text); }
+    std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
+    void ResetLocalCopy() override { m_m.common->LocalCopyEnsured = false; }
 
 private:
     ProgramModules &m_m;
@@ -295,25 +299,12 @@ void MessagingModules::ShowSMSDialog(QWidget *)
 {
     if (!m_smsDialog) {
         EnsureSMSData();
-        TDMSys *s = m_modules.sys.get();
-        Tdm_Common *c = m_modules.common.get();
-        Tdm_CSSMS *sms = m_sms.get();
         Tfm_SMSOperateDlg3::Services w;
-        w.sms = sms;
+        w.sms = m_sms.get();
         w.history = m_history.get();
         w.drafts = m_drafts.get();
-        w.Now = [s] { return s->GetNow(); };
-        w.MobileSourceText = [](int index, int &kind, QString &text) { Tdm_Common::GetMobileSourceText(index, kind, text); };
-        w.CollectMobiles = [c](int kind) { return c->CollectMemberMobiles(kind); };
-        w.ResetLocalCopy = [c] { c->LocalCopyEnsured = false; };
-        w.ChooseImportFile = [](QWidget *owner) {
-            return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("电话号码列表文件(*.txt)"));
-        };
         w.Wait = m_modules.cloudWait.get();
-        w.ShowDayChanges = [sms](QWidget *owner) {
-            Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
-        };
-        m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w));
+        m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w), *m_host);
     }
     m_smsDialog->ShowSMSDialog();
 }
