@@ -19,6 +19,7 @@
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
+#include "commission/IGainMoneyCalculator.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -938,6 +939,7 @@ void ProgramModules::Shutdown()
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
+    gainCalculator.reset();
     sale.reset();
     commissionStores.reset();
     if (commonFunctions)

@@ -140,8 +140,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
         {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
         // Commission rows without their money would pass for paid-out nothing.
-        {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
-        {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
+        {"gainCalculator", f.gainCalculator != nullptr},
     });
 }
 
@@ -211,8 +210,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
         {"log", bool(ops.log)},
-        {"calcGainMoney", bool(ops.calcGainMoney)},
-        {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
+        {"gainCalculator", ops.gainCalculator != nullptr},
         {"gainLookUp", bool(ops.gainLookUp)},
     });
 }
@@ -235,6 +233,7 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     r.Need(commission, QStringLiteral("wait"), sheets.wait);
     r.Need(commission, QStringLiteral("context"), sheets.context);
     r.Need(commission, QStringLiteral("calcSettings"), sheets.calcSettings);
+    r.Need(commission, QStringLiteral("calculator"), sheets.calculator);
     r.Need(commission, QStringLiteral("review"), sheets.review);
     r.Need(commission, QStringLiteral("remote"), sheets.remote);
     r.Need(commission, QStringLiteral("uploads"), sheets.uploads);

@@ -320,8 +320,10 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
             m_s.dao->GetCardOperateGainParam(C_CardType->currentData().toInt(), employeeId, gainKind(), rate, value);
             return std::make_pair(rate, value);
         };
-        roles.OnCalcGainMoney = m_s.gainCalculators.gainMoney;
-        roles.OnCalcTurnoverMoney = m_s.gainCalculators.turnoverMoney;
+        if (const IGainMoneyCalculator *calc = m_s.gainCalculator) {
+            roles.OnCalcGainMoney = [calc](const MultiPersGainRoles::CalcInput &in) { return calc->CalcGainMoney(in); };
+            roles.OnCalcTurnoverMoney = [calc](const MultiPersGainRoles::CalcInput &in) { return calc->CalcTurnoverMoney(in); };
+        }
         roles.OnSaveRole = [this](const MultiPersGainRoles::SavedRole &r) {
             Tdm_DAO::CardOperateGain g;
             g.recordId = r.recordId;

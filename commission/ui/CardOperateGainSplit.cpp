@@ -4,15 +4,13 @@
 
 #include "commission/CardOperateGainRecords.h"
 
-#include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 
 namespace quellix {
 
-void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup)
+void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup,
+                                   const IGainMoneyCalculator &calculator)
 {
-    if (!setup.calcGainMoney || !setup.calcTurnoverMoney)
-        throw NotYetProvided();
     frame.DisplayMode = setup.canChangeTurnover ? 2 : 1;
     frame.ParamEditable = setup.mayEdit;
     frame.ParamVisible = setup.maySee;
@@ -39,8 +37,10 @@ void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, cons
                                     p[MultiPersGainRoles::TurnoverValue]);
         return p;
     };
-    roles.OnCalcGainMoney = setup.calcGainMoney;
-    roles.OnCalcTurnoverMoney = setup.calcTurnoverMoney;
+    roles.OnCalcGainMoney = [&calculator](const MultiPersGainRoles::CalcInput &in) { return calculator.CalcGainMoney(in); };
+    roles.OnCalcTurnoverMoney = [&calculator](const MultiPersGainRoles::CalcInput &in) {
+        return calculator.CalcTurnoverMoney(in);
+    };
     QStringList descriptors;
     dao.GetCardOptMappedItem(setup.cardTypeId, setup.accountCate, setup.kind, descriptors);
     frame.LoadGainRoles(descriptors);

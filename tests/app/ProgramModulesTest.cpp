@@ -1027,6 +1027,8 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
          QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
         {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        // A commission split is never set up without its money.
+        {[](ProgramModules &m) { m.cardIssueForms->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);
