@@ -2,6 +2,7 @@
 #include "core/tools/ShownDate.h"
 
 #include "Tfm_AvailableCardSufficientSetting.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
@@ -339,28 +340,13 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
             }
             void SaveRole(const MultiPersGainRoles::SavedRole &r) override
             {
-                Tdm_DAO::CardOperateGain g;
-                g.recordId = r.recordId;
+                Tdm_DAO::CardOperateGain g = CardOperateGainSplit::GainRow(r);
                 g.gainKind = f.gainKind();
-                g.employeeId = r.employeeId;
                 g.mapItemId = r.itemId.value_or(f.m_mapItemId);
                 g.operateId = r.roleId;
-                g.operateId2 = r.operateId2.value_or(0);
-                g.roleName = r.roleName;
                 g.cardId = f.m_savingCardId;
                 g.cardNo = f.m_savingCardNo;
                 g.cardTypeName = f.C_CardType->currentText();
-                g.operateRate = r.operateRate;
-                g.gainRate = r.params[MultiPersGainRoles::GainRate];
-                g.gainValue = r.params[MultiPersGainRoles::GainValue];
-                g.costRate = r.params[MultiPersGainRoles::CostRate];
-                g.costValue = r.params[MultiPersGainRoles::CostValue];
-                g.turnoverRate = r.params[MultiPersGainRoles::TurnoverRate];
-                g.turnoverValue = r.params[MultiPersGainRoles::TurnoverValue];
-                g.beforeCostGain = r.beforeCostGain;
-                g.amount = r.baseMoney;
-                g.gainMoney = r.gainMoney;
-                g.turnoverMoney = r.turnoverMoney;
                 f.m_s.dao->AddCardOperateGain(g);
             }
             void WriteInTransaction(const std::function<void()> &write) override { write(); }

@@ -59,28 +59,13 @@ public:
     QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) override { return m_calculator.CalcGainMoney(in); }
     void SaveRole(const MultiPersGainRoles::SavedRole &s) override
     {
-        Tdm_DAO::CardOperateGain g;
-        g.recordId = s.recordId;
+        Tdm_DAO::CardOperateGain g = CardOperateGainSplit::GainRow(s);
         g.gainKind = m_kind;
-        g.employeeId = s.employeeId;
         g.mapItemId = s.itemId.value_or(0);
         g.operateId = s.operateId2.value_or(0) > 0 ? 0 : s.roleId;
-        g.operateId2 = s.operateId2.value_or(0);
-        g.roleName = s.roleName;
         g.cardId = m_card.cardId;
         g.cardNo = m_card.cardNo;
         g.cardTypeName = m_card.cardTypeName;
-        g.operateRate = s.operateRate;
-        g.gainRate = s.params[MultiPersGainRoles::GainRate];
-        g.gainValue = s.params[MultiPersGainRoles::GainValue];
-        g.costRate = s.params[MultiPersGainRoles::CostRate];
-        g.costValue = s.params[MultiPersGainRoles::CostValue];
-        g.turnoverRate = s.params[MultiPersGainRoles::TurnoverRate];
-        g.turnoverValue = s.params[MultiPersGainRoles::TurnoverValue];
-        g.beforeCostGain = s.beforeCostGain;
-        g.amount = s.baseMoney;
-        g.gainMoney = s.gainMoney;
-        g.turnoverMoney = s.turnoverMoney;
         m_dao.AddCardOperateGain(g);
     }
     void WriteInTransaction(const std::function<void()> &write) override
@@ -98,6 +83,27 @@ private:
 };
 
 } // namespace
+
+Tdm_DAO::CardOperateGain CardOperateGainSplit::GainRow(const MultiPersGainRoles::SavedRole &s)
+{
+    Tdm_DAO::CardOperateGain g;
+    g.recordId = s.recordId;
+    g.employeeId = s.employeeId;
+    g.operateId2 = s.operateId2.value_or(0);
+    g.roleName = s.roleName;
+    g.operateRate = s.operateRate;
+    g.gainRate = s.params[MultiPersGainRoles::GainRate];
+    g.gainValue = s.params[MultiPersGainRoles::GainValue];
+    g.costRate = s.params[MultiPersGainRoles::CostRate];
+    g.costValue = s.params[MultiPersGainRoles::CostValue];
+    g.turnoverRate = s.params[MultiPersGainRoles::TurnoverRate];
+    g.turnoverValue = s.params[MultiPersGainRoles::TurnoverValue];
+    g.beforeCostGain = s.beforeCostGain;
+    g.amount = s.baseMoney;
+    g.gainMoney = s.gainMoney;
+    g.turnoverMoney = s.turnoverMoney;
+    return g;
+}
 
 void CardOperateGainSplit::Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup,
                                    const IGainMoneyCalculator &calculator)

@@ -2,13 +2,13 @@
 
 #include "commission/IGainMoneyCalculator.h"
 #include "commission/MultiPersGainRoles.h"
+#include "data_access/Tdm_DAO.h"
 
 #include <QString>
 
 
 namespace quellix {
 
-class Tdm_DAO;
 class Tfrm_MultiPersGain;
 
 // What a card screen calls to split a card issue's or deposit's commission
@@ -88,6 +88,10 @@ public:
     // Writes one commission row per filled role in one transaction; true
     // when at least one was written.
     static bool Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card);
+    // A written role as a card operation's commission row: the person, the
+    // six parameters and the money; the caller adds the kind, the item, the
+    // operation and the card.
+    static Tdm_DAO::CardOperateGain GainRow(const MultiPersGainRoles::SavedRole &role);
     // Replaces every commission row of the recorded operation by the frame's
     // split in one transaction: a failure leaves the old rows as they were,
     // and a split without any person leaves the operation without rows.
