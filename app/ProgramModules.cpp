@@ -437,7 +437,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
         clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
         clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
-        clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
+        QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
+                         [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
 
@@ -875,7 +876,8 @@ void ProgramModules::WireAndStart()
     thread->Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
-    clientAccess->OnServerTime = [s](const QDateTime &time) { s->OnServerTime(time); };
+    QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
+                     [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
     clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
