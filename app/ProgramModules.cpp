@@ -786,7 +786,14 @@ void ProgramModules::WireAndStart()
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
                               QString::number(edition));
     });
-    push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
+    // The extra pay modes go along as the common module writes them.
+    struct PayModesToSvr : RemoteSvrPush::IClientToSvrData
+    {
+        Tdm_Common &common;
+        explicit PayModesToSvr(Tdm_Common &c) : common(c) {}
+        QString ClientToSvrData(int kind) override { return common.ExtraPayModesToXml(kind); }
+    };
+    push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
     QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
                      [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);

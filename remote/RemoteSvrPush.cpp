@@ -212,6 +212,24 @@ void RemoteSvrPush::FireSafely(const char *what, const std::function<void()> &fi
 
 // ---- the basic information --------------------------------------------------
 
+void RemoteSvrPush::SetClientToSvrData(std::shared_ptr<IClientToSvrData> source)
+{
+    QMutexLocker lock(&m_lock);
+    m_clientToSvrData = std::move(source);
+}
+
+void RemoteSvrPush::SetAlipayCorrDataReader(std::shared_ptr<IAlipayCorrDataReader> reader)
+{
+    QMutexLocker lock(&m_lock);
+    m_alipayReader = std::move(reader);
+}
+
+std::shared_ptr<RemoteSvrPush::IAlipayCorrDataReader> RemoteSvrPush::AlipayCorrDataReader() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_alipayReader;
+}
+
 QString RemoteSvrPush::BasicInfoArgs() const
 {
     QString context, stamp;
@@ -224,9 +242,14 @@ QString RemoteSvrPush::BasicInfoArgs() const
     Tvx_StrTools::SetParamValue(p, QStringLiteral("InfoEditionNumber"), QString::number(m_infoEditionNumber));
     if (!context.isEmpty())
         Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientContext"), context);
-    if (OnGetClientToSvrData)
-        Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientToSvrData"), OnGetClientToSvrData(1));
-    if (OnAlipayCorrData) {
+    std::shared_ptr<IClientToSvrData> clientData;
+    {
+        QMutexLocker lock(&m_lock);
+        clientData = m_clientToSvrData;
+    }
+    if (clientData)
+        Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientToSvrData"), clientData->ClientToSvrData(1));
+    if (AlipayCorrDataReader()) {
         Tvx_StrTools::SetParamValue(p, QStringLiteral("CanAlipayRealPay"), QStringLiteral("1"));
         Tvx_StrTools::SetParamValue(p, QStringLiteral("AlipayCorrDataTimeStamp"), stamp);
     }
@@ -379,8 +402,9 @@ void RemoteSvrPush::ParseBasicInfo(const QString &reply)
     }
 
     if (const QDomElement alipay = Tvx_XMLTools::GetNodeByPath(doc, QStringLiteral("/AlipayCorrData"), false);
-        !alipay.isNull() && OnAlipayCorrData)
-        OnAlipayCorrData(alipay);
+        !alipay.isNull())
+        if (const std::shared_ptr<IAlipayCorrDataReader> reader = AlipayCorrDataReader())
+            reader->ReadAlipayCorrData(alipay);
 }
 
 void RemoteSvrPush::ChangeMainUrls(const QDomElement &element)

@@ -56,11 +56,22 @@ class RemoteSvrPush : public QObject
     Q_OBJECT
 
 public:
-    // The data the basic information sends along, and the reader of the
-    // real-time payments' coupon data (asked for only when one is set);
-    // called on the basic-information thread.
-    std::function<QString(int kind)> OnGetClientToSvrData;                // basic-information thread
-    std::function<void(const QDomElement &data)> OnAlipayCorrData;        // basic-information thread
+    // The data the shop sends with each basic-information request (the
+    // extra pay modes); called on the basic-information thread.
+    class IClientToSvrData
+    {
+    public:
+        virtual ~IClientToSvrData() = default;
+        virtual QString ClientToSvrData(int kind) = 0;
+    };
+    // The reader of the real-time payments' coupon data: while one is set
+    // the request asks for them. Called on the basic-information thread.
+    class IAlipayCorrDataReader
+    {
+    public:
+        virtual ~IAlipayCorrDataReader() = default;
+        virtual void ReadAlipayCorrData(const QDomElement &data) = 0;
+    };
 
     explicit RemoteSvrPush(Tdm_RemoteSvr &remote, QObject *parent = nullptr);
     // Stops and joins its threads; a dispatch waiting for the GUI thread is
@@ -74,6 +85,9 @@ public:
     int InfoEditionNumber() const { return m_infoEditionNumber; }
     void SetClientContext(const QString &context);
     void SetAlipayCorrDataTimeStamp(const QString &stamp);
+    void SetClientToSvrData(std::shared_ptr<IClientToSvrData> source);
+    void SetAlipayCorrDataReader(std::shared_ptr<IAlipayCorrDataReader> reader);
+    std::shared_ptr<IAlipayCorrDataReader> AlipayCorrDataReader() const;
     // Whether the main heartbeat asks for card-operation results (it does so
     // only while none are held).
     void SetCanCardOperateClientAffirm(bool on) { m_canCardOperateClientAffirm = on; }
@@ -195,6 +209,8 @@ private:
     QList<TToShopNotifyCell> m_subscribers;
     QString m_clientContext;
     QString m_alipayStamp;
+    std::shared_ptr<IClientToSvrData> m_clientToSvrData;
+    std::shared_ptr<IAlipayCorrDataReader> m_alipayReader;
 
     std::atomic<int> m_infoEditionNumber{0};
     std::atomic<bool> m_basicInfoDone{false};

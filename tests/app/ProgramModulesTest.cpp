@@ -442,7 +442,7 @@ TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
     EXPECT_NO_THROW(emit push.CardOperateResultAffirmCome(0));
     modules.backCalc->WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
-    EXPECT_FALSE(push.OnAlipayCorrData);
+    EXPECT_FALSE(push.AlipayCorrDataReader());
     // Settings row 618 is on unless the shop turned it off.
     EXPECT_TRUE(push.WantCardOperateResults());
 }

@@ -93,13 +93,28 @@ QString cardResults(int rows)
     return QString::fromUtf8(Tvx_XMLTools::SaveToXmlBytes(t));
 }
 
+// The coupon reader and the client data of a test, each answering through
+// the callable the test gives.
+struct CouponReader : RemoteSvrPush::IAlipayCorrDataReader
+{
+    std::function<void(const QDomElement &)> read;
+    explicit CouponReader(std::function<void(const QDomElement &)> r) : read(std::move(r)) {}
+    void ReadAlipayCorrData(const QDomElement &data) override { read(data); }
+};
+struct ClientData : RemoteSvrPush::IClientToSvrData
+{
+    std::function<QString(int)> data;
+    explicit ClientData(std::function<QString(int)> d) : data(std::move(d)) {}
+    QString ClientToSvrData(int kind) override { return data(kind); }
+};
+
 } // namespace
 
 TEST(BasicInformation, EveryChildTheParserReadsReachesItsStoreAndItsSlot)
 {
     Push p;
     QDomElement coupons;
-    p.push->OnAlipayCorrData = [&](const QDomElement &e) { coupons = e; };
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([&](const QDomElement &e) { coupons = e; }));
     // The shop's hosts are plain http: the configuration allows them.
     p.svr->SetAllowedSvrHosts({QStringLiteral("example.com")});
     p.push->ParseBasicInfo(kFullInfo);
@@ -218,7 +233,7 @@ TEST(BasicInformation, ARefusedUrlIsLoggedAndTheReadingGoesOn)
 {
     Push p;
     QString coupons;
-    p.push->OnAlipayCorrData = [&](const QDomElement &e) { coupons = e.tagName(); };
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([&](const QDomElement &e) { coupons = e.tagName(); }));
     p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"ftp://x\" URL_2=\"\"/><AlipayCorrData/></I>"));
     EXPECT_TRUE(p.logHas(QStringLiteral("Error: 提取调用服务器URL出错: ")));
     EXPECT_EQ(coupons, QStringLiteral("AlipayCorrData"));
@@ -245,8 +260,9 @@ TEST(BasicInformation, TheRequestCarriesTheEditionContextPayModesAndCouponStamp)
     Tvx_StrTools::SetParamValueStrict(context, QStringLiteral("BossMobilePhone"), QStringLiteral("13800000000"));
     p.push->SetClientContext(context);
     p.push->SetAlipayCorrDataTimeStamp(QStringLiteral("20261201"));
-    p.push->OnGetClientToSvrData = [](int kind) { return QStringLiteral("<Data kind=\"%1\"/>").arg(kind); };
-    p.push->OnAlipayCorrData = [](const QDomElement &) {};
+    p.push->SetClientToSvrData(
+        std::make_shared<ClientData>([](int kind) { return QStringLiteral("<Data kind=\"%1\"/>").arg(kind); }));
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([](const QDomElement &) {}));
     args = p.push->BasicInfoArgs();
     EXPECT_EQ(Tvx_StrTools::GetParamValue(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientContext")),
                                           QStringLiteral("BossMobilePhone")),
@@ -424,7 +440,7 @@ TEST(BasicInformation, TheThreadLogsInWhenRefusedAndReadsTheServersInformation)
     store.setValue(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("6"));
     store.setValue(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("99"));
     s.push->SetInfoEditionNumber(3);
-    s.push->OnGetClientToSvrData = [](int) { return QStringLiteral("<Data/>"); };
+    s.push->SetClientToSvrData(std::make_shared<ClientData>([](int) { return QStringLiteral("<Data/>"); }));
 
     s.push->Start();
     ASSERT_TRUE(waitFor([&] { return s.push->BasicInfoDone(); }));
