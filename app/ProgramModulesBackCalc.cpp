@@ -163,9 +163,7 @@ void ProgramModules::StartBackCalc()
     b->Start();
     b->SetUploadEmployeeItemTurnover(s->SystemProfile().GetBool(119, false));
     TDM_Business_Day *d = businessDay.get();
-    d->OnGeneratePayModeRows = [b](int mode, const QDateTime &start, const QDateTime &end) {
-        b->GenerateDayBusinessTotal(mode, start, end);
-    };
+    d->SetPayModeRows(b);
     b->ClientAffirmEnabled = s->SystemProfile().GetBool(618, true);
     b->ServiceChargePrompt = s->SystemProfile().GetBool(621, false);
 }
@@ -184,6 +182,8 @@ void ProgramModules::FreeBackCalcModules()
     cardResultPrompter.reset();
     if (backCalc)
         backCalc->Stop();
+    if (businessDay)
+        businessDay->SetPayModeRows(nullptr);
     backCalc.reset();
     backCalcWait.reset();
     businessDay.reset();

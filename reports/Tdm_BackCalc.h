@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDayPayModeRows.h"
 #include "core/common/IBackCalcQueue.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbSettings.h"
@@ -29,7 +30,7 @@ class Tdm_UploadRecords;
 // day tables, the extra-pay-mode rows of the daily figures, the hand-over of
 // the day tables to the upload queue and the check of the server's card
 // operations against the local bills. Shows nothing itself.
-class Tdm_BackCalc : public IBackCalcQueue
+class Tdm_BackCalc : public IBackCalcQueue, public IDayPayModeRows
 {
 public:
     struct ExtraPayMode
@@ -128,7 +129,7 @@ public:
     static int ReadDayFigures(DbConnection &db, const QDateTime &start, const QDateTime &end);
     // The extra-pay-mode figures (mode 1 sales, 2 deposits, 3 repayments,
     // 10 day sums) of Business_Day over [start, end).
-    void GenerateDayBusinessTotal(int mode, const QDateTime &start, const QDateTime &end);
+    void GenerateDayBusinessTotal(int mode, const QDateTime &start, const QDateTime &end) override;
     // The mapping lines the pay-mode statement was extended with at Start.
     QString PayModeMapping() const { return m_payModeMapping; }
 

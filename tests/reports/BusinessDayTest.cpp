@@ -124,7 +124,7 @@ protected:
 TEST_F(BusinessDayTest, TheFiguresOfADayOfBillsWorkedOutByHand)
 {
     Tdm_BackCalc &b = backCalc(QStringLiteral("2;3;1"), {{22, true, true, true, false}, {23, false, true, true, true}});
-    m_day->OnGeneratePayModeRows = [&b](int mode, const QDateTime &s, const QDateTime &e) { b.GenerateDayBusinessTotal(mode, s, e); };
+    m_day->SetPayModeRows(&b);
     // A woman walking in: a service of 100 for 80, paid 50 cash and 30 bank card.
     const int b1 = bill(kDay, 1, 1);
     share(b1, line(b1, 1, 1, 100, 80), 1, true, 80, 8);
