@@ -42,7 +42,8 @@ namespace quellix {
 class MessagingHost : public TDM_Notify::IHost,
                       public Tdm_CSSMS::IAccount,
                       public TDM_SMSSendQueue::ISources,
-                      public Tfm_SMSOperateDlg3::IShop
+                      public Tfm_SMSOperateDlg3::IShop,
+                      public TfrmNeedSMSSendQueue::ISender
 {
 public:
     MessagingHost(ProgramModules &m, MessagingModules &messaging)
@@ -132,6 +133,16 @@ public:
     std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
     void ResetLocalCopy() override { m_m.common->LocalCopyEnsured = false; }
 
+    // The send list goes through the system's sending wrapper.
+    bool Send(QStringList &numbers, const QString &content, QString &result, bool interactive) override
+    {
+        double points = 0;
+        QStringList sent;
+        const bool ok = m_m.web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
+        numbers = sent;
+        return ok;
+    }
+
 private:
     ProgramModules &m_m;
     MessagingModules &m_messaging;
@@ -178,19 +189,9 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 
     // The send list, from the desk and by itself.
     TDM_SMSSendQueue *queue = m_queue.get();
-    TfrmNeedSMSSendQueue::Services list;
-    list.Send = [web](QStringList &numbers, const QString &content, QString &result, bool interactive) {
-        double points = 0;
-        QStringList sent;
-        const bool ok = web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
-        numbers = sent;
-        return ok;
-    };
-    list.Now = [s] { return s->GetNow(); };
-    m_sendList = list;
     modules.desk->sms = this;
-    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [queue, list, &modules] {
-        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, list, modules.mainWindow.get());
+    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, &modules] {
+        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, modules.mainWindow.get());
     });
 
     // The inbox: server messages, the main window's activation, its viewer,
@@ -278,7 +279,7 @@ void MessagingModules::Init()
 
 void MessagingModules::ShowNeedSMSSendQueue(QWidget *parent)
 {
-    TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*m_queue, m_sendList, parent);
+    TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*m_queue, *m_host, parent);
 }
 
 int MessagingModules::UnsentSMSCount() { return m_queue->GetTotalUnsentCount(); }

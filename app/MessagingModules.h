@@ -55,8 +55,6 @@ private:
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
-    // How the send list sends and reads the clock.
-    TfrmNeedSMSSendQueue::Services m_sendList;
     // The SMS window's data (send history, drafts, member filter) on the
     // common module's own connection, and the window itself, made at its
     // first opening and kept for the SMS client's status reports.

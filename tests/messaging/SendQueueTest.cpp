@@ -302,18 +302,26 @@ protected:
         products = {{QStringLiteral("洗发水"), 1, 5}};
         figures[7] = 1;
         credits = {{QStringLiteral("王芳"), QStringLiteral("13900000007"), 350}};
-        services.Now = [this] { return now; };
-        services.Send = [this](QStringList &numbers, const QString &, QString &result, bool interactive) {
-            sentTo << numbers.join(QLatin1Char(',')) + (interactive ? QStringLiteral("(dialog)") : QString());
-            if (numbers.contains(refuse)) {
+    }
+    // The sender records the numbers, refuses the one the test names, and
+    // stands for a user who changes the number in the dialog.
+    struct Sender : TfrmNeedSMSSendQueue::ISender
+    {
+        SendListTest &t;
+        explicit Sender(SendListTest &test) : t(test) {}
+        bool Send(QStringList &numbers, const QString &, QString &result, bool interactive) override
+        {
+            t.sentTo << numbers.join(QLatin1Char(',')) + (interactive ? QStringLiteral("(dialog)") : QString());
+            if (numbers.contains(t.refuse)) {
                 result = QStringLiteral("短信账户不可用 !");
                 return false;
             }
             if (interactive)
-                numbers = {QStringLiteral("13800000000")};   // the user changed the number in the dialog
+                numbers = {QStringLiteral("13800000000")};
             return true;
-        };
-    }
+        }
+        QDateTime Now() override { return t.now; }
+    };
     QStringList nodeTexts(TfrmNeedSMSSendQueue &w)
     {
         QStringList texts;
@@ -322,7 +330,7 @@ protected:
         return texts;
     }
 
-    TfrmNeedSMSSendQueue::Services services;
+    Sender services{*this};
     QStringList sentTo;
     QString refuse;
 };
