@@ -33,6 +33,18 @@
 
 namespace quellix {
 
+namespace {
+
+QList<std::pair<QString, int>> picks(const PickList &list)
+{
+    QList<std::pair<QString, int>> items;
+    for (int i = 0; i < list.count(); ++i)
+        items.append({list.text(i), list.id(i)});
+    return items;
+}
+
+} // namespace
+
 // What the messaging modules take from the program. The inbox: the push
 // module's server messages, the viewer over the main window, the remote
 // module's access settings kept in config.ini and the proxy switch of the
@@ -43,7 +55,8 @@ class MessagingHost : public TDM_Notify::IHost,
                       public Tdm_CSSMS::IAccount,
                       public TDM_SMSSendQueue::ISources,
                       public Tfm_SMSOperateDlg3::IShop,
-                      public TfrmNeedSMSSendQueue::ISender
+                      public TfrmNeedSMSSendQueue::ISender,
+                      public Tfm_FilteMemberMobileCode::ISources
 {
 public:
     MessagingHost(ProgramModules &m, MessagingModules &messaging)
@@ -133,6 +146,20 @@ public:
     std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
     void ResetLocalCopy() override { m_m.common->LocalCopyEnsured = false; }
 
+    QDate Today() override { return m_m.sys->GetBusinessDate(); }
+    Tfm_FilteMemberMobileCode::Picks Employees() override
+    {
+        PickList list;
+        m_m.dao->GetEmployeeList(list, 0);
+        return picks(list);
+    }
+    Tfm_FilteMemberMobileCode::Picks ServiceItems() override
+    {
+        PickList list;
+        m_m.dao->GetServiceItemList(list);
+        return picks(list);
+    }
+
     // The send list goes through the system's sending wrapper.
     bool Send(QStringList &numbers, const QString &content, QString &result, bool interactive) override
     {
@@ -148,18 +175,6 @@ private:
     MessagingModules &m_messaging;
     const QString m_serial;
 };
-
-namespace {
-
-QList<std::pair<QString, int>> picks(const PickList &list)
-{
-    QList<std::pair<QString, int>> items;
-    for (int i = 0; i < list.count(); ++i)
-        items.append({list.text(i), list.id(i)});
-    return items;
-}
-
-} // namespace
 
 MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 {
@@ -210,23 +225,12 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // Their shared connection opens on first use: opening it here would make
     // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
-    filter.Today = [s] { return s->GetBusinessDate(); };
     filter.Wait = modules.cloudWait.get();
-    filter.Employees = [d = modules.dao.get()] {
-        PickList list;
-        d->GetEmployeeList(list, 0);
-        return picks(list);
-    };
-    filter.ServiceItems = [d = modules.dao.get()] {
-        PickList list;
-        d->GetServiceItemList(list);
-        return picks(list);
-    };
     c->FilterMembers = [this, filter, &modules]() mutable
         -> std::optional<QList<std::pair<QString, QString>>> {
         EnsureSMSData();
         filter.filter = m_filter.get();
-        if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, modules.mainWindow.get()))
+        if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, *m_host, modules.mainWindow.get()))
             return std::nullopt;
         return m_filter->SelectedNumbers();
     };
