@@ -201,7 +201,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remote = std::make_unique<Tdm_RemoteSvr>();
     remotePush = std::make_unique<RemoteSvrPush>(*remote);
     Tdm_RemoteSvr *r = remote.get();
-    basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
+    basic->SetRemoteCall(r);
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -1012,7 +1012,7 @@ void ProgramModules::Shutdown()
         Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
     remoteCallWaitDlg.reset();
     if (basic)
-        basic->CommonRemoteCall = nullptr;
+        basic->SetRemoteCall(nullptr);
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();

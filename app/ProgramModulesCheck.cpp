@@ -338,7 +338,7 @@ RequiredServices ProgramModules::MissingServices() const
             needListener(remotePush->ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
-        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
+        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());
     if (common)
         r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
     if (common) {

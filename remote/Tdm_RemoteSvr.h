@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallWorkerSet.h"
+#include "IGenericRemoteCall.h"
 #include "IHeartbeatReader.h"
 #include "ILocalReduCall.h"
 #include "IRemoteWaitUi.h"
@@ -54,7 +55,7 @@ class ServerCookieStore;
 // cookie (run parameter "LoginCookie"), MainLoginCookieStored/ReduLoginCookieStored
 // (the writers of the run parameters "LoginCookie"/"LoginReduCookie") and SetWaitUi
 // (the Tfm_RemoteCallWaitResult instance).
-class Tdm_RemoteSvr : public QObject
+class Tdm_RemoteSvr : public QObject, public IGenericRemoteCall
 {
     Q_OBJECT
 
@@ -278,7 +279,7 @@ public:
     using ReplyCallback = std::function<void(bool succeeded, const QString &errorText, const QString &reply)>;
     // The generic call with the call time-out (local answers first while
     // semi-offline); the reply document, or raises.
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &args);
+    QDomDocument CommonRemoteCall(const QString &verb, const QString &args) override;
     // With a callback: returns a null document at once and the callback gets
     // the reply text later on the GUI thread; a local answer is returned
     // instead and the callback is not called.
