@@ -19,6 +19,7 @@
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
+#include "commission/IGainMoneyCalculator.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -200,7 +201,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remote = std::make_unique<Tdm_RemoteSvr>();
     remotePush = std::make_unique<RemoteSvrPush>(*remote);
     Tdm_RemoteSvr *r = remote.get();
-    basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
+    basic->SetRemoteCall(r);
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -436,17 +437,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
         clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
         clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
-        clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
+        QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
+                         [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
         TDM_ClientAccess *access = clientAccess.get();
         sys->ServerTimeSource = [access] { return access->ServerTime(); };
 
-        Tdm_Common *c = common.get();
-        Tdm_OnlineBuy::Services services;
-        services.getRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-        services.setRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QString(), value); };
-        services.log = [c](const QString &text, int level) { c->Log(text, level); };
-        services.now = [c] { return c->GetNow(); };
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, services);
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
@@ -761,33 +757,45 @@ void ProgramModules::WireAndStart()
     //     slots of modules not built yet get their stand-ins.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
-    remote->OnLog = [c](const QString &text) { c->LogText(text); };
-    remote->OnShopSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetShopSvrWSUrl(m.MainURL1());
-        s->SetShopSvrWSUrl2(m.MainURL2());
-    };
-    remote->OnReduSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetBackUpHostUrl(m.ReduURL1());
-        s->SetBackUpHostUrl2(m.ReduURL2());
-    };
-    remote->OnMainLoginCookie = [c](const QString &cookie) {
+    // Direct connections: the log line is written on the thread that logs,
+    // as before; the rest come on the GUI thread.
+    QObject::connect(remote.get(), &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
+                     Qt::DirectConnection);
+    Tdm_RemoteSvr *r = remote.get();
+    QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
+        s->SetShopSvrWSUrl(r->MainURL1());
+        s->SetShopSvrWSUrl2(r->MainURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduSvrUrlChanged, s, [s, r] {
+        s->SetBackUpHostUrl(r->ReduURL1());
+        s->SetBackUpHostUrl2(r->ReduURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::MainLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
-    };
-    remote->OnReduLoginCookie = [c](const QString &cookie) {
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
-    };
+    }, Qt::DirectConnection);
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
     // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
-    push->OnSvrInfoEdition = [configFile](int edition) {
+    QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
                               QString::number(edition));
+    });
+    // The extra pay modes go along as the common module writes them.
+    struct PayModesToSvr : RemoteSvrPush::IClientToSvrData
+    {
+        Tdm_Common &common;
+        explicit PayModesToSvr(Tdm_Common &c) : common(c) {}
+        QString ClientToSvrData(int kind) override { return common.ExtraPayModesToXml(kind); }
     };
-    push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
-    remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
+    push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
+    QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
+                     [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -795,10 +803,13 @@ void ProgramModules::WireAndStart()
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
     Tdm_SvrReduData *mirrorModule = mirror.get();
-    remote->OnDataUpdateTimeStamp = [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); };
+    QObject::connect(r, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, mirrorModule,
+                     [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); },
+                     Qt::DirectConnection);
     remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
     // The shop's notices are shown in the modal window of server messages.
-    push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
+    QObject::connect(push, &RemoteSvrPush::ShopRelationInfoArrived, push,
+                     [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
     // The messaging modules take their slots (server messages, the SMS
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
@@ -872,7 +883,8 @@ void ProgramModules::WireAndStart()
     thread->Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
-    clientAccess->OnServerTime = [s](const QDateTime &time) { s->OnServerTime(time); };
+    QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
+                     [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
     clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
@@ -911,7 +923,7 @@ void ProgramModules::Shutdown()
         mirror->OnReplayNotice = nullptr;
         if (remote) {
             remote->SetLocalReduCall(nullptr);
-            remote->OnDataUpdateTimeStamp = nullptr;
+            QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
     shellServices.PromptIntegrateSync = nullptr;
@@ -936,6 +948,7 @@ void ProgramModules::Shutdown()
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
+    gainCalculator.reset();
     sale.reset();
     commissionStores.reset();
     if (commonFunctions)
@@ -999,7 +1012,7 @@ void ProgramModules::Shutdown()
         Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
     remoteCallWaitDlg.reset();
     if (basic)
-        basic->CommonRemoteCall = nullptr;
+        basic->SetRemoteCall(nullptr);
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();

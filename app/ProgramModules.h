@@ -160,6 +160,9 @@ public:
     std::unique_ptr<CardIssueRules> cardIssueRules;
     std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
     std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
+    // The cashier's calculators of a commission split's money, made once.
+    std::unique_ptr<class IGainMoneyCalculator> gainCalculator;
+    IGainMoneyCalculator &GainCalculator();
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();

@@ -58,6 +58,7 @@ struct WiredCardOperations : CardOperations
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<IGainMoneyCalculator> calculator;
 
     WiredCardOperations()
     {
@@ -80,9 +81,8 @@ struct WiredCardOperations : CardOperations
         settings.hasRight = [](int) { return true; };
         settings.canGiveJF = false;
         settings.needPSWSafe = false;
-        const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sale);
-        s.calcGainMoney = calc.gainMoney;
-        s.calcTurnoverMoney = calc.turnoverMoney;
+        calculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+        s.gainCalculator = calculator.get();
         s.gifts.db = db.get();
         s.gifts.controller = controller.get();
         s.gifts.Now = [this] { return clock; };

@@ -206,9 +206,7 @@ protected:
         m_sources->returns.insert(kDay3, 15);
 
         Tdm_BackCalc &b = backCalc(QStringLiteral("2;3;1"), {{22, true, true, true, true}});
-        m_day->OnGeneratePayModeRows = [&b](int mode, const QDateTime &s, const QDateTime &e) {
-            b.GenerateDayBusinessTotal(mode, s, e);
-        };
+        m_day->SetPayModeRows(&b);
         for (const QDate &d : {kDay1, kDay2, kDay3})
             m_day->RefreshDay(d);
     }
