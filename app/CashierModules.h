@@ -22,7 +22,8 @@ class CashierServicesAdapter final : public ICashierSystem,
                                      public ICashierFingerprint,
                                      public ICashierItems,
                                      public ICashierVisualCard,
-                                     public ICashierPayForms
+                                     public ICashierPayForms,
+                                     public ICashierReceipts
 {
     ProgramModules &m;
 
@@ -90,6 +91,12 @@ public:
 
     std::optional<QStringList> CardSpecifyPay(int cardId, bool &usePurchasePrice, bool newStyle, int priceCate,
                                               const QStringList &lines, QWidget *parent) override;
+
+    int AfterSettlePrintMode() override;
+    void OpenCashDrawer() override;
+    QString SaleReceiptRefusal(int billId) override;
+    void PrintSaleReceipt(int billId) override;
+    void RenderSaleReceipt(int billId, QPagedPaintDevice &device) override;
 
     // Dispatch answers Enabled() too, so it is a part of its own.
     class Dispatch final : public ICashierDispatch

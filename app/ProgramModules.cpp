@@ -665,6 +665,7 @@ void ProgramModules::CreateSaleModules()
     CreateSettlementModules();
     SaleServices forms;
     forms.cashier = MakeSaleBillServices(*this);
+    NoteWires(forms.cashier);
     SaleForms::Register(*systemWin, forms);
 }
 

@@ -337,6 +337,7 @@ private:
     void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct CloudBackupServices &cloud);
+    void NoteWires(const struct SaleBillServices &cashier);
 
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;

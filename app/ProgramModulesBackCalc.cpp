@@ -146,7 +146,7 @@ void ProgramModules::CreateBackCalcModules()
             *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
             0, QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
     };
-    ExpenseForms::Register(*systemWin, forms, &s->ADOConnSQL());
+    ExpenseForms::Register(*systemWin, forms);
 }
 
 void ProgramModules::StartBackCalc()

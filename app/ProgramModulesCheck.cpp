@@ -26,6 +26,7 @@
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
+#include "sale/SaleNotices.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -296,6 +297,8 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kItems, QStringLiteral("pickItem"), pickItem);
     r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
+    r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
     r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
@@ -317,6 +320,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), saleNotices && saleNotices->HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // What the modules reach through slots start-up fills after making them.
     if (basic)

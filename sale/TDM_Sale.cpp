@@ -1225,6 +1225,11 @@ std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()
     return std::make_unique<SaleBillList>(m_db);
 }
 
+QString TDM_Sale::BillFinderSql(const QStringList &columns)
+{
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
+}
+
 std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills(std::function<QDateTime()> now,
                                                          std::function<QDate(const QDateTime &)> businessDate)
 {

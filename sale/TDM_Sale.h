@@ -4,6 +4,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/TDBTableEx.h"
 #include "core/sys/BusinessDayRule.h"
+#include "core/sys/DbQuerySource.h"
 #include "sale/ISaleHost.h"
 #include "core/sys/ProfileSetting.h"
 #include "sale/SaleEntryLines.h"
@@ -287,6 +288,10 @@ public:
     // The payment, bill list and merged bills of the cashier window.
     std::unique_ptr<BillMultiPay> MakeBillPayment(std::function<QDateTime()> now);
     std::unique_ptr<SaleBillList> MakeBillList();
+    // The cashier's bill finder: its rows come from this module's connection;
+    // its statement reads the named columns of every bill.
+    IQuerySource &QuerySource() { return m_querySource; }
+    static QString BillFinderSql(const QStringList &columns);
     std::unique_ptr<SaleUnionBills> MakeUnionBills(std::function<QDateTime()> now,
                                                    std::function<QDate(const QDateTime &)> businessDate);
     bool BillCodeExists(const QString &code);
@@ -312,6 +317,7 @@ private:
     ISaleStock &m_stock;
     ISaleUploadQueue &m_upload;
     ISaleHost &m_ctx;
+    DbQuerySource m_querySource{m_db};
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;

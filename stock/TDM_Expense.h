@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -98,10 +100,14 @@ public:
     // The list the find window shows.
     static QString FindSql();
 
+    // The bill finder's rows come from this module's connection.
+    IQuerySource &QuerySource() { return m_querySource; }
+
 private:
     void queueFigures(const QDate &day);
 
     DbConnection &m_db;
+    DbQuerySource m_querySource{m_db};
     Context m_ctx;
     IBackCalcQueue *m_backCalc = nullptr;
     IUploadQueue *m_upload = nullptr;

@@ -30,7 +30,7 @@ class TDMBillPrint : public ICardBillPrinting
 public:
     struct Context
     {
-        // Run parameters (the deposit bill's margins).
+        // Run parameters (the deposit bill's margins); both required.
         std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
         std::function<void(const QString &name, const QString &defaultValue, const QString &value)> SetRunParam;
         std::function<void(const QString &text)> Log;

@@ -4,8 +4,6 @@
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
@@ -67,10 +65,21 @@ QString moneyText(double value)
     return QString::number(value, 'f', 2);
 }
 
+// The window cannot do without these; a start-up that forgot one is told at
+// once instead of a cashier meeting it at a button.
+const SaleBillServices &complete(const SaleBillServices &services)
+{
+    const QStringList missing = services.Missing();
+    if (!missing.isEmpty())
+        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：前台收银(") + missing.join(QStringLiteral("、"))
+                        + QLatin1Char(')'));
+    return services;
+}
+
 } // namespace
 
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
-    : QDialog(parent), m_s(services), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
+    : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
@@ -131,8 +140,7 @@ TfrmSaleBill::~TfrmSaleBill()
 {
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
-    if (m_s.qrCode)
-        m_s.qrCode->ReleaseQRReader();
+    m_s.qrCode->ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
@@ -610,7 +618,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(print, QStringLiteral("打印(&P)"), &TfrmSaleBill::mnuPrintClick);
     addCommand(print, QStringLiteral("开单打印"), &TfrmSaleBill::mnuPrintClick);
     m_visualCardPrintAction = addCommand(print, QStringLiteral("可视卡打印"), &TfrmSaleBill::mnuVisualCardPrintClick);
-    m_visualCardPrintAction->setVisible(bool(m_s.visualCard) && visualCardEnabled());
+    m_visualCardPrintAction->setVisible(visualCardEnabled());
 }
 
 void TfrmSaleBill::buildToolbar()
@@ -712,8 +720,8 @@ void TfrmSaleBill::readOptions()
     dtmFillDate->setCalendarPopup(!dateReadOnly);
     vhrBuyerTel->setReadOnly(m_sale.GetFlag(SaleSettings::BuyerTelReadOnly));
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
-    btnMemberEnroll->setVisible(m_s.fingerprint && m_s.fingerprint->EnrollEnabled());
-    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setVisible(m_s.fingerprint->EnrollEnabled());
+    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
     btnVisualCard->setVisible(visualCardEnabled());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
@@ -949,7 +957,7 @@ void TfrmSaleBill::setEditableControls(bool on)
         w->setEnabled(on);
     chkOtherShop->setEnabled(false);
     // The fingerprint button follows the reader, not the bill.
-    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->SetReadOnly(!on);
     if (m_oldEntry)
@@ -1316,8 +1324,6 @@ void TfrmSaleBill::ChooseCustomer()
 {
     if (vhrBuyerName->isReadOnly() || !hasBillRow())
         return;
-    if (!m_s.memberForms)
-        return showError(NotYetProvided().message());
     const int member = m_s.memberForms->PickMemberID(this);
     if (member <= 0)
         return;
@@ -1456,9 +1462,7 @@ void TfrmSaleBill::mnuFindClick()
         QStringList columns;
         for (const TQueryField &f : fields)
             columns << f.field.name;
-        const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
-        DbQuerySource source(*m_s.db);
-        TfQueryList list(source, this);
+        TfQueryList list(m_sale.QuerySource(), this);
         int chosen = 0;
         bool newBill = false;
         list.OnView = [&list, &chosen, this] {
@@ -1474,7 +1478,7 @@ void TfrmSaleBill::mnuFindClick()
             list.accept();
         };
         list.OnDelete = [] {};
-        list.ShowQuery(windowTitle(), sql, QString(), fields, false, true);
+        list.ShowQuery(windowTitle(), TDM_Sale::BillFinderSql(columns), QString(), fields, false, true);
         if (chosen > 0)
             LoadBillByID(chosen);
         else if (newBill)
@@ -1528,10 +1532,10 @@ void TfrmSaleBill::mnuItemClick()
                                  || (m_oldEntry && m_oldEntry->ActivePage() == SaleOldEntryLines::ProductPage)
                              ? 2
                              : 1;
-        const int itemId = Required(m_s.items).PickItem(kind, this);
+        const int itemId = m_s.items->PickItem(kind, this);
         if (itemId <= 0)
             return;
-        if (m_s.items && m_s.items->IsItemNotForSale(itemId)) {
+        if (m_s.items->IsItemNotForSale(itemId)) {
             MessageService::information(QStringLiteral("该项目禁止外卖."), MessageService::hintCaption(), this);
             return;
         }
@@ -1568,8 +1572,6 @@ void TfrmSaleBill::mnuItemInputClick()
 
 void TfrmSaleBill::RunFunction(int function)
 {
-    if (!m_s.shell)
-        return showError(NotYetProvided().message());
     const QString message = m_s.shell->RunFunction(function);
     if (!message.isEmpty())
         showError(message);

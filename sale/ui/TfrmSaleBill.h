@@ -193,6 +193,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class QRScan;
     // window
     void buildLayout();
     void buildMenu();
@@ -275,7 +276,7 @@ private:
     void cardStatusChanged();
     bool settleChecks();
     void printAfterSettle();
-    void withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work);
+    void withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work);
     void sendNotices();
     SaleSettlement::BillRef billRef() const;
 

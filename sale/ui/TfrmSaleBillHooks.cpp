@@ -103,7 +103,8 @@ void TfrmSaleBill::OnBatchPay(bool trial, QStringList &items)
             throw Exception(refusal);
     }
     SaleCashierRules::DropUnearnedPoints(items);
-    Required(m_s.accounts).BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
+    // Only the card bookings made over the accounts call this.
+    m_s.accounts->BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
                            SaleCashierRules::PointsRatio(m_card.jfRate), items);
 }
 
@@ -319,8 +320,8 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
             throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
         if (!m_payModel->HasAvailableCard())
             throw Exception(QStringLiteral("当前账单不能被修改或当前账单绑定的卡不是套餐卡，不能进行卡内指定结算"));
-        if (!m_s.payForms || !frm_SvrItemInput1)
-            throw NotYetProvided();
+        if (!frm_SvrItemInput1)
+            return;
         bool usePurchasePrice = false;
         const auto list = m_s.payForms->CardSpecifyPay(m_card.cardId, usePurchasePrice,
                                              runFlag(QStringLiteral("EnableACNewStyle"), false),

@@ -2,7 +2,6 @@
 
 #include "core/gui/FunctionRegistry.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/TfQueryList.h"
 #include "StockForms.h"
@@ -493,10 +492,8 @@ void TfrmExpenseBill::GotoBill()
 
 void TfrmExpenseBill::FindBill()
 {
-    if (!m_s.findBill)
-        throw NotYetProvided();
     bool startNew = false;
-    const int id = m_s.findBill(this, startNew);
+    const int id = m_s.findBill ? m_s.findBill(this, startNew) : ExpenseForms::ChooseBill(*m_s.expense, this, startNew);
     if (startNew) {
         NewBill();
         return;
@@ -666,26 +663,24 @@ void TfrmExpenseAuditBatch::Execute(const ExpenseFormServices &services, QWidget
 
 // ---- the function number ---------------------------------------------------------------
 
-void ExpenseForms::Register(FunctionRegistry &registry, const Services &given, DbConnection *listDb)
+int ExpenseForms::ChooseBill(TDM_Expense &expense, QWidget *parent, bool &startNew)
 {
-    Services services = given;
-    if (!services.findBill && listDb) {
-        services.findBill = [listDb](QWidget *parent, bool &startNew) {
-            const auto field = [](const QString &name, FieldType type, bool visible = true) {
-                TQueryField f;
-                f.field.name = name;
-                f.field.type = type;
-                f.field.visible = visible;
-                return f;
-            };
-            QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
-            for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
-                fields.append(field(QString::fromUtf8(name), FieldType::String));
-            DbQuerySource source(*listDb);
-            TfQueryList list(source, parent);
-            return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
-        };
-    }
+    const auto field = [](const QString &name, FieldType type, bool visible = true) {
+        TQueryField f;
+        f.field.name = name;
+        f.field.type = type;
+        f.field.visible = visible;
+        return f;
+    };
+    QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
+    for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
+        fields.append(field(QString::fromUtf8(name), FieldType::String));
+    TfQueryList list(expense.QuerySource(), parent);
+    return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
+}
+
+void ExpenseForms::Register(FunctionRegistry &registry, const Services &services)
+{
     FunctionEntry entry(601, QStringLiteral("店内收支"), 600, 10);
     entry.opener = [services](FunctionCall &call) {
         TfrmExpenseBill::Execute(services, 0, 1, call.parent);

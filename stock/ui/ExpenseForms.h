@@ -17,7 +17,6 @@ class QTableWidget;
 
 namespace quellix {
 
-class DbConnection;
 class FunctionRegistry;
 
 // What the income and expense windows are opened with.
@@ -31,7 +30,7 @@ struct ExpenseFormServices
     // The administrator's consent to void (false: refused or cancelled).
     std::function<bool(QWidget *parent)> confirmVoid;
     // The list of bills ("查找"): the bill chosen to view (0 none), or a
-    // new bill asked for.
+    // new bill asked for; none: the shared list window over the module.
     std::function<int(QWidget *parent, bool &startNew)> findBill;
 };
 
@@ -142,8 +141,10 @@ class ExpenseForms
 {
 public:
     using Services = ExpenseFormServices;
-    // `listDb` serves the shared list window of "查找".
-    static void Register(FunctionRegistry &registry, const Services &services, DbConnection *listDb = nullptr);
+    static void Register(FunctionRegistry &registry, const Services &services);
+    // The shared list window of "查找" over the module's bills: the bill
+    // chosen (0 none); `startNew` when a new bill was asked for.
+    static int ChooseBill(TDM_Expense &expense, QWidget *parent, bool &startNew);
 };
 
 } // namespace quellix

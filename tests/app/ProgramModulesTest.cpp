@@ -797,6 +797,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
         {"remote", s.remote != nullptr},
         {"qrCode", s.qrCode != nullptr},
         {"payForms", s.payForms != nullptr},
+        {"receipts", s.receipts != nullptr},
     };
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
