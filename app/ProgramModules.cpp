@@ -676,27 +676,10 @@ void ProgramModules::CreateStockModules()
     // of the shell's workers. Creating it converts an old database once,
     // behind the wait window; its settings load right after.
     TDMSys *s = sys.get();
-    TDM_Material::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.ShopName = [s] { return s->GetShopName(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.QueueProductShopStock = [q = uploadQueue.get()](int productId) { q->QueueProductShopStock(productId); };
-    context.QueueBackCalc = [t = thread.get()](int kind, const QDate &date) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
-    };
-    context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
-    context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
-    context.Progress = [](const QString &step, int done, int total) { TDMSysGui::ShowWaitProgress(step, done, total); };
-    context.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    // Each audit's refresh of the day's movement rows runs on the workers'
-    // pool, on the one summary module of the run.
-    context.RunInOutCategoryDayJob = [t = thread.get()](const QList<int> &products, const QDate &day) {
-        t->RunInOutCategoryDayJob(products, day);
-    };
-    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
+    stockLinks = std::make_unique<StockModuleLinks>(*this);
+    StockModuleLinks &links = *stockLinks;
+    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
+    material->SetDayWorker(&links);
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
     TDM_Material_InOut_Category_Day::Context dayContext;
@@ -711,12 +694,7 @@ void ProgramModules::CreateStockModules()
     dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
         sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
         dayMovement->GetAutoUpload(sys->ADOConnSQL())));
-    TDM_Material_TakeStock::Context takeContext;
-    takeContext.Now = [s] { return s->GetNow(); };
-    takeContext.UserID = [s] { return s->User().ID().toInt(); };
-    takeContext.UserName = [s] { return s->User().Name(); };
-    takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
+    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
     takeStock->LoadSettings();
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });

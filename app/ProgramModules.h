@@ -256,6 +256,8 @@ public:
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
+    // The stock modules' operator and what their bookings leave for others.
+    std::unique_ptr<class StockModuleLinks> stockLinks;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;

@@ -3,6 +3,7 @@
 // wiring that makes the cashier, the card screens, the dispatcher, the
 // settings form and the server's pushed card results reach them.
 #include "ProgramModules.h"
+#include "StockFormServicesAdapter.h"
 
 #include "MirrorSemiOfflineControl.h"
 #include "core/common/Tdm_Common.h"
@@ -83,13 +84,8 @@ void ProgramModules::CreateBackCalcModules()
 {
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Expense::Context expenseContext;
-    expenseContext.Now = [s] { return s->GetNow(); };
-    expenseContext.UserID = [s] { return s->User().ID().toInt(); };
-    expenseContext.UserName = [s] { return s->User().Name(); };
-    expenseContext.StationID = [c] { return c->GetCurrentStationID(); };
-    expenseContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), std::move(expenseContext));
+    // The stock modules' operator books the income and expense bills too.
+    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), *stockLinks);
     expense->SetUploadQueue(uploadQueue.get());
 
     businessDaySources = std::make_unique<BusinessDaySources>(*this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/IStockFollowUps.h"
+#include "stock/IStockOperator.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -19,6 +21,37 @@ public:
     void PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent) override;
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *parent) override;
     QString ShopName() override;
+
+private:
+    ProgramModules &m_modules;
+};
+
+// The stock and income-expense modules' neighbours: the logged-in user on
+// the business clock with the system's code rule, the upload queue and the
+// shell's workers for what a booking leaves behind, and the wait window.
+class StockModuleLinks final : public IStockOperator,
+                               public IStockFollowUps,
+                               public IStockDayWorker,
+                               public IStockWaitScreen
+{
+public:
+    explicit StockModuleLinks(ProgramModules &modules) : m_modules(modules) {}
+
+    QDateTime Now() override;
+    int UserID() override;
+    QString UserName() override;
+    QString ShopName() override;
+    int StationID() override;
+    QString MakeNewCode(const QString &maxCodeSql, const QString &kind) override;
+
+    void QueueProductShopStock(int productId) override;
+    void QueueBackCalc(int kind, const QDate &date) override;
+    void RunInOutCategoryDayJob(const QList<int> &products, const QDate &day) override;
+
+    void WaitShow(const QString &text) override;
+    void WaitClose() override;
+    void Progress(const QString &step, int done, int total) override;
+    void ShowMessage(const QString &text) override;
 
 private:
     ProgramModules &m_modules;

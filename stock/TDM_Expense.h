@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sys/DbQuerySource.h"
+#include "stock/IStockOperator.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,15 +25,6 @@ class IUploadQueue;
 class TDM_Expense
 {
 public:
-    struct Context
-    {
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        std::function<int()> StationID;
-        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
-    };
-
     // One bill as the window edits it; intID 0 until saved.
     struct Bill
     {
@@ -59,7 +51,7 @@ public:
     };
     enum Selector { First, Last, Previous, Next, Exact };
 
-    TDM_Expense(DbConnection &db, Context context);
+    TDM_Expense(DbConnection &db, IStockOperator &op);
 
     void SetBackCalc(IBackCalcQueue *queue) { m_backCalc = queue; }
     void SetUploadQueue(IUploadQueue *queue) { m_upload = queue; }
@@ -108,7 +100,7 @@ private:
 
     DbConnection &m_db;
     DbQuerySource m_querySource{m_db};
-    Context m_ctx;
+    IStockOperator &m_op;
     IBackCalcQueue *m_backCalc = nullptr;
     IUploadQueue *m_upload = nullptr;
 };

@@ -49,16 +49,7 @@ protected:
     void SetUp() override
     {
         BackCalcTest::SetUp();
-        TDM_Expense::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserID = [this] { return m_user; };
-        c.UserName = [this] { return m_userName; };
-        c.StationID = [] { return 3; };
-        c.MakeNewCode = [this](const QString &sql, const QString &kind) {
-            EXPECT_EQ(kind, QStringLiteral("店内开支单据号"));
-            return QStringLiteral("%1").arg(db().scalar(sql).toInt() + 1, 6, 10, QLatin1Char('0'));
-        };
-        m_expense = std::make_unique<TDM_Expense>(db(), c);
+        m_expense = std::make_unique<TDM_Expense>(db(), m_keeper);
         m_expense->SetUploadQueue(&m_upload);
     }
     void TearDown() override
@@ -86,6 +77,22 @@ protected:
         return m_expense->SaveBill(b);
     }
 
+    // The bills' maker as the test's fields say when each bill is written.
+    struct Keeper final : IStockOperator
+    {
+        explicit Keeper(ExpenseTest &t) : t(t) {}
+        QDateTime Now() override { return t.m_now; }
+        int UserID() override { return t.m_user; }
+        QString UserName() override { return t.m_userName; }
+        QString ShopName() override { return QString(); }
+        int StationID() override { return 3; }
+        QString MakeNewCode(const QString &sql, const QString &kind) override
+        {
+            EXPECT_EQ(kind, QStringLiteral("店内开支单据号"));
+            return QStringLiteral("%1").arg(t.db().scalar(sql).toInt() + 1, 6, 10, QLatin1Char('0'));
+        }
+        ExpenseTest &t;
+    } m_keeper{*this};
     std::unique_ptr<TDM_Expense> m_expense;
     RecordingUpload m_upload;
     int m_user = 5;

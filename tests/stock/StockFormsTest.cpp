@@ -424,11 +424,11 @@ TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)
 {
     product(1);
     audited(TDM_Material::BuyIn, {{1, 10, 5}});
-    TDM_Material_TakeStock::Context c;
-    c.Now = [this] { return m_now; };
-    c.UserID = [] { return 2; };
-    c.UserName = [] { return u("库管"); };
-    TDM_Material_TakeStock take(db(), m_sys->SystemProfile(), *m_material, c);
+    FakeStockOperator keeper;
+    keeper.clock = [this] { return m_now; };
+    keeper.userId = 2;
+    keeper.userName = u("库管");
+    TDM_Material_TakeStock take(db(), m_sys->SystemProfile(), *m_material, keeper);
     TfrmTakeStock form(take, *m_baseData, &m_services);
     form.Prepare();
     form.NewBill();
