@@ -18,7 +18,6 @@
 #include "reports/ui/CardResultPrompter.h"
 #include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
 #include "sale/TDM_Sale.h"
-#include "shell/TfrmInputPSW.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/TDM_Thread.h"
 #include "staff/TDM_Employee.h"
@@ -133,15 +132,7 @@ void ProgramModules::CreateBackCalcModules()
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
-    forms.now = [s] { return s->GetNow(); };
-    forms.userName = [s] { return s->User().Name(); };
-    forms.onlyBackOutToday = [s] { return s->GetIsOnlyBackOutTodayBill(); };
-    const ShellServices *shell = &shellServices;
-    forms.confirmVoid = [shell, s](QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
-            0, QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
-    };
+    forms.host = stockLinks.get();
     ExpenseForms::Register(*systemWin, forms);
 }
 

@@ -5,6 +5,7 @@
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TDMSysGui.h"
 #include "data_access/Tdm_UploadRecords.h"
+#include "shell/TfrmInputPSW.h"
 #include "shell/desk/TDM_Thread.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
@@ -138,6 +139,25 @@ void StockModuleLinks::Progress(const QString &step, int done, int total)
 void StockModuleLinks::ShowMessage(const QString &text)
 {
     MessageService::information(text, MessageService::hintCaption());
+}
+
+bool StockModuleLinks::OnlyBackOutToday()
+{
+    return m_modules.sys->GetIsOnlyBackOutTodayBill();
+}
+
+bool StockModuleLinks::ConfirmVoid(QWidget *parent)
+{
+    TDMSys *s = m_modules.sys.get();
+    return TfrmInputPSW::Execute(
+        m_modules.shellServices, 1, 0,
+        [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); }, 0,
+        QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
+}
+
+int StockModuleLinks::FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew)
+{
+    return ExpenseForms::ChooseBill(expense, parent, startNew);
 }
 
 } // namespace quellix

@@ -2,6 +2,7 @@
 
 #include "stock/IStockFollowUps.h"
 #include "stock/IStockOperator.h"
+#include "stock/ui/ExpenseForms.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -28,11 +29,13 @@ private:
 
 // The stock and income-expense modules' neighbours: the logged-in user on
 // the business clock with the system's code rule, the upload queue and the
-// shell's workers for what a booking leaves behind, and the wait window.
+// shell's workers for what a booking leaves behind, the wait window and the
+// income and expense windows' rules.
 class StockModuleLinks final : public IStockOperator,
                                public IStockFollowUps,
                                public IStockDayWorker,
-                               public IStockWaitScreen
+                               public IStockWaitScreen,
+                               public IExpenseFormHost
 {
 public:
     explicit StockModuleLinks(ProgramModules &modules) : m_modules(modules) {}
@@ -52,6 +55,12 @@ public:
     void WaitClose() override;
     void Progress(const QString &step, int done, int total) override;
     void ShowMessage(const QString &text) override;
+
+    // The income and expense windows: the void rule of setting 926, the
+    // administrator's password and the shared list window.
+    bool OnlyBackOutToday() override;
+    bool ConfirmVoid(QWidget *parent) override;
+    int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) override;
 
 private:
     ProgramModules &m_modules;

@@ -33,6 +33,16 @@ namespace {
 
 const QString kExpenseCaption = QStringLiteral("店内收入、支出");
 
+// The windows cannot do without these: a start-up that forgot one is told
+// when the window opens, not at a button.
+const ExpenseFormServices &complete(const ExpenseFormServices &services)
+{
+    if (!services.expense || !services.host)
+        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：店内收支(") +
+                        (services.expense ? QStringLiteral("host") : QStringLiteral("expense")) + QLatin1Char(')'));
+    return services;
+}
+
 // The item-name editor of the lines, with the earlier names to pick from.
 class ItemNameDelegate : public QStyledItemDelegate
 {
@@ -59,7 +69,7 @@ QString expenseMoneyText(double v) { return QStringLiteral("￥") + QLocale(QLoc
 // ---- the bill ------------------------------------------------------------------
 
 TfrmExpenseBill::TfrmExpenseBill(const ExpenseFormServices &services, int billId, int defaultType, QWidget *parent)
-    : QDialog(parent), m_s(services), m_defaultType(defaultType)
+    : QDialog(parent), m_s(complete(services)), m_defaultType(defaultType)
 {
     setWindowTitle(kExpenseCaption);
     resize(760, 520);
@@ -341,7 +351,7 @@ void TfrmExpenseBill::NewBill()
         m_itemNames->setModel(new QStringListModel(m_s.expense->ItemNames(), m_itemNames));
     m_bill.intBillType = m_defaultType == 2 ? 2 : 1;
     m_bill.vhrBillCode = m_s.expense->GetNewBillCode();
-    m_bill.dtmBillDate = m_s.now ? m_s.now().date() : QDate::currentDate();
+    m_bill.dtmBillDate = m_s.host->Now().date();
     m_bill.lines.append(TDM_Expense::Bill::Line{});
     showBill();
     m_state = New;
@@ -371,7 +381,7 @@ bool TfrmExpenseBill::SaveBill()
     m_state = Saved;
     if (MessageService::question(QStringLiteral("保存成功,是否审核？"), QString(), MessageService::Buttons::YesNo, this)
         == MessageService::Answer::Yes) {
-        m_s.expense->AuditBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime());
+        m_s.expense->AuditBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now());
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -418,7 +428,7 @@ void TfrmExpenseBill::AuditBill()
     if (MessageService::question(QStringLiteral("确定要审核此单据吗?"), QString(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
-    if (m_s.expense->AuditBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime())) {
+    if (m_s.expense->AuditBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now())) {
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -440,17 +450,17 @@ void TfrmExpenseBill::VoidBill()
         MessageService::information(QStringLiteral("作废失败,此单据未审核,可以删除."), QString(), this);
         return;
     }
-    const QDate today = m_s.now ? m_s.now().date() : QDate::currentDate();
-    if (m_s.onlyBackOutToday && m_s.onlyBackOutToday() && m_bill.dtmBillDate != today) {
+    const QDate today = m_s.host->Now().date();
+    if (m_s.host->OnlyBackOutToday() && m_bill.dtmBillDate != today) {
         MessageService::information(QStringLiteral("作废失败,只能作废当天的单据."), QString(), this);
         return;
     }
     if (MessageService::question(QStringLiteral("确定要作废此单据吗?"), QString(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
-    if (m_s.confirmVoid && !m_s.confirmVoid(this))
+    if (!m_s.host->ConfirmVoid(this))
         return;
-    if (m_s.expense->VoidBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime())) {
+    if (m_s.expense->VoidBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now())) {
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -493,7 +503,7 @@ void TfrmExpenseBill::GotoBill()
 void TfrmExpenseBill::FindBill()
 {
     bool startNew = false;
-    const int id = m_s.findBill ? m_s.findBill(this, startNew) : ExpenseForms::ChooseBill(*m_s.expense, this, startNew);
+    const int id = m_s.host->FindBill(*m_s.expense, this, startNew);
     if (startNew) {
         NewBill();
         return;
@@ -561,7 +571,7 @@ QString TfrmExpenseGoto::Execute(QWidget *parent)
 // ---- batch audit --------------------------------------------------------------------
 
 TfrmExpenseAuditBatch::TfrmExpenseAuditBatch(const ExpenseFormServices &services, QWidget *parent)
-    : QDialog(parent), m_s(services)
+    : QDialog(parent), m_s(complete(services))
 {
     setWindowTitle(QStringLiteral("店内开支单据批量审核"));
     resize(760, 420);
@@ -642,7 +652,7 @@ void TfrmExpenseAuditBatch::Audit()
             const int id = ticked.at(i);
             if (m_s.expense->GetBillGUID(id).isEmpty())
                 m_s.expense->SetBillGUID(id, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-            m_s.expense->AuditBill(id, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime());
+            m_s.expense->AuditBill(id, m_s.host->UserName(), m_s.host->Now());
             m_progress->setValue((i + 1) * 100 / int(ticked.size()));
         }
     } catch (const Exception &e) {

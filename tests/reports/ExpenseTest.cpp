@@ -57,14 +57,28 @@ protected:
         m_expense.reset();
         BackCalcTest::TearDown();
     }
+    // The windows' neighbours: the test's clock and user, the void rule it
+    // sets, a consenting administrator and, unless a test scripts it, the
+    // shared list window as the finder.
+    struct FormHost final : IExpenseFormHost
+    {
+        explicit FormHost(ExpenseTest &t) : t(t) {}
+        QDateTime Now() override { return t.m_now; }
+        QString UserName() override { return t.m_userName; }
+        bool OnlyBackOutToday() override { return t.m_onlyToday; }
+        bool ConfirmVoid(QWidget *) override { return true; }
+        int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) override
+        {
+            return findBill ? findBill(parent, startNew) : ExpenseForms::ChooseBill(expense, parent, startNew);
+        }
+        ExpenseTest &t;
+        std::function<int(QWidget *parent, bool &startNew)> findBill;
+    } m_formHost{*this};
     ExpenseFormServices services()
     {
         ExpenseFormServices s;
         s.expense = m_expense.get();
-        s.now = [this] { return m_now; };
-        s.userName = [this] { return m_userName; };
-        s.onlyBackOutToday = [this] { return m_onlyToday; };
-        s.confirmVoid = [](QWidget *) { return true; };
+        s.host = &m_formHost;
         return s;
     }
     int saved(int type, double money, const QDate &day = kDay)
@@ -313,7 +327,7 @@ TEST_F(ExpenseTest, FindShowsTheChosenBillOrStartsANewOne)
     ExpenseFormServices s = services();
     int chosen = first;
     bool wantsNew = false;
-    s.findBill = [&](QWidget *, bool &startNew) {
+    m_formHost.findBill = [&](QWidget *, bool &startNew) {
         startNew = wantsNew;
         return chosen;
     };
