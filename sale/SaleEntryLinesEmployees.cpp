@@ -140,9 +140,9 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
     if (ruleValues) {
         RuleValues rv;
         bool hookRan = false;
-        if (m_options.autoFormEmployeeGainParam && m_hooks.OnGetItemGain) {
-            double gr = 0, gv = 0, cr = 0, cv = 0;
-            m_hooks.OnGetItemGain(l.itemId, op.operateId, op.operateId2, employeeId, designated, gr, gv, cr, cv);
+        double gr = 0, gv = 0, cr = 0, cv = 0;
+        if (m_options.autoFormEmployeeGainParam && m_answers.commission
+            && m_answers.commission->ItemGain(l.itemId, op.operateId, op.operateId2, employeeId, designated, gr, gv, cr, cv)) {
             hookRan = true;
             if (gr != 0)
                 rv.gainRate = gr;
@@ -157,9 +157,9 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
             costRate = cr > 0 ? Money(cr) : std::nullopt;
             costValue = cv > 0 ? Money(cv) : std::nullopt;
         }
-        if (m_options.autoFormEmployeeGainParam && m_hooks.OnGetItemTurnover) {
-            double tr = -1, tv = -1;
-            m_hooks.OnGetItemTurnover(l.itemId, op.operateId, op.operateId2, employeeId, designated, tr, tv);
+        double tr = -1, tv = -1;
+        if (m_options.autoFormEmployeeGainParam && m_answers.commission
+            && m_answers.commission->ItemTurnover(l.itemId, op.operateId, op.operateId2, employeeId, designated, tr, tv)) {
             hookRan = true;
             if (tr >= 0) {
                 rv.turnoverRate = tr;

@@ -39,7 +39,7 @@ public:
     ~Tfrm_SvrItemInput() override;
 
     SaleEntryLines &Lines() { return m_lines; }
-    SaleEntryLines::Hooks &Hooks() { return m_lines.hooks(); }
+    SaleEntryLines::Answers &Answers() { return m_lines.answers(); }
     // The short-code picker the run shares; the frame makes its own when none
     // is given.
     void SetItemPicker(Tfm_SelectItemTool *picker);
