@@ -1184,9 +1184,9 @@ std::unique_ptr<SaleEntryLines> TDM_Sale::MakeEntryLines(const SaleEntryLines::O
     return std::make_unique<SaleEntryLines>(m_db, options);
 }
 
-std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Hooks hooks)
+std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Host &host)
 {
-    return std::make_unique<SaleOldEntryLines>(*this, m_db, std::move(hooks));
+    return std::make_unique<SaleOldEntryLines>(*this, m_db, host);
 }
 
 void TDM_Sale::LoadItemPickList(SaleItemPickList &list)

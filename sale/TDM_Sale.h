@@ -277,7 +277,7 @@ public:
     // ---- what the cashier's windows read and keep -----------------------------
     // The lines of the bill in the new style, and in the old style's two grids.
     std::unique_ptr<SaleEntryLines> MakeEntryLines(const SaleEntryLines::Options &options);
-    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Hooks hooks);
+    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Host &host);
     // The short-code list of the typing picker and the item search.
     void LoadItemPickList(SaleItemPickList &list);
     std::vector<SaleItemPickList::Row> SearchItems(const QString &key, bool product);

@@ -78,6 +78,40 @@ const SaleBillServices &complete(const SaleBillServices &services)
 
 } // namespace
 
+class TfrmSaleBill::OldEntryAnswers final : public TFram_SaleOldEntry::Host
+{
+public:
+    explicit OldEntryAnswers(TfrmSaleBill &window) : w(window) {}
+
+    double ItemDiscount(int itemId) override { return w.OnGetItemDiscount(itemId); }
+    SaleOldEntryLines::CardFigures BoundCard() override
+    {
+        SaleOldEntryLines::CardFigures f;
+        if (w.hasCardRow()) {
+            f.balance2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
+            f.credit = w.dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
+            f.jf = w.dxMD_MemberCard.asFloat(QStringLiteral("JF"));
+            f.time2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
+        }
+        return f;
+    }
+    void DiscountTotalChanged() override { w.discountTotalChanged(); }
+    bool IsEditable() override { return w.m_editable; }
+    int EditState() override { return w.m_state; }
+    bool IsBackOut() override { return w.billVoided(); }
+    bool IsAccounted() override { return w.billSettled(); }
+    void LineChanged() override
+    {
+        if (w.m_state == Saved)
+            w.m_state = Edited;
+    }
+    bool SaveBill() override { return w.mnuSaveClick(); }
+    void PushTotalsToPay() override { w.PushTotalsToPay(); }
+
+private:
+    TfrmSaleBill &w;
+};
+
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
     : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
 {
@@ -806,30 +840,8 @@ void TfrmSaleBill::closeEvent(QCloseEvent *event)
 
 void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
 {
-    TFram_SaleOldEntry::Hooks h;
-    h.lines.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
-    h.lines.BoundCard = [this] {
-        SaleOldEntryLines::CardFigures f;
-        if (hasCardRow()) {
-            f.balance2 = dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
-            f.credit = dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
-            f.jf = dxMD_MemberCard.asFloat(QStringLiteral("JF"));
-            f.time2 = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
-        }
-        return f;
-    };
-    h.lines.OnDiscountTotalChanged = [this] { discountTotalChanged(); };
-    h.lines.IsEditable = [this] { return m_editable; };
-    h.IsBackOut = [this] { return billVoided(); };
-    h.IsAccounted = [this] { return billSettled(); };
-    h.EditState = [this] { return m_state; };
-    h.OnLineChanged = [this] {
-        if (m_state == Saved)
-            m_state = Edited;
-    };
-    h.SaveBill = [this] { return mnuSaveClick(); };
-    h.PushTotalsToPay = [this] { PushTotalsToPay(); };
-    m_oldEntry = new TFram_SaleOldEntry(m_sale, std::move(h), this);
+    m_oldEntryAnswers = std::make_unique<OldEntryAnswers>(*this);
+    m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_oldEntryAnswers, this);
     area->addWidget(m_oldEntry, 1);
 }
 

@@ -333,6 +333,9 @@ private:
     Tfrm_SvrItemInput *frm_SvrItemInput1 = nullptr;
     Tfrm_BillMultiPay *frm_BillMultiPay1 = nullptr;
     TFram_SaleOldEntry *m_oldEntry = nullptr;
+    // The window's answers to the old-style frame.
+    class OldEntryAnswers;
+    std::unique_ptr<OldEntryAnswers> m_oldEntryAnswers;
     TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QToolBar *RzToolbar1 = nullptr;
