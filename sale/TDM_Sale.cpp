@@ -1230,10 +1230,9 @@ QString TDM_Sale::BillFinderSql(const QStringList &columns)
     return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
 }
 
-std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills(std::function<QDateTime()> now,
-                                                         std::function<QDate(const QDateTime &)> businessDate)
+std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills()
 {
-    return std::make_unique<SaleUnionBills>(m_db, std::move(now), std::move(businessDate));
+    return std::make_unique<SaleUnionBills>(m_db, m_ctx, m_calendarDay);
 }
 
 bool TDM_Sale::BillCodeExists(const QString &code)

@@ -292,8 +292,8 @@ public:
     // its statement reads the named columns of every bill.
     IQuerySource &QuerySource() { return m_querySource; }
     static QString BillFinderSql(const QStringList &columns);
-    std::unique_ptr<SaleUnionBills> MakeUnionBills(std::function<QDateTime()> now,
-                                                   std::function<QDate(const QDateTime &)> businessDate);
+    // The empty bills the merge makes take the calendar day of now.
+    std::unique_ptr<SaleUnionBills> MakeUnionBills();
     bool BillCodeExists(const QString &code);
     // Runs the work in one transaction: all of it is kept, or none.
     void RunInTransaction(const std::function<void()> &work);
@@ -318,6 +318,7 @@ private:
     ISaleUploadQueue &m_upload;
     ISaleHost &m_ctx;
     DbQuerySource m_querySource{m_db};
+    const BusinessDayRule m_calendarDay;
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;

@@ -1637,7 +1637,7 @@ void TfrmSaleBill::mnuUnionBillClick()
             return;
         }
         const std::unique_ptr<SaleUnionBills> merged =
-            m_sale.MakeUnionBills([this] { return now(); }, [](const QDateTime &t) { return t.date(); });
+            m_sale.MakeUnionBills();
         SaleUnionBills &bills = *merged;
         const auto codes = [this](QString &code, QString &addCode) {
             code = m_sale.NextBillCode();
