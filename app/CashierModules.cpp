@@ -420,6 +420,26 @@ void CashierServicesAdapter::RenderSaleReceipt(int billId, QPagedPaintDevice &de
     m.billPrint->RenderSaleReceipt(billId, device);
 }
 
+QString BillPrintHost::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m.common->GetRunParam(name, defaultValue);
+}
+
+void BillPrintHost::SetRunParam(const QString &name, const QString &defaultValue, const QString &value)
+{
+    m.common->SetRunParam(name, defaultValue, value);
+}
+
+void BillPrintHost::Log(const QString &text)
+{
+    m.sys->WriteLog(text);
+}
+
+QString BillPrintHost::PayModeName(int payMode)
+{
+    return m.sys->GetPayModeName(payMode);
+}
+
 void ProgramModules::NoteWires(const SaleBillServices &cashier)
 {
     for (const QString &service : cashier.Missing())

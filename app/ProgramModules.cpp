@@ -650,8 +650,6 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
     saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
                                       *saleUpLoadData, *saleHost);

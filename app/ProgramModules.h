@@ -239,6 +239,7 @@ public:
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,
     // held shared so this header needs none of their types.
+    std::unique_ptr<class BillPrintHost> billPrintHost;
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
