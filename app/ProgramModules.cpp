@@ -673,18 +673,13 @@ void ProgramModules::CreateStockModules()
     // operator, the code rules, the stock upload and the recalculation queue
     // of the shell's workers. Creating it converts an old database once,
     // behind the wait window; its settings load right after.
-    TDMSys *s = sys.get();
     stockLinks = std::make_unique<StockModuleLinks>(*this);
     StockModuleLinks &links = *stockLinks;
     material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
     material->SetDayWorker(&links);
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
-    TDM_Material_InOut_Category_Day::Context dayContext;
-    dayContext.UploadProductNow = [q = uploadQueue.get()](int productId) { return q->UploadItem(productId, true); };
-    dayContext.Log = [s](const QString &text) { s->WriteLog(text); };
-    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(),
-                                                                     std::move(dayContext));
+    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
     material->SetDayMovement(dayMovement.get());
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
@@ -694,8 +689,7 @@ void ProgramModules::CreateStockModules()
         dayMovement->GetAutoUpload(sys->ADOConnSQL())));
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
     takeStock->LoadSettings();
-    companies = std::make_unique<MaterialCompanyStore>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
     // The desk's low-stock figure is counted on the reminder worker's connection.
     thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
@@ -711,7 +705,6 @@ void ProgramModules::CreateStockForms()
     forms.baseData = baseData.get();
     forms.companies = companies.get();
     forms.services = stockFormServices.get();
-    forms.queueAllStock = [q = uploadQueue.get()] { q->QueueAllProductShopStock(); };
     StockForms::Register(*systemWin, forms);
     if (billPrint)
         billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },

@@ -70,6 +70,11 @@ void StockFormServicesAdapter::SendSMS(const QStringList &numbers, const QString
 
 QString StockFormServicesAdapter::ShopName() { return m_modules.sys->GetShopName(); }
 
+void StockFormServicesAdapter::QueueAllProductShopStock()
+{
+    m_modules.uploadQueue->QueueAllProductShopStock();
+}
+
 // ---- the stock modules' neighbours ----------------------------------------------------
 
 QDateTime StockModuleLinks::Now()
@@ -158,6 +163,16 @@ bool StockModuleLinks::ConfirmVoid(QWidget *parent)
 int StockModuleLinks::FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew)
 {
     return ExpenseForms::ChooseBill(expense, parent, startNew);
+}
+
+int StockModuleLinks::UploadProductNow(int productId)
+{
+    return m_modules.uploadQueue->UploadItem(productId, true);
+}
+
+void StockModuleLinks::Log(const QString &text)
+{
+    m_modules.sys->WriteLog(text);
 }
 
 } // namespace quellix

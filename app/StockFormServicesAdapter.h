@@ -2,6 +2,7 @@
 
 #include "stock/IStockFollowUps.h"
 #include "stock/IStockOperator.h"
+#include "stock/TDM_Material_InOut_Category_Day.h"
 #include "stock/ui/ExpenseForms.h"
 #include "stock/ui/IStockFormServices.h"
 
@@ -22,6 +23,7 @@ public:
     void PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent) override;
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *parent) override;
     QString ShopName() override;
+    void QueueAllProductShopStock() override;
 
 private:
     ProgramModules &m_modules;
@@ -35,7 +37,8 @@ class StockModuleLinks final : public IStockOperator,
                                public IStockFollowUps,
                                public IStockDayWorker,
                                public IStockWaitScreen,
-                               public IExpenseFormHost
+                               public IExpenseFormHost,
+                               public TDM_Material_InOut_Category_Day::Host
 {
 public:
     explicit StockModuleLinks(ProgramModules &modules) : m_modules(modules) {}
@@ -61,6 +64,11 @@ public:
     bool OnlyBackOutToday() override;
     bool ConfirmVoid(QWidget *parent) override;
     int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) override;
+
+    // The day's movement rows: a product without a server key is uploaded
+    // at once; failures go to the log.
+    int UploadProductNow(int productId) override;
+    void Log(const QString &text) override;
 
 private:
     ProgramModules &m_modules;

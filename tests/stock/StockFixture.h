@@ -111,8 +111,7 @@ protected:
     TDM_Material_InOut_Category_Day &dayMovement()
     {
         if (!m_day) {
-            m_day = std::make_unique<TDM_Material_InOut_Category_Day>(db().settings(), m_sys->DBLock(),
-                                                                      TDM_Material_InOut_Category_Day::Context());
+            m_day = std::make_unique<TDM_Material_InOut_Category_Day>(db().settings(), m_sys->DBLock());
             m_material->SetDayMovement(m_day.get());
         }
         return *m_day;

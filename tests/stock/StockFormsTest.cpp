@@ -58,7 +58,9 @@ public:
     }
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *) override { sms << numbers.join(QLatin1Char(',')) + QLatin1Char('|') + text; }
     QString ShopName() override { return u("一号店"); }
+    void QueueAllProductShopStock() override { ++stockQueued; }
 
+    int stockQueued = 0;
     QList<int> picks;
     QStringList quickKeys;
     int quickPick = 0;
@@ -298,7 +300,9 @@ TEST_F(StockFormsTest, ALowerCaseLetterInTheCodeCellOpensTheQuickPicker)
 
 TEST_F(StockFormsTest, SuppliersAreCheckedBeforeTheyAreSaved)
 {
-    MaterialCompanyStore store(db(), [](const QString &, const QString &) { return QStringLiteral("0002"); });
+    FakeStockOperator keeper;
+    keeper.makeNewCode = [](const QString &, const QString &) { return QStringLiteral("0002"); };
+    MaterialCompanyStore store(db(), keeper);
     MaterialCompanyStore::Company a;
     a.code = QStringLiteral("0001");
     a.name = u("甲公司");
