@@ -235,8 +235,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
-    baseData = std::make_unique<TDM_BaseData>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
+    baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
     baseData->LoadSettings();
     CreateStockModules();
     itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());

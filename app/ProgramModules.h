@@ -208,6 +208,7 @@ public:
     std::unique_ptr<class IClientAccess> clientAccessFace;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
+    std::unique_ptr<class ItemCodeRule> itemCodeRule;
     std::unique_ptr<TDM_BaseData> baseData;
     // The stores the item and staff screens work with.
     std::unique_ptr<class ItemStores> itemStores;

@@ -19,6 +19,7 @@
 #include "stock/ui/TfrmMaterialTotal.h"
 #include "stock/ui/TfrmTakeStock.h"
 #include "stock/TDM_Material_TakeStock.h"
+#include "tests/testmain/FakeItemCodeRule.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        m_baseData = std::make_unique<TDM_BaseData>(db(), [](const QString &, const QString &) { return QString(); });
+        m_baseData = std::make_unique<TDM_BaseData>(db(), m_noCodeRule);
         insert(QStringLiteral("insert into Employee (vhrCode, vhrName, intStatus, bitIsDel) values ('E1', ?, 1, 0)"), {u("张三")});
     }
     void TearDown() override
@@ -103,6 +104,7 @@ protected:
         return form.Document().BillId();
     }
 
+    FakeItemCodeRule m_noCodeRule;
     std::unique_ptr<TDM_BaseData> m_baseData;
     FakeServices m_services;
 };
