@@ -1215,9 +1215,11 @@ QString TDM_Sale::GetLineEmployeeNames(int lineId)
         .toString();
 }
 
-std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment(std::function<QDateTime()> now)
+std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment()
 {
-    return std::make_unique<BillMultiPay>(m_db, std::move(now));
+    // The payment reads the business clock of the sale's host.
+    ISaleHost *host = &m_ctx;
+    return std::make_unique<BillMultiPay>(m_db, [host] { return host->Now(); });
 }
 
 std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()

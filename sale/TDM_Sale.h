@@ -286,7 +286,7 @@ public:
     // The employee names stored with a bill line.
     QString GetLineEmployeeNames(int lineId);
     // The payment, bill list and merged bills of the cashier window.
-    std::unique_ptr<BillMultiPay> MakeBillPayment(std::function<QDateTime()> now);
+    std::unique_ptr<BillMultiPay> MakeBillPayment();
     std::unique_ptr<SaleBillList> MakeBillList();
     // The cashier's bill finder: its rows come from this module's connection;
     // its statement reads the named columns of every bill.

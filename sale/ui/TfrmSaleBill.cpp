@@ -118,7 +118,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_sale.NewStyle = newStyle;
-    m_payModel = m_sale.MakeBillPayment([this] { return now(); });
+    m_payModel = m_sale.MakeBillPayment();
     m_payModel->settings().newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
     m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
