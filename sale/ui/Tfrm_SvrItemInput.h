@@ -67,7 +67,7 @@ public:
     void RemoveLine(int index);
     void AddItem(int itemId);
     void RefreshItemOperates();
-    // Redraws the lines' paid marks (not while the totals hook runs).
+    // Redraws the lines' paid marks (not while the totals event runs).
     void RefreshLinePayMarks();
     void ShowBillGainDetails();
     // Called with the frame after the bill's totals changed.

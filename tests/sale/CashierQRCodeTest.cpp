@@ -1,5 +1,5 @@
 // The QR codes scanned at the cashier: decoding, the shop checks and what
-// each kind does through the window's hooks.
+// each kind does through the window's binding and prompts.
 #include "tests/testmain/TestText.h"
 
 #include "core/sys/Secrets.h"
