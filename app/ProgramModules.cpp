@@ -236,8 +236,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
-    baseData = std::make_unique<TDM_BaseData>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
+    baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
     baseData->LoadSettings();
     CreateStockModules();
     itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
@@ -646,8 +646,6 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
     saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
                                       *saleUpLoadData, *saleHost);
@@ -661,6 +659,7 @@ void ProgramModules::CreateSaleModules()
     CreateSettlementModules();
     SaleServices forms;
     forms.cashier = MakeSaleBillServices(*this);
+    NoteWires(forms.cashier);
     SaleForms::Register(*systemWin, forms);
 }
 
@@ -670,35 +669,13 @@ void ProgramModules::CreateStockModules()
     // operator, the code rules, the stock upload and the recalculation queue
     // of the shell's workers. Creating it converts an old database once,
     // behind the wait window; its settings load right after.
-    TDMSys *s = sys.get();
-    TDM_Material::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.ShopName = [s] { return s->GetShopName(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.QueueProductShopStock = [q = uploadQueue.get()](int productId) { q->QueueProductShopStock(productId); };
-    context.QueueBackCalc = [t = thread.get()](int kind, const QDate &date) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
-    };
-    context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
-    context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
-    context.Progress = [](const QString &step, int done, int total) { TDMSysGui::ShowWaitProgress(step, done, total); };
-    context.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    // Each audit's refresh of the day's movement rows runs on the workers'
-    // pool, on the one summary module of the run.
-    context.RunInOutCategoryDayJob = [t = thread.get()](const QList<int> &products, const QDate &day) {
-        t->RunInOutCategoryDayJob(products, day);
-    };
-    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
+    stockLinks = std::make_unique<StockModuleLinks>(*this);
+    StockModuleLinks &links = *stockLinks;
+    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
+    material->SetDayWorker(&links);
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
-    TDM_Material_InOut_Category_Day::Context dayContext;
-    dayContext.UploadProductNow = [q = uploadQueue.get()](int productId) { return q->UploadItem(productId, true); };
-    dayContext.Log = [s](const QString &text) { s->WriteLog(text); };
-    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(),
-                                                                     std::move(dayContext));
+    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
     material->SetDayMovement(dayMovement.get());
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
@@ -706,15 +683,9 @@ void ProgramModules::CreateStockModules()
     dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
         sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
         dayMovement->GetAutoUpload(sys->ADOConnSQL())));
-    TDM_Material_TakeStock::Context takeContext;
-    takeContext.Now = [s] { return s->GetNow(); };
-    takeContext.UserID = [s] { return s->User().ID().toInt(); };
-    takeContext.UserName = [s] { return s->User().Name(); };
-    takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
+    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
     takeStock->LoadSettings();
-    companies = std::make_unique<MaterialCompanyStore>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
     // The desk's low-stock figure is counted on the reminder worker's connection.
     thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
@@ -730,7 +701,6 @@ void ProgramModules::CreateStockForms()
     forms.baseData = baseData.get();
     forms.companies = companies.get();
     forms.services = stockFormServices.get();
-    forms.queueAllStock = [q = uploadQueue.get()] { q->QueueAllProductShopStock(); };
     StockForms::Register(*systemWin, forms);
     if (billPrint)
         billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },

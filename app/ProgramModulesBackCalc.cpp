@@ -3,6 +3,7 @@
 // wiring that makes the cashier, the card screens, the dispatcher, the
 // settings form and the server's pushed card results reach them.
 #include "ProgramModules.h"
+#include "StockFormServicesAdapter.h"
 
 #include "MirrorSemiOfflineControl.h"
 #include "core/common/Tdm_Common.h"
@@ -17,7 +18,6 @@
 #include "reports/ui/CardResultPrompter.h"
 #include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
 #include "sale/TDM_Sale.h"
-#include "shell/TfrmInputPSW.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/TDM_Thread.h"
 #include "staff/TDM_Employee.h"
@@ -103,13 +103,8 @@ void ProgramModules::CreateBackCalcModules()
 {
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Expense::Context expenseContext;
-    expenseContext.Now = [s] { return s->GetNow(); };
-    expenseContext.UserID = [s] { return s->User().ID().toInt(); };
-    expenseContext.UserName = [s] { return s->User().Name(); };
-    expenseContext.StationID = [c] { return c->GetCurrentStationID(); };
-    expenseContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), std::move(expenseContext));
+    // The stock modules' operator books the income and expense bills too.
+    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), *stockLinks);
     expense->SetUploadQueue(uploadQueue.get());
 
     auto links = std::make_unique<ReportsShopLinks>(*this);
@@ -141,16 +136,8 @@ void ProgramModules::CreateBackCalcModules()
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
-    forms.now = [s] { return s->GetNow(); };
-    forms.userName = [s] { return s->User().Name(); };
-    forms.onlyBackOutToday = [s] { return s->GetIsOnlyBackOutTodayBill(); };
-    const ShellServices *shell = &shellServices;
-    forms.confirmVoid = [shell, s](QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
-            0, QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
-    };
-    ExpenseForms::Register(*systemWin, forms, &s->ADOConnSQL());
+    forms.host = stockLinks.get();
+    ExpenseForms::Register(*systemWin, forms);
 }
 
 void ProgramModules::StartBackCalc()

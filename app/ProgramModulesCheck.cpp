@@ -28,6 +28,7 @@
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
+#include "sale/SaleNotices.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -297,6 +298,8 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kItems, QStringLiteral("pickItem"), pickItem);
     r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
+    r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
     r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
@@ -318,6 +321,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), saleNotices && saleNotices->HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
     // Every event the remote modules raise reaches the module that acts on it
     // (the card results' is bound when the back-calculation starts, later).

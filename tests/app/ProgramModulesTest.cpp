@@ -796,6 +796,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
         {"remote", s.remote != nullptr},
         {"qrCode", s.qrCode != nullptr},
         {"payForms", s.payForms != nullptr},
+        {"receipts", s.receipts != nullptr},
     };
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;

@@ -11,6 +11,7 @@
 #include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
 #include "stock/TDM_Expense.h"
+#include "tests/testmain/FakeStockOperator.h"
 #include "tests/remote/CallFixture.h"
 
 #include <QCoreApplication>
@@ -63,10 +64,9 @@ protected:
     void SetUp() override
     {
         BackCalcTest::SetUp();
-        TDM_Expense::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserName = [] { return QStringLiteral("店长"); };
-        m_expense = std::make_unique<TDM_Expense>(db(), c);
+        m_keeper.clock = [this] { return m_now; };
+        m_keeper.userName = QStringLiteral("店长");
+        m_expense = std::make_unique<TDM_Expense>(db(), m_keeper);
         m_sources = std::make_unique<Sources>(*m_expense);
         m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db());
         m_day = std::make_unique<TDM_Business_Day>(db(), *m_profile, m_lock, *m_sources, nullptr);
@@ -104,6 +104,7 @@ protected:
         return f;
     }
 
+    FakeStockOperator m_keeper;
     std::unique_ptr<TDM_Expense> m_expense;
     std::unique_ptr<Sources> m_sources;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
