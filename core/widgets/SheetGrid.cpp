@@ -238,6 +238,21 @@ void SheetGrid::makeRows(int first, int last)
 
 void SheetGrid::MakeAllRows() { makeRows(0, m_dataRows - 1); }
 
+void SheetGrid::FitColumnsToRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (row < m_dataRows)
+        makeRows(row, row);
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        const int width = sizeHintForIndex(model()->index(row, col)).width() + (showGrid() ? 1 : 0);
+        if (width > columnWidth(col))
+            setColumnWidth(col, width);
+    }
+}
+
 void SheetGrid::paintEvent(QPaintEvent *event)
 {
     // The rows coming into view get their cells before they are drawn.

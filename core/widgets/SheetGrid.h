@@ -51,6 +51,9 @@ public:
     void SetCellDress(std::function<void(int row, int column, QTableWidgetItem &cell)> dress);
     // Makes the cells of every row (printing and export read them all).
     void MakeAllRows();
+    // Widens the columns to the cells of one row, which fitting to the
+    // contents may not reach in a long sheet (a total row at its end).
+    void FitColumnsToRow(int row);
     // The rows made at once when a sheet is filled; the rest on sight.
     static constexpr int kRowsMadeAtOnce = 1000;
     void Clear();

@@ -116,6 +116,21 @@ QString modeSum(const char *value, int mode)
         .arg(mode);
 }
 
+// The ten pay-mode sums of a bill in the reports' order (cash, card,
+// points, count card, coupon, bank card, member credit, free of charge, mode
+// 7 booked and received), each wrapped as `wrap` says and named.
+QString modeColumns(const QStringList &names, const QString &wrap = QStringLiteral("%1"))
+{
+    const QString sums[] = {modeSum("p.decPayMoney", 1), modeSum("p.decPayMoney", 2),  modeSum("p.decCentDesc", 3),
+                            modeSum("p.intPayTime", 4),  modeSum("p.decPayMoney", 5),  modeSum("p.decPayMoney", 6),
+                            modeSum("p.decPayMoney", 10), modeSum("p.decPayMoney", 8), modeSum("p.decPayMoney", 7),
+                            modeSum("p.decRealMoney", 7)};
+    QStringList columns;
+    for (int i = 0; i < names.size(); ++i)
+        columns << wrap.arg(sums[i]) + QStringLiteral(" as ") + names[i];
+    return columns.join(QStringLiteral(", ")) + QStringLiteral(", ");
+}
+
 const char *const kInRange = "a.dtmFillDate >= '2026-03-09' and a.dtmFillDate < '2026-03-12' "
                              "and (a.intBackOut is null or a.intBackOut = 0)";
 
@@ -133,17 +148,14 @@ TEST_F(CodedReportRowsTest, BillSummaryGivesTheRowsOfPlainSumsPerBillAndMode)
         QStringLiteral("select a.intID, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, a.vhrBuyerCardCode, a.intBuyerSex, "
                        "%1 as decSaleTotal, %2 as decDiscountTotal, %3 as decPreferentialMoney, ")
             .arg(merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"))
-        + QStringLiteral("%1 as 现金实收, %1 - %2 as 现金找零, %2 as 现金, %3 as 会员储值卡, %4 as 积分冲减, %5 as 次卡, "
-                         "%6 as 优惠券, %7 as 银行卡, %8 as 会员挂账, %9 as 免单, ")
-              .arg(modeSum("p.decCashMoney", 1), modeSum("p.decPayMoney", 1), modeSum("p.decPayMoney", 2),
-                   modeSum("p.decCentDesc", 3), modeSum("p.intPayTime", 4), modeSum("p.decPayMoney", 5),
-                   modeSum("p.decPayMoney", 6), modeSum("p.decPayMoney", 10), modeSum("p.decPayMoney", 8))
-        + QStringLiteral("%1 as decPayMoney_22, %2 as decPayMoney_23, %3 as 计次结算账户额, %4 as 计次结算实收额, "
+        + QStringLiteral("%1 as 现金实收, %1 - %2 as 现金找零, ").arg(modeSum("p.decCashMoney", 1), modeSum("p.decPayMoney", 1))
+        + modeColumns(QStringList{u("现金"), u("会员储值卡"), u("积分冲减"), u("次卡"), u("优惠券"), u("银行卡"), u("会员挂账"),
+                                  u("免单"), u("计次结算账户额"), u("计次结算实收额")})
+        + QStringLiteral("%1 as decPayMoney_22, %2 as decPayMoney_23, "
                          "(select total(p.decAddCent) from Sale_BillPayDetails p where p.intBillID = a.intID "
-                         "and p.intType = 1) as 积分 from Sale_Bill a where %5 and exists (select 1 from "
+                         "and p.intType = 1) as 积分 from Sale_Bill a where %3 and exists (select 1 from "
                          "Sale_BillPayDetails p where p.intBillID = a.intID and p.intType = 1) order by a.intID")
-              .arg(modeSum("p.decPayMoney", 22), modeSum("p.decPayMoney", 23), modeSum("p.decPayMoney", 7),
-                   modeSum("p.decRealMoney", 7), QLatin1String(kInRange)));
+              .arg(modeSum("p.decPayMoney", 22), modeSum("p.decPayMoney", 23), QLatin1String(kInRange)));
     ASSERT_GT(expected.size(), 20);
     const CodedResult r = reports->Run(CodedReport::SaleBillTotal, choices);
     EXPECT_EQ(r.rows.size(), expected.size());
@@ -157,16 +169,13 @@ TEST_F(CodedReportRowsTest, DailySummaryGivesTheRowsOfPlainSumsPerDay)
     const QString day = QStringLiteral("date(a.dtmFillDate)");
     const SheetRows expected = plain(
         QStringLiteral("select %1 as 日期, ").arg(day)
-        + QStringLiteral("sum(%1) as 现金, sum(%2) as 会员储值卡, sum(%3) as 积分冲减, sum(%4) as 次卡, sum(%5) as 优惠券, "
-                         "sum(%6) as 银行卡, sum(%7) as 会员挂账, sum(%8) as 免单, sum(%9) as 计次结算账户额, ")
-              .arg(modeSum("p.decPayMoney", 1), modeSum("p.decPayMoney", 2), modeSum("p.decCentDesc", 3),
-                   modeSum("p.intPayTime", 4), modeSum("p.decPayMoney", 5), modeSum("p.decPayMoney", 6),
-                   modeSum("p.decPayMoney", 10), modeSum("p.decPayMoney", 8), modeSum("p.decPayMoney", 7))
-        + QStringLiteral("sum(%1) as 计次结算实收额, sum((select total(p.decAddCent) from Sale_BillPayDetails p "
+        + modeColumns(QStringList{u("现金"), u("会员储值卡"), u("积分冲减"), u("次卡"), u("优惠券"), u("银行卡"), u("会员挂账"),
+                                  u("免单"), u("计次结算账户额"), u("计次结算实收额")},
+                      QStringLiteral("sum(%1)"))
+        + QStringLiteral("sum((select total(p.decAddCent) from Sale_BillPayDetails p "
                          "where p.intBillID = a.intID and p.intType = 1)) as 积分, "
                          "total(a.decSaleTotal) as decSaleTotal, total(a.decDiscountTotal) as decDiscountTotal, "
                          "total(a.decPreferentialMoney) as decPreferentialMoney, ")
-              .arg(modeSum("p.decRealMoney", 7))
         + QStringLiteral("sum((select total(e.decTotal) from Sale_BillEntry e where e.intBillID = a.intID and e.intItemType = 1)) "
                          "as 服务消费合计, sum((select total(e.decDiscountTotal) from Sale_BillEntry e where e.intBillID = a.intID "
                          "and e.intItemType = 1)) as 服务折后合计, sum((select total(e.decTotal) from Sale_BillEntry e "
@@ -190,14 +199,11 @@ TEST_F(CodedReportRowsTest, RevenueDetailsGiveEachSettledBillsLinesThenItsSubtot
                        "a.vhrBuyerName as 顾客, a.vhrBuyerCardCode as 会员卡号, null as 服务项目, null as 销售产品, "
                        "null as 数量, null as 单价, null as 折扣, %1 as 金额, %2 as 折后金额, %3 as 优惠金额, ")
             .arg(merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"))
-        + QStringLiteral("%1 as 现金收入, %2 as 卡内消费, %3 as 积分消费, %4 as 次卡消费, %5 as 优惠券, %6 as 银行卡, "
-                         "%7 as 会员挂账, %8 as 免单, %9 as 计次结算账户额, ")
-              .arg(modeSum("p.decPayMoney", 1), modeSum("p.decPayMoney", 2), modeSum("p.decCentDesc", 3),
-                   modeSum("p.intPayTime", 4), modeSum("p.decPayMoney", 5), modeSum("p.decPayMoney", 6),
-                   modeSum("p.decPayMoney", 10), modeSum("p.decPayMoney", 8), modeSum("p.decPayMoney", 7))
-        + QStringLiteral("%1 as 计次结算实收额, null as 员工, a.intID, a.dtmFillDate as _k1, a.vhrBillCode as _k2, "
-                         "1 as _k3, 0 as _k4 from Sale_Bill a where a.intIsAccount = 1 and %2")
-              .arg(modeSum("p.decRealMoney", 7), QLatin1String(kInRange));
+        + modeColumns(QStringList{u("现金收入"), u("卡内消费"), u("积分消费"), u("次卡消费"), u("优惠券"), u("银行卡"),
+                                  u("会员挂账"), u("免单"), u("计次结算账户额"), u("计次结算实收额")})
+        + QStringLiteral("null as 员工, a.intID, a.dtmFillDate as _k1, a.vhrBillCode as _k2, "
+                         "1 as _k3, 0 as _k4 from Sale_Bill a where a.intIsAccount = 1 and %1")
+              .arg(QLatin1String(kInRange));
     const QString lines =
         QStringLiteral("select 0, a.dtmFillDate, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, a.vhrBuyerCardCode, "
                        "iif(b.intItemType = 1, b.vhrItemName, null), iif(b.intItemType = 2, b.vhrItemName, null), "

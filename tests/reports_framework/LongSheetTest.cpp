@@ -124,6 +124,10 @@ TEST_F(LongReportTest, TheTotalRowsAtTheEndOfALongReportStandOut)
     EXPECT_EQ(grid->item(last, kind)->background().color(), form.palette().color(QPalette::ToolTipBase));
     EXPECT_EQ(grid->item(last, cash)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
     EXPECT_EQ(grid->CellText(last, cash), ReportCells::Text(QStringLiteral("#,##0.00"), 9.0 * bills));
+    // The total rows fit their columns, though far past the rows the
+    // columns were first fitted to.
+    for (const int column : {kind, cash})
+        EXPECT_GE(grid->columnWidth(column), grid->sizeHintForIndex(grid->model()->index(last, column)).width()) << column;
     // A bill's line far down is plain.
     ASSERT_NE(grid->item(last - 4, kind), nullptr);
     EXPECT_NE(grid->item(last - 4, kind)->background().color(), form.palette().color(QPalette::ToolTipBase));

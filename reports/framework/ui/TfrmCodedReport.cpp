@@ -341,6 +341,9 @@ void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
         if (QTableWidgetItem *cell = grid->item(footerRow, col))
             cell->setText(m_result.footers.value(m_info.columns[col].field));
     grid->resizeColumnsToContents();
+    // Total rows may sit past the rows the fitting looks at.
+    for (const int row : m_result.summaryRows)
+        grid->FitColumnsToRow(row);
 }
 
 } // namespace quellix
