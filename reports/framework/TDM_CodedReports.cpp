@@ -560,7 +560,7 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     // are walked side by side and nothing is sorted or held twice.
     const QString order = QStringLiteral("a.dtmFillDate, a.vhrBillCode, a.intID");
     const QString billsSql =
-        QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode || ':小计', a.vhrAddCode, a.vhrBuyerName, "
+        QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, "
                        "a.vhrBuyerCardCode, %3, %4, %5, "
                        "%6 from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
                        "where %1%2 group by %7 order by %7")
@@ -602,20 +602,21 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     const int lineWidth = 9;
     std::vector<QVariant> b(static_cast<std::size_t>(billWidth)), l(static_cast<std::size_t>(lineWidth));
     const QVariant none, lineType(0), subtotalType(-1);
-    QVariant code;
+    QVariant subtotalCode;
+    const QString subtotal = S(":小计");
     std::vector<const QVariant *> linePick(std::size_t(width), &none), subtotalPick(std::size_t(width), &none);
     linePick[kType] = &lineType;
     subtotalPick[kType] = &subtotalType;
     linePick[kKind] = subtotalPick[kKind] = &desk;
     {
-        // The bill's own columns; a line shows its code without ":小计".
+        // The bill's own columns; its subtotal shows its code with ":小计".
         const int fromBill[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard, kTotal, kDiscounted};
         for (int k = 0; k < int(std::size(fromBill)); ++k) {
             subtotalPick[fromBill[k]] = &b[k];
             if (k < 6)
                 linePick[fromBill[k]] = &b[k];
         }
-        linePick[kCode] = &code;
+        subtotalPick[kCode] = &subtotalCode;
         for (int k = 0; k < payColumns.size(); ++k)
             subtotalPick[payColumns[k]] = &b[8 + k];
         const int fromLine[] = {kBill, kService, kProduct, kAmount, kPrice, kTotal, kDiscount, kDiscounted, kEmployee};
@@ -639,7 +640,7 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     while (billQuery.next()) {
         read(billQuery, b);
         const int bill = b[0].toInt();
-        code = b[2].toString().chopped(3);
+        subtotalCode = b[2].isNull() ? QVariant() : QVariant(b[2].toString() + subtotal);
         for (; line && lineQuery.value(0).toInt() == bill; line = lineQuery.next()) {
             read(lineQuery, l);
             push(linePick);
