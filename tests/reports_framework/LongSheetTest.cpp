@@ -6,8 +6,10 @@
 #include "core/widgets/GridPrint.h"
 #include "core/widgets/SheetGrid.h"
 #include "reports/framework/TDM_CodedReports.h"
+#include "reports/framework/TDM_StoredReports.h"
 #include "reports/framework/ui/ReportCells.h"
 #include "reports/framework/ui/TfrmCodedReport.h"
+#include "reports/framework/ui/TfrmReport.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -131,4 +133,34 @@ TEST_F(LongReportTest, TheTotalRowsAtTheEndOfALongReportStandOut)
     // A bill's line far down is plain.
     ASSERT_NE(grid->item(last - 4, kind), nullptr);
     EXPECT_NE(grid->item(last - 4, kind)->background().color(), form.palette().color(QPalette::ToolTipBase));
+}
+
+// A stored report of many rows: a row far down takes its stored column's
+// alignment when it is made.
+TEST_F(LongReportTest, AStoredReportsRowsFarDownTakeTheirColumnsAlignment)
+{
+    const int rows = SheetGrid::kRowsMadeAtOnce + 200;
+    const int anna = insert(QStringLiteral("insert into Employee (vhrCode, vhrName) values ('01', ?)"), {u("安娜")});
+    DbTransaction tx(db());
+    for (int i = 0; i < rows; ++i)
+        insert(QStringLiteral("insert into CheckWorkLog (intEmployeeID, vhrEmployeeCode, vhrEmployeeName, intInOut, "
+                              "vhrStatus, intProperty, decCWMoney, dtmFactTime, intAuditing) "
+                              "values (?, '01', ?, 1, ?, -1, 10, ?, 1)"),
+               {anna, u("安娜"), u("迟到"), QStringLiteral("2026-03-10 %1:%2:00").arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                                                .arg(i % 60, 2, 10, QLatin1Char('0'))});
+    tx.commit();
+    TDM_StoredReports stored(db(), m_system);
+    ReportStatement st;
+    ASSERT_TRUE(TDM_StoredReports::Bind(stored.ReportSql(1), stored.LoadParams(1), st));
+    TfrmReport viewer(stored, m_system, u("员工考勤明细表"), 1, QString(), stored.ReportSql(1), st);
+    viewer.ShowReport();
+    SheetGrid *grid = viewer.Grid();
+    ASSERT_EQ(grid->DataRowCount(), rows);
+    const int far = rows - 3;
+    // 上下班 is centred, 奖罚金额 stands right, 员工姓名 left, as stored.
+    EXPECT_EQ(grid->CellText(far, 6), QStringLiteral("-10.00"));
+    EXPECT_EQ(grid->item(far, 3)->textAlignment(), int(ReportCells::Alignment(2)));
+    EXPECT_EQ(grid->item(far, 6)->textAlignment(), int(ReportCells::Alignment(1)));
+    EXPECT_EQ(grid->item(far, 1)->textAlignment(), int(ReportCells::Alignment(0)));
+    EXPECT_EQ(grid->item(0, 6)->textAlignment(), int(ReportCells::Alignment(1)));
 }
