@@ -12,12 +12,11 @@
 #include "reports/framework/TDM_StoredReports.h"
 
 #include "reports/framework/ui/TfrmCodedReport.h"
+#include "core/widgets/SheetGrid.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QTemporaryDir>
-
-#include "core/widgets/SheetGrid.h"
 
 using namespace quellix;
 using namespace quellix::bench;
