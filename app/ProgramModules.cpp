@@ -118,6 +118,7 @@
 
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
+#include "CardOperationNeighbours.h"
 #include "cards/GiftCatalogue.h"
 #include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"
@@ -366,22 +367,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         m.accounts = accountMgr.get();
         m.controller = memberController.get();
         m.dao = dao.get();
-        m.now = [s] { return s->GetNow(); };
-        m.businessDate = [dc = daoCommon.get()](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
-        m.runParam = [s](const QString &name, const QString &defaultValue) { return s->GetRunParameter(name, defaultValue); };
-        m.toHalfWidth = [s] { return s->ReadIsToDBCOfReadCard(); };
-        m.addBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-            if (t->AddBackCalcTask)
-                t->AddBackCalcTask(type, data, start, end);
-        };
-        m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
+        cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
+        m.context = cardOperationNeighbours.get();
+        m.wallet = cardOperationNeighbours.get();
         ops.stores = cardStores.get();
         cardOperationSettings = std::make_unique<CardOperationSettings>(*sys, *dao, *member, *sale);
         ops.payModes = cardOperationSettings.get();
         ops.settings = cardOperationSettings.get();
-        // Wrong card passwords are security events: on record whatever the log switch says.
-        ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
-        WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
         CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);

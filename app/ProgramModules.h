@@ -143,6 +143,8 @@ public:
     std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
     std::unique_ptr<class CardOperationSettings> cardOperationSettings;
     std::unique_ptr<class CardOperationScreens> cardOperationScreens;
+    std::unique_ptr<class CardOperationNeighbours> cardOperationNeighbours;
+    std::unique_ptr<class CentConvertGiftExchange> giftExchange;
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
@@ -315,8 +317,6 @@ private:
     // The wallet payments: the trade module on the push side's
     // notifications and coupon data, and the trade lists in the menu.
     void CreateWalletModules(class RemoteSvrPush &push);
-    // The card deposits' face-to-face payments, their refunds and links.
-    void WireCardWalletPayments(struct MemberCardManageServices &manage);
     // The card-operation window's commission split, card picker,
     // fingerprint search and points exchange.
     void WireCardOperationExtras(struct CardOperationServices &ops);

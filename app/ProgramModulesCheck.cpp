@@ -199,20 +199,11 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
     r.Need(kCards, QStringLiteral("screens"), ops.screens);
     r.Need(kCards, QStringLiteral("printer"), ops.printer);
-    r.NeedAll(kCards, {
-        {"manage.now", bool(m.now)},
-        {"manage.businessDate", bool(m.businessDate)},
-        {"manage.runParam", bool(m.runParam)},
-        {"manage.toHalfWidth", bool(m.toHalfWidth)},
-        {"manage.addBackCalcTask", bool(m.addBackCalcTask)},
-        {"manage.faceToFacePay", bool(m.faceToFacePay)},
-        {"manage.refundTrade", bool(m.refundTrade)},
-        {"manage.linkTrade", bool(m.linkTrade)},
-        {"log", bool(ops.log)},
-        {"calcGainMoney", bool(ops.calcGainMoney)},
-        {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
-        {"gainLookUp", bool(ops.gainLookUp)},
-    });
+    r.Need(kCards, QStringLiteral("manage.context"), m.context);
+    r.Need(kCards, QStringLiteral("manage.wallet"), m.wallet);
+    r.Need(kCards, QStringLiteral("gains"), ops.gains);
+    r.Need(kCards, QStringLiteral("gifts"), ops.gifts);
+    r.Need(kCards, QStringLiteral("catalogue"), ops.catalogue);
 }
 
 void ProgramModules::NoteWires(const CommissionServices &editors)

@@ -73,24 +73,6 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
     });
 }
 
-void ProgramModules::WireCardWalletPayments(MemberCardManageServices &manage)
-{
-    // The wallet module comes later in the start-up: each call finds it.
-    manage.faceToFacePay = [](int kind, double amount) -> QString {
-        const int id = WalletForms::Charge(kind, amount, amount, false, QApplication::activeWindow());
-        return id > 0 ? QString::number(id) : QString();
-    };
-    // A card deposit's trade travels as the kept trade's id.
-    manage.refundTrade = [](const QString &trade) {
-        if (const int id = trade.toInt(); Tdm_Alipay::Instance() && id > 0)
-            WalletForms::GiveBack(id, QApplication::activeWindow());
-    };
-    manage.linkTrade = [d = dao.get()](const QString &trade, int billId) {
-        if (const int id = trade.toInt(); id > 0)
-            d->BindTradeToBill(id, 2, billId);
-    };
-}
-
 void ProgramModules::FreeWalletModules()
 {
     if (!alipay)

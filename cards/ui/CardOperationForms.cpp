@@ -4,7 +4,7 @@
 #include "TfrmMemberCardPSWReSet.h"
 #include "TfrmMemberCardPSW_WS.h"
 
-#include "cards/CardPasswordGuard.h"
+#include "core/tools/Exceptions.h"
 #include "core/gui/FunctionRegistry.h"
 
 #include <memory>
@@ -16,7 +16,6 @@ namespace {
 struct CardOperationState
 {
     CardOperationServices services;
-    std::unique_ptr<CardPasswordGuard> guard;
 };
 
 } // namespace
@@ -25,12 +24,10 @@ CardOperationForms::Opener CardOperationForms::Register(FunctionRegistry &system
                                                        PasswordOpener *changePassword)
 {
     auto state = std::make_shared<CardOperationState>();
-    // Start-up hands in the guard the cashier shares; a window set up alone
-    // counts for itself.
-    if (!services.manage.guard) {
-        state->guard = std::make_unique<CardPasswordGuard>(services.log);
-        services.manage.guard = state->guard.get();
-    }
+    // The guard is the one the cashier shares: wrong entries count across
+    // every window of the run.
+    if (!services.manage.guard || !services.manage.context || !services.manage.wallet)
+        throw ProgramError(QStringLiteral("CardOperationForms registered without its modules"));
     state->services = std::move(services);
     for (const int function : {306, 307, 304, 311, 303, 305, 309, 802}) {
         const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);

@@ -52,13 +52,17 @@ TEST(GiftCatalogueForms, TheExchangeFrameWarnsAndBooks)
     m.controller->CentOperate(1, card, QStringLiteral("8001"), u("张三"), u("金卡"), 100, 100);
     m.db->exec(QStringLiteral("insert into Gift (vhrName, decCentPrice, decTotalAmount) values (?, 40, 5)"), {u("毛巾")});
     GiftCatalogue catalogue(*m.db, *m.controller);
-    CentConvertGiftExchange::Services s;
-    s.db = m.db.get();
-    s.controller = m.controller.get();
-    s.Now = [&m] { return m.clock; };
-    s.UserID = [] { return 7; };
-    s.UserName = [] { return u("店长"); };
-    TFram_CentConvertGift frame(s, catalogue);
+    struct Context : ICentConvertContext
+    {
+        QDateTime &clock;
+        explicit Context(QDateTime &c) : clock(c) {}
+        QDateTime Now() override { return clock; }
+        int UserID() override { return 7; }
+        QString UserName() override { return u("店长"); }
+        void CancelCentDeduct(int) override {}
+    } context(m.clock);
+    CentConvertGiftExchange exchange(*m.db, *m.controller, context);
+    TFram_CentConvertGift frame(exchange, catalogue);
     QStringList warnings;
     frame.Warn = [&warnings](const QString &text) { warnings << text; };
     EXPECT_FALSE(frame.isEnabled());

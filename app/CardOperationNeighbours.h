@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cards/CardOperationServices.h"
+#include "cards/CentConvertGiftExchange.h"
+#include "cards/ICardManageContext.h"
+#include "commission/ui/CardOperateGainSplit.h"
+
+namespace quellix {
+
+class DaoCommonAdapter;
+class TDMSys;
+class TDM_Sale;
+class TDM_Thread;
+class Tdm_AccountMgr;
+class Tdm_DAO;
+
+// The card operations' neighbours as the program has them: the system
+// module's clock, parameters and user, the business day of the shop, the
+// background thread's recalculation queue, the cashier's commission
+// calculators, the wallet's face-to-face payments and the card-account
+// client's cancelling of a points deduction.
+class CardOperationNeighbours : public ICardManageContext,
+                                public ICardFaceToFacePay,
+                                public ICardOperateGainRules,
+                                public ICentConvertContext
+{
+public:
+    CardOperationNeighbours(TDMSys &sys, DaoCommonAdapter &common, TDM_Thread &thread, TDM_Sale &sale,
+                            Tdm_AccountMgr &accounts, Tdm_DAO &dao);
+
+    // ICardManageContext
+    QDateTime Now() override;
+    QDate BusinessDate(const QDateTime &moment) override;
+    QString RunParam(const QString &name, const QString &defaultValue) override;
+    bool ToHalfWidth() override;
+    void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override;
+    void QueueBackCalc(int group, const QDate &date) override;
+
+    // ICardFaceToFacePay: the wallet module is made later in the start-up,
+    // so each call finds it.
+    QString Pay(int kind, double amount) override;
+    void Refund(const QString &trade) override;
+    void LinkTrade(const QString &trade, int billId) override;
+
+    // ICardOperateGainRules
+    QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &input) override;
+    QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &input) override;
+    GainLookUp LookUp() override;
+
+    // ICentConvertContext (Now above)
+    int UserID() override;
+    QString UserName() override;
+    void CancelCentDeduct(int detailId) override;
+
+private:
+    TDMSys &m_sys;
+    DaoCommonAdapter &m_common;
+    TDM_Thread &m_thread;
+    TDM_Sale &m_sale;
+    Tdm_AccountMgr &m_accounts;
+    Tdm_DAO &m_dao;
+    CardOperateGainSplit::Calculators m_calc;
+};
+
+} // namespace quellix
