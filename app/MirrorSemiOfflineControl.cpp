@@ -18,8 +18,6 @@ void MirrorSemiOfflineControl::ShowAllDataSync(QWidget *parent)
 
 void MirrorSemiOfflineControl::ShowCardResultDisposeDlg(QWidget *parent)
 {
-    if (!m_cardResults)
-        throw NotYetProvided();
     m_cardResults->ShowCardResultDisposeDlg(parent);
 }
 

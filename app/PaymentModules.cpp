@@ -54,8 +54,8 @@ QString PayFormServicesAdapter::MemberPage(const QString &lookUp, int first, int
     return m.remote->GetMemberByLookUp(0, lookUp, first, rows);
 }
 
-// The member choice of credit is not opened by the program yet, so its
-// fingerprint search stays hidden.
+// The member choice of credit offers no fingerprint search: hidden, and
+// no member found by one.
 bool PayFormServicesAdapter::CanFindByFingerprint()
 {
     return false;
@@ -63,7 +63,7 @@ bool PayFormServicesAdapter::CanFindByFingerprint()
 
 int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
 {
-    throw NotYetProvided();
+    return 0;
 }
 
 // The wallet module is made later in the start-up: each call finds it.
@@ -103,11 +103,16 @@ QString PayFormServicesAdapter::SysInfo(const QString &key)
     return m.common->GetSysInfo(key);
 }
 
-PayFormServices MakePayFormServices(ProgramModules &m)
+PayFormServicesAdapter &PayFormAdapter(ProgramModules &m)
 {
     if (!m.payFormServices)
         m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
-    PayFormServicesAdapter *a = m.payFormServices.get();
+    return *m.payFormServices;
+}
+
+PayFormServices MakePayFormServices(ProgramModules &m)
+{
+    PayFormServicesAdapter *a = &PayFormAdapter(m);
     PayFormServices s;
     s.credit = a;
     s.members = a;
@@ -122,6 +127,14 @@ constexpr int kPackageItemTable = 46;
 } // namespace
 
 // ---- the package-card item payment ---------------------------------------------------
+
+CardSpecifyPayServices PayFormServicesAdapter::CardSpecifyServices()
+{
+    CardSpecifyPayServices s;
+    s.card = this;
+    s.shop = this;
+    return s;
+}
 
 QDomDocument PayFormServicesAdapter::PackageSet(int card)
 {
@@ -184,12 +197,6 @@ void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &val
 
 void PublishPaymentForms(ProgramModules &m)
 {
-    if (!m.payFormServices)
-        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
-    CardSpecifyPayServices s;
-    s.card = m.payFormServices.get();
-    s.shop = m.payFormServices.get();
-    Tfm_CardSpecifyPay::SetServices(s);
     // The whole-bill wallet payment every cashier payment takes.
     if (!m.billTrades)
         m.billTrades = std::make_unique<WalletBillTrades>(*m.dao);

@@ -18,6 +18,8 @@ class PayFormServicesAdapter final : public IMemberCreditAccounts,
 {
 public:
     explicit PayFormServicesAdapter(ProgramModules &modules);
+    // The package-card item payment's card and shop.
+    CardSpecifyPayServices CardSpecifyServices();
     QString AccountDetails(int member) override;
     int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
                   const QDate &billDate) override;
@@ -51,13 +53,15 @@ private:
     ProgramModules &m;
 };
 
+// The run's adapter, made on first use.
+PayFormServicesAdapter &PayFormAdapter(ProgramModules &modules);
+
 // The services the payment dialogs use, over the run's module graph; each
 // reads its module when called, so the graph may still be growing.
 PayFormServices MakePayFormServices(ProgramModules &modules);
 
-// Publishes what the payment reaches outside itself: the package-card item
-// payment's services, so the cashier opens it with the bill's values only,
-// and the wallet dialogs behind a whole-bill Alipay / WeChat Pay line.
+// Publishes what the payment reaches outside itself: the wallet dialogs
+// behind a whole-bill Alipay / WeChat Pay line.
 void PublishPaymentForms(ProgramModules &modules);
 
 } // namespace quellix

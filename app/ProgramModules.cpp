@@ -342,6 +342,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
     {
+        cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
         cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
         CardTypeServices cards;
         cards.member = member.get();
@@ -367,7 +368,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         m.accounts = accountMgr.get();
         m.controller = memberController.get();
         m.dao = dao.get();
-        cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
         m.context = cardOperationNeighbours.get();
         m.wallet = cardOperationNeighbours.get();
         ops.stores = cardStores.get();
@@ -611,7 +611,7 @@ void ProgramModules::CreateUploadModules()
     UploadForms::Register(*systemWin, shellServices, forms);
 
     // The server status screen (902).
-    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror);
+    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror, cardResultPrompter);
     Tfm_SvrAccessStatus::Services status;
     status.remote = remote.get();
     status.semiOffline = semiOffline.get();
@@ -909,11 +909,9 @@ void ProgramModules::Shutdown()
     shellServices.PromptIntegrateSync = nullptr;
     m_creationWires = RequiredServices();
     FreeWalletModules();
-    // A payment made after this takes no wallet, and the package-card item
-    // payment no services.
+    // A payment made after this takes no wallet.
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
-    Tfm_CardSpecifyPay::SetServices({});
     // The sheets read the daily figures and their sources.
     businessSheets.reset();
     // The queue's workers end before the modules they read and feed.

@@ -129,14 +129,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("user"), f.user);
     r.Need(kCards, QStringLiteral("rules"), f.rules);
+    r.Need(kCards, QStringLiteral("issue.context"), f.issue.context);
+    r.Need(kCards, QStringLiteral("issue.wallet"), f.issue.wallet);
     r.NeedAll(kCards, {
-        {"issue.Now", bool(f.issue.Now)},
-        {"issue.BusinessDate", bool(f.issue.BusinessDate)},
-        {"issue.UserName", bool(f.issue.UserName)},
-        {"issue.ShopID", bool(f.issue.ShopID)},
-        {"issue.Authorise", bool(f.issue.Authorise)},
-        {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
-        {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
         // Commission rows without their money would pass for paid-out nothing.
         {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
         {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
@@ -272,6 +267,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kMembers, QStringLiteral("TDM_Member"), member);
     r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
     r.Need(kCards, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
+    r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
     r.Need(kMembers, QStringLiteral("TMemberController"), memberController);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);

@@ -63,6 +63,10 @@ QString cardListLunar(const QVariant &value) { return value.toInt() == 1 ? QStri
 TfrmMemberCardList::TfrmMemberCardList(CardListServices services, int mode, QWidget *parent)
     : QDialog(parent), m_s(std::move(services)), m_mode(mode)
 {
+    // The manage mode opens the card windows; a list opened only to pick a
+    // card or edit points opens none.
+    if (!m_s.member || !m_s.controller || (m_mode == Manage && !m_s.screens))
+        throw ProgramError(QStringLiteral("TfrmMemberCardList built without its modules"));
     setObjectName(QStringLiteral("frmMemberCardList"));
     m_dialog.setFields(TDM_Member::CardFields(true));
     m_dialog.open();
@@ -348,6 +352,9 @@ void TfrmMemberCardList::needRight(int functionId) const
 
 void TfrmMemberCardList::Run(Command command)
 {
+    // The commands up to ReturnCard open a card window: the manage mode's.
+    if (m_mode != Manage && command <= ReturnCard)
+        return;
     runCommand([this, command] {
         switch (command) {
         case NewMoneyCard: issueCard(1); break;
@@ -423,9 +430,6 @@ void TfrmMemberCardList::copyInto(bool append)
 
 ICardListScreens &TfrmMemberCardList::screens() const
 {
-    // A list opened only to pick a card has no windows to open.
-    if (!m_s.screens)
-        throw NotYetProvided();
     return *m_s.screens;
 }
 
