@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain_accounts/IMirrorContext.h"
 #include "remoteui/ISemiOfflineControl.h"
 
 #include <memory>
@@ -7,7 +8,41 @@
 namespace quellix {
 
 class CardResultPrompter;
+class MessagingModules;
+class TDMSys;
+class Tdm_Common;
+class Tdm_RemoteSvr;
 class Tdm_SvrReduData;
+
+// The card data mirror's clock, log and reachability over the system, common
+// and remote modules, and its notices and questions through the message
+// service; a refused replay's notice goes to the inbox once the messaging
+// modules exist.
+class MirrorNeighbours final : public IMirrorContext, public IMirrorPrompts
+{
+public:
+    MirrorNeighbours(TDMSys &sys, Tdm_Common &common, Tdm_RemoteSvr &remote,
+                     const std::unique_ptr<MessagingModules> &messaging)
+        : m_sys(sys), m_common(common), m_remote(remote), m_messaging(messaging)
+    {
+    }
+    void SetMirror(Tdm_SvrReduData *mirror) { m_mirror = mirror; }
+
+    QDateTime Now() override;
+    void Log(const QString &text, int level) override;
+    bool CanRemoteCall() override;
+    void ReplayNotice(const QString &text) override;
+    bool AskYesNo(const QString &question) override;
+    void ShowInfo(const QString &text) override;
+    void ShowFullSyncDialog() override;
+
+private:
+    TDMSys &m_sys;
+    Tdm_Common &m_common;
+    Tdm_RemoteSvr &m_remote;
+    const std::unique_ptr<MessagingModules> &m_messaging;
+    Tdm_SvrReduData *m_mirror = nullptr;
+};
 
 // What the server status screen asks of the card data mirror: the local
 // calls waiting for replay, whether semi-offline work may start, and the

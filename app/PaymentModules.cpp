@@ -10,9 +10,27 @@
 #include "devices/Tdm_Enroll.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
+#include "remote/RemoteSvrPush.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 namespace quellix {
+
+int WalletContext::NextNotifyHandle() { return m_common.NextNotifyHandleID(); }
+
+QString WalletContext::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m_common.GetRunParam(name, defaultValue);
+}
+
+void WalletContext::SetRunParam(const QString &name, const QString &value) { m_common.SetRunParam(name, QString(), value); }
+
+void WalletContext::SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe)
+{
+    if (subscribe)
+        m_push.SubscribeToShopNotify(1, &alipay, &Tdm_Alipay::NotifyReceived);
+    else
+        m_push.UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
+}
 
 PayFormServicesAdapter::PayFormServicesAdapter(ProgramModules &modules) : m(modules) {}
 

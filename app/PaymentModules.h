@@ -2,10 +2,30 @@
 
 #include "payment/CardSpecifyPayModel.h"
 #include "payment/ui/PayFormServices.h"
+#include "payment/wallet/Tdm_Alipay.h"
 
 namespace quellix {
 
 class ProgramModules;
+class RemoteSvrPush;
+class Tdm_Common;
+
+// The wallet module's handles and run parameters in the common services,
+// and its subscription to the shop's notifications on the push client.
+class WalletContext final : public Tdm_Alipay::IContext
+{
+public:
+    WalletContext(Tdm_Common &common, RemoteSvrPush &push) : m_common(common), m_push(push) {}
+
+    int NextNotifyHandle() override;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    void SetRunParam(const QString &name, const QString &value) override;
+    void SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe) override;
+
+private:
+    Tdm_Common &m_common;
+    RemoteSvrPush &m_push;
+};
 
 // The payment dialogs' interfaces over the run's modules; each method reads
 // its module when called. The modules own it.

@@ -543,16 +543,13 @@ void ProgramModules::CreateMirror()
     context.dbLock = &sys->DBLock();
     context.remote = remote.get();
     context.uploads = uploadQueue.get();
-    context.Now = [s] { return s->GetNow(); };
-    context.Log = [c](const QString &text, int level) { c->Log(text, level); };
+    mirrorNeighbours = std::make_unique<MirrorNeighbours>(*s, *c, *remote, messaging);
+    context.host = mirrorNeighbours.get();
     context.passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8();
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
-    mirror->OnAskYesNo = [](const QString &text) {
-        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
-    };
-    mirror->OnShowInfo = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    mirrorNeighbours->SetMirror(mirror.get());
+    mirror->SetPrompts(mirrorNeighbours.get());
     Tdm_SvrReduData *m = mirror.get();
-    mirror->OnShowFullSyncDialog = [m] { Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(*m); };
     shellServices.PromptIntegrateSync = [m] { m->PromptIntegrateSync(); };
     MirrorForms::Register(*systemWin, *mirror);
 }
@@ -799,7 +796,6 @@ void ProgramModules::WireAndStart()
     transfers = std::make_unique<TransferModules>(*this);
     businessSheets = std::make_unique<BusinessSheetModules>(*this);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
-    mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
@@ -900,7 +896,7 @@ void ProgramModules::Shutdown()
     // queue and the inbox: they end first.
     if (mirror) {
         mirror->Stop();
-        mirror->OnReplayNotice = nullptr;
+        mirror->SetPrompts(nullptr);
         if (remote) {
             remote->SetLocalReduCall(nullptr);
             remote->OnDataUpdateTimeStamp = nullptr;

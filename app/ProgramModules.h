@@ -116,6 +116,8 @@ public:
     // results and workstation notifications (freed before the remote module).
     std::unique_ptr<RemoteSvrPush> remotePush;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // The mirror's clock, log and prompts; made before it, gone after it.
+    std::unique_ptr<class MirrorNeighbours> mirrorNeighbours;
     // The card-account client of the chain's server, and the card data
     // mirror whose table download it asks for and which answers card calls
     // while the shop works semi-offline; before the member modules, whose
@@ -237,6 +239,7 @@ public:
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
+    std::unique_ptr<class WalletContext> walletContext;
     std::unique_ptr<class Tdm_Alipay> alipay;
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,

@@ -1,11 +1,11 @@
 // The wallet payments at start-up: the trade module over the main
 // connection, its notifications and the shop's coupons from the push side,
 // and the trade lists (617, 618) behind an administrator's authorisation.
+#include "PaymentModules.h"
 #include "ProgramModules.h"
 
 #include "CommonRemoteCallAdapter.h"
 
-#include "cards/MemberCardManage.h"
 #include "core/common/Tdm_Common.h"
 #include "core/tools/Exceptions.h"
 #include "core/sys/TDMSys.h"
@@ -25,18 +25,9 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
 {
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    Tdm_Alipay::Services services;
-    services.NextNotifyHandle = [c] { return c->NextNotifyHandleID(); };
-    services.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    services.SetRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QString(), value); };
     RemoteSvrPush *p = &push;
-    services.SubscribeToShopNotify = [this, p](bool on) {
-        if (on)
-            p->SubscribeToShopNotify(1, alipay.get(), &Tdm_Alipay::NotifyReceived);
-        else
-            p->UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
-    };
-    alipay = std::make_unique<Tdm_Alipay>(s->ADOConnSQL(), *dao, *remoteCall, std::move(services));
+    walletContext = std::make_unique<WalletContext>(*c, push);
+    alipay = std::make_unique<Tdm_Alipay>(s->ADOConnSQL(), *dao, *remoteCall, *walletContext);
     Tdm_Alipay::SetInstance(alipay.get());
 
     // Coupons are asked for only while the shop takes real-time payments.
