@@ -119,6 +119,7 @@
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
 #include "CardOperationNeighbours.h"
+#include "ServiceChargeNeighbours.h"
 #include "cards/GiftCatalogue.h"
 #include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"

@@ -141,6 +141,7 @@ public:
     std::shared_ptr<class TMemberController> memberController;
     std::unique_ptr<class GiftCatalogue> giftCatalogue;
     std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
+    std::unique_ptr<class ServiceChargeNeighbours> serviceChargeNeighbours;
     std::unique_ptr<class CardStores> cardStores;
     std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
     std::unique_ptr<class CardOperationSettings> cardOperationSettings;

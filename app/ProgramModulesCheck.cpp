@@ -229,16 +229,8 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     RequiredServices &r = m_creationWires;
     const QString charge = QStringLiteral("服务费扣除");
     r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
-    r.NeedAll(charge, {
-        {"callWaiting", bool(charges.callWaiting)},
-        {"IRunContext", charges.context != nullptr},
-        {"businessDate", bool(charges.businessDate)},
-        {"run.remoteCall", bool(charges.run.remoteCall)},
-        {"run.acquireLock", bool(charges.run.acquireLock)},
-        {"run.releaseLock", bool(charges.run.releaseLock)},
-        {"run.sendSMS", bool(charges.run.sendSMS)},
-        {"run.shopName", bool(charges.run.shopName)},
-    });
+    r.Need(charge, QStringLiteral("IRunContext"), charges.context);
+    r.Need(charge, QStringLiteral("IServiceChargeNeighbours"), charges.neighbours);
 }
 
 void ProgramModules::NoteWires(const CloudBackupServices &cloud)
