@@ -1,6 +1,8 @@
 #include "CardOperationNeighbours.h"
 
+#include "CommonRemoteCallAdapter.h"
 #include "DaoCommonAdapter.h"
+#include "ProgramModules.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_DAO.h"
@@ -9,6 +11,7 @@
 #include "sale/SaleSettings.h"
 #include "sale/TDM_Sale.h"
 #include "shell/desk/TDM_Thread.h"
+#include "data_access/Tdm_UploadRecords.h"
 
 #include <QApplication>
 
@@ -86,5 +89,24 @@ QString CardOperationNeighbours::UserName() { return m_sys.User().Name(); }
 // Points the server took for a gift whose exchange could not be kept here
 // go back to the card.
 void CardOperationNeighbours::CancelCentDeduct(int detailId) { m_accounts.DescCentCancel(detailId); }
+
+QDomDocument AvailableCardNeighbours::RemoteCall(const QString &verb, const QString &params)
+{
+    QDomDocument reply;
+    QString error;
+    m.remoteCall->CallWaiting(verb, params, QString(), reply, error);
+    return reply;
+}
+
+void AvailableCardNeighbours::TimeItemsTimeChange(int cardId, const QStringList &lines)
+{
+    m.accountMgr->TimeItemsTimeChange(cardId, lines);
+}
+
+int AvailableCardNeighbours::UploadItem(int itemId) { return m.uploadQueue->UploadItem(itemId, true); }
+
+QDate AvailableCardNeighbours::BusinessDate() { return m.sys->GetBusinessDate(); }
+
+QDate AvailableCardNeighbours::Today() { return QDate::currentDate(); }
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/CardOperationServices.h"
+#include "chain_accounts/AvailableCardAccountBalance.h"
 #include "cards/CentConvertGiftExchange.h"
 #include "cards/ICardManageContext.h"
 #include "commission/ui/CardOperateGainSplit.h"
@@ -8,6 +9,7 @@
 namespace quellix {
 
 class DaoCommonAdapter;
+class ProgramModules;
 class TDMSys;
 class TDM_Sale;
 class TDM_Thread;
@@ -60,6 +62,24 @@ private:
     Tdm_AccountMgr &m_accounts;
     Tdm_DAO &m_dao;
     CardOperateGainSplit::Calculators m_calc;
+};
+
+// The package card's balance and time-item moves over the run's modules:
+// the generic call behind the wait dialog, the card-account client and the
+// upload queue are read at each call, as some come later in the start-up.
+class AvailableCardNeighbours final : public AvailableCardAccountBalance::INeighbours
+{
+public:
+    explicit AvailableCardNeighbours(ProgramModules &modules) : m(modules) {}
+
+    QDomDocument RemoteCall(const QString &verb, const QString &params) override;
+    void TimeItemsTimeChange(int cardId, const QStringList &lines) override;
+    int UploadItem(int itemId) override;
+    QDate BusinessDate() override;
+    QDate Today() override;
+
+private:
+    ProgramModules &m;
 };
 
 } // namespace quellix

@@ -344,6 +344,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // card-account client's deposit modes and the generic call.
     {
         cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
+        availableCardNeighbours = std::make_unique<AvailableCardNeighbours>(*this);
         cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
         CardTypeServices cards;
         cards.member = member.get();

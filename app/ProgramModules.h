@@ -148,6 +148,7 @@ public:
     std::unique_ptr<class CardOperationScreens> cardOperationScreens;
     std::unique_ptr<class CardOperationNeighbours> cardOperationNeighbours;
     std::unique_ptr<class CentConvertGiftExchange> giftExchange;
+    std::unique_ptr<class AvailableCardNeighbours> availableCardNeighbours;
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;

@@ -259,6 +259,10 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kMembers, QStringLiteral("TDM_Member"), member);
     r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
     r.Need(kCards, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
+    r.Need(kCards, QStringLiteral("AvailableCardNeighbours"), availableCardNeighbours);
+    // Every cashier payment takes the whole-bill wallet trades.
+    r.Need(kSale, QStringLiteral("WalletBillTrades"), billTrades);
+    r.Need(kSale, QStringLiteral("Tdm_Alipay"), alipay);
     r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
     r.Need(kMembers, QStringLiteral("TMemberController"), memberController);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
