@@ -90,6 +90,18 @@ QString CardOperationNeighbours::UserName() { return m_sys.User().Name(); }
 // go back to the card.
 void CardOperationNeighbours::CancelCentDeduct(int detailId) { m_accounts.DescCentCancel(detailId); }
 
+QDomDocument CardOperationNeighbours::AccountCateInfoSet(int cardId) { return m_accounts.GetAccountCateInfoSet(cardId); }
+
+QDomDocument CardOperationNeighbours::AccountDetails(int accountId)
+{
+    QDomDocument reply;
+    reply.setContent(QStringLiteral("<Result/>"));
+    m_accounts.GetAccountDetails(accountId, reply);
+    return reply;
+}
+
+QDate CardOperationNeighbours::Today() { return m_sys.GetBusinessDate(); }
+
 QDomDocument AvailableCardNeighbours::RemoteCall(const QString &verb, const QString &params)
 {
     QDomDocument reply;

@@ -4,6 +4,7 @@
 #include "chain_accounts/AvailableCardAccountBalance.h"
 #include "cards/CentConvertGiftExchange.h"
 #include "cards/ICardManageContext.h"
+#include "cards/ui/TfmCardAccountHistory.h"
 #include "commission/ui/CardOperateGainSplit.h"
 
 namespace quellix {
@@ -19,12 +20,13 @@ class Tdm_DAO;
 // The card operations' neighbours as the program has them: the system
 // module's clock, parameters and user, the business day of the shop, the
 // background thread's recalculation queue, the cashier's commission
-// calculators, the wallet's face-to-face payments and the card-account
-// client's cancelling of a points deduction.
+// calculators, the wallet's face-to-face payments, the card-account
+// client's cancelling of a points deduction and its account history.
 class CardOperationNeighbours : public ICardManageContext,
                                 public ICardFaceToFacePay,
                                 public ICardOperateGainRules,
-                                public ICentConvertContext
+                                public ICentConvertContext,
+                                public TfmCardAccountHistory::INeighbours
 {
 public:
     CardOperationNeighbours(TDMSys &sys, DaoCommonAdapter &common, TDM_Thread &thread, TDM_Sale &sale,
@@ -53,6 +55,11 @@ public:
     int UserID() override;
     QString UserName() override;
     void CancelCentDeduct(int detailId) override;
+
+    // TfmCardAccountHistory::INeighbours
+    QDomDocument AccountCateInfoSet(int cardId) override;
+    QDomDocument AccountDetails(int accountId) override;
+    QDate Today() override;
 
 private:
     TDMSys &m_sys;

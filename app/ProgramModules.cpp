@@ -399,17 +399,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         list.controller = memberController.get();
         list.gifts = giftCatalogue.get();
         list.user = s;
-        TfmCardAccountHistory::Services history;
-        history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };
-        history.AccountDetails = [a = accountMgr.get()](int accountId) {
-            QDomDocument reply;
-            reply.setContent(QStringLiteral("<Result/>"));
-            a->GetAccountDetails(accountId, reply);
-            return reply;
-        };
-        history.Today = [s] { return s->GetBusinessDate(); };
-        showCardAccountHistory = [history](int cardId, QWidget *parent) {
-            TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
+        showCardAccountHistory = [h = cardOperationNeighbours.get()](int cardId, QWidget *parent) {
+            TfmCardAccountHistory::ShowCardAccountHistory(*h, cardId, parent);
         };
         cardListScreens = std::make_unique<CardListScreens>(memberForms, openCardManage, showCardAccountHistory);
         list.screens = cardListScreens.get();
