@@ -11,9 +11,18 @@
 #include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
 #include "remote/RemoteSvrPush.h"
+#include "shell/TfrmInputPSW.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 namespace quellix {
+
+bool WalletVoidConsent::Authorize(QWidget *parent)
+{
+    TDMSys *s = &m_sys;
+    return TfrmInputPSW::Execute(
+        m_shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+        0, QStringLiteral("管理员密码"), QStringLiteral("作废前台收银单据"), parent);
+}
 
 int WalletContext::NextNotifyHandle() { return m_common.NextNotifyHandleID(); }
 

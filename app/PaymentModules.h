@@ -3,12 +3,28 @@
 #include "payment/CardSpecifyPayModel.h"
 #include "payment/ui/PayFormServices.h"
 #include "payment/wallet/Tdm_Alipay.h"
+#include "payment/wallet/ui/Tfm_AlipayTradeRecords.h"
 
 namespace quellix {
 
 class ProgramModules;
 class RemoteSvrPush;
+class TDMSys;
+struct ShellServices;
 class Tdm_Common;
+
+// The consent to give a trade back from the trade lists: a user who may
+// void cashier bills, as voiding a bill takes.
+class WalletVoidConsent final : public Tfm_AlipayTradeRecords::IAuthorize
+{
+public:
+    WalletVoidConsent(const ShellServices &shell, TDMSys &sys) : m_shell(shell), m_sys(sys) {}
+    bool Authorize(QWidget *parent) override;
+
+private:
+    const ShellServices &m_shell;
+    TDMSys &m_sys;
+};
 
 // The wallet module's handles and run parameters in the common services,
 // and its subscription to the shop's notifications on the push client.

@@ -358,7 +358,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CreateCardIssueModules(cards);
     }
     CreateServiceChargeModules();
-    CardOperationForms::Opener openCardManage;
     // The card-operation window (deposit, withdrawal, loss, activation,
     // change, return, password) and the password reset over the member
     // module, the card-account client and the shop's settings.
@@ -377,17 +376,16 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         ops.payModes = cardOperationSettings.get();
         ops.settings = cardOperationSettings.get();
         WireCardOperationExtras(ops);
-        CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);
-        openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
+        cardOperationWindows = CardOperationForms::Register(*systemWin, std::move(ops));
         // The card-password prompt's "改密码" for the card it asks about.
-        shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
+        shellServices.ChangeCardPassword = [w = cardOperationWindows.get(), dm = member.get()](int cardId, QWidget *parent) {
             QString cardNo;
             if (cardId > 0) {
                 dm->LoadCard2ByID(cardId);
                 cardNo = dm->dxMD_MemberCard2.isEmpty() ? QString() : dm->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
             }
-            changeCardPassword(cardNo, parent);
+            w->ShowChangePassword(cardNo, parent);
         };
     }
     // The card list (302, 803) with its points commands, the gift catalogue
@@ -402,7 +400,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         showCardAccountHistory = [h = cardOperationNeighbours.get()](int cardId, QWidget *parent) {
             TfmCardAccountHistory::ShowCardAccountHistory(*h, cardId, parent);
         };
-        cardListScreens = std::make_unique<CardListScreens>(memberForms, openCardManage, showCardAccountHistory);
+        cardListScreens = std::make_unique<CardListScreens>(memberForms, *cardOperationWindows, *cardOperationNeighbours);
         list.screens = cardListScreens.get();
         list.remote = remoteCall.get();
         NoteWires(list);

@@ -147,6 +147,7 @@ public:
     std::unique_ptr<class CardOperationSettings> cardOperationSettings;
     std::unique_ptr<class CardOperationScreens> cardOperationScreens;
     std::unique_ptr<class CardOperationNeighbours> cardOperationNeighbours;
+    std::shared_ptr<class ICardOperationWindows> cardOperationWindows;
     std::unique_ptr<class CentConvertGiftExchange> giftExchange;
     std::unique_ptr<class AvailableCardNeighbours> availableCardNeighbours;
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
@@ -242,6 +243,7 @@ public:
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
     std::unique_ptr<class WalletContext> walletContext;
+    std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
     std::unique_ptr<class Tdm_Alipay> alipay;
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,

@@ -54,14 +54,8 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
         };
     }
 
-    // Giving a trade back from the lists takes a user who may void cashier
-    // bills, as voiding a bill does.
-    const ShellServices *shell = &shellServices;
-    WalletForms::Register(*systemWin, *alipay, [shell, s](QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
-            0, QStringLiteral("管理员密码"), QStringLiteral("作废前台收银单据"), parent);
-    });
+    walletVoidConsent = std::make_unique<WalletVoidConsent>(shellServices, *s);
+    WalletForms::Register(*systemWin, *alipay, *walletVoidConsent);
 }
 
 void ProgramModules::FreeWalletModules()

@@ -87,10 +87,10 @@ QString WalletBillTrades::VoidQuestion(int kind)
     return Tdm_Alipay::VoidQuestion(kind);
 }
 
-void WalletForms::Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)
+void WalletForms::Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::IAuthorize &authorize)
 {
     for (const int payKind : {int(tpkAlipay), int(tpkWeChatPay)}) {
-        systemWin.RegisterFunction(payKind == tpkAlipay ? 617 : 618, [&alipay, payKind, authorize](FunctionCall &call) {
+        systemWin.RegisterFunction(payKind == tpkAlipay ? 617 : 618, [&alipay, payKind, &authorize](FunctionCall &call) {
             try {
                 Tfm_AlipayTradeRecords::Execute(alipay, payKind, authorize, call.parent);
             } catch (const Exception &e) {

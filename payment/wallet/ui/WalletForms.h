@@ -15,7 +15,7 @@ class WalletForms
 public:
     WalletForms() = delete;
 
-    static void Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize);
+    static void Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::IAuthorize &authorize);
 
     // What the other screens (card issue and deposits, repayments) open on
     // the run's wallet module: a payment (the kept trade's id, 0 when none)
