@@ -19,8 +19,7 @@ namespace quellix {
 
 CardOperationNeighbours::CardOperationNeighbours(TDMSys &sys, DaoCommonAdapter &common, TDM_Thread &thread,
                                                  TDM_Sale &sale, Tdm_AccountMgr &accounts, Tdm_DAO &dao)
-    : m_sys(sys), m_common(common), m_thread(thread), m_sale(sale), m_accounts(accounts), m_dao(dao),
-      m_calc(CardOperateGainSplit::SaleCalculators(sale))
+    : m_sys(sys), m_common(common), m_thread(thread), m_sale(sale), m_accounts(accounts), m_dao(dao)
 {
 }
 
@@ -60,16 +59,6 @@ void CardOperationNeighbours::LinkTrade(const QString &trade, int billId)
 {
     if (const int id = trade.toInt(); id > 0)
         m_dao.BindTradeToBill(id, 2, billId);
-}
-
-QList<double> CardOperationNeighbours::CalcGainMoney(const MultiPersGainRoles::CalcInput &input)
-{
-    return m_calc.gainMoney(input);
-}
-
-QList<double> CardOperationNeighbours::CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &input)
-{
-    return m_calc.turnoverMoney(input);
 }
 
 ICardOperateGainRules::GainLookUp CardOperationNeighbours::LookUp()

@@ -5,7 +5,6 @@
 #include "cards/CentConvertGiftExchange.h"
 #include "cards/ICardManageContext.h"
 #include "cards/ui/TfmCardAccountHistory.h"
-#include "commission/ui/CardOperateGainSplit.h"
 
 namespace quellix {
 
@@ -20,7 +19,7 @@ class Tdm_DAO;
 // The card operations' neighbours as the program has them: the system
 // module's clock, parameters and user, the business day of the shop, the
 // background thread's recalculation queue, the cashier's commission
-// calculators, the wallet's face-to-face payments, the card-account
+// look-up switches, the wallet's face-to-face payments, the card-account
 // client's cancelling of a points deduction and its account history.
 class CardOperationNeighbours : public ICardManageContext,
                                 public ICardFaceToFacePay,
@@ -47,8 +46,6 @@ public:
     void LinkTrade(const QString &trade, int billId) override;
 
     // ICardOperateGainRules
-    QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &input) override;
-    QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &input) override;
     GainLookUp LookUp() override;
 
     // ICentConvertContext (Now above)
@@ -68,7 +65,6 @@ private:
     TDM_Sale &m_sale;
     Tdm_AccountMgr &m_accounts;
     Tdm_DAO &m_dao;
-    CardOperateGainSplit::Calculators m_calc;
 };
 
 // The package card's balance and time-item moves over the run's modules:

@@ -8,6 +8,7 @@
 namespace quellix {
 
 class MemberMobileFilter;
+class MessagingHost;
 class ProgramModules;
 class SMSContentDrafts;
 class SMSSendHistory;
@@ -49,11 +50,11 @@ private:
     void EnsureSMSData();
 
     ProgramModules &m_modules;
+    // What the inbox, the SMS client and the queue take from the program.
+    std::unique_ptr<MessagingHost> m_host;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
-    // How the send list sends and reads the clock.
-    TfrmNeedSMSSendQueue::Services m_sendList;
     // The SMS window's data (send history, drafts, member filter) on the
     // common module's own connection, and the window itself, made at its
     // first opening and kept for the SMS client's status reports.

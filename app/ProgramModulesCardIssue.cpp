@@ -35,7 +35,7 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
     forms->issue.context = cardIssueRules.get();
     // The wallet module is made later in the start-up: each call finds it.
     forms->issue.wallet = cardOperationNeighbours.get();
-    forms->gainCalculators = CardOperateGainSplit::SaleCalculators(*sale);
+    forms->gainCalculator = &GainCalculator();
     cardIssueForms = forms;
     // The member card dialog hosts the card-issue frame.
     memberForms->MakeCardFrame = [forms](QWidget *parent) { return MemberCardFrameAdapter::Make(*forms, parent); };

@@ -28,6 +28,7 @@ namespace quellix {
 void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
 {
     TDMSys *s = sys.get();
+    ops.gainCalculator = &GainCalculator();
     ops.gains = cardOperationNeighbours.get();
 
     CardListServices list;

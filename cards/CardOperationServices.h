@@ -2,7 +2,7 @@
 
 #include "CentConvertGiftExchange.h"
 #include "MemberCardManage.h"
-#include "commission/MultiPersGainRoles.h"
+#include "commission/IGainMoneyCalculator.h"
 
 #include <QString>
 
@@ -74,10 +74,9 @@ public:
     virtual void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) = 0;
 };
 
-// The deposit's commission split: its money calculators and the shop's
-// rule look-up switches; setting 258 and the rights 207 and 208 come
-// through the settings. The cashier's commission rules implement it
-// through start-up.
+// The shop's rule look-up switches of the deposit's commission split
+// (setting 258 and the rights 207 and 208 come through the settings; the
+// money through the cashier's calculator). Start-up implements it.
 class ICardOperateGainRules
 {
 public:
@@ -91,8 +90,6 @@ public:
 
     virtual ~ICardOperateGainRules() = default;
 
-    virtual QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &input) = 0;
-    virtual QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &input) = 0;
     virtual GainLookUp LookUp() = 0;
 };
 
@@ -107,6 +104,9 @@ struct CardOperationServices
     ICardOperationSettings *settings = nullptr;
     ICardOperationScreens *screens = nullptr;
     ICardBillPrinter *printer = nullptr;
+    // The deposit's commission split: its money calculator and the shop's
+    // rule look-up switches.
+    const IGainMoneyCalculator *gainCalculator = nullptr;
     ICardOperateGainRules *gains = nullptr;
     // The points page's exchange of points for gifts, over the gift
     // catalogue it lists.

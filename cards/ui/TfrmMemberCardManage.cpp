@@ -100,7 +100,7 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
             == MessageService::Answer::Yes;
     };
     // The deposit's serving employees are written by the split frame below.
-    if (page == P::pgDeposit && services.gains)
+    if (page == P::pgDeposit && services.gainCalculator && services.gains)
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
@@ -312,7 +312,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         connect(m_allRepay, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAllRepayClick);
         connect(m_paid, &QLineEdit::textEdited, this, &TfrmMemberCardManage::paidChanged);
         connect(m_payMode, &QComboBox::activated, this, &TfrmMemberCardManage::payModeChanged);
-        if (m_s.gains) {
+        if (m_s.gainCalculator && m_s.gains) {
             ++row;
             auto *gainGroup = new QGroupBox(QStringLiteral("员工提成"), page);
             auto *gainLayout = new QVBoxLayout(gainGroup);
@@ -645,11 +645,8 @@ void TfrmMemberCardManage::prepareGain()
     setup.distCostMember = look.distCostMember;
     setup.hasDefault = look.hasDefault;
     setup.turnoverFromOperate = look.turnoverFromOperate;
-    ICardOperateGainRules *gains = m_s.gains;
-    setup.calcGainMoney = [gains](const MultiPersGainRoles::CalcInput &in) { return gains->CalcGainMoney(in); };
-    setup.calcTurnoverMoney = [gains](const MultiPersGainRoles::CalcInput &in) { return gains->CalcTurnoverMoney(in); };
     try {
-        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup);
+        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup, *m_s.gainCalculator);
     } catch (const std::exception &e) {
         MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }

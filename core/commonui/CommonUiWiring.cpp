@@ -33,19 +33,32 @@ void CommonUiWiring::wireUpgradeUi(TDMSysUpgrade &upgrade)
     };
     // The check waits on the GUI thread in a loop of its own; the modal
     // panel keeps the menu from starting a second one meanwhile and tells
-    // the user why nothing answers. A quick answer never shows it.
-    auto dialog = std::make_shared<TfrmWaiting>();
-    dialog->setWindowModality(Qt::ApplicationModal);
-    auto delay = std::make_shared<QTimer>();
-    delay->setSingleShot(true);
-    QObject::connect(delay.get(), &QTimer::timeout, dialog.get(), [d = dialog.get()] { d->show(); });
-    upgrade.OnWaitBegin = [dialog, delay](const QString &text) {
-        dialog->setWaitText(text);
-        delay->start(UpgradeWaitDelayMSec);
+    // the user why nothing answers. A quick answer never shows it. The panel
+    // is made at the first wait, not at start-up, which it would only slow.
+    struct WaitPanel
+    {
+        std::unique_ptr<TfrmWaiting> dialog;
+        QTimer delay;
+        TfrmWaiting &get()
+        {
+            if (!dialog) {
+                dialog = std::make_unique<TfrmWaiting>();
+                dialog->setWindowModality(Qt::ApplicationModal);
+            }
+            return *dialog;
+        }
     };
-    upgrade.OnWaitEnd = [dialog, delay] {
-        delay->stop();
-        dialog->hide();
+    auto panel = std::make_shared<WaitPanel>();
+    panel->delay.setSingleShot(true);
+    QObject::connect(&panel->delay, &QTimer::timeout, &panel->delay, [p = panel.get()] { p->get().show(); });
+    upgrade.OnWaitBegin = [panel](const QString &text) {
+        panel->get().setWaitText(text);
+        panel->delay.start(UpgradeWaitDelayMSec);
+    };
+    upgrade.OnWaitEnd = [panel] {
+        panel->delay.stop();
+        if (panel->dialog)
+            panel->dialog->hide();
     };
 }
 

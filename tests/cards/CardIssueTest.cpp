@@ -116,6 +116,18 @@ struct DialogServices : ICardIssueRules
     TDM_MemberRecords records;
     Tdm_ImageOperate images;
     test::FakeShopUser user{12};
+    // No money for the serving employees: the tests here hold the card.
+    struct NoMoney : IGainMoneyCalculator
+    {
+        QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return QList<double>(in.gainRates.size(), 0);
+        }
+        QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return QList<double>(in.gainRates.size(), 0);
+        }
+    } noMoney;
     CardIssueFormServices s;
 
     // Points may come with a deposit; no deposit modes of their own.
@@ -143,11 +155,7 @@ struct DialogServices : ICardIssueRules
         s.customer.MakeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
         s.customer.Purview = [](int) { return 1; };
         s.dao = m.dao.get();
-        // No money for the serving employees: the tests here hold the card.
-        s.gainCalculators.gainMoney = [](const MultiPersGainRoles::CalcInput &in) {
-            return QList<double>(in.gainRates.size(), 0);
-        };
-        s.gainCalculators.turnoverMoney = s.gainCalculators.gainMoney;
+        s.gainCalculator = &noMoney;
         s.issue.context = &m;
         s.issue.wallet = &m;
         s.user = &user;

@@ -59,14 +59,12 @@ struct WiredCardOperations : CardOperations
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
-    // The cashier's calculators and no shop switch for the commission split.
+    // No shop switch for the commission split.
     struct Gains : ICardOperateGainRules
     {
-        CardOperateGainSplit::Calculators calc;
-        QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) override { return calc.gainMoney(in); }
-        QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) override { return calc.turnoverMoney(in); }
         GainLookUp LookUp() override { return {}; }
     } gains;
+    std::unique_ptr<IGainMoneyCalculator> calculator;
     std::unique_ptr<GiftCatalogue> catalogue;
     std::unique_ptr<CentConvertGiftExchange> exchange;
 
@@ -91,7 +89,8 @@ struct WiredCardOperations : CardOperations
         settings.hasRight = [](int) { return true; };
         settings.canGiveJF = false;
         settings.needPSWSafe = false;
-        gains.calc = CardOperateGainSplit::SaleCalculators(*sale);
+        calculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+        s.gainCalculator = calculator.get();
         s.gains = &gains;
         catalogue = std::make_unique<GiftCatalogue>(*db, *controller);
         exchange = std::make_unique<CentConvertGiftExchange>(*db, *controller, context);
@@ -294,16 +293,21 @@ namespace {
 struct PrintingCardOperations : WiredCardOperations, ICardBillPrinter
 {
     SimulatedReceiptPrinterPort port;
+    // Run parameters at their defaults, nothing logged, no extra pay modes.
+    struct PrintHost final : TDMBillPrint::Host
+    {
+        QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+        void SetRunParam(const QString &, const QString &, const QString &) override {}
+        void Log(const QString &) override {}
+        QString PayModeName(int) override { return QString(); }
+    } printHost;
     std::unique_ptr<TDMBillPrint> printing;
     QTemporaryDir pdfs;
     QStringList printed;
 
     PrintingCardOperations()
     {
-        TDMBillPrint::Context c;
-        c.GetRunParam = [](const QString &, const QString &defaultValue) { return defaultValue; };
-        c.SetRunParam = [](const QString &, const QString &, const QString &) {};
-        printing = std::make_unique<TDMBillPrint>(*db, *profile, port, std::move(c));
+        printing = std::make_unique<TDMBillPrint>(*db, *profile, port, printHost);
         printing->LoadSettings();
     }
     // Prints through the real printer of the card bills into a PDF file.
