@@ -18,6 +18,7 @@
 #include "members/extra/ui/ExtraRecordForms.h"
 #include "members/ui/TFrmSMSSendContent.h"
 #include "payment/ui/Tfm_MemberCreditAccountDetails.h"
+#include "CardOperationNeighbours.h"
 #include "CommonRemoteCallAdapter.h"
 
 #include <QDomDocument>
@@ -101,18 +102,7 @@ void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview
     AvailableCardAccountBalance::Services services;
     services.db = &s->ADOConnSQL();
     services.dao = m_m.dao.get();
-    services.remoteCall = [c = m_m.remoteCall.get()](const QString &verb, const QString &params) {
-        QDomDocument reply;
-        QString error;
-        c->CallWaiting(verb, params, QString(), reply, error);
-        return reply;
-    };
-    services.timeItemsTimeChange = [a = m_m.accountMgr.get()](int id, const QStringList &lines) {
-        a->TimeItemsTimeChange(id, lines);
-    };
-    services.uploadItem = [q = m_m.uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
-    services.businessDate = [s] { return s->GetBusinessDate(); };
-    services.today = [] { return QDate::currentDate(); };
+    services.neighbours = m_m.availableCardNeighbours.get();
     Tfm_AvailableCardAccountBalance::Options options;
     options.newStyle = newStyle;
     options.canEditMoney = purview327;
@@ -129,7 +119,8 @@ void MemberFormLinks::ShowAccountBalance(int cardId, bool newStyle, bool purview
                 ids << id.toInt();
         }
     };
-    Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
+    AvailableCardAccountBalance data(services, newStyle);
+    Tfm_AvailableCardAccountBalance::ShowAccountBalance(data, options, cardId, parent);
 }
 
 // The reminder SMS asks and tells through the send dialog and the message

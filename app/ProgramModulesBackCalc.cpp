@@ -131,8 +131,6 @@ void ProgramModules::CreateBackCalcModules()
     shellServices.SetCardResultRight = [b](bool may) { b->CardResultUserRight = may; };
 
     cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
-    if (semiOffline)
-        semiOffline->SetCardResultPrompter(cardResultPrompter.get());
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
@@ -164,8 +162,6 @@ void ProgramModules::FreeBackCalcModules()
     if (sale)
         sale->SetBackCalc(nullptr);
     shellServices.RunQueueNow = nullptr;
-    if (semiOffline)
-        semiOffline->SetCardResultPrompter(nullptr);
     cardResultPrompter.reset();
     if (backCalc)
         backCalc->Stop();
