@@ -134,7 +134,6 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     };
     push->OnMsgFromSvrArrived = [notify](int) { notify->FetchServerMessages(); };
     notify->OnShow = [&modules](TDM_Notify &inbox) { TfrmNotifyMsg::ShowNotifyMsg(inbox, modules.mainWindow.get()); };
-    modules.shellServices.SetMainFormActive = [notify](bool active) { notify->SetMainFormActive(active); };
     Tdm_RemoteSvr *remote = modules.remote.get();
     notify->CurrentAccessSettings = [remote] {
         return TDM_Notify::AccessSettings{remote->MainSvrEnabled(), remote->ReduSvrEnabled(), remote->UseProxy(),
@@ -173,19 +172,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         d->GetServiceItemList(list);
         return picks(list);
     };
-    c->FilterMembers = [this, filter, &modules]() mutable
-        -> std::optional<QList<std::pair<QString, QString>>> {
-        EnsureSMSData();
-        filter.filter = m_filter.get();
-        if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, modules.mainWindow.get()))
-            return std::nullopt;
-        return m_filter->SelectedNumbers();
-    };
-    c->SelectShop = [&modules](const QStringList &items, const QList<int> &ids) {
-        return Tfm_GetMobileCodeSelectShop::SelectShop(items, ids, modules.mainWindow.get());
-    };
-    if (Tdm_SvrReduData *mirror = modules.mirror.get())
-        c->EnsureLocalCopy = [mirror] { mirror->EnsureLocalCopy(); };
+    m_filterServices = filter;
+    c->MobileSources = this;
     sms->OnAccountStatusChanged = [this](Tdm_CSSMS &) {
         if (m_smsDialog)
             m_smsDialog->ShowAccountStatus();
@@ -194,6 +182,26 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
         if (m_smsDialog)
             m_smsDialog->ShowLoginMessage(text);
     };
+}
+
+void MessagingModules::EnsureLocalCopy()
+{
+    if (Tdm_SvrReduData *mirror = m_modules.mirror.get())
+        mirror->EnsureLocalCopy();
+}
+
+std::optional<QList<std::pair<QString, QString>>> MessagingModules::FilterMembers()
+{
+    EnsureSMSData();
+    m_filterServices.filter = m_filter.get();
+    if (!Tfm_FilteMemberMobileCode::ShowFilter(m_filterServices, m_modules.mainWindow.get()))
+        return std::nullopt;
+    return m_filter->SelectedNumbers();
+}
+
+std::optional<int> MessagingModules::SelectShop(const QStringList &items, const QList<int> &shopIds)
+{
+    return Tfm_GetMobileCodeSelectShop::SelectShop(items, shopIds, m_modules.mainWindow.get());
 }
 
 MessagingModules::~MessagingModules()
@@ -208,14 +216,10 @@ MessagingModules::~MessagingModules()
         m.remotePush->OnMsgFromSvrArrived = nullptr;
     if (m.remote)
         m.remote->OnRemoteParamChanged = nullptr;
-    if (m.common) {
-        m.common->FilterMembers = nullptr;
-        m.common->SelectShop = nullptr;
-        m.common->EnsureLocalCopy = nullptr;
-    }
+    if (m.common && m.common->MobileSources == this)
+        m.common->MobileSources = nullptr;
     if (m.desk && m.desk->sms == this)
         m.desk->sms = nullptr;
-    m.shellServices.SetMainFormActive = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();

@@ -162,6 +162,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     };
     sys->OnTerminate = [] { QCoreApplication::exit(0); };
     shellServices.sys = sys.get();
+    shellServices.session = &shellNeighbours;
+    shellServices.closing = &shellNeighbours;
 
     // 9-10. The basic service module and the common services, joined to the
     //    system module both ways (relays, run parameters, extra pay modes,
@@ -175,7 +177,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.common = common.get();
 
     web = std::make_unique<TDMSysWeb>();
-    CommonUiWiring::wireWebUi(*web);
+    web->Dialogs = &smsSendDialogs;
     const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
@@ -188,7 +190,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                           upgrade->FirstInfoFileURL());
     shellServices.upgrade = upgrade.get();
     TDMSysUpgrade *u = upgrade.get();
-    shellServices.UpgraderBusy = [u] { return u->FirstUpgrader().Busy() || u->SecondUpgrader().Busy(); };
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
@@ -215,9 +216,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     desk = std::make_unique<DeskServices>();
     shellServices.desk = desk.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
-    shellServices.ShowOperationWizard = [this] {
-        ShellCommands::ShowOperationWizard(*sys, *systemWin, shellServices, mainWindow.get());
-    };
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
@@ -386,15 +384,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);
         openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
-        // The card-password prompt's "改密码" for the card it asks about.
-        shellServices.ChangeCardPassword = [changeCardPassword, dm = member.get()](int cardId, QWidget *parent) {
-            QString cardNo;
-            if (cardId > 0) {
-                dm->LoadCard2ByID(cardId);
-                cardNo = dm->dxMD_MemberCard2.isEmpty() ? QString() : dm->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
-            }
-            changeCardPassword(cardNo, parent);
-        };
+        // The card-password prompt's "改密码".
+        shellNeighbours.changeCardPassword = changeCardPassword;
     }
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history
@@ -561,7 +552,6 @@ void ProgramModules::CreateMirror()
     mirror->OnShowInfo = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
     Tdm_SvrReduData *m = mirror.get();
     mirror->OnShowFullSyncDialog = [m] { Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(*m); };
-    shellServices.PromptIntegrateSync = [m] { m->PromptIntegrateSync(); };
     MirrorForms::Register(*systemWin, *mirror);
 }
 
@@ -610,13 +600,12 @@ void ProgramModules::CreateUploadModules()
     UploadServices forms;
     forms.uploader = saleUploader.get();
     forms.listing = saleUpLoadData.get();
-    forms.queue = uploadQueue.get();
-    forms.settings = sys->ADOConnSQL().settings();
     forms.shopId = [s] { return s->ShopID(); };
     // Listing settled bills again is the system administrator's alone.
     forms.mayRelist = [s] { return s->IsSystemAdmin(); };
     forms.log = [c](const QString &text) { c->LogText(text); };
-    UploadForms::Register(*systemWin, shellServices, forms);
+    UploadForms::Register(*systemWin, forms);
+    shellNeighbours.upload = forms;
 
     // The server status screen (902).
     semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror);
@@ -719,8 +708,6 @@ void ProgramModules::CreateStockModules()
     takeStock->LoadSettings();
     companies = std::make_unique<MaterialCompanyStore>(
         sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
-    // The desk's low-stock figure is counted on the reminder worker's connection.
-    thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
 
 void ProgramModules::CreateStockForms()
@@ -914,7 +901,6 @@ void ProgramModules::Shutdown()
             remote->OnDataUpdateTimeStamp = nullptr;
         }
     }
-    shellServices.PromptIntegrateSync = nullptr;
     m_creationWires = RequiredServices();
     FreeWalletModules();
     // A payment made after this takes no wallet, and the package-card item

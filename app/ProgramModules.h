@@ -3,6 +3,8 @@
 #include "ProgramSettingsNeighbours.h"
 #include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
+#include "SMSSendDialogs.h"
+#include "ShellNeighbours.h"
 #include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
 #include "remoteui/Tfm_SvrAccessStatus.h"
@@ -107,6 +109,7 @@ public:
     std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMSysWeb> web;
+    SMSSendDialogs smsSendDialogs;
     std::unique_ptr<TDMSysUpgrade> upgrade;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
@@ -196,6 +199,8 @@ public:
     void WireEnrollFeatureCheck(RemoteSvrPush &push);
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
+    // What the shell's session and closing reach in the other folders.
+    ShellNeighbours shellNeighbours{*this};
     // What the settings form reaches in the remote and data-access modules.
     ProgramSettingsNeighbours settingsServices{*this};
     SettingContributions settingRows;
@@ -203,6 +208,8 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
+    // The counts of the desk's reminder lines, gathered on the shell's worker.
+    std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
     std::unique_ptr<class IClientAccess> clientAccessFace;
@@ -212,6 +219,8 @@ public:
     // The stores the item and staff screens work with.
     std::unique_ptr<class ItemStores> itemStores;
     std::unique_ptr<class StaffStores> staffStores;
+    // What the staff screens ask of the system module and the upload queue.
+    std::unique_ptr<class StaffSystemLinks> staffSystem;
     // The item picker and the card-account history over the services their
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.

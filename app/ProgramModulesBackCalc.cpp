@@ -128,8 +128,6 @@ void ProgramModules::CreateBackCalcModules()
     };
     if (sale)
         sale->SetBackCalc(b);
-    shellServices.RunQueueNow = [b](int reason) { b->RunQueueNow(reason); };
-    shellServices.SetCardResultRight = [b](bool may) { b->CardResultUserRight = may; };
 
     cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
     if (semiOffline)
@@ -175,7 +173,6 @@ void ProgramModules::FreeBackCalcModules()
         thread->AddBackCalcTask = nullptr;
     if (sale)
         sale->SetBackCalc(nullptr);
-    shellServices.RunQueueNow = nullptr;
     if (semiOffline)
         semiOffline->SetCardResultPrompter(nullptr);
     cardResultPrompter.reset();

@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "ICommonRemoteCall.h"
+#include "IMemberMobileSources.h"
 #include "core/sys/ICommonServices.h"
 #include "core/sys/IRunContext.h"
 #include "core/sys/ISystemServices.h"
@@ -122,17 +123,11 @@ public:
     QStringList AsyncMessages() const;
 
     // --- Member mobile numbers for mass SMS ------------------------------------
-    ICommonRemoteCall *RemoteCall = nullptr;   // the pending stand-in until start-up wires it
+    // Both wired by start-up, which refuses to run without them.
+    ICommonRemoteCall *RemoteCall = nullptr;
+    IMemberMobileSources *MobileSources = nullptr;
     // Whether the semi-offline copy of the member data was checked in this run.
     bool LocalCopyEnsured = false;
-    // The semi-offline mirror's check of its local copy (subsystem 8).
-    std::function<void()> EnsureLocalCopy;
-    // The member filter over the local database, answering (mobile, phone)
-    // of every selected member; nothing when the user cancelled.
-    std::function<std::optional<QList<std::pair<QString, QString>>>()> FilterMembers;
-    // The shop choice of the mass-SMS dialog: the items shown and their shop
-    // ids; the chosen shop id or nothing when cancelled.
-    std::function<std::optional<int>(const QStringList &items, const QList<int> &shopIds)> SelectShop;
 
     static void GetMobileSourceText(int index, int &code, QString &text);
     // Nothing when the user cancelled the shop choice.

@@ -2,7 +2,6 @@
 
 #include "core/gui/MessageService.h"
 #include "core/common/TDMSysUpgrade.h"
-#include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TfrmWaiting.h"
 
@@ -15,14 +14,6 @@ namespace quellix {
 void CommonUiWiring::wireCommonUi(Tdm_Common &common)
 {
     common.OnShowAsyncMessage = [](const QString &text) { MessageService::information(text); };
-}
-
-void CommonUiWiring::wireWebUi(TDMSysWeb &web)
-{
-    web.OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
-    web.OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
-    };
 }
 
 void CommonUiWiring::wireUpgradeUi(TDMSysUpgrade &upgrade)

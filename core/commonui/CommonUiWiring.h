@@ -3,19 +3,16 @@
 namespace quellix {
 
 class Tdm_Common;
-class TDMSysWeb;
 class TDMSysUpgrade;
 
-// Joins the common services to the message service: queued messages,
-// SMS results and questions, and the upgrade prompts appear as message
-// boxes. Start-up calls it once the modules exist.
+// Joins the common services to the message service: queued messages and
+// the upgrade prompts appear as message boxes. Start-up calls it once the modules exist.
 class CommonUiWiring
 {
 public:
     CommonUiWiring() = delete;
 
     static void wireCommonUi(Tdm_Common &common);
-    static void wireWebUi(TDMSysWeb &web);
     // An upgrade check the user waits on shows its wait panel after this long.
     static constexpr int UpgradeWaitDelayMSec = 400;
     static void wireUpgradeUi(TDMSysUpgrade &upgrade);

@@ -323,13 +323,11 @@ void TDMSys::RefreshShopInfo()
     GetShopName();
 }
 
-void TDMSys::UpdateShopFromServer()
+void TDMSys::UpdateShopFromServer(IShopDetailsSource &server)
 {
     if (m_shopId <= 0)
         return;
-    if (!ShopDetailsSource)
-        throw NotYetProvided();
-    const auto details = ShopDetailsSource(m_shopId);
+    const auto details = server.GetShopDetails(m_shopId);
     if (!details)
         return;
     DbTransaction tx(*m_db);

@@ -6,6 +6,7 @@
 #include "DbLock.h"
 #include "DbSettings.h"
 #include "ICommonServices.h"
+#include "IShopDetailsSource.h"
 #include "IShopUser.h"
 #include "ISystemServices.h"
 #include "IniFile.h"
@@ -79,13 +80,6 @@ public:
     QString GetRunParameter(const QString &name, const QString &defaultValue);
     // Whether the fingerprint module has a driver attached.
     std::function<bool()> EnrollDriverAttached;
-    // The shop's details on the server: vhrShopName, vhrRelaMan, vhrRelaPhone,
-    // vhrRelaAddress; empty when the server has no row.
-    struct ShopDetails
-    {
-        QString vhrShopName, vhrRelaMan, vhrRelaPhone, vhrRelaAddress;
-    };
-    std::function<std::optional<ShopDetails>(int shopId)> ShopDetailsSource;
 
     // --- State the other modules read -------------------------------------
     CurrentUser &User() { return m_user; }
@@ -139,7 +133,8 @@ public:
     QString GetShopAddress();
     QString GetShopLinkTel();
     void RefreshShopInfo();
-    void UpdateShopFromServer();
+    // Copies the server's details of a registered shop into its own record.
+    void UpdateShopFromServer(IShopDetailsSource &server);
     QString GetSysInfoValue(const QString &name) override;
 
     // --- config.ini -------------------------------------------------------

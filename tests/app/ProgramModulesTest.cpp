@@ -660,7 +660,11 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     });
     modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
     EXPECT_TRUE(smsEditorShown);
-    EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
+    ASSERT_NE(modules.shellServices.session, nullptr);
+    modules.shellServices.session->SetMainFormActive(false);
+    EXPECT_FALSE(modules.messaging->notify().MainFormActive());
+    modules.shellServices.session->SetMainFormActive(true);
+    EXPECT_TRUE(modules.messaging->notify().MainFormActive());
 
     double points = 0;
     QString result;
@@ -720,11 +724,11 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
     modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
     ASSERT_EQ(modules.backCalc->QueueCount(), 1);
     EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
-    modules.shellServices.RunQueueNow(1);
+    modules.shellServices.closing->RunQueueNow(1);
     EXPECT_EQ(modules.backCalc->QueueCount(), 0);
     modules.settingsServices.SetBackCalcUploadItemTurnover(true);
     EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
-    modules.shellServices.SetCardResultRight(true);
+    modules.shellServices.session->SetCardResultRight(true);
     EXPECT_TRUE(modules.backCalc->CardResultUserRight);
     modules.Shutdown();
 }
@@ -858,13 +862,13 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     createModules();
     EXPECT_TRUE(modules.systemWin->IsRegistered(334));
     EXPECT_TRUE(modules.systemWin->IsRegistered(333));
-    ASSERT_TRUE(bool(modules.shellServices.AskServiceChargeDeduct));
+    ASSERT_TRUE(modules.shellNeighbours.serviceCharges.has_value());
     MessageService::Script script;
-    modules.shellServices.AskServiceChargeDeduct();
+    modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
     modules.memberController->SetAutoDeductServiceCharge(true);
     script.answer(MessageService::Answer::No);
-    modules.shellServices.AskServiceChargeDeduct();
+    modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
 }
@@ -1022,12 +1026,12 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shellServices.ShowManualUpload = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
         {[](ProgramModules &m) { m.memberForms->SendSMS = nullptr; }, QStringLiteral("会员管理(SendSMS)")},
         {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
          QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
-        {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        {[](ProgramModules &m) { m.shellNeighbours.changeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);

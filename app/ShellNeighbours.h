@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cards/ui/CardOperationForms.h"
+#include "cards/ui/ServiceChargeFormServices.h"
+#include "shell/IShellClosingNeighbours.h"
+#include "shell/IShellSessionNeighbours.h"
+#include "upload/ui/UploadForms.h"
+
+#include <optional>
+
+namespace quellix {
+
+class ProgramModules;
+
+// The shell's session and closing neighbours over the program's modules,
+// looked up when the shell calls: a module already let go of while closing
+// is skipped. What no module keeps (the upload screen's services, the
+// service-charge screen's, the card password opener) is handed over as the
+// folders register their screens; start-up refuses to run without them.
+class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours
+{
+public:
+    explicit ShellNeighbours(ProgramModules &modules) : m(modules) {}
+
+    UploadServices upload;
+    std::optional<ServiceChargeFormServices> serviceCharges;
+    CardOperationForms::PasswordOpener changeCardPassword;
+
+    void SetCardResultRight(bool may) override;
+    void PromptIntegrateSync() override;
+    void AskServiceChargeDeduct() override;
+    void ShowOperationWizard() override;
+    void SetMainFormActive(bool active) override;
+    void ChangeCardPassword(int cardId, QWidget *parent) override;
+
+    bool UpgraderBusy() override;
+    void RunQueueNow(int mode) override;
+    void ShowManualUpload(QWidget *parent) override;
+
+private:
+    ProgramModules &m;
+};
+
+} // namespace quellix
