@@ -104,7 +104,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     sms->ProxyPassword = s->GetHPRIOPassword();
     sms->UseProxy = s->GetAllowUseProxy();
     sms->SetTailSign(s->GetSMSTogetherSign());
-    s->OnSMSSignChanged = [sms](const QString &sign) { sms->SetTailSign(sign); };
+    // The connection ends with the SMS client.
+    QObject::connect(s, &TDMSys::SMSSignChanged, sms, [sms](const QString &sign) { sms->SetTailSign(sign); });
     TDMSysWeb *web = modules.web.get();
     web->SMSClient = sms;
 
@@ -210,8 +211,6 @@ MessagingModules::~MessagingModules()
     ProgramModules &m = m_modules;
     if (m.web && m.web->SMSClient == m_sms.get())
         m.web->SMSClient = nullptr;
-    if (m.sys)
-        m.sys->OnSMSSignChanged = nullptr;
     if (m.remotePush)
         m.remotePush->OnMsgFromSvrArrived = nullptr;
     if (m.remote)

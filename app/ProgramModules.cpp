@@ -1,4 +1,6 @@
 #include "ProgramModules.h"
+#include "SaleUploadSession.h"
+#include "ServerStatusSources.h"
 
 #include "CardBillPrinter.h"
 #include "CardIssueRules.h"
@@ -156,11 +158,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 {
     // 6. The system module: config.ini, the main connection, the upgrade script.
     sys = std::make_unique<TDMSys>(options);
-    sys->OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
-    sys->OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
-    };
-    sys->OnTerminate = [] { QCoreApplication::exit(0); };
+    sys->Prompts = &systemLinks;
+    sys->Neighbours = &systemLinks;
     shellServices.sys = sys.get();
     shellServices.session = &shellNeighbours;
     shellServices.closing = &shellNeighbours;
@@ -211,9 +210,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
                                           [s](const QString &text) { s->WriteLog(text); });
-    thread->FetchWXShopQRCode = [s, w = web.get()] { w->GetWeChatShopQRCode(s->ShopID(), s->GetNow().date()); };
+    thread->ShopQRCode = &shellNeighbours;
     shellServices.thread = thread.get();
     desk = std::make_unique<DeskServices>();
+    desk->shopQRCode = &shellNeighbours;
     shellServices.desk = desk.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
@@ -429,7 +429,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
         clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
         TDM_ClientAccess *access = clientAccess.get();
-        sys->ServerTimeSource = [access] { return access->ServerTime(); };
 
         Tdm_Common *c = common.get();
         Tdm_OnlineBuy::Services services;
@@ -587,14 +586,10 @@ void ProgramModules::CreateUploadModules()
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
     saleUpLoadData = std::make_unique<UpLoadData>(sys->ADOConnSQL().settings(), *uploadQueue);
+    saleUploadSession = std::make_unique<SaleUploadSession>(*s, *c);
     SaleDataUploader::Context upload;
     upload.settings = sys->ADOConnSQL().settings();
-    upload.shopId = [s] { return s->ShopID(); };
-    upload.uploadUrl = [s] { return TDMSysWeb::GetUploadUrl(s->ShopSvrWSUrl(), s->HostUrl()); };
-    upload.uploadKey = [s] { return s->GetSecrets().value(QStringLiteral("UpLoadKey"), QString()); };
-    upload.userName = [s] { return s->User().Name(); };
-    upload.now = [s] { return s->GetNow(); };
-    upload.log = [c](const QString &text) { c->LogText(text); };
+    upload.session = saleUploadSession.get();
     saleUploader = std::make_unique<SaleDataUploader>(upload);
     saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
     UploadServices forms;
@@ -613,22 +608,9 @@ void ProgramModules::CreateUploadModules()
     status.remote = remote.get();
     status.semiOffline = semiOffline.get();
     status.waitDlg = disposeWaitDlg.get();
-    status.uploadWaitCount = [u = uploadQueue.get()] { return u->PendingCount(); };
-    status.sysInfo = [d = dao.get()](const QString &name) {
-        QString value;
-        d->GetSysInfo(name, value);
-        return value;
-    };
-    status.rebuildKeyCorr = [u = uploadQueue.get(), file = sys->ADOConnSQL().settings().databaseFile] {
-        try {
-            u->RebuildKeyCorr();
-        } catch (...) {
-            DbConnection::dropForCurrentThread(file);
-            throw;
-        }
-        DbConnection::dropForCurrentThread(file);
-    };
-    status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    serverStatusSources =
+        std::make_unique<ServerStatusSources>(*uploadQueue, *dao, *c, sys->ADOConnSQL().settings().databaseFile);
+    status.sources = serverStatusSources.get();
     NoteWires(status);
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
@@ -732,7 +714,6 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
         mainWindow->CreateFingerprintControl();
@@ -867,7 +848,7 @@ void ProgramModules::WireAndStart()
     // The first upgrader checks quietly a while after the loop runs, so a
     // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
-    sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
+    m_afterConnect = QObject::connect(sys.get(), &TDMSys::AfterConnect, [this] { ArmUpgradeCheck(); });
 }
 
 void ProgramModules::ArmUpgradeCheck()
@@ -888,8 +869,7 @@ void ProgramModules::ArmUpgradeCheck()
 
 void ProgramModules::Shutdown()
 {
-    if (sys)
-        sys->OnAfterConnect = nullptr;
+    QObject::disconnect(m_afterConnect);
     mainWindow.reset();
     // The mirror's replay and loaders call the remote module, the upload
     // queue and the inbox: they end first.
@@ -947,8 +927,6 @@ void ProgramModules::Shutdown()
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;
-    if (sys)
-        sys->ServerTimeSource = nullptr;
     onlineBuy.reset();
     cloudWait.reset();
     clientAccess.reset();

@@ -4,6 +4,7 @@
 #include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
 #include "SMSSendDialogs.h"
+#include "SystemLinks.h"
 #include "ShellNeighbours.h"
 #include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
@@ -109,6 +110,9 @@ public:
     std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMSysWeb> web;
+    // The system module's messages, questions, end of the program, server
+    // time and fingerprint driver.
+    SystemLinks systemLinks{*this};
     SMSSendDialogs smsSendDialogs;
     std::unique_ptr<TDMSysUpgrade> upgrade;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
@@ -232,8 +236,10 @@ public:
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;
+    std::unique_ptr<class SaleUploadSession> saleUploadSession;
     std::unique_ptr<SaleDataUploader> saleUploader;
     std::unique_ptr<MirrorSemiOfflineControl> semiOffline;
+    std::unique_ptr<class ServerStatusSources> serverStatusSources;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
     std::unique_ptr<TDM_ClientAccess> clientAccess;
@@ -347,6 +353,7 @@ private:
     void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct CloudBackupServices &cloud);
 
+    QMetaObject::Connection m_afterConnect;
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;
 };

@@ -71,6 +71,7 @@ void NeedDesk(RequiredServices &r, const DeskServices &d)
     r.Need(kMembers, QStringLiteral("IMemberReminderScreens"), d.members);
     r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
     r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
+    r.Need(QStringLiteral("主界面"), QStringLiteral("IShopQRCode"), d.shopQRCode);
 }
 
 // The customer frame inside the card dialog hosts no card frame itself.
@@ -166,10 +167,7 @@ void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
     r.Need(screen, QStringLiteral("remote"), status.remote);
     r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
     r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
-    r.Need(screen, QStringLiteral("uploadWaitCount"), status.uploadWaitCount);
-    r.Need(screen, QStringLiteral("sysInfo"), status.sysInfo);
-    r.Need(screen, QStringLiteral("rebuildKeyCorr"), status.rebuildKeyCorr);
-    r.Need(screen, QStringLiteral("log"), status.log);
+    r.Need(screen, QStringLiteral("IServerStatusSources"), status.sources);
 }
 
 void ProgramModules::NoteWires(const CardListServices &list)

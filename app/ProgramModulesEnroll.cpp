@@ -61,7 +61,6 @@ void ProgramModules::CreateEnrollModules()
     enroll = std::make_unique<Tdm_Enroll>(*dao, std::move(ops), [s](const QString &text) { s->WriteLog(text); });
     enroll->Beep = [] { QApplication::beep(); };
     shellServices.fingerprint = enroll.get();
-    sys->EnrollDriverAttached = [e = enroll.get()] { return e->HasDriver(); };
     userEnrollment = std::make_unique<UserEnrollmentService>(*enroll);
     shellServices.userEnrollment = userEnrollment.get();
     memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), enroll.get());

@@ -4,6 +4,7 @@
 #include "ProgramModules.h"
 #include "cards/ui/ServiceChargeForms.h"
 #include "core/common/TDMSysUpgrade.h"
+#include "core/common/TDMSysWeb.h"
 #include "members/TDM_Member.h"
 #include "members/TMemberController.h"
 #include "messaging/TDM_Notify.h"
@@ -72,5 +73,9 @@ void ShellNeighbours::ShowManualUpload(QWidget *parent)
 {
     UploadForms::ShowManualUpload(upload, parent);
 }
+
+void ShellNeighbours::FetchShopQRCode() { m.web->GetWeChatShopQRCode(m.sys->ShopID(), m.sys->GetNow().date()); }
+
+QByteArray ShellNeighbours::ShopQRCode() { return m.web ? m.web->WeChatQRCodeStream() : QByteArray(); }
 
 } // namespace quellix

@@ -4,6 +4,7 @@
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "shell/IShellClosingNeighbours.h"
 #include "shell/IShellSessionNeighbours.h"
+#include "shell/desk/IShopQRCode.h"
 #include "upload/ui/UploadForms.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ class ProgramModules;
 // is skipped. What no module keeps (the upload screen's services, the
 // service-charge screen's, the card password opener) is handed over as the
 // folders register their screens; start-up refuses to run without them.
-class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours
+class ShellNeighbours : public IShellSessionNeighbours, public IShellClosingNeighbours, public IShopQRCode
 {
 public:
     explicit ShellNeighbours(ProgramModules &modules) : m(modules) {}
@@ -36,6 +37,10 @@ public:
     bool UpgraderBusy() override;
     void RunQueueNow(int mode) override;
     void ShowManualUpload(QWidget *parent) override;
+
+    // On the desk's worker: the web helpers download for the shop and the business date.
+    void FetchShopQRCode() override;
+    QByteArray ShopQRCode() override;
 
 private:
     ProgramModules &m;

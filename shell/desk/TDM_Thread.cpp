@@ -1,6 +1,7 @@
 #include "TDM_Thread.h"
 
 #include "IDeskReminderCounts.h"
+#include "IShopQRCode.h"
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
@@ -130,8 +131,7 @@ void TDM_Thread::StartWXShopQRCode(std::function<void()> callback)
         return;
     startWorker(m_qrCodeThread, [this] {
         try {
-            if (FetchWXShopQRCode)
-                FetchWXShopQRCode();
+            ShopQRCode->FetchShopQRCode();
         } catch (const Exception &e) {
             // The stream stays empty; the page keeps its picture.
             if (m_log)

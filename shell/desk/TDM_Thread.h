@@ -18,6 +18,7 @@ class QThread;
 namespace quellix {
 
 class IDeskReminderCounts;
+class IShopQRCode;
 
 class DbConnection;
 class DbLock;
@@ -65,7 +66,7 @@ public:
     // Where the reminder counts come from; start-up refuses to run without.
     IDeskReminderCounts *Counts = nullptr;
     // The shop's WeChat QR code is fetched by this slot (on the worker).
-    std::function<void()> FetchWXShopQRCode;
+    IShopQRCode *ShopQRCode = nullptr;
     // The recalculation queue: task type, data, start and end.
     std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
     // The refresh of the daily stock movement rows (the stock module's).

@@ -1,6 +1,7 @@
 #include "TfrmNavigation2015.h"
 
 #include "DeskServices.h"
+#include "IShopQRCode.h"
 #include "TDM_Thread.h"
 #include "TFram_Desk.h"
 #include "TfrmDeskSet.h"
@@ -448,7 +449,7 @@ void TfrmNavigation2015::LoadShopQRCode()
 
 void TfrmNavigation2015::ShowShopQRCode()
 {
-    const QByteArray bytes = ShopQRCodeBytes ? ShopQRCodeBytes() : QByteArray();
+    const QByteArray bytes = m_desk.shopQRCode->ShopQRCode();
     if (bytes.isEmpty())
         return;
     QPixmap picture;

@@ -601,7 +601,7 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
     modules.WireAndStart();
     EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
-    EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    EXPECT_EQ(modules.sys->Neighbours->ServerTime().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));

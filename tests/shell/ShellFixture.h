@@ -19,7 +19,9 @@
 #include "core/common/Tdm_Common.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/desk/DeskServices.h"
+#include "shell/desk/IShopQRCode.h"
 #include "shell/desk/TDM_Thread.h"
+#include "tests/testmain/ScriptedSystemPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +67,7 @@ inline void onNextModal(std::function<void(QWidget *)> action)
 
 // The other folders' modules as the shell's tests stand them in: each
 // does nothing unless a test scripts it; the queue runs are noted.
-struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbours, RuntimeParamServices
+struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbours, IShopQRCode, RuntimeParamServices
 {
     QList<int> queueRuns;
     bool upgraderBusy = false;
@@ -86,6 +88,8 @@ struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbour
     bool UpgraderBusy() override { return upgraderBusy; }
     void RunQueueNow(int mode) override { queueRuns << mode; }
     void ShowManualUpload(QWidget *parent) override { if (manualUpload) manualUpload(parent); }
+    void FetchShopQRCode() override {}
+    QByteArray ShopQRCode() override { return {}; }
 
     QList<ISettingsContribution *> SettingContributions() override { return {}; }
     QStringList PriceCategories() override { return {}; }
@@ -152,6 +156,8 @@ protected:
         // The desk's workers and neighbours the main window is built with.
         deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
                                                   [this](const QString &text) { sys->WriteLog(text); });
+        deskThread->ShopQRCode = &neighbours;
+        deskServices.shopQRCode = &neighbours;
         g.thread = deskThread.get();
         g.desk = &deskServices;
         g.session = &neighbours;
@@ -177,8 +183,10 @@ protected:
         // unless a test chooses a file.
         commonFunctions->ChooseBackupFile = [](QWidget *, const QString &, const QString &, const QString &,
                                                const QString &, const QString &) { return std::optional<QString>(); };
-        sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
-        sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
+        systemPrompts.driverAttached = [this] { return fingerprint.HasDriver(); };
+        systemPrompts.showMessage = [](const QString &text) { MessageService::information(text); };
+        sys->Prompts = &systemPrompts;
+        sys->Neighbours = &systemPrompts;
         messages = std::make_unique<MessageService::Script>();
     }
 
@@ -260,6 +268,7 @@ protected:
     qint64 tick = 0;
     QList<int> loginWaits;
     ScriptedShellNeighbours neighbours;
+    ScriptedSystemPrompts systemPrompts;
     std::unique_ptr<TDM_Thread> deskThread;
     DeskServices deskServices;
     QList<int> &queueRuns = neighbours.queueRuns;

@@ -43,6 +43,7 @@ protected:
         ShellHome::SetUp();
         thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
                                               [this](const QString &text) { logged << text; });
+        thread->ShopQRCode = &neighbours;
     }
     void TearDown() override
     {
@@ -421,6 +422,7 @@ protected:
     {
         DeskTest::SetUp();
         logInAs(11);
+        desk.shopQRCode = &neighbours;
         page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, services, *thread, desk);
     }
     void TearDown() override
