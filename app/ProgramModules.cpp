@@ -595,10 +595,7 @@ void ProgramModules::CreateUploadModules()
     UploadServices forms;
     forms.uploader = saleUploader.get();
     forms.listing = saleUpLoadData.get();
-    forms.shopId = [s] { return s->ShopID(); };
-    // Listing settled bills again is the system administrator's alone.
-    forms.mayRelist = [s] { return s->IsSystemAdmin(); };
-    forms.log = [c](const QString &text) { c->LogText(text); };
+    forms.session = saleUploadSession.get();
     UploadForms::Register(*systemWin, forms);
     shellNeighbours.upload = forms;
 

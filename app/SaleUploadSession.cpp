@@ -18,4 +18,6 @@ QDateTime SaleUploadSession::Now() { return m_sys.GetNow(); }
 
 void SaleUploadSession::Log(const QString &text) { m_common.LogText(text); }
 
+bool SaleUploadSession::MayRelist() { return m_sys.IsSystemAdmin(); }
+
 } // namespace quellix

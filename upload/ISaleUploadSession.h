@@ -23,6 +23,9 @@ public:
     // The business clock.
     virtual QDateTime Now() = 0;
     virtual void Log(const QString &text) = 0;
+    // Whether the logged-in user may list settled bills again (the system
+    // administrator alone).
+    virtual bool MayRelist() = 0;
 };
 
 } // namespace quellix

@@ -101,6 +101,8 @@ protected:
         QString UserName() override { return QStringLiteral("收银员"); }
         QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }
         void Log(const QString &text) override { logged << text; }
+        bool mayRelist = false;
+        bool MayRelist() override { return mayRelist; }
     };
 
     Session session;

@@ -4,6 +4,7 @@
 #include "TfrmTableUpDateRecord_Upload.h"
 #include "core/gui/FunctionRegistry.h"
 #include "upload/TDM_Model_TableUpdateRecord.h"
+#include "upload/ISaleUploadSession.h"
 #include "upload/UpLoadData.h"
 
 #include <memory>
@@ -15,8 +16,7 @@ void UploadForms::ShowManualUpload(const UploadServices &services, QWidget *pare
     TfrmManualUpLoad::Services s;
     s.uploader = services.uploader;
     s.listing = services.listing;
-    s.shopId = services.shopId;
-    s.mayRelist = services.mayRelist;
+    s.session = services.session;
     TfrmManualUpLoad::ShowManualUpLoad(s, parent);
 }
 
@@ -24,7 +24,7 @@ void UploadForms::Register(FunctionRegistry &systemWin, const UploadServices &se
 {
     systemWin.RegisterFunction(612, [services](FunctionCall &call) {
         auto module = services.listing->MakeBusinessDayUpdateRecords();
-        module->SetLog(services.log);
+        module->SetLog([session = services.session](const QString &text) { session->Log(text); });
         TfrmTableUpDateRecord_Upload::ShowTableUpload(std::move(module), call.parent);
         return true;
     });

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QString>
-
-#include <functional>
-
 class QWidget;
 
 namespace quellix {
 
+class ISaleUploadSession;
 class SaleDataUploader;
 class FunctionRegistry;
 class UpLoadData;
@@ -17,9 +14,8 @@ struct UploadServices
 {
     SaleDataUploader *uploader = nullptr;
     UpLoadData *listing = nullptr;
-    std::function<int()> shopId;
-    std::function<bool()> mayRelist;
-    std::function<void(const QString &)> log;
+    // The shop, the right to list bills again, the log.
+    ISaleUploadSession *session = nullptr;
 };
 
 // The upload screens: the sale-data upload of the close dialog and the
