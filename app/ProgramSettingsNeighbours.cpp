@@ -95,10 +95,7 @@ void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 
 void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 {
-    Tdm_Common *c = m.common.get();
-    Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-        [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
-    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, stored, parent);
+    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, *m.common, parent);
 }
 
 // The visual-card buttons go to the printer's own dialogs.

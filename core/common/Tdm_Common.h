@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "ICommonRemoteCall.h"
 #include "IMemberMobileSources.h"
+#include "IProtectPasswordStore.h"
 #include "core/sys/ICommonServices.h"
 #include "core/sys/IRunContext.h"
 #include "core/sys/ISystemServices.h"
@@ -32,7 +33,7 @@ namespace quellix {
 // list of connections closed and opened together, the queue of messages shown
 // later on the main thread, the business-date rule and the collection of
 // member mobile numbers for mass SMS.
-class Tdm_Common : public QObject, public ICommonServices, public IRunContext
+class Tdm_Common : public QObject, public ICommonServices, public IRunContext, public IProtectPasswordStore
 {
 public:
     // Reads [SMS] OnlineProtectPwd and [Online] StartUploadQueue of config.ini.
@@ -139,8 +140,8 @@ public:
     // Read through the module only, so no caller keeps a copy it could leak.
     // The database password is kept for callers (SQLite files carry none).
     QString GetDBPassword() const;
-    QString GetOnlineProtectPwd() const;
-    void SetOnlineProtectPwd(const QString &password);
+    QString GetOnlineProtectPwd() const override;
+    void SetOnlineProtectPwd(const QString &password) override;
 
 private:
     QString m_onlineProtectPwd;

@@ -1,3 +1,4 @@
+#include "core/common/IProtectPasswordStore.h"
 #include "tests/remote/ClientAccessFixture.h"
 #include "core/gui/MessageService.h"
 #include "../testmain/FakeRunContext.h"
@@ -101,14 +102,24 @@ TEST(TfrmReceiveFromSvrInfo, ShowsTheServersLines)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("来自服务器的信息"));
 }
 
+// The stored protection password as a test keeps it, with what was written.
+struct KeptPassword : IProtectPasswordStore
+{
+    QString stored;
+    QStringList written;
+    explicit KeptPassword(QString password = QString()) : stored(std::move(password)) {}
+    QString GetOnlineProtectPwd() const override { return stored; }
+    void SetOnlineProtectPwd(const QString &password) override { written << password; }
+};
+
 TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
 {
     FormsWorld w;
     w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Password"), QStringLiteral("pw"));
     w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Phone"), QStringLiteral("139"));
-    QString stored = QStringLiteral("pw");
-    QStringList written;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[&] { return stored; }, [&](const QString &p) { written << p; }});
+    KeptPassword kept(QStringLiteral("pw"));
+    QStringList &written = kept.written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("pw"));
     QTRY_COMPARE_WITH_TIMEOUT(form.Edit_BindMobilePhone->text(), QStringLiteral("139"), 20000);
     MessageService::Script script;
@@ -120,7 +131,8 @@ TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
 TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
 {
     FormsWorld w;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("pw"); }, [](const QString &) {}});
+    KeptPassword kept(QStringLiteral("pw"));
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     form.Edit_NewPassword->setText(QStringLiteral("a"));
     form.Edit_NewPassword2->setText(QStringLiteral("b"));
     MessageService::Script script;
@@ -132,8 +144,9 @@ TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
 TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
 {
     FormsWorld w;
-    QStringList written;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("wrong"); }, [&](const QString &p) { written << p; }});
+    KeptPassword kept(QStringLiteral("wrong"));
+    QStringList &written = kept.written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     form.Edit_NewPassword->setText(QStringLiteral("n"));
     form.Edit_NewPassword2->setText(QStringLiteral("n"));
     MessageService::Script script;
@@ -148,7 +161,8 @@ TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
 TEST(Tfm_OnlineProtectPwdCheckChange, TheMobileFieldIgnoresLetters)
 {
     FormsWorld w;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {});
+    KeptPassword kept;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     QTest::keyClicks(form.Edit_BindMobilePhone, QStringLiteral("13a8b"));
     EXPECT_EQ(form.Edit_BindMobilePhone->text(), QStringLiteral("138"));
 }
