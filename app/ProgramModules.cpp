@@ -181,7 +181,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
                                               ProgramHome::file(QStringLiteral("UpgradeBackup")));
-    CommonUiWiring::wireUpgradeUi(*upgrade);
+    upgradeUi = std::make_unique<UpgradeMessageUi>();
+    upgrade->Ui = upgradeUi.get();
     upgrade->SetPublicKey(TDMSysUpgrade::PublicKeySetting(sys->GetConfigFileName()));
     upgrade->OnLog = [s](const QString &text, int level) { s->WriteLog(text, level); };
     // Outside tools read where the upgrade information lives.

@@ -115,6 +115,8 @@ public:
     SystemLinks systemLinks{*this};
     SMSSendDialogs smsSendDialogs;
     std::unique_ptr<TDMSysUpgrade> upgrade;
+    // The upgraders' messages, question and wait panel.
+    std::unique_ptr<class UpgradeMessageUi> upgradeUi;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;

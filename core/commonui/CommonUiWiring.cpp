@@ -1,7 +1,6 @@
 #include "CommonUiWiring.h"
 
 #include "core/gui/MessageService.h"
-#include "core/common/TDMSysUpgrade.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TfrmWaiting.h"
 
@@ -16,28 +15,32 @@ void CommonUiWiring::wireCommonUi(Tdm_Common &common)
     common.OnShowAsyncMessage = [](const QString &text) { MessageService::information(text); };
 }
 
-void CommonUiWiring::wireUpgradeUi(TDMSysUpgrade &upgrade)
+UpgradeMessageUi::UpgradeMessageUi() : m_dialog(std::make_unique<TfrmWaiting>()), m_delay(std::make_unique<QTimer>())
 {
-    upgrade.OnShowMessage = [](const QString &text) { MessageService::information(text); };
-    upgrade.OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QString(), MessageService::Buttons::YesNo) == MessageService::Answer::Yes;
-    };
-    // The check waits on the GUI thread in a loop of its own; the modal
-    // panel keeps the menu from starting a second one meanwhile and tells
-    // the user why nothing answers. A quick answer never shows it.
-    auto dialog = std::make_shared<TfrmWaiting>();
-    dialog->setWindowModality(Qt::ApplicationModal);
-    auto delay = std::make_shared<QTimer>();
-    delay->setSingleShot(true);
-    QObject::connect(delay.get(), &QTimer::timeout, dialog.get(), [d = dialog.get()] { d->show(); });
-    upgrade.OnWaitBegin = [dialog, delay](const QString &text) {
-        dialog->setWaitText(text);
-        delay->start(UpgradeWaitDelayMSec);
-    };
-    upgrade.OnWaitEnd = [dialog, delay] {
-        delay->stop();
-        dialog->hide();
-    };
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_delay->setSingleShot(true);
+    QObject::connect(m_delay.get(), &QTimer::timeout, m_dialog.get(), [d = m_dialog.get()] { d->show(); });
+}
+
+UpgradeMessageUi::~UpgradeMessageUi() = default;
+
+void UpgradeMessageUi::ShowMessage(const QString &text) { MessageService::information(text); }
+
+bool UpgradeMessageUi::AskQuestion(const QString &text)
+{
+    return MessageService::question(text, QString(), MessageService::Buttons::YesNo) == MessageService::Answer::Yes;
+}
+
+void UpgradeMessageUi::WaitBegin(const QString &text)
+{
+    m_dialog->setWaitText(text);
+    m_delay->start(CommonUiWiring::UpgradeWaitDelayMSec);
+}
+
+void UpgradeMessageUi::WaitEnd()
+{
+    m_delay->stop();
+    m_dialog->hide();
 }
 
 } // namespace quellix
