@@ -227,6 +227,7 @@ public:
     std::unique_ptr<class StaffStores> staffStores;
     // What the staff screens ask of the system module and the upload queue.
     std::unique_ptr<class StaffSystemLinks> staffSystem;
+    std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
     // The item picker and the card-account history over the services their
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.

@@ -57,12 +57,9 @@ void ProgramModules::CreateStaffModules()
     TDMSys *s = sys.get();
     TDM_Employee::Context context;
     context.configFile = s->GetConfigFileName();
-    context.DistProfile921 = [s] { return s->SettingFields().DistProfile921; };
     // Setting 119 goes on to the back-calculation, created after this module.
-    context.SetBackCalcUploadItemTurnover = [this](bool on) {
-        if (backCalc)
-            backCalc->SetUploadEmployeeItemTurnover(on);
-    };
+    employeeNeighbours = std::make_unique<EmployeeNeighbours>(*this);
+    context.neighbours = employeeNeighbours.get();
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
     TDM_Employee *e = employee.get();

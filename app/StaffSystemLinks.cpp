@@ -1,6 +1,8 @@
 #include "StaffSystemLinks.h"
 
+#include "ProgramModules.h"
 #include "core/sys/TDMSys.h"
+#include "reports/Tdm_BackCalc.h"
 #include "data_access/Tdm_UploadRecords.h"
 
 namespace quellix {
@@ -27,5 +29,13 @@ bool StaffSystemLinks::NewAttendance() { return m_sys.GetCanNewAttendance(); }
 int StaffSystemLinks::BeforeMinutes() { return m_sys.GetBeforeMinuteCount(); }
 
 int StaffSystemLinks::AfterMinutes() { return m_sys.GetAfterMinuteCount(); }
+
+bool EmployeeNeighbours::DistProfile921() { return m.sys->SettingFields().DistProfile921; }
+
+void EmployeeNeighbours::SetBackCalcUploadItemTurnover(bool on)
+{
+    if (m.backCalc)
+        m.backCalc->SetUploadEmployeeItemTurnover(on);
+}
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/IAttendanceSettings.h"
+#include "staff/IEmployeeNeighbours.h"
 #include "staff/IStaffSystem.h"
 
 namespace quellix {
@@ -31,6 +32,23 @@ public:
 private:
     TDMSys &m_sys;
     Tdm_UploadRecords &m_uploads;
+};
+
+class ProgramModules;
+
+// The employee settings' neighbours: setting 921 as the system module keeps
+// it, and the back-calculation (made after the employee module) looked up
+// when 119 changes.
+class EmployeeNeighbours : public IEmployeeNeighbours
+{
+public:
+    explicit EmployeeNeighbours(ProgramModules &modules) : m(modules) {}
+
+    bool DistProfile921() override;
+    void SetBackCalcUploadItemTurnover(bool on) override;
+
+private:
+    ProgramModules &m;
 };
 
 } // namespace quellix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IEmployeeLookup.h"
+#include "IEmployeeNeighbours.h"
 #include <QDate>
 #include <QString>
 
@@ -26,10 +27,9 @@ public:
     {
         // config.ini, where the commission forms' opening page is kept.
         QString configFile;
-        // Settings row 921 of the system module: 122 then defaults to 5.
-        std::function<bool()> DistProfile921;
-        // The back-calculation's copy of setting 119 (empty while it is not built).
-        std::function<void(bool on)> SetBackCalcUploadItemTurnover;
+        // Setting 921 (122 then defaults to 5) and the back-calculation's
+        // copy of 119; without them 921 reads off and nothing is passed on.
+        IEmployeeNeighbours *neighbours = nullptr;
     };
 
     // The values LoadSettings reads and every writer here keeps current.
