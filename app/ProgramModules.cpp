@@ -446,13 +446,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;
-        pages.shopId = [s] { return s->ShopID(); };
+        pages.shop = &systemLinks;
         pages.weixinBaseUrl = online("WeixinShopBaseUrl");
         pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
         pages.lorvantBaseUrl = online("LorvantMallBaseUrl");
         pages.pageKey = sys->GetSecrets().value(QStringLiteral("PageKey"), QStringLiteral("5c3E9a1B-7F2d-4E8a-9B6c-1D0f2A3e4B5C"));
-        pages.businessDate = [s] { return s->GetBusinessDate(); };
-        pages.onlineVisible = [s] { return s->GetOnLineVisible(); };
         TdmSystemWin *win = systemWin.get();
         ClientAccessForms::Register([win](int id, FunctionEntry::Opener opener) { win->RegisterFunction(id, std::move(opener)); },
                                     cloud, pages);

@@ -2,6 +2,7 @@
 
 #include "ProgramModules.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
 #include "devices/Tdm_Enroll.h"
 #include "remote/TDM_ClientAccess.h"
 
@@ -30,5 +31,11 @@ bool SystemLinks::EnrollDriverAttached()
     const Tdm_Enroll *enroll = m.enroll.get();
     return enroll && enroll->HasDriver();
 }
+
+int SystemLinks::ShopId() { return m.sys->ShopID(); }
+
+QDate SystemLinks::BusinessDate() { return m.sys->GetBusinessDate(); }
+
+bool SystemLinks::OnlineVisible() { return m.sys->GetOnLineVisible(); }
 
 } // namespace quellix

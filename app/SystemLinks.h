@@ -2,6 +2,7 @@
 
 #include "core/sys/ISystemNeighbours.h"
 #include "core/sys/ISystemPrompts.h"
+#include "remoteui/IOnlinePageShop.h"
 
 namespace quellix {
 
@@ -11,7 +12,7 @@ class ProgramModules;
 // and its neighbours over the program's modules, looked up when asked: the
 // client-access service's server time and the fingerprint module's driver,
 // neither while its module is not there.
-class SystemLinks : public ISystemPrompts, public ISystemNeighbours
+class SystemLinks : public ISystemPrompts, public ISystemNeighbours, public IOnlinePageShop
 {
 public:
     explicit SystemLinks(ProgramModules &modules) : m(modules) {}
@@ -22,6 +23,11 @@ public:
 
     std::optional<QDateTime> ServerTime() override;
     bool EnrollDriverAttached() override;
+
+    // The makers' pages: the shop's number, business date and online switch.
+    int ShopId() override;
+    QDate BusinessDate() override;
+    bool OnlineVisible() override;
 
 private:
     ProgramModules &m;

@@ -264,17 +264,27 @@ TEST(Tfm_DownloadBackupFromCloud, ARefusedListClosesTheScreen)
     EXPECT_FALSE(form.isVisible());
 }
 
+// The shop as the page addresses read it: a number, 2026-06-01, online on.
+struct PageShop : IOnlinePageShop
+{
+    int id = 0;
+    bool online = true;
+    explicit PageShop(int shopId) : id(shopId) {}
+    int ShopId() override { return id; }
+    QDate BusinessDate() override { return QDate(2026, 6, 1); }
+    bool OnlineVisible() override { return online; }
+};
+
 TEST(TfrmOnlinePage, AddressesCarryTheShopsIdentity)
 {
     OnlinePageServices s;
+    PageShop shop(0);
+    s.shop = &shop;
     s.identity = {QStringLiteral("A&B"), QStringLiteral("x"), 2, QStringLiteral("http://h/Halvorine")};
-    s.shopId = [] { return 0; };
     s.weixinBaseUrl = QStringLiteral("http://w");
     s.lorvantBaseUrl = QStringLiteral("http://l/");
     s.pageKey = QStringLiteral("key");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
-    bool online = true;
-    s.onlineVisible = [&] { return online; };
+    bool &online = shop.online;
     EXPECT_EQ(TfrmOnlinePage::PageUrl(TfrmOnlinePage::ManageOnline, s),
               QStringLiteral("http://h/Halvorine/asp/OnlineStartInfo_Quellix.aspx?SerialNumber=A%26B&ClientExtraID=x&UKeyCategory=2"));
     const QString zero = Tvx_StrTools::ScrambleToHex(QStringLiteral("0"), QStringLiteral("20260601key"));
@@ -289,10 +299,10 @@ TEST(TfrmOnlinePage, ShowsTheStandInsPage)
 {
     ClientAccessWorld world;
     OnlinePageServices s;
-    s.shopId = [] { return 10001; };
+    PageShop shop(10001);
+    s.shop = &shop;
     s.zelvaneBaseUrl = world.server->baseUrl();
     s.pageKey = QStringLiteral("k");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
     TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Zelvane商城管理后台"));
     page.Navigate();
@@ -331,11 +341,11 @@ private:
 // The second mall's page at `baseUrl`.
 OnlinePageServices mallPageAt(const QString &baseUrl)
 {
+    static PageShop shop(1);
     OnlinePageServices s;
-    s.shopId = [] { return 1; };
+    s.shop = &shop;
     s.zelvaneBaseUrl = baseUrl;
     s.pageKey = QStringLiteral("k");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
     return s;
 }
 
@@ -355,8 +365,8 @@ TEST(TfrmOnlinePage, OnlyWebLinksOfAPageLeaveTheWindow)
     for (const auto &c : cases)
         EXPECT_EQ(TfrmOnlinePage::MayOpenLink(QUrl(QString::fromLatin1(c.url))), c.opens) << c.url;
     OnlinePageServices s;
-    s.shopId = [] { return 1; };
-    s.businessDate = [] { return QDate(2026, 6, 1); };
+    PageShop shop(1);
+    s.shop = &shop;
     TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
     // The browser follows nothing by itself.
     EXPECT_FALSE(page.Browser()->openExternalLinks());
