@@ -2,6 +2,7 @@
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "RequiredServices.h"
 
 #include "core/common/Tdm_Common.h"
 #include "core/data/MemTable.h"
@@ -40,7 +41,9 @@ namespace {
 class DepositCorrections : public IDepositCorrections
 {
 public:
-    explicit DepositCorrections(ProgramModules &m) : m_m(m) {}
+    // The card-account client takes the pay-mode changes; it is built before
+    // these sheets, so it is taken once here and never looked for at a click.
+    DepositCorrections(ProgramModules &m, Tdm_AccountMgr &accounts) : m_m(m), m_accounts(accounts) {}
 
     QList<PayMode> FundPayModes() override
     {
@@ -54,9 +57,7 @@ public:
     void ChangeDepositPayMode(int billId, int oldPayMode, int newPayMode, double money, int oldCardDetailId, int memberId,
                               const QString &billCode) override
     {
-        if (!m_m.accountMgr)
-            throw NotYetProvided();
-        m_m.accountMgr->ChangeDepositPayMode(billId, oldPayMode, newPayMode, money, oldCardDetailId, memberId, billCode);
+        m_accounts.ChangeDepositPayMode(billId, oldPayMode, newPayMode, money, oldCardDetailId, memberId, billCode);
     }
     void RevokeDepositBill(int billId) override
     {
@@ -79,9 +80,8 @@ public:
     {
         QString data;
         Tvx_StrTools::SetParamValue(data, QStringLiteral("TradeID"), QString::number(tradeId));
-        if (m_m.accountMgr)
-            m_m.accountMgr->AddRepairRecord(QStringLiteral("SaveMoneyBill_Revoke"), billCode, QString(), cardId, memberId, money,
-                                            data, cause);
+        m_accounts.AddRepairRecord(QStringLiteral("SaveMoneyBill_Revoke"), billCode, QString(), cardId, memberId, money,
+                                   data, cause);
     }
     void DepositDayChanged(const QDate &day) override
     {
@@ -96,6 +96,7 @@ public:
 
 private:
     ProgramModules &m_m;
+    Tdm_AccountMgr &m_accounts;
 };
 
 class TradeRefundScreen : public ITradeRefundScreen
@@ -125,7 +126,7 @@ private:
 class BillAuditHost : public IBillAuditHost
 {
 public:
-    explicit BillAuditHost(ProgramModules &m) : m_m(m) {}
+    BillAuditHost(ProgramModules &m, Tdm_BackCalc &backCalc) : m_m(m), m_backCalc(backCalc) {}
 
     Rules ReadRules(int employeeId, int itemId, int operateId, int operateId2, bool designated, int buyerType,
                     int cardTypeId) override
@@ -178,28 +179,27 @@ public:
     }
     void RebuildDay(DayTable table, const QDate &day) override
     {
-        if (!m_m.backCalc)
-            throw NotYetProvided();
         DbConnection *db = &m_m.sys->ADOConnSQL();
         const QDateTime s(day, QTime(0, 0)), e(day.addDays(1), QTime(0, 0));
         switch (table) {
         case DayTable::EmployeeItemTurnover:
-            m_m.backCalc->CalcEmployeeItemTurnover(db, s, e);
+            m_backCalc.CalcEmployeeItemTurnover(db, s, e);
             break;
         case DayTable::EmployeeTurnoverTotal:
-            m_m.backCalc->CalcEmployeeTurnoverTotal(db, s, e);
+            m_backCalc.CalcEmployeeTurnoverTotal(db, s, e);
             break;
         case DayTable::ItemTurnover:
-            m_m.backCalc->CalcItemTurnover(db, s, e);
+            m_backCalc.CalcItemTurnover(db, s, e);
             break;
         case DayTable::CardOperateHistory:
-            m_m.backCalc->CalcCardOperateHistory(0, db, s, e);
+            m_backCalc.CalcCardOperateHistory(0, db, s, e);
             break;
         }
     }
 
 private:
     ProgramModules &m_m;
+    Tdm_BackCalc &m_backCalc;
 };
 
 } // namespace
@@ -207,13 +207,20 @@ private:
 BusinessSheetModules::BusinessSheetModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
+    // The deposit corrections and the audit's rebuilds cannot work without the
+    // card-account client and the back-calculation: a start-up that built
+    // neither stops here, not at a cashier's click.
+    RequiredServices required;
+    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_AccountMgr"), modules.accountMgr);
+    required.Need(QStringLiteral("经营报表"), QStringLiteral("Tdm_BackCalc"), modules.backCalc);
+    required.Verify();
     m_saleStatus = std::make_unique<SaleStatusSheet>(s->ADOConnSQL(), *modules.businessDaySources, *this);
-    m_depositCorrections = std::make_unique<DepositCorrections>(modules);
+    m_depositCorrections = std::make_unique<DepositCorrections>(modules, *modules.accountMgr);
     m_refunds = std::make_unique<TradeRefundScreen>();
     m_depositDetails = std::make_unique<CardSufficientWithdrawalDetails>(s->ADOConnSQL(), *m_depositCorrections, *this);
     m_creditQuery = std::make_unique<MemberCreditQuery>(*modules.remote);
     m_memberCredit = std::make_unique<MemberCreditOperateTotal>(*modules.dao, *m_creditQuery);
-    m_auditHost = std::make_unique<BillAuditHost>(modules);
+    m_auditHost = std::make_unique<BillAuditHost>(modules, *modules.backCalc);
     m_billAudit = std::make_unique<BillTrialSheet>(s->ADOConnSQL(), *modules.dao, s->DBLock(), *modules.backCalc, *m_auditHost,
                                                    modules.uploadQueue.get());   // always server mode
     BusinessSheetServices services;

@@ -30,6 +30,7 @@
 #include "sale/SaleNotices.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
+#include "sale/print/TDMBillPrint.h"
 #include "sale/Tdm_Arrange.h"
 #include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
@@ -202,8 +203,6 @@ QString CashierServicesAdapter::CommonPasswordHash()
 
 QString CashierServicesAdapter::MemberImageFile(const QString &imageName)
 {
-    if (!m.imageOperate)
-        throw NotYetProvided();
     return m.imageOperate->GetImageFile(imageName);
 }
 
@@ -222,8 +221,6 @@ QString CashierServicesAdapter::PickMemberCard(QWidget *parent)
 
 int CashierServicesAdapter::PickMemberID(QWidget *parent)
 {
-    if (!m.memberForms)
-        throw NotYetProvided();
     return TfrmMemberList::SelectMemberID(*m.memberForms, parent);
 }
 
@@ -241,36 +238,26 @@ QString CashierServicesAdapter::ChooseMemberCard(int memberId, int &count, QWidg
 
 int CashierServicesAdapter::ExecuteNewCard(const QString &params, int cardTypeId, int saleType, QWidget *parent)
 {
-    if (!m.memberForms)
-        throw NotYetProvided();
     return TfrmMemberCardInfo::ExecuteNew(*m.memberForms, 0, 0, saleType, cardTypeId, false, params, parent);
 }
 
 void CashierServicesAdapter::ShowCardInfo(int cardId, int saleKind, QWidget *parent)
 {
-    if (!m.memberForms)
-        throw NotYetProvided();
     TfrmMemberCardInfo::ExecuteNew(*m.memberForms, cardId, 0, saleKind, 0, false, QString(), parent);
 }
 
 void CashierServicesAdapter::ShowCardAccountHistory(int cardId, QWidget *parent)
 {
-    if (!m.showCardAccountHistory)
-        throw NotYetProvided();
     m.showCardAccountHistory(cardId, parent);
 }
 
 void CashierServicesAdapter::ShowMemberExtraRecords(int memberId, QWidget *parent)
 {
-    if (!m.memberForms || !m.memberForms->ShowExtraRecords)
-        throw NotYetProvided();
     m.memberForms->ShowExtraRecords(memberId, parent);
 }
 
 void CashierServicesAdapter::ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent)
 {
-    if (!m.memberForms)
-        throw NotYetProvided();
     TfrmMemberCardSaleLog::Execute(*m.memberForms, cardCode, buyerName, parent);
 }
 
@@ -321,16 +308,13 @@ bool CashierServicesAdapter::CanUseEnroll()
 int CashierServicesAdapter::FingerprintMember(QWidget *parent)
 {
     // The reader and its events are made after the cashier's services: they
-    // are looked up when the button is pressed.
-    if (!m.shellServices.fingerprint || !m.memberEnroll)
-        throw NotYetProvided();
+    // are looked up when the button is pressed (the start-up check has made
+    // sure both exist by then).
     return Tfm_EnrollSearch::SearchByFingerprint(*m.shellServices.fingerprint, *m.memberEnroll, 3, parent);
 }
 
 int CashierServicesAdapter::PickItem(int kind, QWidget *parent)
 {
-    if (!m.pickItem)
-        throw NotYetProvided();
     return m.pickItem(kind, parent);
 }
 
@@ -341,12 +325,10 @@ bool CashierServicesAdapter::IsItemNotForSale(int itemId)
 
 // ---- the visual-card printer ------------------------------------------------------------------------
 // The printer is made after the cashier's services: each command finds it
-// when pressed.
+// when pressed; the start-up check refuses a run without one.
 
 TDM_VisualCard &CashierServicesAdapter::visual()
 {
-    if (!m.visualCard)
-        throw NotYetProvided();
     return *m.visualCard;
 }
 
@@ -411,6 +393,59 @@ std::optional<QStringList> CashierServicesAdapter::CardSpecifyPay(int cardId, bo
     return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
 }
 
+// ---- the receipt printer (made before the cashier's services) ----------------------------------------
+
+int CashierServicesAdapter::AfterSettlePrintMode()
+{
+    return m.billPrint->AfterSettlePrintMode();
+}
+
+void CashierServicesAdapter::OpenCashDrawer()
+{
+    m.billPrint->OpenCashDrawer();
+}
+
+QString CashierServicesAdapter::SaleReceiptRefusal(int billId)
+{
+    return m.billPrint->SaleReceiptRefusal(billId);
+}
+
+void CashierServicesAdapter::PrintSaleReceipt(int billId)
+{
+    m.billPrint->PrintSaleReceipt(billId);
+}
+
+void CashierServicesAdapter::RenderSaleReceipt(int billId, QPagedPaintDevice &device)
+{
+    m.billPrint->RenderSaleReceipt(billId, device);
+}
+
+QString BillPrintHost::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m.common->GetRunParam(name, defaultValue);
+}
+
+void BillPrintHost::SetRunParam(const QString &name, const QString &defaultValue, const QString &value)
+{
+    m.common->SetRunParam(name, defaultValue, value);
+}
+
+void BillPrintHost::Log(const QString &text)
+{
+    m.sys->WriteLog(text);
+}
+
+QString BillPrintHost::PayModeName(int payMode)
+{
+    return m.sys->GetPayModeName(payMode);
+}
+
+void ProgramModules::NoteWires(const SaleBillServices &cashier)
+{
+    for (const QString &service : cashier.Missing())
+        m_creationWires.Need(QStringLiteral("收银"), service, false);
+}
+
 SaleBillServices MakeSaleBillServices(ProgramModules &modules)
 {
     ProgramModules *p = &modules;
@@ -420,7 +455,6 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     if (!a->cardTypeDiscounts)
         a->cardTypeDiscounts = std::make_unique<UMemberCardTypeDiscountSet>(p->sys->ADOConnSQL());
     SaleBillServices s;
-    s.db = &p->sys->ADOConnSQL();
     s.sale = p->sale.get();
     s.dao = p->dao.get();
     s.stock = p->material.get();
@@ -440,6 +474,7 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     s.items = a;
     s.visualCard = a;
     s.payForms = a;
+    s.receipts = a;
     s.notices = p->saleNotices.get();
     return s;
 }

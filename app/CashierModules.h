@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/UMemberCardTypeDiscountSet.h"
+#include "sale/print/TDMBillPrint.h"
 #include "sale/ui/SaleBillServices.h"
 
 #include <memory>
@@ -22,7 +23,8 @@ class CashierServicesAdapter final : public ICashierSystem,
                                      public ICashierFingerprint,
                                      public ICashierItems,
                                      public ICashierVisualCard,
-                                     public ICashierPayForms
+                                     public ICashierPayForms,
+                                     public ICashierReceipts
 {
     ProgramModules &m;
 
@@ -91,6 +93,12 @@ public:
     std::optional<QStringList> CardSpecifyPay(int cardId, bool &usePurchasePrice, bool newStyle, int priceCate,
                                               const QStringList &lines, QWidget *parent) override;
 
+    int AfterSettlePrintMode() override;
+    void OpenCashDrawer() override;
+    QString SaleReceiptRefusal(int billId) override;
+    void PrintSaleReceipt(int billId) override;
+    void RenderSaleReceipt(int billId, QPagedPaintDevice &device) override;
+
     // Dispatch answers Enabled() too, so it is a part of its own.
     class Dispatch final : public ICashierDispatch
     {
@@ -109,6 +117,21 @@ public:
 
 private:
     TDM_VisualCard &visual();
+};
+
+// What printing takes from the run: the common module's run parameters, the
+// system's log and pay-mode names.
+class BillPrintHost final : public TDMBillPrint::Host
+{
+public:
+    explicit BillPrintHost(ProgramModules &modules) : m(modules) {}
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    void SetRunParam(const QString &name, const QString &defaultValue, const QString &value) override;
+    void Log(const QString &text) override;
+    QString PayModeName(int payMode) override;
+
+private:
+    ProgramModules &m;
 };
 
 // The cashier window's services over the run's module graph; the adapter

@@ -2,6 +2,7 @@
 
 #include "ProgramModules.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "sale/SaleSettings.h"
@@ -49,6 +50,15 @@ void CommissionSheetNeighbours::QueueDayRecalc(int taskType, const QDate &day)
 void CommissionSheetNeighbours::UploadAllEmployees(bool asynchronous, bool skipDeleted)
 {
     m.uploadQueue->UploadAllEmployees(asynchronous, skipDeleted);
+}
+
+IGainMoneyCalculator &ProgramModules::GainCalculator()
+{
+    // The card screens and the commission sheets split over the same
+    // calculators, made when the first of them is wired.
+    if (!gainCalculator)
+        gainCalculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+    return *gainCalculator;
 }
 
 } // namespace quellix

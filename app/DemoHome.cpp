@@ -163,13 +163,18 @@ void seedDemoShop(TDMSys &sys)
     }
     // The product's stock comes in the way any stock does: a stock-in bill,
     // audited into its first-in first-out batch.
-    TDM_Material::Context context;
-    context.Now = [&sys] { return sys.GetNow(); };
-    context.UserID = [] { return 1; };
-    context.UserName = [] { return QStringLiteral("管理员"); };
-    context.ShopName = [] { return QStringLiteral("Lorvant演示店"); };
-    context.MakeNewCode = [&sys](const QString &sql, const QString &kind) { return sys.MakeNewCode(sql, kind); };
-    TDM_Material stock(db, sys.SystemProfile(), context);
+    struct Administrator final : IStockOperator
+    {
+        explicit Administrator(TDMSys &sys) : sys(sys) {}
+        QDateTime Now() override { return sys.GetNow(); }
+        int UserID() override { return 1; }
+        QString UserName() override { return QStringLiteral("管理员"); }
+        QString ShopName() override { return QStringLiteral("Lorvant演示店"); }
+        int StationID() override { return 0; }
+        QString MakeNewCode(const QString &sql, const QString &kind) override { return sys.MakeNewCode(sql, kind); }
+        TDMSys &sys;
+    } administrator(sys);
+    TDM_Material stock(db, sys.SystemProfile(), administrator);
     stock.LoadSettings();
     const double amount = 20, price = 40;
     const int bill = insertRow(db, QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut,"

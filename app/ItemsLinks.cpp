@@ -1,6 +1,7 @@
 #include "app/ItemsLinks.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/TDMSys.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -8,6 +9,11 @@
 #include <thread>
 
 namespace quellix {
+
+QString ItemCodeRule::MakeNewCode(const QString &maxCodeSql, const QString &kind)
+{
+    return m_sys.MakeNewCode(maxCodeSql, kind);
+}
 
 void ItemServerLink::QueueItem(int itemId) { m_queue.QueueItem(itemId); }
 

@@ -1,15 +1,28 @@
 #pragma once
 
 #include "core/common/IBackgroundWork.h"
+#include "items/IItemCodeRule.h"
 #include "items/IItemServerLink.h"
 
 #include <memory>
 
 namespace quellix {
 
+class TDMSys;
 class Tdm_RemoteSvr;
 class Tdm_UploadRecords;
 class Tfm_DisposeWaitDlg;
+
+// The item codes numbered by the system module's code rule.
+class ItemCodeRule : public IItemCodeRule
+{
+public:
+    explicit ItemCodeRule(TDMSys &sys) : m_sys(sys) {}
+    QString MakeNewCode(const QString &maxCodeSql, const QString &kind) override;
+
+private:
+    TDMSys &m_sys;
+};
 
 // The item screens' part in the upload queue and the chain server.
 class ItemServerLink : public IItemServerLink

@@ -1,7 +1,5 @@
 #include "MessagingModules.h"
 
-#include <QFileDialog>
-
 #include "ProgramModules.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
@@ -19,7 +17,6 @@
 #include "messaging/Tdm_CSSMS.h"
 #include "messaging/ui/Tfm_FilteMemberMobileCode.h"
 #include "messaging/ui/Tfm_GetMobileCodeSelectShop.h"
-#include "messaging/ui/Tfm_SMSAccountDayChangeDetails.h"
 #include "messaging/ui/Tfm_SMSOperateDlg3.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 #include "messaging/ui/TfrmNotifyMsg.h"
@@ -48,56 +45,153 @@ QList<std::pair<QString, int>> picks(const PickList &list)
 
 } // namespace
 
+// What the messaging modules take from the program. The inbox: the push
+// module's server messages, the viewer over the main window, the remote
+// module's access settings kept in config.ini and the proxy switch of the
+// SMS client and the online purchase. The SMS client: the shop's online
+// account and the business clock. The reminder queue: the desk's figures and
+// the member and stock sources.
+class MessagingHost : public TDM_Notify::IHost,
+                      public Tdm_CSSMS::IAccount,
+                      public TDM_SMSSendQueue::ISources,
+                      public Tfm_SMSOperateDlg3::IShop,
+                      public TfrmNeedSMSSendQueue::ISender,
+                      public Tfm_FilteMemberMobileCode::ISources
+{
+public:
+    MessagingHost(ProgramModules &m, MessagingModules &messaging)
+        : m_m(m), m_messaging(messaging), m_serial(m.sys->GetClientSerialNumber())
+    {
+    }
+
+    bool PopMessageFromSvr(TDM_Notify::ServerMessage &m) override
+    {
+        return m_m.remotePush->PopMessageFromSvr(m.text, m.time, m.from, m.category);
+    }
+    void ShowViewer(TDM_Notify &inbox) override { TfrmNotifyMsg::ShowNotifyMsg(inbox, m_m.mainWindow.get()); }
+    QDateTime LocalNow() override { return QDateTime::currentDateTime(); }
+    TDM_Notify::AccessSettings CurrentAccessSettings() override
+    {
+        const Tdm_RemoteSvr &r = *m_m.remote;
+        return TDM_Notify::AccessSettings{r.MainSvrEnabled(), r.ReduSvrEnabled(), r.UseProxy(),
+                                          r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()};
+    }
+    void WriteAccessSettings(const TDM_Notify::AccessSettings &a) override
+    {
+        TDMSys &s = *m_m.sys;
+        s.SetAllowAccessMainSvr(a.allowMainSvr);
+        s.SetAllowAccessReduSvr(a.allowReduSvr);
+        s.SetAllowUseProxy(a.useProxy);
+        s.SetHPRIOProxy(a.proxy);
+        s.SetHPRIOUserName(a.proxyUserName);
+        s.SetHPRIOPassword(a.proxyPassword);
+    }
+    void SetProxySwitch(bool on) override
+    {
+        m_messaging.sms().UseProxy = on;
+        const Tdm_RemoteSvr &r = *m_m.remote;
+        if (Tdm_OnlineBuy *buy = m_m.onlineBuy.get())
+            buy->SetProxy(SoapProxy{on, r.ProxyAddress(), r.ProxyUserName(), r.ProxyPassword()});
+    }
+
+    QString BaseUrl() override { return m_m.common->ClientAccessBaseUrl; }
+    QString SerialNumber() override { return m_serial; }
+    QString ProtectPassword() override { return m_m.common->GetOnlineProtectPwd(); }
+    QDateTime Now() override { return m_m.sys->GetNow(); }
+
+    int RemindFigure(int category) override { return m_m.thread->Remind().Count(category); }
+    QString ShopName() override { return m_m.sys->GetShopName(); }
+    QDate BirthRemindDate() override
+    {
+        TDMSys &s = *m_m.sys;
+        return s.GetBusinessDate().addDays(ProfileSettings::ReadInt(s.SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
+    }
+    QStringList BirthdayMobiles(const QDate &date) override
+    {
+        QStringList list;
+        m_m.member->GetBirthdayMobilePhones(list, date);
+        return list;
+    }
+    // The member module reads a reply into the fields a data set has: the
+    // lists come with the fields the send list reads.
+    void LoadMemberRemind(MemTable &table, const QDate &date) override
+    {
+        table.close();
+        table.setFields(TDM_Member::MemberRemindFields());
+        m_m.member->LoadMemberRemind(0, table, date);
+    }
+    QString MemberMobile(int id) override { return m_m.member->GetMemberMobilePhone(id); }
+    double CreditBegin() override
+    {
+        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditBegin);
+    }
+    double CreditEnd() override
+    {
+        return ProfileSettings::ReadReal(m_m.sys->SystemProfile(), MemberSettings::RemindMemberCreditEnd);
+    }
+    int CreditMemberCount(double begin, double end) override { return m_m.member->GetCreditMemberCount(begin, end); }
+    void CreditMembers(int first, int size, MemTable &table, double begin, double end) override
+    {
+        table.close();
+        table.setFields(TDM_Member::MemberFields());
+        m_m.member->GetCreditMembers(first, size, table, begin, end);
+    }
+    QString StockAlarmTel() override
+    {
+        return ProfileSettings::ReadText(m_m.sys->SystemProfile(), MaterialSettings::AmtAlertSMSTel);
+    }
+    void LowStockProducts(MemTable &products) override { m_m.material->LoadProductWarnings(products); }
+
+    void MobileSourceText(int index, int &kind, QString &text) override { Tdm_Common::GetMobileSourceText(index, kind, text); }
+    std::optional<QStringList> CollectMobiles(int kind) override { return m_m.common->CollectMemberMobiles(kind); }
+    void ResetLocalCopy() override { m_m.common->LocalCopyEnsured = false; }
+
+    QDate Today() override { return m_m.sys->GetBusinessDate(); }
+    Tfm_FilteMemberMobileCode::Picks Employees() override
+    {
+        PickList list;
+        m_m.dao->GetEmployeeList(list, 0);
+        return picks(list);
+    }
+    Tfm_FilteMemberMobileCode::Picks ServiceItems() override
+    {
+        PickList list;
+        m_m.dao->GetServiceItemList(list);
+        return picks(list);
+    }
+
+    // The send list goes through the system's sending wrapper.
+    bool Send(QStringList &numbers, const QString &content, QString &result, bool interactive) override
+    {
+        double points = 0;
+        QStringList sent;
+        const bool ok = m_m.web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
+        numbers = sent;
+        return ok;
+    }
+
+private:
+    ProgramModules &m_m;
+    MessagingModules &m_messaging;
+    const QString m_serial;
+};
+
 MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
     Tdm_Common *c = modules.common.get();
-    TDM_Member *member = modules.member.get();
-    TDM_Thread *thread = modules.thread.get();
 
-    // The reminder queue over the desk's figures and the member and stock sources.
-    TDM_SMSSendQueue::Sources sources;
-    sources.RemindFigure = [thread](int category) { return thread->Remind().Count(category); };
-    sources.Now = [s] { return s->GetNow(); };
-    sources.ShopName = [s] { return s->GetShopName(); };
-    sources.BirthRemindDate = [s] {
-        return s->GetBusinessDate().addDays(ProfileSettings::ReadInt(s->SystemProfile(), MemberSettings::BeforeMemberBirthRemindDays));
-    };
-    sources.BirthdayMobiles = [member](const QDate &date) {
-        QStringList list;
-        member->GetBirthdayMobilePhones(list, date);
-        return list;
-    };
-    // The member module reads a reply into the fields a data set has: the
-    // lists come with the fields the send list reads.
-    sources.LoadMemberRemind = [member](MemTable &table, const QDate &date) {
-        table.close();
-        table.setFields(TDM_Member::MemberRemindFields());
-        member->LoadMemberRemind(0, table, date);
-    };
-    sources.MemberMobile = [member](int id) { return member->GetMemberMobilePhone(id); };
-    sources.CreditBegin = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditBegin); };
-    sources.CreditEnd = [s] { return ProfileSettings::ReadReal(s->SystemProfile(), MemberSettings::RemindMemberCreditEnd); };
-    sources.CreditMemberCount = [member](double begin, double end) { return member->GetCreditMemberCount(begin, end); };
-    sources.CreditMembers = [member](int first, int size, MemTable &table, double begin, double end) {
-        table.close();
-        table.setFields(TDM_Member::MemberFields());
-        member->GetCreditMembers(first, size, table, begin, end);
-    };
-    sources.StockAlarmTel = [s] { return ProfileSettings::ReadText(s->SystemProfile(), MaterialSettings::AmtAlertSMSTel); };
-    sources.LowStockProducts = [m = modules.material.get()](MemTable &products) { m->LoadProductWarnings(products); };
-    m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), std::move(sources));
-    m_notify = std::make_unique<TDM_Notify>();
+    // The reminder queue over the desk's figures and the member and stock
+    // sources, the inbox and the SMS client, all over one host.
+    m_host = std::make_unique<MessagingHost>(modules, *this);
+    m_queue = std::make_unique<TDM_SMSSendQueue>(s->ADOConnSQL(), s->SystemProfile(), *m_host);
+    m_notify = std::make_unique<TDM_Notify>(*m_host);
 
     // The SMS client at the client-access service's address.
     Tdm_CSSMS::Context context;
-    context.BaseUrl = [c] { return c->ClientAccessBaseUrl; };
-    context.SerialNumber = [serial = s->GetClientSerialNumber()] { return serial; };
-    context.ProtectPassword = [c] { return c->GetOnlineProtectPwd(); };
-    context.Now = [s] { return s->GetNow(); };
     context.FailureFolder = c->DBFolder;
     context.Wait = modules.cloudWait.get();
-    m_sms = std::make_unique<Tdm_CSSMS>(std::move(context));
+    m_sms = std::make_unique<Tdm_CSSMS>(*m_host, std::move(context));
     Tdm_CSSMS *sms = m_sms.get();
     sms->ProxyAddress = s->GetHPRIOProxy();
     sms->ProxyUserName = s->GetHPRIOUserName();
@@ -111,78 +205,37 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
 
     // The send list, from the desk and by itself.
     TDM_SMSSendQueue *queue = m_queue.get();
-    TfrmNeedSMSSendQueue::Services list;
-    list.Send = [web](QStringList &numbers, const QString &content, QString &result, bool interactive) {
-        double points = 0;
-        QStringList sent;
-        const bool ok = web->SendSMS(numbers, content, points, result, interactive, QString(), &sent);
-        numbers = sent;
-        return ok;
-    };
-    list.Now = [s] { return s->GetNow(); };
-    m_sendList = list;
     modules.desk->sms = this;
-    queue->OnAutoShow = [queue, list, &modules] {
-        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, list, modules.mainWindow.get());
-    };
+    QObject::connect(queue, &TDM_SMSSendQueue::AutoShowDue, queue, [this, queue, &modules] {
+        TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(*queue, *m_host, modules.mainWindow.get());
+    });
 
     // The inbox: server messages, the main window's activation, its viewer,
     // and the access settings the remote module reports changed.
     TDM_Notify *notify = m_notify.get();
     RemoteSvrPush *push = modules.remotePush.get();
-    notify->PopMessageFromSvr = [push](TDM_Notify::ServerMessage &m) {
-        return push->PopMessageFromSvr(m.text, m.time, m.from, m.category);
-    };
-    push->OnMsgFromSvrArrived = [notify](int) { notify->FetchServerMessages(); };
-    notify->OnShow = [&modules](TDM_Notify &inbox) { TfrmNotifyMsg::ShowNotifyMsg(inbox, modules.mainWindow.get()); };
+    QObject::connect(push, &RemoteSvrPush::MsgFromSvrArrived, notify, [notify](int) { notify->FetchServerMessages(); },
+                     Qt::DirectConnection);
     Tdm_RemoteSvr *remote = modules.remote.get();
-    notify->CurrentAccessSettings = [remote] {
-        return TDM_Notify::AccessSettings{remote->MainSvrEnabled(), remote->ReduSvrEnabled(), remote->UseProxy(),
-                                          remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()};
-    };
-    notify->WriteAccessSettings = [s](const TDM_Notify::AccessSettings &a) {
-        s->SetAllowAccessMainSvr(a.allowMainSvr);
-        s->SetAllowAccessReduSvr(a.allowReduSvr);
-        s->SetAllowUseProxy(a.useProxy);
-        s->SetHPRIOProxy(a.proxy);
-        s->SetHPRIOUserName(a.proxyUserName);
-        s->SetHPRIOPassword(a.proxyPassword);
-    };
-    Tdm_OnlineBuy *buy = modules.onlineBuy.get();
-    notify->SetProxySwitch = [sms, buy, remote](bool on) {
-        sms->UseProxy = on;
-        if (buy)
-            buy->SetProxy(SoapProxy{on, remote->ProxyAddress(), remote->ProxyUserName(), remote->ProxyPassword()});
-    };
-    remote->OnRemoteParamChanged = [notify](Tdm_RemoteSvr &) { notify->SaveAccessSettings(); };
+    QObject::connect(remote, &Tdm_RemoteSvr::RemoteParamChanged, notify, [notify] { notify->SaveAccessSettings(); },
+                     Qt::DirectConnection);
 
     // The SMS window (the navigation page's "短信") with its history and
     // drafts, and the number collector's member filter and shop chooser.
     // Their shared connection opens on first use: opening it here would make
     // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
-    filter.Today = [s] { return s->GetBusinessDate(); };
     filter.Wait = modules.cloudWait.get();
-    filter.Employees = [d = modules.dao.get()] {
-        PickList list;
-        d->GetEmployeeList(list, 0);
-        return picks(list);
-    };
-    filter.ServiceItems = [d = modules.dao.get()] {
-        PickList list;
-        d->GetServiceItemList(list);
-        return picks(list);
-    };
     m_filterServices = filter;
     c->MobileSources = this;
-    sms->OnAccountStatusChanged = [this](Tdm_CSSMS &) {
+    QObject::connect(sms, &Tdm_CSSMS::AccountStatusChanged, sms, [this] {
         if (m_smsDialog)
             m_smsDialog->ShowAccountStatus();
-    };
-    sms->OnLoginMessage = [this](const QString &text) {
+    });
+    QObject::connect(sms, &Tdm_CSSMS::LoginMessage, sms, [this](const QString &text) {
         if (m_smsDialog)
             m_smsDialog->ShowLoginMessage(text);
-    };
+    });
 }
 
 void MessagingModules::EnsureLocalCopy()
@@ -195,7 +248,7 @@ std::optional<QList<std::pair<QString, QString>>> MessagingModules::FilterMember
 {
     EnsureSMSData();
     m_filterServices.filter = m_filter.get();
-    if (!Tfm_FilteMemberMobileCode::ShowFilter(m_filterServices, m_modules.mainWindow.get()))
+    if (!Tfm_FilteMemberMobileCode::ShowFilter(m_filterServices, *m_host, m_modules.mainWindow.get()))
         return std::nullopt;
     return m_filter->SelectedNumbers();
 }
@@ -211,10 +264,7 @@ MessagingModules::~MessagingModules()
     ProgramModules &m = m_modules;
     if (m.web && m.web->SMSClient == m_sms.get())
         m.web->SMSClient = nullptr;
-    if (m.remotePush)
-        m.remotePush->OnMsgFromSvrArrived = nullptr;
-    if (m.remote)
-        m.remote->OnRemoteParamChanged = nullptr;
+    // The inbox's own connections end with it.
     if (m.common && m.common->MobileSources == this)
         m.common->MobileSources = nullptr;
     if (m.desk && m.desk->sms == this)
@@ -236,7 +286,7 @@ void MessagingModules::Init()
 
 void MessagingModules::ShowNeedSMSSendQueue(QWidget *parent)
 {
-    TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*m_queue, m_sendList, parent);
+    TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(*m_queue, *m_host, parent);
 }
 
 int MessagingModules::UnsentSMSCount() { return m_queue->GetTotalUnsentCount(); }
@@ -257,25 +307,12 @@ void MessagingModules::ShowSMSDialog(QWidget *)
 {
     if (!m_smsDialog) {
         EnsureSMSData();
-        TDMSys *s = m_modules.sys.get();
-        Tdm_Common *c = m_modules.common.get();
-        Tdm_CSSMS *sms = m_sms.get();
         Tfm_SMSOperateDlg3::Services w;
-        w.sms = sms;
+        w.sms = m_sms.get();
         w.history = m_history.get();
         w.drafts = m_drafts.get();
-        w.Now = [s] { return s->GetNow(); };
-        w.MobileSourceText = [](int index, int &kind, QString &text) { Tdm_Common::GetMobileSourceText(index, kind, text); };
-        w.CollectMobiles = [c](int kind) { return c->CollectMemberMobiles(kind); };
-        w.ResetLocalCopy = [c] { c->LocalCopyEnsured = false; };
-        w.ChooseImportFile = [](QWidget *owner) {
-            return QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("电话号码列表文件(*.txt)"));
-        };
         w.Wait = m_modules.cloudWait.get();
-        w.ShowDayChanges = [sms](QWidget *owner) {
-            Tfm_SMSAccountDayChangeDetails::ShowDetails(sms->dmd_AccountDayChangeDetails(), owner);
-        };
-        m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w));
+        m_smsDialog = std::make_unique<Tfm_SMSOperateDlg3>(std::move(w), *m_host);
     }
     m_smsDialog->ShowSMSDialog();
 }

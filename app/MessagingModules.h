@@ -10,6 +10,7 @@
 namespace quellix {
 
 class MemberMobileFilter;
+class MessagingHost;
 class ProgramModules;
 class SMSContentDrafts;
 class SMSSendHistory;
@@ -56,11 +57,11 @@ private:
     void EnsureSMSData();
 
     ProgramModules &m_modules;
+    // What the inbox, the SMS client and the queue take from the program.
+    std::unique_ptr<MessagingHost> m_host;
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
-    // How the send list sends and reads the clock.
-    TfrmNeedSMSSendQueue::Services m_sendList;
     // What the member filter of the number collection is opened with.
     Tfm_FilteMemberMobileCode::Services m_filterServices;
     // The SMS window's data (send history, drafts, member filter) on the

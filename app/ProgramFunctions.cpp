@@ -6,7 +6,7 @@
 #include "items/ui/ItemsFunctions.h"
 #include "members/ui/MembersFunctions.h"
 #include "remoteui/RemoteUiFunctions.h"
-#include "reports/ReportsFunctions.h"
+#include "reports/ui/ReportsFunctions.h"
 #include "sale/ui/SaleFunctions.h"
 #include "shell/ShellFunctions.h"
 #include "shell/settings/SettingsFunctions.h"

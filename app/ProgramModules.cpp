@@ -21,6 +21,7 @@
 #include "TurnoverSheetModules.h"
 #include "WageModules.h"
 #include "BusinessSheetModules.h"
+#include "commission/IGainMoneyCalculator.h"
 #include "PaymentModules.h"
 #include "messaging/TDM_Notify.h"
 #include "cards/CardStores.h"
@@ -201,7 +202,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remote = std::make_unique<Tdm_RemoteSvr>();
     remotePush = std::make_unique<RemoteSvrPush>(*remote);
     Tdm_RemoteSvr *r = remote.get();
-    basic->CommonRemoteCall = [r](const QString &verb, const QString &args) { return r->CommonRemoteCall(verb, args); };
+    basic->SetRemoteCall(r);
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
     sysUser = std::make_unique<TDM_Model_SysUser>(sys->ADOConnSQL());
@@ -234,8 +235,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remoteCall = std::make_unique<CommonRemoteCallAdapter>(*remote, disposeWaitDlg.get());
     common->RemoteCall = remoteCall.get();
 
-    baseData = std::make_unique<TDM_BaseData>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    itemCodeRule = std::make_unique<ItemCodeRule>(*sys);
+    baseData = std::make_unique<TDM_BaseData>(sys->ADOConnSQL(), *itemCodeRule);
     baseData->LoadSettings();
     CreateStockModules();
     itemStores = std::make_unique<ItemStores>(sys->ADOConnSQL());
@@ -428,16 +429,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         const ClientAccessIdentity identity{sys->GetClientSerialNumber(), QString(), 2, common->ClientAccessBaseUrl};
         clientAccess = std::make_unique<TDM_ClientAccess>(sys->ADOConnSQL().settings(), identity);
         clientAccess->VersionRelease = ProgramVersion::GetVersionText().section(QLatin1Char('.'), 2, 2).toInt();
-        clientAccess->OnLog = [s](const QString &text) { s->WriteLog(text, 1); };
+        QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
+                         [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
         TDM_ClientAccess *access = clientAccess.get();
 
-        Tdm_Common *c = common.get();
-        Tdm_OnlineBuy::Services services;
-        services.getRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-        services.setRunParam = [c](const QString &name, const QString &value) { c->SetRunParam(name, QString(), value); };
-        services.log = [c](const QString &text, int level) { c->Log(text, level); };
-        services.now = [c] { return c->GetNow(); };
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, services);
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
@@ -617,8 +613,6 @@ void ProgramModules::CreateSaleModules()
     // the operator, the code rules and the recalculation queue of the shell's
     // workers; its products leave stock through the stock module. Its
     // settings load here, which also purges old uploaded rows.
-    TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
     saleHost = std::make_unique<SaleHost>(*this);
     sale = std::make_unique<TDM_Sale>(sys->ADOConnSQL(), sys->SystemProfile(), sys->DBLock(), *dao, *material,
                                       *saleUpLoadData, *saleHost);
@@ -632,6 +626,7 @@ void ProgramModules::CreateSaleModules()
     CreateSettlementModules();
     SaleServices forms;
     forms.cashier = MakeSaleBillServices(*this);
+    NoteWires(forms.cashier);
     SaleForms::Register(*systemWin, forms);
 }
 
@@ -641,35 +636,13 @@ void ProgramModules::CreateStockModules()
     // operator, the code rules, the stock upload and the recalculation queue
     // of the shell's workers. Creating it converts an old database once,
     // behind the wait window; its settings load right after.
-    TDMSys *s = sys.get();
-    TDM_Material::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.UserID = [s] { return s->User().ID().toInt(); };
-    context.UserName = [s] { return s->User().Name(); };
-    context.ShopName = [s] { return s->GetShopName(); };
-    context.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    context.QueueProductShopStock = [q = uploadQueue.get()](int productId) { q->QueueProductShopStock(productId); };
-    context.QueueBackCalc = [t = thread.get()](int kind, const QDate &date) {
-        if (t->AddBackCalcTask)
-            t->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
-    };
-    context.WaitShow = [](const QString &text) { TDMSysGui::ShowWaitFormText(text); };
-    context.WaitClose = [] { TDMSysGui::CloseWaitForm(); };
-    context.Progress = [](const QString &step, int done, int total) { TDMSysGui::ShowWaitProgress(step, done, total); };
-    context.ShowMessage = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
-    // Each audit's refresh of the day's movement rows runs on the workers'
-    // pool, on the one summary module of the run.
-    context.RunInOutCategoryDayJob = [t = thread.get()](const QList<int> &products, const QDate &day) {
-        t->RunInOutCategoryDayJob(products, day);
-    };
-    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), std::move(context));
+    stockLinks = std::make_unique<StockModuleLinks>(*this);
+    StockModuleLinks &links = *stockLinks;
+    material = std::make_unique<TDM_Material>(sys->ADOConnSQL(), sys->SystemProfile(), links, &links, &links);
+    material->SetDayWorker(&links);
     material->LoadSettings();
     commonFunctions->StockClearing = material.get();
-    TDM_Material_InOut_Category_Day::Context dayContext;
-    dayContext.UploadProductNow = [q = uploadQueue.get()](int productId) { return q->UploadItem(productId, true); };
-    dayContext.Log = [s](const QString &text) { s->WriteLog(text); };
-    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(),
-                                                                     std::move(dayContext));
+    dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
     material->SetDayMovement(dayMovement.get());
     thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
         d->Refresh(db, day, products);
@@ -677,15 +650,9 @@ void ProgramModules::CreateStockModules()
     dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
         sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
         dayMovement->GetAutoUpload(sys->ADOConnSQL())));
-    TDM_Material_TakeStock::Context takeContext;
-    takeContext.Now = [s] { return s->GetNow(); };
-    takeContext.UserID = [s] { return s->User().ID().toInt(); };
-    takeContext.UserName = [s] { return s->User().Name(); };
-    takeContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, std::move(takeContext));
+    takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
     takeStock->LoadSettings();
-    companies = std::make_unique<MaterialCompanyStore>(
-        sys->ADOConnSQL(), [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); });
+    companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
 }
 
 void ProgramModules::CreateStockForms()
@@ -699,7 +666,6 @@ void ProgramModules::CreateStockForms()
     forms.baseData = baseData.get();
     forms.companies = companies.get();
     forms.services = stockFormServices.get();
-    forms.queueAllStock = [q = uploadQueue.get()] { q->QueueAllProductShopStock(); };
     StockForms::Register(*systemWin, forms);
     if (billPrint)
         billPrint->SetStockBillEvents([m = material.get()](const QString &name, QVariant &value) { m->FillBillPrintField(name, value); },
@@ -725,33 +691,45 @@ void ProgramModules::WireAndStart()
     //     slots of modules not built yet get their stand-ins.
     Tdm_Common *c = common.get();
     TDMSys *s = sys.get();
-    remote->OnLog = [c](const QString &text) { c->LogText(text); };
-    remote->OnShopSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetShopSvrWSUrl(m.MainURL1());
-        s->SetShopSvrWSUrl2(m.MainURL2());
-    };
-    remote->OnReduSvrUrlChanged = [s](Tdm_RemoteSvr &m) {
-        s->SetBackUpHostUrl(m.ReduURL1());
-        s->SetBackUpHostUrl2(m.ReduURL2());
-    };
-    remote->OnMainLoginCookie = [c](const QString &cookie) {
+    // Direct connections: the log line is written on the thread that logs,
+    // as before; the rest come on the GUI thread.
+    QObject::connect(remote.get(), &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
+                     Qt::DirectConnection);
+    Tdm_RemoteSvr *r = remote.get();
+    QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
+        s->SetShopSvrWSUrl(r->MainURL1());
+        s->SetShopSvrWSUrl2(r->MainURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduSvrUrlChanged, s, [s, r] {
+        s->SetBackUpHostUrl(r->ReduURL1());
+        s->SetBackUpHostUrl2(r->ReduURL2());
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::MainLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginCookie"), QString(), cookie);
-    };
-    remote->OnReduLoginCookie = [c](const QString &cookie) {
+    }, Qt::DirectConnection);
+    QObject::connect(r, &Tdm_RemoteSvr::ReduLoginCookieStored, c, [c](const QString &cookie) {
         c->SetRunParam(QStringLiteral("LoginReduCookie"), QString(), cookie);
-    };
+    }, Qt::DirectConnection);
     // What the servers push: the edition of the last shop notice shown goes
     // back to config.ini, the extra pay modes go with the request for the
     // basic information, refusals of background calls are shown later; the
     // handlers of the later modules are bound where those start.
     RemoteSvrPush *push = remotePush.get();
     const QString configFile = sys->GetConfigFileName();
-    push->OnSvrInfoEdition = [configFile](int edition) {
+    QObject::connect(push, &RemoteSvrPush::SvrInfoEditionArrived, push, [configFile](int edition) {
         TDMSys::WriteIniValue(configFile, QStringLiteral("Online"), QStringLiteral("SvrInfoEditionNumber"),
                               QString::number(edition));
+    });
+    // The extra pay modes go along as the common module writes them.
+    struct PayModesToSvr : RemoteSvrPush::IClientToSvrData
+    {
+        Tdm_Common &common;
+        explicit PayModesToSvr(Tdm_Common &c) : common(c) {}
+        QString ClientToSvrData(int kind) override { return common.ExtraPayModesToXml(kind); }
     };
-    push->OnGetClientToSvrData = [c](int kind) { return c->ExtraPayModesToXml(kind); };
-    remote->OnUserMessage = [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); };
+    push->SetClientToSvrData(std::make_shared<PayModesToSvr>(*c));
+    QObject::connect(r, &Tdm_RemoteSvr::UserMessageArrived, c,
+                     [c](int kind, const QString &text) { c->PostAsyncMessage(kind, text); }, Qt::DirectConnection);
     CreateWalletModules(*push);
     PublishPaymentForms(*this);
     WireEnrollFeatureCheck(*push);
@@ -759,10 +737,13 @@ void ProgramModules::WireAndStart()
     // download, its local answers stand in for the server while the shop
     // works semi-offline, and its replay starts when the machine allows it.
     Tdm_SvrReduData *mirrorModule = mirror.get();
-    remote->OnDataUpdateTimeStamp = [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); };
+    QObject::connect(r, &Tdm_RemoteSvr::DataUpdateTimeStampArrived, mirrorModule,
+                     [mirrorModule](const QDateTime &stamp) { mirrorModule->OnSvrDataUpdateTimeStamp(stamp); },
+                     Qt::DirectConnection);
     remote->SetLocalReduCall(std::shared_ptr<ILocalReduCall>(mirrorModule, [](ILocalReduCall *) {}));
     // The shop's notices are shown in the modal window of server messages.
-    push->OnShopRelationInfo = [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); };
+    QObject::connect(push, &RemoteSvrPush::ShopRelationInfoArrived, push,
+                     [](const QStringList &lines) { TfrmReceiveFromSvrInfo::Execute(lines); });
     // The messaging modules take their slots (server messages, the SMS
     // client of the sending wrapper, the desk's SMS queue) and read their options.
     messaging = std::make_unique<MessagingModules>(*this);
@@ -836,7 +817,8 @@ void ProgramModules::WireAndStart()
     thread->Start();
     // 29.3 The client-access exchange hands its server time to the clock;
     //      the cloud backup retries a file remembered in an earlier run.
-    clientAccess->OnServerTime = [s](const QDateTime &time) { s->OnServerTime(time); };
+    QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
+                     [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
     clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
     clientAccess->Start();
     onlineBuy->StartRetryAsyncUpload();
@@ -874,7 +856,7 @@ void ProgramModules::Shutdown()
         mirror->OnReplayNotice = nullptr;
         if (remote) {
             remote->SetLocalReduCall(nullptr);
-            remote->OnDataUpdateTimeStamp = nullptr;
+            QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
     m_creationWires = RequiredServices();
@@ -898,6 +880,7 @@ void ProgramModules::Shutdown()
     // The cashier's module uses the upload listing and the workers' queue.
     if (commonFunctions)
         commonFunctions->SaleClearing = nullptr;
+    gainCalculator.reset();
     sale.reset();
     commissionStores.reset();
     if (commonFunctions)
@@ -959,7 +942,7 @@ void ProgramModules::Shutdown()
         Tfm_RemoteCallWaitDlg::SetInstance(nullptr);
     remoteCallWaitDlg.reset();
     if (basic)
-        basic->CommonRemoteCall = nullptr;
+        basic->SetRemoteCall(nullptr);
     systemWin.reset();
     commonFunctions.reset();
     shellServices = ShellServices();

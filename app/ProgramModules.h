@@ -169,6 +169,9 @@ public:
     std::unique_ptr<CardIssueRules> cardIssueRules;
     std::unique_ptr<CommissionSheetNeighbours> commissionSheetNeighbours;
     std::unique_ptr<CommissionEditorSettings> commissionEditorSettings;
+    // The cashier's calculators of a commission split's money, made once.
+    std::unique_ptr<class IGainMoneyCalculator> gainCalculator;
+    IGainMoneyCalculator &GainCalculator();
     void CreateCardIssueModules(const struct CardTypeServices &cardTypes);
     // The service-charge run (334) and the question after log-in.
     void CreateServiceChargeModules();
@@ -221,6 +224,7 @@ public:
     std::unique_ptr<class IClientAccess> clientAccessFace;
     std::unique_ptr<class IUserEnrollment> userEnrollment;
     std::unique_ptr<CommonUiFunctions> commonFunctions;
+    std::unique_ptr<class ItemCodeRule> itemCodeRule;
     std::unique_ptr<TDM_BaseData> baseData;
     // The stores the item and staff screens work with.
     std::unique_ptr<class ItemStores> itemStores;
@@ -257,6 +261,7 @@ public:
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,
     // held shared so this header needs none of their types.
+    std::unique_ptr<class BillPrintHost> billPrintHost;
     std::shared_ptr<class ReceiptPrinterPort> receiptPort;
     std::shared_ptr<class TDMBillPrint> billPrint;
     void CreateBillPrint();
@@ -274,6 +279,8 @@ public:
     std::unique_ptr<class BusinessSheetModules> businessSheets;
     // The turnover sheets and charts (210, 511, 513, 514).
     std::unique_ptr<class TurnoverSheetModules> turnoverSheets;
+    // The stock modules' operator and what their bookings leave for others.
+    std::unique_ptr<class StockModuleLinks> stockLinks;
     // The stock data module (the item list's rebuild, the cashier's stock,
     // the data clearing's balances) and the cashier's data module.
     std::unique_ptr<TDM_Material> material;
@@ -355,6 +362,7 @@ private:
     void NoteWires(const struct CommissionServices &editors);
     void NoteWires(const struct ServiceChargeFormServices &charges);
     void NoteWires(const struct CloudBackupServices &cloud);
+    void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;
     bool m_upgradeCheckQueued = false;

@@ -3,6 +3,7 @@
 // wiring that makes the cashier, the card screens, the dispatcher, the
 // settings form and the server's pushed card results reach them.
 #include "ProgramModules.h"
+#include "StockFormServicesAdapter.h"
 
 #include "MirrorSemiOfflineControl.h"
 #include "core/common/Tdm_Common.h"
@@ -17,7 +18,6 @@
 #include "reports/ui/CardResultPrompter.h"
 #include "reports/ui/Tfm_DayTurnoverBackCalcWaiting.h"
 #include "sale/TDM_Sale.h"
-#include "shell/TfrmInputPSW.h"
 #include "shell/TfrmMDIMain.h"
 #include "shell/desk/TDM_Thread.h"
 #include "staff/TDM_Employee.h"
@@ -34,11 +34,13 @@ namespace quellix {
 namespace {
 
 // The day totals of the members, the income and expense bills and the stock
-// that the daily figures take.
-class BusinessDaySources : public IBusinessDaySources
+// that the daily figures take; and what the back-calculation takes from the
+// shop: the extra pay modes, the server for its confirmations and the daily
+// figures' refresh of a queued group.
+class ReportsShopLinks : public IBusinessDaySources, public Tdm_BackCalc::IShopLinks
 {
 public:
-    BusinessDaySources(ProgramModules &m) : m_m(m) {}
+    explicit ReportsShopLinks(ProgramModules &m) : m_m(m) {}
 
     MemberTotals MemberMoneyTotals(const QDate &first, const QDate &last) override
     {
@@ -73,6 +75,24 @@ public:
         return ok ? total : 0.0;
     }
 
+    QList<Tdm_BackCalc::ExtraPayMode> ExtraPayModes() override
+    {
+        QList<Tdm_BackCalc::ExtraPayMode> modes;
+        const MemTable &t = m_m.common->PayModeExtra();
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const MemRow r(t, row);
+            modes.append({r.value(QStringLiteral("intPayMode")).toInt(), r.value(QStringLiteral("bitShow")).toBool(),
+                          r.value(QStringLiteral("bitCanSale")).toBool(), r.value(QStringLiteral("bitCanFund")).toBool(),
+                          r.value(QStringLiteral("bitCanBack")).toBool()});
+        }
+        return modes;
+    }
+    void SendFeedback(const QString &verb, const QString &params) override
+    {
+        m_m.remote->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
+    }
+    void RefreshBusinessGroup(int group, const QDate &day) override { m_m.businessDay->PostQueuedGroup(group, day); }
+
 private:
     ProgramModules &m_m;
 };
@@ -83,39 +103,18 @@ void ProgramModules::CreateBackCalcModules()
 {
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
-    TDM_Expense::Context expenseContext;
-    expenseContext.Now = [s] { return s->GetNow(); };
-    expenseContext.UserID = [s] { return s->User().ID().toInt(); };
-    expenseContext.UserName = [s] { return s->User().Name(); };
-    expenseContext.StationID = [c] { return c->GetCurrentStationID(); };
-    expenseContext.MakeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), std::move(expenseContext));
+    // The stock modules' operator books the income and expense bills too.
+    expense = std::make_unique<TDM_Expense>(s->ADOConnSQL(), *stockLinks);
     expense->SetUploadQueue(uploadQueue.get());
 
-    businessDaySources = std::make_unique<BusinessDaySources>(*this);
+    auto links = std::make_unique<ReportsShopLinks>(*this);
+    ReportsShopLinks &shopLinks = *links;
+    businessDaySources = std::move(links);
     businessDay = std::make_unique<TDM_Business_Day>(s->ADOConnSQL(), s->SystemProfile(), s->DBLock(), *businessDaySources,
                                                      uploadQueue.get());
     businessDay->Log = [s](const QString &text) { s->WriteLog(text); };
 
-    Tdm_BackCalc::Context context;
-    context.Now = [s] { return s->GetNow(); };
-    context.Log = [s](const QString &text) { s->WriteLog(text); };
-    context.RunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    context.ExtraPayModes = [c] {
-        QList<Tdm_BackCalc::ExtraPayMode> modes;
-        const MemTable &t = c->PayModeExtra();
-        for (int row = 0; row < t.rowCount(); ++row) {
-            const MemRow r(t, row);
-            modes.append({r.value(QStringLiteral("intPayMode")).toInt(), r.value(QStringLiteral("bitShow")).toBool(),
-                          r.value(QStringLiteral("bitCanSale")).toBool(), r.value(QStringLiteral("bitCanFund")).toBool(),
-                          r.value(QStringLiteral("bitCanBack")).toBool()});
-        }
-        return modes;
-    };
-    context.SendFeedback = [r = remote.get()](const QString &verb, const QString &params) {
-        r->CommonRemoteCall(verb, params, [](bool, const QString &, const QString &) {});
-    };
-    backCalc = std::make_unique<Tdm_BackCalc>(s->ADOConnSQL().settings(), s->DBLock(), std::move(context));
+    backCalc = std::make_unique<Tdm_BackCalc>(s->ADOConnSQL().settings(), s->DBLock(), *c, shopLinks);
     backCalc->SetUploadQueue(uploadQueue.get());
     backCalcWait = std::make_unique<BackCalcWaitWindow>([this]() -> QWidget * { return mainWindow.get(); });
     backCalc->SetWaitWindow(backCalcWait.get());
@@ -135,32 +134,21 @@ void ProgramModules::CreateBackCalcModules()
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
-    forms.now = [s] { return s->GetNow(); };
-    forms.userName = [s] { return s->User().Name(); };
-    forms.onlyBackOutToday = [s] { return s->GetIsOnlyBackOutTodayBill(); };
-    const ShellServices *shell = &shellServices;
-    forms.confirmVoid = [shell, s](QWidget *parent) {
-        return TfrmInputPSW::Execute(
-            *shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
-            0, QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
-    };
-    ExpenseForms::Register(*systemWin, forms, &s->ADOConnSQL());
+    forms.host = stockLinks.get();
+    ExpenseForms::Register(*systemWin, forms);
 }
 
 void ProgramModules::StartBackCalc()
 {
     Tdm_BackCalc *b = backCalc.get();
     TDMSys *s = sys.get();
-    remotePush->OnCardOperateResultAffirmCome = [b, p = remotePush.get()](int) {
-        b->StartCardResultAffirm(p->GetCardOperateResultAffirmData());
-    };
+    RemoteSvrPush *push = remotePush.get();
+    QObject::connect(push, &RemoteSvrPush::CardOperateResultAffirmCome, push,
+                     [b, push](int) { b->StartCardResultAffirm(push->GetCardOperateResultAffirmData()); });
     b->Start();
     b->SetUploadEmployeeItemTurnover(s->SystemProfile().GetBool(119, false));
     TDM_Business_Day *d = businessDay.get();
-    b->OnRefreshBusinessGroup = [d](int group, const QDate &day) { d->PostQueuedGroup(group, day); };
-    d->OnGeneratePayModeRows = [b](int mode, const QDateTime &start, const QDateTime &end) {
-        b->GenerateDayBusinessTotal(mode, start, end);
-    };
+    d->SetPayModeRows(b);
     b->ClientAffirmEnabled = s->SystemProfile().GetBool(618, true);
     b->ServiceChargePrompt = s->SystemProfile().GetBool(621, false);
 }
@@ -168,7 +156,7 @@ void ProgramModules::StartBackCalc()
 void ProgramModules::FreeBackCalcModules()
 {
     if (remotePush)
-        remotePush->OnCardOperateResultAffirmCome = nullptr;
+        QObject::disconnect(remotePush.get(), &RemoteSvrPush::CardOperateResultAffirmCome, nullptr, nullptr);
     if (thread)
         thread->AddBackCalcTask = nullptr;
     if (sale)
@@ -178,6 +166,8 @@ void ProgramModules::FreeBackCalcModules()
     cardResultPrompter.reset();
     if (backCalc)
         backCalc->Stop();
+    if (businessDay)
+        businessDay->SetPayModeRows(nullptr);
     backCalc.reset();
     backCalcWait.reset();
     businessDay.reset();

@@ -71,7 +71,7 @@ void ProgramModules::CreateCardIssueModules(const CardTypeServices &cardTypes)
     forms->user = s;
     cardIssueRules = std::make_unique<CardIssueRules>(*this);
     forms->rules = cardIssueRules.get();
-    forms->gainCalculators = CardOperateGainSplit::SaleCalculators(*sale);
+    forms->gainCalculator = &GainCalculator();
     cardIssueForms = forms;
     // The member card dialog hosts the card-issue frame.
     memberForms->MakeCardFrame = [forms](QWidget *parent) { return MemberCardFrameAdapter::Make(*forms, parent); };

@@ -28,9 +28,7 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
 {
     TDMSys *s = sys.get();
     TDM_Sale *sl = sale.get();
-    const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sl);
-    ops.calcGainMoney = calc.gainMoney;
-    ops.calcTurnoverMoney = calc.turnoverMoney;
+    ops.gainCalculator = &GainCalculator();
     ops.gainLookUp = [s, sl] {
         CardOperationServices::GainLookUp look;
         look.distMember = s->GetDistMember();

@@ -23,10 +23,13 @@
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
 #include "members/TDM_Member.h"
+#include "remote/RemoteSvrPush.h"
 #include "remote/TDM_Basic.h"
+#include "remote/Tdm_RemoteSvr.h"
 #include "members/ui/MemberFormServices.h"
 #include "shell/desk/DeskServices.h"
 #include "shell/desk/TDM_Thread.h"
+#include "sale/SaleNotices.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -137,8 +140,7 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
         {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
         {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
         // Commission rows without their money would pass for paid-out nothing.
-        {"gainCalculators.gainMoney", bool(f.gainCalculators.gainMoney)},
-        {"gainCalculators.turnoverMoney", bool(f.gainCalculators.turnoverMoney)},
+        {"gainCalculator", f.gainCalculator != nullptr},
     });
 }
 
@@ -205,8 +207,7 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
         {"manage.refundTrade", bool(m.refundTrade)},
         {"manage.linkTrade", bool(m.linkTrade)},
         {"log", bool(ops.log)},
-        {"calcGainMoney", bool(ops.calcGainMoney)},
-        {"calcTurnoverMoney", bool(ops.calcTurnoverMoney)},
+        {"gainCalculator", ops.gainCalculator != nullptr},
         {"gainLookUp", bool(ops.gainLookUp)},
     });
 }
@@ -229,6 +230,7 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     r.Need(commission, QStringLiteral("wait"), sheets.wait);
     r.Need(commission, QStringLiteral("context"), sheets.context);
     r.Need(commission, QStringLiteral("calcSettings"), sheets.calcSettings);
+    r.Need(commission, QStringLiteral("calculator"), sheets.calculator);
     r.Need(commission, QStringLiteral("review"), sheets.review);
     r.Need(commission, QStringLiteral("remote"), sheets.remote);
     r.Need(commission, QStringLiteral("uploads"), sheets.uploads);
@@ -297,6 +299,8 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kItems, QStringLiteral("pickItem"), pickItem);
     r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
     r.Need(kCards, QStringLiteral("showCardAccountHistory"), showCardAccountHistory);
+    r.Need(kMembers, QStringLiteral("Tdm_ImageOperate"), imageOperate);
+    r.Need(QStringLiteral("指纹"), QStringLiteral("memberEnroll"), memberEnroll);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("UpLoadData"), saleUpLoadData);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("SaleDataUploader"), saleUploader);
     r.Need(kClientAccess, QStringLiteral("TDM_ClientAccess"), clientAccess);
@@ -318,10 +322,28 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("员工管理"), QStringLiteral("TDM_Employee"), employee);
     r.Need(kSale, QStringLiteral("SaleSettlement"), settlement);
     r.Need(kSale, QStringLiteral("SaleNotices"), saleNotices);
+    r.Need(kSMS, QStringLiteral("SaleNotices.sms"), saleNotices && saleNotices->HasSMSClient());
     r.Need(QStringLiteral("经营报表"), QStringLiteral("BusinessSheetModules"), businessSheets);
+    // Every event the remote modules raise reaches the module that acts on it
+    // (the card results' is bound when the back-calculation starts, later).
+    const auto needListener = [&r](int listeners, const char *signal) {
+        // SIGNAL() marks its text with a leading code digit and the arguments.
+        const QString name = QString::fromLatin1(signal + 1).section(QLatin1Char('('), 0, 0);
+        r.Need(kRemote, name, listeners > 0);
+    };
+    if (remote)
+        for (const char *signal : {SIGNAL(LogWritten(QString)), SIGNAL(ShopSvrUrlChanged()), SIGNAL(ReduSvrUrlChanged()),
+                                   SIGNAL(RemoteParamChanged()), SIGNAL(DataUpdateTimeStampArrived(QDateTime)),
+                                   SIGNAL(MainLoginCookieStored(QString)), SIGNAL(ReduLoginCookieStored(QString)),
+                                   SIGNAL(UserMessageArrived(int, QString))})
+            needListener(remote->ListenerCount(signal), signal);
+    if (remotePush)
+        for (const char *signal : {SIGNAL(SvrInfoEditionArrived(int)), SIGNAL(ShopRelationInfoArrived(QStringList)),
+                                   SIGNAL(EnrollIntegrationFeatureArrived(int, int)), SIGNAL(MsgFromSvrArrived(int))})
+            needListener(remotePush->ListenerCount(signal), signal);
     // What the modules reach through slots start-up fills after making them.
     if (basic)
-        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->CommonRemoteCall);
+        r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());
     if (common)
         r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
     if (common)

@@ -90,7 +90,8 @@ void ProgramModules::WireEnrollFeatureCheck(RemoteSvrPush &push)
     // The server's figures of its member templates against ours: when they
     // differ the local copy is brought in line before anything else.
     // A reply that arrives while the window is open waits for the next one.
-    push.OnEnrollIntegrationFeature = [this, running = std::make_shared<bool>(false)](int count, int avg) {
+    QObject::connect(&push, &RemoteSvrPush::EnrollIntegrationFeatureArrived, &push,
+                     [this, running = std::make_shared<bool>(false)](int count, int avg) {
         if (*running || !enroll || !enrollSync || !enroll->IntegrationFeatureDiffers(count, avg))
             return;
         *running = true;
@@ -101,7 +102,7 @@ void ProgramModules::WireEnrollFeatureCheck(RemoteSvrPush &push)
             throw;
         }
         *running = false;
-    };
+    });
 }
 
 } // namespace quellix

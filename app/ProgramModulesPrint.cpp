@@ -1,4 +1,5 @@
 #include "ProgramModules.h"
+#include "CashierModules.h"
 
 #include "core/common/Tdm_Common.h"
 #include "core/sys/TDMSys.h"
@@ -12,18 +13,11 @@ namespace quellix {
 void ProgramModules::CreateBillPrint()
 {
     TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
     // No driver speaks to a receipt printer's raw port on this platform yet:
     // the drawer pulses are kept in a file under the home.
     receiptPort = std::make_shared<SimulatedReceiptPrinterPort>(ProgramHome::file(QStringLiteral("Devices/ReceiptPrinter.bin")));
-    TDMBillPrint::Context context;
-    context.GetRunParam = [c](const QString &name, const QString &defaultValue) { return c->GetRunParam(name, defaultValue); };
-    context.SetRunParam = [c](const QString &name, const QString &defaultValue, const QString &value) {
-        c->SetRunParam(name, defaultValue, value);
-    };
-    context.Log = [s](const QString &text) { s->WriteLog(text); };
-    context.PayModeName = [s](int payMode) { return s->GetPayModeName(payMode); };
-    billPrint = std::make_shared<TDMBillPrint>(s->ADOConnSQL(), s->SystemProfile(), *receiptPort, std::move(context));
+    billPrintHost = std::make_unique<BillPrintHost>(*this);
+    billPrint = std::make_shared<TDMBillPrint>(s->ADOConnSQL(), s->SystemProfile(), *receiptPort, *billPrintHost);
     billPrint->LoadSettings();
     TDMBillPrint::SetInstance(billPrint.get());
     // The member layer fills the deposit and withdrawal bills; after it is

@@ -29,7 +29,6 @@ namespace quellix {
 void ProgramModules::CreateSettlementModules()
 {
     TDMSys *s = sys.get();
-    Tdm_Common *c = common.get();
     SaleSettlement::Context context;
     context.db = &s->ADOConnSQL();
     context.sale = sale.get();

@@ -102,7 +102,7 @@ void ProgramModules::CreateStaffModules()
     commissionSheetNeighbours = std::make_unique<CommissionSheetNeighbours>(*this);
     sheets.calcSettings = commissionSheetNeighbours.get();
     sheets.review = commissionSheetNeighbours.get();
-    sheets.calculators = CardOperateGainSplit::SaleCalculators(*sale);
+    sheets.calculator = &GainCalculator();
     sheets.remote = remoteCall.get();
     sheets.uploads = commissionSheetNeighbours.get();
     NoteWires(sheets);

@@ -47,20 +47,29 @@ void ProgramModules::CreateWalletModules(RemoteSvrPush &push)
     };
     if (realPay("Alipay_CanRealPay") || realPay("WeiXin_CanRealPay")) {
         push.SetAlipayCorrDataTimeStamp(c->GetRunParam(QStringLiteral("Alipay_CorrDataTimeStamp"), QString()));
-        Tdm_Alipay *a = alipay.get();
-        push.OnAlipayCorrData = [a, p](const QDomElement &data) {
-            const QString coupons = data.attribute(QStringLiteral("CouponSet"));
-            QMetaObject::invokeMethod(
-                p,
-                [a, coupons] {
-                    QDomDocument doc;
-                    QDomElement element = doc.createElement(QStringLiteral("AlipayCorrData"));
-                    element.setAttribute(QStringLiteral("CouponSet"), coupons);
-                    doc.appendChild(element);
-                    a->SyncCoupons(element);
-                },
-                Qt::QueuedConnection);
+        // The reader keeps only the coupon text: the element's document
+        // belongs to the basic-information thread.
+        struct CouponReader : RemoteSvrPush::IAlipayCorrDataReader
+        {
+            Tdm_Alipay *a;
+            RemoteSvrPush *p;
+            CouponReader(Tdm_Alipay *alipay, RemoteSvrPush *push) : a(alipay), p(push) {}
+            void ReadAlipayCorrData(const QDomElement &data) override
+            {
+                const QString coupons = data.attribute(QStringLiteral("CouponSet"));
+                QMetaObject::invokeMethod(
+                    p,
+                    [a = a, coupons] {
+                        QDomDocument doc;
+                        QDomElement element = doc.createElement(QStringLiteral("AlipayCorrData"));
+                        element.setAttribute(QStringLiteral("CouponSet"), coupons);
+                        doc.appendChild(element);
+                        a->SyncCoupons(element);
+                    },
+                    Qt::QueuedConnection);
+            }
         };
+        push.SetAlipayCorrDataReader(std::make_shared<CouponReader>(alipay.get(), p));
     }
 
     // Giving a trade back from the lists takes a user who may void cashier
@@ -96,7 +105,7 @@ void ProgramModules::FreeWalletModules()
     if (!alipay)
         return;
     if (remotePush) {
-        remotePush->OnAlipayCorrData = nullptr;
+        remotePush->SetAlipayCorrDataReader(nullptr);
         remotePush->UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
     }
     if (Tdm_Alipay::Instance() == alipay.get())

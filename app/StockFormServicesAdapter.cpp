@@ -2,6 +2,11 @@
 
 #include "ProgramModules.h"
 #include "core/common/TDMSysWeb.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/TDMSysGui.h"
+#include "data_access/Tdm_UploadRecords.h"
+#include "shell/TfrmInputPSW.h"
+#include "shell/desk/TDM_Thread.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -64,5 +69,110 @@ void StockFormServicesAdapter::SendSMS(const QStringList &numbers, const QString
 }
 
 QString StockFormServicesAdapter::ShopName() { return m_modules.sys->GetShopName(); }
+
+void StockFormServicesAdapter::QueueAllProductShopStock()
+{
+    m_modules.uploadQueue->QueueAllProductShopStock();
+}
+
+// ---- the stock modules' neighbours ----------------------------------------------------
+
+QDateTime StockModuleLinks::Now()
+{
+    return m_modules.sys->GetNow();
+}
+
+int StockModuleLinks::UserID()
+{
+    return m_modules.sys->User().ID().toInt();
+}
+
+QString StockModuleLinks::UserName()
+{
+    return m_modules.sys->User().Name();
+}
+
+QString StockModuleLinks::ShopName()
+{
+    return m_modules.sys->GetShopName();
+}
+
+int StockModuleLinks::StationID()
+{
+    return m_modules.common->GetCurrentStationID();
+}
+
+QString StockModuleLinks::MakeNewCode(const QString &maxCodeSql, const QString &kind)
+{
+    return m_modules.sys->MakeNewCode(maxCodeSql, kind);
+}
+
+void StockModuleLinks::QueueProductShopStock(int productId)
+{
+    m_modules.uploadQueue->QueueProductShopStock(productId);
+}
+
+void StockModuleLinks::QueueBackCalc(int kind, const QDate &date)
+{
+    // The shell's workers reach the queue once the back-calculation exists.
+    if (m_modules.thread->AddBackCalcTask)
+        m_modules.thread->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+}
+
+void StockModuleLinks::RunInOutCategoryDayJob(const QList<int> &products, const QDate &day)
+{
+    // Each audit's refresh of the day's movement rows runs on the workers'
+    // pool, on the one summary module of the run.
+    m_modules.thread->RunInOutCategoryDayJob(products, day);
+}
+
+void StockModuleLinks::WaitShow(const QString &text)
+{
+    TDMSysGui::ShowWaitFormText(text);
+}
+
+void StockModuleLinks::WaitClose()
+{
+    TDMSysGui::CloseWaitForm();
+}
+
+void StockModuleLinks::Progress(const QString &step, int done, int total)
+{
+    TDMSysGui::ShowWaitProgress(step, done, total);
+}
+
+void StockModuleLinks::ShowMessage(const QString &text)
+{
+    MessageService::information(text, MessageService::hintCaption());
+}
+
+bool StockModuleLinks::OnlyBackOutToday()
+{
+    return m_modules.sys->GetIsOnlyBackOutTodayBill();
+}
+
+bool StockModuleLinks::ConfirmVoid(QWidget *parent)
+{
+    TDMSys *s = m_modules.sys.get();
+    return TfrmInputPSW::Execute(
+        m_modules.shellServices, 1, 0,
+        [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); }, 0,
+        QStringLiteral("管理员密码"), QStringLiteral("作废店内收支单据"), parent);
+}
+
+int StockModuleLinks::FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew)
+{
+    return ExpenseForms::ChooseBill(expense, parent, startNew);
+}
+
+int StockModuleLinks::UploadProductNow(int productId)
+{
+    return m_modules.uploadQueue->UploadItem(productId, true);
+}
+
+void StockModuleLinks::Log(const QString &text)
+{
+    m_modules.sys->WriteLog(text);
+}
 
 } // namespace quellix

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "stock/IStockFollowUps.h"
+#include "stock/IStockOperator.h"
+#include "stock/TDM_Material_InOut_Category_Day.h"
+#include "stock/ui/ExpenseForms.h"
 #include "stock/ui/IStockFormServices.h"
 
 namespace quellix {
@@ -19,6 +23,52 @@ public:
     void PrintStockBill(const QString &templateName, int billId, bool preview, QWidget *parent) override;
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *parent) override;
     QString ShopName() override;
+    void QueueAllProductShopStock() override;
+
+private:
+    ProgramModules &m_modules;
+};
+
+// The stock and income-expense modules' neighbours: the logged-in user on
+// the business clock with the system's code rule, the upload queue and the
+// shell's workers for what a booking leaves behind, the wait window and the
+// income and expense windows' rules.
+class StockModuleLinks final : public IStockOperator,
+                               public IStockFollowUps,
+                               public IStockDayWorker,
+                               public IStockWaitScreen,
+                               public IExpenseFormHost,
+                               public TDM_Material_InOut_Category_Day::Host
+{
+public:
+    explicit StockModuleLinks(ProgramModules &modules) : m_modules(modules) {}
+
+    QDateTime Now() override;
+    int UserID() override;
+    QString UserName() override;
+    QString ShopName() override;
+    int StationID() override;
+    QString MakeNewCode(const QString &maxCodeSql, const QString &kind) override;
+
+    void QueueProductShopStock(int productId) override;
+    void QueueBackCalc(int kind, const QDate &date) override;
+    void RunInOutCategoryDayJob(const QList<int> &products, const QDate &day) override;
+
+    void WaitShow(const QString &text) override;
+    void WaitClose() override;
+    void Progress(const QString &step, int done, int total) override;
+    void ShowMessage(const QString &text) override;
+
+    // The income and expense windows: the void rule of setting 926, the
+    // administrator's password and the shared list window.
+    bool OnlyBackOutToday() override;
+    bool ConfirmVoid(QWidget *parent) override;
+    int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) override;
+
+    // The day's movement rows: a product without a server key is uploaded
+    // at once; failures go to the log.
+    int UploadProductNow(int productId) override;
+    void Log(const QString &text) override;
 
 private:
     ProgramModules &m_modules;

@@ -115,9 +115,10 @@ int main(int argc, char **argv)
     auto splash = std::make_unique<TfrmAppStartUp>();
     splash->ShowNow();
 
-    // 3. The throw-away test connection: a missing database ends here.
+    // 3. The first connection: a missing database ends here. It stays open
+    //    for the system module, so the database is read in only once.
     QString reason;
-    if (!TDBHelper::TestConnection(&reason)) {
+    if (!TDBHelper::OpenMainConnection(&reason)) {
         showError(TDBHelper::ConnectionFailureText(reason));
         return 1;
     }
@@ -131,8 +132,10 @@ int main(int argc, char **argv)
     QDir().mkpath(ProgramHome::path());
     QLockFile instanceLock(ProgramHome::file(kTitle + QStringLiteral(".lock")));
     instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock(0))
+    if (!instanceLock.tryLock(0)) {
+        TDBHelper::CloseMainConnection();
         return 0;
+    }
 
     ProgramModules modules;
     try {

@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 #include "core/sys/DbError.h"
 #include "core/sys/DbLock.h"
+#include "core/sys/IRunContext.h"
 #include "reports/Tdm_BackCalc.h"
 
 #include <QTemporaryDir>
@@ -17,11 +18,24 @@ using namespace quellix::bench;
 
 namespace {
 
+// A pinned clock, no log and no run parameters, extra pay modes or server.
+struct QuietShop : IRunContext, Tdm_BackCalc::IShopLinks
+{
+    QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+    void SetRunParam(const QString &, const QString &) override {}
+    void Log(const QString &, int) override {}
+    QDateTime GetNow() override { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); }
+    QList<Tdm_BackCalc::ExtraPayMode> ExtraPayModes() override { return {}; }
+    void SendFeedback(const QString &, const QString &) override {}
+    void RefreshBusinessGroup(int, const QDate &) override {}
+};
+
 struct Year
 {
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     DbLock lock;
+    QuietShop shop;
     std::unique_ptr<Tdm_BackCalc> backCalc;
     QDate first{2025, 1, 1};
     int days = Sized(365, 2);
@@ -39,9 +53,7 @@ struct Year
             for (int i = 0; i < billsPerDay; ++i)
                 addBill(first.addDays(d), i);
         tx.commit();
-        Tdm_BackCalc::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); };
-        backCalc = std::make_unique<Tdm_BackCalc>(db->settings(), lock, c);
+        backCalc = std::make_unique<Tdm_BackCalc>(db->settings(), lock, shop, shop);
     }
     ~Year()
     {

@@ -40,7 +40,7 @@ struct YearDatabase
         db = bench::OpenBenchDatabase(dir.path());
         if (!db)
             return;
-        summary = std::make_unique<TDM_Material_InOut_Category_Day>(db->settings(), lock, TDM_Material_InOut_Category_Day::Context());
+        summary = std::make_unique<TDM_Material_InOut_Category_Day>(db->settings(), lock);
         DbTransaction tx(*db);
         for (int p = 1; p <= kProducts; ++p)
             db->exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType, decTotalAmount, decCostPrice,"

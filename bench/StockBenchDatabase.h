@@ -23,6 +23,20 @@ struct StockBenchModules
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    // The administrator at a fixed time, numbering bills by the given rule.
+    struct Keeper final : IStockOperator
+    {
+        QDateTime Now() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
+        int UserID() override { return 1; }
+        QString UserName() override { return QStringLiteral("管理员"); }
+        QString ShopName() override { return QString(); }
+        int StationID() override { return 0; }
+        QString MakeNewCode(const QString &maxCodeSql, const QString &kind) override
+        {
+            return makeNewCode ? makeNewCode(maxCodeSql, kind) : QString();
+        }
+        std::function<QString(const QString &maxCodeSql, const QString &kind)> makeNewCode;
+    } keeper;
     std::unique_ptr<TDM_Material> material;
 
     // False when the database could not be made.
@@ -32,12 +46,8 @@ struct StockBenchModules
         if (!db)
             return false;
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
-        TDM_Material::Context c;
-        c.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
-        c.UserID = [] { return 1; };
-        c.UserName = [] { return QStringLiteral("管理员"); };
-        c.MakeNewCode = std::move(makeNewCode);
-        material = std::make_unique<TDM_Material>(*db, *profile, std::move(c));
+        keeper.makeNewCode = std::move(makeNewCode);
+        material = std::make_unique<TDM_Material>(*db, *profile, keeper);
         material->LoadSettings();
         material->SetIsMaterialOutOfZero(false);
         return true;

@@ -2,7 +2,7 @@
 
 #include "CentConvertGiftExchange.h"
 #include "MemberCardManage.h"
-#include "commission/MultiPersGainRoles.h"
+#include "commission/IGainMoneyCalculator.h"
 
 #include <QString>
 
@@ -86,11 +86,10 @@ struct CardOperationServices
     ICardBillPrinter *printer = nullptr;
     std::function<void(const QString &text)> log;          // the program's log
 
-    // The deposit's commission split: its money calculators and the shop's
+    // The deposit's commission split: its money calculator and the shop's
     // rule look-up switches; setting 258 and the rights 207 and 208 come
     // through the settings.
-    std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcGainMoney;
-    std::function<QList<double>(const MultiPersGainRoles::CalcInput &)> calcTurnoverMoney;
+    const IGainMoneyCalculator *gainCalculator = nullptr;
     struct GainLookUp
     {
         bool distMember = false;

@@ -78,21 +78,22 @@ void MultiPersGainRoles::SetEmployee(int row, std::optional<int> employeeId)
         role.refs = {};
         return;
     }
-    if (OnGetPersonParams) {
-        const auto answer = OnGetPersonParams(role.itemId.value_or(0), role.roleId(), role.operateId2.value_or(0),
-                                              *employeeId);
-        // A value of 0 or less is "not set" and stays so: a turnover rate
-        // that nobody set must not turn into a full share.
-        for (int p = 0; p < ParamCount; ++p)
-            role.params[p] = answer[p] > 0 ? std::optional<double>(answer[p]) : std::nullopt;
-        role.refs = role.params;
-    } else if (OnGetGainParam) {
-        const auto [rate, value] = OnGetGainParam(role.roleId(), *employeeId);
-        role.params[GainRate] = rate;
-        role.params[GainValue] = value;
-        role.refs[GainRate] = rate;
-        role.refs[GainValue] = value;
+    if (!m_owner)
+        return;
+    const ParamLookUp answer = m_owner->LookUpParams(role.itemId.value_or(0), role.roleId(), role.operateId2.value_or(0),
+                                                     *employeeId);
+    if (answer.gainPairOnly) {
+        for (const Param p : {GainRate, GainValue}) {
+            role.params[p] = answer.values[p];
+            role.refs[p] = answer.values[p];
+        }
+        return;
     }
+    // A value of 0 or less is "not set" and stays so: a turnover rate that
+    // nobody set must not turn into a full share.
+    for (int p = 0; p < ParamCount; ++p)
+        role.params[p] = answer.values[p] > 0 ? std::optional<double>(answer.values[p]) : std::nullopt;
+    role.refs = role.params;
 }
 
 void MultiPersGainRoles::SetParam(int row, Param param, std::optional<double> value)
@@ -151,53 +152,41 @@ void MultiPersGainRoles::SaveGainRoles()
         input.turnoverValues.append(role.params[TurnoverValue].value_or(0));
         input.beforeCostGain.append(role.beforeCostGain);
     }
-    if (OnCalcTurnoverMoney) {
-        const QList<double> money = OnCalcTurnoverMoney(input);
-        for (int i = 0; i < m_roles.size() && i < money.size(); ++i)
-            m_roles[i].turnoverMoney = money[i];
-    }
+    if (!m_owner)
+        return;
+    const QList<double> turnover = m_owner->CalcTurnoverMoney(input);
+    for (int i = 0; i < m_roles.size() && i < turnover.size(); ++i)
+        m_roles[i].turnoverMoney = turnover[i];
     for (const Role &role : m_roles)
         input.turnoverMoney.append(role.turnoverMoney);
-    if (OnCalcGainMoney) {
-        const QList<double> money = OnCalcGainMoney(input);
-        for (int i = 0; i < m_roles.size() && i < money.size(); ++i)
-            m_roles[i].gainMoney = money[i];
-    }
+    const QList<double> gain = m_owner->CalcGainMoney(input);
+    for (int i = 0; i < m_roles.size() && i < gain.size(); ++i)
+        m_roles[i].gainMoney = gain[i];
     bool saved = false;
     auto write = [&] {
         for (const Role &role : m_roles) {
             if (!role.employeeId)
                 continue;
-            if (OnSaveRole) {
-                SavedRole s;
-                s.recordId = RecordID;
-                s.itemId = role.itemId;
-                s.roleId = role.roleId();
-                s.operateId2 = role.operateId2;
-                if (role.hasRole || role.operateId2.value_or(0) != 0)
-                    s.roleName = role.role;
-                s.employeeId = *role.employeeId;
-                s.baseMoney = BaseMoney;
-                s.operateRate = role.operateRate;
-                for (int p = 0; p < ParamCount; ++p)
-                    s.params[p] = role.params[p].value_or(0);
-                s.gainMoney = role.gainMoney;
-                s.turnoverMoney = role.turnoverMoney;
-                s.beforeCostGain = role.beforeCostGain;
-                OnSaveRole(s);
-            } else if (OnSaveGain) {
-                OnSaveGain(RecordID, role.roleId(), *role.employeeId, role.params[GainRate].value_or(0),
-                           role.params[GainValue].value_or(0));
-            } else {
-                continue;
-            }
+            SavedRole s;
+            s.recordId = RecordID;
+            s.itemId = role.itemId;
+            s.roleId = role.roleId();
+            s.operateId2 = role.operateId2;
+            if (role.hasRole || role.operateId2.value_or(0) != 0)
+                s.roleName = role.role;
+            s.employeeId = *role.employeeId;
+            s.baseMoney = BaseMoney;
+            s.operateRate = role.operateRate;
+            for (int p = 0; p < ParamCount; ++p)
+                s.params[p] = role.params[p].value_or(0);
+            s.gainMoney = role.gainMoney;
+            s.turnoverMoney = role.turnoverMoney;
+            s.beforeCostGain = role.beforeCostGain;
+            m_owner->SaveRole(s);
             saved = true;
         }
     };
-    if (InTransaction)
-        InTransaction(write);
-    else
-        write();
+    m_owner->WriteInTransaction(write);
     m_saved = m_saved || saved;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quellix {
@@ -13,8 +14,8 @@ namespace quellix {
 // The split of one item's or one card operation's commission among up to
 // three persons: a row per role with its employee and his commission, cost
 // and performance parameters, each a rate or a fixed amount. It keeps no
-// table of its own; the owner looks parameters up, computes the money and
-// writes the rows through the slots.
+// table of its own; its owner looks parameters up, computes the money and
+// writes the rows.
 class MultiPersGainRoles
 {
 public:
@@ -74,21 +75,34 @@ public:
         double coefficient = 1;
     };
 
-    // (item id, role id or 0, second operation id, employee) -> the six
-    // parameters; a value <= 0 is not set.
-    std::function<std::array<double, ParamCount>(int itemId, int roleId, int operateId2, int employeeId)>
-        OnGetPersonParams;
-    // (role id or 0, employee) -> gain rate, fixed gain; only without OnGetPersonParams.
-    std::function<std::pair<double, double>(int roleId, int employeeId)> OnGetGainParam;
-    std::function<void(const SavedRole &)> OnSaveRole;
-    // (record, role id or 0, employee, gain rate, fixed gain); only without OnSaveRole.
-    std::function<void(int recordId, int roleId, int employeeId, double gainRate, double gainValue)> OnSaveGain;
-    // One amount per row.
-    std::function<QList<double>(const CalcInput &)> OnCalcTurnoverMoney;
-    std::function<QList<double>(const CalcInput &)> OnCalcGainMoney;
-    // Runs the writes of one save; the owner makes it one transaction so a
-    // split is never left half written.
-    std::function<void(const std::function<void()> &)> InTransaction;
+    // What a look-up of a role's employee gives: the six parameters (a value
+    // <= 0 is not set), or, for an owner that keeps only the commission,
+    // the gain rate and fixed gain as they are, the other four untouched.
+    struct ParamLookUp
+    {
+        std::array<double, ParamCount> values{};
+        bool gainPairOnly = false;
+    };
+
+    // The owner of a split looks parameters up, computes the money and
+    // writes the rows; the split keeps no table of its own.
+    class IOwner
+    {
+    public:
+        virtual ~IOwner() = default;
+        virtual ParamLookUp LookUpParams(int itemId, int roleId, int operateId2, int employeeId) = 0;
+        // One amount per row.
+        virtual QList<double> CalcTurnoverMoney(const CalcInput &input) = 0;
+        virtual QList<double> CalcGainMoney(const CalcInput &input) = 0;
+        virtual void SaveRole(const SavedRole &role) = 0;
+        // Runs the writes of one save as one transaction, so a split is
+        // never left half written.
+        virtual void WriteInTransaction(const std::function<void()> &write) = 0;
+    };
+
+    // Without an owner nothing is looked up, computed or written.
+    void SetOwner(std::shared_ptr<IOwner> owner) { m_owner = std::move(owner); }
+    IOwner *Owner() const { return m_owner.get(); }
 
     int RecordID = 0;
     double BaseMoney = 0;
@@ -111,6 +125,7 @@ public:
     bool Saved() const { return m_saved; }
 
 private:
+    std::shared_ptr<IOwner> m_owner;
     QList<Role> m_roles;
     bool m_saved = false;
 };

@@ -55,7 +55,7 @@ std::unique_ptr<SvrItemOperateStore> ItemStores::ServerSteps() const
 }
 
 std::unique_ptr<ProductItemListStore> ItemStores::ItemList(TDM_BaseData &baseData, IItemServerLink *server,
-                                                           IProductStock *stock) const
+                                                           IProductStock &stock) const
 {
     return std::make_unique<ProductItemListStore>(m_db, baseData, server, stock);
 }

@@ -46,7 +46,7 @@ public:
     std::unique_ptr<ProductItemStore> Item(TDM_BaseData &baseData, IItemServerLink *server) const;
     std::unique_ptr<SvrItemOperateStore> ServerSteps() const;
     std::unique_ptr<ProductItemListStore> ItemList(TDM_BaseData &baseData, IItemServerLink *server,
-                                                   IProductStock *stock) const;
+                                                   IProductStock &stock) const;
 
 private:
     DbConnection &m_db;

@@ -38,7 +38,7 @@ QList<int> itemsOfMode(DbConnection &db, int mode)
 } // namespace
 
 ProductItemListStore::ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server,
-                                           IProductStock *stock)
+                                           IProductStock &stock)
     : m_db(db), m_baseData(baseData), m_server(server), m_stock(stock)
 {
 }
@@ -141,10 +141,8 @@ void ProductItemListStore::RebuildShortCodes(int mode)
 
 void ProductItemListStore::RebuildStock(const QList<int> &itemIds)
 {
-    if (!m_stock)
-        throw NotYetProvided();
     for (int id : itemIds)
-        m_stock->RebuildProductStock(id);
+        m_stock.RebuildProductStock(id);
 }
 
 bool ProductItemListStore::GetMultiSelect() { return TDM_Model_BasicData_SystemProfile(m_db).GetBool(411, false); }

@@ -31,7 +31,7 @@ public:
         bool isEmpty() const { return sql.isEmpty(); }
     };
     // `server` queues a changed item's upload (none in a test's store).
-    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server, IProductStock *stock);
+    ProductItemListStore(DbConnection &db, TDM_BaseData &baseData, IItemServerLink *server, IProductStock &stock);
 
     // What the list's find dialog runs on.
     IQuerySource &QuerySource() { return m_querySource; }
@@ -70,7 +70,7 @@ private:
     DbQuerySource m_querySource{m_db};
     TDM_BaseData &m_baseData;
     IItemServerLink *m_server;
-    IProductStock *m_stock;
+    IProductStock &m_stock;
 };
 
 } // namespace quellix

@@ -14,7 +14,7 @@ const QString kCategory = QStringLiteral("BaseData");
 
 } // namespace
 
-TDM_BaseData::TDM_BaseData(DbConnection &db, CodeMaker makeNewCode) : m_db(db), m_makeNewCode(std::move(makeNewCode))
+TDM_BaseData::TDM_BaseData(DbConnection &db, IItemCodeRule &codes) : m_db(db), m_codes(codes)
 {
 }
 
@@ -266,8 +266,8 @@ QString TDM_BaseData::MaxCodeSql(int dataType)
         .arg(dataType == 1 ? 1 : 0);
 }
 
-QString TDM_BaseData::GetNewProductCode() { return m_makeNewCode(MaxCodeSql(1), QStringLiteral("产品项目编码")); }
+QString TDM_BaseData::GetNewProductCode() { return m_codes.MakeNewCode(MaxCodeSql(1), QStringLiteral("产品项目编码")); }
 
-QString TDM_BaseData::GetNewServiceCode() { return m_makeNewCode(MaxCodeSql(0), QStringLiteral("服务项目编码")); }
+QString TDM_BaseData::GetNewServiceCode() { return m_codes.MakeNewCode(MaxCodeSql(0), QStringLiteral("服务项目编码")); }
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "items/IItemCodeRule.h"
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +19,7 @@ class MemTable;
 class TDM_BaseData
 {
 public:
-    // The code rule of the settings store: the next code of `kind` after
-    // the highest number `maxCodeSql` answers ("-1" without a rule).
-    using CodeMaker = std::function<QString(const QString &maxCodeSql, const QString &kind)>;
-
-    TDM_BaseData(DbConnection &db, CodeMaker makeNewCode);
+    TDM_BaseData(DbConnection &db, IItemCodeRule &codes);
     TDM_BaseData(const TDM_BaseData &) = delete;
     TDM_BaseData &operator=(const TDM_BaseData &) = delete;
 
@@ -80,7 +77,7 @@ private:
     QString listingSql(int dataType) const;
 
     DbConnection &m_db;
-    CodeMaker m_makeNewCode;
+    IItemCodeRule &m_codes;
     bool m_defaultCateUpdateItem = false;
     bool m_cmpsCardTypePrice = false;
     bool m_itemInfoShowMore = false;

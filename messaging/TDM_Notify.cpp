@@ -4,7 +4,7 @@
 
 namespace quellix {
 
-TDM_Notify::TDM_Notify(QObject *parent) : QObject(parent)
+TDM_Notify::TDM_Notify(IHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
     m_messages.addField(QStringLiteral("intID"), FieldType::Integer);
     m_messages.addField(QStringLiteral("vhrMessage"), FieldType::String, 255);
@@ -30,10 +30,8 @@ void TDM_Notify::append(const QString &text, const QDateTime &time, const QStrin
 
 void TDM_Notify::FetchServerMessages()
 {
-    if (!PopMessageFromSvr)
-        return;
     ServerMessage m;
-    while (PopMessageFromSvr(m)) {
+    while (m_host.PopMessageFromSvr(m)) {
         append(m.text, m.time, m.from, m.category);
         ShowIfPending();
         m = ServerMessage();
@@ -42,7 +40,7 @@ void TDM_Notify::FetchServerMessages()
 
 void TDM_Notify::AddMessage(const QString &text)
 {
-    append(text, LocalNow ? LocalNow() : QDateTime::currentDateTime(), QString(), 0);
+    append(text, m_host.LocalNow(), QString(), 0);
     ShowIfPending();
 }
 
@@ -112,7 +110,7 @@ QString TDM_Notify::CurrentMessage() const
 
 void TDM_Notify::ShowIfPending()
 {
-    if (!m_mainActive || m_showing || GetCount() < 1 || !OnShow)
+    if (!m_mainActive || m_showing || GetCount() < 1)
         return;
     m_showing = true;
     struct Guard
@@ -120,18 +118,14 @@ void TDM_Notify::ShowIfPending()
         bool &flag;
         ~Guard() { flag = false; }
     } guard{m_showing};
-    OnShow(*this);
+    m_host.ShowViewer(*this);
 }
 
 void TDM_Notify::SaveAccessSettings()
 {
-    if (!CurrentAccessSettings)
-        return;
-    const AccessSettings s = CurrentAccessSettings();
-    if (WriteAccessSettings)
-        WriteAccessSettings(s);
-    if (SetProxySwitch)
-        SetProxySwitch(s.useProxy);
+    const AccessSettings s = m_host.CurrentAccessSettings();
+    m_host.WriteAccessSettings(s);
+    m_host.SetProxySwitch(s.useProxy);
 }
 
 } // namespace quellix

@@ -39,18 +39,28 @@ public:
         QString proxyPassword;
     };
 
-    explicit TDM_Notify(QObject *parent = nullptr);
+    // What the inbox takes from the rest of the program; start-up implements
+    // it once over the push module, the main window, the remote module and
+    // config.ini.
+    class IHost
+    {
+    public:
+        virtual ~IHost() = default;
+        // Takes the oldest pending server message; false when none is left.
+        virtual bool PopMessageFromSvr(ServerMessage &message) = 0;
+        // Shows the viewer modally over the inbox.
+        virtual void ShowViewer(TDM_Notify &inbox) = 0;
+        // The computer's clock, which stamps local messages.
+        virtual QDateTime LocalNow() = 0;
+        // What SaveAccessSettings reads, where it writes them (config.ini
+        // [Online]) and who takes the proxy switch (the SMS client and the
+        // online purchase).
+        virtual AccessSettings CurrentAccessSettings() = 0;
+        virtual void WriteAccessSettings(const AccessSettings &settings) = 0;
+        virtual void SetProxySwitch(bool useProxy) = 0;
+    };
 
-    // --- Slots start-up binds -----------------------------------------------------
-    // Takes the oldest pending server message; false when none is left.
-    std::function<bool(ServerMessage &message)> PopMessageFromSvr;
-    // Shows the viewer modally over the inbox.
-    std::function<void(TDM_Notify &inbox)> OnShow;
-    std::function<QDateTime()> LocalNow;     // the computer's clock
-    // What SaveAccessSettings reads and where it writes.
-    std::function<AccessSettings()> CurrentAccessSettings;
-    std::function<void(const AccessSettings &)> WriteAccessSettings;   // config.ini [Online]
-    std::function<void(bool useProxy)> SetProxySwitch;                  // SMS client and online purchase
+    explicit TDM_Notify(IHost &host, QObject *parent = nullptr);
 
     // --- Inbox ---------------------------------------------------------------------
     void FetchServerMessages();
@@ -78,6 +88,8 @@ signals:
 private:
     void append(const QString &text, const QDateTime &time, const QString &from, int category);
     void browse(const std::function<void()> &move, bool always);
+
+    IHost &m_host;
 
     MemTable m_messages;
     bool m_mainActive = false;

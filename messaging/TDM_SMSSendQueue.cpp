@@ -20,9 +20,9 @@ const QString kSentToday = QStringLiteral("select * from SMS_SendQueue where dtm
 
 } // namespace
 
-TDM_SMSSendQueue::TDM_SMSSendQueue(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Sources sources,
+TDM_SMSSendQueue::TDM_SMSSendQueue(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ISources &sources,
                                    QObject *parent)
-    : QObject(parent), m_db(db), m_profile(profile), m_sources(std::move(sources))
+    : QObject(parent), m_db(db), m_profile(profile), m_sources(sources)
 {
     DefineQueueFields(dxMD_SMSSendQueue);
     m_timer.setInterval(3000);
@@ -106,7 +106,7 @@ int TDM_SMSSendQueue::GetUnsentCount(int category)
     try {
         switch (category) {
         case StockAlarm:
-            if (!m_sources.StockAlarmTel || m_sources.StockAlarmTel().trimmed().isEmpty())
+            if (m_sources.StockAlarmTel().trimmed().isEmpty())
                 return 0;
             [[fallthrough]];
         case Birthday:
@@ -114,7 +114,7 @@ int TDM_SMSSendQueue::GetUnsentCount(int category)
         case MemberCredit: {
             // More may have been sent today than the figure now counts (a
             // member's reminder removed since): the count stays at 0 then.
-            const int figure = m_sources.RemindFigure ? m_sources.RemindFigure(category) : 0;
+            const int figure = m_sources.RemindFigure(category);
             const int sent = CountSentToday(category);
             return figure > sent ? figure - sent : 0;
         }
@@ -200,7 +200,7 @@ void TDM_SMSSendQueue::buildCustomerRemind(MemTable &table)
 
 void TDM_SMSSendQueue::buildStockAlarm(MemTable &table)
 {
-    const QString tel = m_sources.StockAlarmTel ? m_sources.StockAlarmTel() : QString();
+    const QString tel = m_sources.StockAlarmTel();
     if (tel.isEmpty())
         return;
     LoadSentToday(StockAlarm, dxMD_SMSSendQueue);
@@ -280,8 +280,8 @@ void TDM_SMSSendQueue::timerFired()
     if (!m_ready)
         return;
     m_timer.stop();
-    if (m_autoShow && m_shownCount == 0 && !m_listOpen && HasUnsent() && OnAutoShow)
-        OnAutoShow();
+    if (m_autoShow && m_shownCount == 0 && !m_listOpen && HasUnsent())
+        emit AutoShowDue();
 }
 
 } // namespace quellix

@@ -30,29 +30,35 @@ public:
     enum Category { Birthday = 1, CustomerRemind = 2, CardBalance = 3, CardTimes = 4, LongAbsence = 5,
                     StockAlarm = 6, MemberCredit = 7 };
 
-    // Where the candidates come from; start-up binds them to the member and
-    // stock modules, tests to fixtures.
-    struct Sources
+    // Where the candidates come from; start-up implements it over the desk,
+    // member and stock modules, tests over fixtures.
+    class ISources
     {
-        std::function<int(int category)> RemindFigure;          // the desk's reminder figure
-        std::function<QDateTime()> Now;                         // the business clock
-        std::function<QString()> ShopName;
-        std::function<QDate()> BirthRemindDate;
-        std::function<QStringList(const QDate &date)> BirthdayMobiles;
-        // Rows with vhrRemindContent and intMemberID, due on the date.
-        std::function<void(MemTable &reminders, const QDate &date)> LoadMemberRemind;
-        std::function<QString(int memberId)> MemberMobile;
-        std::function<double()> CreditBegin;
-        std::function<double()> CreditEnd;
-        std::function<int(double begin, double end)> CreditMemberCount;
-        // Rows with Name, MobilePhone and MoneySurplus.
-        std::function<void(int firstRow, int pageSize, MemTable &members, double begin, double end)> CreditMembers;
-        std::function<QString()> StockAlarmTel;
-        // Rows with vhrName, decTotalAmount and decLowerLimit, in order.
-        std::function<void(MemTable &products)> LowStockProducts;
+    public:
+        virtual ~ISources() = default;
+        // The shop: the desk's reminder figure of a category, the business
+        // clock, the shop's name.
+        virtual int RemindFigure(int category) = 0;
+        virtual QDateTime Now() = 0;
+        virtual QString ShopName() = 0;
+        // The members: birthdays, reminders due (rows with vhrRemindContent
+        // and intMemberID), mobiles, and outstanding credit within the
+        // shop's range (rows with Name, MobilePhone and MoneySurplus).
+        virtual QDate BirthRemindDate() = 0;
+        virtual QStringList BirthdayMobiles(const QDate &date) = 0;
+        virtual void LoadMemberRemind(MemTable &reminders, const QDate &date) = 0;
+        virtual QString MemberMobile(int memberId) = 0;
+        virtual double CreditBegin() = 0;
+        virtual double CreditEnd() = 0;
+        virtual int CreditMemberCount(double begin, double end) = 0;
+        virtual void CreditMembers(int firstRow, int pageSize, MemTable &members, double begin, double end) = 0;
+        // The stock: the owner's alarm mobile and the products below their
+        // limit (rows with vhrName, decTotalAmount and decLowerLimit, in order).
+        virtual QString StockAlarmTel() = 0;
+        virtual void LowStockProducts(MemTable &products) = 0;
     };
 
-    TDM_SMSSendQueue(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Sources sources,
+    TDM_SMSSendQueue(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ISources &sources,
                      QObject *parent = nullptr);
 
     void Init();
@@ -82,9 +88,10 @@ public:
     void SetListOpen(bool open) { m_listOpen = open; }
     int ShownCount() const { return m_shownCount; }
     void CountShown() { ++m_shownCount; }
-    // Opens the send list when the option is on, reminders wait and it was
-    // not shown yet in this run; start-up binds the window's routine.
-    std::function<void()> OnAutoShow;
+signals:
+    // The send list should open by itself: the option is on, reminders wait
+    // and it was not shown yet in this run (GUI thread).
+    void AutoShowDue();
 
 private:
     QString today();
@@ -96,7 +103,7 @@ private:
 
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
-    Sources m_sources;
+    ISources &m_sources;
     MemTable dxMD_SMSSendQueue;
     bool m_autoShow = false;
     bool m_listOpen = false;

@@ -55,7 +55,8 @@ QString Tdm_CSSMS::LoginKey()
     return secrets.valueMadeOnce(QLatin1String(LoginKeyName), [] { return Secrets::RandomGuid(true); });
 }
 
-Tdm_CSSMS::Tdm_CSSMS(Context context, QObject *parent) : QObject(parent), m_context(std::move(context))
+Tdm_CSSMS::Tdm_CSSMS(IAccount &account, Context context, QObject *parent)
+    : QObject(parent), m_account(account), m_context(std::move(context))
 {
     m_dayChanges.setFields({
         {QStringLiteral("dDate"), FieldType::DateTime, 0, QStringLiteral("日期")},
@@ -89,7 +90,7 @@ QString Tdm_CSSMS::LastFailureFile() const { return lockedCopy(m_lastFailureFile
 SoapClient Tdm_CSSMS::GetSMSOperateIntf() const
 {
     SoapClient client;
-    const QString base = m_context.BaseUrl ? m_context.BaseUrl() : QString();
+    const QString base = m_account.BaseUrl();
     client.setUrl(Tvx_WebTools::JoinUrl(base, QStringLiteral("WebService_SMSOperate.asmx")));
     if (UseProxy.load() && !ProxyAddress.trimmed().isEmpty())
         client.setProxy(SoapProxy{true, ProxyAddress, ProxyUserName, ProxyPassword});
@@ -98,20 +99,15 @@ SoapClient Tdm_CSSMS::GetSMSOperateIntf() const
 
 QString Tdm_CSSMS::MakeLoginSerial() const
 {
-    return QStringLiteral("2;") + (m_context.SerialNumber ? m_context.SerialNumber() : QString());
+    return QStringLiteral("2;") + m_account.SerialNumber();
 }
 
 void Tdm_CSSMS::ReportLoginMessage(const QString &text)
 {
-    if (!OnLoginMessage)
-        return;
     if (QThread::currentThread() == thread())
-        OnLoginMessage(text);
+        emit LoginMessage(text);
     else
-        QMetaObject::invokeMethod(this, [this, text] {
-            if (OnLoginMessage)
-                OnLoginMessage(text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, text] { emit LoginMessage(text); }, Qt::QueuedConnection);
 }
 
 void Tdm_CSSMS::Login()
@@ -125,7 +121,7 @@ void Tdm_CSSMS::Login()
         const QString token = intf.Invoke(QStringLiteral("GetOperateToken"));
         // The key never leaves this process in clear: only the keyed answer goes out.
         const QString key = LoginKey();
-        const QString password = m_context.ProtectPassword ? m_context.ProtectPassword() : QString();
+        const QString password = m_account.ProtectPassword();
         const QString answer = Tvx_StrTools::ScrambleToHex(serial + token + password, key);
         accepted = intf.InvokeBool(QStringLiteral("OperateLogin"), {SoapArg::text(QStringLiteral("sSerialNumber"), serial),
                                                                     SoapArg::text(QStringLiteral("sResult"), answer)});
@@ -190,14 +186,10 @@ void Tdm_CSSMS::FireAccountStatusChanged()
 {
     // The status display is a widget: a worker's reading reaches it queued.
     if (QThread::currentThread() == thread()) {
-        if (OnAccountStatusChanged)
-            OnAccountStatusChanged(*this);
+        emit AccountStatusChanged();
         return;
     }
-    QMetaObject::invokeMethod(this, [this] {
-        if (OnAccountStatusChanged)
-            OnAccountStatusChanged(*this);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { emit AccountStatusChanged(); }, Qt::QueuedConnection);
 }
 
 void Tdm_CSSMS::LoadAccountDayChangeDetails()
@@ -230,7 +222,7 @@ QString Tdm_CSSMS::WriteFailureFile(const QStringList &numbers, int from)
 {
     // Named to the second, and a name already taken gets a counter, so a
     // later failure never overwrites the numbers of an earlier one.
-    const QDateTime now = m_context.Now ? m_context.Now() : QDateTime::currentDateTime();
+    const QDateTime now = m_account.Now();
     const QDir folder(m_context.FailureFolder.isEmpty() ? QDir::currentPath() : m_context.FailureFolder);
     const QString stem = kUnsentFilePrefix + now.toString(QStringLiteral("yyMMddHHmmss"));
     QByteArray bytes;

@@ -31,13 +31,20 @@ class Tdm_CSSMS : public QObject, public ISMSClient
     Q_OBJECT
 
 public:
-    // What the module reads of the rest of the program.
+    // What the module reads of the shop's online account; start-up
+    // implements it over the common and system modules.
+    class IAccount
+    {
+    public:
+        virtual ~IAccount() = default;
+        virtual QString BaseUrl() = 0;          // the online-service base address
+        virtual QString SerialNumber() = 0;     // this installation's client serial number
+        virtual QString ProtectPassword() = 0;  // the online-protection password
+        virtual QDateTime Now() = 0;            // the business clock
+    };
+    // Where the module keeps and shows things.
     struct Context
     {
-        std::function<QString()> BaseUrl;          // the online-service base address
-        std::function<QString()> SerialNumber;     // this installation's client serial number
-        std::function<QString()> ProtectPassword;  // the online-protection password
-        std::function<QDateTime()> Now;            // the business clock
         QString FailureFolder;                     // where the file of unsent numbers goes
         // The wait dialog of sends of ten numbers or more; without one such a
         // send waits for its worker without showing anything.
@@ -52,7 +59,7 @@ public:
     // Numbers per request.
     static constexpr int BatchSize = 100;
 
-    explicit Tdm_CSSMS(Context context, QObject *parent = nullptr);
+    Tdm_CSSMS(IAccount &account, Context context, QObject *parent = nullptr);
     ~Tdm_CSSMS() override;
     Tdm_CSSMS(const Tdm_CSSMS &) = delete;
     Tdm_CSSMS &operator=(const Tdm_CSSMS &) = delete;
@@ -64,9 +71,6 @@ public:
     std::atomic<bool> UseProxy{false};
     void SetTailSign(const QString &sign);
     QString TailSign() const;
-    // GUI thread, after every status element has been read.
-    std::function<void(Tdm_CSSMS &sender)> OnAccountStatusChanged;
-    std::function<void(const QString &text)> OnLoginMessage;
 
     // --- Service -------------------------------------------------------------------
     // A client of the SMS service at the base address, with the proxy when
@@ -109,6 +113,12 @@ public:
     void SendSMS(const QString &categoryParam, const QStringList &mobiles, double &chargedPoints, int &sentCount,
                  const QString &content) override;
 
+signals:
+    // On the GUI thread (a worker's report arrives queued): after every
+    // status element has been read, and each step of a log-in.
+    void AccountStatusChanged();
+    void LoginMessage(const QString &text);
+
 private:
     struct SendJob;
     void SendBatches(SendJob &job);
@@ -120,6 +130,7 @@ private:
     template <class Call>
     auto WithOneRelogin(Call &&call);
 
+    IAccount &m_account;
     Context m_context;
     std::atomic<bool> m_logined{false};
     std::atomic<int> m_surplus{0};

@@ -5,10 +5,17 @@
 
 namespace quellix {
 
-VisualCardSimulator::VisualCardSimulator(QString folder)
-    : m_folder(std::move(folder)), m_tracks(3), m_face(kFaceWidth, kFaceHeight, QImage::Format_RGB32)
+VisualCardSimulator::VisualCardSimulator(QString folder) : m_folder(std::move(folder)), m_tracks(3) {}
+
+// The blank face is painted when first looked at or drawn on: the program
+// makes the printer at every start, and a face is megabytes to clear.
+const QImage &VisualCardSimulator::Face() const
 {
-    m_face.fill(Qt::white);
+    if (m_face.isNull()) {
+        m_face = QImage(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
+        m_face.fill(Qt::white);
+    }
+    return m_face;
 }
 
 void VisualCardSimulator::InsertCard(const QStringList &tracks)
@@ -18,7 +25,7 @@ void VisualCardSimulator::InsertCard(const QStringList &tracks)
     m_tracks = QStringList(3);
     for (int i = 0; i < tracks.size() && i < 3; ++i)
         m_tracks[i] = tracks.at(i);
-    m_face.fill(Qt::white);
+    m_face = QImage();
 }
 
 bool VisualCardSimulator::FeedIn()
@@ -44,7 +51,7 @@ bool VisualCardSimulator::Erase()
 {
     if (!m_inside)
         return false;
-    m_face.fill(Qt::white);
+    m_face = QImage();
     saveFace();
     return true;
 }
@@ -67,6 +74,7 @@ bool VisualCardSimulator::DrawText(int x, int y, const QString &text, const QFon
     if (!m_inside)
         return false;
     {
+        Face();
         QPainter painter(&m_face);
         painter.setPen(Qt::black);
         painter.setFont(font);
@@ -84,7 +92,7 @@ QString VisualCardSimulator::FaceFile() const
 void VisualCardSimulator::saveFace() const
 {
     QDir().mkpath(m_folder);
-    m_face.save(FaceFile(), "PNG");
+    Face().save(FaceFile(), "PNG");
 }
 
 } // namespace quellix

@@ -38,7 +38,7 @@ public:
     bool DrawText(int x, int y, const QString &text, const QFont &font);
 
     QString FaceFile() const;
-    const QImage &Face() const { return m_face; }
+    const QImage &Face() const;
 
 private:
     void saveFace() const;
@@ -48,7 +48,7 @@ private:
     bool m_inside = false;
     int m_cleanings = 0;
     QStringList m_tracks;
-    QImage m_face;
+    mutable QImage m_face; // null while blank
 };
 
 } // namespace quellix

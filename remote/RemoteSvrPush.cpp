@@ -48,10 +48,47 @@ QDomElement recordSetOf(const QDomDocument &doc)
 // The remote module's heartbeat threads call into this object through its
 // slots: once it is freed they find it gone and do nothing. (Its own threads
 // use the remote module, so it is freed first.)
-struct RemoteSvrPushGuard
+// The heartbeats' reader the remote module holds: it outlives the push
+// module when a heartbeat is under way, so it reaches the module only while
+// the module is alive.
+struct RemoteSvrPushGuard : IHeartbeatReader
 {
     std::mutex mutex;
     RemoteSvrPush *push = nullptr;
+
+    template <class F>
+    void withPush(F &&f)
+    {
+        std::lock_guard lock(mutex);
+        if (push)
+            f(*push);
+    }
+    void LoadSvrNotify(int serverKind, const QString &xml) override
+    {
+        withPush([&](RemoteSvrPush &p) { p.LoadMsgFromSvr(serverKind, xml); });
+    }
+    void LoadCardOperateResults(const QString &xml) override
+    {
+        withPush([&](RemoteSvrPush &p) { p.LoadCardOperateResults(xml); });
+    }
+    void ReceiveToShopNotify() override
+    {
+        withPush([&](RemoteSvrPush &p) {
+            try {
+                p.ReceiveToShopNotify();
+            } catch (const Exception &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw Exception(messageOf(e));
+            }
+        });
+    }
+    bool WantCardOperateResults() override
+    {
+        bool want = false;
+        withPush([&](RemoteSvrPush &p) { want = p.WantCardOperateResults(); });
+        return want;
+    }
 };
 
 RemoteSvrPush::RemoteSvrPush(Tdm_RemoteSvr &remote, QObject *parent)
@@ -93,37 +130,10 @@ RemoteSvrPush::RemoteSvrPush(Tdm_RemoteSvr &remote, QObject *parent)
             &RemoteSvrPush::Timer_CardOperateResultAffireComeTimer);
 
     // The heartbeats hand their record sets and flags over through the
-    // remote module's slots.
+    // remote module's reader.
     m_guard = std::make_shared<RemoteSvrPushGuard>();
     m_guard->push = this;
-    const auto guard = m_guard;
-    const auto withPush = [guard](auto &&f) {
-        std::lock_guard lock(guard->mutex);
-        if (guard->push)
-            f(*guard->push);
-    };
-    remote.OnHeartbeatSvrNotify = [withPush](int serverKind, const QString &xml) {
-        withPush([&](RemoteSvrPush &p) { p.LoadMsgFromSvr(serverKind, xml); });
-    };
-    remote.OnHeartbeatCardOperateResults = [withPush](const QString &xml) {
-        withPush([&](RemoteSvrPush &p) { p.LoadCardOperateResults(xml); });
-    };
-    remote.OnHasToShopNotify = [withPush] {
-        withPush([&](RemoteSvrPush &p) {
-            try {
-                p.ReceiveToShopNotify();
-            } catch (const Exception &) {
-                throw;
-            } catch (const std::exception &e) {
-                throw Exception(messageOf(e));
-            }
-        });
-    };
-    remote.WantCardOperateResults = [withPush] {
-        bool want = false;
-        withPush([&](RemoteSvrPush &p) { want = p.WantCardOperateResults(); });
-        return want;
-    };
+    remote.SetHeartbeatReader(m_guard);
 }
 
 RemoteSvrPush::~RemoteSvrPush()
@@ -202,6 +212,24 @@ void RemoteSvrPush::FireSafely(const char *what, const std::function<void()> &fi
 
 // ---- the basic information --------------------------------------------------
 
+void RemoteSvrPush::SetClientToSvrData(std::shared_ptr<IClientToSvrData> source)
+{
+    QMutexLocker lock(&m_lock);
+    m_clientToSvrData = std::move(source);
+}
+
+void RemoteSvrPush::SetAlipayCorrDataReader(std::shared_ptr<IAlipayCorrDataReader> reader)
+{
+    QMutexLocker lock(&m_lock);
+    m_alipayReader = std::move(reader);
+}
+
+std::shared_ptr<RemoteSvrPush::IAlipayCorrDataReader> RemoteSvrPush::AlipayCorrDataReader() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_alipayReader;
+}
+
 QString RemoteSvrPush::BasicInfoArgs() const
 {
     QString context, stamp;
@@ -214,9 +242,14 @@ QString RemoteSvrPush::BasicInfoArgs() const
     Tvx_StrTools::SetParamValue(p, QStringLiteral("InfoEditionNumber"), QString::number(m_infoEditionNumber));
     if (!context.isEmpty())
         Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientContext"), context);
-    if (OnGetClientToSvrData)
-        Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientToSvrData"), OnGetClientToSvrData(1));
-    if (OnAlipayCorrData) {
+    std::shared_ptr<IClientToSvrData> clientData;
+    {
+        QMutexLocker lock(&m_lock);
+        clientData = m_clientToSvrData;
+    }
+    if (clientData)
+        Tvx_StrTools::SetParamValue(p, QStringLiteral("ClientToSvrData"), clientData->ClientToSvrData(1));
+    if (AlipayCorrDataReader()) {
         Tvx_StrTools::SetParamValue(p, QStringLiteral("CanAlipayRealPay"), QStringLiteral("1"));
         Tvx_StrTools::SetParamValue(p, QStringLiteral("AlipayCorrDataTimeStamp"), stamp);
     }
@@ -369,8 +402,9 @@ void RemoteSvrPush::ParseBasicInfo(const QString &reply)
     }
 
     if (const QDomElement alipay = Tvx_XMLTools::GetNodeByPath(doc, QStringLiteral("/AlipayCorrData"), false);
-        !alipay.isNull() && OnAlipayCorrData)
-        OnAlipayCorrData(alipay);
+        !alipay.isNull())
+        if (const std::shared_ptr<IAlipayCorrDataReader> reader = AlipayCorrDataReader())
+            reader->ReadAlipayCorrData(alipay);
 }
 
 void RemoteSvrPush::ChangeMainUrls(const QDomElement &element)
@@ -413,14 +447,8 @@ void RemoteSvrPush::GetEnrollIntegrationFeature(int &count, int &avg) const
 void RemoteSvrPush::Timer_ShowFromSvrInfoTimer()
 {
     Timer_ShowFromSvrInfo.stop();
-    FireSafely("OnSvrInfoEdition", [this] {
-        if (OnSvrInfoEdition)
-            OnSvrInfoEdition(m_infoEditionNumber);
-    });
-    FireSafely("OnShopRelationInfo", [this] {
-        if (OnShopRelationInfo)
-            OnShopRelationInfo(ShopRelationLines());
-    });
+    FireSafely("OnSvrInfoEdition", [this] { emit SvrInfoEditionArrived(m_infoEditionNumber); });
+    FireSafely("OnShopRelationInfo", [this] { emit ShopRelationInfoArrived(ShopRelationLines()); });
 }
 
 void RemoteSvrPush::Timer_NotifyEnrollIntegrationFeatureTimer()
@@ -429,8 +457,7 @@ void RemoteSvrPush::Timer_NotifyEnrollIntegrationFeatureTimer()
     FireSafely("OnEnrollIntegrationFeature", [this] {
         int count = 0, avg = 0;
         GetEnrollIntegrationFeature(count, avg);
-        if (OnEnrollIntegrationFeature)
-            OnEnrollIntegrationFeature(count, avg);
+        emit EnrollIntegrationFeatureArrived(count, avg);
     });
 }
 
@@ -474,10 +501,7 @@ bool RemoteSvrPush::PopMessageFromSvr(QString &message, QDateTime &time, QString
 void RemoteSvrPush::Timer_ToStopMsgArriveNotifyTimer()
 {
     Timer_ToStopMsgArriveNotify.stop();
-    FireSafely("OnMsgFromSvrArrived", [this] {
-        if (OnMsgFromSvrArrived)
-            OnMsgFromSvrArrived(0);
-    });
+    FireSafely("OnMsgFromSvrArrived", [this] { emit MsgFromSvrArrived(0); });
 }
 
 void RemoteSvrPush::LoadCardOperateResults(const QString &recordSetXml)
@@ -510,10 +534,7 @@ bool RemoteSvrPush::WantCardOperateResults() const
 void RemoteSvrPush::Timer_CardOperateResultAffireComeTimer()
 {
     Timer_CardOperateResultAffireCome.stop();
-    FireSafely("OnCardOperateResultAffirmCome", [this] {
-        if (OnCardOperateResultAffirmCome)
-            OnCardOperateResultAffirmCome(0);
-    });
+    FireSafely("OnCardOperateResultAffirmCome", [this] { emit CardOperateResultAffirmCome(0); });
 }
 
 // ---- workstation notifications ---------------------------------------------

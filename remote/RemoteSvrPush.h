@@ -56,14 +56,22 @@ class RemoteSvrPush : public QObject
     Q_OBJECT
 
 public:
-    // Event slots, called only when filled.
-    std::function<void(int infoEditionNumber)> OnSvrInfoEdition;          // GUI thread
-    std::function<void(const QStringList &lines)> OnShopRelationInfo;     // GUI thread
-    std::function<void(int count, int avg)> OnEnrollIntegrationFeature;   // GUI thread
-    std::function<void(int)> OnMsgFromSvrArrived;                         // GUI thread
-    std::function<void(int)> OnCardOperateResultAffirmCome;               // GUI thread
-    std::function<QString(int kind)> OnGetClientToSvrData;                // basic-information thread
-    std::function<void(const QDomElement &data)> OnAlipayCorrData;        // basic-information thread
+    // The data the shop sends with each basic-information request (the
+    // extra pay modes); called on the basic-information thread.
+    class IClientToSvrData
+    {
+    public:
+        virtual ~IClientToSvrData() = default;
+        virtual QString ClientToSvrData(int kind) = 0;
+    };
+    // The reader of the real-time payments' coupon data: while one is set
+    // the request asks for them. Called on the basic-information thread.
+    class IAlipayCorrDataReader
+    {
+    public:
+        virtual ~IAlipayCorrDataReader() = default;
+        virtual void ReadAlipayCorrData(const QDomElement &data) = 0;
+    };
 
     explicit RemoteSvrPush(Tdm_RemoteSvr &remote, QObject *parent = nullptr);
     // Stops and joins its threads; a dispatch waiting for the GUI thread is
@@ -77,6 +85,9 @@ public:
     int InfoEditionNumber() const { return m_infoEditionNumber; }
     void SetClientContext(const QString &context);
     void SetAlipayCorrDataTimeStamp(const QString &stamp);
+    void SetClientToSvrData(std::shared_ptr<IClientToSvrData> source);
+    void SetAlipayCorrDataReader(std::shared_ptr<IAlipayCorrDataReader> reader);
+    std::shared_ptr<IAlipayCorrDataReader> AlipayCorrDataReader() const;
     // Whether the main heartbeat asks for card-operation results (it does so
     // only while none are held).
     void SetCanCardOperateClientAffirm(bool on) { m_canCardOperateClientAffirm = on; }
@@ -133,6 +144,9 @@ public:
         RemoveSubscriber(MethodKey(method));
     }
     int SubscriberCount() const;
+    // How many listeners a signal of this module has (SIGNAL(...)): the
+    // start-up checks that each pushed event reaches its module.
+    int ListenerCount(const char *signal) const { return receivers(signal); }
     // Fetches the notifications with a client of the calling thread, hands
     // them to the subscribers on the GUI thread and confirms the ones that
     // asked for it and were taken. Raises what the calls raise.
@@ -140,6 +154,15 @@ public:
     // Offers each notification of the document to the subscribers (GUI
     // thread); the handles to confirm, joined by ",".
     QString DispatchToShopNotify(const QDomDocument &notifications);
+
+signals:
+    // On the GUI thread, each from its own timer; a listener that raises is
+    // logged.
+    void SvrInfoEditionArrived(int infoEditionNumber);
+    void ShopRelationInfoArrived(const QStringList &lines);
+    void EnrollIntegrationFeatureArrived(int count, int avg);
+    void MsgFromSvrArrived(int);
+    void CardOperateResultAffirmCome(int);
 
 private:
     template <class M>
@@ -171,7 +194,7 @@ private:
     static void ArmFromAnyThread(QTimer &timer);
 
     Tdm_RemoteSvr &m_remote;
-    // Shared with the remote module's heartbeat slots.
+    // The remote module's heartbeat reader.
     std::shared_ptr<RemoteSvrPushGuard> m_guard;
 
     // The stores, the lines, the figures and the subscribers: one lock.
@@ -186,6 +209,8 @@ private:
     QList<TToShopNotifyCell> m_subscribers;
     QString m_clientContext;
     QString m_alipayStamp;
+    std::shared_ptr<IClientToSvrData> m_clientToSvrData;
+    std::shared_ptr<IAlipayCorrDataReader> m_alipayReader;
 
     std::atomic<int> m_infoEditionNumber{0};
     std::atomic<bool> m_basicInfoDone{false};

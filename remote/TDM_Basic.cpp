@@ -1,5 +1,7 @@
 #include "TDM_Basic.h"
 
+#include "IGenericRemoteCall.h"
+
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -69,7 +71,7 @@ void TDM_Basic::GetShopDetails(MemTable &d)
 {
     d.close();
     d.open();
-    const QDomDocument doc = CommonRemoteCall(QStringLiteral("shop_getshopdetails"), QString());
+    const QDomDocument doc = m_call->CommonRemoteCall(QStringLiteral("shop_getshopdetails"), QString());
     const QDomElement recordSet = doc.documentElement().firstChildElement(QStringLiteral("Rows")).firstChildElement();
     if (!recordSet.isNull())
         Tvx_XMLTools::LoadDataSetFromXml(recordSet, d);

@@ -10,6 +10,8 @@
 
 namespace quellix {
 
+class IGenericRemoteCall;
+
 class DbConnection;
 
 // The basic service module: the two heartbeat settings the start-up hands to
@@ -20,21 +22,20 @@ class DbConnection;
 // Start-up wiring: created right after TDMSys as
 //   TDM_Basic(sys.ADOConnSQL(), IniFile(sys.GetConfigFileName()),
 //             [&sys](const QString &t) { sys.WriteLog(t); })
-// and, once Tdm_RemoteSvr exists, CommonRemoteCall is set to forward to
-// Tdm_RemoteSvr::CommonRemoteCall.
+// and, once Tdm_RemoteSvr exists, it is handed in as the generic remote call.
 class TDM_Basic
 {
 public:
     using LogSink = std::function<void(const QString &)>;
-    // The generic remote call (verb, parameter string) answering the reply
-    // document; it raises on an unsuccessful reply.
-    using GenericCall = std::function<QDomDocument(const QString &verb, const QString &args)>;
 
     TDM_Basic(DbConnection &db, IniFile config, LogSink log = {});
     TDM_Basic(const TDM_Basic &) = delete;
     TDM_Basic &operator=(const TDM_Basic &) = delete;
 
-    GenericCall CommonRemoteCall;
+    // The remote module, made after this one; none: the shop's details
+    // cannot be fetched.
+    void SetRemoteCall(IGenericRemoteCall *call) { m_call = call; }
+    IGenericRemoteCall *RemoteCall() const { return m_call; }
 
     // Seconds between heartbeats, at least 10; the row is created with "30"
     // when missing.
@@ -53,6 +54,7 @@ private:
     DbConnection &m_db;
     IniFile m_config;
     LogSink m_log;
+    IGenericRemoteCall *m_call = nullptr;
     MemTable m_shopDetails;
 };
 

@@ -185,8 +185,7 @@ bool TDM_ClientAccess::ParseClientBasicInfo(MemTable &messages, const QString &r
             m_serverTime = *now;
         }
         m_state = ServerTimeReceived;
-        if (OnServerTime)
-            OnServerTime(*now);
+        emit ServerTimeArrived(*now);
     }
     if (!readBoolean(root.attribute(QStringLiteral("Succeed"))))
         return false;
@@ -287,8 +286,8 @@ void TDM_ClientAccess::ReportError()
             m_messages.appendRecord(row);
         m_messages.first();
     }
-    if (!error.trimmed().isEmpty() && OnLog)
-        OnLog(QStringLiteral("ClientAccess ReceiveError: ") + error);
+    if (!error.trimmed().isEmpty())
+        emit LogWritten(QStringLiteral("ClientAccess ReceiveError: ") + error);
 }
 
 int TDM_ClientAccess::MessageCount() const

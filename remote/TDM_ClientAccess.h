@@ -36,9 +36,6 @@ public:
     TDM_ClientAccess(const TDM_ClientAccess &) = delete;
     TDM_ClientAccess &operator=(const TDM_ClientAccess &) = delete;
 
-    // Slots start-up fills before Start.
-    std::function<void(const QDateTime &)> OnServerTime;  // the exchange's thread
-    std::function<void(const QString &)> OnLog;           // GUI thread
     // The version's third part and the main window's caption sent along.
     int VersionRelease = 0;
     QString MainFormCaption;
@@ -70,6 +67,11 @@ public:
     QDateTime MsgTimeStamp() const;
     // Blocks until the exchange's thread ended (tests, shutdown).
     void WaitForExchange();
+
+signals:
+    // Direct signals start-up connects before Start.
+    void ServerTimeArrived(const QDateTime &serverTime);   // the exchange's thread
+    void LogWritten(const QString &text);                  // GUI thread
 
 private:
     QString requestArgs() const;

@@ -4,6 +4,7 @@
 #include "SoapTransport.h"
 #include "core/data/Tvx_WebTools.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/sys/IRunContext.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
@@ -57,8 +58,8 @@ void waitForTransfer(ICloudTransferWait &wait, const QString &content, int delay
 
 } // namespace
 
-Tdm_OnlineBuy::Tdm_OnlineBuy(ClientAccessIdentity identity, Services services)
-    : m_identity(std::move(identity)), m_services(std::move(services))
+Tdm_OnlineBuy::Tdm_OnlineBuy(ClientAccessIdentity identity, IRunContext &run)
+    : m_identity(std::move(identity)), m_run(run)
 {
 }
 
@@ -228,7 +229,7 @@ void Tdm_OnlineBuy::uploadFile(const QString &filePath, const QString &url, cons
         m_wait->Finish(true, QString(), waitNo);
     // The reminder rule counts days from the last upload that arrived.
     try {
-        setRunParam(QStringLiteral("BKUploadToCloudLastTime"), m_services.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        setRunParam(QStringLiteral("BKUploadToCloudLastTime"), m_run.GetNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     } catch (const std::exception &e) {
         log(QStringLiteral("记录上传云端时间失败：") + causeOf(e), 1);
     }
@@ -373,19 +374,17 @@ bool Tdm_OnlineBuy::pause(std::stop_token stop, int msec)
 
 void Tdm_OnlineBuy::log(const QString &text, int level) const
 {
-    if (m_services.log)
-        m_services.log(text, level);
+    m_run.Log(text, level);
 }
 
 QString Tdm_OnlineBuy::runParam(const QString &name, const QString &defaultValue) const
 {
-    return m_services.getRunParam ? m_services.getRunParam(name, defaultValue) : defaultValue;
+    return m_run.GetRunParam(name, defaultValue);
 }
 
 void Tdm_OnlineBuy::setRunParam(const QString &name, const QString &value) const
 {
-    if (m_services.setRunParam)
-        m_services.setRunParam(name, value);
+    m_run.SetRunParam(name, value);
 }
 
 } // namespace quellix

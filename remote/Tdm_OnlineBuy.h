@@ -19,6 +19,8 @@
 
 namespace quellix {
 
+class IRunContext;
+
 // The program's client of the makers' client-access service for the shop's
 // account: the online protection password (check, change with the bound
 // phone and mailbox, send to them) and the cloud backup (send a backup now
@@ -26,19 +28,12 @@ namespace quellix {
 class Tdm_OnlineBuy
 {
 public:
-    // What the module uses of the common services, handed in by start-up.
-    struct Services
-    {
-        std::function<QString(const QString &name, const QString &defaultValue)> getRunParam;
-        std::function<void(const QString &name, const QString &value)> setRunParam;
-        std::function<void(const QString &text, int level)> log;
-        std::function<QDateTime()> now;
-    };
-
     static constexpr qint64 MaxUploadBytes = 1073741824;   // 1 GiB, itself allowed
     static constexpr int RetryAttempts = 3;
 
-    Tdm_OnlineBuy(ClientAccessIdentity identity, Services services);
+    // The run context keeps the backup's run parameters, the log and the
+    // business clock; start-up hands in the common services.
+    Tdm_OnlineBuy(ClientAccessIdentity identity, IRunContext &run);
     // Ends the background retry and every transfer still running.
     ~Tdm_OnlineBuy();
     Tdm_OnlineBuy(const Tdm_OnlineBuy &) = delete;
@@ -54,7 +49,8 @@ public:
     SoapClient GetClientAccessIntf() const;
 
     // --- Protection password (GUI thread) ---------------------------------------
-    // Called after a protection-information reply (set by the screen).
+    // Called after a protection-information reply: the one screen that shows
+    // the bound phone and mailbox refreshes them (it sets and clears it).
     std::function<void()> OnProtectInfo;
     // Refreshes the bound phone and mailbox; never raises.
     void GetOnlineProtectInfo();
@@ -93,7 +89,7 @@ private:
     void setRunParam(const QString &name, const QString &value) const;
 
     ClientAccessIdentity m_identity;
-    Services m_services;
+    IRunContext &m_run;
     mutable std::mutex m_mutex;
     SoapProxy m_proxy;
     ICloudTransferWait *m_wait = nullptr;

@@ -244,6 +244,18 @@ void Tdm_RemoteSvr::SetLocalReduCall(std::shared_ptr<ILocalReduCall> mirror)
     m_localReduCall = std::move(mirror);
 }
 
+void Tdm_RemoteSvr::SetHeartbeatReader(std::shared_ptr<IHeartbeatReader> reader)
+{
+    QMutexLocker lock(&m_lock);
+    m_heartbeatReader = std::move(reader);
+}
+
+std::shared_ptr<IHeartbeatReader> Tdm_RemoteSvr::HeartbeatReader() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_heartbeatReader;
+}
+
 std::shared_ptr<ILocalReduCall> Tdm_RemoteSvr::LocalReduCall() const
 {
     QMutexLocker lock(&m_lock);
@@ -254,8 +266,8 @@ std::shared_ptr<ILocalReduCall> Tdm_RemoteSvr::LocalReduCall() const
 
 void Tdm_RemoteSvr::FireRemoteParamChanged()
 {
-    if (m_started && OnRemoteParamChanged)
-        OnRemoteParamChanged(*this);
+    if (m_started)
+        emit RemoteParamChanged();
 }
 
 void Tdm_RemoteSvr::SetMainSvrEnabled(bool value)
@@ -542,8 +554,7 @@ std::unique_ptr<SoapClient> Tdm_RemoteSvr::NewClient(int serverKind, int service
 
 void Tdm_RemoteSvr::Log(const QString &text) const
 {
-    if (OnLog)
-        OnLog(text);
+    emit const_cast<Tdm_RemoteSvr *>(this)->LogWritten(text);
 }
 
 void Tdm_RemoteSvr::LogError(const QString &text) const
@@ -564,7 +575,7 @@ QString Tdm_RemoteSvr::MainHeartbeatArgs() const
     Tvx_StrTools::SetParamValue(p, QStringLiteral("LastMainSvrHearbeatMSec"), QString::number(m_lastMainHeartbeatMSec));
     Tvx_StrTools::SetParamValue(p, QStringLiteral("LastReduSvrHearbeatMSe"), QString::number(m_lastReduHeartbeatMSec));
     Tvx_StrTools::SetParamValue(p, QStringLiteral("LocalReduStatus"), QString::number(m_localReduStatus));
-    if (WantCardOperateResults && WantCardOperateResults())
+    if (const auto reader = HeartbeatReader(); reader && reader->WantCardOperateResults())
         Tvx_StrTools::SetParamValue(p, QStringLiteral("GetCardOperateResultAffirmData"), QStringLiteral("true"));
     Tvx_StrTools::SetParamValue(p, QStringLiteral("TimeStamp"), LocalClock().toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
     return p;
@@ -730,19 +741,19 @@ void Tdm_RemoteSvr::MainBeat(SoapClient &client, std::stop_token stop)
 
 void Tdm_RemoteSvr::ReadMainReply(const QString &reply)
 {
+    const std::shared_ptr<IHeartbeatReader> reader = HeartbeatReader();
     const QString notify = Tvx_StrTools::GetParamValue(reply, QStringLiteral("SvrNotify"));
-    if (!notify.isEmpty() && OnHeartbeatSvrNotify)
-        OnHeartbeatSvrNotify(MainServer, notify);
+    if (!notify.isEmpty() && reader)
+        reader->LoadSvrNotify(MainServer, notify);
     const QString results = Tvx_StrTools::GetParamValue(reply, QStringLiteral("CardOperateResultAffirmData"));
-    if (!results.isEmpty() && OnHeartbeatCardOperateResults)
-        OnHeartbeatCardOperateResults(results);
+    if (!results.isEmpty() && reader)
+        reader->LoadCardOperateResults(results);
     const QString stamp = Tvx_StrTools::GetParamValue(reply, QStringLiteral("DataUpdateTimeStamp"));
     if (!stamp.isEmpty()) {
         const QDateTime at = DbDate::fromText(stamp.trimmed());
         if (!at.isValid())
             throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(stamp));
-        if (OnDataUpdateTimeStamp)
-            OnDataUpdateTimeStamp(at);
+        emit DataUpdateTimeStampArrived(at);
     }
     const QString toShop = Tvx_StrTools::GetParamValue(reply, QStringLiteral("HasToShopNotify"));
     if (!toShop.isEmpty()) {
@@ -750,9 +761,9 @@ void Tdm_RemoteSvr::ReadMainReply(const QString &reply)
         const int flag = toShop.trimmed().toInt(&ok);
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(toShop));
-        if (flag != 0 && OnHasToShopNotify) {
+        if (flag != 0 && reader) {
             try {
-                OnHasToShopNotify();
+                reader->ReceiveToShopNotify();
             } catch (const Exception &e) {
                 // A failed fetch waits for the next beat's flag.
                 LogError(QStringLiteral("HasToShopNotify: ") + e.message());
@@ -806,8 +817,8 @@ void Tdm_RemoteSvr::ReduBeat(SoapClient &client, std::stop_token stop)
             const QString canCall = Tvx_StrTools::GetParamValue(reply, QStringLiteral("CanRemoteCall"));
             m_reduCanRemoteCall = canCall.isEmpty() ? true : ParseBool(canCall);
             const QString notify = Tvx_StrTools::GetParamValue(reply, QStringLiteral("SvrNotify"));
-            if (!notify.isEmpty() && OnHeartbeatSvrNotify)
-                OnHeartbeatSvrNotify(ReduServer, notify);
+            if (const auto reader = HeartbeatReader(); !notify.isEmpty() && reader)
+                reader->LoadSvrNotify(ReduServer, notify);
         } catch (const std::exception &e) {
             LogError(QStringLiteral("Redu Svr Heartbeat Error: ") + messageOf(e));
             if (!canReduRead)
@@ -915,15 +926,13 @@ void Tdm_RemoteSvr::Timer_ShopSvrUrlChangedTimer()
 {
     Timer_ShopSvrUrlChanged.stop();
     m_reduUrlsFetched = false; // a new main server may name another backup
-    if (OnShopSvrUrlChanged)
-        OnShopSvrUrlChanged(*this);
+    emit ShopSvrUrlChanged();
 }
 
 void Tdm_RemoteSvr::Timer_ReduSvrUrlChangedTimer()
 {
     Timer_ReduSvrUrlChanged.stop();
-    if (OnReduSvrUrlChanged)
-        OnReduSvrUrlChanged(*this);
+    emit ReduSvrUrlChanged();
 }
 
 // ---- shutdown ----------------------------------------------------------------

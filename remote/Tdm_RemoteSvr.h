@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CallWorkerSet.h"
+#include "IGenericRemoteCall.h"
+#include "IHeartbeatReader.h"
 #include "ILocalReduCall.h"
 #include "IRemoteWaitUi.h"
 #include "SoapClient.h"
@@ -36,13 +38,13 @@ class ServerCookieStore;
 // that find out whether each server answers and how fast, the choice of the
 // server for a call, the refresh of the URLs the servers announce, the proxy
 // and time-outs, and the log-out at shutdown. Other modules reach the server
-// only through it; it reaches them only through its event slots.
+// only through it; it reaches them only through its signals and the heartbeat reader.
 //
-// Start-up wiring (the shell's start-up builds it): OnLog to the log relay of
+// Start-up wiring (the shell's start-up builds it): LogWritten to the log relay of
 // Tdm_Common (TDMSys::WriteLog underneath); SetWebAccount(sys.WebUserName(),
 // sys.WebPassword()); SetStationID from Tdm_Common; the enable flags, the proxy
 // and AutoUpdateSvrURL from TDMSys's config.ini [Online] accessors; the URL
-// slots to TDMSys's writers of the URLs in config.ini;
+// signals to TDMSys's writers of the URLs in config.ini;
 // then Start(QString::number(sys.ShopID()), basic.GetHeartbeatIntervalSec(),
 // basic.GetSvrHeartbeatMaxSec(), sys.HostUrl(), sys.ShopSvrWSUrl(),
 // sys.ShopSvrWSUrl2(), sys.BackUpHostUrl(), sys.BackUpHostUrl2(), build number).
@@ -50,10 +52,10 @@ class ServerCookieStore;
 // (sys.GetClientSerialNumber()), SetVersionNumber (the program's four-part
 // version), SetCallTimeoutSec ([Online] WaitRemoteCallResultMaxSec),
 // SetCanSelfStopWait ([Online] CanSelfStopWaitAsynCall), the main log-in
-// cookie (run parameter "LoginCookie"), OnMainLoginCookie/OnReduLoginCookie
+// cookie (run parameter "LoginCookie"), MainLoginCookieStored/ReduLoginCookieStored
 // (the writers of the run parameters "LoginCookie"/"LoginReduCookie") and SetWaitUi
 // (the Tfm_RemoteCallWaitResult instance).
-class Tdm_RemoteSvr : public QObject
+class Tdm_RemoteSvr : public QObject, public IGenericRemoteCall
 {
     Q_OBJECT
 
@@ -77,26 +79,9 @@ public:
         std::array<int, 3> reduRoundTrips{};
     };
 
-    // Event slots: filled by the start-up before Start, called only when filled.
-    std::function<void(const QString &)> OnLog;                    // any thread
-    std::function<void(Tdm_RemoteSvr &)> OnShopSvrUrlChanged;     // GUI thread
-    std::function<void(Tdm_RemoteSvr &)> OnReduSvrUrlChanged;     // GUI thread
-    std::function<void(Tdm_RemoteSvr &)> OnRemoteParamChanged;    // GUI thread
-    std::function<void(const QDateTime &)> OnDataUpdateTimeStamp; // main heartbeat thread
-    // Readers of the heartbeat's record sets and notification flag; the
-    // messages and notifications module fills them. A reader that raises
-    // counts as a heartbeat error.
-    std::function<void(int serverKind, const QString &recordSetXml)> OnHeartbeatSvrNotify;
-    std::function<void(const QString &recordSetXml)> OnHeartbeatCardOperateResults;
-    std::function<void()> OnHasToShopNotify;
-    // Whether the main heartbeat asks for card-operation results (the member
-    // setting is on and none are held).
-    std::function<bool()> WantCardOperateResults;
-    // The local clock of the heartbeat time stamp; tests pin it.
+    // The local clock of the heartbeat time stamp (the computer's, not the
+    // business clock); tests pin it.
     std::function<QDateTime()> LocalClock;
-    // A log-in stored a new cookie for the main / backup server (GUI thread).
-    std::function<void(const QString &cookie)> OnMainLoginCookie;
-    std::function<void(const QString &cookie)> OnReduLoginCookie;
 
     explicit Tdm_RemoteSvr(QObject *parent = nullptr);
     // Wakes and joins every thread of the module within ShutdownWaitMSec
@@ -213,7 +198,14 @@ public:
 
     // The semi-offline mirror's local answers; attached by the start-up.
     void SetLocalReduCall(std::shared_ptr<ILocalReduCall> mirror);
+    // The reader of the heartbeats' record sets and flags (the push module);
+    // none reads nothing and asks for no card results.
+    void SetHeartbeatReader(std::shared_ptr<IHeartbeatReader> reader);
     std::shared_ptr<ILocalReduCall> LocalReduCall() const;
+    std::shared_ptr<IHeartbeatReader> HeartbeatReader() const;
+    // How many listeners a signal of this module has (SIGNAL(...)): the
+    // start-up checks that each event reaches its module.
+    int ListenerCount(const char *signal) const { return receivers(signal); }
     // The rule every caller of a local answer follows: ask the mirror only
     // while semi-offline mode is on and a mirror is attached; its answer is
     // final; when it cannot answer (card not in the copy, or the copy lacks
@@ -287,7 +279,7 @@ public:
     using ReplyCallback = std::function<void(bool succeeded, const QString &errorText, const QString &reply)>;
     // The generic call with the call time-out (local answers first while
     // semi-offline); the reply document, or raises.
-    QDomDocument CommonRemoteCall(const QString &verb, const QString &args);
+    QDomDocument CommonRemoteCall(const QString &verb, const QString &args) override;
     // With a callback: returns a null document at once and the callback gets
     // the reply text later on the GUI thread; a local answer is returned
     // instead and the callback is not called.
@@ -444,9 +436,6 @@ public:
     QStringList GetCardTypeParamList(int shopId);
 
     // ---- small services over the generic call --------------------------
-    // A message for the user that arrived with a call's outcome (kind 2: a
-    // warning); the start-up shows it later on the GUI thread.
-    std::function<void(int kind, const QString &text)> OnUserMessage;
     // A new global item code; raises "请求服务器失败: " and the failure.
     void GetNewItemGlobalCode(QString &code);
     // Asks the server to keep a named value of the shop; returns at once and
@@ -454,9 +443,24 @@ public:
     void UpdateServiceCorrData(const QString &name, const QString &value);
     // A WeChat message (kind 1: to the bill's member, id its member id; kind
     // 2: id 0). Without wait it returns at once and a refusal comes back
-    // through OnUserMessage.
+    // through UserMessageArrived.
     void PostWeixinMessage(int sendKind, int id, const QString &content, bool wait);
     void PostWeixinMessageDone(bool succeeded, const QString &errorText, const QString &reply);
+
+signals:
+    // Direct signals: each runs on the thread named, so a listener that
+    // raises fails that step as a slot did before.
+    void LogWritten(const QString &text);            // any thread
+    void ShopSvrUrlChanged();                        // GUI thread
+    void ReduSvrUrlChanged();                        // GUI thread
+    void RemoteParamChanged();                       // GUI thread
+    void DataUpdateTimeStampArrived(const QDateTime &stamp); // main heartbeat thread
+    // A log-in stored a new cookie for the main / backup server (GUI thread).
+    void MainLoginCookieStored(const QString &cookie);
+    void ReduLoginCookieStored(const QString &cookie);
+    // A message for the user that arrived with a call's outcome (kind 2: a
+    // warning); the start-up shows it later on the GUI thread.
+    void UserMessageArrived(int kind, const QString &text);
 
 private:
     QVariant RunWithRelogin(int serverKind, const std::function<QVariant()> &attempt);
@@ -503,6 +507,7 @@ private:
     QString m_mainLoginCookie, m_reduLoginCookie;
     QString m_nameSpace = SoapClient::defaultNameSpace();
     std::shared_ptr<ILocalReduCall> m_localReduCall;
+    std::shared_ptr<IHeartbeatReader> m_heartbeatReader;
 
     std::atomic<int> m_stationId{0};
     std::atomic<int> m_mainUrlIndex{0};

@@ -161,9 +161,10 @@ void Tdm_RemoteSvr::StoreLoginCookie(int serverKind, const QString &cookie)
         return;
     // The writers keep the cookie in the database: they run on the GUI thread.
     auto fire = [this, serverKind, cookie] {
-        const auto &slot = serverKind == MainServer ? OnMainLoginCookie : OnReduLoginCookie;
-        if (slot)
-            slot(cookie);
+        if (serverKind == MainServer)
+            emit MainLoginCookieStored(cookie);
+        else
+            emit ReduLoginCookieStored(cookie);
     };
     if (QThread::currentThread() == thread())
         fire();

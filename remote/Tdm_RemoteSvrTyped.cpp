@@ -867,8 +867,8 @@ void Tdm_RemoteSvr::PostWeixinMessageDone(bool succeeded, const QString &, const
     } catch (const std::exception &e) {
         cause = messageOf(e);
     }
-    if (!ok && OnUserMessage)
-        OnUserMessage(2, QStringLiteral("通过微信发送信息给会员失败：%1").arg(cause));
+    if (!ok)
+        emit UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：%1").arg(cause));
 }
 
 } // namespace quellix

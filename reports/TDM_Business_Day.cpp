@@ -1,6 +1,7 @@
 #include "TDM_Business_Day.h"
 
 #include "IBusinessDaySources.h"
+#include "IDayPayModeRows.h"
 #include "business/SaleStatusTotals.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
@@ -154,11 +155,11 @@ void TDM_Business_Day::RefreshGroup(int group, const QDate &day)
         if (Log)
             Log(QStringLiteral("刷新经营状况失败：[%1] %2").arg(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())));
     }
-    if (!OnGeneratePayModeRows)
+    if (!m_payModeRows)
         return;
     const int mode = group == 1 ? 1 : group == 2 ? 2 : group == 4 ? 3 : group == 6 ? 10 : 0;
     if (mode)
-        OnGeneratePayModeRows(mode, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+        m_payModeRows->GenerateDayBusinessTotal(mode, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
 }
 
 void TDM_Business_Day::RefreshQueuedGroup(int group, const QDate &day)

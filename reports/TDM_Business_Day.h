@@ -12,6 +12,7 @@ namespace quellix {
 class DbConnection;
 class DbLock;
 class IBusinessDaySources;
+class IDayPayModeRows;
 class IUploadQueue;
 class TDM_Model_BasicData_SystemProfile;
 
@@ -19,7 +20,7 @@ class TDM_Model_BasicData_SystemProfile;
 // group of one day at a time: takings by pay mode and guests (1), deposits
 // and withdrawals (2), income and expense (3), credit repayments (4),
 // customer returns (5) and the derived totals (6). The extra-pay-mode rows
-// come from the back-calculation through OnGeneratePayModeRows.
+// come from the back-calculation (SetPayModeRows).
 class TDM_Business_Day : public QObject
 {
     Q_OBJECT
@@ -44,13 +45,14 @@ public:
     void SetAutoUpload(bool on);
     bool HadRows() const { return m_hadRows; }
 
-    // Bound at start-up to the back-calculation's pay-mode rows (mode, [start, end)).
-    std::function<void(int mode, const QDateTime &start, const QDateTime &end)> OnGeneratePayModeRows;
+    // The back-calculation, made after this module; none: no extra-pay-mode rows.
+    void SetPayModeRows(IDayPayModeRows *rows) { m_payModeRows = rows; }
     std::function<void(const QString &)> Log;
 
 private:
     QString group1(const QDate &day);
 
+    IDayPayModeRows *m_payModeRows = nullptr;
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     DbLock &m_lock;

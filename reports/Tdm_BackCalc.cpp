@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
+#include "core/sys/IRunContext.h"
 
 #include <QScopeGuard>
 #include <QStringList>
@@ -37,8 +38,8 @@ bool boolText(const QString &text, bool defaultValue, bool &ok)
 
 } // namespace
 
-Tdm_BackCalc::Tdm_BackCalc(DbSettings settings, DbLock &lock, Context context)
-    : m_settings(std::move(settings)), m_lock(lock), m_ctx(std::move(context))
+Tdm_BackCalc::Tdm_BackCalc(DbSettings settings, DbLock &lock, IRunContext &run, IShopLinks &links)
+    : m_settings(std::move(settings)), m_lock(lock), m_run(run), m_links(links)
 {
     DefineCardResultFields(m_results);
     m_results.open();
@@ -84,18 +85,16 @@ DbConnection &Tdm_BackCalc::workerDb()
 
 void Tdm_BackCalc::log(const QString &text) const
 {
-    if (m_ctx.Log)
-        m_ctx.Log(text);
+    m_run.Log(text, 1);
 }
 
-QDateTime Tdm_BackCalc::now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
+QDateTime Tdm_BackCalc::now() const { return m_run.GetNow(); }
 
 void Tdm_BackCalc::Start()
 {
     // A malformed run parameter must not end the start-up: each part falls
     // back to its default and the log says which.
-    const QString modeText = m_ctx.RunParam ? m_ctx.RunParam(QStringLiteral("RefreshDayTurnoverMode"), QStringLiteral("2;3;1"))
-                                            : QStringLiteral("2;3;1");
+    const QString modeText = m_run.GetRunParam(QStringLiteral("RefreshDayTurnoverMode"), QStringLiteral("2;3;1"));
     const QStringList parts = modeText.split(QLatin1Char(';'));
     const int defaults[] = {2, 3, 1};
     int values[] = {2, 3, 1};
@@ -114,7 +113,7 @@ void Tdm_BackCalc::Start()
     m_thirdValue = values[2];
     for (auto [key, target] : {std::pair{QStringLiteral("AutoUploadECTurnoverToSvr"), &m_uploadEmployeeTurnover},
                                std::pair{QStringLiteral("AutoUploadItemTurnoverToSvr"), &m_uploadItemTurnover}}) {
-        const QString text = m_ctx.RunParam ? m_ctx.RunParam(key, QStringLiteral("false")) : QStringLiteral("false");
+        const QString text = m_run.GetRunParam(key, QStringLiteral("false"));
         bool ok = true;
         *target = boolText(text, false, ok);
         if (!ok)
@@ -123,18 +122,16 @@ void Tdm_BackCalc::Start()
 
     // The pay-mode statement's mapping: one line per usable extra pay mode.
     m_payModeMapping = QStringLiteral("select 0 as intCate,0 as intItemID");
-    if (m_ctx.ExtraPayModes) {
-        for (const ExtraPayMode &m : m_ctx.ExtraPayModes()) {
-            if (!m.show || m.payMode < 21 || m.payMode > 30)
-                continue;
-            const int p = m.payMode, k = m.payMode - 21;
-            if (m.canSale)
-                m_payModeMapping += QStringLiteral(" union select %1,%2").arg(100 + p).arg(100 + k);
-            if (m.canFund)
-                m_payModeMapping += QStringLiteral(" union select %1,%2").arg(200 + p).arg(110 + k);
-            if (m.canBack)
-                m_payModeMapping += QStringLiteral(" union select %1,%2").arg(300 + p).arg(120 + k);
-        }
+    for (const ExtraPayMode &m : m_links.ExtraPayModes()) {
+        if (!m.show || m.payMode < 21 || m.payMode > 30)
+            continue;
+        const int p = m.payMode, k = m.payMode - 21;
+        if (m.canSale)
+            m_payModeMapping += QStringLiteral(" union select %1,%2").arg(100 + p).arg(100 + k);
+        if (m.canFund)
+            m_payModeMapping += QStringLiteral(" union select %1,%2").arg(200 + p).arg(110 + k);
+        if (m.canBack)
+            m_payModeMapping += QStringLiteral(" union select %1,%2").arg(300 + p).arg(120 + k);
     }
 
     if (m_queueMode != 0)
@@ -299,8 +296,7 @@ void Tdm_BackCalc::runTask(const Task &t)
             break;
         case 2: case 3: case 4: case 5: case 6: case 7:
             failText = QStringLiteral("后台队列刷新时间段经营状况失败：%1");
-            if (OnRefreshBusinessGroup)
-                OnRefreshBusinessGroup(t.type - BusinessGroupBase, t.start.date());
+            m_links.RefreshBusinessGroup(t.type - BusinessGroupBase, t.start.date());
             break;
         case CardOperateHistory:
             failText = QStringLiteral("后台队列刷新时间段卡操作历史失败：%1");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDayPayModeRows.h"
 #include "core/common/IBackCalcQueue.h"
 #include "core/data/MemTable.h"
 #include "core/sys/DbSettings.h"
@@ -20,6 +21,7 @@ namespace quellix {
 
 class DbConnection;
 class DbLock;
+class IRunContext;
 class Tdm_UploadRecords;
 
 // Keeps the day tables behind every turnover sheet true: an in-memory queue
@@ -28,7 +30,7 @@ class Tdm_UploadRecords;
 // day tables, the extra-pay-mode rows of the daily figures, the hand-over of
 // the day tables to the upload queue and the check of the server's card
 // operations against the local bills. Shows nothing itself.
-class Tdm_BackCalc : public IBackCalcQueue
+class Tdm_BackCalc : public IBackCalcQueue, public IDayPayModeRows
 {
 public:
     struct ExtraPayMode
@@ -37,16 +39,20 @@ public:
         bool show = false, canSale = false, canFund = false, canBack = false;
     };
 
-    // What the module takes from the rest of the program.
-    struct Context
+    // What the module takes from the rest of the shop beyond its tables and
+    // the run context: the extra pay modes its daily figures break out, the
+    // server its card-result confirmations go back to, and the daily figures
+    // a queued group task refreshes. Start-up implements it once.
+    class IShopLinks
     {
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<void(const QString &)> Log;
-        std::function<QString(const QString &name, const QString &defaultValue)> RunParam;
-        std::function<QList<ExtraPayMode>()> ExtraPayModes;
+    public:
+        virtual ~IShopLinks() = default;
+        virtual QList<ExtraPayMode> ExtraPayModes() = 0;
         // Sends the card-result confirmations (verb, parameter string); the
         // reply is not looked at.
-        std::function<void(const QString &verb, const QString &params)> SendFeedback;
+        virtual void SendFeedback(const QString &verb, const QString &params) = 0;
+        // Refreshes one group of the daily figures of a day.
+        virtual void RefreshBusinessGroup(int group, const QDate &day) = 0;
     };
 
     // The wait shown while a forced run takes longer than a second; it must
@@ -67,7 +73,8 @@ public:
         int cycleBudgetSecs = 2;
     };
 
-    Tdm_BackCalc(DbSettings settings, DbLock &lock, Context context);
+    // The run context gives the business clock, the log and the run parameters.
+    Tdm_BackCalc(DbSettings settings, DbLock &lock, IRunContext &run, IShopLinks &links);
     ~Tdm_BackCalc() override;
     Tdm_BackCalc(const Tdm_BackCalc &) = delete;
     Tdm_BackCalc &operator=(const Tdm_BackCalc &) = delete;
@@ -112,9 +119,6 @@ public:
     void SetUploadEmployeeItemTurnover(bool on) { m_uploadEmployeeItemTurnover = on; }
     bool UploadEmployeeItemTurnover() const { return m_uploadEmployeeItemTurnover.load(); }
 
-    // Bound at start-up to the daily figures' refresh of one group of a day.
-    std::function<void(int group, const QDate &day)> OnRefreshBusinessGroup;
-
     // ---- the rebuilds (null: the module's own connection) -----------------
     void CalcEmployeeItemTurnover(DbConnection *db, const QDateTime &start, const QDateTime &end);
     void CalcEmployeeTurnoverTotal(DbConnection *db, const QDateTime &start, const QDateTime &end);
@@ -125,7 +129,7 @@ public:
     static int ReadDayFigures(DbConnection &db, const QDateTime &start, const QDateTime &end);
     // The extra-pay-mode figures (mode 1 sales, 2 deposits, 3 repayments,
     // 10 day sums) of Business_Day over [start, end).
-    void GenerateDayBusinessTotal(int mode, const QDateTime &start, const QDateTime &end);
+    void GenerateDayBusinessTotal(int mode, const QDateTime &start, const QDateTime &end) override;
     // The mapping lines the pay-mode statement was extended with at Start.
     QString PayModeMapping() const { return m_payModeMapping; }
 
@@ -178,7 +182,8 @@ private:
 
     DbSettings m_settings;
     DbLock &m_lock;
-    Context m_ctx;
+    IRunContext &m_run;
+    IShopLinks &m_links;
     Waits m_waits;
     IWaitWindow *m_waitWindow = nullptr;
     Tdm_UploadRecords *m_upload = nullptr;

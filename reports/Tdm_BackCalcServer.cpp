@@ -353,10 +353,10 @@ void Tdm_BackCalc::SendCardResultFeedback()
         std::lock_guard lock(m_checkMutex);
         params.swap(m_feedback);
     }
-    if (params.isEmpty() || !m_ctx.SendFeedback)
+    if (params.isEmpty())
         return;
     try {
-        m_ctx.SendFeedback(QStringLiteral("shop_cardoperateresultaffirmfeedback_hasrecord"), params);
+        m_links.SendFeedback(QStringLiteral("shop_cardoperateresultaffirmfeedback_hasrecord"), params);
     } catch (...) {
         // The reply is not looked at; the server asks again for what it misses.
     }

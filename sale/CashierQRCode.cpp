@@ -90,59 +90,54 @@ bool CashierQRCode::SkipsCardPassword(int cardBandCate, const QString &skipPassw
     return cardBandCate == QRBindingSource && skipPasswordParam.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
-void CashierQRCode::Handle(const QString &scanned, const QString &key, const Hooks &hooks)
+void CashierQRCode::Handle(const QString &scanned, const QString &key, const Settings &settings, ICashierScan &cashier,
+                           ICashierRemote &remote)
 {
     if (scanned.isEmpty())
         return;
     const Payload payload = Decode(scanned, key);
     switch (payload.kind) {
     case Kind::MemberCard:
-        bindElectronicCard(payload, hooks);
+        bindElectronicCard(payload, settings, cashier);
         break;
     case Kind::TempCard:
-        registerTempCard(payload, hooks);
+        registerTempCard(payload, settings, cashier, remote);
         break;
     case Kind::MoneyTicket:
-        useMoneyTicket(payload, hooks);
+        useMoneyTicket(payload, settings, cashier, remote);
         break;
     }
 }
 
-void CashierQRCode::bindElectronicCard(const Payload &payload, const Hooks &hooks)
+void CashierQRCode::bindElectronicCard(const Payload &payload, const Settings &settings, ICashierScan &cashier)
 {
-    if (hooks.ClearBoundCard)
-        hooks.ClearBoundCard();
-    if (!hooks.LoadMemberCard || !hooks.LoadMemberCard(ElectronicCardLookup(payload.scanned), false, hooks.childCardLookup))
+    cashier.ClearBoundCard();
+    if (!cashier.LoadMemberCard(ElectronicCardLookup(payload.scanned), false, settings.childCardLookup))
         return;
     try {
-        if (hooks.CheckCardTerm)
-            hooks.CheckCardTerm();
+        cashier.CheckCardTerm();
     } catch (const Exception &e) {
-        if (hooks.ShowError)
-            hooks.ShowError(e.message());
-        if (hooks.ClearBoundCard)
-            hooks.ClearBoundCard();
+        cashier.ShowError(e.message());
+        cashier.ClearBoundCard();
         return;
     }
-    if (hooks.MarkQRBinding)
-        hooks.MarkQRBinding();
+    cashier.MarkQRBinding();
 }
 
-void CashierQRCode::registerTempCard(const Payload &payload, const Hooks &hooks)
+void CashierQRCode::registerTempCard(const Payload &payload, const Settings &settings, ICashierScan &cashier,
+                                     ICashierRemote &remote)
 {
-    if (hooks.Confirm
-        && !hooks.Confirm(QStringLiteral("是临时电子会员卡二维码，是否立即登记会员信息并办正式的会员卡？")))
+    if (!cashier.Confirm(QStringLiteral("是临时电子会员卡二维码，是否立即登记会员信息并办正式的会员卡？")))
         return;
-    const int shopId = hooks.ShopID ? hooks.ShopID() : 0;
-    if (payload.shopId != shopId)
+    if (payload.shopId != settings.shopId)
         throw Exception(QStringLiteral("该临时会员卡不属于本店"));
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("MemberName"), payload.memberName);
     Tvx_StrTools::SetParamValue(params, QStringLiteral("MobilePhone"), payload.mobilePhone);
-    const QStringList cardType = hooks.tempCardDefaultCardType.split(QLatin1Char(';'));
+    const QStringList cardType = settings.tempCardDefaultCardType.split(QLatin1Char(';'));
     const int cardTypeId = cardType.value(0).trimmed().toInt();
     const int saleType = cardType.size() > 1 ? cardType.at(1).trimmed().toInt() : 1;
-    const int cardId = hooks.ExecuteNewCard ? hooks.ExecuteNewCard(params, cardTypeId, saleType) : 0;
+    const int cardId = cashier.ExecuteNewCard(params, cardTypeId, saleType);
     if (cardId <= 0)
         return;
     // The server keeps the temporary card open until it hears which card
@@ -150,15 +145,11 @@ void CashierQRCode::registerTempCard(const Payload &payload, const Hooks &hooks)
     QString confirm;
     Tvx_StrTools::SetParamValue(confirm, QStringLiteral("TempCardID"), QString::number(payload.id));
     Tvx_StrTools::SetParamValue(confirm, QStringLiteral("CardID"), QString::number(cardId));
-    const auto tellServer = [&]() {
-        if (hooks.RemoteCallAsync)
-            hooks.RemoteCallAsync(QStringLiteral("weixin_tempmembercardconfirm"), confirm);
-    };
+    const auto tellServer = [&]() { remote.RemoteCallAsync(QStringLiteral("weixin_tempmembercardconfirm"), confirm); };
     try {
-        if (hooks.ClearBoundCard)
-            hooks.ClearBoundCard();
-        if (hooks.LoadMemberCard && hooks.LoadMemberCard(CardIdLookup(cardId), true, false) && hooks.MarkQRBinding)
-            hooks.MarkQRBinding();
+        cashier.ClearBoundCard();
+        if (cashier.LoadMemberCard(CardIdLookup(cardId), true, false))
+            cashier.MarkQRBinding();
     } catch (...) {
         tellServer();
         throw;
@@ -166,21 +157,18 @@ void CashierQRCode::registerTempCard(const Payload &payload, const Hooks &hooks)
     tellServer();
 }
 
-void CashierQRCode::useMoneyTicket(const Payload &payload, const Hooks &hooks)
+void CashierQRCode::useMoneyTicket(const Payload &payload, const Settings &settings, ICashierScan &cashier,
+                                   ICashierRemote &remote)
 {
-    const int shopId = hooks.ShopID ? hooks.ShopID() : 0;
-    if (!hooks.canUseOtherShopTicket && payload.shopId != shopId)
+    if (!settings.canUseOtherShopTicket && payload.shopId != settings.shopId)
         throw Exception(QStringLiteral("该电子优惠券不属于本店"));
-    if (!hooks.ConfirmTicket || !hooks.ConfirmTicket(payload.description))
+    if (!cashier.ConfirmTicket(payload.description))
         return;
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("TicketShopID"), QString::number(payload.shopId));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("MoneyTicketID"), QString::number(payload.id));
-    if (!hooks.RemoteCall)
-        throw NotYetProvided();
-    hooks.RemoteCall(QStringLiteral("weixin_moneyticketconfirm"), params);
-    if (hooks.Inform)
-        hooks.Inform(QStringLiteral("该电子优惠券已被用掉"));
+    remote.RemoteCall(QStringLiteral("weixin_moneyticketconfirm"), params);
+    cashier.Inform(QStringLiteral("该电子优惠券已被用掉"));
 }
 
 } // namespace quellix

@@ -1,19 +1,42 @@
 #pragma once
 
-#include <QDomDocument>
-#include <QString>
+#include "sale/ICashierRemote.h"
 
-#include <functional>
+#include <QString>
 
 namespace quellix {
 
 class Secrets;
 
+// The cashier window's side of one scan: its card binding and its prompts.
+// A binding or a prompt refuses by raising.
+class ICashierScan
+{
+public:
+    virtual ~ICashierScan() = default;
+    // Clears the bound card and makes the guest a member (kind 3).
+    virtual void ClearBoundCard() = 0;
+    // The window's card loading; true when a card was bound.
+    virtual bool LoadMemberCard(const QString &lookup, bool allowMobile, bool childCardLookup) = 0;
+    // The expiry check of a bound card; raises its refusal.
+    virtual void CheckCardTerm() = 0;
+    // Marks the binding as made by QR code (binding source 6).
+    virtual void MarkQRBinding() = 0;
+    // The new-card dialog: the id of the card issued, 0 or less for none.
+    virtual int ExecuteNewCard(const QString &params, int cardTypeId, int saleType) = 0;
+
+    virtual bool Confirm(const QString &question) = 0;
+    // The ticket dialog ("电子优惠券"): true when the cashier accepts it.
+    virtual bool ConfirmTicket(const QString &description) = 0;
+    virtual void Inform(const QString &text) = 0;
+    virtual void ShowError(const QString &text) = 0;
+};
+
 // The QR codes members show at the cashier: an electronic member card, a
 // temporary electronic card to be made a formal card, or an electronic money
-// ticket. Decoding is pure; Handle runs one scanned text through the hooks
-// the cashier window hands in (its prompts, its card binding and the remote
-// calls), so the window keeps no QR logic of its own.
+// ticket. Decoding is pure; Handle runs one scanned text through the cashier
+// window's binding and prompts and the chain's remote calls, so the window
+// keeps no QR logic of its own.
 class CashierQRCode
 {
 public:
@@ -57,42 +80,26 @@ public:
     static constexpr int QRBindingSource = 6;   // intCardBandCate of a card bound by QR code
     static bool SkipsCardPassword(int cardBandCate, const QString &skipPasswordParam);
 
-    // The cashier's side of one scan. Hooks left empty are skipped.
-    struct Hooks
+    // The shop and the cashier's settings one scan reads.
+    struct Settings
     {
-        std::function<int()> ShopID;
+        int shopId = 0;
         bool canUseOtherShopTicket = false;              // CanUseDisLocalShopETicket
         bool childCardLookup = false;                    // SwingMCardCanSelectChildCard
         QString tempCardDefaultCardType = QStringLiteral("0;1");   // TempCardDefaultCardType
-        // Clears the bound card and makes the guest a member (kind 3).
-        std::function<void()> ClearBoundCard;
-        // The window's card loading; true when a card was bound.
-        std::function<bool(const QString &lookup, bool allowMobile, bool childCardLookup)> LoadMemberCard;
-        // The expiry check of a bound card; raises its refusal.
-        std::function<void()> CheckCardTerm;
-        // Marks the binding as made by QR code (binding source 6).
-        std::function<void()> MarkQRBinding;
-        std::function<bool(const QString &question)> Confirm;
-        // The new-card dialog: the id of the card issued, 0 or less for none.
-        std::function<int(const QString &params, int cardTypeId, int saleType)> ExecuteNewCard;
-        // The ticket dialog ("电子优惠券"): true when the cashier accepts it.
-        std::function<bool(const QString &description)> ConfirmTicket;
-        std::function<void(const QString &text)> Inform;
-        std::function<void(const QString &text)> ShowError;
-        // The generic remote call, awaited (raises what failed), and sent
-        // without waiting (its result is dropped).
-        std::function<QDomDocument(const QString &verb, const QString &params)> RemoteCall;
-        std::function<void(const QString &verb, const QString &params)> RemoteCallAsync;
     };
 
     // Acts on one scanned text; an empty text does nothing. Refusals are
     // raised with the system's text.
-    static void Handle(const QString &scanned, const QString &key, const Hooks &hooks);
+    static void Handle(const QString &scanned, const QString &key, const Settings &settings, ICashierScan &cashier,
+                       ICashierRemote &remote);
 
 private:
-    static void bindElectronicCard(const Payload &payload, const Hooks &hooks);
-    static void registerTempCard(const Payload &payload, const Hooks &hooks);
-    static void useMoneyTicket(const Payload &payload, const Hooks &hooks);
+    static void bindElectronicCard(const Payload &payload, const Settings &settings, ICashierScan &cashier);
+    static void registerTempCard(const Payload &payload, const Settings &settings, ICashierScan &cashier,
+                                 ICashierRemote &remote);
+    static void useMoneyTicket(const Payload &payload, const Settings &settings, ICashierScan &cashier,
+                               ICashierRemote &remote);
 };
 
 } // namespace quellix

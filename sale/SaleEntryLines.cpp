@@ -303,7 +303,7 @@ void SaleEntryLines::LoadBill(int billId, const QStringList &slotNames, bool kee
             m_nextTempLine = l.tempId - 1;
         m_lines.push_back(l);
         updateTotals(l);
-        if (m_hooks.OnGetItemDiscount) {
+        if (m_answers.prices) {
             bool canDiscount = true;
             const double d = askDiscount(l.itemId, canDiscount);
             if (canDiscount)
@@ -443,7 +443,7 @@ bool SaleEntryLines::IsLinePaid(int index) const
     const Line &l = LineAt(index);
     if (m_options.newStyle)
         return l.payBandAccountId > 0;
-    return m_hooks.OnIsLinePaid && m_hooks.OnIsLinePaid(l.ref());
+    return m_answers.checks && m_answers.checks->IsLinePaid(l.ref());
 }
 
 // ---- line editing ----------------------------------------------------------------------------
@@ -475,16 +475,16 @@ double SaleEntryLines::askDiscount(int itemId, bool &canDiscount)
 {
     double orgPrice = -1;
     canDiscount = true;
-    if (m_hooks.OnGetItemPrice) {
+    if (m_answers.prices) {
         try {
-            m_hooks.OnGetItemPrice(itemId, canDiscount, orgPrice);
+            m_answers.prices->ItemPrice(itemId, canDiscount, orgPrice);
         } catch (const Exception &) {
             canDiscount = true;
         }
     }
     if (!canDiscount)
         return 1.0;
-    return m_hooks.OnGetItemDiscount ? m_hooks.OnGetItemDiscount(itemId) : m_billDiscount;
+    return m_answers.prices ? m_answers.prices->ItemDiscount(itemId) : m_billDiscount;
 }
 
 void SaleEntryLines::computeLineMoney(Line &line)
@@ -522,18 +522,18 @@ void SaleEntryLines::SetLineItem(int index, int itemId)
     bool canDiscount = true;
     double orgPrice = -1;
     double price = -1;
-    if (m_hooks.OnGetItemPrice) {
+    if (m_answers.prices) {
         try {
-            price = m_hooks.OnGetItemPrice(itemId, canDiscount, orgPrice);
+            price = m_answers.prices->ItemPrice(itemId, canDiscount, orgPrice);
         } catch (const Exception &) {
             price = -1;
             orgPrice = -1;
             canDiscount = true;
         }
     }
-    if (canDiscount && m_hooks.OnGetItemDiscount) {
+    if (canDiscount && m_answers.prices) {
         try {
-            l.discount = m_hooks.OnGetItemDiscount(itemId);
+            l.discount = m_answers.prices->ItemDiscount(itemId);
         } catch (const Exception &) {
         }
     } else if (!canDiscount) {
@@ -647,8 +647,8 @@ void SaleEntryLines::PostLine(int index)
         }
         return;
     }
-    if (m_hooks.OnCheckStock)
-        m_hooks.OnCheckStock(l.itemId, l.amount);
+    if (m_answers.checks)
+        m_answers.checks->CheckStock(l.itemId, l.amount);
     afterLinePost(index);
 }
 
@@ -687,8 +687,8 @@ void SaleEntryLines::updateTotals(const Line &line)
     if (line.discountTotal == 0) {
         if (m_options.newStyle)
             t.timePayOnly = line.payBandAccountId > 0;
-        else if (m_hooks.OnCanItemTimePay)
-            t.timePayOnly = m_hooks.OnCanItemTimePay(line.itemId, t.amount);
+        else if (m_answers.checks)
+            t.timePayOnly = m_answers.checks->CanItemTimePay(line.itemId, t.amount);
         else
             t.timePayOnly = false;
     } else {
@@ -751,8 +751,8 @@ void SaleEntryLines::setDefaultDiscount(int lineRef, double rate)
 
 void SaleEntryLines::notifyTotals()
 {
-    if (m_loaded && !m_saving && !m_repricing && m_hooks.OnTotalsChanged)
-        m_hooks.OnTotalsChanged();
+    if (m_loaded && !m_saving && !m_repricing && OnTotalsChanged)
+        OnTotalsChanged();
 }
 
 void SaleEntryLines::DeleteLine(int index)
@@ -873,10 +873,10 @@ void SaleEntryLines::SetBillDiscount(double factor)
             bool canDiscount = true;
             double orgPrice = -1;
             double price = -1;
-            if (m_hooks.OnGetItemPrice)
-                price = m_hooks.OnGetItemPrice(l.itemId, canDiscount, orgPrice);
-            const double discount = !m_hooks.OnGetItemDiscount ? factor
-                                    : canDiscount             ? m_hooks.OnGetItemDiscount(l.itemId)
+            if (m_answers.prices)
+                price = m_answers.prices->ItemPrice(l.itemId, canDiscount, orgPrice);
+            const double discount = !m_answers.prices ? factor
+                                    : canDiscount     ? m_answers.prices->ItemDiscount(l.itemId)
                                                               : 1.0;
             if (l.discount != discount || (price > 0 && price != l.price)) {
                 if (price > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sale/SaleLineAnswers.h"
 #include "sale/SaleLineGains.h"
 
 #include <QHash>
@@ -51,32 +52,13 @@ public:
         bool showItemNote = false;
     };
 
-    // What the cashier answers for prices, discounts, stock and commission
-    // rules; a hook left empty is skipped. A hook refuses by raising.
-    struct Hooks
+    // What the cashier answers; a kind left out (none given) is skipped.
+    struct Answers
     {
-        // -> price, -1 for none.
-        std::function<double(int itemId, bool &canDiscount, double &orgPrice)> OnGetItemPrice;
-        std::function<double(int itemId)> OnGetItemDiscount;
-        std::function<void(int itemId, double amount)> OnCheckStock;
-        std::function<void()> OnTotalsChanged;
-        std::function<bool(int lineRef)> OnIsLinePaid;
-        std::function<bool(int itemId, double amount)> OnCanItemTimePay;
-        std::function<void(int itemId, int operateId, int operateId2, int employeeId, bool designated,
-                           double &gainRate, double &gainValue, double &costRate, double &costValue)>
-            OnGetItemGain;
-        // A negative out value means none.
-        std::function<void(int itemId, int operateId, int operateId2, int employeeId, bool designated,
-                           double &turnoverRate, double &turnoverValue)>
-            OnGetItemTurnover;
-        std::function<std::vector<SaleLineGains::Gain>(int modeId, const SaleLineGains::Line &line,
-                                                       const std::vector<SaleLineGains::Employee> &employees)>
-            OnCalcEntryGain;
-        // The business date of now: package contents count their days from it.
-        std::function<QDate()> OnGetBusinessDate;
-        // The chain's extra account categories (a document holding a RecordSet).
-        std::function<QDomDocument()> OnGetExtraAccountCates;
-        std::function<void(const QString &text)> OnLog;
+        ISaleLinePrices *prices = nullptr;
+        ISaleLineChecks *checks = nullptr;
+        ISaleLineCommission *commission = nullptr;
+        ISaleLineContext *context = nullptr;
     };
 
     struct Item
@@ -210,7 +192,10 @@ public:
     SaleEntryLines(const SaleEntryLines &) = delete;
     SaleEntryLines &operator=(const SaleEntryLines &) = delete;
 
-    Hooks &hooks() { return m_hooks; }
+    Answers &answers() { return m_answers; }
+    // The owner's event when the totals changed (not while loading, saving
+    // or repricing).
+    std::function<void()> OnTotalsChanged;
     const Options &options() const { return m_options; }
     void SetOptions(const Options &options) { m_options = options; }
 
@@ -454,7 +439,7 @@ private:
 
     DbConnection &m_db;
     Options m_options;
-    Hooks m_hooks;
+    Answers m_answers;
     std::vector<Item> m_items;
     QHash<int, int> m_itemIndex;
     std::vector<Operation> m_operations;   // the item operations and the default slots

@@ -1,5 +1,5 @@
 // The serving employees of the bill lines: the lineSlots of each line, the rule
-// values the cashier's hooks give them, hand-typed values, turnover money and
+// values the cashier's answers give them, hand-typed values, turnover money and
 // the employee text of a line.
 #include "SaleEntryLines.h"
 
@@ -139,11 +139,11 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
     double turnoverRate = 100;
     if (ruleValues) {
         RuleValues rv;
-        bool hookRan = false;
-        if (m_options.autoFormEmployeeGainParam && m_hooks.OnGetItemGain) {
-            double gr = 0, gv = 0, cr = 0, cv = 0;
-            m_hooks.OnGetItemGain(l.itemId, op.operateId, op.operateId2, employeeId, designated, gr, gv, cr, cv);
-            hookRan = true;
+        bool ruleAsked = false;
+        double gr = 0, gv = 0, cr = 0, cv = 0;
+        if (m_options.autoFormEmployeeGainParam && m_answers.commission
+            && m_answers.commission->ItemGain(l.itemId, op.operateId, op.operateId2, employeeId, designated, gr, gv, cr, cv)) {
+            ruleAsked = true;
             if (gr != 0)
                 rv.gainRate = gr;
             if (gv != 0)
@@ -157,10 +157,10 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
             costRate = cr > 0 ? Money(cr) : std::nullopt;
             costValue = cv > 0 ? Money(cv) : std::nullopt;
         }
-        if (m_options.autoFormEmployeeGainParam && m_hooks.OnGetItemTurnover) {
-            double tr = -1, tv = -1;
-            m_hooks.OnGetItemTurnover(l.itemId, op.operateId, op.operateId2, employeeId, designated, tr, tv);
-            hookRan = true;
+        double tr = -1, tv = -1;
+        if (m_options.autoFormEmployeeGainParam && m_answers.commission
+            && m_answers.commission->ItemTurnover(l.itemId, op.operateId, op.operateId2, employeeId, designated, tr, tv)) {
+            ruleAsked = true;
             if (tr >= 0) {
                 rv.turnoverRate = tr;
                 turnoverRate = tr;
@@ -172,7 +172,7 @@ void SaleEntryLines::applySlot(int index, const Operation &op, int employeeId, b
                 turnoverValue = l.amount * tv;
             }
         }
-        if (hookRan)
+        if (ruleAsked)
             m_rules[row->ref()] = rv;
         else
             m_rules.erase(row->ref());

@@ -78,23 +78,26 @@ void SaleEntryLines::SetExtraAccountCates(const QDomDocument &doc)
 
 void SaleEntryLines::loadExtraAccountCates()
 {
-    if (!m_hooks.OnGetExtraAccountCates)
+    if (!m_answers.context)
         return;
-    m_catesLoaded = true;
     // Without the categories the frame goes on: their rows read as unknown.
     try {
-        SetExtraAccountCates(m_hooks.OnGetExtraAccountCates());
+        const std::optional<QDomDocument> cates = m_answers.context->ExtraAccountCates();
+        if (!cates)
+            return;
+        m_catesLoaded = true;
+        SetExtraAccountCates(*cates);
     } catch (const Exception &e) {
-        if (m_hooks.OnLog)
-            m_hooks.OnLog(QStringLiteral("提取附加账户种类失败：") + e.message());
+        m_catesLoaded = true;
+        m_answers.context->Log(QStringLiteral("提取附加账户种类失败：") + e.message());
     }
 }
 
 QString SaleEntryLines::daysAfterToday(int days) const
 {
-    if (!m_hooks.OnGetBusinessDate)
+    if (!m_answers.context)
         return QString();
-    return packageDateText(m_hooks.OnGetBusinessDate().addDays(days));
+    return packageDateText(m_answers.context->BusinessDate().addDays(days));
 }
 
 // ---- contents ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ QString SaleEntryLines::CalcLineGain(int index)
         if (r.saleEntryId == l.ref())
             rows.push_back(&r);
     const std::size_t n = rows.size();
-    if (n == 0 || !m_hooks.OnCalcEntryGain)
+    if (n == 0 || !m_answers.commission)
         return QString();
     const bool hasOps = itemHasOperations(l.itemId);
     std::vector<SaleLineGains::Employee> employees;
@@ -66,7 +66,7 @@ QString SaleEntryLines::CalcLineGain(int index)
         line.amount = l.amount;
         line.jointRate = jointRate;
         line.coefficient = GainMoneyRote;
-        gains = m_hooks.OnCalcEntryGain(totals->second.gainCalcModeId, line, employees);
+        gains = m_answers.commission->CalcEntryGain(totals->second.gainCalcModeId, line, employees);
         gains.resize(n);
     }
     QString answer = QString::number(n);
@@ -264,7 +264,7 @@ void SaleEntryLines::SaveEntries(int billId)
             if (previous != old.end())
                 m_totals[l.ref()].defaultDiscountRate = previous->second.defaultDiscountRate;
             updateTotals(l);
-            if (m_hooks.OnGetItemDiscount) {
+            if (m_answers.prices) {
                 bool canDiscount = true;
                 setDefaultDiscount(l.ref(), askDiscount(l.itemId, canDiscount));
             }

@@ -137,8 +137,6 @@ void SaleNotices::SendSaleSMS(int sendMode, const QStringList &numbers, const QS
         }
         if (content.isEmpty() && !ask(QStringLiteral("没有短信内容，是否继续发送？")))
             return;
-        if (!m_sms)
-            throw NotYetProvided();
         const QString category = m_sources.MakeMsgCateParam(kNoticeOneCustomer);
         if (!m_sms->LoggedIn())
             m_sms->RefreshAccountStatus();

@@ -112,6 +112,8 @@ public:
     }
     // The SMS client, when it comes to life after the notices.
     void SetSMSClient(ISMSClient *client) { m_sms = client; }
+    // The start-up check asks: the sending of a notice needs the client.
+    bool HasSMSClient() const { return m_sms != nullptr; }
 
     // The decision and both notices; once after every settlement.
     void AfterSettleNotify(const Settings &settings, const Bill &bill, const Card &card);

@@ -47,8 +47,8 @@ QString oldEntryItemSql(bool product)
 
 } // namespace
 
-SaleOldEntryLines::SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Hooks hooks)
-    : m_sale(sale), m_db(db), m_hooks(std::move(hooks))
+SaleOldEntryLines::SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Host &host)
+    : m_sale(sale), m_db(db), m_host(host)
 {
 }
 
@@ -94,9 +94,9 @@ SaleOldEntryLines::ReceivePresentation SaleOldEntryLines::ReceiveFor(int account
 
 // ---- edits ---------------------------------------------------------------------------
 
-bool SaleOldEntryLines::editable() const { return !m_hooks.IsEditable || m_hooks.IsEditable(); }
+bool SaleOldEntryLines::editable() const { return m_host.IsEditable(); }
 
-int SaleOldEntryLines::editState() const { return m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState(); }
+int SaleOldEntryLines::editState() const { return m_host.EditState(); }
 
 void SaleOldEntryLines::withLine(int page, int row, const std::function<void(MemTable &)> &change)
 {
@@ -131,9 +131,9 @@ void SaleOldEntryLines::lineFromItem(MemTable &lines, bool product, int itemId)
 {
     if (itemId == 0)
         return;
-    const double discount = m_hooks.OnGetItemDiscount ? m_hooks.OnGetItemDiscount(itemId) : 1.0;
+    const double discount = m_host.ItemDiscount(itemId);
     setOldEntryValue(lines, kOldDiscount, discount);
-    const QString listing = m_hooks.ItemSql ? m_hooks.ItemSql(product) : oldEntryItemSql(product);
+    const QString listing = oldEntryItemSql(product);
     QSqlQuery q = m_db.query(listing + QStringLiteral(" and a.intID=?"), {itemId});
     if (q.next()) {
         const double outPrice = q.value(QStringLiteral("decOutPrice")).toDouble();
@@ -278,7 +278,7 @@ void SaleOldEntryLines::fillReceiveFromCard()
     const int type = bill.asInteger(QStringLiteral("intAccountType"));
     if (type != 2 && type != 3)
         return;
-    const CardFigures card = m_hooks.BoundCard ? m_hooks.BoundCard() : CardFigures();
+    const CardFigures card = m_host.BoundCard();
     const double receive = type == 2 ? card.balance2 + card.credit : card.jf;
     bill.edit();
     setOldEntryValue(bill, QStringLiteral("decReceiveMoney"), receive);
@@ -302,8 +302,7 @@ void SaleOldEntryLines::CalcBillTotals()
         return;
     // The receivable follows the discount total; the card's figures are
     // then compared with the new receivable.
-    if (m_hooks.OnDiscountTotalChanged)
-        m_hooks.OnDiscountTotalChanged();
+    m_host.DiscountTotalChanged();
     fillReceiveFromCard();
 }
 
@@ -314,7 +313,7 @@ void SaleOldEntryLines::CalcGiveMoney()
         return;
     const double receive = bill.asFloat(QStringLiteral("decReceiveMoney"));
     const double give = bill.asInteger(QStringLiteral("intAccountType")) == 4
-        ? (m_hooks.BoundCard ? m_hooks.BoundCard().time2 : 0) - receive
+        ? m_host.BoundCard().time2 - receive
         : receive - bill.asFloat(QStringLiteral("decAccountReceivable"));
     bill.edit();
     setOldEntryValue(bill, QStringLiteral("decGiveMoney"), give);
@@ -344,7 +343,7 @@ void SaleOldEntryLines::Rediscount()
             if (itemId <= 0)
                 continue;
             withLine(page, row, [&](MemTable &l) {
-                const double discount = m_hooks.OnGetItemDiscount ? m_hooks.OnGetItemDiscount(itemId) : 1.0;
+                const double discount = m_host.ItemDiscount(itemId);
                 setOldEntryValue(l, kOldDiscount, discount);
                 setOldEntryValue(l, kOldDiscountTotal, DiscountTotal(l.asFloat(kOldTotal), discount));
             });
@@ -403,7 +402,7 @@ void SaleOldEntryLines::PickList(int page, QStringList &texts, QStringList &keys
     texts.clear();
     keys.clear();
     const bool product = page == ProductPage;
-    const QString listing = m_hooks.ItemSql ? m_hooks.ItemSql(product) : oldEntryItemSql(product);
+    const QString listing = oldEntryItemSql(product);
     QString sql = QStringLiteral("select intID, vhrCode || '_' || vhrName as DisName from (") + listing
         + QStringLiteral(") a where (a.bitIsStop is null or a.bitIsStop=0)");
     if (product)

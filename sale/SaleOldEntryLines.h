@@ -32,22 +32,23 @@ public:
         double time2 = 0;      // uses left on a count card
     };
 
-    struct Hooks
+    // What the cashier answers the lines: the bound card, whether the bill
+    // may be recalculated and its cashier state, and the change of the
+    // discount total.
+    class Host
     {
-        // The item listing of one kind, ending in its where clause
-        // (TDM_BaseData::ServiceItemSql / ProductItemSql).
-        std::function<QString(bool product)> ItemSql;
+    public:
+        virtual ~Host() = default;
         // The discount the bound card gives on the item (1 for none).
-        std::function<double(int itemId)> OnGetItemDiscount;
-        std::function<CardFigures()> BoundCard;
+        virtual double ItemDiscount(int itemId) = 0;
+        virtual CardFigures BoundCard() = 0;
         // The sale's discount total changed: the window recomputes its
         // automatic preferential amount and the receivable.
-        std::function<void()> OnDiscountTotalChanged;
-        // Only an editable bill is recalculated (none: always).
-        std::function<bool()> IsEditable;
-        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle (none: the
-        // sale module's).
-        std::function<int()> EditState;
+        virtual void DiscountTotalChanged() = 0;
+        // Only an editable bill is recalculated.
+        virtual bool IsEditable() = 0;
+        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
+        virtual int EditState() = 0;
     };
 
     // A refused line check: the message and where to put the focus.
@@ -59,12 +60,11 @@ public:
         int column = 0;
     };
 
-    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Hooks hooks);
+    SaleOldEntryLines(TDM_Sale &sale, DbConnection &db, Host &host);
     SaleOldEntryLines(const SaleOldEntryLines &) = delete;
     SaleOldEntryLines &operator=(const SaleOldEntryLines &) = delete;
 
     MemTable &Lines(int page);
-    Hooks &hooks() { return m_hooks; }
 
     // ---- the line money rules -----------------------------------------------------
     static double LineTotal(double amount, double price);
@@ -128,7 +128,7 @@ private:
 
     TDM_Sale &m_sale;
     DbConnection &m_db;
-    Hooks m_hooks;
+    Host &m_host;
 };
 
 } // namespace quellix

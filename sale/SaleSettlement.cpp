@@ -77,15 +77,15 @@ private:
     SaleSettlement &m_owner;
 };
 
-SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context)) {}
+SaleSettlement::SaleSettlement(Context context) : m_ctx(std::move(context))
+{
+    // Without these nothing can be settled: a start-up that forgot one is
+    // refused here, not at the cashier's first bill.
+    if (!m_ctx.db || !m_ctx.sale || !m_ctx.stock || !m_ctx.lock)
+        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：收银(SaleSettlement)"));
+}
 
 SaleSettlement::~SaleSettlement() = default;
-
-void SaleSettlement::require() const
-{
-    if (!m_ctx.db || !m_ctx.sale || !m_ctx.stock || !m_ctx.lock)
-        throw NotYetProvided();
-}
 
 SaleSettleJournal &SaleSettlement::journal()
 {
@@ -156,7 +156,6 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 {
     if (bill.billCode.isEmpty())
         return false;
-    require();
     DbConnection &db = *m_ctx.db;
     log(QStringLiteral("收银结算=8"));
     const qint64 run = journal().open(SaleSettleJournal::Settle, bill.billId, bill.billCode, bill.billGuid,
@@ -271,7 +270,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 
 void SaleSettlement::RebuildItemPayShares(int billId)
 {
-    if (!m_ctx.dao || !m_ctx.lock)
+    if (!m_ctx.dao)
         throw NotYetProvided();
     DbLockGuard guard(*m_ctx.lock, kPayShareLockTag);
     m_ctx.dao->RebuildItemPayDetails(billId);
@@ -286,8 +285,6 @@ void SaleSettlement::FundPackages(int billId)
 
 void SaleSettlement::QueueRecalc(int billId)
 {
-    if (!m_ctx.sale)
-        throw NotYetProvided();
     m_ctx.sale->QueueBillRecalc(billId, 1);
 }
 
@@ -317,7 +314,6 @@ QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &
 
 void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 {
-    require();
     if (!m_ctx.accounts)
         throw NotYetProvided();
     JournalBookings(pay);

@@ -38,12 +38,16 @@ class Tdm_DAO;
 class SaleSettlement
 {
 public:
+    // The database, the sale and stock modules and the lock are required;
+    // the others are optional, each as its comment says.
     struct Context
     {
         DbConnection *db = nullptr;
         TDM_Sale *sale = nullptr;
         ISaleStock *stock = nullptr;
         DbLock *lock = nullptr;
+        // The item pay shares are rebuilt and the cards booked through
+        // these; a test's settlement may leave them out and is told so.
         Tdm_DAO *dao = nullptr;
         Tdm_AccountMgr *accounts = nullptr;
         // Completes the open dispatches of the bill's lines; none in a
@@ -131,7 +135,6 @@ private:
     // 0 for the member's credit account and for lists of items).
     static int accountCateOf(int kind);
 
-    void require() const;
     SaleSettleJournal &journal();
     void log(const QString &line) const;
     QString userName() const;

@@ -338,7 +338,7 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
         journal().drop(run.id);
         return QString();
     }
-    if (!m_ctx.accounts || !m_ctx.stock || !m_ctx.lock)
+    if (!m_ctx.accounts)
         throw NotYetProvided();
     QStringList failed;
     int toCheck = 0;

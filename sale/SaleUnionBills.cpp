@@ -25,9 +25,8 @@ QList<SaleUnionBills::Bill> billsOf(QSqlQuery &q)
 
 } // namespace
 
-SaleUnionBills::SaleUnionBills(DbConnection &db, std::function<QDateTime()> now,
-                               std::function<QDate(const QDateTime &)> businessDate)
-    : m_db(db), m_now(std::move(now)), m_businessDate(std::move(businessDate))
+SaleUnionBills::SaleUnionBills(DbConnection &db, ISaleHost &host, const BusinessDayRule &dayRule)
+    : m_db(db), m_host(host), m_dayRule(dayRule)
 {
 }
 
@@ -53,7 +52,7 @@ QList<SaleUnionBills::Bill> SaleUnionBills::Candidates(int parentId, bool lastDa
     QVariantList values{parentId};
     if (lastDayOnly) {
         sql += QStringLiteral(" and b.dtmCreateTime>?");
-        values.append(m_now().addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        values.append(m_host.Now().addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
     sql += QStringLiteral(" order by b.intID desc");
     QSqlQuery q = m_db.query(sql, values);
@@ -64,7 +63,7 @@ SaleUnionBills::Bill SaleUnionBills::CreateEmptyBill(int guestKind, const QStrin
                                                      const QString &fillMan, int fillManId, const CodeProvider &codes)
 {
     const int kind = guestKind == 2 ? 2 : 1;
-    const QDateTime now = m_now();
+    const QDateTime now = m_host.Now();
     Bill bill;
     bill.billCode = billCode;
     bill.addCode = addCode;
@@ -80,7 +79,7 @@ SaleUnionBills::Bill SaleUnionBills::CreateEmptyBill(int guestKind, const QStrin
     }
     // The bill belongs to the business day of its opening, like every bill
     // the cashier opens, not to the calendar day.
-    const QDate fillDate = m_businessDate ? m_businessDate(now) : now.date();
+    const QDate fillDate = m_dayRule.GetBusinessDate(now);
     m_db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, vhrAddCode, dtmCreateTime, dtmFillDate, intBuyerType, "
                              "intBuyerSex, vhrBuyerName, vhrBuyerCode, intBuyerID, intFillManID, vhrFillMan, uGUID, "
                              "intIsAccount, intBackOut, intInStati, decGainMoneyRote) "

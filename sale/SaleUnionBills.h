@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/sys/BusinessDayRule.h"
+#include "sale/ISaleHost.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -27,7 +30,9 @@ public:
     // The next bill number and additional number the cashier proposes.
     using CodeProvider = std::function<void(QString &billCode, QString &addCode)>;
 
-    SaleUnionBills(DbConnection &db, std::function<QDateTime()> now, std::function<QDate(const QDateTime &)> businessDate);
+    // The clock is the host's; an empty bill's fill date is the business
+    // day the rule (read when the bill is made) gives the moment.
+    SaleUnionBills(DbConnection &db, ISaleHost &host, const BusinessDayRule &dayRule);
 
     QList<Bill> Children(int parentId);
     // Open, valid bills that are neither merged nor parents, other than the
@@ -50,8 +55,8 @@ public:
 
 private:
     DbConnection &m_db;
-    std::function<QDateTime()> m_now;
-    std::function<QDate(const QDateTime &)> m_businessDate;
+    ISaleHost &m_host;
+    const BusinessDayRule &m_dayRule;
 };
 
 } // namespace quellix

@@ -1184,9 +1184,9 @@ std::unique_ptr<SaleEntryLines> TDM_Sale::MakeEntryLines(const SaleEntryLines::O
     return std::make_unique<SaleEntryLines>(m_db, options);
 }
 
-std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Hooks hooks)
+std::unique_ptr<SaleOldEntryLines> TDM_Sale::MakeOldEntryLines(SaleOldEntryLines::Host &host)
 {
-    return std::make_unique<SaleOldEntryLines>(*this, m_db, std::move(hooks));
+    return std::make_unique<SaleOldEntryLines>(*this, m_db, host);
 }
 
 void TDM_Sale::LoadItemPickList(SaleItemPickList &list)
@@ -1215,9 +1215,11 @@ QString TDM_Sale::GetLineEmployeeNames(int lineId)
         .toString();
 }
 
-std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment(std::function<QDateTime()> now)
+std::unique_ptr<BillMultiPay> TDM_Sale::MakeBillPayment()
 {
-    return std::make_unique<BillMultiPay>(m_db, std::move(now));
+    // The payment reads the business clock of the sale's host.
+    ISaleHost *host = &m_ctx;
+    return std::make_unique<BillMultiPay>(m_db, [host] { return host->Now(); });
 }
 
 std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()
@@ -1225,10 +1227,14 @@ std::unique_ptr<SaleBillList> TDM_Sale::MakeBillList()
     return std::make_unique<SaleBillList>(m_db);
 }
 
-std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills(std::function<QDateTime()> now,
-                                                         std::function<QDate(const QDateTime &)> businessDate)
+QString TDM_Sale::BillFinderSql(const QStringList &columns)
 {
-    return std::make_unique<SaleUnionBills>(m_db, std::move(now), std::move(businessDate));
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
+}
+
+std::unique_ptr<SaleUnionBills> TDM_Sale::MakeUnionBills()
+{
+    return std::make_unique<SaleUnionBills>(m_db, m_ctx, m_calendarDay);
 }
 
 bool TDM_Sale::BillCodeExists(const QString &code)

@@ -4,6 +4,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/TDBTableEx.h"
 #include "core/sys/BusinessDayRule.h"
+#include "core/sys/DbQuerySource.h"
 #include "sale/ISaleHost.h"
 #include "core/sys/ProfileSetting.h"
 #include "sale/SaleEntryLines.h"
@@ -276,7 +277,7 @@ public:
     // ---- what the cashier's windows read and keep -----------------------------
     // The lines of the bill in the new style, and in the old style's two grids.
     std::unique_ptr<SaleEntryLines> MakeEntryLines(const SaleEntryLines::Options &options);
-    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Hooks hooks);
+    std::unique_ptr<SaleOldEntryLines> MakeOldEntryLines(SaleOldEntryLines::Host &host);
     // The short-code list of the typing picker and the item search.
     void LoadItemPickList(SaleItemPickList &list);
     std::vector<SaleItemPickList::Row> SearchItems(const QString &key, bool product);
@@ -285,10 +286,14 @@ public:
     // The employee names stored with a bill line.
     QString GetLineEmployeeNames(int lineId);
     // The payment, bill list and merged bills of the cashier window.
-    std::unique_ptr<BillMultiPay> MakeBillPayment(std::function<QDateTime()> now);
+    std::unique_ptr<BillMultiPay> MakeBillPayment();
     std::unique_ptr<SaleBillList> MakeBillList();
-    std::unique_ptr<SaleUnionBills> MakeUnionBills(std::function<QDateTime()> now,
-                                                   std::function<QDate(const QDateTime &)> businessDate);
+    // The cashier's bill finder: its rows come from this module's connection;
+    // its statement reads the named columns of every bill.
+    IQuerySource &QuerySource() { return m_querySource; }
+    static QString BillFinderSql(const QStringList &columns);
+    // The empty bills the merge makes take the calendar day of now.
+    std::unique_ptr<SaleUnionBills> MakeUnionBills();
     bool BillCodeExists(const QString &code);
     // Runs the work in one transaction: all of it is kept, or none.
     void RunInTransaction(const std::function<void()> &work);
@@ -312,6 +317,8 @@ private:
     ISaleStock &m_stock;
     ISaleUploadQueue &m_upload;
     ISaleHost &m_ctx;
+    DbQuerySource m_querySource{m_db};
+    const BusinessDayRule m_calendarDay;
     MemTable m_bill;
     MemTable m_saleEmp;
     QList<int> m_saleEmpDeleted;

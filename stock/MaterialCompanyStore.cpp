@@ -7,8 +7,8 @@
 
 namespace quellix {
 
-MaterialCompanyStore::MaterialCompanyStore(DbConnection &db, CodeMaker makeNewCode)
-    : m_db(db), m_makeNewCode(std::move(makeNewCode))
+MaterialCompanyStore::MaterialCompanyStore(DbConnection &db, IStockOperator &op)
+    : m_db(db), m_op(op)
 {
 }
 
@@ -63,9 +63,7 @@ bool MaterialCompanyStore::Get(int id, Company &c)
 
 QString MaterialCompanyStore::NewCode()
 {
-    if (!m_makeNewCode)
-        return QString();
-    const QString code = m_makeNewCode(QStringLiteral("Select Max(iif(vhrCode is null, 0, vhrCode)) as maxcode From Material_Company"
+    const QString code = m_op.MakeNewCode(QStringLiteral("Select Max(iif(vhrCode is null, 0, vhrCode)) as maxcode From Material_Company"
                                                       " Where vhrCode Between '0%' and '9%'"),
                                        QStringLiteral("进货商编码"));
     return code == QLatin1String("-1") ? QString() : code;

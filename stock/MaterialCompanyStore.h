@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sys/DbQuerySource.h"
+#include "stock/IStockOperator.h"
 
 #include <QString>
 #include <QVariantList>
@@ -18,8 +19,6 @@ class MemTable;
 class MaterialCompanyStore
 {
 public:
-    using CodeMaker = std::function<QString(const QString &maxCodeSql, const QString &kind)>;
-
     struct Company
     {
         int id = 0;
@@ -28,7 +27,8 @@ public:
         int status = 0;   // 0 in use, 1 disabled
     };
 
-    MaterialCompanyStore(DbConnection &db, CodeMaker makeNewCode);
+    // The operator's code rule numbers new suppliers.
+    MaterialCompanyStore(DbConnection &db, IStockOperator &op);
 
     // What the supplier list's filter dialog runs on.
     IQuerySource &QuerySource() { return m_querySource; }
@@ -51,7 +51,7 @@ public:
 private:
     DbConnection &m_db;
     DbQuerySource m_querySource{m_db};
-    CodeMaker m_makeNewCode;
+    IStockOperator &m_op;
 };
 
 } // namespace quellix

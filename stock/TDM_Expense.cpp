@@ -38,7 +38,7 @@ double TDM_Expense::Bill::total() const
     return sum;
 }
 
-TDM_Expense::TDM_Expense(DbConnection &db, Context context) : m_db(db), m_ctx(std::move(context)) {}
+TDM_Expense::TDM_Expense(DbConnection &db, IStockOperator &op) : m_db(db), m_op(op) {}
 
 void TDM_Expense::GetBillTypeNames(QStringList &list) { list << QStringLiteral("支出") << QStringLiteral("收入"); }
 
@@ -48,9 +48,7 @@ QString TDM_Expense::BillTypeName(int type) { return type == 2 ? QStringLiteral(
 
 QString TDM_Expense::GetNewBillCode()
 {
-    if (!m_ctx.MakeNewCode)
-        return QString();
-    return m_ctx.MakeNewCode(QStringLiteral("Select Max(iif(vhrBillCode is null, 0, vhrBillCode)) as maxcode  From Expense_Bill"),
+    return m_op.MakeNewCode(QStringLiteral("Select Max(iif(vhrBillCode is null, 0, vhrBillCode)) as maxcode  From Expense_Bill"),
                              QStringLiteral("店内开支单据号"));
 }
 
@@ -168,8 +166,8 @@ int TDM_Expense::SaveBill(Bill &bill)
         }
         if (saved.uGUID.isEmpty())
             saved.uGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        const int user = m_ctx.UserID ? m_ctx.UserID() : 0;
-        const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
+        const int user = m_op.UserID();
+        const QString userName = m_op.UserName();
         const QString date = QDateTime(saved.dtmBillDate, QTime(0, 0)).toString(kExpenseDateText);
         if (saved.intID == 0) {
             saved.intFillManID = user;
@@ -178,11 +176,11 @@ int TDM_Expense::SaveBill(Bill &bill)
                                      "intFillManID,vhrFillMan,intIsDel,uGUID,intStationID,intInStati) "
                                      "values(?,?,?,?,?,?,?,?,0,?,?,1)"),
                       {saved.vhrBillCode, date, saved.intBillType, saved.intDoManID, saved.vhrDoMan,
-                       saved.vhrRemark.left(200), user, userName, saved.uGUID, m_ctx.StationID ? m_ctx.StationID() : 0});
+                       saved.vhrRemark.left(200), user, userName, saved.uGUID, m_op.StationID()});
             saved.intID = int(m_db.lastInsertId());
         } else {
             saved.vhrEditMan = userName;
-            saved.dtmEditDT = m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
+            saved.dtmEditDT = m_op.Now();
             m_db.exec(QStringLiteral("update Expense_Bill set dtmBillDate=?, intBillType=?, intDoManID=?, vhrDoMan=?, vhrRemark=?, "
                                      "intEditManID=?, vhrEditMan=?, dtmEditDT=?, uGUID=?, intIsDel=ifnull(intIsDel,0) "
                                      "where intID=? and dtmAuditTime is null and dtmBackOutTime is null"),

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/sys/DbQuerySource.h"
+#include "stock/IStockOperator.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -22,15 +25,6 @@ class IUploadQueue;
 class TDM_Expense
 {
 public:
-    struct Context
-    {
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        std::function<int()> StationID;
-        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
-    };
-
     // One bill as the window edits it; intID 0 until saved.
     struct Bill
     {
@@ -57,7 +51,7 @@ public:
     };
     enum Selector { First, Last, Previous, Next, Exact };
 
-    TDM_Expense(DbConnection &db, Context context);
+    TDM_Expense(DbConnection &db, IStockOperator &op);
 
     void SetBackCalc(IBackCalcQueue *queue) { m_backCalc = queue; }
     void SetUploadQueue(IUploadQueue *queue) { m_upload = queue; }
@@ -98,11 +92,15 @@ public:
     // The list the find window shows.
     static QString FindSql();
 
+    // The bill finder's rows come from this module's connection.
+    IQuerySource &QuerySource() { return m_querySource; }
+
 private:
     void queueFigures(const QDate &day);
 
     DbConnection &m_db;
-    Context m_ctx;
+    DbQuerySource m_querySource{m_db};
+    IStockOperator &m_op;
     IBackCalcQueue *m_backCalc = nullptr;
     IUploadQueue *m_upload = nullptr;
 };

@@ -38,8 +38,9 @@ QVariant readMaterialSetting(const TDM_Model_BasicData_SystemProfile &store, con
 
 } // namespace
 
-TDM_Material::TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Context context)
-    : m_db(db), m_profile(profile), m_ctx(std::move(context)),
+TDM_Material::TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, IStockOperator &op,
+                           IStockFollowUps *followUps, IStockWaitScreen *screen)
+    : m_db(db), m_profile(profile), m_op(op), m_followUps(followUps), m_screen(screen),
       m_openBatches(std::make_unique<DaoStatement>(
           db, QStringLiteral("select b.intID, b.decStock from Material_BillEntry b join Material_Bill a on a.intID=b.intBillID"
                              " where b.intMaterialID=@product and b.decStock>0 and a.intIsAudit=1"
@@ -57,31 +58,31 @@ TDM_Material::TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &
 
 TDM_Material::~TDM_Material() = default;
 
-QDateTime TDM_Material::now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
-int TDM_Material::userId() const { return m_ctx.UserID ? m_ctx.UserID() : 0; }
-QString TDM_Material::userName() const { return m_ctx.UserName ? m_ctx.UserName() : QString(); }
+QDateTime TDM_Material::now() const { return m_op.Now(); }
+int TDM_Material::userId() const { return m_op.UserID(); }
+QString TDM_Material::userName() const { return m_op.UserName(); }
 
 void TDM_Material::waitShow()
 {
-    if (m_ctx.WaitShow)
-        m_ctx.WaitShow(QStringLiteral("正在转换库存数据，请稍候..."));
+    if (m_screen)
+        m_screen->WaitShow(QStringLiteral("正在转换库存数据，请稍候..."));
 }
 
 void TDM_Material::waitClose()
 {
-    if (m_ctx.WaitClose)
-        m_ctx.WaitClose();
+    if (m_screen)
+        m_screen->WaitClose();
 }
 
 void TDM_Material::progress(const QString &step, int done, int total)
 {
-    if (!m_ctx.Progress)
+    if (!m_screen)
         return;
     // Told at each whole per cent only: a million lines must not cost a
     // million repaints.
     if (total > 100 && done > 0 && done != total && done * 100LL / total == (done - 1) * 100LL / total)
         return;
-    m_ctx.Progress(step, done, total);
+    m_screen->Progress(step, done, total);
 }
 
 // ---- settings -------------------------------------------------------------------
@@ -147,8 +148,7 @@ QString TDM_Material::GetCodeSourceSql()
 QString TDM_Material::GetNewBillCode()
 {
     QString code;
-    if (m_ctx.MakeNewCode)
-        code = m_ctx.MakeNewCode(GetCodeSourceSql(), kStockBillCodeKind);
+    code = m_op.MakeNewCode(GetCodeSourceSql(), kStockBillCodeKind);
     return code.isEmpty() ? QStringLiteral("000001") : code;
 }
 
@@ -241,7 +241,7 @@ QString TDM_Material::BillTypeName(int billType)
 
 QString TDM_Material::GetBillTitle(int billType)
 {
-    return (m_ctx.ShopName ? m_ctx.ShopName() : QString()) + BillTypeName(billType);
+    return m_op.ShopName() + BillTypeName(billType);
 }
 
 } // namespace quellix

@@ -5,6 +5,8 @@
 #include "core/sys/ProfileSetting.h"
 #include "items/IProductStock.h"
 #include "sale/ISaleStock.h"
+#include "stock/IStockFollowUps.h"
+#include "stock/IStockOperator.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,33 +36,6 @@ class TDM_Model_BasicData_SystemProfile;
 class TDM_Material : public ISaleStock, public IProductStock, public IStockClearing
 {
 public:
-    // What the module takes from the rest of the program.
-    struct Context
-    {
-        std::function<QDateTime()> Now;          // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        std::function<QString()> ShopName;
-        // The code rule: the next code of `kind` after what `maxCodeSql` answers.
-        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
-        // The product's new stock goes to the server (setting 408).
-        std::function<void(int productId)> QueueProductShopStock;
-        // The background recalculation of one day's figures (kind, date).
-        std::function<void(int kind, const QDate &date)> QueueBackCalc;
-        // Hands the refresh of the day's stock movement rows of these
-        // products to a background worker; nothing while none is given.
-        std::function<void(const QList<int> &products, const QDate &day)> RunInOutCategoryDayJob;
-        // A message the transfer revokes show when the caller gives one.
-        std::function<void(const QString &text)> ShowMessage;
-        // The wait window around the rebuild and the one-time conversion.
-        std::function<void(const QString &text)> WaitShow;
-        std::function<void()> WaitClose;
-        // What the one-time conversion is doing while the wait window is up:
-        // the step, and how far it is (done of total; a total of 0 is a step
-        // that cannot count its work).
-        std::function<void(const QString &step, int done, int total)> Progress;
-    };
-
     // Bill types (TMaterialBillType).
     enum BillType {
         BuyIn = 1, SaleOut = 2, TakeStockIn = 3, TakeStockOut = 4, CustomerBackIn = 5,
@@ -76,7 +51,10 @@ public:
         QString name;
     };
 
-    TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, Context context);
+    // `followUps` and `screen` are optional: without them nothing is queued
+    // and nothing shown (a test's module).
+    TDM_Material(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, IStockOperator &op,
+                 IStockFollowUps *followUps = nullptr, IStockWaitScreen *screen = nullptr);
     ~TDM_Material() override;
     TDM_Material(const TDM_Material &) = delete;
     TDM_Material &operator=(const TDM_Material &) = delete;
@@ -194,6 +172,8 @@ public:
     // ---- daily movement summary ------------------------------------------------------
     // The module that keeps the rows; start-up hands it over.
     void SetDayMovement(TDM_Material_InOut_Category_Day *module) { m_dayMovement = module; }
+    // The background worker of the refresh after an audit; none: at once.
+    void SetDayWorker(IStockDayWorker *worker) { m_dayWorker = worker; }
     // The rows of the bill's day and products: at once on this connection,
     // else on the background worker.
     void RefreshDayMovementOfBill(int billId, bool now);
@@ -298,7 +278,10 @@ private:
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     DbQuerySource m_querySource{m_db};
-    Context m_ctx;
+    IStockOperator &m_op;
+    IStockFollowUps *m_followUps;
+    IStockWaitScreen *m_screen;
+    IStockDayWorker *m_dayWorker = nullptr;
     int m_costMode = 0;
     TDM_Material_InOut_Category_Day *m_dayMovement = nullptr;
     QList<int> m_pendingDayRefresh;

@@ -184,8 +184,8 @@ bool TDM_Material::revokeAllot(int billType, const QString &code, const QString 
             tx.rollback();
     }
     flushDayRefresh();
-    if (!message.trimmed().isEmpty() && m_ctx.ShowMessage)
-        m_ctx.ShowMessage(message);
+    if (!message.trimmed().isEmpty() && m_screen)
+        m_screen->ShowMessage(message);
     return result;
 }
 

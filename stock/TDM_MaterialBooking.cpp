@@ -69,8 +69,8 @@ void TDM_Material::bookInTransaction(int billId, void (TDM_Material::*step)(int,
     }
     // The day's summary follows a void as it follows an audit.
     queueDayRefresh(billId);
-    if (head.type == CustomerBackIn && m_ctx.QueueBackCalc)
-        m_ctx.QueueBackCalc(5, head.date.date());
+    if (head.type == CustomerBackIn && m_followUps)
+        m_followUps->QueueBackCalc(5, head.date.date());
 }
 
 bool TDM_Material::AuditBill(int billId)
@@ -419,8 +419,8 @@ int TDM_Material::UpdateProductTotals(int productId, double money, double costPr
         money = costPrice * quantity;
     m_db.exec(QStringLiteral("update ProductItem set decCostPrice=?, decTotalAmount=?, decTotalMoney=? where intID=?"),
               {costPrice, quantity, money, productId});
-    if (GetIsUpdateProductStock() && m_ctx.QueueProductShopStock)
-        m_ctx.QueueProductShopStock(productId);
+    if (GetIsUpdateProductStock() && m_followUps)
+        m_followUps->QueueProductShopStock(productId);
     return productId;
 }
 

@@ -24,7 +24,7 @@ QString dayNumber(double value) { return QString::number(value, 'g', 15); }
 void TDM_Material::queueDayRefresh(int billId)
 {
     // Without a summary there is nothing to refresh.
-    if (!m_dayMovement && !m_ctx.RunInOutCategoryDayJob)
+    if (!m_dayMovement && !m_dayWorker)
         return;
     if (!m_pendingDayRefresh.contains(billId))
         m_pendingDayRefresh.append(billId);
@@ -65,8 +65,8 @@ void TDM_Material::RefreshDayMovementOfBill(int billId, bool now)
     }
     if (!day.isValid() || products.isEmpty())
         return;
-    if (!now && m_ctx.RunInOutCategoryDayJob) {
-        m_ctx.RunInOutCategoryDayJob(products, day);
+    if (!now && m_dayWorker) {
+        m_dayWorker->RunInOutCategoryDayJob(products, day);
         return;
     }
     if (m_dayMovement)

@@ -96,8 +96,8 @@ QString dayText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 
 } // namespace
 
-TDM_Material_InOut_Category_Day::TDM_Material_InOut_Category_Day(DbSettings settings, DbLock &lock, Context context)
-    : m_settings(std::move(settings)), m_lock(lock), m_ctx(std::move(context))
+TDM_Material_InOut_Category_Day::TDM_Material_InOut_Category_Day(DbSettings settings, DbLock &lock, Host *host)
+    : m_settings(std::move(settings)), m_lock(lock), m_host(host)
 {
 }
 
@@ -137,21 +137,20 @@ int TDM_Material_InOut_Category_Day::GlobalKeyOfProduct(DbConnection &db, int pr
                                              " and intLocalKey=? limit 1"),
                               {kProductKeyTable, productId})
                         .toInt();
-    if (key > 0 || !m_ctx.UploadProductNow)
+    if (key > 0 || !m_host)
         return key;
     try {
-        return m_ctx.UploadProductNow(productId);
+        return m_host->UploadProductNow(productId);
     } catch (const Exception &e) {
         // The row waits with key 0 and is not uploaded until a key is known.
-        if (m_ctx.Log)
-            m_ctx.Log(kRefreshLockTag + QLatin1Char(':') + e.message());
+        m_host->Log(kRefreshLockTag + QLatin1Char(':') + e.message());
         return 0;
     }
 }
 
 void TDM_Material_InOut_Category_Day::fillGlobalKeys(DbConnection &db, const QDate &from, const QDate &to)
 {
-    if (!m_ctx.UploadProductNow)
+    if (!m_host)
         return;
     QList<int> keyless;
     {
@@ -193,8 +192,8 @@ void TDM_Material_InOut_Category_Day::StartUpload(std::unique_ptr<ITableUpdateRe
     m_upload = std::move(records);
     m_upload->SetBeforeSweep([this](int) { PrepareUpload(DbConnection::forCurrentThread(m_settings)); });
     m_upload->SetRowQueued([this](int rowId) { MarkUploaded(DbConnection::forCurrentThread(m_settings), rowId); });
-    if (m_ctx.Log)
-        m_upload->SetLog(m_ctx.Log);
+    if (m_host)
+        m_upload->SetLog([host = m_host](const QString &text) { host->Log(text); });
 }
 
 void TDM_Material_InOut_Category_Day::PrepareUpload(DbConnection &db)

@@ -23,16 +23,20 @@ class ITableUpdateRecords;
 class TDM_Material_InOut_Category_Day
 {
 public:
-    struct Context
+    // The upload of a product the key map does not know yet, at once (its
+    // answer is the product's server key, 0 when none; called on the
+    // refreshing thread), and the log.
+    class Host
     {
-        // Uploads a product the key map does not know yet, at once; its
-        // answer is the product's server key (0 when none). Called on the
-        // refreshing thread.
-        std::function<int(int productId)> UploadProductNow;
-        std::function<void(const QString &text)> Log;
+    public:
+        virtual ~Host() = default;
+        virtual int UploadProductNow(int productId) = 0;
+        virtual void Log(const QString &text) = 0;
     };
 
-    TDM_Material_InOut_Category_Day(DbSettings settings, DbLock &lock, Context context);
+    // Without a host (a test's summary) unknown products keep key 0 and
+    // nothing is logged.
+    TDM_Material_InOut_Category_Day(DbSettings settings, DbLock &lock, Host *host = nullptr);
     ~TDM_Material_InOut_Category_Day();
     TDM_Material_InOut_Category_Day(const TDM_Material_InOut_Category_Day &) = delete;
     TDM_Material_InOut_Category_Day &operator=(const TDM_Material_InOut_Category_Day &) = delete;
@@ -68,7 +72,7 @@ private:
 
     DbSettings m_settings;
     DbLock &m_lock;
-    Context m_ctx;
+    Host *m_host;
     std::unique_ptr<ITableUpdateRecords> m_upload;
 };
 

@@ -31,12 +31,12 @@ QVariant takeStockQuantity(const QVariant &v)
 } // namespace
 
 TDM_Material_TakeStock::TDM_Material_TakeStock(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile,
-                                               TDM_Material &material, Context context)
-    : m_db(db), m_profile(profile), m_material(material), m_ctx(std::move(context))
+                                               TDM_Material &material, IStockOperator &op)
+    : m_db(db), m_profile(profile), m_material(material), m_op(op)
 {
 }
 
-QDateTime TDM_Material_TakeStock::now() const { return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime(); }
+QDateTime TDM_Material_TakeStock::now() const { return m_op.Now(); }
 
 void TDM_Material_TakeStock::LoadSettings()
 {
@@ -57,8 +57,7 @@ bool TDM_Material_TakeStock::BillDateIsReadOnly() const
 QString TDM_Material_TakeStock::GetNewBillCode()
 {
     QString code;
-    if (m_ctx.MakeNewCode)
-        code = m_ctx.MakeNewCode(QStringLiteral("Select Max(vhrBillCode) as sMaxCode From Material_TakeStock_Bill"),
+    code = m_op.MakeNewCode(QStringLiteral("Select Max(vhrBillCode) as sMaxCode From Material_TakeStock_Bill"),
                                  QStringLiteral("库房单据号"));
     return code.isEmpty() || code == QLatin1String("-1") ? QStringLiteral("000001") : code;
 }
@@ -122,7 +121,7 @@ bool TDM_Material_TakeStock::AuditBill(int billId)
     m_material.AuditTakeStockBills(billId);
     m_db.exec(QStringLiteral("update Material_TakeStock_Bill set dtmAuditTime=?, intAuditManID=?, vhrAuditMan=?, intIsAudit=1"
                              " where intID=?"),
-              {now(), m_ctx.UserID ? m_ctx.UserID() : 0, m_ctx.UserName ? m_ctx.UserName() : QString(), billId});
+              {now(), m_op.UserID(), m_op.UserName(), billId});
     tx.commit();
     return true;
 }
@@ -159,7 +158,7 @@ bool TDM_Material_TakeStock::VoidBill(int billId)
         m_material.RevokeBill(id);
     m_db.exec(QStringLiteral("update Material_TakeStock_Bill set dtmBackOutTime=?, intBackOutManID=?, vhrBackOutMan=?, intBackOut=1"
                              " where intID=?"),
-              {now(), m_ctx.UserID ? std::max(1, m_ctx.UserID()) : 1, m_ctx.UserName ? m_ctx.UserName() : QString(), billId});
+              {now(), std::max(1, m_op.UserID()), m_op.UserName(), billId});
     tx.commit();
     return true;
 }
@@ -272,8 +271,8 @@ int TDM_Material_TakeStock::SaveBill(Bill &bill, const QList<Line> &lines)
     QVariant checkerCode, checkerName, operatorCode, operatorName;
     employee(bill.checkerId, checkerCode, checkerName);
     employee(bill.operatorId, operatorCode, operatorName);
-    const int user = m_ctx.UserID ? m_ctx.UserID() : 0;
-    const QString userName = m_ctx.UserName ? m_ctx.UserName() : QString();
+    const int user = m_op.UserID();
+    const QString userName = m_op.UserName();
     const QDateTime at = now();
     DbTransaction tx(m_db);
     const QVariantList common{bill.code, bill.date, bill.date.date().year(), bill.date.date().month(),

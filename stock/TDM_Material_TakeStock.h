@@ -23,14 +23,6 @@ class TDM_Model_BasicData_SystemProfile;
 class TDM_Material_TakeStock
 {
 public:
-    struct Context
-    {
-        std::function<QDateTime()> Now;   // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        std::function<QString(const QString &maxCodeSql, const QString &kind)> MakeNewCode;
-    };
-
     // One stock-taking bill as the editor holds it.
     struct Bill
     {
@@ -57,7 +49,7 @@ public:
     };
 
     TDM_Material_TakeStock(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, TDM_Material &material,
-                           Context context);
+                           IStockOperator &op);
     TDM_Material_TakeStock(const TDM_Material_TakeStock &) = delete;
     TDM_Material_TakeStock &operator=(const TDM_Material_TakeStock &) = delete;
 
@@ -116,7 +108,7 @@ private:
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     TDM_Material &m_material;
-    Context m_ctx;
+    IStockOperator &m_op;
     int m_diffMode = 0;
 };
 

@@ -47,8 +47,8 @@ struct CardIssueFormServices
     IShopUser *user = nullptr;
     // The settings and deposit modes (none: the defaults, no deposit modes).
     ICardIssueRules *rules = nullptr;
-    // The money of the commission split (CardOperateGainSplit::SaleCalculators).
-    CardOperateGainSplit::Calculators gainCalculators;
+    // The money of the commission split (CardOperateGainSplit::SaleCalculator).
+    const IGainMoneyCalculator *gainCalculator = nullptr;
 };
 
 } // namespace quellix

@@ -2,6 +2,7 @@
 #include "core/tools/ShownDate.h"
 
 #include "Tfm_AvailableCardSufficientSetting.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
@@ -314,39 +315,46 @@ TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services
     layout->addStretch();
 
     if (frm_MultiPersGain1) {
-        MultiPersGainRoles &roles = frm_MultiPersGain1->Roles();
-        roles.OnGetGainParam = [this](int, int employeeId) {
-            double rate = 0, value = 0;
-            m_s.dao->GetCardOperateGainParam(C_CardType->currentData().toInt(), employeeId, gainKind(), rate, value);
-            return std::make_pair(rate, value);
+        // The split's owner: the card type's own commission pair, the
+        // cashier's money and the rows of the card being saved.
+        class Owner : public MultiPersGainRoles::IOwner
+        {
+        public:
+            explicit Owner(TFram_MemberCardInfo &frame) : f(frame) {}
+            MultiPersGainRoles::ParamLookUp LookUpParams(int, int, int, int employeeId) override
+            {
+                MultiPersGainRoles::ParamLookUp answer;
+                answer.gainPairOnly = true;
+                f.m_s.dao->GetCardOperateGainParam(f.C_CardType->currentData().toInt(), employeeId, f.gainKind(),
+                                                   answer.values[MultiPersGainRoles::GainRate],
+                                                   answer.values[MultiPersGainRoles::GainValue]);
+                return answer;
+            }
+            QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) override
+            {
+                return f.m_s.gainCalculator ? f.m_s.gainCalculator->CalcTurnoverMoney(in) : QList<double>();
+            }
+            QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) override
+            {
+                return f.m_s.gainCalculator ? f.m_s.gainCalculator->CalcGainMoney(in) : QList<double>();
+            }
+            void SaveRole(const MultiPersGainRoles::SavedRole &r) override
+            {
+                Tdm_DAO::CardOperateGain g = CardOperateGainSplit::GainRow(r);
+                g.gainKind = f.gainKind();
+                g.mapItemId = r.itemId.value_or(f.m_mapItemId);
+                g.operateId = r.roleId;
+                g.cardId = f.m_savingCardId;
+                g.cardNo = f.m_savingCardNo;
+                g.cardTypeName = f.C_CardType->currentText();
+                f.m_s.dao->AddCardOperateGain(g);
+            }
+            void WriteInTransaction(const std::function<void()> &write) override { write(); }
+
+        private:
+            TFram_MemberCardInfo &f;
         };
-        roles.OnCalcGainMoney = m_s.gainCalculators.gainMoney;
-        roles.OnCalcTurnoverMoney = m_s.gainCalculators.turnoverMoney;
-        roles.OnSaveRole = [this](const MultiPersGainRoles::SavedRole &r) {
-            Tdm_DAO::CardOperateGain g;
-            g.recordId = r.recordId;
-            g.gainKind = gainKind();
-            g.employeeId = r.employeeId;
-            g.mapItemId = r.itemId.value_or(m_mapItemId);
-            g.operateId = r.roleId;
-            g.operateId2 = r.operateId2.value_or(0);
-            g.roleName = r.roleName;
-            g.cardId = m_savingCardId;
-            g.cardNo = m_savingCardNo;
-            g.cardTypeName = C_CardType->currentText();
-            g.operateRate = r.operateRate;
-            g.gainRate = r.params[MultiPersGainRoles::GainRate];
-            g.gainValue = r.params[MultiPersGainRoles::GainValue];
-            g.costRate = r.params[MultiPersGainRoles::CostRate];
-            g.costValue = r.params[MultiPersGainRoles::CostValue];
-            g.turnoverRate = r.params[MultiPersGainRoles::TurnoverRate];
-            g.turnoverValue = r.params[MultiPersGainRoles::TurnoverValue];
-            g.beforeCostGain = r.beforeCostGain;
-            g.amount = r.baseMoney;
-            g.gainMoney = r.gainMoney;
-            g.turnoverMoney = r.turnoverMoney;
-            m_s.dao->AddCardOperateGain(g);
-        };
+        frm_MultiPersGain1->Roles().SetOwner(std::make_shared<Owner>(*this));
     }
 }
 
@@ -742,7 +750,7 @@ int TFram_MemberCardInfo::writeGains(int recordId, double base)
         if (role.employeeId)
             ++written;
     // Commission rows without their money would pass for paid-out nothing.
-    if (written > 0 && (!roles.OnCalcGainMoney || !roles.OnCalcTurnoverMoney))
+    if (written > 0 && !m_s.gainCalculator)
         throw NotYetProvided();
     frm_MultiPersGain1->SaveGainRoles();
     return written;

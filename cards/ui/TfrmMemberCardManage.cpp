@@ -99,7 +99,7 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
             == MessageService::Answer::Yes;
     };
     // The deposit's serving employees are written by the split frame below.
-    if (page == P::pgDeposit && services.calcGainMoney && services.calcTurnoverMoney && services.manage.dao)
+    if (page == P::pgDeposit && services.gainCalculator && services.manage.dao)
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
@@ -311,7 +311,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         connect(m_allRepay, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAllRepayClick);
         connect(m_paid, &QLineEdit::textEdited, this, &TfrmMemberCardManage::paidChanged);
         connect(m_payMode, &QComboBox::activated, this, &TfrmMemberCardManage::payModeChanged);
-        if (m_s.calcGainMoney && m_s.calcTurnoverMoney && m_s.manage.dao) {
+        if (m_s.gainCalculator && m_s.manage.dao) {
             ++row;
             auto *gainGroup = new QGroupBox(QStringLiteral("员工提成"), page);
             auto *gainLayout = new QVBoxLayout(gainGroup);
@@ -648,10 +648,8 @@ void TfrmMemberCardManage::prepareGain()
         setup.hasDefault = look.hasDefault;
         setup.turnoverFromOperate = look.turnoverFromOperate;
     }
-    setup.calcGainMoney = m_s.calcGainMoney;
-    setup.calcTurnoverMoney = m_s.calcTurnoverMoney;
     try {
-        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup);
+        CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup, *m_s.gainCalculator);
     } catch (const std::exception &e) {
         MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
     }

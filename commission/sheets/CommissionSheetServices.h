@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commission/ui/CardOperateGainSplit.h"
+#include "commission/IGainMoneyCalculator.h"
 
 #include <QDate>
 
@@ -75,7 +75,8 @@ struct CommissionSheetServices
     IRunContext *context = nullptr;
     ITurnoverCalcSettings *calcSettings = nullptr;
     ICardGainReview *review = nullptr;
-    CardOperateGainSplit::Calculators calculators;
+    // The money of the card operations' commission split.
+    const IGainMoneyCalculator *calculator = nullptr;
     // The employee synchronisation (715): the generic remote call behind the
     // wait dialog and the upload of every employee.
     IWaitingCall *remote = nullptr;

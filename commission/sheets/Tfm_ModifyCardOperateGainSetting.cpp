@@ -1,6 +1,7 @@
 #include "Tfm_ModifyCardOperateGainSetting.h"
 
 #include "commission/CommissionStores.h"
+#include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -59,9 +60,7 @@ Tfm_ModifyCardOperateGainSetting::Tfm_ModifyCardOperateGainSetting(const Commiss
     setup.turnoverFromOperate = m_s.review->TurnoverFromOperate();
     setup.distMember = true;
     setup.distCostMember = true;
-    setup.calcGainMoney = m_s.calculators.gainMoney;
-    setup.calcTurnoverMoney = m_s.calculators.turnoverMoney;
-    CardOperateGainSplit::Prepare(*m_frame, *m_s.dao, setup);
+    CardOperateGainSplit::Prepare(*m_frame, *m_s.dao, setup, *m_s.calculator);
     m_frame->LoadPersonValues(m_s.stores->GainRecords().PersonValues(operation.id));
 
     auto *save = new QPushButton(QStringLiteral("保存"), this);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "commission/IGainMoneyCalculator.h"
 #include "commission/MultiPersGainRoles.h"
+#include "data_access/Tdm_DAO.h"
 
 #include <QString>
 
-#include <functional>
 
 namespace quellix {
 
-class Tdm_DAO;
 class Tfrm_MultiPersGain;
 
 // What a card screen calls to split a card issue's or deposit's commission
@@ -20,20 +20,28 @@ class CardOperateGainSplit
 public:
     CardOperateGainSplit() = delete;
 
-    using Calculator = std::function<QList<double>(const MultiPersGainRoles::CalcInput &)>;
-    struct Calculators
-    {
-        Calculator gainMoney;
-        Calculator turnoverMoney;
-    };
     // The cashier module's commission and performance calculators in the
     // shape the split frame calls them. A template over the cashier's data
     // module, so the commission screens compile without the cashier's folder:
     // start-up instantiates it with TDM_Sale.
     template <class Sale>
-    static Calculators SaleCalculators(Sale &sale)
+    class SaleCalculator : public IGainMoneyCalculator
     {
-        const auto splitOf = [](const MultiPersGainRoles::CalcInput &in) {
+    public:
+        explicit SaleCalculator(Sale &sale) : m_sale(sale) {}
+        QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return m_sale.CalcGainMoney(splitOf(in), in.operateRates, in.gainRates, in.gainValues, in.costRates,
+                                        in.costValues, in.turnoverMoney, in.beforeCostGain);
+        }
+        QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return m_sale.CalcTurnoverMoney(splitOf(in), in.costRates, in.costValues, in.turnoverRates, in.turnoverValues);
+        }
+
+    private:
+        static typename Sale::GainSplit splitOf(const MultiPersGainRoles::CalcInput &in)
+        {
             typename Sale::GainSplit split;
             split.modeId = in.calcMode;
             split.beforeDiscount = in.beforeDiscount;
@@ -44,17 +52,9 @@ public:
             split.factor = in.factor;
             split.coefficient = in.coefficient;
             return split;
-        };
-        Calculators c;
-        c.gainMoney = [&sale, splitOf](const MultiPersGainRoles::CalcInput &in) {
-            return sale.CalcGainMoney(splitOf(in), in.operateRates, in.gainRates, in.gainValues, in.costRates,
-                                      in.costValues, in.turnoverMoney, in.beforeCostGain);
-        };
-        c.turnoverMoney = [&sale, splitOf](const MultiPersGainRoles::CalcInput &in) {
-            return sale.CalcTurnoverMoney(splitOf(in), in.costRates, in.costValues, in.turnoverRates, in.turnoverValues);
-        };
-        return c;
-    }
+        }
+        Sale &m_sale;
+    };
 
     struct Setup
     {
@@ -70,10 +70,6 @@ public:
         bool distCostMember = false;
         bool hasDefault = false;
         bool turnoverFromOperate = false;
-        // The money calculators (SaleCalculators); both are needed: a split
-        // is never written without its money.
-        Calculator calcGainMoney;
-        Calculator calcTurnoverMoney;
     };
     struct Card
     {
@@ -85,12 +81,17 @@ public:
     };
 
     // Sets the frame's switches and callbacks and loads the roles of the item
-    // the card type maps the operation to (three plain slots when none).
-    // Raises "功能尚未提供" when a calculator is missing.
-    static void Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup);
+    // the card type maps the operation to (three plain slots when none). The
+    // calculator gives the split its money; it outlives the frame.
+    static void Prepare(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, const Setup &setup,
+                        const IGainMoneyCalculator &calculator);
     // Writes one commission row per filled role in one transaction; true
     // when at least one was written.
     static bool Save(Tfrm_MultiPersGain &frame, Tdm_DAO &dao, int kind, const Card &card);
+    // A written role as a card operation's commission row: the person, the
+    // six parameters and the money; the caller adds the kind, the item, the
+    // operation and the card.
+    static Tdm_DAO::CardOperateGain GainRow(const MultiPersGainRoles::SavedRole &role);
     // Replaces every commission row of the recorded operation by the frame's
     // split in one transaction: a failure leaves the old rows as they were,
     // and a split without any person leaves the operation without rows.

@@ -11,7 +11,7 @@
 #include <QUuid>
 
 #include <sqlite3.h>
-#include <zip.h>
+#include "ZipLibrary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -181,36 +181,36 @@ void DatabaseBackup::ZipFile(const QString &source, const QString &entryName, co
 {
     QFile::remove(archive);
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t *zip = Zip().zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!zip) {
         zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString text = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
+        Zip().zip_error_init_with_code(&ze, error);
+        const QString text = QString::fromUtf8(Zip().zip_error_strerror(&ze));
+        Zip().zip_error_fini(&ze);
         throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
     }
     auto failWith = [&](const QString &what) {
-        const QString text = what + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
-        zip_discard(zip);
+        const QString text = what + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip));
+        Zip().zip_discard(zip);
         QFile::remove(archive);
         throw Exception(QStringLiteral("压缩备份文件失败: %1").arg(text));
     };
-    zip_source_t *src = zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
+    zip_source_t *src = Zip().zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
     if (!src)
         failWith(source);
-    if (zip_file_add(zip, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(src);
+    if (Zip().zip_file_add(zip, entryName.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        Zip().zip_source_free(src);
         failWith(entryName);
     }
     if (progress) {
-        zip_register_progress_callback_with_state(
+        Zip().zip_register_progress_callback_with_state(
             zip, 0.01,
             [](zip_t *, double done, void *state) {
                 report(*static_cast<const Progress *>(state), int(done * 100));
             },
             nullptr, const_cast<Progress *>(&progress));
     }
-    if (zip_close(zip) != 0)
+    if (Zip().zip_close(zip) != 0)
         failWith(archive);
 }
 

@@ -10,7 +10,7 @@
 #include <QStringConverter>
 #include <QTextStream>
 
-#include <xlsxwriter.h>
+#include "WorkbookLibrary.h"
 
 namespace quellix {
 
@@ -141,28 +141,29 @@ void writeText(const Grid &grid, const QString &fileName, GridExport::Format for
 
 void writeXlsx(const Grid &grid, const QString &fileName)
 {
+    const WorkbookLibrary &lib = Workbook();
     const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *book = workbook_new(path.constData());
+    lxw_workbook *book = lib.workbook_new(path.constData());
     if (!book)
         throw Exception(QStringLiteral("无法写入文件 %1").arg(fileName));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
+    lxw_worksheet *sheet = lib.workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = lib.workbook_add_format(book);
+    lib.format_set_bold(bold);
     for (int c = 0; c < grid.titles.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), grid.titles[c].toUtf8().constData(), bold);
+        lib.worksheet_write_string(sheet, 0, lxw_col_t(c), grid.titles[c].toUtf8().constData(), bold);
     for (int r = 0; r < grid.rows.size(); ++r) {
         const auto &row = grid.rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const Cell &cell = row[c];
             if (cell.number.isValid())
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(), nullptr);
+                lib.worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(), nullptr);
             else if (!cell.text.isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
+                lib.worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
         }
     }
-    const lxw_error rc = workbook_close(book);
+    const lxw_error rc = lib.workbook_close(book);
     if (rc != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(rc))));
+        throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, QString::fromUtf8(lib.lxw_strerror(rc))));
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <zip.h>
+#include "ZipLibrary.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,19 +30,19 @@ struct BusyFlag
 
 struct ZipCloser
 {
-    void operator()(zip_t *z) const { zip_discard(z); }
+    void operator()(zip_t *z) const { Zip().zip_discard(z); }
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
 ZipHandle openPackage(const QString &packageFile)
 {
     int code = 0;
-    zip_t *z = zip_open(QFile::encodeName(packageFile).constData(), ZIP_RDONLY, &code);
+    zip_t *z = Zip().zip_open(QFile::encodeName(packageFile).constData(), ZIP_RDONLY, &code);
     if (!z) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        Zip().zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(Zip().zip_error_strerror(&error));
+        Zip().zip_error_fini(&error);
         throw Exception(QStringLiteral("升级包无法打开: %1").arg(text));
     }
     return ZipHandle(z);
@@ -71,23 +71,23 @@ bool moveFile(const QString &from, const QString &to)
 void extract(zip_t *z, const QString &name, const QString &stagedName, const QString &target)
 {
     QDir().mkpath(QFileInfo(stagedName).absolutePath());
-    zip_file_t *in = zip_fopen(z, name.toUtf8().constData(), 0);
+    zip_file_t *in = Zip().zip_fopen(z, name.toUtf8().constData(), 0);
     if (!in)
         throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
     QFile out(stagedName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zip_fclose(in);
+        Zip().zip_fclose(in);
         throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
     }
     char buffer[65536];
     zip_int64_t n = 0;
-    while ((n = zip_fread(in, buffer, sizeof buffer)) > 0) {
+    while ((n = Zip().zip_fread(in, buffer, sizeof buffer)) > 0) {
         if (out.write(buffer, n) != n) {
-            zip_fclose(in);
+            Zip().zip_fclose(in);
             throw Exception(QStringLiteral("无法写入 %1: %2").arg(stagedName, out.errorString()));
         }
     }
-    zip_fclose(in);
+    Zip().zip_fclose(in);
     if (n < 0)
         throw Exception(QStringLiteral("升级包无法读取: %1").arg(name));
     if (!out.flush())
@@ -95,8 +95,8 @@ void extract(zip_t *z, const QString &name, const QString &stagedName, const QSt
     out.close();
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    const zip_int64_t index = zip_name_locate(z, name.toUtf8().constData(), 0);
-    if (index >= 0 && zip_file_get_external_attributes(z, zip_uint64_t(index), 0, &system, &attributes) == 0 &&
+    const zip_int64_t index = Zip().zip_name_locate(z, name.toUtf8().constData(), 0);
+    if (index >= 0 && Zip().zip_file_get_external_attributes(z, zip_uint64_t(index), 0, &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
         const unsigned mode = (attributes >> 16) & 0777;
         QFile::Permissions p;
@@ -185,9 +185,9 @@ QStringList OnlineUpgrader::PackageEntries(const QString &packageFile)
 {
     ZipHandle z = openPackage(packageFile);
     QStringList names;
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    const zip_int64_t count = Zip().zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        const QString name = QString::fromUtf8(Zip().zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
         if (!safeEntry(name))
             throw Exception(QStringLiteral("升级包中的文件名不安全: %1").arg(name));
         if (!name.endsWith(QLatin1Char('/')))

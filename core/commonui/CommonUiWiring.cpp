@@ -15,14 +15,23 @@ void CommonUiWiring::wireCommonUi(Tdm_Common &common)
     common.OnShowAsyncMessage = [](const QString &text) { MessageService::information(text); };
 }
 
-UpgradeMessageUi::UpgradeMessageUi() : m_dialog(std::make_unique<TfrmWaiting>()), m_delay(std::make_unique<QTimer>())
+// The panel is made at the first wait, not at start-up, which it would only slow.
+UpgradeMessageUi::UpgradeMessageUi() : m_delay(std::make_unique<QTimer>())
 {
-    m_dialog->setWindowModality(Qt::ApplicationModal);
     m_delay->setSingleShot(true);
-    QObject::connect(m_delay.get(), &QTimer::timeout, m_dialog.get(), [d = m_dialog.get()] { d->show(); });
+    QObject::connect(m_delay.get(), &QTimer::timeout, m_delay.get(), [this] { panel().show(); });
 }
 
 UpgradeMessageUi::~UpgradeMessageUi() = default;
+
+TfrmWaiting &UpgradeMessageUi::panel()
+{
+    if (!m_dialog) {
+        m_dialog = std::make_unique<TfrmWaiting>();
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    return *m_dialog;
+}
 
 void UpgradeMessageUi::ShowMessage(const QString &text) { MessageService::information(text); }
 
@@ -33,14 +42,15 @@ bool UpgradeMessageUi::AskQuestion(const QString &text)
 
 void UpgradeMessageUi::WaitBegin(const QString &text)
 {
-    m_dialog->setWaitText(text);
+    panel().setWaitText(text);
     m_delay->start(CommonUiWiring::UpgradeWaitDelayMSec);
 }
 
 void UpgradeMessageUi::WaitEnd()
 {
     m_delay->stop();
-    m_dialog->hide();
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 } // namespace quellix

@@ -41,6 +41,8 @@ public:
     void WaitEnd() override;
 
 private:
+    TfrmWaiting &panel();
+
     std::unique_ptr<TfrmWaiting> m_dialog;
     std::unique_ptr<QTimer> m_delay;
 };

@@ -22,11 +22,11 @@ namespace {
 
 bool sysInfoExists(QSqlDatabase &db)
 {
-    const QStringList tables = db.tables(QSql::Tables);
-    for (const QString &t : tables)
-        if (t.compare(QLatin1String("SysInfo"), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // One row asked for, rather than the list of every table. SQLite's own
+    // names ignore the letter case, as the comparison did.
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select 1 from sqlite_master where type='table' and name='SysInfo' collate nocase"))
+        && q.next();
 }
 
 QString errorText(const QSqlError &e)
@@ -227,8 +227,11 @@ bool Tvx_DataBaseUpgradeTools::ExecuteWhenChanged(QSqlDatabase &db, const QByteA
 {
     // Parsing the whole script line by line costs a noticeable part of every
     // start, while it changes only with a new program version.
+    // BLAKE2b: a few times quicker than SHA-256 over the whole script, at
+    // every start. A fingerprint of another kind kept by an older program
+    // only makes the script run once more.
     const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex());
+        QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Blake2b_256).toHex());
     const auto fingerprint = [&db, &hash, kindBit] {
         return QStringLiteral("%1;%2;%3").arg(hash).arg(kindBit).arg(sysInfoValue(db, QStringLiteral("UpgradeDate")).trimmed());
     };

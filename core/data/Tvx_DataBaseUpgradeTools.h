@@ -48,7 +48,7 @@ public:
 
     // Execute on the script's bytes, skipped when this very script already
     // went through whole on db: after a run where every block went through,
-    // the script's SHA-256 and the date then recorded are kept in SysInfo
+    // the script's BLAKE2b hash and the date then recorded are kept in SysInfo
     // ("UpgradeScriptHash"). A changed script, another kind bit, a recorded
     // date moved since, or a run that failed runs the script again. True when
     // it ran.

@@ -171,6 +171,16 @@ bool DbConnection::isOpen() const
     return database().isOpen();
 }
 
+void DbConnection::setBusyTimeout(int ms)
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("pragma busy_timeout=%1").arg(ms))) {
+        const QSqlError e = q.lastError();
+        throw DbError(errorText(e), {}, primaryCodeOf(e));
+    }
+    m_settings.busyTimeoutMs = ms;
+}
+
 bool DbConnection::tryOpen(QString *error)
 {
     try {

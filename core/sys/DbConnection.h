@@ -67,6 +67,9 @@ public:
     bool isOpen() const;
 
     const DbSettings &settings() const { return m_settings; }
+    // Changes how long a statement of this open connection waits for
+    // another writer, and the settings it reopens with. Raises DbError.
+    void setBusyTimeout(int ms);
     const QString &connectionName() const { return m_name; }
     QSqlDatabase database() const;
 

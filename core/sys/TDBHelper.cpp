@@ -80,6 +80,36 @@ QString restoreHint()
 
 } // namespace
 
+DbSettings TDBHelper::MainConnectionSettings()
+{
+    DbSettings settings;
+    settings.databaseFile = GetDataPath() + GetDBFileName();
+    return settings;
+}
+
+bool TDBHelper::OpenMainConnection(QString *reason)
+{
+    const DbSettings settings = MainConnectionSettings();
+    // Proving the database waits 3 s for a writer, as the throw-away test
+    // connection did; then the connection waits as the system module's does.
+    DbSettings proving = settings;
+    proving.busyTimeoutMs = 3000;
+    try {
+        DbConnection::forCurrentThread(proving).setBusyTimeout(settings.busyTimeoutMs);
+        return true;
+    } catch (const Exception &e) {
+        DbConnection::dropForCurrentThread(settings.databaseFile);
+        if (reason)
+            *reason = e.message();
+        return false;
+    }
+}
+
+void TDBHelper::CloseMainConnection()
+{
+    DbConnection::dropForCurrentThread(MainConnectionSettings().databaseFile);
+}
+
 QString TDBHelper::ConnectionFailureText(const QString &reason)
 {
     const QString file = QDir::toNativeSeparators(GetDataPath() + GetDBFileName());

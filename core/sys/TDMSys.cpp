@@ -163,9 +163,9 @@ void TDMSys::Start()
 
 DbSettings TDMSys::ConnectionSettings() const
 {
-    DbSettings settings;
-    settings.databaseFile = TDBHelper::GetDataPath() + TDBHelper::GetDBFileName();
-    return settings;
+    // The connection start-up opened first (TDBHelper::OpenMainConnection)
+    // is taken over when still open.
+    return TDBHelper::MainConnectionSettings();
 }
 
 void TDMSys::connectMain()

@@ -25,7 +25,7 @@ struct ItemsServices
     Tdm_DAO *dao = nullptr;
     TDM_BaseData *baseData = nullptr;
     IUploadQueue *uploads = nullptr;
-    // The stock module; without it a rebuild answers "功能尚未提供".
+    // The stock module (required by the item list).
     IProductStock *stock = nullptr;
     // The run parameters (price category names, the new item style) and the log.
     IRunContext *runContext = nullptr;

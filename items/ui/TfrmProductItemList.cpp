@@ -92,7 +92,7 @@ TfrmProductItemList::TfrmProductItemList(const ItemsServices &services, QWidget 
     : TfListFormBase(parent), m_services(services), m_list(std::make_unique<MemTable>())
 {
     m_treeStore = services.stores->CodeTree(*services.uploads);
-    m_store = services.stores->ItemList(*services.baseData, services.server, services.stock);
+    m_store = services.stores->ItemList(*services.baseData, services.server, *services.stock);
     m_multiSelect = m_store->GetMultiSelect();
     resize(1000, 620);
 

@@ -50,12 +50,12 @@ std::optional<double> optionalFloat(const QLineEdit *edit)
 
 } // namespace
 
-Tfm_FilteMemberMobileCode::Tfm_FilteMemberMobileCode(Services services, QWidget *parent)
-    : QDialog(parent), m_s(std::move(services))
+Tfm_FilteMemberMobileCode::Tfm_FilteMemberMobileCode(Services services, ISources &sources, QWidget *parent)
+    : QDialog(parent), m_s(std::move(services)), m_sources(sources)
 {
     setObjectName(QStringLiteral("fmFilteMemberMobileCode"));
     setWindowTitle(QStringLiteral("过滤会员手机号码"));
-    const QDate today = m_s.Today ? m_s.Today() : QDate::currentDate();
+    const QDate today = m_sources.Today();
 
     QList<QGroupBox *> boxes;
     // One group per criterion: its options as radio buttons, "全部" first,
@@ -156,13 +156,11 @@ Tfm_FilteMemberMobileCode::Tfm_FilteMemberMobileCode(Services services, QWidget 
              numberEdit("edtSpendMin", QStringLiteral("0")), label(QStringLiteral("到")), numberEdit("edtSpendMax", QString())}}});
 
     // Pickers: every card type while the sale kind is "全部".
-    if (m_s.Employees)
-        for (const auto &[text, id] : m_s.Employees())
-            m_employee->addItem(text, id);
+    for (const auto &[text, id] : m_sources.Employees())
+        m_employee->addItem(text, id);
     m_employee->setCurrentIndex(m_employee->count() > 0 ? 0 : -1);
-    if (m_s.ServiceItems)
-        for (const auto &[text, id] : m_s.ServiceItems())
-            m_item->addItem(text, id);
+    for (const auto &[text, id] : m_sources.ServiceItems())
+        m_item->addItem(text, id);
     m_item->setCurrentIndex(-1);
     fillCardTypes();
     connect(m_groups[CardSaleCate], &QButtonGroup::idClicked, this, [this] { fillCardTypes(); });
@@ -284,9 +282,9 @@ QLineEdit *Tfm_FilteMemberMobileCode::Value(const QString &objectName) const
     return findChild<QLineEdit *>(objectName);
 }
 
-bool Tfm_FilteMemberMobileCode::ShowFilter(const Services &services, QWidget *parent)
+bool Tfm_FilteMemberMobileCode::ShowFilter(const Services &services, ISources &sources, QWidget *parent)
 {
-    Tfm_FilteMemberMobileCode form(services, parent);
+    Tfm_FilteMemberMobileCode form(services, sources, parent);
     return form.exec() == QDialog::Accepted;
 }
 
@@ -316,7 +314,7 @@ MemberMobileFilter::Criteria Tfm_FilteMemberMobileCode::Criteria() const
 {
     using C = MemberMobileFilter::Criteria;
     C k;
-    const QDate today = m_s.Today ? m_s.Today() : QDate::currentDate();
+    const QDate today = m_sources.Today();
     if (option(Sex) > 0)
         k.sexCate = option(Sex);
     if (option(HasCard) > 0)

@@ -31,12 +31,19 @@ class Tfm_FilteMemberMobileCode : public QDialog
 
 public:
     using Picks = QList<std::pair<QString, int>>;
+    // The business date and the choices of the window's lists; start-up
+    // implements it over the system and the data access object.
+    class ISources
+    {
+    public:
+        virtual ~ISources() = default;
+        virtual QDate Today() = 0;           // the business date
+        virtual Picks Employees() = 0;       // "code.name", not deleted
+        virtual Picks ServiceItems() = 0;    // "code:name", active
+    };
     struct Services
     {
         MemberMobileFilter *filter = nullptr;
-        std::function<QDate()> Today;              // the business date
-        std::function<Picks()> Employees;          // "code.name", not deleted
-        std::function<Picks()> ServiceItems;       // "code:name", active
         ICloudTransferWait *Wait = nullptr;        // the query's wait dialog
     };
 
@@ -46,10 +53,10 @@ public:
         CardCentBalance, ShouldMature, BuyerItem, BuyerConsume, MemberConsumeTotal, CriterionCount
     };
 
-    Tfm_FilteMemberMobileCode(Services services, QWidget *parent = nullptr);
+    Tfm_FilteMemberMobileCode(Services services, ISources &sources, QWidget *parent = nullptr);
 
     // True when the user took a selection (Sel_Member then holds it).
-    static bool ShowFilter(const Services &services, QWidget *parent = nullptr);
+    static bool ShowFilter(const Services &services, ISources &sources, QWidget *parent = nullptr);
 
     // The criteria as the controls set them; raises on a value that is not a
     // number or a missing item.
@@ -80,6 +87,7 @@ private:
     void fillCardTypes();
 
     Services m_s;
+    ISources &m_sources;
     QButtonGroup *m_groups[CriterionCount] = {};
     QList<QWidget *> m_values[CriterionCount];
     QList<int> m_valueOption[CriterionCount];

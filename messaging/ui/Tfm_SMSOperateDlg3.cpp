@@ -1,5 +1,7 @@
 #include "Tfm_SMSOperateDlg3.h"
 
+#include "Tfm_SMSAccountDayChangeDetails.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "messaging/SMSContentDrafts.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -58,8 +61,8 @@ QString Tfm_SMSOperateDlg3::MassSendWarning()
         .join(QLatin1Char('\n'));
 }
 
-Tfm_SMSOperateDlg3::Tfm_SMSOperateDlg3(Services services, QWidget *parent)
-    : QDialog(parent), m_s(std::move(services)), m_accountStatus(new QLabel(this)), m_surplus(new QLabel(this)),
+Tfm_SMSOperateDlg3::Tfm_SMSOperateDlg3(Services services, IShop &shop, QWidget *parent)
+    : QDialog(parent), m_s(std::move(services)), m_shop(shop), m_accountStatus(new QLabel(this)), m_surplus(new QLabel(this)),
       m_contentLength(new QLabel(this)), m_content(new QPlainTextEdit(this)), m_dest(new QListWidget(this)),
       m_addEdit(new QLineEdit(this)), m_addKind(new QComboBox(this)), m_historyGrid(new QTableWidget(0, 3, this)),
       m_log(new QPlainTextEdit(this)), m_refreshTimer(new QTimer(this))
@@ -223,8 +226,7 @@ void Tfm_SMSOperateDlg3::hideEvent(QHideEvent *event)
 void Tfm_SMSOperateDlg3::ShowSMSDialog()
 {
     m_drafting = false;
-    if (m_s.ResetLocalCopy)
-        m_s.ResetLocalCopy();
+    m_shop.ResetLocalCopy();
     Prepare();
     m_refreshTimer->start();
     exec();
@@ -233,15 +235,14 @@ void Tfm_SMSOperateDlg3::ShowSMSDialog()
 void Tfm_SMSOperateDlg3::Prepare()
 {
     m_addKind->clear();
-    if (m_s.MobileSourceText)
-        for (int index = 0;; ++index) {
-            int kind = 0;
-            QString text;
-            m_s.MobileSourceText(index, kind, text);
-            if (kind == 0)
-                break;
-            m_addKind->addItem(text, kind);
-        }
+    for (int index = 0;; ++index) {
+        int kind = 0;
+        QString text;
+        m_shop.MobileSourceText(index, kind, text);
+        if (kind == 0)
+            break;
+        m_addKind->addItem(text, kind);
+    }
     m_addKind->setCurrentIndex(m_addKind->count() > 0 ? 0 : -1);
     reopenHistory();
     ShowAccountStatus();
@@ -259,7 +260,7 @@ void Tfm_SMSOperateDlg3::RefreshAccount()
 
 void Tfm_SMSOperateDlg3::log(const QString &text)
 {
-    const QDateTime now = m_s.Now ? m_s.Now() : QDateTime::currentDateTime();
+    const QDateTime now = m_shop.Now();
     m_log->appendPlainText(now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text);
 }
 
@@ -445,7 +446,7 @@ void Tfm_SMSOperateDlg3::AddTypedNumber()
 
 void Tfm_SMSOperateDlg3::ImportNumbers()
 {
-    const QString path = m_s.ChooseImportFile ? m_s.ChooseImportFile(this) : QString();
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("电话号码列表文件(*.txt)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -472,9 +473,9 @@ void Tfm_SMSOperateDlg3::RemoveAllNumbers() { m_dest->clear(); }
 
 void Tfm_SMSOperateDlg3::AddNumbers()
 {
-    if (m_addKind->currentIndex() < 0 || !m_s.CollectMobiles)
+    if (m_addKind->currentIndex() < 0)
         return;
-    const std::optional<QStringList> collected = m_s.CollectMobiles(m_addKind->currentData().toInt());
+    const std::optional<QStringList> collected = m_shop.CollectMobiles(m_addKind->currentData().toInt());
     if (!collected || collected->isEmpty())
         return;
     // A failed or stopped merge leaves the list as it was.
@@ -519,7 +520,7 @@ void Tfm_SMSOperateDlg3::SendToDestSet()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int rowId = 0;
     const QString summary = m_s.history->SendAndLog(*m_s.sms, DestNumbers(), content,
-                                                    m_s.Now ? m_s.Now() : QDateTime::currentDateTime(),
+                                                    m_shop.Now(),
                                                     [this](const QString &line) { log(line); }, &rowId);
     QApplication::restoreOverrideCursor();
     log(summary);
@@ -530,8 +531,7 @@ void Tfm_SMSOperateDlg3::SendToDestSet()
 void Tfm_SMSOperateDlg3::ShowDayChangeDetails()
 {
     m_s.sms->LoadAccountDayChangeDetails();
-    if (m_s.ShowDayChanges)
-        m_s.ShowDayChanges(this);
+    Tfm_SMSAccountDayChangeDetails::ShowDetails(m_s.sms->dmd_AccountDayChangeDetails(), this);
 }
 
 } // namespace quellix

@@ -34,29 +34,32 @@ class Tfm_SMSOperateDlg3 : public QDialog
     Q_OBJECT
 
 public:
+    // The shop's clock and the member sources of numbers; start-up
+    // implements it over the common module.
+    class IShop
+    {
+    public:
+        virtual ~IShop() = default;
+        virtual QDateTime Now() = 0;   // the business clock
+        // The member sources: index -> kind (0 ends the list) and text.
+        virtual void MobileSourceText(int index, int &kind, QString &text) = 0;
+        // The numbers of a source; nothing when the user cancelled. Raises.
+        virtual std::optional<QStringList> CollectMobiles(int kind) = 0;
+        // A new opening confirms the member copy again.
+        virtual void ResetLocalCopy() = 0;
+    };
     struct Services
     {
         Tdm_CSSMS *sms = nullptr;
         SMSSendHistory *history = nullptr;
         SMSContentDrafts *drafts = nullptr;
-        std::function<QDateTime()> Now;   // the business clock
-        // The member sources: index -> kind (0 ends the list) and text.
-        std::function<void(int index, int &kind, QString &text)> MobileSourceText;
-        // The numbers of a source; nothing when the user cancelled. Raises.
-        std::function<std::optional<QStringList>(int kind)> CollectMobiles;
-        // A new opening confirms the member copy again.
-        std::function<void()> ResetLocalCopy;
-        // The text file of numbers to import; "" when none was chosen.
-        std::function<QString(QWidget *parent)> ChooseImportFile;
-        // "短信账户日变更明细" over the loaded day changes.
-        std::function<void(QWidget *parent)> ShowDayChanges;
         // The wait dialog of merging collected numbers.
         ICloudTransferWait *Wait = nullptr;
     };
 
     static QString MassSendWarning();
 
-    explicit Tfm_SMSOperateDlg3(Services services, QWidget *parent = nullptr);
+    Tfm_SMSOperateDlg3(Services services, IShop &shop, QWidget *parent = nullptr);
 
     // Resets the window and shows it modally.
     void ShowSMSDialog();
@@ -109,6 +112,7 @@ private:
     void run(const std::function<void()> &command);
 
     Services m_s;
+    IShop &m_shop;
     bool m_drafting = false;
     bool m_showing = false;
     bool m_loadingHistory = false;

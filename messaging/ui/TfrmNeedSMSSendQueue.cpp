@@ -31,8 +31,8 @@ QToolButton *sendListButton(QToolBar *bar, const QString &text)
 
 } // namespace
 
-TfrmNeedSMSSendQueue::TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, Services services, QWidget *parent)
-    : QDialog(parent), m_queue(queue), m_services(std::move(services))
+TfrmNeedSMSSendQueue::TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent)
+    : QDialog(parent), m_queue(queue), m_sender(sender)
 {
     setWindowTitle(QStringLiteral("今日提醒短信发送列表"));
     resize(760, 460);
@@ -104,8 +104,8 @@ void TfrmNeedSMSSendQueue::SendCurrent()
     const QString content = t.asString(QStringLiteral("vhrContent"));
     QStringList numbers{t.asString(QStringLiteral("vhrSMSTel"))};
     QString result;
-    if (m_services.Send && m_services.Send(numbers, content, result, true) && !numbers.isEmpty())
-        m_queue.LogSentSMS(0, category, numbers.first(), content, m_services.Now());
+    if (m_sender.Send(numbers, content, result, true) && !numbers.isEmpty())
+        m_queue.LogSentSMS(0, category, numbers.first(), content, m_sender.Now());
     RefreshList();
 }
 
@@ -123,11 +123,11 @@ bool TfrmNeedSMSSendQueue::sendListedRows()
         const QString content = t.asString(QStringLiteral("vhrContent"));
         QStringList numbers{t.asString(QStringLiteral("vhrSMSTel"))};
         QString result;
-        if (!m_services.Send(numbers, content, result, false)) {
+        if (!m_sender.Send(numbers, content, result, false)) {
             MessageService::information(result, kSendListCaption, this);
             return false;
         }
-        m_queue.LogSentSMS(0, category, numbers.isEmpty() ? number : numbers.first(), content, m_services.Now());
+        m_queue.LogSentSMS(0, category, numbers.isEmpty() ? number : numbers.first(), content, m_sender.Now());
     }
     return true;
 }
@@ -155,19 +155,18 @@ void TfrmNeedSMSSendQueue::SendAll()
     RefreshList();
 }
 
-void TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, const Services &services, QWidget *parent)
+void TfrmNeedSMSSendQueue::ShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent)
 {
     if (queue.ListOpen())
         return;
-    TfrmNeedSMSSendQueue window(queue, services, parent);
+    TfrmNeedSMSSendQueue window(queue, sender, parent);
     window.exec();
 }
 
-void TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, const Services &services,
-                                                    QWidget *parent)
+void TfrmNeedSMSSendQueue::AutoShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent)
 {
     if (queue.AutoShowSMSSendQueue() && queue.HasUnsent() && queue.ShownCount() == 0)
-        ShowNeedSMSSendQueue(queue, services, parent);
+        ShowNeedSMSSendQueue(queue, sender, parent);
 }
 
 } // namespace quellix

@@ -22,23 +22,27 @@ class TfrmNeedSMSSendQueue : public QDialog
     Q_OBJECT
 
 public:
-    struct Services
+    // How the list sends and dates what it logged; start-up implements it
+    // over the system's sending wrapper and the business clock.
+    class ISender
     {
-        // The system's sending wrapper: numbers in, the numbers sent to out
-        // (as the user left them in the dialog when interactive); false with
-        // the reason in resultText when nothing was sent.
-        std::function<bool(QStringList &numbers, const QString &content, QString &resultText, bool interactive)> Send;
-        std::function<QDateTime()> Now;   // the business clock
+    public:
+        virtual ~ISender() = default;
+        // Numbers in, the numbers sent to out (as the user left them in the
+        // dialog when interactive); false with the reason in resultText when
+        // nothing was sent.
+        virtual bool Send(QStringList &numbers, const QString &content, QString &resultText, bool interactive) = 0;
+        virtual QDateTime Now() = 0;   // the business clock
     };
 
-    TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, Services services, QWidget *parent = nullptr);
+    TfrmNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent = nullptr);
     ~TfrmNeedSMSSendQueue() override;
 
     // Opens the window modally unless one is open already.
-    static void ShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, const Services &services, QWidget *parent = nullptr);
+    static void ShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent = nullptr);
     // The same, only when the option is on, reminders wait and the list was
     // not shown yet in this run.
-    static void AutoShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, const Services &services, QWidget *parent = nullptr);
+    static void AutoShowNeedSMSSendQueue(TDM_SMSSendQueue &queue, ISender &sender, QWidget *parent = nullptr);
 
     void SendCurrent();
     void SendCategory();
@@ -62,7 +66,7 @@ private:
     void writeStatus();
 
     TDM_SMSSendQueue &m_queue;
-    Services m_services;
+    ISender &m_sender;
     TFram_SMSSendQueue *m_frame;
     QCheckBox *m_autoShow;
     QLabel *m_status;

@@ -54,8 +54,8 @@ void writeHeld(TDM_Model_BasicData_SystemProfile &profile, const ProfileSetting 
 
 } // namespace
 
-TDMBillPrint::TDMBillPrint(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ReceiptPrinterPort &port, Context context)
-    : m_db(db), m_profile(profile), m_port(port), m_context(std::move(context))
+TDMBillPrint::TDMBillPrint(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ReceiptPrinterPort &port, Host &host)
+    : m_db(db), m_profile(profile), m_port(port), m_host(host)
 {
     m_footer = QString::fromUtf8(S::PrintSaleFooterText.defaultText);
     m_drawerCommand = QString::fromUtf8(S::OpenCashdrawerCommand.defaultText);
@@ -98,7 +98,7 @@ void TDMBillPrint::LoadSettings()
         m_visible.insert(row->id, P::ReadBool(m_profile, *row));
 
     const QString margins =
-        m_context.GetRunParam ? m_context.GetRunParam(kSaveMoneyBillPageMargin, kSaveMoneyBillPageMarginDefault) : QString();
+        m_host.GetRunParam(kSaveMoneyBillPageMargin, kSaveMoneyBillPageMarginDefault);
     const QStringList parts = margins.split(QLatin1Char(';'));
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
@@ -181,9 +181,7 @@ void TDMBillPrint::SaveSaveMoneyBillMargins()
     QStringList parts;
     for (double m : m_saveMoneyMargins)
         parts << QString::asprintf("%f", m);
-    if (!m_context.SetRunParam)
-        throw NotYetProvided();
-    m_context.SetRunParam(kSaveMoneyBillPageMargin, kSaveMoneyBillPageMarginDefault, parts.join(QLatin1Char(';')));
+    m_host.SetRunParam(kSaveMoneyBillPageMargin, kSaveMoneyBillPageMarginDefault, parts.join(QLatin1Char(';')));
 }
 
 // ---- card-bill template events ----------------------------------------------
@@ -231,8 +229,7 @@ void TDMBillPrint::OpenCashDrawer()
     try {
         m_port.WriteRaw(CashDrawerBytes(m_drawerCommand));
     } catch (const std::exception &e) {
-        if (m_context.Log)
-            m_context.Log(QStringLiteral("打开钱箱出错!") + QString::fromUtf8(e.what()));
+        m_host.Log(QStringLiteral("打开钱箱出错!") + QString::fromUtf8(e.what()));
         throw Exception(QStringLiteral("打开钱箱出错!"));
     }
 }

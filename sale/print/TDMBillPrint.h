@@ -28,14 +28,18 @@ class TDM_Model_BasicData_SystemProfile;
 class TDMBillPrint : public ICardBillPrinting
 {
 public:
-    struct Context
+    // What printing takes from the rest of the program: the run parameters
+    // (the deposit bill's margins), the log and the general name of a pay
+    // mode (the extra modes' own names). Start-up answers from the common
+    // and system modules; tests give their own.
+    class Host
     {
-        // Run parameters (the deposit bill's margins).
-        std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-        std::function<void(const QString &name, const QString &defaultValue, const QString &value)> SetRunParam;
-        std::function<void(const QString &text)> Log;
-        // The general name of a pay mode (the extra modes' own names).
-        std::function<QString(int payMode)> PayModeName;
+    public:
+        virtual ~Host() = default;
+        virtual QString GetRunParam(const QString &name, const QString &defaultValue) = 0;
+        virtual void SetRunParam(const QString &name, const QString &defaultValue, const QString &value) = 0;
+        virtual void Log(const QString &text) = 0;
+        virtual QString PayModeName(int payMode) = 0;
     };
 
     // A card-bill template asks its filler for each variable by name and
@@ -57,7 +61,7 @@ public:
         QList<QVariantMap> employees;   // intID, vhrEmployeeName, bitIsAssigner
     };
 
-    TDMBillPrint(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ReceiptPrinterPort &port, Context context);
+    TDMBillPrint(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, ReceiptPrinterPort &port, Host &host);
     ~TDMBillPrint();
     TDMBillPrint(const TDMBillPrint &) = delete;
     TDMBillPrint &operator=(const TDMBillPrint &) = delete;
@@ -154,7 +158,7 @@ private:
     DbConnection &m_db;
     TDM_Model_BasicData_SystemProfile &m_profile;
     ReceiptPrinterPort &m_port;
-    Context m_context;
+    Host &m_host;
 
     double m_width = 5.6, m_top = 0.2, m_bottom = 0.2, m_left = 0.2, m_right = 0.2;
     int m_nullRow = 0;

@@ -246,7 +246,7 @@ void TDMBillPrint::PaintSaleReceipt(int billId, QPagedPaintDevice *device, int c
         {billId});
     for (const QVariantMap &p : extraPays) {
         const int mode = p.value(QStringLiteral("intPayMode")).toInt();
-        QString name = m_context.PayModeName ? m_context.PayModeName(mode) : QString();
+        QString name = m_host.PayModeName(mode);
         if (name.isEmpty())
             name = QStringLiteral("其他结算");
         extras << QVariantMap{{QStringLiteral("名称"), name}, {QStringLiteral("金额"), p.value(QStringLiteral("decPayMoney")).toDouble()}};

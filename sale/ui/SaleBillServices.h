@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/Exceptions.h"
+#include "sale/ICashierRemote.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,12 +11,12 @@
 #include <functional>
 #include <optional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace quellix {
 
 class CardPasswordGuard;
-class DbConnection;
 class IItemArrange;
 class ISaleStock;
 class MemTable;
@@ -29,9 +29,9 @@ class UMemberCardTypeDiscountSet;
 
 // What the cashier window asks of the rest of the program, one interface per
 // module it stands for. Start-up implements them over the run's modules and
-// hands them in once; a test implements what it drives. An interface left
-// out is skipped where the window can do without it; the commands that
-// cannot answer "功能尚未提供".
+// hands them in once; a test implements what it drives. The window refuses
+// to open without the ones it cannot do without, and start-up checks the
+// same, so a missing wire shows before the first bill.
 
 // The system module: run parameters, the business clock, the user and his
 // rights, the system switches and the log.
@@ -110,16 +110,6 @@ public:
     virtual void ShowSaleLog(const QString &cardCode, const QString &buyerName, QWidget *parent) = 0;
 };
 
-// The generic remote call of the chain's server (verb, parameter string),
-// awaited, and sent without waiting for its answer.
-class ICashierRemote
-{
-public:
-    virtual ~ICashierRemote() = default;
-    virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
-    virtual void RemoteCallAsync(const QString &verb, const QString &params) = 0;
-};
-
 // The cashier's QR codes: the scanner dialog (the text read, empty when
 // none), the key of the shop's codes, the scanner let go when the cashier
 // closes, and the ticket confirmation.
@@ -191,20 +181,35 @@ public:
                                                       const QStringList &lines, QWidget *parent) = 0;
 };
 
-// What the cashier window is built over.
+// The receipt printer: the cash drawer behind it and the bill's receipt,
+// printed, or drawn for the preview; the refusal of a bill that has no
+// receipt, empty when it can be printed; after a settlement 0 asks, 1
+// prints at once, anything else prints nothing.
+class ICashierReceipts
+{
+public:
+    virtual ~ICashierReceipts() = default;
+    virtual int AfterSettlePrintMode() = 0;
+    virtual void OpenCashDrawer() = 0;
+    virtual QString SaleReceiptRefusal(int billId) = 0;
+    virtual void PrintSaleReceipt(int billId) = 0;
+    virtual void RenderSaleReceipt(int billId, QPagedPaintDevice &device) = 0;
+};
+
+// What the cashier window is built over. Those marked optional may be left
+// out; every other one is required.
 struct SaleBillServices
 {
-    // Only the bill query list reads it, until that list takes its rows
-    // from a query source.
-    DbConnection *db = nullptr;
     TDM_Sale *sale = nullptr;
     Tdm_DAO *dao = nullptr;
     ISaleStock *stock = nullptr;
+    // Optional: without them the lines offer no dispatch.
     IItemArrange *arrange = nullptr;
     ICashierDispatch *dispatch = nullptr;
-    // The item discounts of card types; none: a card type gives none.
+    // Optional: the item discounts of card types; none: a card type gives none.
     UMemberCardTypeDiscountSet *cardTypeDiscounts = nullptr;
-    // Card accounts of package cards; none: package cards bind without them.
+    // Optional: card accounts of package cards; none: package cards bind
+    // without them and the cards' bookings are not offered.
     Tdm_AccountMgr *accounts = nullptr;
     // The data side of settling and voiding.
     SaleSettlement *settlement = nullptr;
@@ -215,26 +220,43 @@ struct SaleBillServices
     ICashierMemberForms *memberForms = nullptr;
     ICashierRemote *remote = nullptr;
     ICashierQRCode *qrCode = nullptr;
-    // Counts wrong card passwords per card for the run, shared with the card
-    // windows; without one the cashier does not limit them.
+    // Optional: counts wrong card passwords per card for the run, shared
+    // with the card windows; without one the cashier does not limit them.
     CardPasswordGuard *CardPasswords = nullptr;
     ICashierFingerprint *fingerprint = nullptr;
     ICashierItems *items = nullptr;
     ICashierVisualCard *visualCard = nullptr;
     ICashierPayForms *payForms = nullptr;
+    ICashierReceipts *receipts = nullptr;
 
-    // The SMS and WeChat notices after a settled bill; none: no notices.
+    // Optional: the SMS and WeChat notices after a settled bill; none: no notices.
     SaleNotices *notices = nullptr;
-};
 
-// The service start-up gave, or "功能尚未提供" for a command that needs one
-// it did not give.
-template <class Service>
-Service &Required(Service *service)
-{
-    if (!service)
-        throw NotYetProvided();
-    return *service;
-}
+    // The names of the required services left out; empty when complete.
+    QStringList Missing() const
+    {
+        QStringList missing;
+        const auto need = [&missing](const void *service, const char *name) {
+            if (!service)
+                missing << QLatin1String(name);
+        };
+        need(sale, "sale");
+        need(dao, "dao");
+        need(stock, "stock");
+        need(settlement, "settlement");
+        need(system, "system");
+        need(shell, "shell");
+        need(members, "members");
+        need(memberForms, "memberForms");
+        need(remote, "remote");
+        need(qrCode, "qrCode");
+        need(fingerprint, "fingerprint");
+        need(items, "items");
+        need(visualCard, "visualCard");
+        need(payForms, "payForms");
+        need(receipts, "receipts");
+        return missing;
+    }
+};
 
 } // namespace quellix

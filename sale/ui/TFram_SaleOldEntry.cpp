@@ -124,15 +124,11 @@ void oldEntryFocusAfter(QWidget *from)
 
 } // namespace
 
-TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Hooks hooks, QWidget *parent)
-    : QWidget(parent), m_sale(sale), m_hooks(std::move(hooks))
+TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *parent)
+    : QWidget(parent), m_sale(sale), m_host(host)
 {
     setObjectName(QStringLiteral("Fram_SaleOldEntry"));
-    if (!m_hooks.lines.IsEditable)
-        m_hooks.lines.IsEditable = [this]() { return m_editable; };
-    if (!m_hooks.lines.EditState && m_hooks.EditState)
-        m_hooks.lines.EditState = m_hooks.EditState;
-    m_lines = m_sale.MakeOldEntryLines(m_hooks.lines);
+    m_lines = m_sale.MakeOldEntryLines(m_host);
     QuickPick = [this](const QString &key, bool product, const QPoint &) {
         return TfrmFastSelItem::Execute(m_sale, key, product, this);
     };
@@ -177,8 +173,8 @@ TFram_SaleOldEntry::TFram_SaleOldEntry(TDM_Sale &sale, Hooks hooks, QWidget *par
             bill.setValue(QStringLiteral("decReceiveMoney"), Edit_ReceiveMoney->value());
             bill.post();
             m_lines->CalcGiveMoney();
-            if (bill.asInteger(QStringLiteral("intAccountType")) == 4 && m_hooks.PushTotalsToPay)
-                m_hooks.PushTotalsToPay();
+            if (bill.asInteger(QStringLiteral("intAccountType")) == 4)
+                m_host.PushTotalsToPay();
             RefreshReceiveField();
         });
     });
@@ -385,11 +381,11 @@ bool TFram_SaleOldEntry::EditCell(int page, int row, int column, const QVariant 
 
 void TFram_SaleOldEntry::SelectEmployees()
 {
-    if (m_hooks.IsBackOut && m_hooks.IsBackOut()) {
+    if (m_host.IsBackOut()) {
         MessageService::information(QStringLiteral("单据已作废！"), MessageService::hintCaption(), this);
         return;
     }
-    if (m_hooks.IsAccounted && m_hooks.IsAccounted()) {
+    if (m_host.IsAccounted()) {
         MessageService::information(QStringLiteral("单据已结算！"), MessageService::hintCaption(), this);
         return;
     }
@@ -401,11 +397,11 @@ void TFram_SaleOldEntry::EmployeeButton()
     const int page = ActivePage();
     const QModelIndex at = Grid(page)->currentIndex();
     const int row = at.isValid() ? at.row() : m_lines->Lines(page).currentRow();
-    if (m_hooks.IsBackOut && m_hooks.IsBackOut()) {
+    if (m_host.IsBackOut()) {
         MessageService::information(QStringLiteral("单据已作废"), MessageService::hintCaption(), this);
         return;
     }
-    if (m_hooks.IsAccounted && m_hooks.IsAccounted()) {
+    if (m_host.IsAccounted()) {
         MessageService::information(QStringLiteral("单据已结算"), MessageService::hintCaption(), this);
         return;
     }
@@ -416,7 +412,7 @@ void TFram_SaleOldEntry::EmployeeButton()
     // The dialog writes the line's employee rows at once, so the line must
     // exist in the database first.
     if (billEditing()) {
-        if (!m_hooks.SaveBill || !m_hooks.SaveBill())
+        if (!m_host.SaveBill())
             return;
         if (row >= lines.rowCount())
             return;
@@ -456,14 +452,13 @@ void TFram_SaleOldEntry::refreshLineEmployees()
 
 bool TFram_SaleOldEntry::billEditing() const
 {
-    const int state = m_hooks.EditState ? m_hooks.EditState() : m_sale.GetEditState();
+    const int state = m_host.EditState();
     return state == TDM_Sale::Opened || state == TDM_Sale::Edited;
 }
 
 void TFram_SaleOldEntry::lineChanged()
 {
-    if (m_hooks.OnLineChanged)
-        m_hooks.OnLineChanged();
+    m_host.LineChanged();
 }
 
 void TFram_SaleOldEntry::BillShown()

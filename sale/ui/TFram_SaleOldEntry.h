@@ -29,27 +29,26 @@ class TFram_SaleOldEntry : public QWidget
     Q_OBJECT
 
 public:
-    struct Hooks
+    // What the cashier window answers the frame: the lines' answers (card
+    // discount and figures, the receivable, editability, the cashier state)
+    // and the bill's state, its save and its payment frame.
+    class Host : public SaleOldEntryLines::Host
     {
-        // Line arithmetic: item listing, card discount, card figures, the
-        // window's receivable, editability (see SaleOldEntryLines).
-        SaleOldEntryLines::Hooks lines;
+    public:
         // The bill's state for the employee command.
-        std::function<bool()> IsBackOut;
-        std::function<bool()> IsAccounted;
-        // The cashier state: 1 opened, 2 edited, 3 saved, 0 idle.
-        std::function<int()> EditState;
+        virtual bool IsBackOut() = 0;
+        virtual bool IsAccounted() = 0;
         // A line was added, changed or deleted: a saved bill is edited again.
-        std::function<void()> OnLineChanged;
+        virtual void LineChanged() = 0;
         // The window's validation and save, without closing the bill; false
         // ends the command (the window has shown why).
-        std::function<bool()> SaveBill;
+        virtual bool SaveBill() = 0;
         // The number of uses typed for a count card: the window pushes the
         // totals to its payment frame.
-        std::function<void()> PushTotalsToPay;
+        virtual void PushTotalsToPay() = 0;
     };
 
-    TFram_SaleOldEntry(TDM_Sale &sale, Hooks hooks, QWidget *parent = nullptr);
+    TFram_SaleOldEntry(TDM_Sale &sale, Host &host, QWidget *parent = nullptr);
     ~TFram_SaleOldEntry() override;
 
     // The window's FormShow: the first page (setting SaleBillStartItemMode),
@@ -117,7 +116,7 @@ private:
     bool billEditing() const;
 
     TDM_Sale &m_sale;
-    Hooks m_hooks;
+    Host &m_host;
     std::unique_ptr<SaleOldEntryLines> m_lines;
     MemTableModel *m_models[2] = {nullptr, nullptr};
     PickListDelegate *m_pick[2] = {nullptr, nullptr};

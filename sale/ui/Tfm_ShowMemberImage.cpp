@@ -48,8 +48,6 @@ QImage Tfm_ShowMemberImage::LoadImage(const QString &imageName, const ImageFile 
     try {
         if (!IsSafeImageName(imageName))
             throw Exception(QStringLiteral("图片名称无效"));
-        if (!imageFile)
-            throw NotYetProvided();
         const QString file = imageFile(imageName);
         QImageReader reader(file);
         QImage image = reader.read();

@@ -16,6 +16,7 @@ class Tfm_ShowMemberImage : public QDialog
 {
     Q_OBJECT
 public:
+    // The local file of a picture name, fetched when needed; called on the worker.
     using ImageFile = std::function<QString(const QString &imageName)>;
 
     explicit Tfm_ShowMemberImage(const QImage &image, QWidget *parent = nullptr);

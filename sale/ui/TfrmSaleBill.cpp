@@ -4,8 +4,6 @@
 
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbConnection.h"
-#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/MoneyText.h"
 #include "data_access/PickList.h"
@@ -67,15 +65,60 @@ QString moneyText(double value)
     return QString::number(value, 'f', 2);
 }
 
+// The window cannot do without these; a start-up that forgot one is told at
+// once instead of a cashier meeting it at a button.
+const SaleBillServices &complete(const SaleBillServices &services)
+{
+    const QStringList missing = services.Missing();
+    if (!missing.isEmpty())
+        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：前台收银(") + missing.join(QStringLiteral("、"))
+                        + QLatin1Char(')'));
+    return services;
+}
+
 } // namespace
 
+class TfrmSaleBill::OldEntryAnswers final : public TFram_SaleOldEntry::Host
+{
+public:
+    explicit OldEntryAnswers(TfrmSaleBill &window) : w(window) {}
+
+    double ItemDiscount(int itemId) override { return w.OnGetItemDiscount(itemId); }
+    SaleOldEntryLines::CardFigures BoundCard() override
+    {
+        SaleOldEntryLines::CardFigures f;
+        if (w.hasCardRow()) {
+            f.balance2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
+            f.credit = w.dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
+            f.jf = w.dxMD_MemberCard.asFloat(QStringLiteral("JF"));
+            f.time2 = w.dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
+        }
+        return f;
+    }
+    void DiscountTotalChanged() override { w.discountTotalChanged(); }
+    bool IsEditable() override { return w.m_editable; }
+    int EditState() override { return w.m_state; }
+    bool IsBackOut() override { return w.billVoided(); }
+    bool IsAccounted() override { return w.billSettled(); }
+    void LineChanged() override
+    {
+        if (w.m_state == Saved)
+            w.m_state = Edited;
+    }
+    bool SaveBill() override { return w.mnuSaveClick(); }
+    void PushTotalsToPay() override { w.PushTotalsToPay(); }
+
+private:
+    TfrmSaleBill &w;
+};
+
 TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int billId, QWidget *parent)
-    : QDialog(parent), m_s(services), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
+    : QDialog(parent), m_s(complete(services)), m_sale(*services.sale), m_newStyle(newStyle), m_startBillId(billId)
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
     m_sale.NewStyle = newStyle;
-    m_payModel = m_sale.MakeBillPayment([this] { return now(); });
+    m_payModel = m_sale.MakeBillPayment();
     m_payModel->settings().newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
     m_payModel->settings().alipayWhole = runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     m_payModel->settings().weChatWhole = runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
@@ -131,8 +174,7 @@ TfrmSaleBill::~TfrmSaleBill()
 {
     m_cardOwner.reset();
     qApp->removeEventFilter(this);
-    if (m_s.qrCode)
-        m_s.qrCode->ReleaseQRReader();
+    m_s.qrCode->ReleaseQRReader();
     if (m_s.accounts)
         m_s.accounts->ClearCache();
     m_sale.ADOQ_Bill().close();
@@ -610,7 +652,7 @@ void TfrmSaleBill::buildMenu()
     addCommand(print, QStringLiteral("打印(&P)"), &TfrmSaleBill::mnuPrintClick);
     addCommand(print, QStringLiteral("开单打印"), &TfrmSaleBill::mnuPrintClick);
     m_visualCardPrintAction = addCommand(print, QStringLiteral("可视卡打印"), &TfrmSaleBill::mnuVisualCardPrintClick);
-    m_visualCardPrintAction->setVisible(bool(m_s.visualCard) && visualCardEnabled());
+    m_visualCardPrintAction->setVisible(visualCardEnabled());
 }
 
 void TfrmSaleBill::buildToolbar()
@@ -712,8 +754,8 @@ void TfrmSaleBill::readOptions()
     dtmFillDate->setCalendarPopup(!dateReadOnly);
     vhrBuyerTel->setReadOnly(m_sale.GetFlag(SaleSettings::BuyerTelReadOnly));
     Btn_IDCard->setVisible(runFlag(QStringLiteral("SaleBillRefreshHandCardEnabled"), false));
-    btnMemberEnroll->setVisible(m_s.fingerprint && m_s.fingerprint->EnrollEnabled());
-    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setVisible(m_s.fingerprint->EnrollEnabled());
+    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
     btnVisualCard->setVisible(visualCardEnabled());
     // Hand tags: the first entry sets none.
     DBComboBoxEh_RotateCardsCode->clear();
@@ -798,30 +840,8 @@ void TfrmSaleBill::closeEvent(QCloseEvent *event)
 
 void TfrmSaleBill::buildOldEntry(QVBoxLayout *area)
 {
-    TFram_SaleOldEntry::Hooks h;
-    h.lines.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
-    h.lines.BoundCard = [this] {
-        SaleOldEntryLines::CardFigures f;
-        if (hasCardRow()) {
-            f.balance2 = dxMD_MemberCard.asFloat(QStringLiteral("Balance2"));
-            f.credit = dxMD_MemberCard.asFloat(QStringLiteral("Credit"));
-            f.jf = dxMD_MemberCard.asFloat(QStringLiteral("JF"));
-            f.time2 = dxMD_MemberCard.asFloat(QStringLiteral("Time2"));
-        }
-        return f;
-    };
-    h.lines.OnDiscountTotalChanged = [this] { discountTotalChanged(); };
-    h.lines.IsEditable = [this] { return m_editable; };
-    h.IsBackOut = [this] { return billVoided(); };
-    h.IsAccounted = [this] { return billSettled(); };
-    h.EditState = [this] { return m_state; };
-    h.OnLineChanged = [this] {
-        if (m_state == Saved)
-            m_state = Edited;
-    };
-    h.SaveBill = [this] { return mnuSaveClick(); };
-    h.PushTotalsToPay = [this] { PushTotalsToPay(); };
-    m_oldEntry = new TFram_SaleOldEntry(m_sale, std::move(h), this);
+    m_oldEntryAnswers = std::make_unique<OldEntryAnswers>(*this);
+    m_oldEntry = new TFram_SaleOldEntry(m_sale, *m_oldEntryAnswers, this);
     area->addWidget(m_oldEntry, 1);
 }
 
@@ -949,7 +969,7 @@ void TfrmSaleBill::setEditableControls(bool on)
         w->setEnabled(on);
     chkOtherShop->setEnabled(false);
     // The fingerprint button follows the reader, not the bill.
-    btnMemberEnroll->setEnabled(m_s.fingerprint && m_s.fingerprint->CanUseEnroll());
+    btnMemberEnroll->setEnabled(m_s.fingerprint->CanUseEnroll());
     if (frm_SvrItemInput1)
         frm_SvrItemInput1->SetReadOnly(!on);
     if (m_oldEntry)
@@ -1316,8 +1336,6 @@ void TfrmSaleBill::ChooseCustomer()
 {
     if (vhrBuyerName->isReadOnly() || !hasBillRow())
         return;
-    if (!m_s.memberForms)
-        return showError(NotYetProvided().message());
     const int member = m_s.memberForms->PickMemberID(this);
     if (member <= 0)
         return;
@@ -1456,9 +1474,7 @@ void TfrmSaleBill::mnuFindClick()
         QStringList columns;
         for (const TQueryField &f : fields)
             columns << f.field.name;
-        const QString sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from Sale_Bill");
-        DbQuerySource source(*m_s.db);
-        TfQueryList list(source, this);
+        TfQueryList list(m_sale.QuerySource(), this);
         int chosen = 0;
         bool newBill = false;
         list.OnView = [&list, &chosen, this] {
@@ -1474,7 +1490,7 @@ void TfrmSaleBill::mnuFindClick()
             list.accept();
         };
         list.OnDelete = [] {};
-        list.ShowQuery(windowTitle(), sql, QString(), fields, false, true);
+        list.ShowQuery(windowTitle(), TDM_Sale::BillFinderSql(columns), QString(), fields, false, true);
         if (chosen > 0)
             LoadBillByID(chosen);
         else if (newBill)
@@ -1528,10 +1544,10 @@ void TfrmSaleBill::mnuItemClick()
                                  || (m_oldEntry && m_oldEntry->ActivePage() == SaleOldEntryLines::ProductPage)
                              ? 2
                              : 1;
-        const int itemId = Required(m_s.items).PickItem(kind, this);
+        const int itemId = m_s.items->PickItem(kind, this);
         if (itemId <= 0)
             return;
-        if (m_s.items && m_s.items->IsItemNotForSale(itemId)) {
+        if (m_s.items->IsItemNotForSale(itemId)) {
             MessageService::information(QStringLiteral("该项目禁止外卖."), MessageService::hintCaption(), this);
             return;
         }
@@ -1568,8 +1584,6 @@ void TfrmSaleBill::mnuItemInputClick()
 
 void TfrmSaleBill::RunFunction(int function)
 {
-    if (!m_s.shell)
-        return showError(NotYetProvided().message());
     const QString message = m_s.shell->RunFunction(function);
     if (!message.isEmpty())
         showError(message);
@@ -1623,7 +1637,7 @@ void TfrmSaleBill::mnuUnionBillClick()
             return;
         }
         const std::unique_ptr<SaleUnionBills> merged =
-            m_sale.MakeUnionBills([this] { return now(); }, [](const QDateTime &t) { return t.date(); });
+            m_sale.MakeUnionBills();
         SaleUnionBills &bills = *merged;
         const auto codes = [this](QString &code, QString &addCode) {
             code = m_sale.NextBillCode();

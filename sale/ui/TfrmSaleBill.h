@@ -193,6 +193,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class QRScan;
+    // The window's answers to its bill's lines.
+    class LineAnswers final : public ISaleLinePrices,
+                              public ISaleLineChecks,
+                              public ISaleLineCommission,
+                              public ISaleLineContext
+    {
+    public:
+        explicit LineAnswers(TfrmSaleBill &window) : w(window) {}
+        double ItemPrice(int itemId, bool &canDiscount, double &orgPrice) override;
+        double ItemDiscount(int itemId) override;
+        void CheckStock(int itemId, double amount) override;
+        bool CanItemTimePay(int itemId, double amount) override;
+        bool IsLinePaid(int lineRef) override;
+        bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
+                      double &gainValue, double &costRate, double &costValue) override;
+        bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
+                          double &turnoverRate, double &turnoverValue) override;
+        std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
+                                                       const std::vector<SaleLineGains::Employee> &employees) override;
+        QDate BusinessDate() override;
+        std::optional<QDomDocument> ExtraAccountCates() override;
+        void Log(const QString &text) override;
+
+    private:
+        TfrmSaleBill &w;
+    };
+    LineAnswers m_lineAnswers{*this};
     // window
     void buildLayout();
     void buildMenu();
@@ -275,7 +303,7 @@ private:
     void cardStatusChanged();
     bool settleChecks();
     void printAfterSettle();
-    void withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work);
+    void withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work);
     void sendNotices();
     SaleSettlement::BillRef billRef() const;
 
@@ -305,6 +333,9 @@ private:
     Tfrm_SvrItemInput *frm_SvrItemInput1 = nullptr;
     Tfrm_BillMultiPay *frm_BillMultiPay1 = nullptr;
     TFram_SaleOldEntry *m_oldEntry = nullptr;
+    // The window's answers to the old-style frame.
+    class OldEntryAnswers;
+    std::unique_ptr<OldEntryAnswers> m_oldEntryAnswers;
     TFram_SaleBillList *Fram_SaleBillList1 = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QToolBar *RzToolbar1 = nullptr;

@@ -214,7 +214,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         dxMD_MemberCard.close();
         return false;
     }
-    bool plain = !childCardLookUp || !m_s.remote;
+    bool plain = !childCardLookUp;
     bool loaded = false;
     if (!plain)
         loaded = lookUpChildCards(number, cancelled, plain, number);
@@ -222,8 +222,7 @@ bool TfrmSaleBill::LoadMemberCard(const QString &cardNo, bool reload, bool &canc
         return false;
     if (plain) {
         const bool byMobile = allowMobile && runFlag(QStringLiteral("CanFindCardNoByMobile"), false);
-        Required(m_s.members)
-            .LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
+        m_s.members->LoadCardByCardNO(byMobile ? QStringLiteral("#(CanFBMP)#") + number : number, dxMD_MemberCard);
         loaded = hasCardRow();
     }
     if (!loaded)
@@ -373,7 +372,7 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
     const bool enrollSkips = m_boundByFingerprint && memberSetting(kEnrollNeedsCardPwd) == 0;
     if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
         return true;
-    ICashierShell &shell = Required(m_s.shell);
+    ICashierShell &shell = *m_s.shell;
     // Wrong passwords count per card for the whole run, as at the card
     // windows: a card guessed at too often is not asked again.
     CardPasswordGuard *guard = m_s.CardPasswords;
@@ -458,7 +457,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
         return;
     }
     guarded([&] {
-        const QString number = Required(m_s.memberForms).PickMemberCard(this);
+        const QString number = m_s.memberForms->PickMemberCard(this);
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -469,7 +468,7 @@ void TfrmSaleBill::mnuSelectMemberClick()
 void TfrmSaleBill::mnuVisualCardReadClick()
 {
     guarded([&] {
-        const QString number = Required(m_s.visualCard).ReadCardNO();
+        const QString number = m_s.visualCard->ReadCardNO();
         if (number.isEmpty())
             return;
         DBEh_MemberCardNO->setText(number);
@@ -480,7 +479,7 @@ void TfrmSaleBill::mnuVisualCardReadClick()
 void TfrmSaleBill::visualCardCommand(bool (ICashierVisualCard::*command)())
 {
     guarded([&] {
-        if (!(Required(m_s.visualCard).*command)())
+        if (!(m_s.visualCard->*command)())
             showError(QStringLiteral("操作失败"));
     });
 }
@@ -498,7 +497,7 @@ void TfrmSaleBill::mnuCardInfoClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        Required(m_s.memberForms).ShowCardInfo(m_card.cardId, m_card.saleKind, this);
+        m_s.memberForms->ShowCardInfo(m_card.cardId, m_card.saleKind, this);
         bool cancelled = false;
         LoadMemberCard(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), true, cancelled, true, false, false, false);
     });
@@ -509,7 +508,7 @@ void TfrmSaleBill::mnuCardAccountClick()
     if (refuseWithoutCard())
         return;
     guarded([&] {
-        Required(m_s.memberForms).ShowCardAccountHistory(m_card.cardId, this);
+        m_s.memberForms->ShowCardAccountHistory(m_card.cardId, this);
     });
 }
 
@@ -520,7 +519,7 @@ void TfrmSaleBill::mnuMemberExtraClick()
         return;
     }
     guarded([&] {
-        Required(m_s.memberForms).ShowMemberExtraRecords(m_card.memberId, this);
+        m_s.memberForms->ShowMemberExtraRecords(m_card.memberId, this);
     });
 }
 
@@ -530,65 +529,72 @@ void TfrmSaleBill::mnuSaleLogClick()
         QString name = billValue(QStringLiteral("vhrBuyerName")).toString();
         if (name.contains(QStringLiteral("散客")))
             name.clear();
-        Required(m_s.memberForms).ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
+        m_s.memberForms->ShowSaleLog(billValue(QStringLiteral("vhrBuyerCardCode")).toString(), name, this);
     });
 }
+
+// The window's binding and prompts for one scanned code.
+class TfrmSaleBill::QRScan final : public ICashierScan
+{
+public:
+    explicit QRScan(TfrmSaleBill &window) : w(window) {}
+
+    void ClearBoundCard() override
+    {
+        if (w.m_state == Saved)
+            w.m_state = Edited;
+        w.ClearBoundCard();
+        w.m_filling = true;
+        w.DBCBXEh_BuyerType->setCurrentIndex(2);
+        w.m_filling = false;
+        w.setBillValue(QStringLiteral("intBuyerType"), 3);
+    }
+    bool LoadMemberCard(const QString &lookUp, bool allowMobile, bool childCardLookUp) override
+    {
+        bool cancelled = false;
+        return w.LoadMemberCard(lookUp, false, cancelled, allowMobile, true, childCardLookUp, false);
+    }
+    void CheckCardTerm() override { w.checkCardExpiry(); }
+    void MarkQRBinding() override
+    {
+        w.m_bindSource = CashierQRCode::QRBindingSource;
+        w.setBillValue(QStringLiteral("intCardBandCate"), w.m_bindSource);
+    }
+    int ExecuteNewCard(const QString &params, int cardTypeId, int saleType) override
+    {
+        return w.m_s.memberForms->ExecuteNewCard(params, cardTypeId, saleType, &w);
+    }
+    bool Confirm(const QString &question) override
+    {
+        return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, &w)
+               == MessageService::Answer::Yes;
+    }
+    bool ConfirmTicket(const QString &description) override { return w.m_s.qrCode->ConfirmTicket(description, &w); }
+    void Inform(const QString &text) override { MessageService::information(text, MessageService::hintCaption(), &w); }
+    void ShowError(const QString &text) override { w.showError(text); }
+
+private:
+    TfrmSaleBill &w;
+};
 
 void TfrmSaleBill::Btn_QRCodeClick()
 {
     if (!m_editable || !hasBillRow())
         return;
     guarded([&] {
-        const QString text = Required(m_s.qrCode).ScanQRCode(this);
+        const QString text = m_s.qrCode->ScanQRCode(this);
         if (text.trimmed().isEmpty())
             return;
-        CashierQRCode::Hooks h;
-        if (m_s.system)
-            h.ShopID = [this] { return m_s.system->ShopID(); };
-        h.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
-        h.childCardLookup = childCardLookUp();
-        h.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
-        h.ClearBoundCard = [this] {
-            if (m_state == Saved)
-                m_state = Edited;
-            ClearBoundCard();
-            m_filling = true;
-            DBCBXEh_BuyerType->setCurrentIndex(2);
-            m_filling = false;
-            setBillValue(QStringLiteral("intBuyerType"), 3);
-        };
-        h.LoadMemberCard = [this](const QString &lookUp, bool allowMobile, bool childCardLookUp) {
-            bool cancelled = false;
-            return LoadMemberCard(lookUp, false, cancelled, allowMobile, true, childCardLookUp, false);
-        };
-        h.CheckCardTerm = [this] { checkCardExpiry(); };
-        h.MarkQRBinding = [this] {
-            m_bindSource = CashierQRCode::QRBindingSource;
-            setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
-        };
-        h.Confirm = [this](const QString &question) {
-            return MessageService::question(question, MessageService::hintCaption(), MessageService::Buttons::YesNo, this)
-                   == MessageService::Answer::Yes;
-        };
-        h.ExecuteNewCard = [this](const QString &params, int cardTypeId, int saleType) {
-            return Required(m_s.memberForms).ExecuteNewCard(params, cardTypeId, saleType, this);
-        };
-        h.ConfirmTicket = [this](const QString &description) {
-            return Required(m_s.qrCode).ConfirmTicket(description, this);
-        };
-        h.Inform = [this](const QString &t) { MessageService::information(t, MessageService::hintCaption(), this); };
-        h.ShowError = [this](const QString &t) { showError(t); };
-        if (m_s.remote) {
-            h.RemoteCall = [this](const QString &verb, const QString &params) {
-                return m_s.remote->RemoteCall(verb, params);
-            };
-            h.RemoteCallAsync = [this](const QString &verb, const QString &params) {
-                m_s.remote->RemoteCallAsync(verb, params);
-            };
-        }
-        CashierQRCode::Handle(text, m_s.qrCode ? m_s.qrCode->QRCodeKey() : QString(), h);
+        CashierQRCode::Settings settings;
+        settings.shopId = m_s.system->ShopID();
+        settings.canUseOtherShopTicket = runFlag(QStringLiteral("CanUseDisLocalShopETicket"), false);
+        settings.childCardLookup = childCardLookUp();
+        settings.tempCardDefaultCardType = runParam(QStringLiteral("TempCardDefaultCardType"), QStringLiteral("0;1"));
+        QRScan scan(*this);
+        CashierQRCode::Handle(text, m_s.qrCode->QRCodeKey(), settings, scan, *m_s.remote);
     });
 }
+
 
 void TfrmSaleBill::btnMemberEnrollClick()
 {
@@ -597,8 +603,6 @@ void TfrmSaleBill::btnMemberEnrollClick()
         return;
     }
     guarded([&] {
-        if (!m_s.fingerprint || !m_s.memberForms)
-            throw NotYetProvided();
         const int member = m_s.fingerprint->FingerprintMember(this);
         if (member <= 0)
             return;
@@ -621,10 +625,8 @@ void TfrmSaleBill::btnMemberEnrollClick()
 void TfrmSaleBill::showMemberImage(const QString &imageName)
 {
     guarded([&] {
-        Tfm_ShowMemberImage::ImageFile file;
-        if (m_s.members)
-            file = [this](const QString &name) { return m_s.members->MemberImageFile(name); };
-        Tfm_ShowMemberImage::ShowImage(imageName, file, this);
+        Tfm_ShowMemberImage::ShowImage(
+            imageName, [this](const QString &name) { return m_s.members->MemberImageFile(name); }, this);
     });
 }
 

@@ -103,7 +103,8 @@ void TfrmSaleBill::OnBatchPay(bool trial, QStringList &items)
             throw Exception(refusal);
     }
     SaleCashierRules::DropUnearnedPoints(items);
-    Required(m_s.accounts).BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
+    // Only the card bookings made over the accounts call this.
+    m_s.accounts->BatchPay(trial, billCode(), billValue(QStringLiteral("uGUID")).toString(), false,
                            SaleCashierRules::PointsRatio(m_card.jfRate), items);
 }
 
@@ -209,46 +210,88 @@ void TfrmSaleBill::CalcCommissionRate()
 
 void TfrmSaleBill::connectLineHooks()
 {
-    SaleEntryLines::Hooks &h = frm_SvrItemInput1->Hooks();
-    h.OnGetItemPrice = [this](int itemId, bool &canDiscount, double &orgPrice) {
-        return OnGetItemPrice(itemId, canDiscount, orgPrice);
-    };
-    h.OnGetItemDiscount = [this](int itemId) { return OnGetItemDiscount(itemId); };
-    h.OnCheckStock = [this](int itemId, double amount) {
-        if (!m_s.stock || m_s.stock->HasEnoughStock(2, itemId, amount))
-            return;
-        const QString item = m_sale.GetItemCodeName(itemId);
-        throw Exception(item + QStringLiteral(" 库存量不足"));
-    };
+    SaleEntryLines::Answers &answers = frm_SvrItemInput1->Answers();
+    answers.prices = &m_lineAnswers;
+    answers.checks = &m_lineAnswers;
+    answers.commission = &m_lineAnswers;
+    answers.context = &m_lineAnswers;
     frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
-    h.OnGetItemGain = [this](int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
-                             double &gainValue, double &costRate, double &costValue) {
-        double rate = 0, value = 0, rateA = 0, valueA = 0;
-        m_s.dao->GetItemGainSettings(employeeId, itemId, operateId < 0 ? 0 : operateId, operateId2,
-                                     SaleCashierRules::CommissionGuestKey(BuyerType()),
-                                     SaleCashierRules::CommissionCardTypeKey(systemFlag(kDistCardType), m_card), true,
-                                     systemFlag(kHasDefaultSetting), systemFlag(kDistMember), systemFlag(kDistCostMember),
-                                     rate, value, rateA, valueA, costRate, costValue);
-        gainRate = designated ? rateA : rate;
-        gainValue = designated ? valueA : value;
-    };
-    h.OnGetItemTurnover = [this](int itemId, int operateId, int operateId2, int employeeId, bool designated,
-                                 double &turnoverRate, double &turnoverValue) {
-        m_s.dao->GetItemTurnoverSettings(itemId, operateId < 0 ? 0 : operateId, operateId2, employeeId,
-                                         SaleCashierRules::PerformanceGuestKey(systemFlag(kDistMember), BuyerType()),
-                                         SaleCashierRules::CommissionCardTypeKey(systemFlag(kDistCardType), m_card),
-                                         designated, m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
-                                         systemFlag(kHasDefaultSetting), turnoverRate, turnoverValue);
-    };
-    h.OnCalcEntryGain = [this](int modeId, const SaleLineGains::Line &line,
-                               const std::vector<SaleLineGains::Employee> &employees) {
-        return m_sale.CalcLineGains(modeId, line, employees);
-    };
-    h.OnIsLinePaid = [this](int lineRef) { return m_payModel->IsItemPaidByCard(lineRef); };
-    h.OnCanItemTimePay = [this](int itemId, double) { return m_s.accounts && m_s.accounts->IsBoundTimeItem(itemId); };
-    h.OnGetBusinessDate = [this] { return businessDate(); };
-    if (m_s.system)
-        h.OnLog = [this](const QString &text) { m_s.system->Log(text); };
+}
+
+double TfrmSaleBill::LineAnswers::ItemPrice(int itemId, bool &canDiscount, double &orgPrice)
+{
+    return w.OnGetItemPrice(itemId, canDiscount, orgPrice);
+}
+
+double TfrmSaleBill::LineAnswers::ItemDiscount(int itemId)
+{
+    return w.OnGetItemDiscount(itemId);
+}
+
+void TfrmSaleBill::LineAnswers::CheckStock(int itemId, double amount)
+{
+    if (w.m_s.stock->HasEnoughStock(2, itemId, amount))
+        return;
+    const QString item = w.m_sale.GetItemCodeName(itemId);
+    throw Exception(item + QStringLiteral(" 库存量不足"));
+}
+
+bool TfrmSaleBill::LineAnswers::CanItemTimePay(int itemId, double)
+{
+    return w.m_s.accounts && w.m_s.accounts->IsBoundTimeItem(itemId);
+}
+
+bool TfrmSaleBill::LineAnswers::IsLinePaid(int lineRef)
+{
+    return w.m_payModel->IsItemPaidByCard(lineRef);
+}
+
+bool TfrmSaleBill::LineAnswers::ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated,
+                                         double &gainRate, double &gainValue, double &costRate, double &costValue)
+{
+    double rate = 0, value = 0, rateA = 0, valueA = 0;
+    w.m_s.dao->GetItemGainSettings(employeeId, itemId, operateId < 0 ? 0 : operateId, operateId2,
+                                   SaleCashierRules::CommissionGuestKey(w.BuyerType()),
+                                   SaleCashierRules::CommissionCardTypeKey(w.systemFlag(kDistCardType), w.m_card), true,
+                                   w.systemFlag(kHasDefaultSetting), w.systemFlag(kDistMember), w.systemFlag(kDistCostMember),
+                                   rate, value, rateA, valueA, costRate, costValue);
+    gainRate = designated ? rateA : rate;
+    gainValue = designated ? valueA : value;
+    return true;
+}
+
+bool TfrmSaleBill::LineAnswers::ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
+                                             double &turnoverRate, double &turnoverValue)
+{
+    w.m_s.dao->GetItemTurnoverSettings(itemId, operateId < 0 ? 0 : operateId, operateId2, employeeId,
+                                       SaleCashierRules::PerformanceGuestKey(w.systemFlag(kDistMember), w.BuyerType()),
+                                       SaleCashierRules::CommissionCardTypeKey(w.systemFlag(kDistCardType), w.m_card),
+                                       designated, w.m_sale.GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate),
+                                       w.systemFlag(kHasDefaultSetting), turnoverRate, turnoverValue);
+    return true;
+}
+
+std::vector<SaleLineGains::Gain> TfrmSaleBill::LineAnswers::CalcEntryGain(
+    int modeId, const SaleLineGains::Line &line, const std::vector<SaleLineGains::Employee> &employees)
+{
+    return w.m_sale.CalcLineGains(modeId, line, employees);
+}
+
+QDate TfrmSaleBill::LineAnswers::BusinessDate()
+{
+    return w.businessDate();
+}
+
+std::optional<QDomDocument> TfrmSaleBill::LineAnswers::ExtraAccountCates()
+{
+    // The cashier has no source of the chain's extra account categories:
+    // package rows of such accounts read as unknown.
+    return std::nullopt;
+}
+
+void TfrmSaleBill::LineAnswers::Log(const QString &text)
+{
+    w.m_s.system->Log(text);
 }
 
 void TfrmSaleBill::lineTotalsChanged()
@@ -319,8 +362,8 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
             throw Exception(QStringLiteral("当前账单尚未绑定会员卡"));
         if (!m_payModel->HasAvailableCard())
             throw Exception(QStringLiteral("当前账单不能被修改或当前账单绑定的卡不是套餐卡，不能进行卡内指定结算"));
-        if (!m_s.payForms || !frm_SvrItemInput1)
-            throw NotYetProvided();
+        if (!frm_SvrItemInput1)
+            return;
         bool usePurchasePrice = false;
         const auto list = m_s.payForms->CardSpecifyPay(m_card.cardId, usePurchasePrice,
                                              runFlag(QStringLiteral("EnableACNewStyle"), false),

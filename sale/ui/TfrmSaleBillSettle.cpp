@@ -32,14 +32,6 @@ constexpr int kVerifyMemberCredit = 606;
 // The system switch that allows voiding only today's bills.
 constexpr int kOnlyBackOutTodayBill = 926;
 
-TDMBillPrint &printing()
-{
-    TDMBillPrint *p = TDMBillPrint::Instance();
-    if (!p)
-        throw NotYetProvided();
-    return *p;
-}
-
 } // namespace
 
 QString TfrmSaleBill::mergedText(const QString &parentCode)
@@ -61,7 +53,7 @@ SaleSettlement::BillRef TfrmSaleBill::billRef() const
 
 bool TfrmSaleBill::adminCheck(const QString &right)
 {
-    return Required(m_s.shell).AdminCheck(right, this);
+    return m_s.shell->AdminCheck(right, this);
 }
 
 bool TfrmSaleBill::settlePreCheck(QString &message)
@@ -201,8 +193,6 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     if (m_payModel->BoundCardUsed() && !qrSkips && !CheckCardPassword(false, m_card.cardId))
         return {};
     log(QStringLiteral("收银结算=8"));
-    if (!m_s.settlement)
-        throw NotYetProvided();
     const SaleSettlement::Outcome outcome = m_s.settlement->Settle(billRef(), *m_payModel);
     for (const QString &warning : outcome.warnings)
         showError(warning);
@@ -316,16 +306,13 @@ void TfrmSaleBill::sendNotices()
 void TfrmSaleBill::printAfterSettle()
 {
     guarded([&] {
-        TDMBillPrint *p = TDMBillPrint::Instance();
-        if (p) {
-            const int mode = p->AfterSettlePrintMode();
-            if (mode == 1
-                || (mode == 0
-                    && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
-                                                MessageService::Buttons::YesNo, this)
-                           == MessageService::Answer::Yes))
-                p->PrintSaleReceipt(m_billId);
-        }
+        const int mode = m_s.receipts->AfterSettlePrintMode();
+        if (mode == 1
+            || (mode == 0
+                && MessageService::question(TDMBillPrint::AfterSettlePrompt(), TDMBillPrint::AfterSettleCaption(),
+                                            MessageService::Buttons::YesNo, this)
+                       == MessageService::Answer::Yes))
+            m_s.receipts->PrintSaleReceipt(m_billId);
         if (m_visualCardPrintAction->isVisible()) {
             const int mode = m_sale.GetNumber(SaleSettings::AfterAccount_VisualCardPrintMode);
             if (mode == 1
@@ -366,8 +353,6 @@ void TfrmSaleBill::mnuBackOutClick()
                 != MessageService::Answer::Yes
             || !adminCheck(QStringLiteral("作废前台收银单据")))
             return;
-        if (!m_s.settlement)
-            throw NotYetProvided();
         m_s.settlement->VoidBill(billRef(), *m_payModel);
         LoadBillByID(m_billId);
         MessageService::information(QStringLiteral("单据作废成功！"), MessageService::hintCaption(), this);
@@ -442,16 +427,16 @@ void TfrmSaleBill::Btn_AllBillWeiXinClick()
 void TfrmSaleBill::mnuCashDrawerClick()
 {
     guarded([&] {
-        printing().OpenCashDrawer();
+        m_s.receipts->OpenCashDrawer();
     });
 }
 
-void TfrmSaleBill::withReceipt(const std::function<void(TDMBillPrint &printing, int billId)> &work)
+void TfrmSaleBill::withReceipt(const std::function<void(ICashierReceipts &receipts, int billId)> &work)
 {
     if (m_billId <= 0)
         return;
     guarded([&] {
-        TDMBillPrint &p = printing();
+        ICashierReceipts &p = *m_s.receipts;
         const QString refusal = p.SaleReceiptRefusal(m_billId);
         if (!refusal.isEmpty())
             return showError(refusal);
@@ -461,12 +446,12 @@ void TfrmSaleBill::withReceipt(const std::function<void(TDMBillPrint &printing, 
 
 void TfrmSaleBill::mnuPrintClick()
 {
-    withReceipt([](TDMBillPrint &p, int billId) { p.PrintSaleReceipt(billId); });
+    withReceipt([](ICashierReceipts &p, int billId) { p.PrintSaleReceipt(billId); });
 }
 
 void TfrmSaleBill::mnuPreviewClick()
 {
-    withReceipt([this](TDMBillPrint &p, int billId) {
+    withReceipt([this](ICashierReceipts &p, int billId) {
         QPrintPreviewDialog preview(this);
         connect(&preview, &QPrintPreviewDialog::paintRequested, this,
                 [&p, billId](QPrinter *printer) { p.RenderSaleReceipt(billId, *printer); });

@@ -414,7 +414,7 @@ Tfrm_SvrItemInput::Tfrm_SvrItemInput(TDM_Sale &sale, const SaleEntryLines::Optio
     : QWidget(parent), m_sale(sale), m_ownLines(sale.MakeEntryLines(options)), m_lines(*m_ownLines)
 {
     m_linesModel = std::make_unique<LinesModel>(*this);
-    m_lines.hooks().OnTotalsChanged = [this] {
+    m_lines.OnTotalsChanged = [this] {
         if (!OnTotalsChanged)
             return;
         m_inTotals = true;

@@ -39,7 +39,7 @@ public:
     ~Tfrm_SvrItemInput() override;
 
     SaleEntryLines &Lines() { return m_lines; }
-    SaleEntryLines::Hooks &Hooks() { return m_lines.hooks(); }
+    SaleEntryLines::Answers &Answers() { return m_lines.answers(); }
     // The short-code picker the run shares; the frame makes its own when none
     // is given.
     void SetItemPicker(Tfm_SelectItemTool *picker);
@@ -67,7 +67,7 @@ public:
     void RemoveLine(int index);
     void AddItem(int itemId);
     void RefreshItemOperates();
-    // Redraws the lines' paid marks (not while the totals hook runs).
+    // Redraws the lines' paid marks (not while the totals event runs).
     void RefreshLinePayMarks();
     void ShowBillGainDetails();
     // Called with the frame after the bill's totals changed.

@@ -2,7 +2,6 @@
 
 #include "core/gui/FunctionRegistry.h"
 #include "core/gui/MessageService.h"
-#include "core/sys/DbQuerySource.h"
 #include "core/tools/Exceptions.h"
 #include "core/widgets/TfQueryList.h"
 #include "StockForms.h"
@@ -34,6 +33,16 @@ namespace {
 
 const QString kExpenseCaption = QStringLiteral("店内收入、支出");
 
+// The windows cannot do without these: a start-up that forgot one is told
+// when the window opens, not at a button.
+const ExpenseFormServices &complete(const ExpenseFormServices &services)
+{
+    if (!services.expense || !services.host)
+        throw Exception(QStringLiteral("程序运行所需的模块没有接入，程序不能启动：店内收支(") +
+                        (services.expense ? QStringLiteral("host") : QStringLiteral("expense")) + QLatin1Char(')'));
+    return services;
+}
+
 // The item-name editor of the lines, with the earlier names to pick from.
 class ItemNameDelegate : public QStyledItemDelegate
 {
@@ -60,7 +69,7 @@ QString expenseMoneyText(double v) { return QStringLiteral("￥") + QLocale(QLoc
 // ---- the bill ------------------------------------------------------------------
 
 TfrmExpenseBill::TfrmExpenseBill(const ExpenseFormServices &services, int billId, int defaultType, QWidget *parent)
-    : QDialog(parent), m_s(services), m_defaultType(defaultType)
+    : QDialog(parent), m_s(complete(services)), m_defaultType(defaultType)
 {
     setWindowTitle(kExpenseCaption);
     resize(760, 520);
@@ -342,7 +351,7 @@ void TfrmExpenseBill::NewBill()
         m_itemNames->setModel(new QStringListModel(m_s.expense->ItemNames(), m_itemNames));
     m_bill.intBillType = m_defaultType == 2 ? 2 : 1;
     m_bill.vhrBillCode = m_s.expense->GetNewBillCode();
-    m_bill.dtmBillDate = m_s.now ? m_s.now().date() : QDate::currentDate();
+    m_bill.dtmBillDate = m_s.host->Now().date();
     m_bill.lines.append(TDM_Expense::Bill::Line{});
     showBill();
     m_state = New;
@@ -372,7 +381,7 @@ bool TfrmExpenseBill::SaveBill()
     m_state = Saved;
     if (MessageService::question(QStringLiteral("保存成功,是否审核？"), QString(), MessageService::Buttons::YesNo, this)
         == MessageService::Answer::Yes) {
-        m_s.expense->AuditBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime());
+        m_s.expense->AuditBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now());
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -419,7 +428,7 @@ void TfrmExpenseBill::AuditBill()
     if (MessageService::question(QStringLiteral("确定要审核此单据吗?"), QString(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
-    if (m_s.expense->AuditBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime())) {
+    if (m_s.expense->AuditBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now())) {
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -441,17 +450,17 @@ void TfrmExpenseBill::VoidBill()
         MessageService::information(QStringLiteral("作废失败,此单据未审核,可以删除."), QString(), this);
         return;
     }
-    const QDate today = m_s.now ? m_s.now().date() : QDate::currentDate();
-    if (m_s.onlyBackOutToday && m_s.onlyBackOutToday() && m_bill.dtmBillDate != today) {
+    const QDate today = m_s.host->Now().date();
+    if (m_s.host->OnlyBackOutToday() && m_bill.dtmBillDate != today) {
         MessageService::information(QStringLiteral("作废失败,只能作废当天的单据."), QString(), this);
         return;
     }
     if (MessageService::question(QStringLiteral("确定要作废此单据吗?"), QString(), MessageService::Buttons::YesNo, this)
         != MessageService::Answer::Yes)
         return;
-    if (m_s.confirmVoid && !m_s.confirmVoid(this))
+    if (!m_s.host->ConfirmVoid(this))
         return;
-    if (m_s.expense->VoidBill(m_bill.intID, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime())) {
+    if (m_s.expense->VoidBill(m_bill.intID, m_s.host->UserName(), m_s.host->Now())) {
         m_s.expense->LoadBill(TDM_Expense::Exact, m_bill.intID, m_bill);
         showBill();
         m_state = Showing;
@@ -493,10 +502,8 @@ void TfrmExpenseBill::GotoBill()
 
 void TfrmExpenseBill::FindBill()
 {
-    if (!m_s.findBill)
-        throw NotYetProvided();
     bool startNew = false;
-    const int id = m_s.findBill(this, startNew);
+    const int id = m_s.host->FindBill(*m_s.expense, this, startNew);
     if (startNew) {
         NewBill();
         return;
@@ -564,7 +571,7 @@ QString TfrmExpenseGoto::Execute(QWidget *parent)
 // ---- batch audit --------------------------------------------------------------------
 
 TfrmExpenseAuditBatch::TfrmExpenseAuditBatch(const ExpenseFormServices &services, QWidget *parent)
-    : QDialog(parent), m_s(services)
+    : QDialog(parent), m_s(complete(services))
 {
     setWindowTitle(QStringLiteral("店内开支单据批量审核"));
     resize(760, 420);
@@ -645,7 +652,7 @@ void TfrmExpenseAuditBatch::Audit()
             const int id = ticked.at(i);
             if (m_s.expense->GetBillGUID(id).isEmpty())
                 m_s.expense->SetBillGUID(id, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-            m_s.expense->AuditBill(id, m_s.userName ? m_s.userName() : QString(), m_s.now ? m_s.now() : QDateTime());
+            m_s.expense->AuditBill(id, m_s.host->UserName(), m_s.host->Now());
             m_progress->setValue((i + 1) * 100 / int(ticked.size()));
         }
     } catch (const Exception &e) {
@@ -666,26 +673,24 @@ void TfrmExpenseAuditBatch::Execute(const ExpenseFormServices &services, QWidget
 
 // ---- the function number ---------------------------------------------------------------
 
-void ExpenseForms::Register(FunctionRegistry &registry, const Services &given, DbConnection *listDb)
+int ExpenseForms::ChooseBill(TDM_Expense &expense, QWidget *parent, bool &startNew)
 {
-    Services services = given;
-    if (!services.findBill && listDb) {
-        services.findBill = [listDb](QWidget *parent, bool &startNew) {
-            const auto field = [](const QString &name, FieldType type, bool visible = true) {
-                TQueryField f;
-                f.field.name = name;
-                f.field.type = type;
-                f.field.visible = visible;
-                return f;
-            };
-            QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
-            for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
-                fields.append(field(QString::fromUtf8(name), FieldType::String));
-            DbQuerySource source(*listDb);
-            TfQueryList list(source, parent);
-            return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
-        };
-    }
+    const auto field = [](const QString &name, FieldType type, bool visible = true) {
+        TQueryField f;
+        f.field.name = name;
+        f.field.type = type;
+        f.field.visible = visible;
+        return f;
+    };
+    QList<TQueryField> fields{field(QStringLiteral("intID"), FieldType::Integer, false)};
+    for (const char *name : {"单据号", "单据日期", "经办人", "说明", "制单人", "修改人", "修改时间", "单据类型"})
+        fields.append(field(QString::fromUtf8(name), FieldType::String));
+    TfQueryList list(expense.QuerySource(), parent);
+    return StockForms::ChooseBill(list, kExpenseCaption, TDM_Expense::FindSql(), QString(), fields, startNew);
+}
+
+void ExpenseForms::Register(FunctionRegistry &registry, const Services &services)
+{
     FunctionEntry entry(601, QStringLiteral("店内收支"), 600, 10);
     entry.opener = [services](FunctionCall &call) {
         TfrmExpenseBill::Execute(services, 0, 1, call.parent);

@@ -17,22 +17,31 @@ class QTableWidget;
 
 namespace quellix {
 
-class DbConnection;
 class FunctionRegistry;
 
-// What the income and expense windows are opened with.
+// What the income and expense windows ask of the rest of the program: the
+// business clock, the user, the void rules and the bill finder. Start-up
+// answers from the system module and the shell; tests give their own.
+class IExpenseFormHost
+{
+public:
+    virtual ~IExpenseFormHost() = default;
+    virtual QDateTime Now() = 0;
+    virtual QString UserName() = 0;
+    // Setting 926: only today's bills may be voided.
+    virtual bool OnlyBackOutToday() = 0;
+    // The administrator's consent to void (false: refused or cancelled).
+    virtual bool ConfirmVoid(QWidget *parent) = 0;
+    // The list of bills ("查找"): the bill chosen to view (0 none), or a
+    // new bill asked for.
+    virtual int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) = 0;
+};
+
+// What the income and expense windows are opened with; both required.
 struct ExpenseFormServices
 {
     TDM_Expense *expense = nullptr;
-    std::function<QDateTime()> now;
-    std::function<QString()> userName;
-    // Setting 926: only today's bills may be voided.
-    std::function<bool()> onlyBackOutToday;
-    // The administrator's consent to void (false: refused or cancelled).
-    std::function<bool(QWidget *parent)> confirmVoid;
-    // The list of bills ("查找"): the bill chosen to view (0 none), or a
-    // new bill asked for.
-    std::function<int(QWidget *parent, bool &startNew)> findBill;
+    IExpenseFormHost *host = nullptr;
 };
 
 // The income and expense bill ("店内收入、支出"): one bill at a time, saved,
@@ -142,8 +151,10 @@ class ExpenseForms
 {
 public:
     using Services = ExpenseFormServices;
-    // `listDb` serves the shared list window of "查找".
-    static void Register(FunctionRegistry &registry, const Services &services, DbConnection *listDb = nullptr);
+    static void Register(FunctionRegistry &registry, const Services &services);
+    // The shared list window of "查找" over the module's bills: the bill
+    // chosen (0 none); `startNew` when a new bill was asked for.
+    static int ChooseBill(TDM_Expense &expense, QWidget *parent, bool &startNew);
 };
 
 } // namespace quellix

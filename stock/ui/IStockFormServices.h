@@ -10,7 +10,8 @@ class QWidget;
 namespace quellix {
 
 // What the stock windows ask of other folders: the product and customer
-// pickers, printing a stock bill and sending an SMS. Start-up implements it
+// pickers, printing a stock bill, sending an SMS and queueing the stock
+// upload. Start-up implements it
 // over the item and member windows, the bill printing and the system's SMS
 // sender; tests give their own.
 class IStockFormServices
@@ -32,6 +33,8 @@ public:
     // outcome in its own words.
     virtual void SendSMS(const QStringList &numbers, const QString &text, QWidget *parent) = 0;
     virtual QString ShopName() = 0;
+    // Queues every product's shop stock for the server (429).
+    virtual void QueueAllProductShopStock() = 0;
 };
 
 } // namespace quellix

@@ -246,7 +246,9 @@ void StockForms::Register(FunctionRegistry &systemWin, const StockFormModules &m
     systemWin.RegisterFunction(
         429,
         [m](FunctionCall &call) {
-            return UploadAllStock(*m.material, m.queueAllStock ? m.queueAllStock : [] {}, call.message, call.parent);
+            IStockFormServices *services = m.services;
+            return UploadAllStock(*m.material, [services] { services->QueueAllProductShopStock(); }, call.message,
+                                  call.parent);
         },
         FunctionKind::Command);
     systemWin.RegisterFunction(401, [m](FunctionCall &call) {

@@ -31,8 +31,6 @@ struct StockFormModules
     TDM_BaseData *baseData = nullptr;
     MaterialCompanyStore *companies = nullptr;
     IStockFormServices *services = nullptr;
-    // Queues every product's shop stock for the server (429).
-    std::function<void()> queueAllStock;
 };
 
 // The openers of the stock function numbers: suppliers (401), the stock

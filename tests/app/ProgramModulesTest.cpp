@@ -406,8 +406,7 @@ TEST_F(RemoteWiring, RefusalsOfBackgroundCallsAreShownLater)
 {
     MessageService::Script script;
     startWithAccount();
-    ASSERT_TRUE(modules.remote->OnUserMessage);
-    modules.remote->OnUserMessage(2, QStringLiteral("通过微信发送信息给会员失败：会员未关注"));
+    emit modules.remote->UserMessageArrived(2, QStringLiteral("通过微信发送信息给会员失败：会员未关注"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return script.texts().contains(QStringLiteral("通过微信发送信息给会员失败：会员未关注")); },
                                 15000));
 }
@@ -426,7 +425,7 @@ TEST_F(RemoteWiring, TheShopsNoticesOpenTheWindowOfServerMessages)
         }
     });
     poll.start();
-    modules.remotePush->OnShopRelationInfo({QStringLiteral("今天下午系统维护")});
+    emit modules.remotePush->ShopRelationInfoArrived({QStringLiteral("今天下午系统维护")});
     EXPECT_EQ(title, QStringLiteral("来自服务器的信息"));
 }
 
@@ -436,14 +435,14 @@ TEST_F(RemoteWiring, PushedHandlersReachTheirModules)
     RemoteSvrPush &push = *modules.remotePush;
     // The fingerprint figures are the fingerprint module's: equal figures
     // (no member template on either side) ask nothing.
-    ASSERT_TRUE(bool(push.OnEnrollIntegrationFeature));
-    EXPECT_NO_THROW(push.OnEnrollIntegrationFeature(0, 0));
+    EXPECT_EQ(push.ListenerCount(SIGNAL(EnrollIntegrationFeatureArrived(int, int))), 1);
+    EXPECT_NO_THROW(emit push.EnrollIntegrationFeatureArrived(0, 0));
     // The card-operation results go to the back-calculation's check.
-    ASSERT_TRUE(bool(push.OnCardOperateResultAffirmCome));
-    EXPECT_NO_THROW(push.OnCardOperateResultAffirmCome(0));
+    EXPECT_EQ(push.ListenerCount(SIGNAL(CardOperateResultAffirmCome(int))), 1);
+    EXPECT_NO_THROW(emit push.CardOperateResultAffirmCome(0));
     modules.backCalc->WaitCardResultCheck();
     // Without real-time payments no coupon data is asked for.
-    EXPECT_FALSE(push.OnAlipayCorrData);
+    EXPECT_FALSE(push.AlipayCorrDataReader());
     // Settings row 618 is on unless the shop turned it off.
     EXPECT_TRUE(push.WantCardOperateResults());
 }
@@ -649,7 +648,7 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     startWithAccount();
     ASSERT_NE(modules.messaging, nullptr);
     EXPECT_EQ(modules.web->SMSClient, static_cast<ISMSClient *>(&modules.messaging->sms()));
-    EXPECT_NO_THROW(modules.remotePush->OnMsgFromSvrArrived(0));
+    EXPECT_NO_THROW(emit modules.remotePush->MsgFromSvrArrived(0));
     EXPECT_EQ(modules.messaging->notify().GetCount(), 0);
     ASSERT_EQ(modules.desk->sms, static_cast<ISMSSendQueueScreens *>(modules.messaging.get()));
     EXPECT_EQ(modules.desk->sms->UnsentSMSCount(), 0);
@@ -801,6 +800,7 @@ TEST_F(ProgramHomeFixture, StartUpFillsTheCashiersPickersHistoriesAndVisualCardS
         {"remote", s.remote != nullptr},
         {"qrCode", s.qrCode != nullptr},
         {"payForms", s.payForms != nullptr},
+        {"receipts", s.receipts != nullptr},
     };
     for (const auto &[name, filled] : cashierSlots)
         EXPECT_TRUE(filled) << name;
@@ -1032,6 +1032,8 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
          QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
         {[](ProgramModules &m) { m.shellNeighbours.changeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        // A commission split is never set up without its money.
+        {[](ProgramModules &m) { m.cardIssueForms->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
     };
     for (const auto &c : cases) {
         c.remove(modules);

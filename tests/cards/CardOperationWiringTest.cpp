@@ -58,6 +58,7 @@ struct WiredCardOperations : CardOperations
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
+    std::unique_ptr<IGainMoneyCalculator> calculator;
 
     WiredCardOperations()
     {
@@ -80,9 +81,8 @@ struct WiredCardOperations : CardOperations
         settings.hasRight = [](int) { return true; };
         settings.canGiveJF = false;
         settings.needPSWSafe = false;
-        const CardOperateGainSplit::Calculators calc = CardOperateGainSplit::SaleCalculators(*sale);
-        s.calcGainMoney = calc.gainMoney;
-        s.calcTurnoverMoney = calc.turnoverMoney;
+        calculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
+        s.gainCalculator = calculator.get();
         s.gifts.db = db.get();
         s.gifts.controller = controller.get();
         s.gifts.Now = [this] { return clock; };
@@ -285,16 +285,21 @@ namespace {
 struct PrintingCardOperations : WiredCardOperations, ICardBillPrinter
 {
     SimulatedReceiptPrinterPort port;
+    // Run parameters at their defaults, nothing logged, no extra pay modes.
+    struct PrintHost final : TDMBillPrint::Host
+    {
+        QString GetRunParam(const QString &, const QString &defaultValue) override { return defaultValue; }
+        void SetRunParam(const QString &, const QString &, const QString &) override {}
+        void Log(const QString &) override {}
+        QString PayModeName(int) override { return QString(); }
+    } printHost;
     std::unique_ptr<TDMBillPrint> printing;
     QTemporaryDir pdfs;
     QStringList printed;
 
     PrintingCardOperations()
     {
-        TDMBillPrint::Context c;
-        c.GetRunParam = [](const QString &, const QString &defaultValue) { return defaultValue; };
-        c.SetRunParam = [](const QString &, const QString &, const QString &) {};
-        printing = std::make_unique<TDMBillPrint>(*db, *profile, port, std::move(c));
+        printing = std::make_unique<TDMBillPrint>(*db, *profile, port, printHost);
         printing->LoadSettings();
     }
     // Prints through the real printer of the card bills into a PDF file.

@@ -34,7 +34,15 @@ protected:
         rules.Load();
         rules.Store(8, false, m_job, CardOperateGainRules::Value::CreateFixed, 20, false);
     }
-    static QList<double> tenEach(const P::CalcInput &input) { return QList<double>(input.gainRates.size(), 10); }
+    // Ten of commission and performance on every row.
+    struct TenEach : IGainMoneyCalculator
+    {
+        QList<double> CalcGainMoney(const P::CalcInput &input) const override { return QList<double>(input.gainRates.size(), 10); }
+        QList<double> CalcTurnoverMoney(const P::CalcInput &input) const override
+        {
+            return QList<double>(input.gainRates.size(), 10);
+        }
+    } tenEach;
     int gainRows() { return count("Member_CardOperateGainDetails"); }
 
     int m_item = 0, m_stepA = 0, m_stepB = 0;
@@ -49,9 +57,7 @@ TEST_F(CardOperateGainSplitTest, AMappedItemGivesItsStepsAsRolesWithTheItemsRule
     setup.baseMoney = 500;
     setup.canChangeTurnover = true;
     setup.mayEdit = false;
-    setup.calcGainMoney = tenEach;
-    setup.calcTurnoverMoney = tenEach;
-    CardOperateGainSplit::Prepare(frame, *m_dao, setup);
+    CardOperateGainSplit::Prepare(frame, *m_dao, setup, tenEach);
     EXPECT_EQ(frame.DisplayMode, 2);
     EXPECT_FALSE(frame.ParamEditable);
     ASSERT_EQ(frame.Roles().Roles().size(), 2);
@@ -76,11 +82,7 @@ TEST_F(CardOperateGainSplitTest, WithoutAMappedItemTheCardTypesOwnCommissionFill
     setup.kind = 1;
     setup.cardTypeId = 8;
     setup.maySee = false;
-    // A split is never set up without its money calculators.
-    expectRaises([&] { CardOperateGainSplit::Prepare(frame, *m_dao, setup); }, u("功能尚未提供"));
-    setup.calcGainMoney = tenEach;
-    setup.calcTurnoverMoney = tenEach;
-    CardOperateGainSplit::Prepare(frame, *m_dao, setup);
+    CardOperateGainSplit::Prepare(frame, *m_dao, setup, tenEach);
     EXPECT_EQ(frame.DisplayMode, 1);
     EXPECT_FALSE(frame.ParamVisible);
     ASSERT_EQ(frame.Roles().Roles().size(), 3);

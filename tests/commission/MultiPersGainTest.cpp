@@ -13,6 +13,32 @@ namespace {
 
 using P = MultiPersGainRoles;
 
+// An owner whose answers each test sets: the six parameters of a look-up,
+// the money of each row, and the rows written in each run.
+struct FakeOwner : P::IOwner
+{
+    std::function<std::array<double, P::ParamCount>(int item, int role, int operateId2, int employee)> params;
+    std::function<QList<double>(const P::CalcInput &)> turnover, gain;
+    QList<P::SavedRole> written;
+    int runs = 0;
+
+    P::ParamLookUp LookUpParams(int item, int role, int operateId2, int employee) override
+    {
+        P::ParamLookUp answer;
+        if (params)
+            answer.values = params(item, role, operateId2, employee);
+        return answer;
+    }
+    QList<double> CalcTurnoverMoney(const P::CalcInput &in) override { return turnover ? turnover(in) : QList<double>(); }
+    QList<double> CalcGainMoney(const P::CalcInput &in) override { return gain ? gain(in) : QList<double>(); }
+    void SaveRole(const P::SavedRole &role) override { written.append(role); }
+    void WriteInTransaction(const std::function<void()> &write) override
+    {
+        ++runs;
+        write();
+    }
+};
+
 TEST(MultiPersGainRoles, DescriptorsWithoutIdsAreNumberedByPositionAndNoneGiveThreeSlots)
 {
     P roles;
@@ -37,10 +63,12 @@ TEST(MultiPersGainRoles, LookedUpValuesOfZeroStayUnsetAndEditsClearTheirPartner)
 {
     P roles;
     QList<int> asked;
-    roles.OnGetPersonParams = [&](int item, int role, int, int employee) {
+    auto owner = std::make_shared<FakeOwner>();
+    owner->params = [&](int item, int role, int, int employee) {
         asked = {item, role, employee};
         return std::array<double, P::ParamCount>{10, 0, 0, 3, 0, 0};
     };
+    roles.SetOwner(owner);
     roles.LoadGainRoles({});
     roles.SetEmployee(0, 7);
     EXPECT_EQ(asked, (QList<int>{0, 0, 7}));
@@ -101,22 +129,19 @@ TEST(MultiPersGainRoles, SavingHandsOnlyFilledRowsToTheWriterInOneRunWithTheComp
     roles.SetParam(0, P::GainRate, 10);
     roles.SetEmployee(2, 8);
     roles.SetParam(2, P::TurnoverValue, 30);
-    roles.OnCalcTurnoverMoney = [](const P::CalcInput &in) {
+    auto owner = std::make_shared<FakeOwner>();
+    owner->turnover = [](const P::CalcInput &in) {
         EXPECT_DOUBLE_EQ(in.beforeDiscount, 200);
         return QList<double>{200, 0, in.turnoverValues[2]};
     };
-    roles.OnCalcGainMoney = [](const P::CalcInput &in) {
+    owner->gain = [](const P::CalcInput &in) {
         EXPECT_EQ(in.turnoverMoney, (QList<double>{200, 0, 30}));
         EXPECT_EQ(in.operateRates, (QList<double>{100, 100, 100}));
         return QList<double>{in.gainRates[0] * in.amount / 100, 0, 0};
     };
-    QList<P::SavedRole> written;
-    int runs = 0;
-    roles.OnSaveRole = [&](const P::SavedRole &s) { written.append(s); };
-    roles.InTransaction = [&](const std::function<void()> &work) {
-        ++runs;
-        work();
-    };
+    roles.SetOwner(owner);
+    const QList<P::SavedRole> &written = owner->written;
+    const int &runs = owner->runs;
     roles.SaveGainRoles();
     EXPECT_TRUE(roles.Saved());
     EXPECT_EQ(runs, 1);
@@ -134,7 +159,9 @@ TEST(MultiPersGainRoles, SavingHandsOnlyFilledRowsToTheWriterInOneRunWithTheComp
 TEST(MultiPersGainRoles, PersonValuesFillTheirRoleAndThoseWithoutAnOperationAreSkipped)
 {
     P roles;
-    roles.OnGetPersonParams = [](int, int, int, int) { return std::array<double, P::ParamCount>{50, 0, 0, 0, 0, 0}; };
+    auto owner = std::make_shared<FakeOwner>();
+    owner->params = [](int, int, int, int) { return std::array<double, P::ParamCount>{50, 0, 0, 0, 0, 0}; };
+    roles.SetOwner(owner);
     roles.LoadGainRoles({u("ItemID=5;OperateID=31;OperateID2=0;Rate=40;BeforeCostGain=false;Name=洗头"),
                          u("ItemID=5;OperateID=;OperateID2=77;Rate=60;BeforeCostGain=false;Name=剪发")});
     roles.LoadPersonValues({u("OperateID=;EmployeeID=9;GainRate=1"),
@@ -159,9 +186,9 @@ TEST_F(MultiPersGainFrameTest, TheFrameShowsOnlyTheChosenPairMarksChangesInRedAn
     employee(QStringLiteral("002"), u("李波"));
     Tfrm_MultiPersGain frame(*m_dao);
     frame.resize(640, 220);
-    frame.Roles().OnGetPersonParams = [](int, int, int, int) {
-        return std::array<double, P::ParamCount>{10, 0, 2, 0, 80, 0};
-    };
+    auto owner = std::make_shared<FakeOwner>();
+    owner->params = [](int, int, int, int) { return std::array<double, P::ParamCount>{10, 0, 2, 0, 80, 0}; };
+    frame.Roles().SetOwner(owner);
     frame.LoadGainRoles();
     frame.show();
     EXPECT_FALSE(frame.pnlCategory->isVisible());

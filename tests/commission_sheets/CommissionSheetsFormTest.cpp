@@ -46,15 +46,21 @@ protected:
         m_clock.now = QDateTime(QDate(2026, 1, 20), QTime(9, 0));
         s.context = &m_clock;
         s.review = this;
-        s.calculators.gainMoney = [](const MultiPersGainRoles::CalcInput &in) {
-            return QList<double>(in.gainRates.size(), 10);
-        };
-        s.calculators.turnoverMoney = s.calculators.gainMoney;
+        s.calculator = &m_tenEach;
         return s;
     }
     QList<QPair<int, QDate>> queued;
     test::FakeRunContext m_clock;
     std::unique_ptr<CommissionStores> m_stores;
+    // Ten of commission and performance on every row of a split.
+    struct TenEach : IGainMoneyCalculator
+    {
+        QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return QList<double>(in.gainRates.size(), 10);
+        }
+        QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) const override { return CalcGainMoney(in); }
+    } m_tenEach;
 };
 
 TEST_F(CommissionSheetsFormTest, TheMonthlyWindowCalculatesTheChosenEmployeeAndOpensTheLineDetails)

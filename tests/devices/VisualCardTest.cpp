@@ -167,6 +167,28 @@ TEST_F(VisualCardFixture, SettledBillPrintedOnEachPrinterShowsOnTheCardFace)
     EXPECT_TRUE(visual->SaleBillLines(7).contains(QStringLiteral("存款支付:")));
 }
 
+// The face is a white card until drawn on; a new card and an erase make it
+// white again, and an erase writes the white face out.
+TEST_F(VisualCardFixture, CardFaceIsWhiteUntilDrawnOnAndAgainAfterANewCardOrAnErase)
+{
+    auto white = [](const QImage &face) {
+        return face.size() == QSize(VisualCardSimulator::kFaceWidth, VisualCardSimulator::kFaceHeight)
+            && inkIn(face, face.rect()) == 0;
+    };
+    EXPECT_TRUE(white(card->Face()));
+    card->InsertCard();
+    ASSERT_TRUE(card->FeedIn());
+    ASSERT_TRUE(card->DrawText(10, 10, QStringLiteral("会员卡"), QFont()));
+    EXPECT_GT(inkIn(card->Face(), card->Face().rect()), 0);
+    EXPECT_GT(inkIn(QImage(card->FaceFile()), card->Face().rect()), 0);
+    ASSERT_TRUE(card->Erase());
+    EXPECT_TRUE(white(card->Face()));
+    EXPECT_TRUE(white(QImage(card->FaceFile())));
+    ASSERT_TRUE(card->DrawText(10, 10, QStringLiteral("会员卡"), QFont()));
+    card->InsertCard();
+    EXPECT_TRUE(white(card->Face()));
+}
+
 TEST(VisualCardRcpv11, StripeBuffersCutPadAndStopAtZero)
 {
     const QByteArray buffer = TRCPV11_VCDL::WriteBuffer(QString(80, QLatin1Char('7')), {}, QStringLiteral("3"));

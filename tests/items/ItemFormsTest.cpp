@@ -10,7 +10,9 @@
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "items/IProductStock.h"
 #include "items/ItemPriceStore.h"
 #include "items/PackageInnerItemsStore.h"
 #include "items/ui/ItemsForms.h"
@@ -70,6 +72,8 @@ protected:
         m_services.runContext = &m_run;
         m_user.rights = [this](int id) { return m_refused.contains(id) ? 0 : 1; };
         m_services.user = &m_user;
+        // The stock module is not part of these tests: its rebuild is not there yet.
+        m_services.stock = &m_pendingStock;
         m_server.WireInto(m_services);
         m_server.queueItem = [this](int id) { m_queuedItems << id; };
         m_server.cardTypeList = [] {
@@ -93,6 +97,10 @@ protected:
     FakeRunContext m_run;
     FakeShopUser m_user;
     FakeItemServer m_server;
+    struct PendingStock : IProductStock
+    {
+        void RebuildProductStock(int) override { throw NotYetProvided(); }
+    } m_pendingStock;
     QList<int> m_queuedItems;
     QList<int> m_refused;
 };

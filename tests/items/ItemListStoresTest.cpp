@@ -6,6 +6,7 @@
 
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
 #include "items/IProductStock.h"
 #include "items/ItemPriceStore.h"
 #include "items/PackageInnerItemsStore.h"
@@ -65,7 +66,7 @@ protected:
     {
         ItemsTest::SetUp();
         m_server.queueItem = [this](int id) { m_queuedItems << id; };
-        m_list = std::make_unique<ProductItemListStore>(db(), *m_baseData, &m_server, &m_stock);
+        m_list = std::make_unique<ProductItemListStore>(db(), *m_baseData, &m_server, m_stock);
     }
     QStringList listed(int mode, bool showStopped, const ProductItemListStore::Filter &filter)
     {
@@ -161,7 +162,11 @@ TEST_F(ItemListStoreTest, ShortCodesAndStockRebuildAndTheMultiSelectSetting)
               QStringLiteral("jf"));
     m_list->RebuildStock({3, 5});
     EXPECT_EQ(m_stock.rebuilt, (QList<int>{3, 5}));
-    ProductItemListStore pending(db(), *m_baseData, nullptr, nullptr);
+    struct PendingStock : IProductStock
+    {
+        void RebuildProductStock(int) override { throw NotYetProvided(); }
+    } pendingStock;
+    ProductItemListStore pending(db(), *m_baseData, nullptr, pendingStock);
     expectRaises([&] { pending.RebuildStock({1}); }, text("功能尚未提供"));
     EXPECT_FALSE(m_list->GetMultiSelect());
     m_list->SetMultiSelect(true);

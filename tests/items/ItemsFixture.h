@@ -9,6 +9,7 @@
 #include "data_access/IDaoCommon.h"
 #include "data_access/Tdm_DAO.h"
 #include "tests/data_access/RecordingUploadQueue.h"
+#include "tests/testmain/FakeItemCodeRule.h"
 #include "tests/testmain/UpgradedDatabase.h"
 #include "items/BaseDataStore.h"
 #include "items/TDM_BaseData.h"
@@ -59,8 +60,8 @@ protected:
         m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
         m_dao->SetUploadQueue(m_uploads);
         TDMSys *sys = m_sys.get();
-        m_baseData = std::make_unique<TDM_BaseData>(
-            db(), [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); });
+        m_codeRule.rule = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
+        m_baseData = std::make_unique<TDM_BaseData>(db(), m_codeRule);
         m_store = std::make_unique<BaseDataStore>(db(), m_uploads);
     }
     void TearDown() override
@@ -130,6 +131,7 @@ protected:
     RecordingUploadQueue m_uploads;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<Tdm_DAO> m_dao;
+    FakeItemCodeRule m_codeRule;
     std::unique_ptr<TDM_BaseData> m_baseData;
     std::unique_ptr<BaseDataStore> m_store;
 };

@@ -108,7 +108,8 @@ TEST_F(ItemsTest, SettingsAreStoredInTheirRowsAndReadBackAtStart)
               QStringLiteral("BaseData:DefaultCateUpdateItem:1"));
     EXPECT_EQ(db().scalar(QStringLiteral("select vhrValue from BasicData_SystemProfile where intID=703")).toString(),
               QStringLiteral("0"));
-    TDM_BaseData again(db(), {});
+    FakeItemCodeRule noRule;
+    TDM_BaseData again(db(), noRule);
     again.LoadSettings();
     EXPECT_TRUE(again.GetDefaultCateUpdateItem());
     EXPECT_FALSE(again.GetCMPSCardTypePrice());

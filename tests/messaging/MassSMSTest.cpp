@@ -60,17 +60,28 @@ protected:
         s.sms = sms.get();
         s.history = history.get();
         s.drafts = drafts.get();
-        s.Now = [this] { return now; };
-        s.MobileSourceText = [](int index, int &kind, QString &text) {
-            kind = index < 3 ? index + 1 : 0;
-            text = QStringLiteral("来源%1").arg(index);
-        };
-        s.CollectMobiles = [this](int kind) -> std::optional<QStringList> {
-            collectedKinds << kind;
-            return collected;
-        };
         return s;
     }
+    // The shop: the fixture's clock, three member sources and the numbers
+    // the test says a source collects.
+    struct Shop : Tfm_SMSOperateDlg3::IShop
+    {
+        MassSMSTest &t;
+        explicit Shop(MassSMSTest &test) : t(test) {}
+        QDateTime Now() override { return t.now; }
+        void MobileSourceText(int index, int &kind, QString &text) override
+        {
+            kind = index < 3 ? index + 1 : 0;
+            text = QStringLiteral("来源%1").arg(index);
+        }
+        std::optional<QStringList> CollectMobiles(int kind) override
+        {
+            t.collectedKinds << kind;
+            return t.collected;
+        }
+        void ResetLocalCopy() override {}
+    };
+    Shop shop{*this};
 
     static inline TemplateDatabase *s_template = nullptr;
     std::unique_ptr<DbConnection> db;
@@ -113,8 +124,8 @@ TEST_F(MassSMSTest, AFailureInTheMiddleIsReportedAndNotResent)
 {
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::delay(0, 1));
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::fault(QStringLiteral("短信网关繁忙")));
-    Tfm_SMSOperateDlg3 window(services());
-    sms->OnAccountStatusChanged = [&window](Tdm_CSSMS &) { window.ShowAccountStatus(); };
+    Tfm_SMSOperateDlg3 window(services(), shop);
+    QObject::connect(sms.get(), &Tdm_CSSMS::AccountStatusChanged, [&window] { window.ShowAccountStatus(); });
     window.Prepare();
     window.RefreshAccount();
     EXPECT_EQ(window.AccountStatusLabel()->text(), QStringLiteral("短信账户正常"));
@@ -155,7 +166,7 @@ TEST_F(MassSMSTest, AFailureInTheMiddleIsReportedAndNotResent)
 
 TEST_F(MassSMSTest, CommandsKeepTheListAndRefuseWhatCannotGo)
 {
-    Tfm_SMSOperateDlg3 window(services());
+    Tfm_SMSOperateDlg3 window(services(), shop);
     window.Prepare();
     EXPECT_EQ(window.AccountStatusLabel()->text(), QStringLiteral("客户未登录"));
     EXPECT_EQ(window.AddKind()->count(), 3);
@@ -237,7 +248,7 @@ TEST_F(MassSMSTest, ADraftGoesRoundTrip)
 TEST_F(MassSMSTest, ResendPutsTheRowBackAndClearingAsksFirst)
 {
     history->Append(now, QStringLiteral("旧通知"), {QStringLiteral("13900000001"), QString(), QStringLiteral("13900000002")});
-    Tfm_SMSOperateDlg3 window(services());
+    Tfm_SMSOperateDlg3 window(services(), shop);
     window.Prepare();
     EXPECT_EQ(window.History().asInteger(QStringLiteral("nToCount")), 2);
     EXPECT_EQ(window.ContentMemo()->toPlainText(), QStringLiteral("旧通知"));

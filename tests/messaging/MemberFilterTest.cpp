@@ -204,10 +204,14 @@ TEST_F(MemberFilterTest, TheWindowListsTicksAndTakesTheMembers)
 {
     Tfm_FilteMemberMobileCode::Services s;
     s.filter = filter.get();
-    s.Today = [] { return kToday; };
-    s.Employees = [] { return Tfm_FilteMemberMobileCode::Picks{{QStringLiteral("05.小美"), 5}}; };
-    s.ServiceItems = [] { return Tfm_FilteMemberMobileCode::Picks{{QStringLiteral("007:洗吹"), 7}}; };
-    Tfm_FilteMemberMobileCode form(s);
+    // The business date and one employee and one service to pick.
+    struct Sources : Tfm_FilteMemberMobileCode::ISources
+    {
+        QDate Today() override { return kToday; }
+        Tfm_FilteMemberMobileCode::Picks Employees() override { return {{QStringLiteral("05.小美"), 5}}; }
+        Tfm_FilteMemberMobileCode::Picks ServiceItems() override { return {{QStringLiteral("007:洗吹"), 7}}; }
+    } sources;
+    Tfm_FilteMemberMobileCode form(s, sources);
     form.resize(1010, 720);
     EXPECT_EQ(form.CardTypeList()->count(), 3);
     EXPECT_FALSE(form.TakeButton()->isEnabled());

@@ -10,23 +10,44 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quellix::test {
 
-// The inbox with server messages the test queues and a show callback that
-// records instead of opening the viewer.
+// A host with server messages the test queues, a pinned clock, access
+// settings it records and a viewer the test sets (none opens nothing).
+struct FakeNotifyHost : TDM_Notify::IHost
+{
+    bool PopMessageFromSvr(TDM_Notify::ServerMessage &m) override
+    {
+        if (pending.isEmpty())
+            return false;
+        m = pending.takeFirst();
+        return true;
+    }
+    void ShowViewer(TDM_Notify &inbox) override
+    {
+        if (viewer)
+            viewer(inbox);
+    }
+    QDateTime LocalNow() override { return QDateTime(QDate(2026, 3, 14), QTime(8, 0)); }
+    TDM_Notify::AccessSettings CurrentAccessSettings() override { return current; }
+    void WriteAccessSettings(const TDM_Notify::AccessSettings &a) override { written = a; }
+    void SetProxySwitch(bool on) override { proxy = on; }
+
+    QList<TDM_Notify::ServerMessage> pending;
+    std::function<void(TDM_Notify &)> viewer;
+    TDM_Notify::AccessSettings current, written;
+    bool proxy = false;
+};
+
+// The inbox over that host, with a viewer that records instead of opening.
 class NotifyTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        notify.PopMessageFromSvr = [this](TDM_Notify::ServerMessage &m) {
-            if (pending.isEmpty())
-                return false;
-            m = pending.takeFirst();
-            return true;
-        };
-        notify.LocalNow = [] { return QDateTime(QDate(2026, 3, 14), QTime(8, 0)); };
-        notify.OnShow = [this](TDM_Notify &inbox) {
+        host.viewer = [this](TDM_Notify &inbox) {
             ++shows;
             // A message arriving while the viewer shows opens no second one.
             inbox.AddMessage(QStringLiteral("又一条"));
@@ -34,11 +55,11 @@ protected:
     }
     void queueServerMessage(const QString &text)
     {
-        pending.append({text, QDateTime(QDate(2026, 3, 13), QTime(17, 0)), QStringLiteral("总部"), 4});
+        host.pending.append({text, QDateTime(QDate(2026, 3, 13), QTime(17, 0)), QStringLiteral("总部"), 4});
     }
 
-    TDM_Notify notify;
-    QList<TDM_Notify::ServerMessage> pending;
+    FakeNotifyHost host;
+    TDM_Notify notify{host};
     int shows = 0;
 };
 
@@ -64,7 +85,7 @@ TEST_F(NotifyTest, MessageWaitsForTheMainWindowAndOpensNoSecondViewer)
 
 TEST_F(NotifyTest, BrowsingCountsReadAndClosingRemovesOneRead)
 {
-    notify.OnShow = nullptr;
+    host.viewer = nullptr;
     for (const char *m : {"一", "二", "三"})
         notify.AddMessage(QString::fromUtf8(m));
     notify.MoveFirst();
@@ -85,27 +106,23 @@ TEST_F(NotifyTest, BrowsingCountsReadAndClosingRemovesOneRead)
 
 TEST_F(NotifyTest, AccessSettingsAreSavedAndTheProxySwitchHandedOn)
 {
-    TDM_Notify::AccessSettings written;
-    bool proxy = false;
-    notify.CurrentAccessSettings = [] {
-        return TDM_Notify::AccessSettings{true, false, true, QStringLiteral("10.0.0.1:3128"), QStringLiteral("u"), QStringLiteral("p")};
-    };
-    notify.WriteAccessSettings = [&](const TDM_Notify::AccessSettings &a) { written = a; };
-    notify.SetProxySwitch = [&](bool on) { proxy = on; };
+    host.current = TDM_Notify::AccessSettings{true, false, true, QStringLiteral("10.0.0.1:3128"), QStringLiteral("u"),
+                                              QStringLiteral("p")};
     notify.SaveAccessSettings();
-    EXPECT_FALSE(written.allowReduSvr);
-    EXPECT_EQ(written.proxy, QStringLiteral("10.0.0.1:3128"));
-    EXPECT_TRUE(proxy);
+    EXPECT_FALSE(host.written.allowReduSvr);
+    EXPECT_EQ(host.written.proxy, QStringLiteral("10.0.0.1:3128"));
+    EXPECT_TRUE(host.proxy);
 }
 
 TEST(NotifyViewer, ShowsTheFirstPagesAndRemovesOneOnClose)
 {
-    TDM_Notify notify;
+    FakeNotifyHost host;
+    TDM_Notify notify(host);
     for (const char *m : {"一", "二", "三"})
         notify.AddMessage(QString::fromUtf8(m));
     QStringList labels;
     int viewers = 0;
-    notify.OnShow = [&](TDM_Notify &inbox) {
+    host.viewer = [&](TDM_Notify &inbox) {
         ++viewers;
         TfrmNotifyMsg viewer(inbox);
         QTimer::singleShot(0, &viewer, [&] {

@@ -18,9 +18,9 @@ TEST_F(SMSClientTest, FirstStatusRequestLogsInWithTheKeyedAnswer)
     protectPassword = QStringLiteral("护卫1");
     setStore(QStringLiteral("ClientAccess.Protect.SN-0001.Password"), protectPassword);
     QStringList steps;
-    sms->OnLoginMessage = [&](const QString &text) { steps << text; };
+    QObject::connect(sms.get(), &Tdm_CSSMS::LoginMessage, [&](const QString &text) { steps << text; });
     int changed = 0;
-    sms->OnAccountStatusChanged = [&](Tdm_CSSMS &) { ++changed; };
+    QObject::connect(sms.get(), &Tdm_CSSMS::AccountStatusChanged, [&] { ++changed; });
 
     sms->RefreshAccountStatus();
 
@@ -250,11 +250,11 @@ TEST_F(SMSClientTest, StatusFromTheWorkerReachesTheGuiThread)
     sms->Login();
     std::atomic<bool> onGui{true};
     int changed = 0;
-    sms->OnAccountStatusChanged = [&](Tdm_CSSMS &) {
+    QObject::connect(sms.get(), &Tdm_CSSMS::AccountStatusChanged, [&] {
         ++changed;
         if (QThread::currentThread() != qApp->thread())
             onGui = false;
-    };
+    });
     QStringList list = numbers(30);
     int sent = 0, points = 0;
     sms->SendSMS(QStringLiteral("MsgCate=1"), list, QStringLiteral("hi"), sent, points);

@@ -82,9 +82,16 @@ private:
 
 // A stand-in server with the SMS service and a client over it, the failure
 // file going to a folder of the test's own.
-class SMSClientTest : public ::testing::Test
+class SMSClientTest : public ::testing::Test, public Tdm_CSSMS::IAccount
 {
 protected:
+    // The shop's account: the stand-in service, a fixed serial, the
+    // protection password and the clock the test sets.
+    QString BaseUrl() override { return server->baseUrl() + QStringLiteral("/Halvorine"); }
+    QString SerialNumber() override { return QStringLiteral("SN-0001"); }
+    QString ProtectPassword() override { return protectPassword; }
+    QDateTime Now() override { return now; }
+
     void SetUp() override
     {
         StandInServer::Options o;
@@ -110,14 +117,9 @@ protected:
     std::unique_ptr<Tdm_CSSMS> makeClient()
     {
         Tdm_CSSMS::Context c;
-        const QString base = server->baseUrl() + QStringLiteral("/Halvorine");
-        c.BaseUrl = [base] { return base; };
-        c.SerialNumber = [] { return QStringLiteral("SN-0001"); };
-        c.ProtectPassword = [this] { return protectPassword; };
-        c.Now = [this] { return now; };
         c.FailureFolder = folder();
         c.Wait = &wait;
-        return std::make_unique<Tdm_CSSMS>(c);
+        return std::make_unique<Tdm_CSSMS>(*this, c);
     }
 
     QString folder() const { return m_dir.filePath(QStringLiteral("home")); }

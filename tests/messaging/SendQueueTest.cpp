@@ -22,7 +22,7 @@ namespace quellix::test {
 
 // Today's reminder SMS over a database made by the upgrade script and
 // reminder sources the test fills: figures, members and products.
-class SendQueueTest : public ::testing::Test
+class SendQueueTest : public ::testing::Test, public TDM_SMSSendQueue::ISources
 {
 public:
     static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
@@ -42,48 +42,53 @@ protected:
         db->open();
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
 
-        TDM_SMSSendQueue::Sources s;
-        s.RemindFigure = [this](int c) { return figures[c]; };
-        s.Now = [this] { return now; };
-        s.ShopName = [] { return QStringLiteral("丽人坊"); };
-        s.BirthRemindDate = [this] { return now.date().addDays(1); };
-        s.BirthdayMobiles = [this](const QDate &date) {
-            birthdayAskedFor = date;
-            return birthdays;
-        };
-        s.LoadMemberRemind = [this](MemTable &t, const QDate &date) {
-            t.setFields({{QStringLiteral("intMemberID"), FieldType::Integer},
-                         {QStringLiteral("vhrRemindContent"), FieldType::String}});
-            t.open();
-            for (const auto &r : reminders)
-                t.appendRecord({r.first, r.second});
-            remindAskedFor = date;
-        };
-        s.MemberMobile = [this](int id) { return mobiles.value(id); };
-        s.CreditBegin = [] { return 100.0; };
-        s.CreditEnd = [] { return 900.0; };
-        s.CreditMemberCount = [this](double, double) { return int(credits.size()); };
-        s.CreditMembers = [this](int first, int size, MemTable &t, double, double) {
-            pageAsked = {first, size};
-            t.setFields({{QStringLiteral("Name"), FieldType::String},
-                         {QStringLiteral("MobilePhone"), FieldType::String},
-                         {QStringLiteral("MoneySurplus"), FieldType::Float}});
-            t.open();
-            for (const auto &c : credits)
-                t.appendRecord({c.name, c.mobile, c.owed});
-        };
-        s.StockAlarmTel = [this] { return alarmTel; };
-        s.LowStockProducts = [this](MemTable &t) {
-            t.setFields({{QStringLiteral("vhrName"), FieldType::String},
-                         {QStringLiteral("decTotalAmount"), FieldType::Float},
-                         {QStringLiteral("decLowerLimit"), FieldType::Float}});
-            t.open();
-            for (const auto &p : products)
-                t.appendRecord({p.name, p.amount, p.limit});
-        };
-        queue = std::make_unique<TDM_SMSSendQueue>(*db, *profile, s);
+        queue = std::make_unique<TDM_SMSSendQueue>(*db, *profile, *this);
         queue->Init();
         TDM_SMSSendQueue::DefineQueueFields(list);
+    }
+
+    // The sources over the fixture's members.
+    int RemindFigure(int c) override { return figures[c]; }
+    QDateTime Now() override { return now; }
+    QString ShopName() override { return QStringLiteral("丽人坊"); }
+    QDate BirthRemindDate() override { return now.date().addDays(1); }
+    QStringList BirthdayMobiles(const QDate &date) override
+    {
+        birthdayAskedFor = date;
+        return birthdays;
+    }
+    void LoadMemberRemind(MemTable &t, const QDate &date) override
+    {
+        t.setFields({{QStringLiteral("intMemberID"), FieldType::Integer},
+                     {QStringLiteral("vhrRemindContent"), FieldType::String}});
+        t.open();
+        for (const auto &r : reminders)
+            t.appendRecord({r.first, r.second});
+        remindAskedFor = date;
+    }
+    QString MemberMobile(int id) override { return mobiles.value(id); }
+    double CreditBegin() override { return 100.0; }
+    double CreditEnd() override { return 900.0; }
+    int CreditMemberCount(double, double) override { return int(credits.size()); }
+    void CreditMembers(int first, int size, MemTable &t, double, double) override
+    {
+        pageAsked = {first, size};
+        t.setFields({{QStringLiteral("Name"), FieldType::String},
+                     {QStringLiteral("MobilePhone"), FieldType::String},
+                     {QStringLiteral("MoneySurplus"), FieldType::Float}});
+        t.open();
+        for (const auto &c : credits)
+            t.appendRecord({c.name, c.mobile, c.owed});
+    }
+    QString StockAlarmTel() override { return alarmTel; }
+    void LowStockProducts(MemTable &t) override
+    {
+        t.setFields({{QStringLiteral("vhrName"), FieldType::String},
+                     {QStringLiteral("decTotalAmount"), FieldType::Float},
+                     {QStringLiteral("decLowerLimit"), FieldType::Float}});
+        t.open();
+        for (const auto &p : products)
+            t.appendRecord({p.name, p.amount, p.limit});
     }
 
     void log(int category, const QString &number, const QString &text, const QDateTime &at)
@@ -249,8 +254,7 @@ TEST_F(SendQueueTest, AutoShowOptionIsRowNineTwentyTwo)
     EXPECT_FALSE(queue->AutoShowSMSSendQueue());
     queue->SetAutoShow(true);
     EXPECT_EQ(profile->GetValue(922), QStringLiteral("1"));
-    TDM_SMSSendQueue::Sources none;
-    TDM_SMSSendQueue other(*db, *profile, none);
+    TDM_SMSSendQueue other(*db, *profile, *this);
     other.Init();
     EXPECT_TRUE(other.AutoShowSMSSendQueue());
 }
@@ -258,10 +262,10 @@ TEST_F(SendQueueTest, AutoShowOptionIsRowNineTwentyTwo)
 TEST_F(SendQueueTest, TimerOpensTheListOnceARunWhenReady)
 {
     int opened = 0;
-    queue->OnAutoShow = [&] {
+    QObject::connect(queue.get(), &TDM_SMSSendQueue::AutoShowDue, [&] {
         ++opened;
         queue->CountShown();
-    };
+    });
     queue->Timer_AutoShowNeedSMSSendQueue().setInterval(10);
     queue->SetAutoShow(true);
     figures[1] = 1;
@@ -298,18 +302,26 @@ protected:
         products = {{QStringLiteral("洗发水"), 1, 5}};
         figures[7] = 1;
         credits = {{QStringLiteral("王芳"), QStringLiteral("13900000007"), 350}};
-        services.Now = [this] { return now; };
-        services.Send = [this](QStringList &numbers, const QString &, QString &result, bool interactive) {
-            sentTo << numbers.join(QLatin1Char(',')) + (interactive ? QStringLiteral("(dialog)") : QString());
-            if (numbers.contains(refuse)) {
+    }
+    // The sender records the numbers, refuses the one the test names, and
+    // stands for a user who changes the number in the dialog.
+    struct Sender : TfrmNeedSMSSendQueue::ISender
+    {
+        SendListTest &t;
+        explicit Sender(SendListTest &test) : t(test) {}
+        bool Send(QStringList &numbers, const QString &, QString &result, bool interactive) override
+        {
+            t.sentTo << numbers.join(QLatin1Char(',')) + (interactive ? QStringLiteral("(dialog)") : QString());
+            if (numbers.contains(t.refuse)) {
                 result = QStringLiteral("短信账户不可用 !");
                 return false;
             }
             if (interactive)
-                numbers = {QStringLiteral("13800000000")};   // the user changed the number in the dialog
+                numbers = {QStringLiteral("13800000000")};
             return true;
-        };
-    }
+        }
+        QDateTime Now() override { return t.now; }
+    };
     QStringList nodeTexts(TfrmNeedSMSSendQueue &w)
     {
         QStringList texts;
@@ -318,7 +330,7 @@ protected:
         return texts;
     }
 
-    TfrmNeedSMSSendQueue::Services services;
+    Sender services{*this};
     QStringList sentTo;
     QString refuse;
 };

@@ -63,7 +63,7 @@ struct CallModule : ModuleLog
     explicit CallModule(bool start = true)
     {
         catchLogOf(*svr);
-        svr->OnMainLoginCookie = [this](const QString &c) { mainCookies << c; };
+        QObject::connect(svr.get(), &Tdm_RemoteSvr::MainLoginCookieStored, [this](const QString &c) { mainCookies << c; });
         svr->SetThreadStartPauseMSec(0);
         // Bounds wide enough for a loaded two-core machine: a test that wants
         // a time-out sets its own.

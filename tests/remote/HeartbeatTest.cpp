@@ -1,3 +1,4 @@
+#include "FakeHeartbeatReader.h"
 #include "ModuleLog.h"
 #include "ServerPair.h"
 #include "remote/SoapTransport.h"
@@ -32,8 +33,8 @@ struct Heartbeats : test::ModuleLog
     Heartbeats()
     {
         catchLogOf(*svr);
-        svr->OnShopSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++shopUrlChanged; };
-        svr->OnReduSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++reduUrlChanged; };
+        QObject::connect(svr.get(), &Tdm_RemoteSvr::ShopSvrUrlChanged, [this] { ++shopUrlChanged; });
+        QObject::connect(svr.get(), &Tdm_RemoteSvr::ReduSvrUrlChanged, [this] { ++reduUrlChanged; });
         svr->LocalClock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 8, 7)); };
         svr->SetThreadStartPauseMSec(0);
         svr->SetConnectTimeoutMSec(1000);
@@ -248,18 +249,18 @@ TEST(Heartbeat, MainReplyKeysReachTheirReaders)
 {
     Heartbeats h;
     h.svr->SetAutoUpdateSvrURL(false);
-    std::atomic<int> toShop{0};
+    const auto reader = std::make_shared<test::FakeHeartbeatReader>();
+    h.svr->SetHeartbeatReader(reader);
     QDateTime stamp;
     std::mutex m;
-    h.svr->OnHasToShopNotify = [&] { ++toShop; };
-    h.svr->OnDataUpdateTimeStamp = [&](const QDateTime &at) {
+    QObject::connect(h.svr.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, [&](const QDateTime &at) {
         std::lock_guard lock(m);
         stamp = at;
-    };
+    });
     h.mainServer->store().setValue(QStringLiteral("Heartbeat.HasToShopNotify"), QStringLiteral("1"));
     h.mainServer->store().setValue(QStringLiteral("Heartbeat.DataUpdateTimeStamp"), QStringLiteral("2024-05-06 10:11:12"));
     h.start(QString(), h.mainServer.url(), QString(), QString(), QString());
-    ASSERT_TRUE(waitFor([&] { return toShop > 0; }));
+    ASSERT_TRUE(waitFor([&] { return reader->toShop > 0; }));
     std::lock_guard lock(m);
     EXPECT_EQ(stamp, QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12)));
 }

@@ -17,10 +17,10 @@ struct ModuleLog
 
     void catchLogOf(Tdm_RemoteSvr &svr)
     {
-        svr.OnLog = [this](const QString &t) {
+        QObject::connect(&svr, &Tdm_RemoteSvr::LogWritten, [this](const QString &t) {
             std::lock_guard lock(logMutex);
             log << t;
-        };
+        });
     }
 
     QStringList logged() const

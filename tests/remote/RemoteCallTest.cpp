@@ -115,7 +115,7 @@ TEST(Login, OtherServiceShopMovesToTheNamedServerAndLogsInThere)
     m.main->script(QStringLiteral("Login3"),
                    ScriptedAnswer::result(QStringLiteral("<Result Succeed=\"False\" Cause=\"Err_Other_Service_Shop\"/>")));
     int shopUrlChanged = 0;
-    m.svr->OnShopSvrUrlChanged = [&](Tdm_RemoteSvr &) { ++shopUrlChanged; };
+    QObject::connect(m.svr.get(), &Tdm_RemoteSvr::ShopSvrUrlChanged, [&] { ++shopUrlChanged; });
     m.svr->Login(Tdm_RemoteSvr::MainServer);
     EXPECT_EQ(m.svr->MainURL1(), other.url());
     EXPECT_EQ(other->receivedCount(QStringLiteral("Login3")), 1);

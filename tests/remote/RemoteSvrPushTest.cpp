@@ -34,13 +34,13 @@ struct Push : test::ModuleLog
     Push()
     {
         catchLogOf(*svr);
-        svr->OnShopSvrUrlChanged = [this](Tdm_RemoteSvr &) { ++urlChanges; };
+        QObject::connect(svr.get(), &Tdm_RemoteSvr::ShopSvrUrlChanged, [this] { ++urlChanges; });
         push = std::make_unique<RemoteSvrPush>(*svr);
-        push->OnSvrInfoEdition = [this](int n) { fired << QStringLiteral("edition %1").arg(n); };
-        push->OnShopRelationInfo = [this](const QStringList &l) { fired << QStringLiteral("lines ") + l.join(u'|'); };
-        push->OnEnrollIntegrationFeature = [this](int c, int a) { fired << QStringLiteral("enroll %1 %2").arg(c).arg(a); };
-        push->OnMsgFromSvrArrived = [this](int) { fired << QStringLiteral("messages"); };
-        push->OnCardOperateResultAffirmCome = [this](int) { fired << QStringLiteral("results"); };
+        QObject::connect(push.get(), &RemoteSvrPush::SvrInfoEditionArrived, [this](int n) { fired << QStringLiteral("edition %1").arg(n); });
+        QObject::connect(push.get(), &RemoteSvrPush::ShopRelationInfoArrived, [this](const QStringList &l) { fired << QStringLiteral("lines ") + l.join(u'|'); });
+        QObject::connect(push.get(), &RemoteSvrPush::EnrollIntegrationFeatureArrived, [this](int c, int a) { fired << QStringLiteral("enroll %1 %2").arg(c).arg(a); });
+        QObject::connect(push.get(), &RemoteSvrPush::MsgFromSvrArrived, [this](int) { fired << QStringLiteral("messages"); });
+        QObject::connect(push.get(), &RemoteSvrPush::CardOperateResultAffirmCome, [this](int) { fired << QStringLiteral("results"); });
     }
     ~Push()
     {
@@ -93,13 +93,28 @@ QString cardResults(int rows)
     return QString::fromUtf8(Tvx_XMLTools::SaveToXmlBytes(t));
 }
 
+// The coupon reader and the client data of a test, each answering through
+// the callable the test gives.
+struct CouponReader : RemoteSvrPush::IAlipayCorrDataReader
+{
+    std::function<void(const QDomElement &)> read;
+    explicit CouponReader(std::function<void(const QDomElement &)> r) : read(std::move(r)) {}
+    void ReadAlipayCorrData(const QDomElement &data) override { read(data); }
+};
+struct ClientData : RemoteSvrPush::IClientToSvrData
+{
+    std::function<QString(int)> data;
+    explicit ClientData(std::function<QString(int)> d) : data(std::move(d)) {}
+    QString ClientToSvrData(int kind) override { return data(kind); }
+};
+
 } // namespace
 
 TEST(BasicInformation, EveryChildTheParserReadsReachesItsStoreAndItsSlot)
 {
     Push p;
     QDomElement coupons;
-    p.push->OnAlipayCorrData = [&](const QDomElement &e) { coupons = e; };
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([&](const QDomElement &e) { coupons = e; }));
     // The shop's hosts are plain http: the configuration allows them.
     p.svr->SetAllowedSvrHosts({QStringLiteral("example.com")});
     p.push->ParseBasicInfo(kFullInfo);
@@ -218,7 +233,7 @@ TEST(BasicInformation, ARefusedUrlIsLoggedAndTheReadingGoesOn)
 {
     Push p;
     QString coupons;
-    p.push->OnAlipayCorrData = [&](const QDomElement &e) { coupons = e.tagName(); };
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([&](const QDomElement &e) { coupons = e.tagName(); }));
     p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"ftp://x\" URL_2=\"\"/><AlipayCorrData/></I>"));
     EXPECT_TRUE(p.logHas(QStringLiteral("Error: 提取调用服务器URL出错: ")));
     EXPECT_EQ(coupons, QStringLiteral("AlipayCorrData"));
@@ -245,8 +260,9 @@ TEST(BasicInformation, TheRequestCarriesTheEditionContextPayModesAndCouponStamp)
     Tvx_StrTools::SetParamValueStrict(context, QStringLiteral("BossMobilePhone"), QStringLiteral("13800000000"));
     p.push->SetClientContext(context);
     p.push->SetAlipayCorrDataTimeStamp(QStringLiteral("20261201"));
-    p.push->OnGetClientToSvrData = [](int kind) { return QStringLiteral("<Data kind=\"%1\"/>").arg(kind); };
-    p.push->OnAlipayCorrData = [](const QDomElement &) {};
+    p.push->SetClientToSvrData(
+        std::make_shared<ClientData>([](int kind) { return QStringLiteral("<Data kind=\"%1\"/>").arg(kind); }));
+    p.push->SetAlipayCorrDataReader(std::make_shared<CouponReader>([](const QDomElement &) {}));
     args = p.push->BasicInfoArgs();
     EXPECT_EQ(Tvx_StrTools::GetParamValue(Tvx_StrTools::GetParamValue(args, QStringLiteral("ClientContext")),
                                           QStringLiteral("BossMobilePhone")),
@@ -400,7 +416,7 @@ struct PushOnServer : CallModule
         push->SetRetryPauseMSec(50);
         push->SetNoServerPauseMSec(20);
         push->SetNotifyPollMSec(50);
-        push->OnShopRelationInfo = [this](const QStringList &l) { notices = l; };
+        QObject::connect(push.get(), &RemoteSvrPush::ShopRelationInfoArrived, [this](const QStringList &l) { notices = l; });
     }
     ~PushOnServer() { push.reset(); }
     // An argument of the first or the last request of an operation.
@@ -424,7 +440,7 @@ TEST(BasicInformation, TheThreadLogsInWhenRefusedAndReadsTheServersInformation)
     store.setValue(QStringLiteral("BasicInfo.KeyCorrCount"), QStringLiteral("6"));
     store.setValue(QStringLiteral("BasicInfo.KeyCorrCheckWord"), QStringLiteral("99"));
     s.push->SetInfoEditionNumber(3);
-    s.push->OnGetClientToSvrData = [](int) { return QStringLiteral("<Data/>"); };
+    s.push->SetClientToSvrData(std::make_shared<ClientData>([](int) { return QStringLiteral("<Data/>"); }));
 
     s.push->Start();
     ASSERT_TRUE(waitFor([&] { return s.push->BasicInfoDone(); }));
@@ -462,7 +478,7 @@ TEST(ServerMessages, TheMainHeartbeatsMessagesArePopped)
 {
     PushOnServer s;
     QStringList arrived;
-    s.push->OnMsgFromSvrArrived = [&](int) { arrived << QStringLiteral("x"); };
+    QObject::connect(s.push.get(), &RemoteSvrPush::MsgFromSvrArrived, [&](int) { arrived << QStringLiteral("x"); });
     s.main->store().setValue(QStringLiteral("Heartbeat.SvrNotify"), messages({{QStringLiteral("欢迎使用"), QStringLiteral("总部")}}));
     s.svr->SetHeartbeatIntervalMSec(20);
     ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));

@@ -1,3 +1,4 @@
+#include "FakeHeartbeatReader.h"
 #include "ServerPair.h"
 #include "remote/TRemoteSvrException.h"
 #include "remote/Tdm_RemoteSvr.h"
@@ -32,7 +33,7 @@ struct LoggingSvr
     QStringList log;
     LoggingSvr()
     {
-        svr.OnLog = [this](const QString &t) { log << t; };
+        QObject::connect(&svr, &Tdm_RemoteSvr::LogWritten, [this](const QString &t) { log << t; });
     }
 };
 
@@ -203,7 +204,9 @@ TEST(HeartbeatArgs, MainCarriesTheStateInOrder)
               QStringLiteral("clientcategory=Client;shopid=;stationid=3;canaccessmainsvr=0;canaccessredusvr=0;"
                              "lastmainsvrhearbeatmsec=0;lastredusvrhearbeatmse=0;localredustatus=1;"
                              "timestamp=24%2D05%2D06%2009%3A08%3A07"));
-    svr.WantCardOperateResults = [] { return true; };
+    const auto reader = std::make_shared<test::FakeHeartbeatReader>();
+    reader->wantResults = true;
+    svr.SetHeartbeatReader(reader);
     EXPECT_TRUE(svr.MainHeartbeatArgs().contains(QStringLiteral(";getcardoperateresultaffirmdata=true;timestamp=")));
 }
 
@@ -212,7 +215,9 @@ TEST(HeartbeatArgs, BackupHasNoStationAndNoResultRequest)
     Tdm_RemoteSvr svr;
     svr.LocalClock = [] { return QDateTime(QDate(2024, 5, 6), QTime(9, 8, 7)); };
     svr.SetStationID(3);
-    svr.WantCardOperateResults = [] { return true; };
+    const auto reader = std::make_shared<test::FakeHeartbeatReader>();
+    reader->wantResults = true;
+    svr.SetHeartbeatReader(reader);
     EXPECT_EQ(svr.ReduHeartbeatArgs(),
               QStringLiteral("clientcategory=Client;shopid=;canaccessmainsvr=0;canaccessredusvr=0;localredustatus=0;"
                              "lastmainsvrhearbeatmsec=0;lastredusvrhearbeatmse=0;timestamp=24%2D05%2D06%2009%3A08%3A07"));
@@ -222,7 +227,7 @@ TEST(ProxySettings, SameAddressInOtherCaseOrWithBlanksChangesNothing)
 {
     Tdm_RemoteSvr svr;
     int fired = 0;
-    svr.OnRemoteParamChanged = [&](Tdm_RemoteSvr &) { ++fired; };
+    QObject::connect(&svr, &Tdm_RemoteSvr::RemoteParamChanged, [&] { ++fired; });
     svr.SetThreadStartPauseMSec(0);
     svr.SetProxy(QStringLiteral("Proxy.Local:3128"));
     svr.SetAutoUpdateSvrURL(false);

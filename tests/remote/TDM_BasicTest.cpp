@@ -1,6 +1,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/EConvertError.h"
 #include "core/sys/IniFile.h"
+#include "remote/IGenericRemoteCall.h"
 #include "remote/TDM_Basic.h"
 #include "tests/testmain/TestHome.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -21,6 +22,12 @@ struct BasicFixture
     std::unique_ptr<DbConnection> db;
     IniFile ini{dir.filePath(QStringLiteral("config.ini"))};
     QStringList logged;
+    // The generic call answers as the test says.
+    struct FakeCall : IGenericRemoteCall
+    {
+        std::function<QDomDocument(const QString &verb, const QString &args)> answer;
+        QDomDocument CommonRemoteCall(const QString &verb, const QString &args) override { return answer(verb, args); }
+    } call;
     std::unique_ptr<TDM_Basic> basic;
 
     BasicFixture()
@@ -32,6 +39,7 @@ struct BasicFixture
                                 " vhrKey text, vhrValue text, vhrValue1 text, vhrExplanation text,"
                                 " bitReadOnly integer not null default 0, bitIsSystem integer not null default 0)"));
         basic = std::make_unique<TDM_Basic>(*db, ini, [this](const QString &t) { logged << t; });
+        basic->SetRemoteCall(&call);
     }
     ~BasicFixture()
     {
@@ -118,7 +126,7 @@ TEST(TDM_Basic, ShopDetailsComeFromTheRecordSetUnderRows)
     source.open();
     source.appendRecord({QStringLiteral("美发一店"), QStringLiteral("王"), QStringLiteral("123"), QStringLiteral("街1号")});
     QString askedVerb;
-    f.basic->CommonRemoteCall = [&](const QString &verb, const QString &) {
+    f.call.answer = [&](const QString &verb, const QString &) {
         askedVerb = verb;
         QDomDocument doc;
         doc.setContent(QStringLiteral("<Return Succeed=\"true\"><Rows/></Return>"));
@@ -139,7 +147,7 @@ TEST(TDM_Basic, ShopDetailsComeFromTheRecordSetUnderRows)
 TEST(TDM_Basic, ShopDetailsWithoutARecordSetLeaveTheTableEmpty)
 {
     BasicFixture f;
-    f.basic->CommonRemoteCall = [](const QString &, const QString &) {
+    f.call.answer = [](const QString &, const QString &) {
         QDomDocument doc;
         doc.setContent(QStringLiteral("<Return Succeed=\"true\"><Rows/></Return>"));
         return doc;
@@ -153,7 +161,7 @@ TEST(TDM_Basic, ShopDetailsWithoutARecordSetLeaveTheTableEmpty)
 TEST(TDM_Basic, AFailedGenericCallPassesOnAndLeavesTheTableEmpty)
 {
     BasicFixture f;
-    f.basic->CommonRemoteCall = [](const QString &, const QString &) -> QDomDocument {
+    f.call.answer = [](const QString &, const QString &) -> QDomDocument {
         throw Exception(QStringLiteral("店铺不存在"));
     };
     MemTable &d = f.basic->dxMD_ShopDetails();

@@ -24,8 +24,8 @@ struct ClientAccessRun
     void make(const QString &serial)
     {
         module = std::make_unique<TDM_ClientAccess>(world.db, ClientAccessIdentity{serial, QStringLiteral("X1"), 2, world.baseUrl()});
-        module->OnServerTime = [this](const QDateTime &t) { serverTimes << t; };
-        module->OnLog = [this](const QString &t) { logged << t; };
+        QObject::connect(module.get(), &TDM_ClientAccess::ServerTimeArrived, [this](const QDateTime &t) { serverTimes << t; });
+        QObject::connect(module.get(), &TDM_ClientAccess::LogWritten, [this](const QString &t) { logged << t; });
         module->VersionRelease = 7;
         module->MainFormCaption = QStringLiteral("丽人坊");
     }

@@ -1,6 +1,7 @@
 #include "ClientAccessFixture.h"
 #include "remote/CloudTransfer.h"
 #include "core/tools/Exceptions.h"
+#include "core/sys/IRunContext.h"
 #include "remote/Tdm_OnlineBuy.h"
 
 #include <QDomDocument>
@@ -69,7 +70,7 @@ struct FakeWait : ICloudTransferWait
     }
 };
 
-struct OnlineBuyRun
+struct OnlineBuyRun : IRunContext
 {
     ClientAccessWorld world;
     std::mutex paramMutex;
@@ -79,23 +80,28 @@ struct OnlineBuyRun
 
     OnlineBuyRun()
     {
-        Tdm_OnlineBuy::Services s;
-        s.getRunParam = [this](const QString &n, const QString &d) {
-            std::lock_guard lock(paramMutex);
-            return params.value(n, d);
-        };
-        s.setRunParam = [this](const QString &n, const QString &v) {
-            std::lock_guard lock(paramMutex);
-            params.insert(n, v);
-        };
-        s.log = [this](const QString &t, int) {
-            std::lock_guard lock(paramMutex);
-            logged << t;
-        };
-        s.now = [] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)); };
-        module = std::make_unique<Tdm_OnlineBuy>(ClientAccessIdentity{QStringLiteral("SN-9"), QString(), 2, world.baseUrl()}, s);
+        module = std::make_unique<Tdm_OnlineBuy>(ClientAccessIdentity{QStringLiteral("SN-9"), QString(), 2, world.baseUrl()}, *this);
         module->SetRetryWaitMSec(10);
     }
+    // The run parameters and the log under a lock: the retry writes them
+    // from its own thread.
+    QString GetRunParam(const QString &n, const QString &d) override
+    {
+        std::lock_guard lock(paramMutex);
+        return params.value(n, d);
+    }
+    void SetRunParam(const QString &n, const QString &v) override
+    {
+        std::lock_guard lock(paramMutex);
+        params.insert(n, v);
+    }
+    void Log(const QString &t, int) override
+    {
+        std::lock_guard lock(paramMutex);
+        logged << t;
+    }
+    QDateTime GetNow() override { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)); }
+
     QString param(const QString &name)
     {
         std::lock_guard lock(paramMutex);

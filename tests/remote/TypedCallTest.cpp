@@ -502,7 +502,7 @@ TEST(SmallServices, ItemCodeServiceValueAndWeixinMessage)
     EXPECT_EQ(Tvx_StrTools::GetParamValue(sent, QStringLiteral("Value")), QStringLiteral("13900000000"));
 
     QStringList shown;
-    s.OnUserMessage = [&](int kind, const QString &text) { shown << QString::number(kind) + QLatin1Char(':') + text; };
+    QObject::connect(&s, &Tdm_RemoteSvr::UserMessageArrived, [&](int kind, const QString &text) { shown << QString::number(kind) + QLatin1Char(':') + text; });
     m.main.answer(QStringLiteral("weixin_postmessage"), QStringLiteral("<Result Succeed=\"False\" Cause=\"会员未关注\"/>"));
     s.PostWeixinMessage(2, 0, QStringLiteral("Text=hi;"), false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));

@@ -45,12 +45,7 @@ struct FormsWorld
     FormsWorld()
     {
         now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
-        Tdm_OnlineBuy::Services s;
-        s.getRunParam = [this](const QString &n, const QString &d) { return params.value(n, d); };
-        s.setRunParam = [this](const QString &n, const QString &v) { params.insert(n, v); };
-        s.log = [this](const QString &t, int) { logged << t; };
-        s.now = [this] { return now; };
-        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, s);
+        onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, context);
     }
     CloudBackupServices cloud()
     {

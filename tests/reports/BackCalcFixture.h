@@ -2,6 +2,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
+#include "core/sys/IRunContext.h"
 #include "reports/Tdm_BackCalc.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -20,7 +21,7 @@ inline const QDate kDay(2026, 3, 2);
 // A fresh copy of the upgraded database per test, the thread's connection
 // over it, and a back-calculation with a pinned clock, its log kept and its
 // run parameters from a map. Helpers write settled bills as the cashier does.
-class BackCalcTest : public ::testing::Test
+class BackCalcTest : public ::testing::Test, public IRunContext, public Tdm_BackCalc::IShopLinks
 {
 public:
     static void SetUpTestSuite() { s_template = new TemplateDatabase(); }
@@ -47,19 +48,27 @@ protected:
         DbConnection::dropForCurrentThread(m_file);
     }
 
+    // The run context and the shop's links, kept in the fixture's members.
+    QString GetRunParam(const QString &name, const QString &def) override { return m_params.value(name, def); }
+    void SetRunParam(const QString &name, const QString &value) override { m_params.insert(name, value); }
+    void Log(const QString &text, int) override { m_log << text; }
+    QDateTime GetNow() override { return m_now; }
+    QList<Tdm_BackCalc::ExtraPayMode> ExtraPayModes() override { return m_extra; }
+    void SendFeedback(const QString &verb, const QString &params) override { m_sent << verb + QLatin1Char('|') + params; }
+    void RefreshBusinessGroup(int group, const QDate &) override
+    {
+        if (m_recordGroups)
+            m_groups << group;
+    }
+
     DbSettings settings() const { return DbSettings{m_file}; }
     DbConnection &db() { return DbConnection::forCurrentThread(settings()); }
 
     Tdm_BackCalc &backCalc(const QString &mode = QStringLiteral("2;3;1"), QList<Tdm_BackCalc::ExtraPayMode> extra = {})
     {
         m_params.insert(QStringLiteral("RefreshDayTurnoverMode"), mode);
-        Tdm_BackCalc::Context c;
-        c.Now = [this] { return m_now; };
-        c.Log = [this](const QString &text) { m_log << text; };
-        c.RunParam = [this](const QString &name, const QString &def) { return m_params.value(name, def); };
-        c.ExtraPayModes = [extra] { return extra; };
-        c.SendFeedback = [this](const QString &verb, const QString &params) { m_sent << verb + QLatin1Char('|') + params; };
-        m_backCalc = std::make_unique<Tdm_BackCalc>(settings(), m_lock, c);
+        m_extra = std::move(extra);
+        m_backCalc = std::make_unique<Tdm_BackCalc>(settings(), m_lock, *this, *this);
         Tdm_BackCalc::Waits w;
         w.queueStart = w.uploadStart = 3600000;
         m_backCalc->SetWaits(w);
@@ -110,6 +119,9 @@ protected:
     QMap<QString, QString> m_params;
     QStringList m_log;
     QStringList m_sent;
+    QList<Tdm_BackCalc::ExtraPayMode> m_extra;
+    bool m_recordGroups = false;
+    QList<int> m_groups;
     int m_bills = 0;
     std::unique_ptr<Tdm_BackCalc> m_backCalc;
 };

@@ -135,17 +135,16 @@ TEST_F(BackCalcTest, APeriodicCycleRunsOnlyDueTasksAndLeavesUnknownTypes)
     EXPECT_EQ(m_log.filter(QStringLiteral("后台计算完成 ID:1 Type: 11")).size(), 1);
 }
 
-TEST_F(BackCalcTest, AGroupTaskWithoutItsCallbackIsFinishedWithoutEffect)
+TEST_F(BackCalcTest, AGroupTaskIsFinishedAndRefreshesItsGroupOfTheDailyFigures)
 {
     Tdm_BackCalc &b = backCalc();
     b.AddDayTask(5, 0, kDay);
     b.RunQueueNow(1);
     EXPECT_EQ(b.QueueCount(), 0);
-    QList<int> groups;
-    b.OnRefreshBusinessGroup = [&groups](int group, const QDate &) { groups << group; };
+    m_recordGroups = true;
     b.AddDayTask(7, 0, kDay);
     b.RunQueueNow(1);
-    EXPECT_EQ(groups, QList<int>{6});
+    EXPECT_EQ(m_groups, QList<int>{6});
 }
 
 // The day tables of one bill as the cashier settles it, a manager gives it

@@ -11,6 +11,7 @@
 #include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
 #include "stock/TDM_Expense.h"
+#include "tests/testmain/FakeStockOperator.h"
 #include "tests/remote/CallFixture.h"
 
 #include <QCoreApplication>
@@ -63,10 +64,9 @@ protected:
     void SetUp() override
     {
         BackCalcTest::SetUp();
-        TDM_Expense::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserName = [] { return QStringLiteral("店长"); };
-        m_expense = std::make_unique<TDM_Expense>(db(), c);
+        m_keeper.clock = [this] { return m_now; };
+        m_keeper.userName = QStringLiteral("店长");
+        m_expense = std::make_unique<TDM_Expense>(db(), m_keeper);
         m_sources = std::make_unique<Sources>(*m_expense);
         m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db());
         m_day = std::make_unique<TDM_Business_Day>(db(), *m_profile, m_lock, *m_sources, nullptr);
@@ -104,10 +104,20 @@ protected:
         return f;
     }
 
+    FakeStockOperator m_keeper;
     std::unique_ptr<TDM_Expense> m_expense;
     std::unique_ptr<Sources> m_sources;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
     std::unique_ptr<TDM_Business_Day> m_day;
+    bool m_postGroups = false;
+
+    // The back-calculation's queued groups go to the daily figures once a
+    // test asks for it.
+    void RefreshBusinessGroup(int group, const QDate &day) override
+    {
+        if (m_postGroups)
+            m_day->PostQueuedGroup(group, day);
+    }
 };
 
 } // namespace
@@ -115,7 +125,7 @@ protected:
 TEST_F(BusinessDayTest, TheFiguresOfADayOfBillsWorkedOutByHand)
 {
     Tdm_BackCalc &b = backCalc(QStringLiteral("2;3;1"), {{22, true, true, true, false}, {23, false, true, true, true}});
-    m_day->OnGeneratePayModeRows = [&b](int mode, const QDateTime &s, const QDateTime &e) { b.GenerateDayBusinessTotal(mode, s, e); };
+    m_day->SetPayModeRows(&b);
     // A woman walking in: a service of 100 for 80, paid 50 cash and 30 bank card.
     const int b1 = bill(kDay, 1, 1);
     share(b1, line(b1, 1, 1, 100, 80), 1, true, 80, 8);
@@ -190,7 +200,7 @@ TEST_F(BusinessDayTest, ADayWithoutBillsClearsTheReceivablePerBill)
 TEST_F(BusinessDayTest, AQueuedGroupRunsOnTheModulesThread)
 {
     Tdm_BackCalc &b = backCalc();
-    b.OnRefreshBusinessGroup = [this](int group, const QDate &day) { m_day->PostQueuedGroup(group, day); };
+    m_postGroups = true;
     expenseBill(2, 100, true);
     EXPECT_EQ(b.QueuedTasks().size(), 0);   // no queue handed to the bills here
     b.AddDayTask(4, 0, kDay);

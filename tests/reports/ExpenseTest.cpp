@@ -49,16 +49,7 @@ protected:
     void SetUp() override
     {
         BackCalcTest::SetUp();
-        TDM_Expense::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserID = [this] { return m_user; };
-        c.UserName = [this] { return m_userName; };
-        c.StationID = [] { return 3; };
-        c.MakeNewCode = [this](const QString &sql, const QString &kind) {
-            EXPECT_EQ(kind, QStringLiteral("店内开支单据号"));
-            return QStringLiteral("%1").arg(db().scalar(sql).toInt() + 1, 6, 10, QLatin1Char('0'));
-        };
-        m_expense = std::make_unique<TDM_Expense>(db(), c);
+        m_expense = std::make_unique<TDM_Expense>(db(), m_keeper);
         m_expense->SetUploadQueue(&m_upload);
     }
     void TearDown() override
@@ -66,14 +57,28 @@ protected:
         m_expense.reset();
         BackCalcTest::TearDown();
     }
+    // The windows' neighbours: the test's clock and user, the void rule it
+    // sets, a consenting administrator and, unless a test scripts it, the
+    // shared list window as the finder.
+    struct FormHost final : IExpenseFormHost
+    {
+        explicit FormHost(ExpenseTest &t) : t(t) {}
+        QDateTime Now() override { return t.m_now; }
+        QString UserName() override { return t.m_userName; }
+        bool OnlyBackOutToday() override { return t.m_onlyToday; }
+        bool ConfirmVoid(QWidget *) override { return true; }
+        int FindBill(TDM_Expense &expense, QWidget *parent, bool &startNew) override
+        {
+            return findBill ? findBill(parent, startNew) : ExpenseForms::ChooseBill(expense, parent, startNew);
+        }
+        ExpenseTest &t;
+        std::function<int(QWidget *parent, bool &startNew)> findBill;
+    } m_formHost{*this};
     ExpenseFormServices services()
     {
         ExpenseFormServices s;
         s.expense = m_expense.get();
-        s.now = [this] { return m_now; };
-        s.userName = [this] { return m_userName; };
-        s.onlyBackOutToday = [this] { return m_onlyToday; };
-        s.confirmVoid = [](QWidget *) { return true; };
+        s.host = &m_formHost;
         return s;
     }
     int saved(int type, double money, const QDate &day = kDay)
@@ -86,6 +91,22 @@ protected:
         return m_expense->SaveBill(b);
     }
 
+    // The bills' maker as the test's fields say when each bill is written.
+    struct Keeper final : IStockOperator
+    {
+        explicit Keeper(ExpenseTest &t) : t(t) {}
+        QDateTime Now() override { return t.m_now; }
+        int UserID() override { return t.m_user; }
+        QString UserName() override { return t.m_userName; }
+        QString ShopName() override { return QString(); }
+        int StationID() override { return 3; }
+        QString MakeNewCode(const QString &sql, const QString &kind) override
+        {
+            EXPECT_EQ(kind, QStringLiteral("店内开支单据号"));
+            return QStringLiteral("%1").arg(t.db().scalar(sql).toInt() + 1, 6, 10, QLatin1Char('0'));
+        }
+        ExpenseTest &t;
+    } m_keeper{*this};
     std::unique_ptr<TDM_Expense> m_expense;
     RecordingUpload m_upload;
     int m_user = 5;
@@ -306,7 +327,7 @@ TEST_F(ExpenseTest, FindShowsTheChosenBillOrStartsANewOne)
     ExpenseFormServices s = services();
     int chosen = first;
     bool wantsNew = false;
-    s.findBill = [&](QWidget *, bool &startNew) {
+    m_formHost.findBill = [&](QWidget *, bool &startNew) {
         startNew = wantsNew;
         return chosen;
     };

@@ -13,6 +13,7 @@
 #include "reports/TDM_Business_Day.h"
 #include "reports/business/IBusinessSheetShop.h"
 #include "stock/TDM_Expense.h"
+#include "tests/testmain/FakeStockOperator.h"
 
 #include <QSqlQuery>
 
@@ -109,10 +110,9 @@ protected:
         BackCalcTest::SetUp();
         m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db());
         m_member = std::make_unique<TDM_Model_Member>(db(), *m_profile);
-        TDM_Expense::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserName = [] { return QStringLiteral("店长"); };
-        m_expense = std::make_unique<TDM_Expense>(db(), c);
+        m_keeper.clock = [this] { return m_now; };
+        m_keeper.userName = QStringLiteral("店长");
+        m_expense = std::make_unique<TDM_Expense>(db(), m_keeper);
         m_sources = std::make_unique<SheetSources>(*m_member, *m_expense);
         m_day = std::make_unique<TDM_Business_Day>(db(), *m_profile, m_lock, *m_sources, nullptr);
     }
@@ -206,9 +206,7 @@ protected:
         m_sources->returns.insert(kDay3, 15);
 
         Tdm_BackCalc &b = backCalc(QStringLiteral("2;3;1"), {{22, true, true, true, true}});
-        m_day->OnGeneratePayModeRows = [&b](int mode, const QDateTime &s, const QDateTime &e) {
-            b.GenerateDayBusinessTotal(mode, s, e);
-        };
+        m_day->SetPayModeRows(&b);
         for (const QDate &d : {kDay1, kDay2, kDay3})
             m_day->RefreshDay(d);
     }
@@ -222,6 +220,7 @@ protected:
 
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
     std::unique_ptr<TDM_Model_Member> m_member;
+    FakeStockOperator m_keeper;
     std::unique_ptr<TDM_Expense> m_expense;
     std::unique_ptr<SheetSources> m_sources;
     std::unique_ptr<TDM_Business_Day> m_day;

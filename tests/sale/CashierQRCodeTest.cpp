@@ -1,5 +1,5 @@
 // The QR codes scanned at the cashier: decoding, the shop checks and what
-// each kind does through the window's hooks.
+// each kind does through the window's binding and prompts.
 #include "tests/testmain/TestText.h"
 
 #include "core/sys/Secrets.h"
@@ -23,7 +23,7 @@ constexpr int kQRTestShop = 10001;
 QString qrCode(const QString &clear, const QString &key = kQRTestKey) { return Tvx_StrTools::ScrambleToHex(clear, key); }
 
 // Records what the cashier was asked to do, answering as told.
-struct QRCashier
+struct QRCashier final : ICashierScan, ICashierRemote
 {
     QStringList calls;
     bool confirm = true;
@@ -35,47 +35,56 @@ struct QRCashier
     QString newCardParams;
     bool otherShopTickets = false;
 
-    CashierQRCode::Hooks hooks()
+    CashierQRCode::Settings settings() const
     {
-        CashierQRCode::Hooks h;
-        h.ShopID = [] { return kQRTestShop; };
-        h.canUseOtherShopTicket = otherShopTickets;
-        h.tempCardDefaultCardType = QStringLiteral("7;2");
-        h.ClearBoundCard = [this] { calls << QStringLiteral("clear"); };
-        h.LoadMemberCard = [this](const QString &lookup, bool allowMobile, bool) {
-            calls << QStringLiteral("load %1 %2").arg(lookup, allowMobile ? QStringLiteral("mobile") : QStringLiteral("-"));
-            if (loadRaises)
-                throw Exception(QStringLiteral("会员卡不存在"));
-            return loads;
-        };
-        h.CheckCardTerm = [this] {
-            if (!termRefusal.isEmpty())
-                throw Exception(termRefusal);
-        };
-        h.MarkQRBinding = [this] { calls << QStringLiteral("qr-binding"); };
-        h.Confirm = [this](const QString &q) {
-            calls << QStringLiteral("ask ") + q;
-            return confirm;
-        };
-        h.ExecuteNewCard = [this](const QString &params, int typeId, int saleType) {
-            newCardParams = params;
-            calls << QStringLiteral("new-card %1 %2").arg(typeId).arg(saleType);
-            return newCardId;
-        };
-        h.ConfirmTicket = [this](const QString &d) {
-            calls << QStringLiteral("ticket ") + d;
-            return acceptTicket;
-        };
-        h.Inform = [this](const QString &t) { calls << QStringLiteral("inform ") + t; };
-        h.ShowError = [this](const QString &t) { calls << QStringLiteral("error ") + t; };
-        h.RemoteCall = [this](const QString &verb, const QString &params) {
-            calls << QStringLiteral("call %1 %2").arg(verb, params);
-            return QDomDocument();
-        };
-        h.RemoteCallAsync = [this](const QString &verb, const QString &params) {
-            calls << QStringLiteral("send %1 %2").arg(verb, params);
-        };
-        return h;
+        CashierQRCode::Settings s;
+        s.shopId = kQRTestShop;
+        s.canUseOtherShopTicket = otherShopTickets;
+        s.tempCardDefaultCardType = QStringLiteral("7;2");
+        return s;
+    }
+    void handle(const QString &scanned) { CashierQRCode::Handle(scanned, kQRTestKey, settings(), *this, *this); }
+
+    void ClearBoundCard() override { calls << QStringLiteral("clear"); }
+    bool LoadMemberCard(const QString &lookup, bool allowMobile, bool) override
+    {
+        calls << QStringLiteral("load %1 %2").arg(lookup, allowMobile ? QStringLiteral("mobile") : QStringLiteral("-"));
+        if (loadRaises)
+            throw Exception(QStringLiteral("会员卡不存在"));
+        return loads;
+    }
+    void CheckCardTerm() override
+    {
+        if (!termRefusal.isEmpty())
+            throw Exception(termRefusal);
+    }
+    void MarkQRBinding() override { calls << QStringLiteral("qr-binding"); }
+    bool Confirm(const QString &q) override
+    {
+        calls << QStringLiteral("ask ") + q;
+        return confirm;
+    }
+    int ExecuteNewCard(const QString &params, int typeId, int saleType) override
+    {
+        newCardParams = params;
+        calls << QStringLiteral("new-card %1 %2").arg(typeId).arg(saleType);
+        return newCardId;
+    }
+    bool ConfirmTicket(const QString &d) override
+    {
+        calls << QStringLiteral("ticket ") + d;
+        return acceptTicket;
+    }
+    void Inform(const QString &t) override { calls << QStringLiteral("inform ") + t; }
+    void ShowError(const QString &t) override { calls << QStringLiteral("error ") + t; }
+    QDomDocument RemoteCall(const QString &verb, const QString &params) override
+    {
+        calls << QStringLiteral("call %1 %2").arg(verb, params);
+        return QDomDocument();
+    }
+    void RemoteCallAsync(const QString &verb, const QString &params) override
+    {
+        calls << QStringLiteral("send %1 %2").arg(verb, params);
     }
 };
 
@@ -169,7 +178,7 @@ TEST(CashierQRCode, ScansDoWhatTheirKindSays)
         if (c.arrange)
             c.arrange(cashier);
         try {
-            CashierQRCode::Handle(c.scanned, kQRTestKey, cashier.hooks());
+            cashier.handle(c.scanned);
             EXPECT_TRUE(c.refusal.isEmpty()) << "no refusal, expected " << c.refusal.toStdString();
         } catch (const Exception &e) {
             EXPECT_EQ(e.message(), c.refusal);
@@ -181,8 +190,7 @@ TEST(CashierQRCode, ScansDoWhatTheirKindSays)
 TEST(CashierQRCode, NewCardDialogGetsTheDecodedNameAndPhone)
 {
     QRCashier cashier;
-    CashierQRCode::Handle(qrCode(QStringLiteral("$(M)$10001;77;x;%E5%BC%A0%E4%B8%89;13800000000")), kQRTestKey,
-                          cashier.hooks());
+    cashier.handle(qrCode(QStringLiteral("$(M)$10001;77;x;%E5%BC%A0%E4%B8%89;13800000000")));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(cashier.newCardParams, QStringLiteral("MemberName")), u("张三"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(cashier.newCardParams, QStringLiteral("MobilePhone")), QStringLiteral("13800000000"));
 }

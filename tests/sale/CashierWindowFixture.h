@@ -136,10 +136,74 @@ protected:
         CashierWindowTest &t;
     };
 
+    // The windows, devices and remote calls a test does not drive: each
+    // answers "none", and a command that would need more says so.
+    class Elsewhere final : public ICashierMemberForms,
+                            public ICashierRemote,
+                            public ICashierQRCode,
+                            public ICashierFingerprint,
+                            public ICashierItems,
+                            public ICashierVisualCard,
+                            public ICashierPayForms,
+                            public ICashierReceipts
+    {
+    public:
+        QString PickMemberCard(QWidget *) override { throw NotYetProvided(); }
+        int PickMemberID(QWidget *) override { throw NotYetProvided(); }
+        QString ChooseMemberCard(int, int &, QWidget *) override { throw NotYetProvided(); }
+        int ExecuteNewCard(const QString &, int, int, QWidget *) override { throw NotYetProvided(); }
+        void ShowCardInfo(int, int, QWidget *) override { throw NotYetProvided(); }
+        void ShowCardAccountHistory(int, QWidget *) override { throw NotYetProvided(); }
+        void ShowMemberExtraRecords(int, QWidget *) override { throw NotYetProvided(); }
+        void ShowSaleLog(const QString &, const QString &, QWidget *) override { throw NotYetProvided(); }
+
+        QDomDocument RemoteCall(const QString &, const QString &) override { throw NotYetProvided(); }
+        void RemoteCallAsync(const QString &, const QString &) override { throw NotYetProvided(); }
+
+        QString ScanQRCode(QWidget *) override { throw NotYetProvided(); }
+        QString QRCodeKey() override { return QString(); }
+        void ReleaseQRReader() override {}
+        bool ConfirmTicket(const QString &, QWidget *) override { throw NotYetProvided(); }
+
+        bool EnrollEnabled() override { return false; }
+        bool CanUseEnroll() override { return false; }
+        int FingerprintMember(QWidget *) override { throw NotYetProvided(); }
+
+        int PickItem(int, QWidget *) override { throw NotYetProvided(); }
+        bool IsItemNotForSale(int) override { return false; }
+
+        bool Enabled() override { return false; }
+        QString ReadCardNO() override { throw NotYetProvided(); }
+        bool CardIn() override { throw NotYetProvided(); }
+        bool CardOut() override { throw NotYetProvided(); }
+        bool Erase() override { throw NotYetProvided(); }
+        bool CleanHead() override { throw NotYetProvided(); }
+        void PrintBill(int, QWidget *) override { throw NotYetProvided(); }
+
+        std::optional<QStringList> CardSpecifyPay(int, bool &, bool, int, const QStringList &, QWidget *) override
+        {
+            throw NotYetProvided();
+        }
+
+        // Nothing is printed after a settlement unless a test asks.
+        int AfterSettlePrintMode() override { return 2; }
+        void OpenCashDrawer() override { throw NotYetProvided(); }
+        QString SaleReceiptRefusal(int) override { throw NotYetProvided(); }
+        void PrintSaleReceipt(int) override { throw NotYetProvided(); }
+        void RenderSaleReceipt(int, QPagedPaintDevice &) override { throw NotYetProvided(); }
+    };
+
     SaleBillServices services()
     {
         SaleBillServices s;
-        s.db = &db();
+        s.memberForms = &m_elsewhere;
+        s.remote = &m_elsewhere;
+        s.qrCode = &m_elsewhere;
+        s.fingerprint = &m_elsewhere;
+        s.items = &m_elsewhere;
+        s.visualCard = &m_elsewhere;
+        s.payForms = &m_elsewhere;
+        s.receipts = &m_elsewhere;
         s.sale = m_sale.get();
         s.dao = m_dao.get();
         s.stock = &m_stock;
@@ -210,6 +274,7 @@ protected:
     // Card look-ups in place of `cards`, when set.
     std::function<void(const QString &number, MemTable &out)> loadCard;
     Cashier m_cashier{*this};
+    Elsewhere m_elsewhere;
     std::unique_ptr<UMemberCardTypeDiscountSet> m_cardTypeDiscounts;
     std::unique_ptr<SaleSettlement> settlement;
     std::unique_ptr<TfrmSaleBill> form;

@@ -47,7 +47,8 @@ protected:
     std::unique_ptr<Tfrm_SvrItemInput> makeFrame(SaleEntryLines::Options options = {})
     {
         auto frame = std::make_unique<Tfrm_SvrItemInput>(*m_sale, options);
-        frame->Hooks().OnGetBusinessDate = [this] { return m_now.date(); };
+        answers.businessDate = [this] { return m_now.date(); };
+        frame->Answers().context = &answers;
         frame->resize(1100, 420);
         frame->SetItemArrange(arrange.get(), true);
         frame->LoadBill(0);

@@ -52,13 +52,14 @@ protected:
     std::unique_ptr<Tfrm_SvrItemInput> makeFrame(SaleEntryLines::Options options = {})
     {
         auto frame = std::make_unique<Tfrm_SvrItemInput>(*m_sale, options);
-        frame->Hooks().OnCalcEntryGain = [](int, const SaleLineGains::Line &line,
-                                            const std::vector<SaleLineGains::Employee> &employees) {
+        frameAnswers.calcEntryGain = [](int, const SaleLineGains::Line &line,
+                                        const std::vector<SaleLineGains::Employee> &employees) {
             std::vector<SaleLineGains::Gain> gains;
             for (const SaleLineGains::Employee &e : employees)
                 gains.push_back({line.total * e.operateRate / 100.0 * e.gainRate / 100.0, line.total});
             return gains;
         };
+        frame->Answers().commission = &frameAnswers;
         frame->resize(1100, 420);
         frame->LoadBill(0);
         frame->show();
@@ -79,6 +80,8 @@ protected:
                 return box;
         return nullptr;
     }
+    // The frame's own answers: the commission of a saved line.
+    ScriptedAnswers frameAnswers;
 };
 
 } // namespace

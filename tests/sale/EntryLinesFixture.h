@@ -62,8 +62,9 @@ protected:
     std::unique_ptr<SaleEntryLines> makeLines(SaleEntryLines::Options options = {})
     {
         auto lines = std::make_unique<SaleEntryLines>(db(), options);
-        lines->hooks().OnCalcEntryGain = [this](int modeId, const SaleLineGains::Line &line,
-                                                const std::vector<SaleLineGains::Employee> &employees) {
+        lines->answers().commission = &answers;
+        answers.calcEntryGain = [this](int modeId, const SaleLineGains::Line &line,
+                                       const std::vector<SaleLineGains::Employee> &employees) {
             gainCalls.push_back({modeId, line, employees});
             std::vector<SaleLineGains::Gain> gains;
             for (const SaleLineGains::Employee &e : employees)
@@ -88,6 +89,59 @@ protected:
         std::vector<SaleLineGains::Employee> employees;
     };
     std::vector<GainCall> gainCalls;
+
+    // The cashier's answers as a test scripts them: an answer not scripted
+    // is "none" (no price, no rule, no categories).
+    struct ScriptedAnswers final : ISaleLinePrices, ISaleLineChecks, ISaleLineCommission, ISaleLineContext
+    {
+        double ItemPrice(int, bool &, double &) override { return -1; }
+        double ItemDiscount(int itemId) override { return itemDiscount ? itemDiscount(itemId) : 1.0; }
+        void CheckStock(int, double) override {}
+        bool CanItemTimePay(int itemId, double amount) override
+        {
+            return canItemTimePay && canItemTimePay(itemId, amount);
+        }
+        bool IsLinePaid(int) override { return false; }
+        bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
+                      double &gainValue, double &costRate, double &costValue) override
+        {
+            if (!itemGain)
+                return false;
+            itemGain(itemId, operateId, operateId2, employeeId, designated, gainRate, gainValue, costRate, costValue);
+            return true;
+        }
+        bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &turnoverRate,
+                          double &turnoverValue) override
+        {
+            if (!itemTurnover)
+                return false;
+            itemTurnover(itemId, operateId, operateId2, employeeId, designated, turnoverRate, turnoverValue);
+            return true;
+        }
+        std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
+                                                       const std::vector<SaleLineGains::Employee> &employees) override
+        {
+            return calcEntryGain ? calcEntryGain(modeId, line, employees) : std::vector<SaleLineGains::Gain>();
+        }
+        QDate BusinessDate() override { return businessDate ? businessDate() : QDate(); }
+        std::optional<QDomDocument> ExtraAccountCates() override
+        {
+            if (!extraAccountCates)
+                return std::nullopt;
+            return extraAccountCates();
+        }
+        void Log(const QString &) override {}
+
+        std::function<double(int itemId)> itemDiscount;
+        std::function<bool(int itemId, double amount)> canItemTimePay;
+        std::function<void(int, int, int, int, bool, double &, double &, double &, double &)> itemGain;
+        std::function<void(int, int, int, int, bool, double &, double &)> itemTurnover;
+        std::function<std::vector<SaleLineGains::Gain>(int, const SaleLineGains::Line &,
+                                                       const std::vector<SaleLineGains::Employee> &)>
+            calcEntryGain;
+        std::function<QDate()> businessDate;
+        std::function<QDomDocument()> extraAccountCates;
+    } answers;
     int wash = 0, perm = 0, dye = 0, shampoo = 0, package = 0;
     int permWash = 0, permDo = 0, dyeHelp = 0, dyeMain = 0, role = 0;
     int zhang = 0, li = 0, wang = 0;

@@ -76,7 +76,7 @@ TEST_F(EntryLinesTest, TotalsStayExactToTheCentAcrossEdits)
     auto lines = makeLines();
     lines->LoadBill(0);
     int totalsCalls = 0;
-    lines->hooks().OnTotalsChanged = [&] { ++totalsCalls; };
+    lines->OnTotalsChanged = [&] { ++totalsCalls; };
     struct Case
     {
         int item;
@@ -132,7 +132,8 @@ TEST_F(EntryLinesTest, DiscountFollowsTheMoneyAfterDiscount)
 TEST_F(EntryLinesTest, DiscountCountsAsChangedOnlyBeyondTheTolerance)
 {
     auto lines = makeLines();
-    lines->hooks().OnGetItemDiscount = [](int) { return 0.9; };
+    answers.itemDiscount = [](int) { return 0.9; };
+    lines->answers().prices = &answers;
     lines->LoadBill(0);
     const int line = lines->AddItem(wash);
     EXPECT_DOUBLE_EQ(lines->LineAt(line).discount, 0.9);
@@ -156,7 +157,7 @@ TEST_F(EntryLinesTest, BillDiscountBeforeLoadOnlyStoresAndRepricesAfter)
     EXPECT_DOUBLE_EQ(lines->LineAt(line).discount, 0.8);
     EXPECT_DOUBLE_EQ(lines->GetDiscountTotal(), 40.0);
     int totalsCalls = 0;
-    lines->hooks().OnTotalsChanged = [&] { ++totalsCalls; };
+    lines->OnTotalsChanged = [&] { ++totalsCalls; };
     lines->SetBillDiscount(0.5);
     EXPECT_DOUBLE_EQ(lines->LineAt(line).discount, 0.5);
     EXPECT_DOUBLE_EQ(lines->GetDiscountTotal(), 25.0);
@@ -166,7 +167,8 @@ TEST_F(EntryLinesTest, BillDiscountBeforeLoadOnlyStoresAndRepricesAfter)
 TEST_F(EntryLinesTest, CountCardFlagFollowsTheItem)
 {
     auto lines = makeLines();
-    lines->hooks().OnCanItemTimePay = [this](int itemId, double) { return itemId == wash; };
+    answers.canItemTimePay = [this](int itemId, double) { return itemId == wash; };
+    lines->answers().checks = &answers;
     lines->LoadBill(0);
     const int line = lines->AddItem(wash);
     lines->SetLineAfterDiscountMoney(line, 0);
@@ -280,13 +282,13 @@ TEST_F(EntryLinesTest, RuleValuesComeFromTheHooks)
 {
     auto lines = makeLines();
     double turnoverRate = 100;
-    lines->hooks().OnGetItemGain = [](int, int, int, int, bool, double &gr, double &gv, double &cr, double &cv) {
+    answers.itemGain = [](int, int, int, int, bool, double &gr, double &gv, double &cr, double &cv) {
         gr = 12;
         gv = 0;
         cr = 0;
         cv = 5;
     };
-    lines->hooks().OnGetItemTurnover = [&](int, int, int, int, bool, double &tr, double &tv) {
+    answers.itemTurnover = [&](int, int, int, int, bool, double &tr, double &tv) {
         tr = turnoverRate;
         tv = -1;
     };
@@ -316,7 +318,7 @@ TEST_F(EntryLinesTest, WithoutAutomaticParametersThereIsNoCommission)
     SaleEntryLines::Options options;
     options.autoFormEmployeeGainParam = false;
     auto lines = makeLines(options);
-    lines->hooks().OnGetItemGain = [](int, int, int, int, bool, double &gr, double &, double &, double &) { gr = 12; };
+    answers.itemGain = [](int, int, int, int, bool, double &gr, double &, double &, double &) { gr = 12; };
     lines->LoadBill(0);
     const int line = lines->AddItem(wash);
     lines->SetSlotEmployee(line, 0, zhang);

@@ -137,8 +137,7 @@ protected:
     void SetUp() override
     {
         SaleTest::SetUp();
-        m_bills = std::make_unique<SaleUnionBills>(db(), [this] { return m_now; },
-                                                   [this](const QDateTime &t) { return m_rule.GetBusinessDate(t); });
+        m_bills = std::make_unique<SaleUnionBills>(db(), m_host, m_rule);
     }
     void TearDown() override
     {

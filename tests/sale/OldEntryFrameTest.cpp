@@ -29,13 +29,7 @@ protected:
     void SetUp() override
     {
         OldEntryTest::SetUp();
-        TFram_SaleOldEntry::Hooks hooks;
-        hooks.lines.OnGetItemDiscount = [](int) { return 0.8; };
-        hooks.lines.BoundCard = [] { return SaleOldEntryLines::CardFigures{0, 0, 0, 10}; };
-        hooks.IsAccounted = [this] { return m_settled; };
-        hooks.SaveBill = [this] { return m_sale->SaveBill({}); };
-        hooks.OnLineChanged = [this] { ++m_lineChanges; };
-        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, hooks);
+        m_frame = std::make_unique<TFram_SaleOldEntry>(*m_sale, m_host);
         m_frame->resize(900, 420);
         m_frame->FormShow();
         m_frame->BillShown();
@@ -46,6 +40,23 @@ protected:
         m_frame.reset();
         OldEntryTest::TearDown();
     }
+    // The cashier as the test sets it: a 0.8 card with 10 uses left, the
+    // settled mark of the test, the sale module's save and state.
+    struct Host final : TFram_SaleOldEntry::Host
+    {
+        explicit Host(OldEntryFrameTest &t) : t(t) {}
+        double ItemDiscount(int) override { return 0.8; }
+        SaleOldEntryLines::CardFigures BoundCard() override { return SaleOldEntryLines::CardFigures{0, 0, 0, 10}; }
+        void DiscountTotalChanged() override {}
+        bool IsEditable() override { return true; }
+        int EditState() override { return t.m_sale->GetEditState(); }
+        bool IsBackOut() override { return false; }
+        bool IsAccounted() override { return t.m_settled; }
+        void LineChanged() override { ++t.m_lineChanges; }
+        bool SaveBill() override { return t.m_sale->SaveBill({}); }
+        void PushTotalsToPay() override {}
+        OldEntryFrameTest &t;
+    } m_host{*this};
     QString header(QTableView *grid, int column) { return grid->model()->headerData(column, Qt::Horizontal).toString(); }
     QString shown(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 

@@ -16,17 +16,26 @@ protected:
     void SetUp() override
     {
         OldEntryTest::SetUp();
-        SaleOldEntryLines::Hooks hooks;
-        hooks.OnGetItemDiscount = [this](int) { return m_cardDiscount; };
-        hooks.BoundCard = [this] { return m_card; };
-        hooks.OnDiscountTotalChanged = [this] {
-            MemTable &b = m_sale->ADOQ_Bill();
+        m_lines = std::make_unique<SaleOldEntryLines>(*m_sale, db(), m_host);
+    }
+    // The cashier as the test sets it: the card's discount and figures, the
+    // receivable following the discount total, the sale module's state.
+    struct Host final : SaleOldEntryLines::Host
+    {
+        explicit Host(OldEntryLinesTest &t) : t(t) {}
+        double ItemDiscount(int) override { return t.m_cardDiscount; }
+        SaleOldEntryLines::CardFigures BoundCard() override { return t.m_card; }
+        void DiscountTotalChanged() override
+        {
+            MemTable &b = t.m_sale->ADOQ_Bill();
             b.edit();
             b.setValue(QStringLiteral("decAccountReceivable"), b.asFloat(QStringLiteral("decDiscountTotal")));
             b.post();
-        };
-        m_lines = std::make_unique<SaleOldEntryLines>(*m_sale, db(), hooks);
-    }
+        }
+        bool IsEditable() override { return true; }
+        int EditState() override { return t.m_sale->GetEditState(); }
+        OldEntryLinesTest &t;
+    } m_host{*this};
     void TearDown() override
     {
         m_lines.reset();

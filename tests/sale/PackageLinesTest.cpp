@@ -66,8 +66,9 @@ protected:
         SaleEntryLines::Options o;
         o.newStyle = true;
         auto lines = makeLines(o);
-        lines->hooks().OnGetBusinessDate = [this] { return m_now.date(); };
-        lines->hooks().OnGetExtraAccountCates = [] { return categories(); };
+        answers.businessDate = [this] { return m_now.date(); };
+        answers.extraAccountCates = [] { return categories(); };
+        lines->answers().context = &answers;
         return lines;
     }
 
@@ -201,7 +202,7 @@ TEST_F(PackageLinesTest, SpecifiedPayAppendsBindsAndDropsLines)
     auto lines = newStyleLines();
     lines->LoadBill(0);
     int totals = 0;
-    lines->hooks().OnTotalsChanged = [&] { ++totals; };
+    lines->OnTotalsChanged = [&] { ++totals; };
     const int kept = lines->AddItem(perm);
     lines->SetLinePayBandAccounts({QStringLiteral("ItemDetailID=%1;PayBandAccountID=55").arg(lines->LineAt(kept).ref())});
     EXPECT_EQ(lines->LineAt(kept).payBandAccountId, 55);

@@ -43,11 +43,7 @@ protected:
 
     std::unique_ptr<TDMBillPrint> makePrint()
     {
-        TDMBillPrint::Context c;
-        c.GetRunParam = [this](const QString &name, const QString &defaultValue) { return m_runParams.value(name, defaultValue); };
-        c.SetRunParam = [this](const QString &name, const QString &, const QString &value) { m_runParams.insert(name, value); };
-        c.PayModeName = [](int mode) { return mode == 22 ? u("支付宝") : QString(); };
-        return std::make_unique<TDMBillPrint>(db(), m_sys->SystemProfile(), m_port, std::move(c));
+        return std::make_unique<TDMBillPrint>(db(), m_sys->SystemProfile(), m_port, m_printHost);
     }
 
     DbConnection &db() { return m_sys->ADOConnSQL(); }
@@ -92,6 +88,20 @@ protected:
 
     QTemporaryDir m_dir;
     QHash<QString, QString> m_runParams;
+    // The run parameters above, no log, and the one extra pay mode the
+    // receipts name.
+    struct PrintHost final : TDMBillPrint::Host
+    {
+        explicit PrintHost(QHash<QString, QString> &params) : params(params) {}
+        QString GetRunParam(const QString &name, const QString &defaultValue) override
+        {
+            return params.value(name, defaultValue);
+        }
+        void SetRunParam(const QString &name, const QString &, const QString &value) override { params.insert(name, value); }
+        void Log(const QString &) override {}
+        QString PayModeName(int mode) override { return mode == 22 ? QStringLiteral("支付宝") : QString(); }
+        QHash<QString, QString> &params;
+    } m_printHost{m_runParams};
     SimulatedReceiptPrinterPort m_port;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<TDMBillPrint> m_print;

@@ -5,6 +5,7 @@
 // upload queue, the payment with the card hooks and the settlement. The test
 // and the helper process it kills build the same graph.
 #include "tests/testmain/FakeSaleHost.h"
+#include "tests/testmain/FakeStockOperator.h"
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/DbConnection.h"
@@ -105,17 +106,16 @@ struct SettleGraph
         dao = std::make_unique<Tdm_DAO>(db, common);
         dao->SetUploadQueue(uploads);
         accounts = std::make_unique<Tdm_AccountMgr>(remote, *dao, mirror);
-        TDM_Material::Context m;
-        m.Now = [this] {
+        stockKeeper.clock = [this] {
             if (OnStockClock)
                 OnStockClock();
             return settleNow();
         };
-        m.UserID = [] { return 7; };
-        m.UserName = [] { return QStringLiteral("收银员"); };
-        m.ShopName = [] { return QStringLiteral("一号店"); };
-        m.MakeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
-        material = std::make_unique<TDM_Material>(db, profile, std::move(m));
+        stockKeeper.userId = 7;
+        stockKeeper.userName = QStringLiteral("收银员");
+        stockKeeper.shopName = QStringLiteral("一号店");
+        stockKeeper.makeNewCode = [this](const QString &sql, const QString &) { return nextSettleCode(db, sql); };
+        material = std::make_unique<TDM_Material>(db, profile, stockKeeper);
         material->LoadSettings();
         stock = std::make_unique<SettleStock>(*material);
         upload = std::make_unique<UpLoadData>(db.settings(), uploads);
@@ -207,6 +207,7 @@ struct SettleGraph
     }};
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_AccountMgr> accounts;
+    FakeStockOperator stockKeeper;
     std::unique_ptr<TDM_Material> material;
     std::unique_ptr<SettleStock> stock;
     std::unique_ptr<UpLoadData> upload;

@@ -86,13 +86,7 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        TDM_Material_TakeStock::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserID = [] { return 2; };
-        c.UserName = [] { return u("库管"); };
-        TDMSys *sys = m_sys.get();
-        c.MakeNewCode = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
-        m_take = std::make_unique<TDM_Material_TakeStock>(db(), m_sys->SystemProfile(), *m_material, c);
+        m_take = std::make_unique<TDM_Material_TakeStock>(db(), m_sys->SystemProfile(), *m_material, stockOperator());
         m_take->LoadSettings();
     }
     void TearDown() override

@@ -109,17 +109,24 @@ TEST_F(DayMovementTest, ASaleSettledAndVoidedMovesStockAndTheSummaryBothWays)
 
 TEST_F(DayMovementTest, AuditsHandTheirRefreshToTheWorkerOnceCommitted)
 {
-    QStringList jobs;
-    TDM_Material::Context c = context();
-    c.RunInOutCategoryDayJob = [&](const QList<int> &products, const QDate &day) {
-        QStringList ids;
-        for (int id : products)
-            ids << QString::number(id);
-        // The worker reads committed rows only: nothing may still be open.
-        jobs << ids.join(QLatin1Char(',')) + QLatin1Char('@') + day.toString(QStringLiteral("yyyy-MM-dd")) +
-                    (db().transactionDepth() == 0 ? QString() : QStringLiteral(" open"));
-    };
-    m_material = std::make_unique<TDM_Material>(db(), m_sys->SystemProfile(), c);
+    struct Worker final : IStockDayWorker
+    {
+        explicit Worker(DbConnection &db) : db(db) {}
+        void RunInOutCategoryDayJob(const QList<int> &products, const QDate &day) override
+        {
+            QStringList ids;
+            for (int id : products)
+                ids << QString::number(id);
+            // The worker reads committed rows only: nothing may still be open.
+            jobs << ids.join(QLatin1Char(',')) + QLatin1Char('@') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+                        (db.transactionDepth() == 0 ? QString() : QStringLiteral(" open"));
+        }
+        DbConnection &db;
+        QStringList jobs;
+    } worker(db());
+    const QStringList &jobs = worker.jobs;
+    m_material = makeMaterial();
+    m_material->SetDayWorker(&worker);
     product(1);
     product(2);
     audited(TDM_Material::BuyIn, {{1, 10, 5}, {2, 1, 5}});

@@ -7,6 +7,7 @@
 #include "core/tools/TLog.h"
 #include "stock/TDM_Material.h"
 #include "stock/TDM_Material_InOut_Category_Day.h"
+#include "tests/testmain/FakeStockOperator.h"
 #include "tests/testmain/TestText.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
@@ -76,37 +77,49 @@ protected:
         ProgramHome::setOverride(QString());
     }
 
-    TDM_Material::Context context()
+    // The storekeeper of the test shop, on the test's clock.
+    FakeStockOperator &stockOperator()
     {
-        TDM_Material::Context c;
-        c.Now = [this] { return m_now; };
-        c.UserID = [] { return 2; };
-        c.UserName = [] { return u("库管"); };
-        c.ShopName = [] { return u("一号店"); };
+        m_operator.clock = [this] { return m_now; };
+        m_operator.userId = 2;
+        m_operator.userName = u("库管");
+        m_operator.shopName = u("一号店");
         TDMSys *sys = m_sys.get();
-        c.MakeNewCode = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
-        c.QueueProductShopStock = [this](int id) { m_uploaded.append(id); };
-        c.QueueBackCalc = [this](int kind, const QDate &date) {
-            m_recalcs.append(QStringLiteral("%1/%2").arg(kind).arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
-        };
-        c.WaitShow = [this](const QString &text) { m_waits.append(text); };
-        c.WaitClose = [this] { m_waits.append(QStringLiteral("closed")); };
-        c.Progress = [this](const QString &step, int done, int total) {
-            m_progress.append(QStringLiteral("%1 %2/%3").arg(step).arg(done).arg(total));
-        };
-        return c;
+        m_operator.makeNewCode = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
+        return m_operator;
     }
+    // What the bookings queued and the wait window showed, kept in the
+    // fixture's lists.
+    struct Recorder final : IStockFollowUps, IStockWaitScreen
+    {
+        explicit Recorder(StockTest &t) : t(t) {}
+        void QueueProductShopStock(int id) override { t.m_uploaded.append(id); }
+        void QueueBackCalc(int kind, const QDate &date) override
+        {
+            t.m_recalcs.append(QStringLiteral("%1/%2").arg(kind).arg(date.toString(QStringLiteral("yyyy-MM-dd"))));
+        }
+        void WaitShow(const QString &text) override { t.m_waits.append(text); }
+        void WaitClose() override { t.m_waits.append(QStringLiteral("closed")); }
+        void Progress(const QString &step, int done, int total) override
+        {
+            t.m_progress.append(QStringLiteral("%1 %2/%3").arg(step).arg(done).arg(total));
+        }
+        void ShowMessage(const QString &) override {}
+        StockTest &t;
+    };
     // The daily movement summary, refreshed at once after each audit and void.
     TDM_Material_InOut_Category_Day &dayMovement()
     {
         if (!m_day) {
-            m_day = std::make_unique<TDM_Material_InOut_Category_Day>(db().settings(), m_sys->DBLock(),
-                                                                      TDM_Material_InOut_Category_Day::Context());
+            m_day = std::make_unique<TDM_Material_InOut_Category_Day>(db().settings(), m_sys->DBLock());
             m_material->SetDayMovement(m_day.get());
         }
         return *m_day;
     }
-    std::unique_ptr<TDM_Material> makeMaterial() { return std::make_unique<TDM_Material>(db(), m_sys->SystemProfile(), context()); }
+    std::unique_ptr<TDM_Material> makeMaterial()
+    {
+        return std::make_unique<TDM_Material>(db(), m_sys->SystemProfile(), stockOperator(), &m_recorder, &m_recorder);
+    }
 
     DbConnection &db() { return m_sys->ADOConnSQL(); }
     int insert(const QString &sql, const QVariantList &values = {})
@@ -195,6 +208,8 @@ protected:
     QStringList m_recalcs;
     QStringList m_waits;
     QStringList m_progress;
+    FakeStockOperator m_operator;
+    Recorder m_recorder{*this};
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<TDM_Material_InOut_Category_Day> m_day;
     std::unique_ptr<TDM_Material> m_material;

@@ -19,6 +19,7 @@
 #include "stock/ui/TfrmMaterialTotal.h"
 #include "stock/ui/TfrmTakeStock.h"
 #include "stock/TDM_Material_TakeStock.h"
+#include "tests/testmain/FakeItemCodeRule.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QApplication>
@@ -58,7 +59,9 @@ public:
     }
     void SendSMS(const QStringList &numbers, const QString &text, QWidget *) override { sms << numbers.join(QLatin1Char(',')) + QLatin1Char('|') + text; }
     QString ShopName() override { return u("一号店"); }
+    void QueueAllProductShopStock() override { ++stockQueued; }
 
+    int stockQueued = 0;
     QList<int> picks;
     QStringList quickKeys;
     int quickPick = 0;
@@ -76,7 +79,7 @@ protected:
     void SetUp() override
     {
         StockTest::SetUp();
-        m_baseData = std::make_unique<TDM_BaseData>(db(), [](const QString &, const QString &) { return QString(); });
+        m_baseData = std::make_unique<TDM_BaseData>(db(), m_noCodeRule);
         insert(QStringLiteral("insert into Employee (vhrCode, vhrName, intStatus, bitIsDel) values ('E1', ?, 1, 0)"), {u("张三")});
     }
     void TearDown() override
@@ -101,6 +104,7 @@ protected:
         return form.Document().BillId();
     }
 
+    FakeItemCodeRule m_noCodeRule;
     std::unique_ptr<TDM_BaseData> m_baseData;
     FakeServices m_services;
 };
@@ -298,7 +302,9 @@ TEST_F(StockFormsTest, ALowerCaseLetterInTheCodeCellOpensTheQuickPicker)
 
 TEST_F(StockFormsTest, SuppliersAreCheckedBeforeTheyAreSaved)
 {
-    MaterialCompanyStore store(db(), [](const QString &, const QString &) { return QStringLiteral("0002"); });
+    FakeStockOperator keeper;
+    keeper.makeNewCode = [](const QString &, const QString &) { return QStringLiteral("0002"); };
+    MaterialCompanyStore store(db(), keeper);
     MaterialCompanyStore::Company a;
     a.code = QStringLiteral("0001");
     a.name = u("甲公司");
@@ -424,11 +430,11 @@ TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)
 {
     product(1);
     audited(TDM_Material::BuyIn, {{1, 10, 5}});
-    TDM_Material_TakeStock::Context c;
-    c.Now = [this] { return m_now; };
-    c.UserID = [] { return 2; };
-    c.UserName = [] { return u("库管"); };
-    TDM_Material_TakeStock take(db(), m_sys->SystemProfile(), *m_material, c);
+    FakeStockOperator keeper;
+    keeper.clock = [this] { return m_now; };
+    keeper.userId = 2;
+    keeper.userName = u("库管");
+    TDM_Material_TakeStock take(db(), m_sys->SystemProfile(), *m_material, keeper);
     TfrmTakeStock form(take, *m_baseData, &m_services);
     form.Prepare();
     form.NewBill();

@@ -9,6 +9,7 @@
 #include "stock/transfers/ITransferCall.h"
 #include "stock/transfers/MaterialAllotStock.h"
 #include "stock/transfers/TransferBills.h"
+#include "tests/testmain/FakeStockOperator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,16 +63,15 @@ struct TransferShop
         db.open();
         dao = std::make_unique<Tdm_DAO>(db, common);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db);
-        TDM_Material::Context c;
-        c.Now = [this] { return common.now; };
-        c.UserID = [] { return 2; };
-        c.UserName = [] { return QStringLiteral("库管"); };
-        c.ShopName = [account] { return account; };
-        c.MakeNewCode = [this](const QString &, const QString &) {
+        keeper.clock = [this] { return common.now; };
+        keeper.userId = 2;
+        keeper.userName = QStringLiteral("库管");
+        keeper.shopName = account;
+        keeper.makeNewCode = [this](const QString &, const QString &) {
             return QStringLiteral("KC%1").arg(db.scalar(QStringLiteral("select count(*) from Material_Bill")).toInt() + 1, 6, 10,
                                               QLatin1Char('0'));
         };
-        material = std::make_unique<TDM_Material>(db, *profile, c);
+        material = std::make_unique<TDM_Material>(db, *profile, keeper);
         stock = std::make_unique<MaterialAllotStock>(*material);
         svr = std::make_unique<Tdm_RemoteSvr>();
         svr->SetThreadStartPauseMSec(0);
@@ -122,6 +122,7 @@ struct TransferShop
     ShopCommon common;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
+    FakeStockOperator keeper;
     std::unique_ptr<TDM_Material> material;
     std::unique_ptr<MaterialAllotStock> stock;
     std::unique_ptr<Tdm_RemoteSvr> svr;

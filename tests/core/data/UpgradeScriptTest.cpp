@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QSqlDatabase>
+#include <QCryptographicHash>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -227,6 +228,24 @@ TEST_F(UpgradeScript, UnchangedScriptIsSkippedUntilSomethingChanges)
     EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, next, 1));
     EXPECT_EQ(count("A"), 3);
     EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, next, 1));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
+}
+
+TEST_F(UpgradeScript, AFingerprintKeptByAnOlderProgramRunsTheScriptOnceMore)
+{
+    const QByteArray script = QByteArray(kSysInfo) + "{UpgradeDate=2012-01-01}\ninsert into A values (1)\ngo\n";
+    QSqlQuery(m_db).exec("create table A (x)");
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    // What an older program kept: the script's SHA-256, the kind and the date.
+    QSqlQuery q(m_db);
+    q.prepare("update SysInfo set sValue=? where sName='UpgradeScriptHash'");
+    q.addBindValue(QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex())
+                   + ";1;" + recorded());
+    ASSERT_TRUE(q.exec());
+    ASSERT_EQ(q.numRowsAffected(), 1);
+    EXPECT_TRUE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_FALSE(m_tools.ExecuteWhenChanged(m_db, script, 1));
+    EXPECT_EQ(count("A"), 1); // the dated block ran once; the rerun finds nothing newer
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
 }
 

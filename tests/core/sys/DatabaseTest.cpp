@@ -88,6 +88,61 @@ TEST_F(DatabaseTest, TestConnectionAnswersTrueForADatabase)
     EXPECT_TRUE(TDBHelper::TestConnection());
 }
 
+// Start-up opens the connection once: the system module takes over the one
+// that proved the database, rather than reading the schema in again.
+TEST_F(DatabaseTest, TheSystemModuleTakesOverTheConnectionStartUpOpened)
+{
+    ASSERT_TRUE(TDBHelper::OpenMainConnection());
+    DbConnection &first = DbConnection::forCurrentThread(TDBHelper::MainConnectionSettings());
+    const QString name = first.database().connectionName();
+    EXPECT_TRUE(first.isOpen());
+    // Proved with the test connection's short wait, then kept with the
+    // system module's own.
+    EXPECT_EQ(first.settings(), TDBHelper::MainConnectionSettings());
+    QSqlQuery wait(first.database());
+    ASSERT_TRUE(wait.exec(QStringLiteral("pragma busy_timeout")) && wait.next());
+    EXPECT_EQ(wait.value(0).toInt(), TDBHelper::MainConnectionSettings().busyTimeoutMs);
+    wait = QSqlQuery();
+    TDMSys &s = sys();
+    EXPECT_EQ(&s.ADOConnSQL(), &first);
+    EXPECT_EQ(s.ADOConnSQL().database().connectionName(), name);
+    EXPECT_TRUE(s.UpgradeScriptDone());
+    EXPECT_EQ(s.ConnectCount(), 1);
+}
+
+TEST_F(DatabaseTest, AFailedFirstConnectionKeepsNothingOpenAndCreatesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"missing", [&] { QFile::remove(dbFile()); }},
+        {"not a database", [&] { writeBytes(dbFile(), QByteArray("no database at all, only some words here")); }},
+    };
+    const QStringList connections = QSqlDatabase::connectionNames();
+    for (const Case &c : cases) {
+        c.spoil();
+        const QByteArray before = readBytes(dbFile());
+        QString reason;
+        EXPECT_FALSE(TDBHelper::OpenMainConnection(&reason)) << c.name;
+        EXPECT_FALSE(reason.isEmpty()) << c.name;
+        EXPECT_EQ(readBytes(dbFile()), before) << c.name;
+        EXPECT_EQ(QFile::exists(dbFile()), !before.isEmpty()) << c.name;
+        // Nothing of the failed attempt is left for the system module.
+        EXPECT_EQ(QSqlDatabase::connectionNames(), connections) << c.name;
+    }
+}
+
+TEST_F(DatabaseTest, AStartThatEndsEarlyClosesTheFirstConnection)
+{
+    const QStringList connections = QSqlDatabase::connectionNames();
+    ASSERT_TRUE(TDBHelper::OpenMainConnection());
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), connections.size() + 1);
+    TDBHelper::CloseMainConnection();
+    EXPECT_EQ(QSqlDatabase::connectionNames(), connections);
+}
+
 TEST_F(DatabaseTest, UpgradeScriptRunsOnlyOnTheFirstConnect)
 {
     TDMSys &s = sys();

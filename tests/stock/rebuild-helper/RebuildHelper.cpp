@@ -6,6 +6,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "stock/TDM_Material.h"
+#include "tests/testmain/FakeStockOperator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,14 +40,14 @@ int main(int argc, char **argv)
     TDM_Model_BasicData_SystemProfile profile(db);
     const int killAt = QByteArray(argv[3]).toInt();
     int links = 0;
-    TDM_Material::Context context;
+    quellix::test::FakeStockOperator keeper;
     // Every link the rebuild writes asks the clock once.
-    context.Now = [&] {
+    keeper.clock = [&] {
         if (++links == killAt)
             ::kill(::getpid(), SIGKILL);
         return QDateTime(QDate(2026, 1, 31), QTime(10, 0));
     };
-    TDM_Material material(db, profile, context);
+    TDM_Material material(db, profile, keeper);
     if (audit) {
         material.AuditBill(QByteArray(argv[2]).toInt());
         std::printf("audited\n");
