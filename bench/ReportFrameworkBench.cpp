@@ -2,13 +2,20 @@
 // employees and payments), the attendance of twenty employees, income and
 // expense bills and points exchanges: each report the database keeps,
 // through the runner (conditions bound, read-only guard, rows copied), beside
-// the same statement run bare; and each coded report over the whole year.
+// the same statement run bare; each coded report over the whole year; and
+// the largest coded reports searched in their window, the grid shown and
+// painted. "Time" is the wall time, "CPU" this thread's.
 #include "BenchDatabase.h"
 #include "reports/framework/IReportContext.h"
 #include "reports/framework/IReportMemberMoney.h"
 #include "reports/framework/TDM_CodedReports.h"
 #include "reports/framework/TDM_StoredReports.h"
 
+#include "reports/framework/ui/TfrmCodedReport.h"
+#include "core/widgets/SheetGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
 #include <QTemporaryDir>
 
 using namespace quellix;
@@ -193,15 +200,40 @@ void BM_CodedReport(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// A report window searching the whole year: the rows read, the grid filled
+// and its first screen painted.
+void BM_CodedReportForm(benchmark::State &state)
+{
+    Year &y = year();
+    TfrmCodedReport form(*y.coded, y.system, CodedReport(state.range(0)), nullptr);
+    form.resize(1024, 768);
+    form.show();
+    for (QDateEdit *edit : form.findChildren<QDateEdit *>())
+        edit->setDate(edit->objectName() == QStringLiteral("dtBegin") ? QDate(2025, 1, 1) : QDate(2025, 12, 31));
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (auto _ : state) {
+        form.ExecuteQuery();
+        form.Grid()->viewport()->repaint();
+        rows = form.Grid()->DataRowCount();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 BENCHMARK(BM_StoredReport)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
 BENCHMARK(BM_StoredReportBare)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->MinTime(MinTime(1.0));
 BENCHMARK(BM_CodedReport)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
+// The bill summary, the daily summary and the revenue details.
+BENCHMARK(BM_CodedReportForm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Tiny() ? 1 : 3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The report windows are drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

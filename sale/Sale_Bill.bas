@@ -82,3 +82,8 @@ go
 {UpgradeDate=2026-12-15 08:40:04;DataBaseTypes=1}
 create index if not exists ix_Sale_Bill_CreateDay on Sale_Bill (date(dtmCreateTime), vhrAddCode)
 go
+// The revenue details list a period's bills by date and number with their
+// lines; this order comes from the index instead of a sort of every bill.
+{UpgradeDate=2026-12-15 16:30:00;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_FillDateCode on Sale_Bill (dtmFillDate, vhrBillCode)
+go

@@ -53,3 +53,9 @@ go
 {UpgradeDate=2026-12-15 08:40:06;DataBaseTypes=1}
 create index if not exists ix_Sale_BillPayDetails_CardDetail on Sale_BillPayDetails (intCardDetailID)
 go
+// The sale reports sum every payment line of a period by pay mode; the
+// index holds what they sum, so no line is read from the table.
+{UpgradeDate=2026-12-15 16:30:01;DataBaseTypes=1}
+create index if not exists ix_Sale_BillPayDetails_BillPays on Sale_BillPayDetails (intBillID, intType, intPayMode,
+  decPayMoney, decCashMoney, decCentDesc, intPayTime, decRealMoney, decAddCent)
+go

@@ -5,6 +5,7 @@
 #include "core/widgets/GridPrint.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPrinter>
 
 namespace quellix {
@@ -102,6 +103,9 @@ void SheetGrid::Clear()
     m_dataRows = 0;
     m_footer = false;
     m_order.clear();
+    m_rows = SheetRows();
+    m_fieldOf.clear();
+    m_made.clear();
 }
 
 int SheetGrid::ColumnOf(const QString &field) const
@@ -143,6 +147,8 @@ void SheetGrid::Fill(const MemTable &table, bool footer)
     Fill(rows, footer);
 }
 
+void SheetGrid::SetCellDress(std::function<void(int, int, QTableWidgetItem &)> dress) { m_dress = std::move(dress); }
+
 void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order)
 {
     Clear();
@@ -150,37 +156,27 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
         m_order << i;
     m_dataRows = int(m_order.size());
     m_footer = footer;
+    m_rows = rows;
+    for (const Column &c : m_columns)
+        m_fieldOf << rows.fieldIndex(c.field);
+    m_made.assign(std::size_t(m_dataRows), false);
     setUpdatesEnabled(false);
     setRowCount(m_dataRows + (footer ? 1 : 0));
-    QList<double> sums(m_columns.size(), 0.0);
-    QList<int> fieldOf;
-    for (const Column &c : m_columns)
-        fieldOf << rows.fieldIndex(c.field);
-    for (int row = 0; row < m_dataRows; ++row) {
-        const std::size_t source = m_order[row];
+    if (footer) {
+        // Only the summed columns need every row's value now.
+        QList<double> sums(m_columns.size(), 0.0);
         for (int col = 0; col < m_columns.size(); ++col) {
             const Column &c = m_columns[col];
-            if (c.field.isEmpty() && !c.value) {
-                auto *number = new QTableWidgetItem(QString::number(row + 1));
-                number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                setItem(row, col, number);
+            if (!c.sum)
                 continue;
+            for (int row = 0; row < m_dataRows; ++row) {
+                const std::size_t source = m_order[row];
+                const QVariant value = c.value ? c.value(m_rows, source)
+                    : m_fieldOf[col] >= 0     ? m_rows.rows[source].value(m_fieldOf[col])
+                                              : QVariant();
+                sums[col] += value.toDouble();
             }
-            const QVariant value = c.value ? c.value(rows, source)
-                : fieldOf[col] >= 0       ? rows.rows[source].value(fieldOf[col])
-                                          : QVariant();
-            auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
-            // Figures stand right, under each other's places; a code shown
-            // as its text stays left.
-            const int type = value.typeId();
-            const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
-            if (c.sum || (number && shownAsFigure(item->text())))
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            setItem(row, col, item);
-            sums[col] += value.toDouble();
         }
-    }
-    if (footer) {
         QFont bold = font();
         bold.setBold(true);
         for (int col = 0; col < m_columns.size(); ++col) {
@@ -193,15 +189,88 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
             item->setFlags(Qt::ItemIsEnabled);
             if (c.sum)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (m_dress)
+                m_dress(m_dataRows, col, *item);
             setItem(m_dataRows, col, item);
         }
     }
+    // A grid the user may sort holds every cell, as the view sorts them.
+    makeRows(0, isSortingEnabled() ? m_dataRows - 1 : std::min(m_dataRows, kRowsMadeAtOnce) - 1);
     resizeColumnsToContents();
     setUpdatesEnabled(true);
 }
 
+void SheetGrid::makeRows(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_dataRows - 1);
+    for (int row = first; row <= last; ++row) {
+        if (m_made[std::size_t(row)])
+            continue;
+        m_made[std::size_t(row)] = true;
+        const std::size_t source = m_order[row];
+        for (int col = 0; col < m_columns.size(); ++col) {
+            const Column &c = m_columns[col];
+            if (c.field.isEmpty() && !c.value) {
+                auto *number = new QTableWidgetItem(QString::number(row + 1));
+                number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (m_dress)
+                    m_dress(row, col, *number);
+                setItem(row, col, number);
+                continue;
+            }
+            const QVariant value = c.value ? c.value(m_rows, source)
+                : m_fieldOf[col] >= 0     ? m_rows.rows[source].value(m_fieldOf[col])
+                                          : QVariant();
+            auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
+            // Figures stand right, under each other's places; a code shown
+            // as its text stays left.
+            const int type = value.typeId();
+            const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+            if (c.sum || (number && shownAsFigure(item->text())))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (m_dress)
+                m_dress(row, col, *item);
+            setItem(row, col, item);
+        }
+    }
+}
+
+void SheetGrid::MakeAllRows() { makeRows(0, m_dataRows - 1); }
+
+void SheetGrid::FitColumnsToRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (row < m_dataRows)
+        makeRows(row, row);
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        const int width = sizeHintForIndex(model()->index(row, col)).width() + (showGrid() ? 1 : 0);
+        if (width > columnWidth(col))
+            setColumnWidth(col, width);
+    }
+}
+
+void SheetGrid::paintEvent(QPaintEvent *event)
+{
+    // The rows coming into view get their cells before they are drawn.
+    if (m_dataRows > 0) {
+        const int first = rowAt(event->rect().top());
+        int last = rowAt(event->rect().bottom());
+        if (last < 0)
+            last = m_dataRows - 1;
+        if (first >= 0)
+            makeRows(first, last);
+    }
+    QTableWidget::paintEvent(event);
+}
+
 QString SheetGrid::CellText(int row, const QString &field) const
 {
+    if (row >= 0 && row < m_dataRows)
+        const_cast<SheetGrid *>(this)->makeRows(row, row);
     const int c = ColumnOf(field);
     const QTableWidgetItem *cell = c >= 0 && row < m_dataRows ? item(row, c) : nullptr;
     return cell ? cell->text() : QString();
@@ -216,6 +285,8 @@ QString SheetGrid::FooterText(const QString &field) const
 
 QString SheetGrid::CellText(int row, int column) const
 {
+    if (row >= 0 && row < m_dataRows)
+        const_cast<SheetGrid *>(this)->makeRows(row, row);
     const QTableWidgetItem *cell = row < m_dataRows ? item(row, column) : nullptr;
     return cell ? cell->text() : QString();
 }
@@ -228,11 +299,16 @@ QString SheetGrid::FooterText(int column) const
 
 void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
 {
+    MakeAllRows();
     const QString heading = lines.isEmpty() ? title : title + QStringLiteral("  ") + lines.join(QStringLiteral("  "));
     if (GridPrint::ShowPreview)
         GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { GridPrint::Print(this, heading, printer); });
 }
 
-void SheetGrid::ExportSheet() { TGridExportDlg::ExportGrid(this); }
+void SheetGrid::ExportSheet()
+{
+    MakeAllRows();
+    TGridExportDlg::ExportGrid(this);
+}
 
 } // namespace quellix

@@ -13,7 +13,10 @@ class MemTable;
 
 // The read-only grid of a sheet or a list of totals: titles with their bands
 // ("A|B"), cells formatted per column, an optional footer line of sums,
-// printed and exported as every list grid is.
+// printed and exported as every list grid is. A long sheet (a year of bills)
+// makes the cells of its first rows at once and the others as they come into
+// view, so it opens in the time of one screen; printing and export make every
+// row first.
 class SheetGrid : public QTableWidget
 {
     Q_OBJECT
@@ -42,6 +45,17 @@ public:
     void Fill(const MemTable &table, bool footer);
     // Shows the given rows of `rows` in that order (none when empty).
     void FillRows(const SheetRows &rows, bool footer, const std::vector<std::size_t> &order);
+    // Called on every cell when it is made (grid row, column; the footer is
+    // the row after the data), so a sheet can align or colour cells that are
+    // made only when shown. Set it before filling.
+    void SetCellDress(std::function<void(int row, int column, QTableWidgetItem &cell)> dress);
+    // Makes the cells of every row (printing and export read them all).
+    void MakeAllRows();
+    // Widens the columns to the cells of one row, which fitting to the
+    // contents may not reach in a long sheet (a total row at its end).
+    void FitColumnsToRow(int row);
+    // The rows made at once when a sheet is filled; the rest on sight.
+    static constexpr int kRowsMadeAtOnce = 1000;
     void Clear();
     void SetColumnHidden(const QString &field, bool hidden);
     void SetColumnTitle(const QString &field, const QString &title);
@@ -68,13 +82,23 @@ public:
     static QString Count(const QVariant &v);
     static QString CountSum(double v);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void makeRows(int first, int last);
+
     QList<Column> m_columns;
     QString m_footerCaption;
     int m_captionColumn = 0;
     int m_dataRows = 0;
     bool m_footer = false;
     QList<std::size_t> m_order;
+    // The rows shown, kept to make their cells on sight.
+    SheetRows m_rows;
+    QList<int> m_fieldOf;
+    std::vector<bool> m_made;
+    std::function<void(int, int, QTableWidgetItem &)> m_dress;
 };
 
 } // namespace quellix

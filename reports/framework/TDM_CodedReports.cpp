@@ -44,23 +44,65 @@ struct Conditions
     }
 };
 
+// A query's rows as SheetRows::Read gives them (a null cell is an empty
+// value), reading each cell once: a year of bills is millions of cells.
+SheetRows readRows(QSqlQuery &q)
+{
+    SheetRows r;
+    const QSqlRecord record = q.record();
+    const int width = record.count();
+    for (int i = 0; i < width; ++i)
+        r.fields << record.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i) {
+            QVariant v = q.value(i);
+            row << (v.isNull() ? QVariant() : std::move(v));
+        }
+        r.rows.push_back(std::move(row));
+    }
+    return r;
+}
+
+// Puts the rows in the order of their first column, a unique number.
+void sortByFirstNumber(SheetRows &rows)
+{
+    std::vector<std::pair<qint64, std::size_t>> keys(rows.rows.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {rows.rows[i].at(0).toLongLong(), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<QVariantList> sorted;
+    sorted.reserve(keys.size());
+    for (const auto &k : keys)
+        sorted.push_back(std::move(rows.rows[k.second]));
+    rows.rows = std::move(sorted);
+}
+
+// A cell's number; most cells of a year's sheet are doubles already.
+double numberOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble();
+}
+
 double sumOf(const SheetRows &rows, const QString &field)
 {
     const int i = rows.fieldIndex(field);
     double total = 0;
     if (i >= 0)
         for (const QVariantList &row : rows.rows)
-            total += row.value(i).toDouble();
+            total += numberOf(row.at(i));
     return total;
 }
 
 int countWhere(const SheetRows &rows, const QString &field, const QVariant &value)
 {
     const int i = rows.fieldIndex(field);
+    const QString text = value.toString();
     int n = 0;
     if (i >= 0)
         for (const QVariantList &row : rows.rows)
-            n += !row.value(i).isNull() && row.value(i).toString() == value.toString();
+            n += !row.at(i).isNull() && row.at(i).toString() == text;
     return n;
 }
 
@@ -69,25 +111,27 @@ QString number(double v) { return Format(QStringLiteral("%n"), {v}); }
 QString fixed(double v) { return Format(QStringLiteral("%f"), {v}); }
 QString records(int n) { return Format(S("记录数:%d"), {n}); }
 
+// The sum of `value` over a bill's payment lines p of one pay mode.
+QString paySum(int mode, const char *value = "ifnull(p.decPayMoney,0)")
+{
+    return QStringLiteral("ifnull(sum(%1) filter (where p.intPayMode=%2), 0)").arg(QLatin1String(value)).arg(mode);
+}
+
 // The payment columns of one bill's sale payment lines p (intType 1).
 QString payColumns(const QList<QPair<int, QString>> &extras)
 {
-    QString s = S("sum(iif(p.intPayMode=1, ifnull(p.decCashMoney,0), 0)) as 现金实收, "
-                  "sum(iif(p.intPayMode=1, ifnull(p.decCashMoney,0) - ifnull(p.decPayMoney,0), 0)) as 现金找零, "
-                  "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0)) as 现金, "
-                  "sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0)) as 会员储值卡, "
-                  "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0)) as 积分冲减, "
-                  "sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00 as 次卡, "
-                  "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0)) as 优惠券, "
-                  "sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0)) as 银行卡, "
-                  "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0)) as 会员挂账, "
-                  "sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0)) as 免单, ");
+    // Each mode's sum only visits that mode's lines (a bill's other lines
+    // would add nothing); no line of the mode gives 0, as the sum of zeros did.
+    QString s = S("%1 as 现金实收, %2 as 现金找零, %3 as 现金, %4 as 会员储值卡, %5 as 积分冲减, %6 * 1.00 as 次卡, "
+                  "%7 as 优惠券, %8 as 银行卡, %9 as 会员挂账, %10 as 免单, ")
+                    .arg(paySum(1, "ifnull(p.decCashMoney,0)"), paySum(1, "ifnull(p.decCashMoney,0) - ifnull(p.decPayMoney,0)"),
+                         paySum(1), paySum(2), paySum(3, "ifnull(p.decCentDesc,0)"), paySum(4, "ifnull(p.intPayTime,0)"),
+                         paySum(5), paySum(6), paySum(10), paySum(8));
     // The modes are numbers of the shop's own pay-mode table.
     for (const auto &mode : extras)
-        s += QStringLiteral("sum(iif(p.intPayMode=%1, ifnull(p.decPayMoney,0), 0)) as decPayMoney_%1, ").arg(mode.first);
-    s += S("sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0)) as 计次结算账户额, "
-           "sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0)) as 计次结算实收额, "
-           "sum(ifnull(p.decAddCent,0)) as 积分");
+        s += QStringLiteral("%1 as decPayMoney_%2, ").arg(paySum(mode.first)).arg(mode.first);
+    s += S("%1 as 计次结算账户额, %2 as 计次结算实收额, sum(ifnull(p.decAddCent,0)) as 积分")
+             .arg(paySum(7), paySum(7, "ifnull(p.decRealMoney,0)"));
     return s;
 }
 
@@ -363,16 +407,21 @@ CodedResult TDM_CodedReports::saleBillTotal(const ReportChoices &c)
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
     settlementAndOperator(c, cond);
     const auto extras = m_context.SaleExtraPayModes();
+    // Grouped in the order the date index gives the bills (a bill has one
+    // date), so the payment lines are summed as they come instead of being
+    // sorted first; the bills are put in number order here, which costs far
+    // less than sorting whole result rows in the database.
     const QString sql =
         QStringLiteral("select a.intID, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerCode, a.vhrBuyerName, a.vhrBuyerCardCode, "
                        "a.intBuyerSex, %1 as decSaleTotal, %2 as decDiscountTotal, %3 as decPreferentialMoney, %4 "
                        "from Sale_Bill a join Sale_BillPayDetails p on a.intID = p.intBillID and p.intType=1 "
-                       "where %5%6 group by a.intID order by a.intID")
+                       "where %5%6 group by a.dtmFillDate, a.intID")
             .arg(merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"), payColumns(extras),
                  kValid, cond.sql);
     QSqlQuery q = m_db.query(sql, cond.values);
     CodedResult r;
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
+    sortByFirstNumber(r.rows);
     r.conditionText = cond.text;
     r.footers.insert(QStringLiteral("vhrBillCode"), S("合计"));
     r.footers.insert(QStringLiteral("vhrAddCode"), records(r.rows.size()));
@@ -408,10 +457,10 @@ CodedResult TDM_CodedReports::saleBillTotalByDay(const ReportChoices &c)
                                              "from Sale_Bill a where %1%2%3 group by date(a.dtmFillDate)")
                                   .arg(kValid, cond.sql, paid);
     const QString linesSql = QStringLiteral("select date(a.dtmFillDate) as 日期, "
-                                            "sum(iif(e.intItemType=1, ifnull(e.decTotal,0), 0)) as 服务消费合计, "
-                                            "sum(iif(e.intItemType=1, ifnull(e.decDiscountTotal,0), 0)) as 服务折后合计, "
-                                            "sum(iif(e.intItemType=2, ifnull(e.decTotal,0), 0)) as 产品消费合计, "
-                                            "sum(iif(e.intItemType=2, ifnull(e.decDiscountTotal,0), 0)) as 产品折后合计 "
+                                            "ifnull(sum(ifnull(e.decTotal,0)) filter (where e.intItemType=1), 0) as 服务消费合计, "
+                                            "ifnull(sum(ifnull(e.decDiscountTotal,0)) filter (where e.intItemType=1), 0) as 服务折后合计, "
+                                            "ifnull(sum(ifnull(e.decTotal,0)) filter (where e.intItemType=2), 0) as 产品消费合计, "
+                                            "ifnull(sum(ifnull(e.decDiscountTotal,0)) filter (where e.intItemType=2), 0) as 产品折后合计 "
                                             "from Sale_Bill a join Sale_BillEntry e on e.intBillID = a.intID "
                                             "where %1%2%3 group by date(a.dtmFillDate)")
                                  .arg(kValid, cond.sql, paid);
@@ -423,7 +472,7 @@ CodedResult TDM_CodedReports::saleBillTotalByDay(const ReportChoices &c)
     QMap<QString, QVariantList> days;
     for (const QString &sql : {paysSql, totalsSql, linesSql}) {
         QSqlQuery q = m_db.query(sql, cond.values);
-        const SheetRows part = SheetRows::Read(q);
+        const SheetRows part = readRows(q);
         QList<int> into;
         for (const QString &f : part.fields)
             into << r.rows.fieldIndex(f);
@@ -479,15 +528,12 @@ Conditions revenueConditions(const ReportChoices &c)
 // pay mode 7 booked and received; named with `names` when given.
 QString revenuePays(const QStringList &names = {})
 {
-    const char *const sums[] = {
-        "sum(iif(p.intPayMode=1, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=2, ifnull(p.decPayMoney,0), 0))",
-        "sum(iif(p.intPayMode=3, ifnull(p.decCentDesc,0), 0))",  "sum(iif(p.intPayMode=4, ifnull(p.intPayTime,0), 0)) * 1.00",
-        "sum(iif(p.intPayMode=5, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=6, ifnull(p.decPayMoney,0), 0))",
-        "sum(iif(p.intPayMode=10, ifnull(p.decPayMoney,0), 0))", "sum(iif(p.intPayMode=8, ifnull(p.decPayMoney,0), 0))",
-        "sum(iif(p.intPayMode=7, ifnull(p.decPayMoney,0), 0))",  "sum(iif(p.intPayMode=7, ifnull(p.decRealMoney,0), 0))"};
+    const QString sums[] = {paySum(1), paySum(2), paySum(3, "ifnull(p.decCentDesc,0)"),
+                            paySum(4, "ifnull(p.intPayTime,0)") + QStringLiteral(" * 1.00"), paySum(5), paySum(6),
+                            paySum(10), paySum(8), paySum(7), paySum(7, "ifnull(p.decRealMoney,0)")};
     QStringList columns;
     for (int i = 0; i < int(std::size(sums)); ++i)
-        columns << QLatin1String(sums[i]) + (i < names.size() ? QStringLiteral(" as ") + names[i] : QString());
+        columns << sums[i] + (i < names.size() ? QStringLiteral(" as ") + names[i] : QString());
     return columns.join(QStringLiteral(", "));
 }
 
@@ -509,34 +555,25 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     moneyWindow(m_money, c, start, finish);
     Conditions cond = revenueConditions(c);
     // The bills in date and number order with their subtotals, and their
-    // lines in bill order; each bill's lines go before its subtotal. Two
-    // plain reads instead of one sorted union: a year's lines need no sort.
+    // lines in the same bill order, each bill's lines before its subtotal.
+    // The date-and-number index gives both reads in that order, so the two
+    // are walked side by side and nothing is sorted or held twice.
+    const QString order = QStringLiteral("a.dtmFillDate, a.vhrBillCode, a.intID");
     const QString billsSql =
-        QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode || ':小计', a.vhrAddCode, a.vhrBuyerName, "
+        QStringLiteral("select a.intID, a.dtmFillDate, a.vhrBillCode, a.vhrAddCode, a.vhrBuyerName, "
                        "a.vhrBuyerCardCode, %3, %4, %5, "
                        "%6 from Sale_Bill a left join Sale_BillPayDetails p on p.intBillID = a.intID and p.intType=1 "
-                       "where %1%2 group by a.intID order by a.dtmFillDate, a.vhrBillCode, a.intID")
+                       "where %1%2 group by %7 order by %7")
             .arg(kSettledValid, cond.sql, merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"),
-                 revenuePays());
+                 revenuePays(), order);
     const QString linesSql =
         QStringLiteral("select b.intBillID, iif(b.intItemType=1, b.vhrItemName, null), "
                        "iif(b.intItemType=2, b.vhrItemName, null), b.decAmount, "
                        "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
-                       "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by b.intBillID, b.intID")
-            .arg(kSettledValid, cond.sql);
+                       "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by %3, b.intID")
+            .arg(kSettledValid, cond.sql, order);
     QSqlQuery billQuery = m_db.query(billsSql, cond.values);
-    const SheetRows bills = SheetRows::Read(billQuery);
     QSqlQuery lineQuery = m_db.query(linesSql, cond.values);
-    const SheetRows lines = SheetRows::Read(lineQuery);
-    QHash<int, QPair<std::size_t, std::size_t>> linesOf;
-    for (std::size_t i = 0; i < lines.rows.size();) {
-        const int bill = lines.rows[i].value(0).toInt();
-        std::size_t j = i;
-        while (j < lines.rows.size() && lines.rows[j].value(0).toInt() == bill)
-            ++j;
-        linesOf.insert(bill, {i, j});
-        i = j;
-    }
 
     CodedResult r;
     r.conditionText = cond.text;
@@ -552,41 +589,64 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     const QList<int> payColumns{at("优惠金额"), at("现金收入"), at("卡内消费"), at("积分消费"), at("次卡消费"), at("优惠券"),
                                 at("银行卡"), at("会员挂账"), at("免单"), at("计次结算账户额"), at("计次结算实收额")};
     const QVariant desk(S("前台"));
-    r.rows.rows.reserve(bills.rows.size() + lines.rows.size() + 5);
     const auto blank = [width](int type, const QVariant &kind) {
         QVariantList row(width);
         row[0] = type;
         row[1] = kind;
         return row;
     };
-    for (const QVariantList &b : bills.rows) {
-        const int bill = b.value(0).toInt();
-        if (const auto found = linesOf.constFind(bill); found != linesOf.constEnd()) {
-            const QString code = b.value(2).toString().chopped(3);
-            for (std::size_t i = found->first; i < found->second; ++i) {
-                const QVariantList &l = lines.rows[i];
-                QVariantList row = blank(0, desk);
-                // The bill's own columns, its code without ":小计".
-                const int fromBill[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard};
-                for (int k = 0; k < int(std::size(fromBill)); ++k)
-                    row[fromBill[k]] = b.value(k);
-                row[kCode] = code;
-                const int into[] = {kBill, kService, kProduct, kAmount, kPrice, kTotal, kDiscount, kDiscounted, kEmployee};
-                for (int k = 1; k < int(std::size(into)); ++k)
-                    row[into[k]] = l.value(k);
-                r.rows.rows.push_back(std::move(row));
-            }
+    // Where each cell of a line row and of a subtotal row comes from: the
+    // bill's values, the line's, or a constant; a row is then copied out in
+    // one pass instead of being cleared and filled cell by cell.
+    const int billWidth = 8 + int(payColumns.size());
+    const int lineWidth = 9;
+    std::vector<QVariant> b(static_cast<std::size_t>(billWidth)), l(static_cast<std::size_t>(lineWidth));
+    const QVariant none, lineType(0), subtotalType(-1);
+    QVariant subtotalCode;
+    const QString subtotal = S(":小计");
+    std::vector<const QVariant *> linePick(std::size_t(width), &none), subtotalPick(std::size_t(width), &none);
+    linePick[kType] = &lineType;
+    subtotalPick[kType] = &subtotalType;
+    linePick[kKind] = subtotalPick[kKind] = &desk;
+    {
+        // The bill's own columns; its subtotal shows its code with ":小计".
+        const int fromBill[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard, kTotal, kDiscounted};
+        for (int k = 0; k < int(std::size(fromBill)); ++k) {
+            subtotalPick[fromBill[k]] = &b[k];
+            if (k < 6)
+                linePick[fromBill[k]] = &b[k];
         }
-        QVariantList row = blank(-1, desk);
-        const int into[] = {kBill, kDayAt, kCode, kAdd, kBuyer, kCard, kTotal, kDiscounted};
-        for (int k = 0; k < int(std::size(into)); ++k)
-            row[into[k]] = b.value(k);
+        subtotalPick[kCode] = &subtotalCode;
         for (int k = 0; k < payColumns.size(); ++k)
-            row[payColumns[k]] = b.value(8 + k);
-        r.rows.rows.push_back(std::move(row));
+            subtotalPick[payColumns[k]] = &b[8 + k];
+        const int fromLine[] = {kBill, kService, kProduct, kAmount, kPrice, kTotal, kDiscount, kDiscounted, kEmployee};
+        for (int k = 1; k < int(std::size(fromLine)); ++k)
+            linePick[fromLine[k]] = &l[k];
     }
-    Q_UNUSED(kType);
-    Q_UNUSED(kKind);
+    const auto push = [&r, width](const std::vector<const QVariant *> &pick) {
+        QVariantList row;
+        row.reserve(width);
+        for (const QVariant *v : pick)
+            row.append(*v);
+        r.rows.rows.push_back(std::move(row));
+    };
+    const auto read = [](const QSqlQuery &q, std::vector<QVariant> &into) {
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            QVariant v = q.value(int(i));
+            into[i] = v.isNull() ? QVariant() : std::move(v);
+        }
+    };
+    bool line = lineQuery.next();
+    while (billQuery.next()) {
+        read(billQuery, b);
+        const int bill = b[0].toInt();
+        subtotalCode = b[2].isNull() ? QVariant() : QVariant(b[2].toString() + subtotal);
+        for (; line && lineQuery.value(0).toInt() == bill; line = lineQuery.next()) {
+            read(lineQuery, l);
+            push(linePick);
+        }
+        push(subtotalPick);
+    }
     const auto add = [&r, &blank](int type, const QString &kind, const QHash<QString, QVariant> &values) {
         QVariantList row = blank(type, kind);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -621,19 +681,23 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     if (!r.rows.rows.empty()) {
         const int typeColumn = 0;
         QHash<QString, QVariant> desk, money, all;
-        for (const QString &f : revenueValues()) {
-            const int i = r.rows.fieldIndex(f);
-            double d = 0, m = 0;
-            for (const QVariantList &row : r.rows.rows) {
-                const int type = row.value(typeColumn).toInt();
-                if (type == -1)
-                    d += row.value(i).toDouble();
-                else if (type == 1 || type == 2)
-                    m += row.value(i).toDouble();
-            }
-            desk.insert(f, d);
-            money.insert(f, m);
-            all.insert(f, d + m);
+        const QStringList values = revenueValues();
+        QList<int> columns;
+        for (const QString &f : values)
+            columns << r.rows.fieldIndex(f);
+        // Each column is summed row by row in the sheet's order.
+        QList<double> d(columns.size(), 0.0), m(columns.size(), 0.0);
+        for (const QVariantList &row : r.rows.rows) {
+            const int type = row.at(typeColumn).toInt();
+            QList<double> *into = type == -1 ? &d : type == 1 || type == 2 ? &m : nullptr;
+            if (into)
+                for (int k = 0; k < columns.size(); ++k)
+                    (*into)[k] += numberOf(row.at(columns[k]));
+        }
+        for (int k = 0; k < values.size(); ++k) {
+            desk.insert(values[k], d[k]);
+            money.insert(values[k], m[k]);
+            all.insert(values[k], d[k] + m[k]);
         }
         const int first = r.rows.size();
         add(3, S("前台合计"), desk);
@@ -657,7 +721,7 @@ CodedResult TDM_CodedReports::revenueTotal(const ReportChoices &c)
                  revenuePays({S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"), S("银行卡"), S("会员挂账"),
                               S("免单"), S("计次结算账户额"), S("计次结算实收额")}));
     QSqlQuery q = m_db.query(sql, cond.values);
-    const SheetRows sale = SheetRows::Read(q);
+    const SheetRows sale = readRows(q);
 
     const QStringList fields{S("日期"), S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"),
                              S("银行卡"), S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额"),
@@ -722,7 +786,7 @@ CodedResult TDM_CodedReports::saleItems(const ReportChoices &c, bool byCategory)
                          "group by b.intItemID, iif(b.intItemType=1, b.vhrItemName, null), "
                          "iif(b.intItemType=2, b.vhrItemName, null), b.vhrItemType order by b.intItemID");
     QSqlQuery q = m_db.query(sql.arg(kSettledValid, cond.sql), cond.values);
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
     r.conditionText = cond.text;
     const QString first = byCategory ? (c.itemType == 2 ? S("销售产品分类") : S("服务项目分类"))
                                      : (c.itemType == 2 ? S("销售产品") : S("服务项目"));
@@ -782,7 +846,7 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
         cond.text += S(" 员工:") + c.employeeName;
     }
     QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
     r.conditionText = cond.text;
     const auto [women, men] = customers(r.rows);
     r.footers.insert(S("单据号"), S("合计"));
@@ -805,7 +869,7 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     cond.text += S(" 员工:") + c.employeeName;
     QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
     CodedResult r;
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
     r.conditionText = cond.text;
 
     // Accumulators: 1 all, 2 women, 3 men, 4 designated, 5 not designated,
@@ -933,7 +997,7 @@ CodedResult TDM_CodedReports::expense(const ReportChoices &c, bool byItem)
               .arg(from, cond.sql);
     QSqlQuery q = m_db.query(sql, cond.values);
     CodedResult r;
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
     r.conditionText = cond.text;
     if (byItem) {
         r.footers.insert(QStringLiteral("vhrItemName"), Format(S("合计 记录数:%d"), {r.rows.size()}));
@@ -966,7 +1030,7 @@ CodedResult TDM_CodedReports::centGift(const ReportChoices &c, bool total)
                          "where a.intID > 0 %1 order by a.intID");
     QSqlQuery q = m_db.query(sql.arg(cond.sql), cond.values);
     CodedResult r;
-    r.rows = SheetRows::Read(q);
+    r.rows = readRows(q);
     r.conditionText = cond.text;
     if (total) {
         r.footers.insert(QStringLiteral("vhrGiftName"), S("合计"));

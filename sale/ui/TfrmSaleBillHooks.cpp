@@ -16,6 +16,7 @@
 #include "sale/SaleSettings.h"
 #include "sale/SaleSettlement.h"
 #include "sale/TDM_Sale.h"
+#include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 
 #include <QDoubleSpinBox>
@@ -216,6 +217,11 @@ void TfrmSaleBill::connectLineHooks()
     answers.commission = &m_lineAnswers;
     answers.context = &m_lineAnswers;
     frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
+    frm_SvrItemInput1->ChooseInnerItem = [this](int &kind, int &id) {
+        // The categories are asked afresh: another station may have added one.
+        const QDomDocument cates = m_s.accounts ? m_s.accounts->GetExtraAccountCateSet() : QDomDocument();
+        return Tfm_PackageItemAppendInnerItem::Execute(*m_s.dao, cates, kind, id, this);
+    };
 }
 
 double TfrmSaleBill::LineAnswers::ItemPrice(int itemId, bool &canDiscount, double &orgPrice)
@@ -284,9 +290,11 @@ QDate TfrmSaleBill::LineAnswers::BusinessDate()
 
 std::optional<QDomDocument> TfrmSaleBill::LineAnswers::ExtraAccountCates()
 {
-    // The cashier has no source of the chain's extra account categories:
-    // package rows of such accounts read as unknown.
-    return std::nullopt;
+    // Without the card accounts (a single shop) package rows of extra
+    // accounts read as unknown.
+    if (!w.m_s.accounts)
+        return std::nullopt;
+    return w.m_s.accounts->GetExtraAccountCateSet();
 }
 
 void TfrmSaleBill::LineAnswers::Log(const QString &text)

@@ -9,6 +9,7 @@
 #include "shell/SysUserSecrets.h"
 #include "core/widgets/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
+#include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "tests/remote/RaisedText.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace quellix;
@@ -636,4 +639,40 @@ TEST_F(CashierWindow, AProductShortOfStockIsRefusedByItsCodeAndName)
     MessageService::Script script;
     addLine(shampoo);
     EXPECT_TRUE(script.texts().contains(QStringLiteral("101洗发水 库存量不足"))) << script.texts().join('|').toStdString();
+}
+
+// "+ 增加套内项目" on a package line opens the real choice dialog; without the
+// chain's card accounts it offers the fixed accounts, and the chosen one
+// becomes a row of the line's contents.
+TEST_F(CashierWindow, AddingToAPackageLineOpensTheChoiceDialog)
+{
+    open();
+    Tfrm_SvrItemInput *frame = form->ItemFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->AddItem(package);
+    frame->AreaTabs()->setCurrentIndex(1);
+    ASSERT_EQ(frame->InnerGrid()->rowCount(), 1);
+
+    QStringList offered;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<Tfm_PackageItemAppendInnerItem *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialog->CategoryBox()->setCurrentIndex(1);
+        for (int i = 0; i < dialog->ItemBox()->count(); ++i)
+            offered << dialog->ItemBox()->itemText(i);
+        dialog->ItemBox()->setCurrentIndex(0);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text().contains(QStringLiteral("保存确定")))
+                b->click();
+    });
+    poll.start();
+    frame->AddInnerLink()->click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("[卡金账户充值]"), QStringLiteral("[卡积分账户充值]"),
+                                    QStringLiteral("[卡赠送账户充值]")}));
+    ASSERT_EQ(frame->InnerGrid()->rowCount(), 2);
+    EXPECT_EQ(frame->InnerGrid()->item(1, 1)->text(), QStringLiteral("[卡金账户充值]"));
 }

@@ -259,6 +259,8 @@ void ReportSheetForm::PrintTo(QPrinter &printer, const QString &heading)
     printer.setColorMode(QPrinter::Color);
     // The page's body above a footer line "第 n 页  共 m 页".
     QTextDocument document;
+    // The page holds every row, also those not shown yet.
+    m_grid->MakeAllRows();
     document.setHtml(GridPrint::Html(m_grid, heading));
     QPainter painter(&printer);
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());

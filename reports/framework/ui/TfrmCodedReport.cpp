@@ -314,27 +314,36 @@ void TfrmCodedReport::SortByColumn(int column)
 void TfrmCodedReport::fill(const std::vector<std::size_t> &order)
 {
     SheetGrid *grid = Grid();
+    // Every cell takes its column's alignment, and total rows stand out from
+    // the bills, also the cells the grid makes only when they come into view.
+    QList<Qt::Alignment> alignments;
+    for (const CodedColumn &c : m_info.columns)
+        alignments << ReportCells::Alignment(c.alignment);
+    std::vector<bool> summary(m_result.rows.rows.size() + 1, false);
+    for (const int row : m_result.summaryRows)
+        if (row >= 0 && std::size_t(row) < summary.size())
+            summary[std::size_t(row)] = true;
+    const QColor info = palette().color(QPalette::ToolTipBase);
+    const int footerRow = int(order.size());
+    grid->SetCellDress([alignments, summary = std::move(summary), info, footerRow](int row, int col, QTableWidgetItem &cell) {
+        if (col < alignments.size())
+            cell.setTextAlignment(alignments[col]);
+        if (row < footerRow && summary[std::size_t(row)]) {
+            cell.setBackground(info);
+            cell.setForeground(Qt::black);
+        }
+    });
     grid->FillRows(m_result.rows, true, order);
     for (const QString &hidden : m_result.hiddenFields)
         grid->SetColumnHidden(hidden, true);
-    // Footer texts and the alignment of every column.
-    const int footerRow = grid->DataRowCount();
-    for (int col = 0; col < m_info.columns.size(); ++col) {
-        const CodedColumn &c = m_info.columns[col];
-        for (int row = 0; row <= footerRow; ++row)
-            if (QTableWidgetItem *cell = grid->item(row, col))
-                cell->setTextAlignment(ReportCells::Alignment(c.alignment));
+    // Footer texts.
+    for (int col = 0; col < m_info.columns.size(); ++col)
         if (QTableWidgetItem *cell = grid->item(footerRow, col))
-            cell->setText(m_result.footers.value(c.field));
-    }
-    // Total rows stand out from the bills.
-    for (const int row : m_result.summaryRows)
-        for (int col = 0; col < grid->columnCount(); ++col)
-            if (QTableWidgetItem *cell = grid->item(row, col)) {
-                cell->setBackground(palette().color(QPalette::ToolTipBase));
-                cell->setForeground(Qt::black);
-            }
+            cell->setText(m_result.footers.value(m_info.columns[col].field));
     grid->resizeColumnsToContents();
+    // Total rows may sit past the rows the fitting looks at.
+    for (const int row : m_result.summaryRows)
+        grid->FitColumnsToRow(row);
 }
 
 } // namespace quellix

@@ -147,6 +147,17 @@ void TfrmReport::ApplyLayout()
 void TfrmReport::fill()
 {
     SheetGrid *grid = Grid();
+    // Each shown column's cells take its stored alignment, also those the
+    // grid makes only when they come into view.
+    QList<Qt::Alignment> alignments;
+    for (const ReportColumn &c : m_columns)
+        if (c.colIndex >= 0 && c.colIndex < m_rows.fields.size())
+            alignments << ReportCells::Alignment(c.alignment);
+    const int dataRows = m_rows.size();
+    grid->SetCellDress([alignments, dataRows](int row, int col, QTableWidgetItem &cell) {
+        if (row < dataRows && col < alignments.size())
+            cell.setTextAlignment(alignments[col]);
+    });
     grid->Fill(m_rows, false);
     if (m_columns.isEmpty())
         return;
@@ -158,9 +169,6 @@ void TfrmReport::fill()
             grid->setColumnWidth(col, c.width);
         if (QTableWidgetItem *title = grid->horizontalHeaderItem(col))
             title->setTextAlignment(ReportCells::Alignment(c.titleAlignment));
-        for (int row = 0; row < grid->DataRowCount(); ++row)
-            if (QTableWidgetItem *cell = grid->item(row, col))
-                cell->setTextAlignment(ReportCells::Alignment(c.alignment));
         ++col;
     }
 }
