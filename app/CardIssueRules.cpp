@@ -1,6 +1,10 @@
 #include "CardIssueRules.h"
 
+#include "DaoCommonAdapter.h"
 #include "ProgramModules.h"
+#include "members/TMemberController.h"
+#include "shell/TfrmInputPSW.h"
+#include "shell/desk/TDM_Thread.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "core/sys/TDMSys.h"
 #include "members/TDM_Member.h"
@@ -46,6 +50,36 @@ void CardIssueRules::FundModeDetails(int fundModeId, int cardTypeId, QStringList
         m.accountMgr->GetFundModeDetails(fundModeId, lines, fundTotal, accountTotal);
     else
         m.accountMgr->GetDefaultFundModeDetails(cardTypeId, lines, presentCent, presentMoney, fundTotal, accountTotal);
+}
+
+QDateTime CardIssueRules::Now() { return m.sys->GetNow(); }
+
+QDate CardIssueRules::BusinessDate(const QDateTime &moment) { return m.daoCommon->GetBusinessDate(moment); }
+
+QString CardIssueRules::UserName() { return m.sys->User().Name(); }
+
+int CardIssueRules::ShopID() { return m.sys->ShopID(); }
+
+bool CardIssueRules::Authorise(const QString &rightName)
+{
+    TDMSys *s = m.sys.get();
+    return TfrmInputPSW::Execute(
+        m.shellServices, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+        11, QStringLiteral("管理员密码"), rightName);
+}
+
+void CardIssueRules::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
+{
+    if (m.thread->AddBackCalcTask)
+        m.thread->AddBackCalcTask(type, data, start, end);
+}
+
+QString CardIssueRules::SendDepositNotice(int billId)
+{
+    const int mode = m.memberController->GetSaveMoneySendSMSMode();
+    QString message;
+    m.memberController->SendSaveMoneyNotice(billId, mode == 1, mode == 0, message);
+    return mode == 3 ? message : QString();
 }
 
 } // namespace quellix

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "cards/ui/CardListServices.h"
+#include "cards/ui/CardOperationForms.h"
+#include "cards/ui/TfmCardAccountHistory.h"
 
-#include <functional>
 #include <memory>
 
 namespace quellix {
@@ -15,24 +16,28 @@ struct MemberFormServices;
 class CardListScreens : public ICardListScreens
 {
 public:
-    using ManageOpener = std::function<void(int page, const QString &cardNo, QWidget *parent)>;
-    using HistoryOpener = std::function<void(int cardId, QWidget *parent)>;
-
-    CardListScreens(std::shared_ptr<MemberFormServices> memberForms, ManageOpener manage, HistoryOpener history)
-        : m_memberForms(std::move(memberForms)), m_manage(std::move(manage)), m_history(std::move(history))
+    CardListScreens(std::shared_ptr<MemberFormServices> memberForms, ICardOperationWindows &manage,
+                    TfmCardAccountHistory::INeighbours &history)
+        : m_memberForms(std::move(memberForms)), m_manage(manage), m_history(history)
     {
     }
 
     int ShowCardDialog(int cardId, int saleType, int cardTypeId, MemTable &out, QWidget *parent) override;
-    void ShowCardManage(int page, const QString &cardNo, QWidget *parent) override { m_manage(page, cardNo, parent); }
-    void ShowAccountHistory(int cardId, QWidget *parent) override { m_history(cardId, parent); }
+    void ShowCardManage(int page, const QString &cardNo, QWidget *parent) override
+    {
+        m_manage.ShowCardManage(page, cardNo, parent);
+    }
+    void ShowAccountHistory(int cardId, QWidget *parent) override
+    {
+        TfmCardAccountHistory::ShowCardAccountHistory(m_history, cardId, parent);
+    }
 
-    bool Complete() const { return m_memberForms && m_manage && m_history; }
+    bool Complete() const { return bool(m_memberForms); }
 
 private:
     std::shared_ptr<MemberFormServices> m_memberForms;
-    ManageOpener m_manage;
-    HistoryOpener m_history;
+    ICardOperationWindows &m_manage;
+    TfmCardAccountHistory::INeighbours &m_history;
 };
 
 } // namespace quellix

@@ -1,5 +1,6 @@
 #include "CashierModules.h"
 
+#include "PaymentModules.h"
 #include "ProgramModules.h"
 #include "cards/ui/Tfm_EnrollSearch.h"
 #include "cards/ui/TfrmMemberCardList.h"
@@ -390,7 +391,8 @@ std::optional<QStringList> CashierServicesAdapter::CardSpecifyPay(int cardId, bo
                                                                   int priceCate, const QStringList &lines,
                                                                   QWidget *parent)
 {
-    return Tfm_CardSpecifyPay::Execute(cardId, usePurchasePrice, newStyle, true, priceCate, lines, parent);
+    return Tfm_CardSpecifyPay::Execute(PayFormAdapter(m).CardSpecifyServices(), cardId, usePurchasePrice, newStyle,
+                                       true, priceCate, lines, parent);
 }
 
 // ---- the receipt printer (made before the cashier's services) ----------------------------------------

@@ -1,11 +1,43 @@
 #include "MirrorSemiOfflineControl.h"
 
+#include "MessagingModules.h"
+#include "core/common/Tdm_Common.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "messaging/TDM_Notify.h"
+#include "remote/Tdm_RemoteSvr.h"
+
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "chain_accounts/ui/Tfm_DownloadIntegrateSyncData.h"
 #include "core/tools/Exceptions.h"
 #include "reports/ui/CardResultPrompter.h"
 
 namespace quellix {
+
+QDateTime MirrorNeighbours::Now() { return m_sys.GetNow(); }
+
+void MirrorNeighbours::Log(const QString &text, int level) { m_common.Log(text, level); }
+
+bool MirrorNeighbours::CanRemoteCall() { return m_remote.CanRemoteCall(); }
+
+void MirrorNeighbours::ReplayNotice(const QString &text)
+{
+    if (m_messaging)
+        m_messaging->notify().AddMessage(text);
+}
+
+bool MirrorNeighbours::AskYesNo(const QString &question)
+{
+    return MessageService::question(question, MessageService::hintCaption()) == MessageService::Answer::Yes;
+}
+
+void MirrorNeighbours::ShowInfo(const QString &text) { MessageService::information(text, MessageService::hintCaption()); }
+
+void MirrorNeighbours::ShowFullSyncDialog()
+{
+    if (m_mirror)
+        Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(*m_mirror);
+}
 
 int MirrorSemiOfflineControl::WaitCallCount() { return m_mirror.PendingCallCount(); }
 
@@ -18,8 +50,6 @@ void MirrorSemiOfflineControl::ShowAllDataSync(QWidget *parent)
 
 void MirrorSemiOfflineControl::ShowCardResultDisposeDlg(QWidget *parent)
 {
-    if (!m_cardResults)
-        throw NotYetProvided();
     m_cardResults->ShowCardResultDisposeDlg(parent);
 }
 

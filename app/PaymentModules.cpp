@@ -10,9 +10,36 @@
 #include "devices/Tdm_Enroll.h"
 #include "payment/ui/Tfm_CardSpecifyPay.h"
 #include "payment/wallet/ui/WalletForms.h"
+#include "remote/RemoteSvrPush.h"
+#include "shell/TfrmInputPSW.h"
 #include "remote/Tdm_RemoteSvr.h"
 
 namespace quellix {
+
+bool WalletVoidConsent::Authorize(QWidget *parent)
+{
+    TDMSys *s = &m_sys;
+    return TfrmInputPSW::Execute(
+        m_shell, 1, 0, [s](int id, const QString &password) { return s->CheckUserPassword(QString::number(id), password); },
+        0, QStringLiteral("管理员密码"), QStringLiteral("作废前台收银单据"), parent);
+}
+
+int WalletContext::NextNotifyHandle() { return m_common.NextNotifyHandleID(); }
+
+QString WalletContext::GetRunParam(const QString &name, const QString &defaultValue)
+{
+    return m_common.GetRunParam(name, defaultValue);
+}
+
+void WalletContext::SetRunParam(const QString &name, const QString &value) { m_common.SetRunParam(name, QString(), value); }
+
+void WalletContext::SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe)
+{
+    if (subscribe)
+        m_push.SubscribeToShopNotify(1, &alipay, &Tdm_Alipay::NotifyReceived);
+    else
+        m_push.UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
+}
 
 PayFormServicesAdapter::PayFormServicesAdapter(ProgramModules &modules) : m(modules) {}
 
@@ -54,8 +81,8 @@ QString PayFormServicesAdapter::MemberPage(const QString &lookUp, int first, int
     return m.remote->GetMemberByLookUp(0, lookUp, first, rows);
 }
 
-// The member choice of credit is not opened by the program yet, so its
-// fingerprint search stays hidden.
+// The member choice of credit offers no fingerprint search: hidden, and
+// no member found by one.
 bool PayFormServicesAdapter::CanFindByFingerprint()
 {
     return false;
@@ -63,7 +90,7 @@ bool PayFormServicesAdapter::CanFindByFingerprint()
 
 int PayFormServicesAdapter::MemberByFingerprint(QWidget *)
 {
-    throw NotYetProvided();
+    return 0;
 }
 
 // The wallet module is made later in the start-up: each call finds it.
@@ -103,11 +130,16 @@ QString PayFormServicesAdapter::SysInfo(const QString &key)
     return m.common->GetSysInfo(key);
 }
 
-PayFormServices MakePayFormServices(ProgramModules &m)
+PayFormServicesAdapter &PayFormAdapter(ProgramModules &m)
 {
     if (!m.payFormServices)
         m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
-    PayFormServicesAdapter *a = m.payFormServices.get();
+    return *m.payFormServices;
+}
+
+PayFormServices MakePayFormServices(ProgramModules &m)
+{
+    PayFormServicesAdapter *a = &PayFormAdapter(m);
     PayFormServices s;
     s.credit = a;
     s.members = a;
@@ -122,6 +154,14 @@ constexpr int kPackageItemTable = 46;
 } // namespace
 
 // ---- the package-card item payment ---------------------------------------------------
+
+CardSpecifyPayServices PayFormServicesAdapter::CardSpecifyServices()
+{
+    CardSpecifyPayServices s;
+    s.card = this;
+    s.shop = this;
+    return s;
+}
 
 QDomDocument PayFormServicesAdapter::PackageSet(int card)
 {
@@ -184,12 +224,6 @@ void PayFormServicesAdapter::SetRunParam(const QString &name, const QString &val
 
 void PublishPaymentForms(ProgramModules &m)
 {
-    if (!m.payFormServices)
-        m.payFormServices = std::make_unique<PayFormServicesAdapter>(m);
-    CardSpecifyPayServices s;
-    s.card = m.payFormServices.get();
-    s.shop = m.payFormServices.get();
-    Tfm_CardSpecifyPay::SetServices(s);
     // The whole-bill wallet payment every cashier payment takes.
     if (!m.billTrades)
         m.billTrades = std::make_unique<WalletBillTrades>(*m.dao);

@@ -2,10 +2,46 @@
 
 #include "payment/CardSpecifyPayModel.h"
 #include "payment/ui/PayFormServices.h"
+#include "payment/wallet/Tdm_Alipay.h"
+#include "payment/wallet/ui/Tfm_AlipayTradeRecords.h"
 
 namespace quellix {
 
 class ProgramModules;
+class RemoteSvrPush;
+class TDMSys;
+struct ShellServices;
+class Tdm_Common;
+
+// The consent to give a trade back from the trade lists: a user who may
+// void cashier bills, as voiding a bill takes.
+class WalletVoidConsent final : public Tfm_AlipayTradeRecords::IAuthorize
+{
+public:
+    WalletVoidConsent(const ShellServices &shell, TDMSys &sys) : m_shell(shell), m_sys(sys) {}
+    bool Authorize(QWidget *parent) override;
+
+private:
+    const ShellServices &m_shell;
+    TDMSys &m_sys;
+};
+
+// The wallet module's handles and run parameters in the common services,
+// and its subscription to the shop's notifications on the push client.
+class WalletContext final : public Tdm_Alipay::IContext
+{
+public:
+    WalletContext(Tdm_Common &common, RemoteSvrPush &push) : m_common(common), m_push(push) {}
+
+    int NextNotifyHandle() override;
+    QString GetRunParam(const QString &name, const QString &defaultValue) override;
+    void SetRunParam(const QString &name, const QString &value) override;
+    void SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe) override;
+
+private:
+    Tdm_Common &m_common;
+    RemoteSvrPush &m_push;
+};
 
 // The payment dialogs' interfaces over the run's modules; each method reads
 // its module when called. The modules own it.
@@ -18,6 +54,8 @@ class PayFormServicesAdapter final : public IMemberCreditAccounts,
 {
 public:
     explicit PayFormServicesAdapter(ProgramModules &modules);
+    // The package-card item payment's card and shop.
+    CardSpecifyPayServices CardSpecifyServices();
     QString AccountDetails(int member) override;
     int BackMoney(int member, const QString &code, const QString &payModes, int payMode, double money,
                   const QDate &billDate) override;
@@ -51,13 +89,15 @@ private:
     ProgramModules &m;
 };
 
+// The run's adapter, made on first use.
+PayFormServicesAdapter &PayFormAdapter(ProgramModules &modules);
+
 // The services the payment dialogs use, over the run's module graph; each
 // reads its module when called, so the graph may still be growing.
 PayFormServices MakePayFormServices(ProgramModules &modules);
 
-// Publishes what the payment reaches outside itself: the package-card item
-// payment's services, so the cashier opens it with the bill's values only,
-// and the wallet dialogs behind a whole-bill Alipay / WeChat Pay line.
+// Publishes what the payment reaches outside itself: the wallet dialogs
+// behind a whole-bill Alipay / WeChat Pay line.
 void PublishPaymentForms(ProgramModules &modules);
 
 } // namespace quellix

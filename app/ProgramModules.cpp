@@ -121,6 +121,8 @@
 
 #include "devices/CardMachines.h"
 #include "cards/CardPasswordGuard.h"
+#include "CardOperationNeighbours.h"
+#include "ServiceChargeNeighbours.h"
 #include "cards/GiftCatalogue.h"
 #include "cards/ServiceChargeRecords.h"
 #include "cards/ui/CardsForms.h"
@@ -341,6 +343,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // The card-type screens (308) over the member module's card types, the
     // card-account client's deposit modes and the generic call.
     {
+        cardOperationNeighbours = std::make_unique<CardOperationNeighbours>(*s, *daoCommon, *thread, *sale, *accountMgr, *dao);
+        availableCardNeighbours = std::make_unique<AvailableCardNeighbours>(*this);
         cardStores = std::make_unique<CardStores>(sys->ADOConnSQL());
         CardTypeServices cards;
         cards.member = member.get();
@@ -354,7 +358,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         CreateCardIssueModules(cards);
     }
     CreateServiceChargeModules();
-    CardOperationForms::Opener openCardManage;
     // The card-operation window (deposit, withdrawal, loss, activation,
     // change, return, password) and the password reset over the member
     // module, the card-account client and the shop's settings.
@@ -366,28 +369,17 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         m.accounts = accountMgr.get();
         m.controller = memberController.get();
         m.dao = dao.get();
-        m.now = [s] { return s->GetNow(); };
-        m.businessDate = [dc = daoCommon.get()](const QDateTime &moment) { return dc->GetBusinessDate(moment); };
-        m.runParam = [s](const QString &name, const QString &defaultValue) { return s->GetRunParameter(name, defaultValue); };
-        m.toHalfWidth = [s] { return s->ReadIsToDBCOfReadCard(); };
-        m.addBackCalcTask = [t = thread.get()](int type, int data, const QDateTime &start, const QDateTime &end) {
-            if (t->AddBackCalcTask)
-                t->AddBackCalcTask(type, data, start, end);
-        };
-        m.queueBackCalc = [t = thread.get()](int group, const QDate &date) { t->QueueBackCalc(group, date); };
+        m.context = cardOperationNeighbours.get();
+        m.wallet = cardOperationNeighbours.get();
         ops.stores = cardStores.get();
         cardOperationSettings = std::make_unique<CardOperationSettings>(*sys, *dao, *member, *sale);
         ops.payModes = cardOperationSettings.get();
         ops.settings = cardOperationSettings.get();
-        // Wrong card passwords are security events: on record whatever the log switch says.
-        ops.log = [s](const QString &text) { s->WriteLog(text, 2); };
-        WireCardWalletPayments(m);
         WireCardOperationExtras(ops);
-        CardOperationForms::PasswordOpener changeCardPassword;
         NoteWires(ops);
-        openCardManage = CardOperationForms::Register(*systemWin, std::move(ops), &changeCardPassword);
+        cardOperationWindows = CardOperationForms::Register(*systemWin, std::move(ops));
         // The card-password prompt's "改密码".
-        shellNeighbours.changeCardPassword = changeCardPassword;
+        shellNeighbours.cardWindows = cardOperationWindows.get();
     }
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history
@@ -398,19 +390,10 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         list.controller = memberController.get();
         list.gifts = giftCatalogue.get();
         list.user = s;
-        TfmCardAccountHistory::Services history;
-        history.AccountCateInfoSet = [a = accountMgr.get()](int cardId) { return a->GetAccountCateInfoSet(cardId); };
-        history.AccountDetails = [a = accountMgr.get()](int accountId) {
-            QDomDocument reply;
-            reply.setContent(QStringLiteral("<Result/>"));
-            a->GetAccountDetails(accountId, reply);
-            return reply;
+        showCardAccountHistory = [h = cardOperationNeighbours.get()](int cardId, QWidget *parent) {
+            TfmCardAccountHistory::ShowCardAccountHistory(*h, cardId, parent);
         };
-        history.Today = [s] { return s->GetBusinessDate(); };
-        showCardAccountHistory = [history](int cardId, QWidget *parent) {
-            TfmCardAccountHistory::ShowCardAccountHistory(history, cardId, parent);
-        };
-        cardListScreens = std::make_unique<CardListScreens>(memberForms, openCardManage, showCardAccountHistory);
+        cardListScreens = std::make_unique<CardListScreens>(memberForms, *cardOperationWindows, *cardOperationNeighbours);
         list.screens = cardListScreens.get();
         list.remote = remoteCall.get();
         NoteWires(list);
@@ -536,16 +519,13 @@ void ProgramModules::CreateMirror()
     context.dbLock = &sys->DBLock();
     context.remote = remote.get();
     context.uploads = uploadQueue.get();
-    context.Now = [s] { return s->GetNow(); };
-    context.Log = [c](const QString &text, int level) { c->Log(text, level); };
+    mirrorNeighbours = std::make_unique<MirrorNeighbours>(*s, *c, *remote, messaging);
+    context.host = mirrorNeighbours.get();
     context.passwordSalt = MirrorPasswordSalt(sys->GetSecrets()).toUtf8();
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
-    mirror->OnAskYesNo = [](const QString &text) {
-        return MessageService::question(text, MessageService::hintCaption()) == MessageService::Answer::Yes;
-    };
-    mirror->OnShowInfo = [](const QString &text) { MessageService::information(text, MessageService::hintCaption()); };
+    mirrorNeighbours->SetMirror(mirror.get());
+    mirror->SetPrompts(mirrorNeighbours.get());
     Tdm_SvrReduData *m = mirror.get();
-    mirror->OnShowFullSyncDialog = [m] { Tfm_DownloadIntegrateSyncData::ShowFullSyncDialog(*m); };
     MirrorForms::Register(*systemWin, *mirror);
 }
 
@@ -595,7 +575,7 @@ void ProgramModules::CreateUploadModules()
     shellNeighbours.upload = forms;
 
     // The server status screen (902).
-    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror);
+    semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror, cardResultPrompter);
     Tfm_SvrAccessStatus::Services status;
     status.remote = remote.get();
     status.semiOffline = semiOffline.get();
@@ -752,7 +732,6 @@ void ProgramModules::WireAndStart()
     transfers = std::make_unique<TransferModules>(*this);
     businessSheets = std::make_unique<BusinessSheetModules>(*this);
     turnoverSheets = std::make_unique<TurnoverSheetModules>(*this);
-    mirror->OnReplayNotice = [n = &messaging->notify()](const QString &text) { n->AddMessage(text); };
     RepairInterruptedSettlements();
     mirror->StartReplayMonitor(sys->GetHalfOfflineEnabled(), sys->GetHalfOfflineEnabled());
 
@@ -853,7 +832,7 @@ void ProgramModules::Shutdown()
     // queue and the inbox: they end first.
     if (mirror) {
         mirror->Stop();
-        mirror->OnReplayNotice = nullptr;
+        mirror->SetPrompts(nullptr);
         if (remote) {
             remote->SetLocalReduCall(nullptr);
             QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
@@ -861,11 +840,9 @@ void ProgramModules::Shutdown()
     }
     m_creationWires = RequiredServices();
     FreeWalletModules();
-    // A payment made after this takes no wallet, and the package-card item
-    // payment no services.
+    // A payment made after this takes no wallet.
     BillMultiPay::SetDefaultTrades(nullptr);
     billTrades.reset();
-    Tfm_CardSpecifyPay::SetServices({});
     // The sheets read the daily figures and their sources.
     businessSheets.reset();
     // The queue's workers end before the modules they read and feed.

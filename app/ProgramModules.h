@@ -125,6 +125,8 @@ public:
     // results and workstation notifications (freed before the remote module).
     std::unique_ptr<RemoteSvrPush> remotePush;
     std::unique_ptr<CommonRemoteCallAdapter> remoteCall;
+    // The mirror's clock, log and prompts; made before it, gone after it.
+    std::unique_ptr<class MirrorNeighbours> mirrorNeighbours;
     // The card-account client of the chain's server, and the card data
     // mirror whose table download it asks for and which answers card calls
     // while the shop works semi-offline; before the member modules, whose
@@ -148,10 +150,15 @@ public:
     std::shared_ptr<class TMemberController> memberController;
     std::unique_ptr<class GiftCatalogue> giftCatalogue;
     std::unique_ptr<class ServiceChargeRecords> serviceChargeRecords;
+    std::unique_ptr<class ServiceChargeNeighbours> serviceChargeNeighbours;
     std::unique_ptr<class CardStores> cardStores;
     std::unique_ptr<class CardTypeNeighbours> cardTypeNeighbours;
     std::unique_ptr<class CardOperationSettings> cardOperationSettings;
     std::unique_ptr<class CardOperationScreens> cardOperationScreens;
+    std::unique_ptr<class CardOperationNeighbours> cardOperationNeighbours;
+    std::shared_ptr<class ICardOperationWindows> cardOperationWindows;
+    std::unique_ptr<class CentConvertGiftExchange> giftExchange;
+    std::unique_ptr<class AvailableCardNeighbours> availableCardNeighbours;
     std::unique_ptr<class CardBillPrinter> cardBillPrinter;
     // The member area's picture store and its upload worker.
     std::shared_ptr<class Tdm_ImageOperate> imageOperate;
@@ -257,6 +264,8 @@ public:
     std::unique_ptr<Tdm_CardDevice> cardDevice;
     // The visual-card printer (over the printers of cardMachines).
     std::unique_ptr<class TDM_VisualCard> visualCard;
+    std::unique_ptr<class WalletContext> walletContext;
+    std::unique_ptr<class WalletVoidConsent> walletVoidConsent;
     std::unique_ptr<class Tdm_Alipay> alipay;
     // The receipt printer's raw port and the printing service over it
     // (receipts, card bills, the cash drawer); published as its instance,
@@ -340,8 +349,6 @@ private:
     // The wallet payments: the trade module on the push side's
     // notifications and coupon data, and the trade lists in the menu.
     void CreateWalletModules(class RemoteSvrPush &push);
-    // The card deposits' face-to-face payments, their refunds and links.
-    void WireCardWalletPayments(struct MemberCardManageServices &manage);
     // The card-operation window's commission split, card picker,
     // fingerprint search and points exchange.
     void WireCardOperationExtras(struct CardOperationServices &ops);

@@ -129,8 +129,6 @@ void ProgramModules::CreateBackCalcModules()
         sale->SetBackCalc(b);
 
     cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
-    if (semiOffline)
-        semiOffline->SetCardResultPrompter(cardResultPrompter.get());
 
     ExpenseForms::Services forms;
     forms.expense = expense.get();
@@ -161,8 +159,6 @@ void ProgramModules::FreeBackCalcModules()
         thread->AddBackCalcTask = nullptr;
     if (sale)
         sale->SetBackCalc(nullptr);
-    if (semiOffline)
-        semiOffline->SetCardResultPrompter(nullptr);
     cardResultPrompter.reset();
     if (backCalc)
         backCalc->Stop();

@@ -5,6 +5,7 @@
 #include "ProgramModules.h"
 
 #include "CardBillPrinter.h"
+#include "CardOperationNeighbours.h"
 #include "CardOperationScreens.h"
 #include "cards/CardOperationServices.h"
 #include "cards/ui/CardBillPrinting.h"
@@ -27,16 +28,8 @@ namespace quellix {
 void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
 {
     TDMSys *s = sys.get();
-    TDM_Sale *sl = sale.get();
     ops.gainCalculator = &GainCalculator();
-    ops.gainLookUp = [s, sl] {
-        CardOperationServices::GainLookUp look;
-        look.distMember = s->GetDistMember();
-        look.distCostMember = s->ReadDistCostMember();
-        look.hasDefault = s->GetHasDefaultSetting();
-        look.turnoverFromOperate = sl->GetFlag(SaleSettings::CopyItemOptRateToPersTurnoverRate);
-        return look;
-    };
+    ops.gains = cardOperationNeighbours.get();
 
     CardListServices list;
     list.member = member.get();
@@ -46,14 +39,11 @@ void ProgramModules::WireCardOperationExtras(CardOperationServices &ops)
     cardOperationScreens = std::make_unique<CardOperationScreens>(*s, memberForms, list, shellServices, memberEnroll);
     ops.screens = cardOperationScreens.get();
 
-    ops.gifts.db = &s->ADOConnSQL();
-    ops.gifts.controller = memberController.get();
-    ops.gifts.Now = [s] { return s->GetNow(); };
-    ops.gifts.UserID = [s] { return s->User().ID().toInt(); };
-    ops.gifts.UserName = [s] { return s->User().Name(); };
-    // Points the server took for a gift whose exchange could not be kept
-    // here go back to the card.
-    ops.gifts.CancelCentDeduct = [a = accountMgr.get()](int detailId) { a->DescCentCancel(detailId); };
+    // The points page exchanges over the program's gift catalogue; one
+    // exchange serves, as the windows are modal.
+    giftExchange = std::make_unique<CentConvertGiftExchange>(s->ADOConnSQL(), *memberController, *cardOperationNeighbours);
+    ops.gifts = giftExchange.get();
+    ops.catalogue = giftCatalogue.get();
 
     // The printing service was made before the card modules.
     cardBillPrinter = std::make_unique<CardBillPrinter>(*billPrint, *member);

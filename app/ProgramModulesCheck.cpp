@@ -65,7 +65,7 @@ void NeedShell(RequiredServices &r, const ShellServices &g, const ShellNeighbour
     r.Need(shell, QStringLiteral("Terminate"), g.Terminate);
     // What the neighbours were handed as the folders registered their screens.
     r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), n.serviceCharges.has_value());
-    r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.changeCardPassword);
+    r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.cardWindows);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), n.upload.uploader && n.upload.listing);
 }
 
@@ -131,14 +131,9 @@ void NeedCardIssue(RequiredServices &r, const CardIssueFormServices &f)
     r.Need(kCards, QStringLiteral("dao"), f.dao);
     r.Need(kCards, QStringLiteral("user"), f.user);
     r.Need(kCards, QStringLiteral("rules"), f.rules);
+    r.Need(kCards, QStringLiteral("issue.context"), f.issue.context);
+    r.Need(kCards, QStringLiteral("issue.wallet"), f.issue.wallet);
     r.NeedAll(kCards, {
-        {"issue.Now", bool(f.issue.Now)},
-        {"issue.BusinessDate", bool(f.issue.BusinessDate)},
-        {"issue.UserName", bool(f.issue.UserName)},
-        {"issue.ShopID", bool(f.issue.ShopID)},
-        {"issue.Authorise", bool(f.issue.Authorise)},
-        {"issue.AddBackCalcTask", bool(f.issue.AddBackCalcTask)},
-        {"issue.SendDepositNotice", bool(f.issue.SendDepositNotice)},
         // Commission rows without their money would pass for paid-out nothing.
         {"gainCalculator", f.gainCalculator != nullptr},
     });
@@ -197,19 +192,12 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
     r.Need(kCards, QStringLiteral("screens"), ops.screens);
     r.Need(kCards, QStringLiteral("printer"), ops.printer);
-    r.NeedAll(kCards, {
-        {"manage.now", bool(m.now)},
-        {"manage.businessDate", bool(m.businessDate)},
-        {"manage.runParam", bool(m.runParam)},
-        {"manage.toHalfWidth", bool(m.toHalfWidth)},
-        {"manage.addBackCalcTask", bool(m.addBackCalcTask)},
-        {"manage.faceToFacePay", bool(m.faceToFacePay)},
-        {"manage.refundTrade", bool(m.refundTrade)},
-        {"manage.linkTrade", bool(m.linkTrade)},
-        {"log", bool(ops.log)},
-        {"gainCalculator", ops.gainCalculator != nullptr},
-        {"gainLookUp", bool(ops.gainLookUp)},
-    });
+    r.Need(kCards, QStringLiteral("manage.context"), m.context);
+    r.Need(kCards, QStringLiteral("manage.wallet"), m.wallet);
+    r.Need(kCards, QStringLiteral("gains"), ops.gains);
+    r.Need(kCards, QStringLiteral("gifts"), ops.gifts);
+    r.Need(kCards, QStringLiteral("catalogue"), ops.catalogue);
+    r.Need(kCards, QStringLiteral("gainCalculator"), ops.gainCalculator);
 }
 
 void ProgramModules::NoteWires(const CommissionServices &editors)
@@ -241,16 +229,8 @@ void ProgramModules::NoteWires(const ServiceChargeFormServices &charges)
     RequiredServices &r = m_creationWires;
     const QString charge = QStringLiteral("服务费扣除");
     r.Need(charge, QStringLiteral("ServiceChargeRecords"), charges.records);
-    r.NeedAll(charge, {
-        {"callWaiting", bool(charges.callWaiting)},
-        {"IRunContext", charges.context != nullptr},
-        {"businessDate", bool(charges.businessDate)},
-        {"run.remoteCall", bool(charges.run.remoteCall)},
-        {"run.acquireLock", bool(charges.run.acquireLock)},
-        {"run.releaseLock", bool(charges.run.releaseLock)},
-        {"run.sendSMS", bool(charges.run.sendSMS)},
-        {"run.shopName", bool(charges.run.shopName)},
-    });
+    r.Need(charge, QStringLiteral("IRunContext"), charges.context);
+    r.Need(charge, QStringLiteral("IServiceChargeNeighbours"), charges.neighbours);
 }
 
 void ProgramModules::NoteWires(const CloudBackupServices &cloud)
@@ -279,6 +259,11 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kMembers, QStringLiteral("TDM_Member"), member);
     r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
     r.Need(kCards, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
+    r.Need(kCards, QStringLiteral("AvailableCardNeighbours"), availableCardNeighbours);
+    // Every cashier payment takes the whole-bill wallet trades.
+    r.Need(kSale, QStringLiteral("WalletBillTrades"), billTrades);
+    r.Need(kSale, QStringLiteral("Tdm_Alipay"), alipay);
+    r.Need(QStringLiteral("数据镜像"), QStringLiteral("CardResultPrompter"), cardResultPrompter);
     r.Need(kMembers, QStringLiteral("TMemberController"), memberController);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitResult"), remoteWait);
     r.Need(kRemote, QStringLiteral("Tfm_RemoteCallWaitDlg"), remoteCallWaitDlg);

@@ -205,19 +205,7 @@ void ProgramModules::CreateMemberModules()
         AvailableCardAccountBalance::Services services;
         services.db = &s->ADOConnSQL();
         services.dao = dao.get();
-        // The modules are read when the dialog opens: some come later in the start-up.
-        services.remoteCall = [c = remoteCall.get()](const QString &verb, const QString &params) {
-            QDomDocument reply;
-            QString error;
-            c->CallWaiting(verb, params, QString(), reply, error);
-            return reply;
-        };
-        services.timeItemsTimeChange = [a = accountMgr.get()](int id, const QStringList &lines) {
-            a->TimeItemsTimeChange(id, lines);
-        };
-        services.uploadItem = [q = uploadQueue.get()](int itemId) { return q->UploadItem(itemId, true); };
-        services.businessDate = [s] { return s->GetBusinessDate(); };
-        services.today = [] { return QDate::currentDate(); };
+        services.neighbours = availableCardNeighbours.get();
         Tfm_AvailableCardAccountBalance::Options options;
         options.newStyle = newStyle;
         options.canEditMoney = canEditMoney;
@@ -234,7 +222,8 @@ void ProgramModules::CreateMemberModules()
                     ids << id.toInt();
             }
         };
-        Tfm_AvailableCardAccountBalance::ShowAccountBalance(services, options, cardId, parent);
+        AvailableCardAccountBalance data(services, newStyle);
+        Tfm_AvailableCardAccountBalance::ShowAccountBalance(data, options, cardId, parent);
     };
 }
 

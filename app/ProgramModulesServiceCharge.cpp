@@ -3,6 +3,7 @@
 // under the database lock, the notice SMS through the SMS client, and the
 // question after log-in that the member settings switch on.
 #include "ProgramModules.h"
+#include "ServiceChargeNeighbours.h"
 
 #include "CommonRemoteCallAdapter.h"
 #include "MessagingModules.h"
@@ -21,36 +22,47 @@
 
 namespace quellix {
 
+QDomDocument ServiceChargeNeighbours::RemoteCall(const QString &verb, const QString &params)
+{
+    return m.remote->CommonRemoteCallSync(verb, params, false);
+}
+
+int ServiceChargeNeighbours::CallWaiting(const QString &verb, const QString &params, const QString &waitText,
+                                         QDomDocument &reply, QString &errorText)
+{
+    return m.remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
+}
+
+void ServiceChargeNeighbours::AddRecord(int cardId, const QString &cardNo, const QString &cardType,
+                                        const QString &memberName, const QDate &chargeDate, double money, int detailId)
+{
+    m.dao->AddServiceChargeRecord(cardId, cardNo, cardType, memberName, chargeDate.startOfDay(), money, detailId);
+}
+
+void ServiceChargeNeighbours::AcquireLock(const QString &tag) { m.sys->DBLock().Acquire(tag); }
+
+void ServiceChargeNeighbours::ReleaseLock(const QString &tag) { m.sys->DBLock().Release(tag); }
+
+void ServiceChargeNeighbours::SendSMS(const QString &mobile, const QString &text)
+{
+    QStringList numbers{mobile};
+    int sent = 0;
+    int points = 0;
+    m.messaging->sms().SendSMS(QStringLiteral("MsgCate=2"), numbers, text, sent, points);
+}
+
+QString ServiceChargeNeighbours::ShopName() { return m.sys->GetShopName(); }
+
+QDate ServiceChargeNeighbours::BusinessDate() { return m.sys->GetBusinessDate(); }
+
 void ProgramModules::CreateServiceChargeModules()
 {
     TDMSys *s = sys.get();
-    Tdm_RemoteSvr *r = remote.get();
     ServiceChargeFormServices charges;
-    charges.run.remoteCall = [r](const QString &verb, const QString &params) {
-        return r->CommonRemoteCallSync(verb, params, false);
-    };
-    charges.run.addRecord = [d = dao.get()](int cardId, const QString &cardNo, const QString &cardType,
-                                            const QString &memberName, const QDate &chargeDate, double money, int detailId) {
-        d->AddServiceChargeRecord(cardId, cardNo, cardType, memberName, chargeDate.startOfDay(), money, detailId);
-    };
-    charges.run.acquireLock = [s](const QString &tag) { s->DBLock().Acquire(tag); };
-    charges.run.releaseLock = [s](const QString &tag) { s->DBLock().Release(tag); };
-    // The SMS client comes later in start-up (before anything starts): look
-    // it up at each send.
-    charges.run.sendSMS = [this](const QString &mobile, const QString &text) {
-        QStringList numbers{mobile};
-        int sent = 0;
-        int points = 0;
-        messaging->sms().SendSMS(QStringLiteral("MsgCate=2"), numbers, text, sent, points);
-    };
-    charges.run.shopName = [s] { return s->GetShopName(); };
-    charges.callWaiting = [this](const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                                 QString &errorText) {
-        return remoteCall->CallWaiting(verb, params, waitText, reply, errorText);
-    };
+    serviceChargeNeighbours = std::make_unique<ServiceChargeNeighbours>(*this);
+    charges.neighbours = serviceChargeNeighbours.get();
     charges.wait = disposeWaitDlg.get();
     charges.context = common.get();
-    charges.businessDate = [s] { return s->GetBusinessDate(); };
     serviceChargeRecords = std::make_unique<ServiceChargeRecords>(s->ADOConnSQL());
     charges.records = serviceChargeRecords.get();
     NoteWires(charges);

@@ -2,6 +2,7 @@
 
 #include "MessagingModules.h"
 #include "ProgramModules.h"
+#include "cards/ui/CardOperationForms.h"
 #include "cards/ui/ServiceChargeForms.h"
 #include "core/common/TDMSysUpgrade.h"
 #include "core/common/TDMSysWeb.h"
@@ -55,7 +56,7 @@ void ShellNeighbours::ChangeCardPassword(int cardId, QWidget *parent)
         cardNo = m.member->dxMD_MemberCard2.isEmpty() ? QString()
                                                       : m.member->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
     }
-    changeCardPassword(cardNo, parent);
+    cardWindows->ShowChangePassword(cardNo, parent);
 }
 
 bool ShellNeighbours::UpgraderBusy()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cards/ui/CardOperationForms.h"
 #include "cards/ui/ServiceChargeFormServices.h"
 #include "shell/IShellClosingNeighbours.h"
 #include "shell/IShellSessionNeighbours.h"
@@ -25,7 +24,8 @@ public:
 
     UploadServices upload;
     std::optional<ServiceChargeFormServices> serviceCharges;
-    CardOperationForms::PasswordOpener changeCardPassword;
+    // The card windows, whose password dialog the card-password prompt opens.
+    class ICardOperationWindows *cardWindows = nullptr;
 
     void SetCardResultRight(bool may) override;
     void PromptIntegrateSync() override;

@@ -49,6 +49,13 @@ struct MirrorBenchData
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     DbLock lock;
+    // A fixed clock, no log, no server.
+    struct FixedMirrorHost : IMirrorContext
+    {
+        QDateTime Now() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
+        void Log(const QString &, int) override {}
+        bool CanRemoteCall() override { return false; }
+    } host;
     std::unique_ptr<Tdm_SvrReduData> mirror;
     QDomDocument reply;
     std::vector<QStringList> rows;
@@ -80,7 +87,7 @@ struct MirrorBenchData
         Tdm_SvrReduData::Context context;
         context.settings = db->settings();
         context.dbLock = &lock;
-        context.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
+        context.host = &host;
         context.passwordSalt = QByteArrayLiteral("bench-salt");
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
         // The members, card types and accounts a card view joins.

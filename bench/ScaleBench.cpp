@@ -282,6 +282,15 @@ struct Shop
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
+    // The fixture's clock, no log, no server.
+    struct Host : IMirrorContext
+    {
+        QDateTime &now;
+        explicit Host(QDateTime &at) : now(at) {}
+        QDateTime Now() override { return now; }
+        void Log(const QString &, int) override {}
+        bool CanRemoteCall() override { return false; }
+    } mirrorHost{now};
     std::unique_ptr<Tdm_SvrReduData> mirror;
     QDateTime now;
     bool ok = false;
@@ -308,7 +317,7 @@ struct Shop
         Tdm_SvrReduData::Context m;
         m.settings = settings;
         m.dbLock = &lock;
-        m.Now = [this] { return now; };
+        m.host = &mirrorHost;
         m.passwordSalt = QByteArrayLiteral("bench-salt");
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
         db->begin();

@@ -13,11 +13,9 @@ namespace quellix {
 
 namespace {
 
-QDomDocument extraCateCall(const CardExtraAccountCateEditing::RemoteCall &call, const QString &verb, const QString &params)
+QDomDocument extraCateCall(ICardTypeServer &server, const QString &verb, const QString &params)
 {
-    if (!call)
-        throw NotYetProvided();
-    const QDomDocument reply = call(verb, params);
+    const QDomDocument reply = server.RemoteCall(verb, params);
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
         throw Exception(cause);
@@ -44,8 +42,8 @@ void checkShopMayChange(const CardExtraAccountCateEditing::Cate &cate)
 
 } // namespace
 
-CardExtraAccountCateEditing::CardExtraAccountCateEditing(RemoteCall remoteCall, ExtraAccountCateItems &items)
-    : m_remoteCall(std::move(remoteCall)), m_items(items)
+CardExtraAccountCateEditing::CardExtraAccountCateEditing(ICardTypeServer &server, ExtraAccountCateItems &items)
+    : m_server(server), m_items(items)
 {
 }
 
@@ -58,7 +56,7 @@ CardExtraAccountCateEditing::Cate CardExtraAccountCateEditing::NewCate()
 
 void CardExtraAccountCateEditing::Load()
 {
-    const QDomDocument reply = extraCateCall(m_remoteCall, QStringLiteral("shop_cardextraaccountcate_getset"), QString());
+    const QDomDocument reply = extraCateCall(m_server, QStringLiteral("shop_cardextraaccountcate_getset"), QString());
     QList<Cate> cates{reservedCate(kPointsAccount, "01", QStringLiteral("[卡积分账户]")),
                       reservedCate(kPresentAccount, "02", QStringLiteral("[卡赠送账户]"))};
     const QDomElement root = reply.documentElement();
@@ -134,7 +132,7 @@ void CardExtraAccountCateEditing::Save(Cate &cate)
     QString params;
     Tvx_StrTools::SetParamValue(params, QStringLiteral("ReserveCateCount"), QStringLiteral("2"));
     Tvx_StrTools::SetParamValue(params, QStringLiteral("Record"), CardTypeServices::Gb2312Text(doc));
-    const QDomElement root = extraCateCall(m_remoteCall, QStringLiteral("shop_cardextraaccountcate_update"), params).documentElement();
+    const QDomElement root = extraCateCall(m_server, QStringLiteral("shop_cardextraaccountcate_update"), params).documentElement();
     const bool isNew = !cate.id;
     if (isNew) {
         cate.id = root.attribute(QStringLiteral("ID")).toInt();

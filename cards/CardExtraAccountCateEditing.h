@@ -5,12 +5,12 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace quellix {
 
 class ExtraAccountCateItems;
+class ICardTypeServer;
 
 // The extra card-account categories as the category editor keeps them: the
 // two reserved ones (the card's points and present accounts) first, then
@@ -34,10 +34,8 @@ public:
         bool operator==(const Cate &) const = default;
     };
 
-    // The generic call: the reply whatever it says.
-    using RemoteCall = std::function<QDomDocument(const QString &verb, const QString &params)>;
-
-    CardExtraAccountCateEditing(RemoteCall remoteCall, ExtraAccountCateItems &items);
+    // The categories are sent through the server's generic call.
+    CardExtraAccountCateEditing(ICardTypeServer &server, ExtraAccountCateItems &items);
 
     // The reserved categories and the server's; raises the server's cause.
     void Load();
@@ -65,7 +63,7 @@ public:
     static constexpr int kPresentAccount = -2;
 
 private:
-    RemoteCall m_remoteCall;
+    ICardTypeServer &m_server;
     ExtraAccountCateItems &m_items;
     QList<Cate> m_cates;
     bool m_canSetGlobal = false;

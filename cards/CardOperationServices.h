@@ -14,6 +14,7 @@ class QWidget;
 namespace quellix {
 
 class CardStores;
+class GiftCatalogue;
 class PickList;
 
 // The pay modes the card-operation windows offer and name.
@@ -73,6 +74,25 @@ public:
     virtual void PrintWithdrawalBill(int recordId, QPagedPaintDevice *device) = 0;
 };
 
+// The shop's rule look-up switches of the deposit's commission split
+// (setting 258 and the rights 207 and 208 come through the settings; the
+// money through the cashier's calculator). Start-up implements it.
+class ICardOperateGainRules
+{
+public:
+    struct GainLookUp
+    {
+        bool distMember = false;
+        bool distCostMember = false;
+        bool hasDefault = false;
+        bool turnoverFromOperate = false;
+    };
+
+    virtual ~ICardOperateGainRules() = default;
+
+    virtual GainLookUp LookUp() = 0;
+};
+
 // What the card-operation windows (the card-operation window, its operation
 // log, the password reset and the two bill lists) use besides the rules'
 // own neighbours; start-up fills it, tests give their own.
@@ -84,22 +104,14 @@ struct CardOperationServices
     ICardOperationSettings *settings = nullptr;
     ICardOperationScreens *screens = nullptr;
     ICardBillPrinter *printer = nullptr;
-    std::function<void(const QString &text)> log;          // the program's log
-
     // The deposit's commission split: its money calculator and the shop's
-    // rule look-up switches; setting 258 and the rights 207 and 208 come
-    // through the settings.
+    // rule look-up switches.
     const IGainMoneyCalculator *gainCalculator = nullptr;
-    struct GainLookUp
-    {
-        bool distMember = false;
-        bool distCostMember = false;
-        bool hasDefault = false;
-        bool turnoverFromOperate = false;
-    };
-    std::function<GainLookUp()> gainLookUp;
-    // The points page's exchange of points for gifts.
-    CentConvertGiftExchange::Services gifts;
+    ICardOperateGainRules *gains = nullptr;
+    // The points page's exchange of points for gifts, over the gift
+    // catalogue it lists.
+    CentConvertGiftExchange *gifts = nullptr;
+    GiftCatalogue *catalogue = nullptr;
 
     // The pay modes' names as the bill lists look them up; none without
     // pay modes.

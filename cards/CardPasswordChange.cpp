@@ -1,5 +1,7 @@
 #include "CardPasswordChange.h"
 
+#include "ICardManageContext.h"
+
 #include "CardPasswordGuard.h"
 
 #include "core/tools/UPublicKW.h"
@@ -17,15 +19,15 @@ CardPasswordChange::Outcome passwordRefused(const QString &message,
 
 } // namespace
 
-CardPasswordChange::CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, std::function<bool()> toHalfWidth)
-    : m_member(member), m_guard(guard), m_toHalfWidth(std::move(toHalfWidth))
+CardPasswordChange::CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context)
+    : m_member(member), m_guard(guard), m_context(context)
 {
 }
 
 QString CardPasswordChange::toNumber(const QString &cardNo) const
 {
     const QString no = cardNo.trimmed();
-    return m_toHalfWidth && m_toHalfWidth() ? UPublicKW::FullWidthToHalfWidth(no) : no;
+    return m_context.ToHalfWidth() ? UPublicKW::FullWidthToHalfWidth(no) : no;
 }
 
 QString CardPasswordChange::StateText() const

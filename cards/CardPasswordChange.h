@@ -8,6 +8,7 @@
 namespace quellix {
 
 class CardPasswordGuard;
+class ICardManageContext;
 class TDM_Member;
 
 // The rules of the card-password dialog opened from a card-password prompt:
@@ -26,7 +27,7 @@ public:
         Focus focus = fcNone;
     };
 
-    CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, std::function<bool()> toHalfWidth);
+    CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context);
 
     // "检查": the card of the number, with its old password when the number
     // is one card's; accepted binds the card, else none is bound.
@@ -52,7 +53,7 @@ private:
 
     TDM_Member &m_member;
     CardPasswordGuard *m_guard;
-    std::function<bool()> m_toHalfWidth;
+    ICardManageContext &m_context;
     QVariantMap m_card;
     // The card whose holder proved it with the protection code.
     int m_provenCardId = 0;

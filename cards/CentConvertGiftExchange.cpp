@@ -10,7 +10,11 @@ namespace {
 constexpr int kCentForGift = 2; // points change kind "积分换礼品"
 }
 
-CentConvertGiftExchange::CentConvertGiftExchange(Services services) : m_s(std::move(services)) {}
+CentConvertGiftExchange::CentConvertGiftExchange(DbConnection &db, TMemberController &controller,
+                                                 ICentConvertContext &context)
+    : m_db(db), m_controller(controller), m_context(context)
+{
+}
 
 void CentConvertGiftExchange::SetCard(int cardId, const QString &cardNo, double centBalance,
                                       const QString &cardTypeName, const QString &memberName)
@@ -40,7 +44,7 @@ QStringList CentConvertGiftExchange::ChooseGift(int giftId)
     if (giftId <= 0)
         return warnings;
     double price = 0, stock = 0;
-    m_s.controller->GetGiftInfo(giftId, price, stock);
+    m_controller.GetGiftInfo(giftId, price, stock);
     m_stock = stock;
     m_unitPrice = price;
     if (m_amount == 0)
@@ -69,7 +73,7 @@ bool CentConvertGiftExchange::Convert()
         throw Exception(QStringLiteral("兑换数量必须大于0"));
     // The stock may have moved since the gift was chosen (another desk).
     double price = 0, stock = 0;
-    m_s.controller->GetGiftInfo(m_giftId, price, stock);
+    m_controller.GetGiftInfo(m_giftId, price, stock);
     m_stock = stock;
     if (stock <= 0 || m_amount > stock)
         throw Exception(StockShortText());
@@ -78,7 +82,7 @@ bool CentConvertGiftExchange::Convert()
     if (m_totalCent > m_balance)
         throw Exception(BalanceShortText());
     const double centLeft = m_balance - m_totalCent;
-    const int detailId = m_s.controller->CentOperate(kCentForGift, m_cardId, m_cardNo, m_memberName, m_cardTypeName,
+    const int detailId = m_controller.CentOperate(kCentForGift, m_cardId, m_cardNo, m_memberName, m_cardTypeName,
                                                      m_totalCent, centLeft);
     if (detailId < 1)
         return false;
@@ -87,8 +91,7 @@ bool CentConvertGiftExchange::Convert()
     } catch (const Exception &) {
         // The points left the card on the server: give them back rather
         // than leave a card short of points with no exchange to show.
-        if (m_s.CancelCentDeduct)
-            m_s.CancelCentDeduct(detailId);
+        m_context.CancelCentDeduct(detailId);
         throw;
     }
     m_balance = centLeft;
@@ -98,13 +101,13 @@ bool CentConvertGiftExchange::Convert()
 
 void CentConvertGiftExchange::KeepExchange(double centLeft)
 {
-    DbTransaction tx(*m_s.db);
-    m_s.db->exec(QStringLiteral("insert into CentConvertGift (intMemberCardID, vhrMemberCardNO, vhrMemberName,"
+    DbTransaction tx(m_db);
+    m_db.exec(QStringLiteral("insert into CentConvertGift (intMemberCardID, vhrMemberCardNO, vhrMemberName,"
                                 " vhrMemberCardType, intGiftID, decCentPrice, decAmount, decTotalCent, decCentSurplus,"
                                 " dtmCreateTime, intCreateManID, vhrCreateMan) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
                  {m_cardId, m_cardNo, m_memberName, m_cardTypeName, m_giftId, m_unitPrice, m_amount, m_totalCent,
-                  centLeft, m_s.Now(), m_s.UserID(), m_s.UserName()});
-    m_s.controller->DecGiftAmount(m_giftId, m_amount);
+                  centLeft, m_context.Now(), m_context.UserID(), m_context.UserName()});
+    m_controller.DecGiftAmount(m_giftId, m_amount);
     tx.commit();
 }
 

@@ -4,12 +4,25 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace quellix {
 
 class DbConnection;
 class TMemberController;
+
+// Who books a points exchange and when, and how a points deduction the
+// server took is given back; start-up implements it over the system module
+// and the card-account client.
+class ICentConvertContext
+{
+public:
+    virtual ~ICentConvertContext() = default;
+
+    virtual QDateTime Now() = 0; // the business clock
+    virtual int UserID() = 0;
+    virtual QString UserName() = 0;
+    // Takes back a points deduction whose exchange could not be kept here.
+    virtual void CancelCentDeduct(int detailId) = 0;
+};
 
 // One exchange of a card's points for gifts as the card-operation window
 // prepares it: the card, the chosen gift with its price and stock, the amount
@@ -18,21 +31,10 @@ class TMemberController;
 class CentConvertGiftExchange
 {
 public:
-    struct Services
-    {
-        DbConnection *db = nullptr;
-        TMemberController *controller = nullptr;
-        std::function<QDateTime()> Now;          // the business clock
-        std::function<int()> UserID;
-        std::function<QString()> UserName;
-        // Takes back a points deduction whose exchange could not be kept here.
-        std::function<void(int detailId)> CancelCentDeduct;
-    };
-
     static QString StockShortText() { return QStringLiteral(" 库存量不足"); }
     static QString BalanceShortText() { return QStringLiteral("积分余额不足"); }
 
-    explicit CentConvertGiftExchange(Services services);
+    CentConvertGiftExchange(DbConnection &db, TMemberController &controller, ICentConvertContext &context);
 
     // Drops any unsaved exchange; a card id of 0 or below leaves the
     // exchange disabled.
@@ -61,7 +63,9 @@ private:
     static double CentOf(double amount, double price) { return amount > 0 && price > 0 ? amount * price : 0; }
     void KeepExchange(double centLeft);
 
-    Services m_s;
+    DbConnection &m_db;
+    TMemberController &m_controller;
+    ICentConvertContext &m_context;
     int m_cardId = 0;
     QString m_cardNo, m_cardTypeName, m_memberName;
     double m_balance = 0;

@@ -5,6 +5,8 @@
 // local operation record and commission follow only what really happened.
 #include "MemberCardIssue.h"
 
+#include "ICardManageContext.h"
+
 #include "chain_accounts/CountCardUses.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/DelphiFormat.h"
@@ -31,6 +33,8 @@ MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, DbConnection 
                                  Settings settings)
     : m_member(member), m_dao(dao), m_db(db), m_services(std::move(services)), m_settings(settings)
 {
+    if (!m_services.context || !m_services.wallet)
+        throw ProgramError(QStringLiteral("MemberCardIssue built without its modules"));
 }
 
 MemberCardIssue::MemberCardIssue(TDM_Member &member, Tdm_DAO &dao, Services services, Settings settings)
@@ -56,7 +60,7 @@ bool MemberCardIssue::ApplyCardType(Request &request, int cardTypeId)
         request.AccountMoney.reset();
     }
     const int lifeDays = type.value(QStringLiteral("LifeDays")).toInt();
-    request.LiftTerminateTime = lifeDays <= 0 ? QDateTime() : m_services.Now().addDays(lifeDays);
+    request.LiftTerminateTime = lifeDays <= 0 ? QDateTime() : m_services.context->Now().addDays(lifeDays);
     request.CardTypeCode = type.value(QStringLiteral("Code")).toString();
     request.CardTypeName = type.value(QStringLiteral("Name")).toString();
     request.Discount = type.value(QStringLiteral("Discount")).toDouble();
@@ -123,7 +127,7 @@ void MemberCardIssue::checkAmounts(const Request &request, double paid, double a
         throw Exception(QStringLiteral(
             "当前的设置不允许存款的实收金额和账户金额不一样，请更改卡类型或套餐存款模式上相应设置"));
     if (request.PayMode == kCreditPayMode && m_settings.NeedVerifyMemberCredit
-        && !(m_services.Authorise && m_services.Authorise(QStringLiteral("验证会员挂账"))))
+        && !(m_services.context->Authorise(QStringLiteral("验证会员挂账"))))
         throw Exception(QStringLiteral("验证失败"));
 }
 
@@ -176,7 +180,7 @@ void MemberCardIssue::SaveExisting(MemTable &card, const Request &edits, int loa
     if (edits.CardTypeID <= 0)
         throw Exception(QStringLiteral("会员卡类型不能为空"));
     if (m_settings.NeedAdminPSWForModifyCardType && edits.CardTypeID != loadedCardTypeId
-        && !(m_services.Authorise && m_services.Authorise(QStringLiteral("验证会员卡类型更换"))))
+        && !(m_services.context->Authorise(QStringLiteral("验证会员卡类型更换"))))
         throw Exception(QStringLiteral("验证失败"));
     card.edit();
     auto set = [&](const char *name, const QVariant &value) { card.setValue(QLatin1String(name), value); };
@@ -195,8 +199,8 @@ void MemberCardIssue::SaveExisting(MemTable &card, const Request &edits, int loa
         set("Status", 0);
     set("intCanSendNotifySMS", edits.CanSendNotifySMS ? 1 : 0);
     set("intCanDeductSCharge", edits.CanDeductSCharge ? 1 : 0);
-    set("EditMan", m_services.UserName ? m_services.UserName() : QString());
-    set("EditTime", m_services.Now());
+    set("EditMan", m_services.context->UserName());
+    set("EditTime", m_services.context->Now());
     card.post();
     m_member.UpdateMemberCard(card);
 }
@@ -216,15 +220,13 @@ int MemberCardIssue::writeOperation(const Request &request, int cardId, int bill
 
 void MemberCardIssue::queueRecalc(int cardId, bool gainsWritten)
 {
-    if (!m_services.AddBackCalcTask)
-        return;
-    const QDate day = m_services.BusinessDate ? m_services.BusinessDate(m_services.Now()) : m_services.Now().date();
+    const QDate day = m_services.context->BusinessDate(m_services.context->Now());
     const QDateTime start(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
     if (gainsWritten) {
-        m_services.AddBackCalcTask(1, 0, start, end);
-        m_services.AddBackCalcTask(12, 0, start, end);
+        m_services.context->AddBackCalcTask(1, 0, start, end);
+        m_services.context->AddBackCalcTask(12, 0, start, end);
     }
-    m_services.AddBackCalcTask(10, cardId, start, end);
+    m_services.context->AddBackCalcTask(10, cardId, start, end);
 }
 
 MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
@@ -247,7 +249,7 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
                                                                                           : 0;
     Result result;
     if (faceKind > 0) {
-        tradeId = m_services.FaceToFacePay ? m_services.FaceToFacePay(faceKind, paid) : 0;
+        tradeId = m_services.wallet->Pay(faceKind, paid).toInt();
         if (tradeId == 0) {
             result.Message = faceKind == 1 ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")
                                            : QStringLiteral("‘微信支付’未进行扣款或扣款未成功");
@@ -256,14 +258,14 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
     }
     bool tradeLinked = false;
     auto refundUnlinked = [&] {
-        if (tradeId > 0 && !tradeLinked && m_services.RefundTrade)
-            m_services.RefundTrade(tradeId);
+        if (tradeId > 0 && !tradeLinked)
+            m_services.wallet->Refund(QString::number(tradeId));
     };
 
     try {
         MemTable card;
-        FillCardRecord(request, card, m_services.UserName ? m_services.UserName() : QString(), m_services.Now(),
-                       m_services.ShopID ? m_services.ShopID() : 0);
+        FillCardRecord(request, card, m_services.context->UserName(), m_services.context->Now(),
+                       m_services.context->ShopID());
         result.CardID = m_member.InsertMemberCard(card, 0, 0);
         if (result.CardID <= 0)
             throw Exception(QStringLiteral("会员卡办理失败"));
@@ -319,8 +321,8 @@ MemberCardIssue::Result MemberCardIssue::Issue(Request &request)
         queueRecalc(result.CardID, result.GainRows > 0);
         const QString done = Format(QStringLiteral("办卡成功,并成功充值%m元"), {account});
         QString notice;
-        if (request.CanSendNotifySMS && m_services.SendDepositNotice)
-            notice = m_services.SendDepositNotice(result.BillID);
+        if (request.CanSendNotifySMS)
+            notice = m_services.context->SendDepositNotice(result.BillID);
         // A remark of the settlement (points that failed) stays visible.
         result.Message = failure.isEmpty() ? done : done + QLatin1Char('\n') + failure;
         if (!notice.isEmpty())

@@ -12,8 +12,27 @@
 namespace quellix {
 
 class DbConnection;
+class ICardFaceToFacePay;
 class TDM_Member;
 class Tdm_DAO;
+
+// The program around a card's issue; start-up implements it, tests give
+// their own.
+class ICardIssueContext
+{
+public:
+    virtual ~ICardIssueContext() = default;
+
+    virtual QDateTime Now() = 0; // the business clock
+    virtual QDate BusinessDate(const QDateTime &moment) = 0;
+    virtual QString UserName() = 0;
+    virtual int ShopID() = 0;
+    // The administrator's consent for a named right ("验证会员挂账").
+    virtual bool Authorise(const QString &rightName) = 0;
+    virtual void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) = 0;
+    // The deposit notice of a bill; an empty text when nothing is to be shown.
+    virtual QString SendDepositNotice(int billId) = 0;
+};
 
 // Issues a new member card with its first deposit: the card is created empty
 // on the member services, the deposit is settled through the member data
@@ -29,25 +48,16 @@ public:
     static constexpr int kAlipayPayMode = 22;
     static constexpr int kWeChatPayMode = 23;
 
-    // What the issue asks of the rest of the program.
+    // What the issue asks of the rest of the program: the business clock
+    // and day, the user and shop, a consent, the recalculation queue, the
+    // face-to-face payment and the deposit notice. Every module is
+    // required; the owning frame writes the commission rows of a card's
+    // operation record on a base (the number written; none: no rows).
     struct Services
     {
-        std::function<QDateTime()> Now;             // the business clock
-        std::function<QDate(const QDateTime &)> BusinessDate;
-        std::function<QString()> UserName;
-        std::function<int()> ShopID;
-        // The administrator's consent for a named right ("验证会员挂账").
-        std::function<bool(const QString &rightName)> Authorise;
-        // Face-to-face payment (kind 1 Alipay, 2 WeChat Pay) of an amount:
-        // the trade's id, 0 when nothing was paid; and its refund.
-        std::function<int(int kind, double amount)> FaceToFacePay;
-        std::function<void(int tradeId)> RefundTrade;
-        // Writes the commission rows of a card's operation record on a
-        // base; the number of rows written.
+        ICardIssueContext *context = nullptr;
+        ICardFaceToFacePay *wallet = nullptr;
         std::function<int(int recordId, int cardId, double base)> WriteGains;
-        std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
-        // The deposit notice of a bill; an empty text when nothing is to be shown.
-        std::function<QString(int billId)> SendDepositNotice;
     };
 
     // The settings the issue reads.

@@ -1,6 +1,7 @@
 #include "MemberCardManage.h"
 
 #include "CardPasswordGuard.h"
+#include "ICardManageContext.h"
 
 #include "chain_accounts/AccountMgrTexts.h"
 #include "chain_accounts/CountCardUses.h"
@@ -44,6 +45,10 @@ const double kManageDepositCeiling = 10000000;
 
 MemberCardManage::MemberCardManage(MemberCardManageServices services, Page page) : m_s(std::move(services)), m_page(page)
 {
+    // A module left out is a fault of start-up, found when the window is
+    // built rather than half-way through a booking.
+    if (!m_s.member || !m_s.accounts || !m_s.controller || !m_s.dao || !m_s.guard || !m_s.context || !m_s.wallet)
+        throw ProgramError(QStringLiteral("MemberCardManage built without one of its modules"));
 }
 
 QString MemberCardManage::PageTab(Page page)
@@ -148,30 +153,29 @@ bool MemberCardManage::PresentAlone() const
 
 QDateTime MemberCardManage::now() const
 {
-    return m_s.now ? m_s.now() : QDateTime::currentDateTime();
+    return m_s.context->Now();
 }
 
 QDate MemberCardManage::businessDate() const
 {
     const QDateTime t = now();
-    return m_s.businessDate ? m_s.businessDate(t) : t.date();
+    return m_s.context->BusinessDate(t);
 }
 
 void MemberCardManage::addTask(int type, int data, const QDate &date)
 {
-    if (m_s.addBackCalcTask)
-        m_s.addBackCalcTask(type, data, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+    m_s.context->AddBackCalcTask(type, data, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
 }
 
 QString MemberCardManage::runParam(const QString &name, const QString &defaultValue) const
 {
-    return m_s.runParam ? m_s.runParam(name, defaultValue) : defaultValue;
+    return m_s.context->RunParam(name, defaultValue);
 }
 
 QString MemberCardManage::toNumber(const QString &cardNo) const
 {
     const QString n = cardNo.trimmed();
-    return m_s.toHalfWidth && m_s.toHalfWidth() ? UPublicKW::FullWidthToHalfWidth(n) : n;
+    return m_s.context->ToHalfWidth() ? UPublicKW::FullWidthToHalfWidth(n) : n;
 }
 
 // ---- finding and loading --------------------------------------------------------
@@ -399,14 +403,14 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     const bool alipay = payMode == 22 && runParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     const bool weixin = payMode == 23 && runParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     if (alipay || weixin) {
-        trade = m_s.faceToFacePay(alipay ? 1 : 2, paid);
+        trade = m_s.wallet->Pay(alipay ? 1 : 2, paid);
         if (trade.isEmpty())
             return opRefused(alipay ? QStringLiteral("‘支付宝’未进行扣款或扣款未成功")
                                   : QStringLiteral("‘微信支付’未进行扣款或扣款未成功"));
     }
     const auto refund = [&] {
-        if (!trade.isEmpty() && m_s.refundTrade)
-            m_s.refundTrade(trade);
+        if (!trade.isEmpty())
+            m_s.wallet->Refund(trade);
     };
 
     TDM_Member::DepositCard card = TDM_Member::DepositCard();
@@ -446,8 +450,8 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
     } catch (const std::exception &e) {
         done.warnings << AccountMgrTexts::messageOf(e);
     }
-    if (!trade.isEmpty() && m_s.linkTrade)
-        m_s.linkTrade(trade, billId);
+    if (!trade.isEmpty())
+        m_s.wallet->LinkTrade(trade, billId);
 
     const QDate date = businessDate();
     if (input.repayment > 0) {
@@ -584,10 +588,8 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         } catch (const std::exception &e) {
             return opRefused(QStringLiteral("取款操作失败：") + AccountMgrTexts::messageOf(e));
         }
-        if (m_s.queueBackCalc) {
-            m_s.queueBackCalc(4, date);
-            m_s.queueBackCalc(6, date);
-        }
+        m_s.context->QueueBackCalc(4, date);
+        m_s.context->QueueBackCalc(6, date);
     } else if (saleType() == kManagePackageCard) {
         operation = QStringLiteral("Card_MoneyAccountWithdrawal");
         detailId = m_s.accounts->MoneyAccountWithdrawal(id, code, money);
@@ -604,8 +606,7 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
                                             cardNo, operation, detailId);
     if (!written.ok)
         return written;
-    if (m_s.queueBackCalc)
-        m_s.queueBackCalc(2, date);
+    m_s.context->QueueBackCalc(2, date);
     return written;
 }
 

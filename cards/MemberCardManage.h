@@ -12,13 +12,15 @@
 namespace quellix {
 
 class CardPasswordGuard;
+class ICardFaceToFacePay;
+class ICardManageContext;
 class TDM_Member;
 class TMemberController;
 class Tdm_AccountMgr;
 class Tdm_DAO;
 
 // What the card-operation rules use of their neighbours; start-up hands in
-// the program's modules, tests their own.
+// the program's modules, tests their own. Every module is required.
 struct MemberCardManageServices
 {
     TDM_Member *member = nullptr;
@@ -26,23 +28,14 @@ struct MemberCardManageServices
     TMemberController *controller = nullptr;
     Tdm_DAO *dao = nullptr;
     CardPasswordGuard *guard = nullptr;
-    std::function<QDateTime()> now;                           // the business clock
-    std::function<QDate(const QDateTime &)> businessDate;
-    std::function<QString(const QString &name, const QString &defaultValue)> runParam;
-    std::function<bool()> toHalfWidth;                        // setting 914
-    // A task of the recalculation queue (type, data, [start, end)).
-    std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> addBackCalcTask;
-    // The business figures of a group for a day.
-    std::function<void(int group, const QDate &date)> queueBackCalc;
-    // Writes the commission rows of the serving employees for a card
-    // operation record; the number of rows written.
+    ICardManageContext *context = nullptr;
+    ICardFaceToFacePay *wallet = nullptr;
+    // The owning window's part of an operation: writing the commission rows
+    // of the serving employees for a card operation record (the number of
+    // rows written; none: no rows), and its Yes/No to a question ("提示";
+    // none: nothing is changed).
     std::function<int(int operateRecordId)> saveGainRoles;
-    // The face-to-face payment (kind 1 Alipay, 2 WeChat Pay) for an amount:
-    // the trade's key, empty when nothing was taken; and its refund.
-    std::function<QString(int kind, double amount)> faceToFacePay;
-    std::function<void(const QString &trade)> refundTrade;
-    std::function<void(const QString &trade, int billId)> linkTrade;
-    std::function<bool(const QString &question)> askYesNo;   // "提示", Yes/No
+    std::function<bool(const QString &question)> askYesNo;
 };
 
 // The rules of the card-operation window: finding and loading one card, then

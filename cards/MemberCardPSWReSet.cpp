@@ -1,5 +1,7 @@
 #include "MemberCardPSWReSet.h"
 
+#include "ICardManageContext.h"
+
 #include "CardPasswordGuard.h"
 
 #include "core/tools/UPublicKW.h"
@@ -7,8 +9,8 @@
 
 namespace quellix {
 
-MemberCardPSWReSet::MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, std::function<bool()> toHalfWidth)
-    : m_member(member), m_guard(guard), m_toHalfWidth(std::move(toHalfWidth))
+MemberCardPSWReSet::MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context)
+    : m_member(member), m_guard(guard), m_context(context)
 {
 }
 
@@ -39,7 +41,7 @@ bool MemberCardPSWReSet::VerifyOwner(const QString &cardNo, const QString &mobil
         message = QStringLiteral("没有卡号");
         return false;
     }
-    if (m_toHalfWidth && m_toHalfWidth())
+    if (m_context.ToHalfWidth())
         no = UPublicKW::FullWidthToHalfWidth(no);
     if (m_guard && m_guard->IsLocked(no)) {
         message = CardPasswordGuard::LockedText();

@@ -7,6 +7,7 @@
 namespace quellix {
 
 class CardPasswordGuard;
+class ICardManageContext;
 class TDM_Member;
 
 // The rules of the card-password reset: the holder is identified by the
@@ -15,7 +16,7 @@ class TDM_Member;
 class MemberCardPSWReSet
 {
 public:
-    MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, std::function<bool()> toHalfWidth);
+    MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context);
 
     // "验  证": the checks of the dialog, then VerifyOwner. True when the
     // holder is identified; the message to show either way.
@@ -32,7 +33,7 @@ public:
 private:
     TDM_Member &m_member;
     CardPasswordGuard *m_guard;
-    std::function<bool()> m_toHalfWidth;
+    ICardManageContext &m_context;
     int m_cardId = 0;
 };
 

@@ -14,6 +14,30 @@ namespace quellix {
 class DbConnection;
 class MemTable;
 
+// What the service charges reach outside the card folder: the chain
+// server's generic call (at once, or behind the processing wait dialog:
+// 1 done with the reply, 2 failed with the failure text, 3 ended by the
+// user), the shop's record of a charge (once per detail id; raises on
+// failure) under the process-wide database lock, the notice SMS (one number,
+// "MsgCate=2"; raises on failure), the shop's name and its business date.
+// Start-up implements it; tests give their own.
+class IServiceChargeNeighbours
+{
+public:
+    virtual ~IServiceChargeNeighbours() = default;
+
+    virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
+    virtual int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                            QString &errorText) = 0;
+    virtual void AddRecord(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                           const QDate &chargeDate, double money, int detailId) = 0;
+    virtual void AcquireLock(const QString &tag) = 0;
+    virtual void ReleaseLock(const QString &tag) = 0;
+    virtual void SendSMS(const QString &mobile, const QString &text) = 0;
+    virtual QString ShopName() = 0;
+    virtual QDate BusinessDate() = 0;
+};
+
 // One run of the periodic service charges: the server says which cards are
 // due, then charges them one at a time; each charge it booked is kept in the
 // shop's Card_ServiceChargeRecord, and the member may get an SMS. The server
@@ -24,20 +48,12 @@ class MemTable;
 class ServiceChargeRun
 {
 public:
+    // The neighbours (required), and the owning window's part of a run:
+    // the pause after a card whose charge failed (3 s in the program) and
+    // where the run's lines go.
     struct Services
     {
-        // The generic remote call; the reply whatever it says.
-        std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
-        // Appends the local record (once per detail id); raises on failure.
-        std::function<void(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
-                           const QDate &chargeDate, double money, int detailId)>
-            addRecord;
-        // Takes and releases the process-wide database lock with a tag.
-        std::function<void(const QString &tag)> acquireLock, releaseLock;
-        // Sends one SMS to one number ("MsgCate=2"); raises on failure.
-        std::function<void(const QString &mobile, const QString &text)> sendSMS;
-        std::function<QString()> shopName;
-        // The pause after a card whose charge failed (3 s in the program).
+        IServiceChargeNeighbours *neighbours = nullptr;
         std::function<void()> pauseAfterFailure;
         std::function<void(const QString &line)> log;
     };
@@ -73,9 +89,8 @@ public:
     // {ShopName} are replaced; any other name stays as written.
     QString SMSText(const QString &smsTemplate, const DueCard &card) const;
 
-    // Writes the local record of one charge under the database lock (lock
-    // hooks left empty take none).
-    static void AddRecordLocked(const Services &s, int cardId, const QString &cardNo, const QString &cardType,
+    // Writes the local record of one charge under the database lock.
+    static void AddRecordLocked(IServiceChargeNeighbours &n, int cardId, const QString &cardNo, const QString &cardType,
                                 const QString &memberName, const QDate &chargeDate, double money, int detailId);
 
     // One service-charge verb; a refusal raises the server's cause.

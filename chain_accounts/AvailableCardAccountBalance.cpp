@@ -42,12 +42,14 @@ QString balanceNumber(double value) { return QString::number(value, 'g', 15); }
 AvailableCardAccountBalance::AvailableCardAccountBalance(Services services, bool newStyle)
     : m_s(std::move(services)), m_newStyle(newStyle)
 {
+    if (!m_s.db || !m_s.dao || !m_s.neighbours)
+        throw ProgramError(QStringLiteral("AvailableCardAccountBalance built without its modules"));
 }
 
 QDomDocument AvailableCardAccountBalance::Call(const QString &verb, const QString &params, const QString &failurePrefix) const
 {
     try {
-        const QDomDocument reply = m_s.remoteCall(verb, params);
+        const QDomDocument reply = m_s.neighbours->RemoteCall(verb, params);
         QString cause;
         if (!Tvx_XMLTools::CheckResult(reply, cause))
             throw Exception(cause);
@@ -72,7 +74,7 @@ int AvailableCardAccountBalance::ServerItem(int localItemId) const
 void AvailableCardAccountBalance::Load(int cardId)
 {
     m_cardId = cardId;
-    m_today = m_s.today();
+    m_today = m_s.neighbours->Today();
     m_package = 0;
     if (m_newStyle) {
         FetchSynthesis(true);
@@ -290,7 +292,7 @@ void AvailableCardAccountBalance::RecalcTotals()
 QList<AvailableCardAccountBalance::Entry> AvailableCardAccountBalance::PackageEntries(bool showAll) const
 {
     QList<Entry> entries{{QStringLiteral("[普通单独计次项目]"), 0}};
-    const QDate business = m_s.businessDate();
+    const QDate business = m_s.neighbours->BusinessDate();
     for (const Package &p : m_packages) {
         if (p.status == 1) {
             if (showAll)
@@ -413,8 +415,8 @@ void AvailableCardAccountBalance::AddItem(int itemId)
         r.time = r.ownTime;
         r.money = r.ownMoney;
     }
-    if (m_newStyle && r.hasTimeRate && ServerItem(itemId) <= 0 && m_s.uploadItem)
-        m_s.uploadItem(itemId);
+    if (m_newStyle && r.hasTimeRate && ServerItem(itemId) <= 0)
+        m_s.neighbours->UploadItem(itemId);
     m_rows.append(r);
     RecalcTotals();
 }
@@ -443,8 +445,8 @@ void AvailableCardAccountBalance::ApplyTimeChange(bool operationsAllowed)
         if (r.itemId < 1)
             throw Exception(QStringLiteral("不能对本店不存在的项目进行计次次数调整"));
         int serverItem = ServerItem(r.itemId);
-        if (serverItem <= 0 && m_s.uploadItem)
-            serverItem = m_s.uploadItem(r.itemId);
+        if (serverItem <= 0)
+            serverItem = m_s.neighbours->UploadItem(r.itemId);
         QString line;
         if (m_newStyle)
             Tvx_StrTools::SetParamValue(line, QStringLiteral("PackageID"), QString::number(m_package));
@@ -454,7 +456,7 @@ void AvailableCardAccountBalance::ApplyTimeChange(bool operationsAllowed)
         Tvx_StrTools::SetParamValue(line, QStringLiteral("AccountMoney"), balanceNumber(r.changeMoney));
         lines << line;
     }
-    m_s.timeItemsTimeChange(m_cardId, lines);
+    m_s.neighbours->TimeItemsTimeChange(m_cardId, lines);
     Reload();
 }
 

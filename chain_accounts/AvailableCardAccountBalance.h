@@ -20,18 +20,29 @@ class Tdm_DAO;
 class AvailableCardAccountBalance
 {
 public:
+    // What the balance reaches outside its folder; start-up implements it,
+    // tests give their own.
+    class INeighbours
+    {
+    public:
+        virtual ~INeighbours() = default;
+
+        // The generic remote call; the reply whatever it says.
+        virtual QDomDocument RemoteCall(const QString &verb, const QString &params) = 0;
+        // Card_TimeItemsTimeChange_2 through the card-account client.
+        virtual void TimeItemsTimeChange(int cardId, const QStringList &lines) = 0;
+        // Uploads an item the server does not know; its server id.
+        virtual int UploadItem(int itemId) = 0;
+        virtual QDate BusinessDate() = 0; // of the business clock's now
+        virtual QDate Today() = 0;        // the calendar date
+    };
+
+    // Every module is required.
     struct Services
     {
         DbConnection *db = nullptr;
         Tdm_DAO *dao = nullptr;
-        // The generic remote call; the reply whatever it says.
-        std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
-        // Card_TimeItemsTimeChange_2 through the card-account client.
-        std::function<void(int cardId, const QStringList &lines)> timeItemsTimeChange;
-        // Uploads an item the server does not know; its server id.
-        std::function<int(int itemId)> uploadItem;
-        std::function<QDate()> businessDate; // of the business clock's now
-        std::function<QDate()> today;        // the calendar date
+        INeighbours *neighbours = nullptr;
     };
 
     // One time-item account on the grid.

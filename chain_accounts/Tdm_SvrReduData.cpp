@@ -61,6 +61,8 @@ const QString kSyncBusyText = QStringLiteral("当前有数据同步正在处理�
 
 Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(parent), m_ctx(std::move(context))
 {
+    if (!m_ctx.host || !m_ctx.dbLock)
+        throw ProgramError(QStringLiteral("Tdm_SvrReduData built without its context"));
     Timer_DownloadIncrSyncData.setInterval(10);
     Timer_DownloadIncrSyncData.setSingleShot(true);
     connect(&Timer_DownloadIncrSyncData, &QTimer::timeout, this, &Tdm_SvrReduData::Timer_DownloadIncrSyncDataTimer);
@@ -72,8 +74,8 @@ Tdm_SvrReduData::Tdm_SvrReduData(Context context, QObject *parent) : QObject(par
             std::lock_guard lock(m_noticeMutex);
             text = std::exchange(m_replayNoticeText, QString());
         }
-        if (!text.isEmpty() && OnReplayNotice)
-            OnReplayNotice(text);
+        if (!text.isEmpty() && m_prompts)
+            m_prompts->ReplayNotice(text);
     });
     Timer_ProposeSwitchHalfOffline.setInterval(10);
     Timer_ProposeSwitchHalfOffline.setSingleShot(true);
@@ -109,20 +111,17 @@ DbConnection &Tdm_SvrReduData::db() const
 
 void Tdm_SvrReduData::Log(const QString &text, int level) const
 {
-    if (m_ctx.Log)
-        m_ctx.Log(text, level);
+    m_ctx.host->Log(text, level);
 }
 
 QDateTime Tdm_SvrReduData::Now() const
 {
-    return m_ctx.Now ? m_ctx.Now() : QDateTime::currentDateTime();
+    return m_ctx.host->Now();
 }
 
 bool Tdm_SvrReduData::RemoteReachable() const
 {
-    if (m_ctx.CanRemoteCall)
-        return m_ctx.CanRemoteCall();
-    return m_ctx.remote && m_ctx.remote->CanRemoteCall();
+    return m_ctx.host->CanRemoteCall();
 }
 
 void Tdm_SvrReduData::ReportProgress(const QString &text)
@@ -240,8 +239,8 @@ void Tdm_SvrReduData::StartFullDownload()
                                            try {
                                                OnFullDownloadDone(ok, error, reply);
                                            } catch (const Exception &e) {
-                                               if (OnShowInfo)
-                                                   OnShowInfo(e.message());
+                                               if (m_prompts)
+                                                   m_prompts->ShowInfo(e.message());
                                            }
                                        });
     } catch (const std::exception &) {
@@ -535,8 +534,8 @@ bool Tdm_SvrReduData::EnsureLocalCopy()
         question = utf8Text("您尚未从服务器将重要数据同步到本地，是否立即进行同步 ?");
     else if (Now() >= StampTime(stamp).addDays(EnsureCopyMaxAgeDays))
         question = utf8Text("您从服务器同步到本地的会员数据已经有至少 5 天没更新了，是否立即进行同步 ?");
-    if (!question.isEmpty() && OnAskYesNo && OnAskYesNo(question) && OnShowFullSyncDialog)
-        OnShowFullSyncDialog();
+    if (!question.isEmpty() && m_prompts && m_prompts->AskYesNo(question))
+        m_prompts->ShowFullSyncDialog();
     return true;
 }
 
@@ -551,7 +550,7 @@ void Tdm_SvrReduData::PromptIntegrateSync()
     else if (Now() > StampTime(stamp).addDays(PromptSyncDays))
         question = utf8Text("您上次从服务端下载过完整同步数据是 %1 建议你再次进行下载以便保持这部分数据和服务器上的一致性，您要下载吗 ?")
                        .arg(StampTime(stamp).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    if (!question.isEmpty() && OnAskYesNo && OnAskYesNo(question))
+    if (!question.isEmpty() && m_prompts && m_prompts->AskYesNo(question))
         StartFullDownload();
 }
 

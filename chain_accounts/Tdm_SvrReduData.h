@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IMirrorContext.h"
 #include "IMirrorTableDownload.h"
 #include "core/sys/DbSettings.h"
 #include "remote/ILocalReduCall.h"
@@ -51,13 +52,9 @@ public:
         DbLock *dbLock = nullptr;
         Tdm_RemoteSvr *remote = nullptr;
         IUploadQueue *uploads = nullptr;
-        std::function<QDateTime()> Now;
-        std::function<void(const QString &text, int level)> Log;
+        IMirrorContext *host = nullptr;    // required
         // Salt of the card-password hashes (secrets.ini); never shown.
         QByteArray passwordSalt;
-        // Whether the server can be called now; the remote module's own
-        // answer when empty.
-        std::function<bool()> CanRemoteCall;
     };
 
     // The waits of the replay thread and the refresh after a refusal.
@@ -79,12 +76,9 @@ public:
     Tdm_SvrReduData(const Tdm_SvrReduData &) = delete;
     Tdm_SvrReduData &operator=(const Tdm_SvrReduData &) = delete;
 
-    // Hooks the start-up fills (all called on the GUI thread).
-    std::function<void(const QString &)> OnReplayNotice;
-    std::function<bool(const QString &)> OnAskYesNo;
-    std::function<void(const QString &)> OnShowInfo;
-    // Opens the full-sync dialog modally and frees it afterwards.
-    std::function<void()> OnShowFullSyncDialog;
+    // Who shows the mirror's notices and questions; start-up sets it, and
+    // takes it back before the listener goes.
+    void SetPrompts(IMirrorPrompts *prompts) { m_prompts = prompts; }
 
     // Mirror age limits (days).
     static constexpr int PromptSyncDays = 7;
@@ -213,6 +207,7 @@ private:
     void GiveBackBatchRow(DbConnection &db, int detailId, bool timeItem, const char *missingAccount);
 
     Context m_ctx;
+    IMirrorPrompts *m_prompts = nullptr;
     ReplayTimings m_timings;
     std::atomic<bool> m_halfOfflineAllowed{false};
     std::atomic<bool> m_syncing{false};

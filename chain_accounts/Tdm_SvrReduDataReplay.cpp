@@ -452,14 +452,14 @@ void Tdm_SvrReduData::NotifyReplayFailure(const QString &text)
 void Tdm_SvrReduData::Timer_ProposeSwitchHalfOfflineTimer()
 {
     Timer_ProposeSwitchHalfOffline.stop();
-    if (!OnAskYesNo || !OnAskYesNo(replayText("现在因为某种原因不能在主服务端执行调用，可以切换到半脱机状态，在这种状态下一些操作"
+    if (!m_prompts || !m_prompts->AskYesNo(replayText("现在因为某种原因不能在主服务端执行调用，可以切换到半脱机状态，在这种状态下一些操作"
                                                "暂时可以在不访问服务器的情况下进行，确定要切换到半脱机状态吗 ?")))
         return;
     if (m_ctx.remote)
         m_ctx.remote->SetLocalReduStatus(1);
     Log(replayText("切换到半脱机状态"), 1);
-    if (OnShowInfo)
-        OnShowInfo(replayText("已切换到半脱机状态"));
+    if (m_prompts)
+        m_prompts->ShowInfo(replayText("已切换到半脱机状态"));
 }
 
 } // namespace quellix

@@ -21,19 +21,21 @@ QString payNumber(int value) { return payparam::number(value); }
 QString payParam(const QString &params, const QString &name) { return payparam::get(params, name); }
 void setPayParam(QString &params, const QString &name, const QString &value) { payparam::set(params, name, value); }
 
-// A hook the settlement cannot do without: an unset one must not settle a
-// bill whose card was never charged.
+// What the settlement cannot do without: a payment whose owner never
+// attached its card bookings or wallet is a fault of the program's set-up,
+// refused before the line is booked, so no bill is settled with a card or
+// wallet that was never charged.
 ICardBookings &requireBookings(ICardBookings *bookings)
 {
     if (!bookings)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("BillMultiPay without its card bookings"));
     return *bookings;
 }
 
 IBillTrades &Required(IBillTrades *trades)
 {
     if (!trades)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("BillMultiPay without its wallet trades"));
     return *trades;
 }
 

@@ -73,6 +73,8 @@ QString CardSpecifyPayModel::TimeItem::nameShown() const
 CardSpecifyPayModel::CardSpecifyPayModel(CardSpecifyPayServices services)
     : m_s(std::move(services))
 {
+    if (!m_s.card || !m_s.shop)
+        throw ProgramError(QStringLiteral("CardSpecifyPayModel built without its modules"));
 }
 
 bool CardSpecifyPayModel::ReadItemInfo(DbConnection &db, int item, QString &name, int &itemType, QString &unit)
@@ -90,8 +92,6 @@ bool CardSpecifyPayModel::ReadItemInfo(DbConnection &db, int item, QString &name
 
 void CardSpecifyPayModel::Load(int card, bool newStyle, bool priceEdit, int priceCate, const QStringList &existing)
 {
-    if (!m_s.card || !m_s.shop)
-        throw NotYetProvided();
     m_newStyle = newStyle;
     m_priceEdit = priceEdit;
     m_priceCate = priceCate;

@@ -23,12 +23,7 @@ void CardListForms::Register(FunctionRegistry &systemWin, const CardListServices
         return true;
     });
     systemWin.RegisterFunction(335, [services](FunctionCall &call) {
-        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(
-            [remote = services.remote](const QString &verb, const QString &params, const QString &waitText,
-                                       QDomDocument &reply, QString &errorText) {
-                return remote->CallWaiting(verb, params, waitText, reply, errorText);
-            },
-            call.parent);
+        TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(*services.remote, call.parent);
         return true;
     });
 }

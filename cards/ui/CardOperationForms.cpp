@@ -4,7 +4,7 @@
 #include "TfrmMemberCardPSWReSet.h"
 #include "TfrmMemberCardPSW_WS.h"
 
-#include "cards/CardPasswordGuard.h"
+#include "core/tools/Exceptions.h"
 #include "core/gui/FunctionRegistry.h"
 
 #include <memory>
@@ -13,43 +13,48 @@ namespace quellix {
 
 namespace {
 
-struct CardOperationState
+// The windows over the services start-up handed in once.
+class CardOperationWindows final : public ICardOperationWindows
 {
-    CardOperationServices services;
-    std::unique_ptr<CardPasswordGuard> guard;
+public:
+    explicit CardOperationWindows(CardOperationServices services) : m_services(std::move(services)) {}
+
+    void ShowCardManage(int page, const QString &cardNo, QWidget *parent) override
+    {
+        TfrmMemberCardManage::ShowCardManage(m_services, MemberCardManage::Page(page), cardNo, parent);
+    }
+    void ShowChangePassword(const QString &cardNo, QWidget *parent) override
+    {
+        TfrmMemberCardPSW_WS::ShowChangePassword(m_services, cardNo, parent);
+    }
+    void ShowPasswordReset(QWidget *parent) { TfrmMemberCardPSWReSet::ShowPasswordReset(m_services, QString(), parent); }
+
+private:
+    CardOperationServices m_services;
 };
 
 } // namespace
 
-CardOperationForms::Opener CardOperationForms::Register(FunctionRegistry &systemWin, CardOperationServices services,
-                                                       PasswordOpener *changePassword)
+std::shared_ptr<ICardOperationWindows> CardOperationForms::Register(FunctionRegistry &systemWin,
+                                                                   CardOperationServices services)
 {
-    auto state = std::make_shared<CardOperationState>();
-    // Start-up hands in the guard the cashier shares; a window set up alone
-    // counts for itself.
-    if (!services.manage.guard) {
-        state->guard = std::make_unique<CardPasswordGuard>(services.log);
-        services.manage.guard = state->guard.get();
-    }
-    state->services = std::move(services);
+    // The guard is the one the cashier shares: wrong entries count across
+    // every window of the run.
+    if (!services.manage.guard || !services.manage.context || !services.manage.wallet)
+        throw ProgramError(QStringLiteral("CardOperationForms registered without its modules"));
+    auto windows = std::make_shared<CardOperationWindows>(std::move(services));
     for (const int function : {306, 307, 304, 311, 303, 305, 309, 802}) {
         const MemberCardManage::Page page = *MemberCardManage::PageOfFunction(function);
-        systemWin.RegisterFunction(function, [state, page](FunctionCall &call) {
-            TfrmMemberCardManage::ShowCardManage(state->services, page, QString(), call.parent);
+        systemWin.RegisterFunction(function, [windows, page](FunctionCall &call) {
+            windows->ShowCardManage(page, QString(), call.parent);
             return true;
         });
     }
-    systemWin.RegisterFunction(314, [state](FunctionCall &call) {
-        TfrmMemberCardPSWReSet::ShowPasswordReset(state->services, QString(), call.parent);
+    systemWin.RegisterFunction(314, [windows](FunctionCall &call) {
+        windows->ShowPasswordReset(call.parent);
         return true;
     });
-    if (changePassword)
-        *changePassword = [state](const QString &cardNo, QWidget *parent) {
-            TfrmMemberCardPSW_WS::ShowChangePassword(state->services, cardNo, parent);
-        };
-    return [state](int page, const QString &cardNo, QWidget *parent) {
-        TfrmMemberCardManage::ShowCardManage(state->services, MemberCardManage::Page(page), cardNo, parent);
-    };
+    return windows;
 }
 
 } // namespace quellix

@@ -8,7 +8,7 @@ QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const Q
 {
     QDomDocument reply;
     QString failure;
-    const int outcome = callWaiting(verb, params, waitText, reply, failure);
+    const int outcome = neighbours->CallWaiting(verb, params, waitText, reply, failure);
     if (outcome == 2)
         throw Exception(failure);
     if (outcome != 1)
@@ -19,7 +19,7 @@ QDomDocument ServiceChargeFormServices::CallWaiting(const QString &verb, const Q
 QDomDocument ServiceChargeFormServices::Call(const QString &verb, const QString &params) const
 {
     ServiceChargeRun::Services verbOnly;
-    verbOnly.remoteCall = run.remoteCall;
+    verbOnly.neighbours = neighbours;
     return ServiceChargeRun(verbOnly).Call(verb, params);
 }
 

@@ -21,19 +21,14 @@ class Tfm_DisposeWaitDlg;
 // the GUI thread, where the data access object and the SMS client live.
 struct ServiceChargeFormServices
 {
-    ServiceChargeRun::Services run;
-    // A generic call waited for behind the processing wait dialog: 1 done
-    // with the reply, 2 failed with the failure text, 3 ended by the user.
-    std::function<int(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
-                      QString &errorText)>
-        callWaiting;
+    IServiceChargeNeighbours *neighbours = nullptr;
+    // The pause after a card whose charge failed; none: the dialog's own.
+    std::function<void()> pauseAfterFailure;
     // The dialog the workers run behind; null takes the program's one.
     Tfm_DisposeWaitDlg *wait = nullptr;
     // The run parameters (the SMS choice and text) and the business clock
     // of the common services.
     IRunContext *context = nullptr;
-    // The business date of the clock.
-    std::function<QDate()> businessDate;
     // The shop's record of the charges, which the history lists.
     ServiceChargeRecords *records = nullptr;
     // The pause before the due cards are looked for (tests shorten it).

@@ -29,10 +29,12 @@ QDoubleSpinBox *centGiftNumber(QWidget *parent, const char *name, bool readOnly)
 
 } // namespace
 
-TFram_CentConvertGift::TFram_CentConvertGift(CentConvertGiftExchange::Services services, GiftCatalogue &catalogue,
+TFram_CentConvertGift::TFram_CentConvertGift(CentConvertGiftExchange &exchange, GiftCatalogue &catalogue,
                                              QWidget *parent)
-    : QWidget(parent), m_exchange(std::move(services)), m_catalogue(catalogue)
+    : QWidget(parent), m_exchange(exchange), m_catalogue(catalogue)
 {
+    // Nothing of an exchange an earlier window left behind is booked here.
+    m_exchange.SetCard(0, QString(), 0, QString(), QString());
     setObjectName(QStringLiteral("FramCentConvertGift"));
     PickGift = [this] { return TfrmGiftList::SelectGift(m_catalogue, TfrmGiftList::Pick, this); };
     Warn = [this](const QString &text) { MessageService::warning(text, MessageService::hintCaption(), this); };

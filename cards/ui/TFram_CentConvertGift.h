@@ -20,8 +20,8 @@ class TFram_CentConvertGift : public QWidget
 {
     Q_OBJECT
 public:
-    TFram_CentConvertGift(CentConvertGiftExchange::Services services, GiftCatalogue &catalogue,
-                          QWidget *parent = nullptr);
+    // The exchange module is the window's; the frame starts it afresh.
+    TFram_CentConvertGift(CentConvertGiftExchange &exchange, GiftCatalogue &catalogue, QWidget *parent = nullptr);
 
     // A card id of 0 or below disables the frame.
     void SetCard(int cardId, const QString &cardNo, double centBalance, const QString &cardTypeName,
@@ -43,7 +43,7 @@ private:
     void fillGifts();
     void showValues();
 
-    CentConvertGiftExchange m_exchange;
+    CentConvertGiftExchange &m_exchange;
     GiftCatalogue &m_catalogue;
     bool m_filling = false;
     QComboBox *m_gift = nullptr;

@@ -80,6 +80,10 @@ QLineEdit *amountEdit(QWidget *parent, const char *name)
 TFram_MemberCardInfo::TFram_MemberCardInfo(const CardIssueFormServices &services, QWidget *parent)
     : QWidget(parent), m_s(services)
 {
+    // Commission rows without their money would pass for paid-out nothing:
+    // the split is only offered with both calculators.
+    if (m_s.dao && !m_s.gainCalculator)
+        throw ProgramError(QStringLiteral("TFram_MemberCardInfo built without the commission calculators"));
     setObjectName(QStringLiteral("Fram_MemberCardInfo"));
     auto *grid = new QGridLayout;
     int row = 0;
@@ -479,7 +483,7 @@ QString TFram_MemberCardInfo::LoadExisting(int cardId)
     pnlFundMode->setVisible(false);
     lblPoints->setVisible(false);
     edtPoints->setVisible(false);
-    m_ownShop = m_card.value(QStringLiteral("ShopID")).toInt() == (m_s.issue.ShopID ? m_s.issue.ShopID() : 0);
+    m_ownShop = m_card.value(QStringLiteral("ShopID")).toInt() == m_s.issue.context->ShopID();
     m_shared = TMemberController::IsCardShared(m_card.value(QStringLiteral("CardProperty")).toString());
     SetReadOnly(!m_ownShop);
     m_loaded = true;
@@ -749,9 +753,6 @@ int TFram_MemberCardInfo::writeGains(int recordId, double base)
     for (const MultiPersGainRoles::Role &role : roles.Roles())
         if (role.employeeId)
             ++written;
-    // Commission rows without their money would pass for paid-out nothing.
-    if (written > 0 && !m_s.gainCalculator)
-        throw NotYetProvided();
     frm_MultiPersGain1->SaveGainRoles();
     return written;
 }

@@ -23,8 +23,8 @@ QString bandTitle(QString title) { return title.replace(QLatin1Char('|'), QLatin
 
 } // namespace
 
-TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
-    : QDialog(parent), m_s(std::move(services))
+TfmCardAccountHistory::TfmCardAccountHistory(INeighbours &neighbours, QWidget *parent)
+    : QDialog(parent), m_s(neighbours)
 {
     setObjectName(QStringLiteral("fmCardAccountHistory"));
     setWindowTitle(QStringLiteral("会员卡账户变更明细"));
@@ -83,9 +83,9 @@ TfmCardAccountHistory::TfmCardAccountHistory(Services services, QWidget *parent)
     connect(m_showAll, &QCheckBox::toggled, this, [this] { fillAccounts(); });
 }
 
-void TfmCardAccountHistory::ShowCardAccountHistory(const Services &services, int cardId, QWidget *parent)
+void TfmCardAccountHistory::ShowCardAccountHistory(INeighbours &neighbours, int cardId, QWidget *parent)
 {
-    TfmCardAccountHistory dialog(services, parent);
+    TfmCardAccountHistory dialog(neighbours, parent);
     dialog.Load(cardId);
     dialog.exec();
 }

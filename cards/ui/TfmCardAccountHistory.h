@@ -21,20 +21,24 @@ class TfmCardAccountHistory : public QDialog
 {
     Q_OBJECT
 public:
-    struct Services
+    // What the history reads: card_getaccountcateinfoset and
+    // card_getaccountdetails through the card-account client (both raise on
+    // failure) and the business date. Start-up implements it.
+    class INeighbours
     {
-        // card_getaccountcateinfoset and card_getaccountdetails through the
-        // card-account client; both raise on failure.
-        std::function<QDomDocument(int cardId)> AccountCateInfoSet;
-        std::function<QDomDocument(int accountId)> AccountDetails;
-        std::function<QDate()> Today; // the business date
+    public:
+        virtual ~INeighbours() = default;
+
+        virtual QDomDocument AccountCateInfoSet(int cardId) = 0;
+        virtual QDomDocument AccountDetails(int accountId) = 0;
+        virtual QDate Today() = 0;
     };
 
-    explicit TfmCardAccountHistory(Services services, QWidget *parent = nullptr);
+    explicit TfmCardAccountHistory(INeighbours &neighbours, QWidget *parent = nullptr);
 
     // Loads the card's accounts and shows the history; a failed load raises
     // and nothing is shown.
-    static void ShowCardAccountHistory(const Services &services, int cardId, QWidget *parent = nullptr);
+    static void ShowCardAccountHistory(INeighbours &neighbours, int cardId, QWidget *parent = nullptr);
     void Load(int cardId);
 
     QComboBox *AccountCombo() const { return m_account; }
@@ -49,7 +53,7 @@ private:
     void reloadDetails();
     void showDetails();
 
-    Services m_s;
+    INeighbours &m_s;
     CardAccountHistory m_history;
     bool m_filling = false;
     QLabel *m_cardNo = nullptr;

@@ -1,4 +1,6 @@
 #include "TfmCardSpecialtiesOperateHistory.h"
+
+#include "core/common/IWaitingCall.h"
 #include "core/tools/ShownDate.h"
 
 #include "cards/CardAccountHistory.h"
@@ -16,8 +18,8 @@
 
 namespace quellix {
 
-TfmCardSpecialtiesOperateHistory::TfmCardSpecialtiesOperateHistory(CallWaiting call, QWidget *parent)
-    : QDialog(parent), m_call(std::move(call))
+TfmCardSpecialtiesOperateHistory::TfmCardSpecialtiesOperateHistory(IWaitingCall &call, QWidget *parent)
+    : QDialog(parent), m_call(call)
 {
     setObjectName(QStringLiteral("fmCardSpecialtiesOperateHistory"));
     setWindowTitle(QStringLiteral("会员卡特殊操作历史记录"));
@@ -54,7 +56,7 @@ TfmCardSpecialtiesOperateHistory::TfmCardSpecialtiesOperateHistory(CallWaiting c
     showRows();
 }
 
-void TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(const CallWaiting &call, QWidget *parent)
+void TfmCardSpecialtiesOperateHistory::ShowCardSpecialtiesOperateHistory(IWaitingCall &call, QWidget *parent)
 {
     TfmCardSpecialtiesOperateHistory dialog(call, parent);
     dialog.exec();
@@ -80,7 +82,7 @@ void TfmCardSpecialtiesOperateHistory::Download()
 {
     QDomDocument reply;
     QString errorText;
-    const int outcome = m_call(QStringLiteral("shop_cardspecialtiesoperatehistory"), QString(),
+    const int outcome = m_call.CallWaiting(QStringLiteral("shop_cardspecialtiesoperatehistory"), QString(),
                                QStringLiteral("从服务端下载会员卡特殊操作历史记录"), reply, errorText);
     if (outcome == 3)
         throw Exception(QStringLiteral("操作已被手工终止"));

@@ -13,20 +13,18 @@ class QTableWidget;
 
 namespace quellix {
 
+class IWaitingCall;
+
 // "会员卡特殊操作历史记录": the shop's card changes, losses, returns and
 // activations as the server keeps them, filtered by kind.
 class TfmCardSpecialtiesOperateHistory : public QDialog
 {
     Q_OBJECT
 public:
-    // The generic call behind the wait dialog: 1 done (reply filled), 2
-    // failed (errorText filled), 3 ended by the user.
-    using CallWaiting = std::function<int(const QString &verb, const QString &params, const QString &waitText,
-                                          QDomDocument &reply, QString &errorText)>;
+    // The history comes through the generic call behind the wait dialog.
+    explicit TfmCardSpecialtiesOperateHistory(IWaitingCall &call, QWidget *parent = nullptr);
 
-    explicit TfmCardSpecialtiesOperateHistory(CallWaiting call, QWidget *parent = nullptr);
-
-    static void ShowCardSpecialtiesOperateHistory(const CallWaiting &call, QWidget *parent = nullptr);
+    static void ShowCardSpecialtiesOperateHistory(IWaitingCall &call, QWidget *parent = nullptr);
     // Downloads the history; raises the failure.
     void Download();
     // 0 all, else the kind (1 换卡, 2 挂失, 3 退卡, 4 激活).
@@ -42,7 +40,7 @@ protected:
 private:
     void showRows();
 
-    CallWaiting m_call;
+    IWaitingCall &m_call;
     MemTable m_rows;
     bool m_started = false;
     QComboBox *m_kind = nullptr;

@@ -39,6 +39,47 @@ void serviceChargeOnGuiThread(const std::function<void()> &work)
 
 } // namespace
 
+// The run's neighbours as the charge worker reaches them: what touches the
+// data access object and the SMS client is carried over to the GUI thread,
+// and the database lock is taken there too, around the record: a worker
+// holding it while it waits for the GUI thread could meet a GUI thread
+// waiting for the lock.
+class Tfm_MemberServiceChargeDeductDlg::GuiThreadNeighbours final : public IServiceChargeNeighbours
+{
+public:
+    explicit GuiThreadNeighbours(IServiceChargeNeighbours &gui) : m_gui(gui) {}
+
+    QDomDocument RemoteCall(const QString &verb, const QString &params) override { return m_gui.RemoteCall(verb, params); }
+    int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                    QString &errorText) override
+    {
+        return m_gui.CallWaiting(verb, params, waitText, reply, errorText);
+    }
+    void AddRecord(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                   const QDate &chargeDate, double money, int detailId) override
+    {
+        serviceChargeOnGuiThread([&] {
+            ServiceChargeRun::AddRecordLocked(m_gui, cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
+        });
+    }
+    void AcquireLock(const QString &) override {}
+    void ReleaseLock(const QString &) override {}
+    void SendSMS(const QString &mobile, const QString &text) override
+    {
+        serviceChargeOnGuiThread([&] { m_gui.SendSMS(mobile, text); });
+    }
+    QString ShopName() override
+    {
+        QString name;
+        serviceChargeOnGuiThread([&] { name = m_gui.ShopName(); });
+        return name;
+    }
+    QDate BusinessDate() override { return m_gui.BusinessDate(); }
+
+private:
+    IServiceChargeNeighbours &m_gui;
+};
+
 Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const ServiceChargeFormServices &services, QWidget *parent)
     : QDialog(parent), m_s(services)
 {
@@ -50,31 +91,13 @@ Tfm_MemberServiceChargeDeductDlg::Tfm_MemberServiceChargeDeductDlg(const Service
     // database lock is taken there too, around the record: a worker holding
     // it while it waits for the GUI thread could meet a GUI thread waiting
     // for the lock.
-    ServiceChargeRun::Services run = m_s.run;
-    run.acquireLock = [](const QString &) {};
-    run.releaseLock = [](const QString &) {};
-    if (m_s.run.addRecord)
-        run.addRecord = [original = m_s.run](int cardId, const QString &cardNo, const QString &cardType,
-                                             const QString &memberName, const QDate &chargeDate, double money, int detailId) {
-            serviceChargeOnGuiThread([&] {
-                ServiceChargeRun::AddRecordLocked(original, cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
-            });
-        };
-    if (auto send = m_s.run.sendSMS)
-        run.sendSMS = [send](const QString &mobile, const QString &text) {
-            serviceChargeOnGuiThread([&] { send(mobile, text); });
-        };
-    if (auto shop = m_s.run.shopName)
-        run.shopName = [shop] {
-            QString name;
-            serviceChargeOnGuiThread([&] { name = shop(); });
-            return name;
-        };
+    m_onGui = std::make_unique<GuiThreadNeighbours>(*m_s.neighbours);
+    ServiceChargeRun::Services run;
+    run.neighbours = m_onGui.get();
     run.log = [this](const QString &line) {
         QMetaObject::invokeMethod(this, [this, line] { Log(line); }, Qt::QueuedConnection);
     };
-    if (!run.pauseAfterFailure)
-        run.pauseAfterFailure = [this] { PauseAfterFailure(); };
+    run.pauseAfterFailure = m_s.pauseAfterFailure ? m_s.pauseAfterFailure : [this] { PauseAfterFailure(); };
     m_run = std::make_unique<ServiceChargeRun>(std::move(run));
 
     m_memo = new QPlainTextEdit(this);

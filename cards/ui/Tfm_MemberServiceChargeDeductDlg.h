@@ -58,7 +58,10 @@ private:
     void PauseAfterFailure();
     class Tfm_DisposeWaitDlg *WaitDialog() const;
 
+    class GuiThreadNeighbours;
+
     ServiceChargeFormServices m_s;
+    std::unique_ptr<GuiThreadNeighbours> m_onGui;
     std::unique_ptr<ServiceChargeRun> m_run;
     QPlainTextEdit *m_memo = nullptr;
     QPushButton *m_baseDate = nullptr;

@@ -29,8 +29,8 @@ Tfm_ServiceChargeDeductHistory::Tfm_ServiceChargeDeductHistory(const ServiceChar
 {
     setObjectName(QStringLiteral("fmServiceChargeDeductHistory"));
     setWindowTitle(QStringLiteral("会员卡服务费扣费查询"));
-    const auto today = m_s.businessDate;
-    m_range = new Tfrm_DateRangePanel([today] { return today ? today() : QDate::currentDate(); }, this);
+    IServiceChargeNeighbours *neighbours = m_s.neighbours;
+    m_range = new Tfrm_DateRangePanel([neighbours] { return neighbours->BusinessDate(); }, this);
     auto *rangeBox = new QGroupBox(QStringLiteral(" 设置统计日期段"), this);
     (new QVBoxLayout(rangeBox))->addWidget(m_range);
     m_fetch = new QPushButton(QStringLiteral("提取数据"), this);
@@ -70,7 +70,7 @@ Tfm_ServiceChargeDeductHistory::Tfm_ServiceChargeDeductHistory(const ServiceChar
     resize(820, 480);
 
     m_range->InitRange();
-    m_range->RefDate()->setDate(today ? today() : QDate::currentDate());
+    m_range->RefDate()->setDate(neighbours->BusinessDate());
     m_range->Choose(DateRangePeriod::Day);
     m_range->OnChange = [this] { CloseResult(); };
     CloseResult();

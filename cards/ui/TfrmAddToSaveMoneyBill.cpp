@@ -1,5 +1,6 @@
 #include "TfrmAddToSaveMoneyBill.h"
 
+#include "cards/ICardManageContext.h"
 #include "cards/CardStores.h"
 #include "cards/CardBillLists.h"
 #include "core/gui/MessageService.h"
@@ -35,7 +36,7 @@ TfrmAddToSaveMoneyBill::TfrmAddToSaveMoneyBill(const CardOperationServices &serv
     m_billDate = new QDateTimeEdit(this);
     m_billDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_billDate->setCalendarPopup(true);
-    m_billDate->setDateTime(services.manage.now ? services.manage.now() : QDateTime::currentDateTime());
+    m_billDate->setDateTime(services.manage.context->Now());
     m_fundSurplus = money();
     m_accountSurplus = money();
     m_timeSurplus = new QSpinBox(this);

@@ -1,5 +1,6 @@
 #include "TfrmCardBillList.h"
 
+#include "cards/ICardManageContext.h"
 #include "cards/CardStores.h"
 #include "CardBillPrinting.h"
 #include "CardGridColumns.h"
@@ -120,7 +121,7 @@ void TfrmCardBillList::ShowBills(const CardOperationServices &services, bool dep
 void TfrmCardBillList::Query(const QString &cardNo)
 {
     QString no = cardNo.trimmed();
-    if (m_s.manage.toHalfWidth && m_s.manage.toHalfWidth())
+    if (m_s.manage.context->ToHalfWidth())
         no = UPublicKW::FullWidthToHalfWidth(no);
     try {
         m_s.manage.member->LoadCardByCardNO(no, m_cards);

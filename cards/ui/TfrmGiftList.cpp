@@ -3,41 +3,33 @@
 #include "TfrmGiftInfo.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
-#include "members/ui/MemberListBars.h"
 
-#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace quellix {
 
 TfrmGiftList::TfrmGiftList(GiftCatalogue &catalogue, int mode, QWidget *parent)
-    : QDialog(parent), m_catalogue(catalogue), m_mode(mode)
+    : TfListFormBase(parent), m_catalogue(catalogue), m_mode(mode)
 {
     setObjectName(QStringLiteral("frmGiftList"));
     setWindowTitle(QStringLiteral("礼品管理"));
     EditGift = [this](int giftId) { return TfrmGiftInfo::EditGift(m_catalogue, giftId, this); };
-    m_tools = new QWidget(this);
-    m_tools->setObjectName(QStringLiteral("ToolBar"));
-    auto *tools = new QHBoxLayout(m_tools);
-    tools->setContentsMargins(0, 0, 0, 0);
-    const QList<MemberListBars::Command> commands{
-        {"btnAdd", "新增", [this] { btnAddClick(); }},
-        {"btnEdit", "修改", [this] { btnEditClick(); }},
-        {"btnDelete", "删除", [this] { btnDeleteClick(); }},
-        {"btnExit", "退出", [this] { reject(); }},
-    };
-    MemberListBars::AddButtons(m_tools, tools, commands, [this](const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const Exception &e) {
-            MessageService::information(e.message(), MessageService::hintCaption(), this);
-        }
-    });
-    tools->addStretch();
-    m_tools->setVisible(mode == Manage);
+    QMenu *menu = addListMenu(QStringLiteral("操作(&O)"));
+    addCommand(menu, QStringLiteral("新增(&N)"), QStringLiteral("新增"), [this] { btnAddClick(); }, true);
+    addCommand(menu, QStringLiteral("修改(&E)"), QStringLiteral("修改"), [this] { btnEditClick(); }, true);
+    addCommand(menu, QStringLiteral("删除(&D)"), QStringLiteral("删除"), [this] { btnDeleteClick(); }, true);
+    addExitCommand(menu, QStringLiteral("退出(&X)"), QStringLiteral("退出"));
+    // The catalogue is worked from its tool bar alone; picking a gift shows
+    // neither bar.
+    listMenuBar()->hide();
+    listToolBar()->setObjectName(QStringLiteral("ToolBar"));
+    listToolBar()->setVisible(mode == Manage);
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("grdGift"));
@@ -59,11 +51,21 @@ TfrmGiftList::TfrmGiftList(GiftCatalogue &catalogue, int mode, QWidget *parent)
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { gridActivated(); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tools);
+    QVBoxLayout *layout = layOutList();
     layout->addWidget(m_grid, 1);
     resize(480, 400);
     LoadList();
+}
+
+QWidget *TfrmGiftList::ToolBar() const { return listToolBar(); }
+
+void TfrmGiftList::runGuarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        MessageService::information(e.message(), MessageService::hintCaption(), this);
+    }
 }
 
 int TfrmGiftList::SelectGift(GiftCatalogue &catalogue, int mode, QWidget *parent)

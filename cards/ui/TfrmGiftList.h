@@ -1,8 +1,7 @@
 #pragma once
 
 #include "cards/GiftCatalogue.h"
-
-#include <QDialog>
+#include "core/widgets/TfListFormBase.h"
 
 #include <functional>
 
@@ -13,7 +12,7 @@ namespace quellix {
 
 // "礼品管理": the gifts on offer, with their points price and stock; the
 // shop adds, changes and deletes them here, and the exchange picks one.
-class TfrmGiftList : public QDialog
+class TfrmGiftList : public TfListFormBase
 {
     Q_OBJECT
 public:
@@ -29,10 +28,14 @@ public:
     void btnDeleteClick();
     int CurrentID() const;
     QTableWidget *Grid() const { return m_grid; }
-    QWidget *ToolBar() const { return m_tools; }
+    QWidget *ToolBar() const;
 
     // The gift editor; tests answer for it.
     std::function<int(int giftId)> EditGift;
+
+protected:
+    // A refusal is shown in the list's own words.
+    void runGuarded(const std::function<void()> &work) override;
 
 private:
     void gridActivated();
@@ -41,7 +44,6 @@ private:
     int m_mode;
     QList<GiftCatalogue::Gift> m_gifts;
     QTableWidget *m_grid = nullptr;
-    QWidget *m_tools = nullptr;
 };
 
 } // namespace quellix

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -61,8 +62,12 @@ QString cardListLunar(const QVariant &value) { return value.toInt() == 1 ? QStri
 } // namespace
 
 TfrmMemberCardList::TfrmMemberCardList(CardListServices services, int mode, QWidget *parent)
-    : QDialog(parent), m_s(std::move(services)), m_mode(mode)
+    : TfListFormBase(parent), m_s(std::move(services)), m_mode(mode)
 {
+    // The manage mode opens the card windows; a list opened only to pick a
+    // card or edit points opens none.
+    if (!m_s.member || !m_s.controller || (m_mode == Manage && !m_s.screens))
+        throw ProgramError(QStringLiteral("TfrmMemberCardList built without its modules"));
     setObjectName(QStringLiteral("frmMemberCardList"));
     m_dialog.setFields(TDM_Member::CardFields(true));
     m_dialog.open();
@@ -129,35 +134,24 @@ void TfrmMemberCardList::build()
         {ShowStopped, "显示停用卡(&S)", nullptr, 2},
         {Close, "关闭(&X)", "关闭", 2},
     };
-    m_menu = new QMenuBar(this);
-    m_menu->setObjectName(QStringLiteral("MainMenu"));
-    QList<QMenu *> menus{m_menu->addMenu(QStringLiteral("操作(&O)")), m_menu->addMenu(QStringLiteral("管理(&M)")),
-                         m_menu->addMenu(QStringLiteral("查看(&V)"))};
-    m_tools = new QWidget(this);
-    m_tools->setObjectName(QStringLiteral("ToolBar"));
-    auto *tools = new QHBoxLayout(m_tools);
-    tools->setContentsMargins(0, 0, 0, 0);
+    const QList<QMenu *> menus{addListMenu(QStringLiteral("操作(&O)")), addListMenu(QStringLiteral("管理(&M)")),
+                               addListMenu(QStringLiteral("查看(&V)"))};
+    listMenuBar()->setObjectName(QStringLiteral("MainMenu"));
+    listToolBar()->setObjectName(QStringLiteral("ToolBar"));
     for (const Item &item : items) {
-        QAction *action = menus.at(item.menu)->addAction(QString::fromUtf8(item.menuText));
-        action->setObjectName(QStringLiteral("act%1").arg(int(item.command)));
         const Command command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+        const QString toolText = item.buttonText ? QString::fromUtf8(item.buttonText) : QString();
+        QAction *action = command == Close
+            ? addExitCommand(menus.at(item.menu), QString::fromUtf8(item.menuText), toolText)
+            : addCommand(menus.at(item.menu), QString::fromUtf8(item.menuText), toolText, [this, command] { Run(command); });
+        action->setObjectName(QStringLiteral("act%1").arg(int(command)));
+        if (QAction *tool = toolActionOf(action))
+            tool->setObjectName(QStringLiteral("btn%1").arg(int(command)));
         m_actions.insert(command, action);
-        if (item.buttonText) {
-            auto *b = new QPushButton(QString::fromUtf8(item.buttonText), m_tools);
-            b->setObjectName(QStringLiteral("btn%1").arg(int(item.command)));
-            b->setAutoDefault(false);
-            // Thirteen buttons of the style's usual width would run past a
-            // 1024-wide screen: each is as wide as its caption needs.
-            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
-            connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
-            tools->addWidget(b);
-        }
-        if (item.command == AccountHistory)
+        if (command == AccountHistory)
             menus.at(1)->addAction(QStringLiteral("追加存款单"))->setObjectName(QStringLiteral("actAppendFundBill"));
     }
     m_actions.value(ShowStopped)->setCheckable(true);
-    tools->addStretch();
 
     // The points mode's own bar.
     m_pointsBar = new QWidget(this);
@@ -213,20 +207,20 @@ void TfrmMemberCardList::build()
     split->addWidget(right);
     split->setStretchFactor(1, 1);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setMenuBar(m_menu);
-    layout->addWidget(m_tools);
+    QVBoxLayout *layout = layOutList();
     layout->addWidget(m_pointsBar);
     layout->addWidget(split, 1);
 
     // Layout by mode.
-    m_menu->setVisible(m_mode == Manage);
-    m_menu->setEnabled(m_mode == Manage);
-    m_tools->setVisible(m_mode == Manage);
+    listMenuBar()->setVisible(m_mode == Manage);
+    listMenuBar()->setEnabled(m_mode == Manage);
+    listToolBar()->setVisible(m_mode == Manage);
     m_pointsBar->setVisible(m_mode == Points);
     m_tree->setVisible(m_mode != Pick);
     resize(1000, 600);
 }
+
+QWidget *TfrmMemberCardList::ToolBar() const { return listToolBar(); }
 
 void TfrmMemberCardList::ShowMemberCardList(const CardListServices &services, int mode, QWidget *parent)
 {
@@ -348,6 +342,9 @@ void TfrmMemberCardList::needRight(int functionId) const
 
 void TfrmMemberCardList::Run(Command command)
 {
+    // The commands up to ReturnCard open a card window: the manage mode's.
+    if (m_mode != Manage && command <= ReturnCard)
+        return;
     runCommand([this, command] {
         switch (command) {
         case NewMoneyCard: issueCard(1); break;
@@ -423,9 +420,6 @@ void TfrmMemberCardList::copyInto(bool append)
 
 ICardListScreens &TfrmMemberCardList::screens() const
 {
-    // A list opened only to pick a card has no windows to open.
-    if (!m_s.screens)
-        throw NotYetProvided();
     return *m_s.screens;
 }
 

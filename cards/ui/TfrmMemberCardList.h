@@ -2,9 +2,9 @@
 
 #include "CardListServices.h"
 #include "core/data/MemTable.h"
+#include "core/widgets/TfListFormBase.h"
 #include "members/ui/MemberGrid.h"
 
-#include <QDialog>
 #include <QMap>
 
 class QAction;
@@ -23,7 +23,7 @@ class TFram_FindByLookUp;
 // 15 to a page, filtered by card type or by the look-up bar. It is where
 // cards are issued and edited and every card operation starts; the same
 // window picks a card for other windows and edits card points.
-class TfrmMemberCardList : public QDialog
+class TfrmMemberCardList : public TfListFormBase
 {
     Q_OBJECT
 public:
@@ -61,8 +61,8 @@ public:
     QTableWidget *Grid() const { return m_grid; }
     QTreeWidget *Tree() const { return m_tree; }
     TFram_FindByLookUp *LookUp() const { return m_lookUp; }
-    QMenuBar *MainMenu() const { return m_menu; }
-    QWidget *ToolBar() const { return m_tools; }
+    QMenuBar *MainMenu() const { return listMenuBar(); }
+    QWidget *ToolBar() const;
     QWidget *PointsBar() const { return m_pointsBar; }
     QAction *Action(Command command) const { return m_actions.value(command); }
     QString Filter() const { return m_filter; }
@@ -98,8 +98,6 @@ private:
     MemTable m_dialog;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
-    QMenuBar *m_menu = nullptr;
-    QWidget *m_tools = nullptr;
     QWidget *m_pointsBar = nullptr;
     QTreeWidget *m_tree = nullptr;
     TFram_FindByLookUp *m_lookUp = nullptr;

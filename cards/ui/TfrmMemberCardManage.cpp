@@ -12,6 +12,7 @@
 #include "TfrmMemberCardSel.h"
 
 #include "cards/GiftCatalogue.h"
+#include "cards/ICardManageContext.h"
 #include "cards/MemberCardManageLog.h"
 #include "commission/ui/CardOperateGainSplit.h"
 #include "commission/ui/Tfrm_MultiPersGain.h"
@@ -47,7 +48,7 @@ constexpr int kManageMixedPayMode = 10000;
 // Whether the shop takes a face-to-face payment, by its run parameter.
 bool faceToFaceUsable(const CardOperationServices &s, const char *param)
 {
-    return s.manage.runParam && s.manage.runParam(QLatin1String(param), QStringLiteral("0")).toInt() > 0;
+    return s.manage.context->RunParam(QLatin1String(param), QStringLiteral("0")).toInt() > 0;
 }
 
 QLineEdit *manageAmountEdit(QWidget *parent)
@@ -99,7 +100,7 @@ TfrmMemberCardManage::TfrmMemberCardManage(const CardOperationServices &services
             == MessageService::Answer::Yes;
     };
     // The deposit's serving employees are written by the split frame below.
-    if (page == P::pgDeposit && services.gainCalculator && services.manage.dao)
+    if (page == P::pgDeposit && services.gainCalculator && services.gains)
         rules.saveGainRoles = [this](int recordId) { return saveGainRows(recordId); };
     m_rules = std::make_unique<MemberCardManage>(rules, page);
     m_rules->OnUnknownCardNO = [this](const QString &no) {
@@ -311,7 +312,7 @@ QWidget *TfrmMemberCardManage::buildPage()
         connect(m_allRepay, &QPushButton::clicked, this, &TfrmMemberCardManage::btnAllRepayClick);
         connect(m_paid, &QLineEdit::textEdited, this, &TfrmMemberCardManage::paidChanged);
         connect(m_payMode, &QComboBox::activated, this, &TfrmMemberCardManage::payModeChanged);
-        if (m_s.gainCalculator && m_s.manage.dao) {
+        if (m_s.gainCalculator && m_s.gains) {
             ++row;
             auto *gainGroup = new QGroupBox(QStringLiteral("员工提成"), page);
             auto *gainLayout = new QVBoxLayout(gainGroup);
@@ -376,9 +377,8 @@ QWidget *TfrmMemberCardManage::buildPage()
         break;
     }
     case P::pgPoints: {
-        if (m_s.gifts.db && m_s.gifts.controller) {
-            m_catalogue = std::make_unique<GiftCatalogue>(*m_s.gifts.db, *m_s.gifts.controller);
-            m_gift = new TFram_CentConvertGift(m_s.gifts, *m_catalogue, page);
+        if (m_s.gifts && m_s.catalogue) {
+            m_gift = new TFram_CentConvertGift(*m_s.gifts, *m_s.catalogue, page);
             grid->addWidget(m_gift, row, 0, 1, 4);
             ++row;
         }
@@ -432,9 +432,8 @@ void TfrmMemberCardManage::showCard()
         const bool alone = r.PresentAlone();
         m_present->setVisible(alone);
         m_presentLabel->setVisible(alone);
-        const bool differ = m_s.manage.runParam
-            ? m_s.manage.runParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true")) != QLatin1String("false")
-            : true;
+        const bool differ = m_s.manage.context->RunParam(QStringLiteral("CardFundCanRMoneyAMoneyNTS"), QStringLiteral("true"))
+                            != QLatin1String("false");
         m_credited->setEnabled(!alone && (differ || count));
     }
     if (m_gain && r.cardId() != m_gainCardId)
@@ -641,13 +640,11 @@ void TfrmMemberCardManage::prepareGain()
     setup.canChangeTurnover = m_s.settings && m_s.settings->GainCanChangeTurnover();
     setup.mayEdit = m_s.settings && m_s.settings->HasRight(207);
     setup.maySee = m_s.settings && m_s.settings->HasRight(208);
-    if (m_s.gainLookUp) {
-        const CardOperationServices::GainLookUp look = m_s.gainLookUp();
-        setup.distMember = look.distMember;
-        setup.distCostMember = look.distCostMember;
-        setup.hasDefault = look.hasDefault;
-        setup.turnoverFromOperate = look.turnoverFromOperate;
-    }
+    const ICardOperateGainRules::GainLookUp look = m_s.gains->LookUp();
+    setup.distMember = look.distMember;
+    setup.distCostMember = look.distCostMember;
+    setup.hasDefault = look.hasDefault;
+    setup.turnoverFromOperate = look.turnoverFromOperate;
     try {
         CardOperateGainSplit::Prepare(*m_gain, *m_s.manage.dao, setup, *m_s.gainCalculator);
     } catch (const std::exception &e) {

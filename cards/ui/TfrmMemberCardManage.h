@@ -129,7 +129,6 @@ private:
     Tfrm_MultiPersGain *m_gain = nullptr;
     int m_gainCardId = 0;
 
-    std::unique_ptr<GiftCatalogue> m_catalogue;
     TFram_CentConvertGift *m_gift = nullptr;
     int m_giftCardId = 0;
 

@@ -1,5 +1,6 @@
 #include "TfrmMemberCardPSWReSet.h"
 
+#include "cards/ICardManageContext.h"
 #include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 
@@ -18,7 +19,7 @@ TfrmMemberCardPSWReSet::TfrmMemberCardPSWReSet(const CardOperationServices &serv
     : QDialog(parent)
 {
     m_rules = std::make_unique<MemberCardPSWReSet>(*services.manage.member, services.manage.guard,
-                                                   services.manage.toHalfWidth);
+                                                   *services.manage.context);
     setWindowTitle(QStringLiteral("重新设置会员卡密码"));
     auto *root = new QVBoxLayout(this);
     auto *top = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "TfrmMemberCardPSW_WS.h"
 
+#include "cards/ICardManageContext.h"
 #include "TfrmInputMemberCardSafe.h"
 
 #include "core/gui/MessageService.h"
@@ -20,7 +21,7 @@ TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services
                                            QWidget *parent)
     : QDialog(parent), m_s(services),
       m_rules(std::make_unique<CardPasswordChange>(*services.manage.member, services.manage.guard,
-                                                   services.manage.toHalfWidth))
+                                                   *services.manage.context))
 {
     setWindowTitle(QStringLiteral("会员卡密码修改"));
     // The second card table belongs to whoever opened last: start and end empty.

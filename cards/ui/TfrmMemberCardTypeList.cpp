@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,7 +88,7 @@ public:
 } // namespace
 
 TfrmMemberCardTypeList::TfrmMemberCardTypeList(const CardTypeServices &services, bool readOnly, QWidget *parent)
-    : QDialog(parent), m_s(services), m_commands(services), m_readOnly(readOnly)
+    : TfListFormBase(parent), m_s(services), m_commands(services), m_readOnly(readOnly)
 {
     setWindowTitle(QStringLiteral("会员卡类型"));
     m_commands.TempCardDefault(m_tempTypeId, m_tempKind);
@@ -99,26 +98,13 @@ TfrmMemberCardTypeList::TfrmMemberCardTypeList(const CardTypeServices &services,
 
 void TfrmMemberCardTypeList::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    auto *menuBar = new QMenuBar;
-    QMenu *menu = menuBar->addMenu(QStringLiteral("操作(&O)"));
-    outer->setMenuBar(menuBar);
-    auto *tools = new QToolBar;
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    outer->addWidget(tools);
+    QVBoxLayout *outer = layOutList();
+    QMenu *menu = addListMenu(QStringLiteral("操作(&O)"));
     const auto add = [&](Command c, const QString &menuText, const QString &toolText) {
-        auto *a = new QAction(menuText, this);
-        connect(a, &QAction::triggered, this, [this, c] { Run(c); });
+        QAction *a = addCommand(menu, menuText, toolText, [this, c] { Run(c); });
         m_actions.insert(c, a);
-        menu->addAction(a);
-        if (!toolText.isEmpty()) {
-            auto *b = new QToolButton;
-            b->setText(toolText);
-            connect(b, &QToolButton::clicked, a, &QAction::trigger);
-            tools->addWidget(b);
-            if (c == StopStart)
-                m_stopButton = b;
-        }
+        if (c == StopStart)
+            m_stopButton = toolActionOf(a);
         return a;
     };
     add(NewMoney, QStringLiteral("新增1(金额卡类型)(&N)..."), QStringLiteral("新增1(金额卡类型)"));
@@ -133,17 +119,14 @@ void TfrmMemberCardTypeList::build()
     add(Delete, QStringLiteral("删除(&D)"), QStringLiteral("删除"));
     add(StopStart, QStringLiteral("停用(&U)"), QStringLiteral("停用"));
     menu->addSeparator();
-    auto *quit = new QAction(QStringLiteral("退出(&X)"), this);
-    connect(quit, &QAction::triggered, this, &QDialog::reject);
-    menu->addAction(quit);
-    auto *quitButton = new QToolButton;
-    quitButton->setText(QStringLiteral("退出"));
-    connect(quitButton, &QToolButton::clicked, quit, &QAction::trigger);
-    tools->addWidget(quitButton);
+    addExitCommand(menu, QStringLiteral("退出(&X)"), QStringLiteral("退出"));
     // Read-only: the list and its look-ups only.
     if (m_readOnly)
-        for (QAction *a : std::as_const(m_actions))
+        for (QAction *a : std::as_const(m_actions)) {
             a->setEnabled(false);
+            if (QAction *tool = toolActionOf(a))
+                tool->setEnabled(false);
+        }
 
     MemTable &types = m_s.member->dxMD_MemberCardType;
     m_model = new MemTableModel(&types, this);

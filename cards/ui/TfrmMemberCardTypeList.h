@@ -1,13 +1,11 @@
 #pragma once
 
 #include "cards/CardTypeListCommands.h"
-
-#include <QDialog>
+#include "core/widgets/TfListFormBase.h"
 
 class QAction;
 class QComboBox;
 class QTableView;
-class QToolButton;
 
 namespace quellix {
 
@@ -17,7 +15,7 @@ struct CardTypeServices;
 // The card-type list ("会员卡类型"): every type the shop may use, with the
 // commands that create, change, delete, stop and restart them, change the
 // cards of a type, and choose the default type of temporary electronic cards.
-class TfrmMemberCardTypeList : public QDialog
+class TfrmMemberCardTypeList : public TfListFormBase
 {
     Q_OBJECT
 public:
@@ -50,7 +48,7 @@ private:
     MemTableModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QComboBox *m_tempCard = nullptr;
-    QToolButton *m_stopButton = nullptr;
+    QAction *m_stopButton = nullptr; // the tool-bar twin of StopStart
     QMap<Command, QAction *> m_actions;
 };
 

@@ -26,9 +26,9 @@ QString balanceMoney(double value) { return QString::number(value, 'f', 2); }
 
 } // namespace
 
-Tfm_AvailableCardAccountBalance::Tfm_AvailableCardAccountBalance(AvailableCardAccountBalance::Services services,
-                                                                 Options options, QWidget *parent)
-    : QDialog(parent), m_data(std::move(services), options.newStyle), m_o(std::move(options))
+Tfm_AvailableCardAccountBalance::Tfm_AvailableCardAccountBalance(AvailableCardAccountBalance &data, Options options,
+                                                                 QWidget *parent)
+    : QDialog(parent), m_data(data), m_o(std::move(options))
 {
     setObjectName(QStringLiteral("fmAvailableCardAccountBalance"));
     setWindowTitle(QStringLiteral("通卡账户剩余 & 计次余次调整"));
@@ -176,10 +176,10 @@ Tfm_AvailableCardAccountBalance::Tfm_AvailableCardAccountBalance(AvailableCardAc
     resize(1000, m_o.newStyle ? 700 : 560);
 }
 
-void Tfm_AvailableCardAccountBalance::ShowAccountBalance(const AvailableCardAccountBalance::Services &services,
-                                                         const Options &options, int cardId, QWidget *parent)
+void Tfm_AvailableCardAccountBalance::ShowAccountBalance(AvailableCardAccountBalance &data, const Options &options,
+                                                         int cardId, QWidget *parent)
 {
-    Tfm_AvailableCardAccountBalance dialog(services, options, parent);
+    Tfm_AvailableCardAccountBalance dialog(data, options, parent);
     try {
         dialog.Load(cardId);
     } catch (const Exception &e) {
@@ -189,13 +189,12 @@ void Tfm_AvailableCardAccountBalance::ShowAccountBalance(const AvailableCardAcco
     dialog.exec();
 }
 
-void Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(const AvailableCardAccountBalance::Services &services,
-                                                             const Options &options, int cardId, int saleType,
-                                                             QWidget *parent)
+void Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(AvailableCardAccountBalance &data, const Options &options,
+                                                             int cardId, int saleType, QWidget *parent)
 {
     if (saleType != 3)
         throw Exception(QStringLiteral("此功能只对通卡有效"));
-    ShowAccountBalance(services, options, cardId, parent);
+    ShowAccountBalance(data, options, cardId, parent);
 }
 
 void Tfm_AvailableCardAccountBalance::Load(int cardId)

@@ -31,17 +31,17 @@ public:
         std::function<void(QStringList &names, QList<int> &ids)> ItemList;
     };
 
-    Tfm_AvailableCardAccountBalance(AvailableCardAccountBalance::Services services, Options options,
-                                    QWidget *parent = nullptr);
+    // The balance's data module is the opener's, made for the card's style.
+    Tfm_AvailableCardAccountBalance(AvailableCardAccountBalance &data, Options options, QWidget *parent = nullptr);
 
     // Loads the card and shows the dialog; a failed load shows the error and
     // the dialog does not open.
-    static void ShowAccountBalance(const AvailableCardAccountBalance::Services &services, const Options &options,
-                                   int cardId, QWidget *parent = nullptr);
+    static void ShowAccountBalance(AvailableCardAccountBalance &data, const Options &options, int cardId,
+                                   QWidget *parent = nullptr);
     // The same for a card of the card windows: only package cards (sale
     // kind 3) have this dialog, others are refused.
-    static void ShowPackageCardBalance(const AvailableCardAccountBalance::Services &services, const Options &options,
-                                       int cardId, int saleType, QWidget *parent = nullptr);
+    static void ShowPackageCardBalance(AvailableCardAccountBalance &data, const Options &options, int cardId,
+                                       int saleType, QWidget *parent = nullptr);
     void Load(int cardId);
 
     void ApplyTimeChange();
@@ -66,7 +66,7 @@ private:
     void cellEdited(int row, int column);
     void run(const std::function<void()> &work);
 
-    AvailableCardAccountBalance m_data;
+    AvailableCardAccountBalance &m_data;
     Options m_o;
     bool m_filling = false;
     QStringList m_itemNames;

@@ -24,12 +24,6 @@ namespace quellix {
 
 namespace {
 
-std::unique_ptr<CardSpecifyPayServices> &specifyServices()
-{
-    static std::unique_ptr<CardSpecifyPayServices> services;
-    return services;
-}
-
 enum SpecifyPage { pageNote = 0, pageTimeItems = 1, pageAccount = 2 };
 enum TimeColumn { tcIndex, tcCate, tcName, tcUnit, tcSurplus, tcMoney, tcConsume, tcTick, tcCount };
 enum LineColumn { lcName, lcAmount, lcUnit, lcPrice, lcMoney, lcCount };
@@ -57,18 +51,11 @@ QTableWidget *specifyGrid(const QStringList &headers)
 
 } // namespace
 
-void Tfm_CardSpecifyPay::SetServices(CardSpecifyPayServices services)
-{
-    specifyServices() = std::make_unique<CardSpecifyPayServices>(std::move(services));
-}
-
-std::optional<QStringList> Tfm_CardSpecifyPay::Execute(int card, bool &usePurchasePrice, bool newStyle,
+std::optional<QStringList> Tfm_CardSpecifyPay::Execute(const CardSpecifyPayServices &services, int card, bool &usePurchasePrice, bool newStyle,
                                                        bool priceEdit, int priceCate, const QStringList &existing,
                                                        QWidget *parent)
 {
-    if (!specifyServices())
-        throw NotYetProvided();
-    Tfm_CardSpecifyPay dialog(*specifyServices(), card, newStyle, priceEdit, priceCate, existing, parent);
+    Tfm_CardSpecifyPay dialog(services, card, newStyle, priceEdit, priceCate, existing, parent);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     usePurchasePrice = dialog.m_model.UsePurchasePrice();
     if (!confirmed)

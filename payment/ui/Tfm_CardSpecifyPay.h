@@ -26,14 +26,10 @@ class Tfm_CardSpecifyPay : public QDialog
 {
     Q_OBJECT
 public:
-    // Start-up publishes what the dialog reads, so the cashier calls it with
-    // the bill's values only.
-    static void SetServices(CardSpecifyPayServices services);
     // The item-payment list when confirmed, nothing when cancelled; the
-    // purchase-price box comes back either way. Raises "功能尚未提供" before
-    // start-up published the services, and the card-account client's text
-    // when the card cannot be read.
-    static std::optional<QStringList> Execute(int card, bool &usePurchasePrice, bool newStyle, bool priceEdit,
+    // purchase-price box comes back either way. Raises the card-account
+    // client's text when the card cannot be read.
+    static std::optional<QStringList> Execute(const CardSpecifyPayServices &services, int card, bool &usePurchasePrice, bool newStyle, bool priceEdit,
                                               int priceCate, const QStringList &existing, QWidget *parent = nullptr);
 
     // Loads the card (raises as Execute does).

@@ -70,8 +70,8 @@ QString AlipayTradeRecord::BillCateText() const
 
 bool AlipayTradeRecord::ReceiptDiffers() const { return std::abs(money - receiptMoney) >= 0.01 - 1e-9; }
 
-Tdm_Alipay::Tdm_Alipay(DbConnection &db, Tdm_DAO &dao, ICommonRemoteCall &remote, Services services)
-    : m_db(db), m_dao(dao), m_remote(remote), m_services(std::move(services))
+Tdm_Alipay::Tdm_Alipay(DbConnection &db, Tdm_DAO &dao, ICommonRemoteCall &remote, IContext &context)
+    : m_db(db), m_dao(dao), m_remote(remote), m_context(context)
 {
 }
 
@@ -93,16 +93,13 @@ QString Tdm_Alipay::VoidQuestion(int payKind)
 
 bool Tdm_Alipay::PaySucceedExit() const
 {
-    const QString value = m_services.GetRunParam ? m_services.GetRunParam(QStringLiteral("Alipay_Dlg_PaySucceedExit"),
-                                                                          QStringLiteral("1"))
-                                                 : QStringLiteral("1");
+    const QString value = m_context.GetRunParam(QStringLiteral("Alipay_Dlg_PaySucceedExit"), QStringLiteral("1"));
     return value.trimmed().toInt() > 0;
 }
 
 void Tdm_Alipay::SetPaySucceedExit(bool on)
 {
-    if (m_services.SetRunParam)
-        m_services.SetRunParam(QStringLiteral("Alipay_Dlg_PaySucceedExit"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_context.SetRunParam(QStringLiteral("Alipay_Dlg_PaySucceedExit"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString Tdm_Alipay::PayKindName(int payKind)
@@ -123,7 +120,7 @@ QDomDocument Tdm_Alipay::call(const QString &verb, const QString &params)
 
 int Tdm_Alipay::sendForHandle(const QString &verb, QString params, const QString &moneyAfter)
 {
-    const int handle = m_services.NextNotifyHandle ? m_services.NextNotifyHandle() : 1;
+    const int handle = m_context.NextNotifyHandle();
     Tvx_StrTools::SetParamValue(params, QStringLiteral("NotifyHandle"), QString::number(handle));
     if (!moneyAfter.isNull())
         Tvx_StrTools::SetParamValue(params, QStringLiteral("Money"), moneyAfter);
@@ -221,15 +218,13 @@ QList<AlipayTradeRecord> Tdm_Alipay::TradeRecords(int payKind)
 
 void Tdm_Alipay::Subscribe()
 {
-    if (m_services.SubscribeToShopNotify)
-        m_services.SubscribeToShopNotify(true);
+    m_context.SubscribeToShopNotify(*this, true);
     m_subscribed = true;
 }
 
 void Tdm_Alipay::Unsubscribe()
 {
-    if (m_services.SubscribeToShopNotify)
-        m_services.SubscribeToShopNotify(false);
+    m_context.SubscribeToShopNotify(*this, false);
     m_subscribed = false;
 }
 
@@ -390,8 +385,7 @@ void Tdm_Alipay::SyncCoupons(const QDomElement &corrData)
                           {setId, m_dao.LocalKeyOfGlobal(kItemKeyTable, globalId)});
             }
         }
-        if (m_services.SetRunParam)
-            m_services.SetRunParam(QStringLiteral("Alipay_CorrDataTimeStamp"), stamp);
+        m_context.SetRunParam(QStringLiteral("Alipay_CorrDataTimeStamp"), stamp);
         tx.commit();
     } catch (const std::exception &) {
         // A refresh that fails leaves the coupons and the stamp as they were,

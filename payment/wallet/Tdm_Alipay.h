@@ -74,18 +74,23 @@ struct AlipayTradeRecord
 class Tdm_Alipay
 {
 public:
-    struct Services
+    // What the wallet module keeps in the common services and the push
+    // client; start-up implements it, tests give their own.
+    class IContext
     {
+    public:
+        virtual ~IContext() = default;
+
         // A fresh notification handle, kept increasing across runs.
-        std::function<int()> NextNotifyHandle;
-        std::function<QString(const QString &name, const QString &defaultValue)> GetRunParam;
-        std::function<void(const QString &name, const QString &value)> SetRunParam;
+        virtual int NextNotifyHandle() = 0;
+        virtual QString GetRunParam(const QString &name, const QString &defaultValue) = 0;
+        virtual void SetRunParam(const QString &name, const QString &value) = 0;
         // Adds (true) or removes (false) NotifyReceived among the to-shop
         // notification subscribers of category 1.
-        std::function<void(bool subscribe)> SubscribeToShopNotify;
+        virtual void SubscribeToShopNotify(Tdm_Alipay &alipay, bool subscribe) = 0;
     };
 
-    Tdm_Alipay(DbConnection &db, Tdm_DAO &dao, ICommonRemoteCall &remote, Services services);
+    Tdm_Alipay(DbConnection &db, Tdm_DAO &dao, ICommonRemoteCall &remote, IContext &context);
     Tdm_Alipay(const Tdm_Alipay &) = delete;
     Tdm_Alipay &operator=(const Tdm_Alipay &) = delete;
 
@@ -171,7 +176,7 @@ private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
     ICommonRemoteCall &m_remote;
-    Services m_services;
+    IContext &m_context;
     bool m_subscribed = false;
 };
 

@@ -1029,9 +1029,9 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
         {[](ProgramModules &m) { m.memberForms->SendSMS = nullptr; }, QStringLiteral("会员管理(SendSMS)")},
-        {[](ProgramModules &m) { m.cardIssueForms->issue.SendDepositNotice = nullptr; },
-         QStringLiteral("会员卡管理(issue.SendDepositNotice)")},
-        {[](ProgramModules &m) { m.shellNeighbours.changeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        {[](ProgramModules &m) { m.cardIssueForms->issue.context = nullptr; },
+         QStringLiteral("会员卡管理(issue.context)")},
+        {[](ProgramModules &m) { m.shellNeighbours.cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
         // A commission split is never set up without its money.
         {[](ProgramModules &m) { m.cardIssueForms->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
     };

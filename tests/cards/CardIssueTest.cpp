@@ -19,6 +19,7 @@
 #include "cards/OpenCardFundSplit.h"
 #include "server/ScriptedAnswer.h"
 #include "tests/remote/RaisedText.h"
+#include "cards/ICardManageContext.h"
 #include "tests/testmain/TestText.h"
 #include "core/tools/CardSecretHash.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 // The issue of cards of shop 12 against the stand-in: the employee 5 earns
 // every commission, the recalculations asked and trades refunded are kept.
-struct IssueModule : DepositModule
+struct IssueModule : DepositModule, ICardIssueContext, ICardFaceToFacePay
 {
     QStringList tasks;
     QList<int> refunded;
@@ -43,16 +44,25 @@ struct IssueModule : DepositModule
     bool consent = true;
     MemberCardIssue::Settings settings;
 
+    QDateTime Now() override { return clock; }
+    QDate BusinessDate(const QDateTime &t) override { return common.GetBusinessDate(t); }
+    QString UserName() override { return QStringLiteral("店长"); }
+    int ShopID() override { return 12; }
+    bool Authorise(const QString &) override { return consent; }
+    void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &) override
+    {
+        tasks << QStringLiteral("%1/%2/%3").arg(type).arg(data).arg(start.toString(QStringLiteral("MM-dd")));
+    }
+    QString SendDepositNotice(int) override { return QString(); }
+    QString Pay(int, double) override { return tradeToGive > 0 ? QString::number(tradeToGive) : QString(); }
+    void Refund(const QString &trade) override { refunded << trade.toInt(); }
+    void LinkTrade(const QString &, int) override {}
+
     std::unique_ptr<MemberCardIssue> issue()
     {
         MemberCardIssue::Services s;
-        s.Now = [this] { return clock; };
-        s.BusinessDate = [this](const QDateTime &t) { return common.GetBusinessDate(t); };
-        s.UserName = [] { return QStringLiteral("店长"); };
-        s.ShopID = [] { return 12; };
-        s.Authorise = [this](const QString &) { return consent; };
-        s.FaceToFacePay = [this](int, double) { return tradeToGive; };
-        s.RefundTrade = [this](int trade) { refunded << trade; };
+        s.context = this;
+        s.wallet = this;
         s.WriteGains = [this](int record, int card, double base) {
             Tdm_DAO::CardOperateGain g;
             g.recordId = record;
@@ -64,9 +74,6 @@ struct IssueModule : DepositModule
             g.gainMoney = base / 10;
             dao->AddCardOperateGain(g);
             return 1;
-        };
-        s.AddBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &) {
-            tasks << QStringLiteral("%1/%2/%3").arg(type).arg(data).arg(start.toString(QStringLiteral("MM-dd")));
         };
         return std::make_unique<MemberCardIssue>(*dm, *dao, *db, s, settings);
     }
@@ -109,6 +116,18 @@ struct DialogServices : ICardIssueRules
     TDM_MemberRecords records;
     Tdm_ImageOperate images;
     test::FakeShopUser user{12};
+    // No money for the serving employees: the tests here hold the card.
+    struct NoMoney : IGainMoneyCalculator
+    {
+        QList<double> CalcGainMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return QList<double>(in.gainRates.size(), 0);
+        }
+        QList<double> CalcTurnoverMoney(const MultiPersGainRoles::CalcInput &in) const override
+        {
+            return QList<double>(in.gainRates.size(), 0);
+        }
+    } noMoney;
     CardIssueFormServices s;
 
     // Points may come with a deposit; no deposit modes of their own.
@@ -136,10 +155,9 @@ struct DialogServices : ICardIssueRules
         s.customer.MakeCardFrame = [this](QWidget *parent) { return MemberCardFrameAdapter::Make(s, parent); };
         s.customer.Purview = [](int) { return 1; };
         s.dao = m.dao.get();
-        s.issue.Now = [&m] { return m.clock; };
-        s.issue.BusinessDate = [&m](const QDateTime &t) { return m.common.GetBusinessDate(t); };
-        s.issue.UserName = [] { return QStringLiteral("店长"); };
-        s.issue.ShopID = [] { return 12; };
+        s.gainCalculator = &noMoney;
+        s.issue.context = &m;
+        s.issue.wallet = &m;
         s.user = &user;
         s.rules = this;
     }

@@ -4,6 +4,7 @@
 #include "cards/ui/TfmCardAccountHistory.h"
 #include "cards/ui/TfmCardSpecialtiesOperateHistory.h"
 #include "cards/ui/TfrmGiftList.h"
+#include "core/common/IWaitingCall.h"
 #include "core/gui/MessageService.h"
 #include "tests/testmain/FormDriving.h"
 #include "tests/testmain/TestText.h"
@@ -52,13 +53,17 @@ TEST(GiftCatalogueForms, TheExchangeFrameWarnsAndBooks)
     m.controller->CentOperate(1, card, QStringLiteral("8001"), u("张三"), u("金卡"), 100, 100);
     m.db->exec(QStringLiteral("insert into Gift (vhrName, decCentPrice, decTotalAmount) values (?, 40, 5)"), {u("毛巾")});
     GiftCatalogue catalogue(*m.db, *m.controller);
-    CentConvertGiftExchange::Services s;
-    s.db = m.db.get();
-    s.controller = m.controller.get();
-    s.Now = [&m] { return m.clock; };
-    s.UserID = [] { return 7; };
-    s.UserName = [] { return u("店长"); };
-    TFram_CentConvertGift frame(s, catalogue);
+    struct Context : ICentConvertContext
+    {
+        QDateTime &clock;
+        explicit Context(QDateTime &c) : clock(c) {}
+        QDateTime Now() override { return clock; }
+        int UserID() override { return 7; }
+        QString UserName() override { return u("店长"); }
+        void CancelCentDeduct(int) override {}
+    } context(m.clock);
+    CentConvertGiftExchange exchange(*m.db, *m.controller, context);
+    TFram_CentConvertGift frame(exchange, catalogue);
     QStringList warnings;
     frame.Warn = [&warnings](const QString &text) { warnings << text; };
     EXPECT_FALSE(frame.isEnabled());
@@ -83,17 +88,23 @@ TEST(CardAccountHistoryForm, ShowsTheMoneyAccountWithItsRunningBalance)
     const int card = m.addCard(QStringLiteral("8001"), m.addMember(u("张三"), QString()), 0, 0);
     m.accounts->MoneyAccountFund(card, QStringLiteral("C1"), 100, 100);
     m.accounts->MoneyAccountFund(card, QStringLiteral("C2"), 50, 50);
-    TfmCardAccountHistory::Services s;
-    s.AccountCateInfoSet = [&m](int id) { return m.accounts->GetAccountCateInfoSet(id); };
-    int detailCalls = 0;
-    s.AccountDetails = [&m, &detailCalls](int id) {
-        ++detailCalls;
-        QDomDocument reply;
-        reply.setContent(QStringLiteral("<Result/>"));
-        m.accounts->GetAccountDetails(id, reply);
-        return reply;
-    };
-    s.Today = [] { return QDate(2026, 12, 14); };
+    struct History : TfmCardAccountHistory::INeighbours
+    {
+        DepositModule &m;
+        int detailCalls = 0;
+        explicit History(DepositModule &owner) : m(owner) {}
+        QDomDocument AccountCateInfoSet(int id) override { return m.accounts->GetAccountCateInfoSet(id); }
+        QDomDocument AccountDetails(int id) override
+        {
+            ++detailCalls;
+            QDomDocument reply;
+            reply.setContent(QStringLiteral("<Result/>"));
+            m.accounts->GetAccountDetails(id, reply);
+            return reply;
+        }
+        QDate Today() override { return QDate(2026, 12, 14); }
+    } s(m);
+    const int &detailCalls = s.detailCalls;
     TfmCardAccountHistory dialog(s);
     dialog.Load(card);
     EXPECT_EQ(dialog.CardLabel()->text(), u("会员卡号： 8001"));
@@ -117,16 +128,24 @@ TEST(CardSpecialOperationHistory, TheServerRecordsLossActivationChangeAndReturn)
     ASSERT_TRUE(m.dm->ActiveCard(card));
     ASSERT_TRUE(m.dm->ChangeCard(card, QStringLiteral("8002"), QStringLiteral("222")));
     ASSERT_TRUE(m.dm->BackCard(card));
-    int outcome = 1;
-    const auto call = [&m, &outcome](const QString &verb, const QString &params, const QString &, QDomDocument &reply,
-                                     QString &errorText) {
-        if (outcome != 1) {
-            errorText = u("服务端出错");
-            return outcome;
+    // The stand-in's answer, or the failure the test sets.
+    struct Call : IWaitingCall
+    {
+        DepositModule &m;
+        int outcome = 1;
+        explicit Call(DepositModule &owner) : m(owner) {}
+        int CallWaiting(const QString &verb, const QString &params, const QString &, QDomDocument &reply,
+                        QString &errorText) override
+        {
+            if (outcome != 1) {
+                errorText = u("服务端出错");
+                return outcome;
+            }
+            reply = m.svr->CommonRemoteCallSync(verb, params, false);
+            return 1;
         }
-        reply = m.svr->CommonRemoteCallSync(verb, params, false);
-        return 1;
-    };
+    } call(m);
+    int &outcome = call.outcome;
     TfmCardSpecialtiesOperateHistory dialog(call);
     EXPECT_FALSE(dialog.KindCombo()->isEnabled());
     EXPECT_EQ(dialog.CountLabel()->text(), u("记录数：0"));

@@ -5,6 +5,7 @@
 #include "tests/testmain/FakeSaleHost.h"
 #include "CardOperationsFixture.h"
 
+#include "cards/GiftCatalogue.h"
 #include "cards/ui/CardBillPrinting.h"
 #include "cards/ui/TFram_CentConvertGift.h"
 #include "cards/ui/TfrmCardBillList.h"
@@ -58,7 +59,14 @@ struct WiredCardOperations : CardOperations
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
+    // No shop switch for the commission split.
+    struct Gains : ICardOperateGainRules
+    {
+        GainLookUp LookUp() override { return {}; }
+    } gains;
     std::unique_ptr<IGainMoneyCalculator> calculator;
+    std::unique_ptr<GiftCatalogue> catalogue;
+    std::unique_ptr<CentConvertGiftExchange> exchange;
 
     WiredCardOperations()
     {
@@ -83,11 +91,11 @@ struct WiredCardOperations : CardOperations
         settings.needPSWSafe = false;
         calculator = std::make_unique<CardOperateGainSplit::SaleCalculator<TDM_Sale>>(*sale);
         s.gainCalculator = calculator.get();
-        s.gifts.db = db.get();
-        s.gifts.controller = controller.get();
-        s.gifts.Now = [this] { return clock; };
-        s.gifts.UserID = [] { return 7; };
-        s.gifts.UserName = [] { return u("店长"); };
+        s.gains = &gains;
+        catalogue = std::make_unique<GiftCatalogue>(*db, *controller);
+        exchange = std::make_unique<CentConvertGiftExchange>(*db, *controller, context);
+        s.gifts = exchange.get();
+        s.catalogue = catalogue.get();
         return s;
     }
     void verify(TfrmMemberCardManage &form, const QString &cardNo)
@@ -390,11 +398,10 @@ TEST(CardOperationWiring, TheWholeDepositGoesThroughAlipayWithOneButton)
         list.append(u("[混合方式]"), 10000);
     };
     QStringList taken;
-    s.manage.faceToFacePay = [&taken](int kind, double amount) {
+    m.context.pay = [&taken](int kind, double amount) {
         taken << QStringLiteral("%1/%2").arg(kind).arg(amount);
         return QStringLiteral("T1");
     };
-    s.manage.linkTrade = [](const QString &, int) {};
     TfrmMemberCardManage form(s, MemberCardManage::pgDeposit);
     form.show();
     MessageService::Script script;

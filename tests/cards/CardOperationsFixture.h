@@ -4,6 +4,8 @@
 
 #include "cards/CardPasswordGuard.h"
 #include "cards/CardStores.h"
+#include "cards/CentConvertGiftExchange.h"
+#include "cards/ICardManageContext.h"
 #include "cards/MemberCardManage.h"
 #include "core/tools/CardSecretHash.h"
 #include "tests/cards/FakeCardOperationSettings.h"
@@ -11,6 +13,7 @@
 
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace quellix::test {
@@ -20,6 +23,45 @@ namespace quellix::test {
 // and cards made straight on the stand-in with a card type of each kind.
 struct CardOperations : DepositModule
 {
+    // The program around the card operations: the fixture's clock, run
+    // parameters and recalculation log; a wallet that takes what it is
+    // scripted to (nothing by default).
+    struct Context : ICardManageContext, ICardFaceToFacePay, ICentConvertContext
+    {
+        CardOperations &m;
+        std::function<QString(int kind, double amount)> pay = [](int, double) { return QString(); };
+        QStringList walletLog;
+        explicit Context(CardOperations &owner) : m(owner) {}
+        QDateTime Now() override { return m.clock; }
+        QDate BusinessDate(const QDateTime &t) override { return m.common.GetBusinessDate(t); }
+        QString RunParam(const QString &name, const QString &defaultValue) override
+        {
+            return m.runParams.value(name, defaultValue);
+        }
+        bool ToHalfWidth() override { return true; }
+        void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end) override
+        {
+            m.backCalcs << QStringLiteral("task %1 %2 %3 %4")
+                               .arg(type)
+                               .arg(data)
+                               .arg(start.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")));
+        }
+        void QueueBackCalc(int group, const QDate &date) override
+        {
+            m.backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
+        }
+        QString Pay(int kind, double amount) override { return pay(kind, amount); }
+        void Refund(const QString &trade) override { walletLog << QStringLiteral("refund ") + trade; }
+        void LinkTrade(const QString &trade, int billId) override
+        {
+            walletLog << QStringLiteral("link %1 %2").arg(trade).arg(billId);
+        }
+        int UserID() override { return 7; }
+        QString UserName() override { return u("店长"); }
+        void CancelCentDeduct(int detailId) override { walletLog << QStringLiteral("cancel %1").arg(detailId); }
+    };
+    Context context{*this};
+
     QStringList guardLog;
     CardPasswordGuard guard{[this](const QString &text) { guardLog << text; }};
     QStringList unknownNumbers;
@@ -85,19 +127,8 @@ struct CardOperations : DepositModule
         s.controller = controller.get();
         s.dao = dao.get();
         s.guard = &guard;
-        s.now = [this] { return clock; };
-        s.businessDate = [this](const QDateTime &t) { return common.GetBusinessDate(t); };
-        s.runParam = [this](const QString &name, const QString &defaultValue) { return runParams.value(name, defaultValue); };
-        s.toHalfWidth = [] { return true; };
-        s.addBackCalcTask = [this](int type, int data, const QDateTime &start, const QDateTime &end) {
-            backCalcs << QStringLiteral("task %1 %2 %3 %4")
-                             .arg(type)
-                             .arg(data)
-                             .arg(start.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd")));
-        };
-        s.queueBackCalc = [this](int group, const QDate &date) {
-            backCalcs << QStringLiteral("group %1 %2").arg(group).arg(date.toString(Qt::ISODate));
-        };
+        s.context = &context;
+        s.wallet = &context;
         s.askYesNo = [this](const QString &question) {
             questions << question;
             return answerYes;

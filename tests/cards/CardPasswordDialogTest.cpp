@@ -24,7 +24,7 @@ namespace {
 
 CardPasswordChange changer(CardOperations &m)
 {
-    return CardPasswordChange(*m.dm, &m.guard, [] { return true; });
+    return CardPasswordChange(*m.dm, &m.guard, m.context);
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST(CardPasswordReset, TheHolderIsIdentifiedThenSetsSixDigits)
 {
     CardOperations m;
     const int card = m.card(QStringLiteral("8001"), m.moneyType);
-    MemberCardPSWReSet reset(*m.dm, &m.guard, [] { return true; });
+    MemberCardPSWReSet reset(*m.dm, &m.guard, m.context);
     const struct
     {
         const char *card, *mobile, *idCard, *message;

@@ -11,6 +11,15 @@ namespace {
 // A card of shop 12 with 150 points and the gift 毛巾 at 50 points, 3 in stock.
 struct PointsCard : DepositModule
 {
+    struct Context : ICentConvertContext
+    {
+        PointsCard &m;
+        explicit Context(PointsCard &owner) : m(owner) {}
+        QDateTime Now() override { return m.clock; }
+        int UserID() override { return 7; }
+        QString UserName() override { return u("店长"); }
+        void CancelCentDeduct(int) override {}
+    } context{*this};
     int cardId = 0;
 
     PointsCard()
@@ -22,13 +31,7 @@ struct PointsCard : DepositModule
     double points() { return server(QStringLiteral("SELECT Cent FROM SvrCards WHERE ID=?"), {cardId}).toDouble(); }
     CentConvertGiftExchange exchange(double balance)
     {
-        CentConvertGiftExchange::Services s;
-        s.db = db.get();
-        s.controller = controller.get();
-        s.Now = [this] { return clock; };
-        s.UserID = [] { return 7; };
-        s.UserName = [] { return u("店长"); };
-        CentConvertGiftExchange x(s);
+        CentConvertGiftExchange x(*db, *controller, context);
         x.SetCard(cardId, QStringLiteral("8001"), balance, u("金卡"), u("张三"));
         return x;
     }

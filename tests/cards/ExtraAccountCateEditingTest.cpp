@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/tools/Exceptions.h"
+#include "tests/cards/FakeCardTypeNeighbours.h"
 #include "tests/testmain/TestText.h"
 
 namespace quellix::test {
@@ -16,11 +17,15 @@ struct ExtraCateModule : DepositModule
 {
     ExtraAccountCateItems items{*db};
     QStringList verbs;
-    CardExtraAccountCateEditing editing{[this](const QString &verb, const QString &params) {
-                                            verbs << verb;
-                                            return svr->CommonRemoteCallSync(verb, params, false);
-                                        },
-                                        items};
+    FakeCardTypeNeighbours server = [this] {
+        FakeCardTypeNeighbours s;
+        s.remoteCall = [this](const QString &verb, const QString &params) {
+            verbs << verb;
+            return svr->CommonRemoteCallSync(verb, params, false);
+        };
+        return s;
+    }();
+    CardExtraAccountCateEditing editing{server, items};
 
     QString refusal(const std::function<void()> &step)
     {

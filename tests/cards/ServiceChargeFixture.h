@@ -6,6 +6,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/testmain/TestText.h"
 
+#include <functional>
 #include <optional>
 
 namespace quellix::test {
@@ -15,6 +16,36 @@ namespace quellix::test {
 // failure is asked for.
 struct ServiceChargeModule : DepositModule
 {
+    // The run's neighbours as hooks the fixture and the tests set.
+    struct Neighbours : IServiceChargeNeighbours
+    {
+        std::function<QDomDocument(const QString &verb, const QString &params)> remoteCall;
+        std::function<int(const QString &, const QString &, const QString &, QDomDocument &, QString &)> callWaiting;
+        std::function<void(int, const QString &, const QString &, const QString &, const QDate &, double, int)> addRecord;
+        std::function<void(const QString &tag)> acquireLock = [](const QString &) {};
+        std::function<void(const QString &tag)> releaseLock = [](const QString &) {};
+        std::function<void(const QString &mobile, const QString &text)> sendSMS;
+        std::function<QString()> shopName;
+        std::function<QDate()> businessDate = [] { return QDate::currentDate(); };
+
+        QDomDocument RemoteCall(const QString &verb, const QString &params) override { return remoteCall(verb, params); }
+        int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                        QString &errorText) override
+        {
+            return callWaiting(verb, params, waitText, reply, errorText);
+        }
+        void AddRecord(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                       const QDate &chargeDate, double money, int detailId) override
+        {
+            addRecord(cardId, cardNo, cardType, memberName, chargeDate, money, detailId);
+        }
+        void AcquireLock(const QString &tag) override { acquireLock(tag); }
+        void ReleaseLock(const QString &tag) override { releaseLock(tag); }
+        void SendSMS(const QString &mobile, const QString &text) override { sendSMS(mobile, text); }
+        QString ShopName() override { return shopName(); }
+        QDate BusinessDate() override { return businessDate(); }
+    } neighbours;
+
     qint64 type = 0;
     bool failLocal = false;
     QStringList sms;
@@ -56,19 +87,18 @@ struct ServiceChargeModule : DepositModule
     ServiceChargeRun::Services runServices()
     {
         ServiceChargeRun::Services s;
-        s.remoteCall = [this](const QString &verb, const QString &params) {
+        neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             return svr->CommonRemoteCallSync(verb, params, false);
         };
-        s.addRecord = [this](int cardId, const QString &no, const QString &type, const QString &name, const QDate &date,
-                             double amount, int detailId) {
+        neighbours.addRecord = [this](int cardId, const QString &no, const QString &type, const QString &name,
+                                      const QDate &date, double amount, int detailId) {
             if (failLocal)
                 throw Exception(u("磁盘已满"));
             dao->AddServiceChargeRecord(cardId, no, type, name, QDateTime(date, QTime(0, 0)), amount, detailId);
         };
-        s.acquireLock = [](const QString &) {};
-        s.releaseLock = [](const QString &) {};
-        s.sendSMS = [this](const QString &mobile, const QString &text) { sms << mobile + QLatin1Char('|') + text; };
-        s.shopName = [] { return u("丽人坊"); };
+        neighbours.sendSMS = [this](const QString &mobile, const QString &text) { sms << mobile + QLatin1Char('|') + text; };
+        neighbours.shopName = [] { return u("丽人坊"); };
+        s.neighbours = &neighbours;
         s.pauseAfterFailure = [this] { ++pauses; };
         s.log = [this](const QString &line) { logged << line; };
         return s;

@@ -44,13 +44,15 @@ struct ServiceChargeForms : ServiceChargeModule
     ServiceChargeFormServices services()
     {
         ServiceChargeFormServices s;
-        s.run = runServices();
-        const auto remote = s.run.remoteCall;
-        s.run.remoteCall = [this, remote](const QString &verb, const QString &args) {
+        const ServiceChargeRun::Services run = runServices();
+        s.neighbours = run.neighbours;
+        s.pauseAfterFailure = run.pauseAfterFailure;
+        const auto remote = neighbours.remoteCall;
+        neighbours.remoteCall = [this, remote](const QString &verb, const QString &args) {
             calls << verb + QLatin1Char('|') + args;
             return remote(verb, args);
         };
-        s.callWaiting = [this](const QString &verb, const QString &args, const QString &text, QDomDocument &reply,
+        neighbours.callWaiting = [this](const QString &verb, const QString &args, const QString &text, QDomDocument &reply,
                                QString &errorText) {
             waitTexts << text;
             reply = svr->CommonRemoteCallSync(verb, args, false);
@@ -65,7 +67,7 @@ struct ServiceChargeForms : ServiceChargeModule
         context.now = QDateTime(QDate::currentDate(), QTime(10, 15, 30));
         s.context = &context;
         // The records are dated by the shop's clock.
-        s.businessDate = [this] { return common.GetBusinessDate(clock); };
+        neighbours.businessDate = [this] { return common.GetBusinessDate(clock); };
         if (!records)
             records = std::make_unique<ServiceChargeRecords>(*db);
         s.records = records.get();
@@ -96,10 +98,10 @@ TEST(ServiceChargeDialog, ChargesTheDueCardsAndShowsThemInTheHistory)
     ServiceChargeFormServices s = m.services();
     // The record is written under the database lock, taken by the GUI thread.
     QStringList locks;
-    s.run.acquireLock = [&locks](const QString &tag) {
+    m.neighbours.acquireLock = [&locks](const QString &tag) {
         locks << tag + (QThread::currentThread() == qApp->thread() ? QStringLiteral("|gui") : QStringLiteral("|worker"));
     };
-    s.run.releaseLock = [&locks](const QString &) { locks << QStringLiteral("released"); };
+    m.neighbours.releaseLock = [&locks](const QString &) { locks << QStringLiteral("released"); };
     Tfm_MemberServiceChargeDeductDlg dlg(s);
     EXPECT_TRUE(dlg.SMSBox()->isChecked());
     EXPECT_FALSE(dlg.StartButton()->isEnabled());
@@ -170,14 +172,14 @@ TEST(ServiceChargeDialog, AStoppedRunLeavesTheCountsAndCannotBeStartedAgain)
     m.card(QStringLiteral("S002"), 100, -10);
     ServiceChargeFormServices s = m.services();
     // The server does not answer the charges: every card keeps failing.
-    const auto remote = s.run.remoteCall;
-    s.run.remoteCall = [remote](const QString &verb, const QString &args) {
+    const auto remote = m.neighbours.remoteCall;
+    m.neighbours.remoteCall = [remote](const QString &verb, const QString &args) {
         if (verb == QLatin1String("card_servicecharge_carddeductcharge"))
             throw Exception(u("连接服务器失败"));
         return remote(verb, args);
     };
     std::atomic<int> pauses{0};
-    s.run.pauseAfterFailure = [&pauses] { ++pauses; };
+    s.pauseAfterFailure = [&pauses] { ++pauses; };
     Tfm_MemberServiceChargeDeductDlg dlg(s);
     dlg.FindDueCards();
     ASSERT_EQ(dlg.DueCount(), 2);

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include <list>
+
 namespace quellix::test {
 
 namespace {
@@ -36,20 +38,33 @@ protected:
         cardId = card(type, 0, 500, 500);
     }
 
+    // The stand-in server, the card-account client, items the server
+    // numbers from 1000 and a fixed day.
+    struct Neighbours : AvailableCardAccountBalance::INeighbours
+    {
+        BalanceTest &t;
+        explicit Neighbours(BalanceTest &owner) : t(owner) {}
+        QDomDocument RemoteCall(const QString &verb, const QString &params) override
+        {
+            return t.m_remote->svr->CommonRemoteCallSync(verb, params, false);
+        }
+        void TimeItemsTimeChange(int card, const QStringList &lines) override { t.mgr->TimeItemsTimeChange(card, lines); }
+        int UploadItem(int itemId) override { return 1000 + itemId; }
+        QDate BusinessDate() override { return QDate(2026, 12, 14); }
+        QDate Today() override { return QDate(2026, 12, 14); }
+    } neighbours{*this};
+    std::list<AvailableCardAccountBalance> data;
+
     AvailableCardAccountBalance::Services services()
     {
         AvailableCardAccountBalance::Services s;
         s.db = m_db.get();
         s.dao = m_dao.get();
-        s.remoteCall = [this](const QString &verb, const QString &params) {
-            return m_remote->svr->CommonRemoteCallSync(verb, params, false);
-        };
-        s.timeItemsTimeChange = [this](int card, const QStringList &lines) { mgr->TimeItemsTimeChange(card, lines); };
-        s.uploadItem = [](int itemId) { return 1000 + itemId; };
-        s.businessDate = [] { return QDate(2026, 12, 14); };
-        s.today = [] { return QDate(2026, 12, 14); };
+        s.neighbours = &neighbours;
         return s;
     }
+    // A data module for a dialog, kept for the test's length.
+    AvailableCardAccountBalance &dialogData(bool newStyle) { return data.emplace_back(services(), newStyle); }
     std::unique_ptr<AvailableCardAccountBalance> balance(bool newStyle)
     {
         auto b = std::make_unique<AvailableCardAccountBalance>(services(), newStyle);
@@ -189,9 +204,9 @@ TEST_F(BalanceTest, TheDialogMovesWhatTheGridSays)
         ids << 1 << 2;
     };
     // Only package cards have the dialog.
-    EXPECT_EQ(raised([&] { Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(services(), o, int(cardId), 1); }),
+    EXPECT_EQ(raised([&] { Tfm_AvailableCardAccountBalance::ShowPackageCardBalance(dialogData(false), o, int(cardId), 1); }),
               text("此功能只对通卡有效"));
-    Tfm_AvailableCardAccountBalance dialog(services(), o);
+    Tfm_AvailableCardAccountBalance dialog(dialogData(false), o);
     dialog.Load(int(cardId));
     ASSERT_EQ(dialog.Grid()->rowCount(), 1);
     EXPECT_EQ(dialog.Field(QStringLiteral("decTotalAccountMoney"))->text(), QStringLiteral("620.00"));
@@ -225,7 +240,7 @@ TEST_F(BalanceTest, TheNewStyleDialogListsPackagesAndExtraAccounts)
             {cardId});
     Tfm_AvailableCardAccountBalance::Options o;
     o.newStyle = true;
-    Tfm_AvailableCardAccountBalance dialog(services(), o);
+    Tfm_AvailableCardAccountBalance dialog(dialogData(true), o);
     dialog.Load(int(cardId));
     ASSERT_EQ(dialog.PackageCombo()->count(), 2);
     EXPECT_EQ(dialog.PackageCombo()->currentText(), QStringLiteral("P1"));

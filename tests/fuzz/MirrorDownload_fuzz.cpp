@@ -31,6 +31,13 @@ struct Mirror
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     DbLock lock;
+    // A fixed clock, no log, no server.
+    struct FixedMirrorHost : IMirrorContext
+    {
+        QDateTime Now() override { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); }
+        void Log(const QString &, int) override {}
+        bool CanRemoteCall() override { return false; }
+    } host;
     std::unique_ptr<Tdm_SvrReduData> mirror;
 
     Mirror()
@@ -50,7 +57,7 @@ struct Mirror
         Tdm_SvrReduData::Context context;
         context.settings = db->settings();
         context.dbLock = &lock;
-        context.Now = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)); };
+        context.host = &host;
         context.passwordSalt = QByteArrayLiteral("fuzz-salt");
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     }

@@ -71,7 +71,7 @@ TEST_F(FullSyncDialogTest, TheStartUpQuestionsDownloadIsLoadedOnceWhileTheDialog
     // cashier opens the dialog and starts one too.
     server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(800));
     mirror->StartReplayMonitor(true, false);
-    mirror->OnAskYesNo = [](const QString &) { return true; };
+    prompts.askYesNo = [](const QString &) { return true; };
     mirror->PromptIntegrateSync();
     ASSERT_TRUE(mirror->FullDownloadRunning());
     Tfm_DownloadIntegrateSyncData dialog(*mirror);
@@ -92,7 +92,7 @@ TEST_F(FullSyncDialogTest, TheStartUpQuestionsDownloadIsNotThrownAwayByAnIdleDia
 {
     server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(500));
     mirror->StartReplayMonitor(true, false);
-    mirror->OnAskYesNo = [](const QString &) { return true; };
+    prompts.askYesNo = [](const QString &) { return true; };
     mirror->PromptIntegrateSync();
     Tfm_DownloadIntegrateSyncData dialog(*mirror);
     dialog.PrepareShow();

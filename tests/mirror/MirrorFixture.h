@@ -68,14 +68,10 @@ protected:
         context.dbLock = &m_lock;
         context.remote = m_remote->svr.get();
         context.uploads = &m_uploadsSeen;
-        context.Now = [this] { return m_common.now; };
-        context.Log = [this](const QString &text, int) {
-            QMutexLocker lock(&m_logMutex);
-            m_logged << text;
-        };
+        context.host = &host;
         context.passwordSalt = QByteArrayLiteral("test-salt");
-        context.CanRemoteCall = [this] { return reachable.load(); };
         auto result = std::make_unique<Tdm_SvrReduData>(std::move(context));
+        result->SetPrompts(&prompts);
         Tdm_SvrReduData::ReplayTimings timings;
         timings.startDelayMSec = 0;
         timings.busyPauseMSec = 10;
@@ -120,6 +116,38 @@ protected:
     QMutex m_logMutex;
     QStringList m_logged;
     std::atomic<bool> reachable{true};
+    // The fixture's clock, a kept log and the reachability the test sets.
+    struct Host : IMirrorContext
+    {
+        MirrorTest &t;
+        explicit Host(MirrorTest &owner) : t(owner) {}
+        QDateTime Now() override { return t.m_common.now; }
+        void Log(const QString &text, int) override
+        {
+            QMutexLocker lock(&t.m_logMutex);
+            t.m_logged << text;
+        }
+        bool CanRemoteCall() override { return t.reachable.load(); }
+    } host{*this};
+    // What the mirror shows, answered by the test (nothing and No unset).
+    struct Prompts : IMirrorPrompts
+    {
+        std::function<void(const QString &)> replayNotice;
+        std::function<bool(const QString &)> askYesNo;
+        std::function<void(const QString &)> showInfo;
+        void ReplayNotice(const QString &text) override
+        {
+            if (replayNotice)
+                replayNotice(text);
+        }
+        bool AskYesNo(const QString &question) override { return askYesNo && askYesNo(question); }
+        void ShowInfo(const QString &text) override
+        {
+            if (showInfo)
+                showInfo(text);
+        }
+        void ShowFullSyncDialog() override {}
+    } prompts;
     std::unique_ptr<Tdm_SvrReduData> mirror;
     qint64 m = 0, moneyCard = 0, packageCard = 0, timeItem = 0;
 };

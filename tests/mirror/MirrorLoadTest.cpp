@@ -168,7 +168,7 @@ TEST_F(MirrorLoadTest, TheStartUpQuestionNamesTheLastFullSync)
 {
     mirror->StartReplayMonitor(true, false);
     QStringList asked;
-    mirror->OnAskYesNo = [&](const QString &text) {
+    prompts.askYesNo = [&](const QString &text) {
         asked << text;
         return false;
     };

@@ -157,7 +157,7 @@ TEST_F(ReplayTest, ARefusedBatchUndoesItsBillAndRefreshesTheAccounts)
     // Meanwhile another shop spent the card's money on the server.
     svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=20, FundSurplus=10 WHERE ID=?"), {moneyCard});
     QStringList notices;
-    mirror->OnReplayNotice = [&](const QString &text) { notices << text; };
+    prompts.replayNotice = [&](const QString &text) { notices << text; };
     reachable = true;
     ASSERT_TRUE(mirror->ReplayOnce());
 
@@ -176,12 +176,12 @@ TEST_F(ReplayTest, ALongOutageProposesSemiOfflineWorkOnce)
     semiOffline(false);
     m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-13 10:00:00')"));
     int asked = 0;
-    mirror->OnAskYesNo = [&](const QString &) {
+    prompts.askYesNo = [&](const QString &) {
         ++asked;
         return true;
     };
     QStringList shown;
-    mirror->OnShowInfo = [&](const QString &text) { shown << text; };
+    prompts.showInfo = [&](const QString &text) { shown << text; };
     mirror->StartReplayMonitor(true, true);
     ASSERT_TRUE(waitFor([&] { return asked == 1; }));
     QTest::qWait(600);
@@ -208,8 +208,13 @@ TEST(MirrorReplayChild, ReplaysUntilKilled)
     context.settings = DbSettings{file, 5000};
     context.dbLock = &lock;
     context.remote = remote.svr.get();
-    context.Now = [] { return QDateTime::currentDateTime(); };
-    context.CanRemoteCall = [] { return true; };
+    struct Host : IMirrorContext
+    {
+        QDateTime Now() override { return QDateTime::currentDateTime(); }
+        void Log(const QString &, int) override {}
+        bool CanRemoteCall() override { return true; }
+    } host;
+    context.host = &host;
     // The shop's own upload queue on the same file, accepting rows.
     Tdm_UploadRecords uploads(DbSettings{file, 5000}, lock);
     uploads.Start(false);

@@ -354,7 +354,6 @@ TEST_F(CardSpecifyPay, TypedCellsAreCheckedAndKeptInTheModel)
 
 TEST_F(CardSpecifyPay, ExecuteReturnsTheListOrNothingAndKeepsTheBox)
 {
-    Tfm_CardSpecifyPay::SetServices(services);
     bool usePurchasePrice = false;
     onNextModal<Tfm_CardSpecifyPay>([](Tfm_CardSpecifyPay *d) {
         d->TickRow(0, true);
@@ -363,7 +362,7 @@ TEST_F(CardSpecifyPay, ExecuteReturnsTheListOrNothingAndKeepsTheBox)
             if (b->text() == QStringLiteral("取消 Esc"))
                 b->click();
     });
-    EXPECT_FALSE(Tfm_CardSpecifyPay::Execute(4, usePurchasePrice, true, true, 1, {}));
+    EXPECT_FALSE(Tfm_CardSpecifyPay::Execute(services, 4, usePurchasePrice, true, true, 1, {}));
     EXPECT_TRUE(usePurchasePrice);
     EXPECT_EQ(runParams.value(QStringLiteral("ACard_UTIBPrice")), QStringLiteral("-1"));
 
@@ -372,20 +371,18 @@ TEST_F(CardSpecifyPay, ExecuteReturnsTheListOrNothingAndKeepsTheBox)
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QApplication::sendEvent(d, &f2);
     });
-    const std::optional<QStringList> result = Tfm_CardSpecifyPay::Execute(4, usePurchasePrice, true, true, 1, {});
+    const std::optional<QStringList> result = Tfm_CardSpecifyPay::Execute(services, 4, usePurchasePrice, true, true, 1, {});
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), 1);
     EXPECT_EQ(payparam::get(result->at(0), QStringLiteral("Amount")), QStringLiteral("2"));
 
     // A card the accounts cannot answer for: the text, and no dialog.
     try {
-        Tfm_CardSpecifyPay::Execute(5, usePurchasePrice, true, true, 1, {});
+        Tfm_CardSpecifyPay::Execute(services, 5, usePurchasePrice, true, true, 1, {});
         ADD_FAILURE() << "no error";
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), u("该卡未提前绑定不能做本操作"));
     }
-    // The fixture's services go with it.
-    Tfm_CardSpecifyPay::SetServices({});
 }
 
 } // namespace

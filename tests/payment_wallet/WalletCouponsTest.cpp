@@ -1,3 +1,4 @@
+#include "FakeAlipayContext.h"
 #include "../data_access/DaoFixture.h"
 
 #include "media/QRCodeDecoder.h"
@@ -36,9 +37,7 @@ protected:
     void SetUp() override
     {
         DaoTest::SetUp();
-        Tdm_Alipay::Services services;
-        services.SetRunParam = [this](const QString &name, const QString &value) { runParams[name] = value; };
-        alipay = std::make_unique<Tdm_Alipay>(*m_db, *m_dao, remote, services);
+        alipay = std::make_unique<Tdm_Alipay>(*m_db, *m_dao, remote, context);
     }
     void TearDown() override
     {
@@ -67,7 +66,8 @@ protected:
     }
 
     NoRemote remote;
-    QHash<QString, QString> runParams;
+    test::FakeAlipayContext context;
+    QHash<QString, QString> &runParams = context.runParams;
     std::unique_ptr<Tdm_Alipay> alipay;
 };
 

@@ -4,6 +4,7 @@
 #include "../members_extra/ExtraRemoteCall.h"
 #include "../remote/CallFixture.h"
 
+#include "FakeAlipayContext.h"
 #include "payment/wallet/Tdm_Alipay.h"
 #include "remote/RemoteSvrPush.h"
 #include "server/ServerStore.h"
@@ -32,19 +33,8 @@ protected:
         push->SetRetryPauseMSec(50);
         push->SetNoServerPauseMSec(20);
         push->SetNotifyPollMSec(50);
-        Tdm_Alipay::Services services;
-        services.NextNotifyHandle = [this] { return ++lastHandle; };
-        services.GetRunParam = [this](const QString &name, const QString &defaultValue) {
-            return runParams.value(name, defaultValue);
-        };
-        services.SetRunParam = [this](const QString &name, const QString &value) { runParams[name] = value; };
-        services.SubscribeToShopNotify = [this](bool on) {
-            if (on)
-                push->SubscribeToShopNotify(1, alipay.get(), &Tdm_Alipay::NotifyReceived);
-            else
-                push->UnsubscribeToShopNotify(&Tdm_Alipay::NotifyReceived);
-        };
-        alipay = std::make_unique<Tdm_Alipay>(*m_db, *m_dao, *call, services);
+        context.push = push.get();
+        alipay = std::make_unique<Tdm_Alipay>(*m_db, *m_dao, *call, context);
         script(QStringLiteral("Wallet.DelayMSec"), QStringLiteral("50"));
         push->Start();
     }
@@ -74,8 +64,9 @@ protected:
     std::unique_ptr<ExtraRemoteCall> call;
     std::unique_ptr<RemoteSvrPush> push;
     std::unique_ptr<Tdm_Alipay> alipay;
-    int lastHandle = 0;
-    QHash<QString, QString> runParams;
+    FakeAlipayContext context;
+    int &lastHandle = context.lastHandle;
+    QHash<QString, QString> &runParams = context.runParams;
 };
 
 } // namespace quellix::test

@@ -106,11 +106,13 @@ TEST_F(WalletTrades, ALostNotificationTimesOutAndTheTradeIsCancelledFromTheList)
     // The wallet took the money: the server's list shows the trade, which
     // has no local row, and the cashier gives it back from there.
     Tfm_AlipayTradeRefund::HoldMSec = 50;
-    int authorisations = 0;
-    Tfm_AlipayTradeRecords list(*alipay, tpkAlipay, [&authorisations](QWidget *) {
-        ++authorisations;
-        return true;
-    });
+    struct Consent : Tfm_AlipayTradeRecords::IAuthorize
+    {
+        int given = 0;
+        bool Authorize(QWidget *) override { return ++given, true; }
+    } consent;
+    int &authorisations = consent.given;
+    Tfm_AlipayTradeRecords list(*alipay, tpkAlipay, consent);
     list.LoadRecords();
     ASSERT_EQ(list.Records().size(), 1);
     const AlipayTradeRecord lost = list.Records().first();

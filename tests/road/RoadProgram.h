@@ -7,6 +7,7 @@
 // logged on.
 #include "app/ProgramModules.h"
 #include "cards/CardTypeEditing.h"
+#include "cards/ICardManageContext.h"
 #include "cards/MemberCardIssue.h"
 #include "core/data/MemTable.h"
 #include "core/gui/MessageService.h"
@@ -270,13 +271,25 @@ protected:
         m.post();
         const int member = modules.member->InsertMember(m, nullptr);
         EXPECT_GT(member, 0);
+        // The program's user and clock; nothing queued, no notice, no wallet.
+        struct IssueContext : ICardIssueContext, ICardFaceToFacePay
+        {
+            TDMSys &sys;
+            explicit IssueContext(TDMSys &s) : sys(s) {}
+            QDateTime Now() override { return sys.GetNow(); }
+            QDate BusinessDate(const QDateTime &t) override { return t.date(); }
+            QString UserName() override { return sys.User().Name(); }
+            int ShopID() override { return sys.ShopID(); }
+            bool Authorise(const QString &) override { return true; }
+            void AddBackCalcTask(int, int, const QDateTime &, const QDateTime &) override {}
+            QString SendDepositNotice(int) override { return QString(); }
+            QString Pay(int, double) override { return QString(); }
+            void Refund(const QString &) override {}
+            void LinkTrade(const QString &, int) override {}
+        } context(*modules.sys);
         MemberCardIssue::Services s;
-        TDMSys *sys = modules.sys.get();
-        s.Now = [sys] { return sys->GetNow(); };
-        s.BusinessDate = [](const QDateTime &t) { return t.date(); };
-        s.UserName = [sys] { return sys->User().Name(); };
-        s.ShopID = [sys] { return sys->ShopID(); };
-        s.Authorise = [](const QString &) { return true; };
+        s.context = &context;
+        s.wallet = &context;
         MemberCardIssue issue(*modules.member, *modules.dao, db(), s, {});
         MemberCardIssue::Request r;
         r.SaleType = MemberCardIssue::MoneyCard;

@@ -24,8 +24,8 @@ QString minutes(const QDateTime &t) { return t.isValid() ? t.toString(QStringLit
 
 } // namespace
 
-Tfm_AlipayTradeRecords::Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, Authorize authorize, QWidget *parent)
-    : QDialog(parent), m_alipay(alipay), m_payKind(payKind), m_authorize(std::move(authorize))
+Tfm_AlipayTradeRecords::Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, IAuthorize &authorize, QWidget *parent)
+    : QDialog(parent), m_alipay(alipay), m_payKind(payKind), m_authorize(authorize)
 {
     setWindowTitle(payKind == tpkWeChatPay ? QStringLiteral("微信支付交易记录（最近300笔）")
                                            : QStringLiteral("支付宝交易记录（最近300笔）"));
@@ -107,16 +107,16 @@ void Tfm_AlipayTradeRecords::RefundCurrent()
     const AlipayTradeRecord t = m_records[row];
     if (t.status != 1)
         throw Exception(QStringLiteral("当前交易不能退款"));
-    if (!m_authorize || !m_authorize(this))
+    if (!m_authorize.Authorize(this))
         return;
     if (Tfm_AlipayTradeRefund::Execute(m_alipay, t.tradeId, t.tradeNo, t.payKind > 0 ? t.payKind : tpkAlipay, t.money,
                                        t.tradeTime, true, this))
         LoadRecords();
 }
 
-void Tfm_AlipayTradeRecords::Execute(Tdm_Alipay &alipay, int payKind, Authorize authorize, QWidget *parent)
+void Tfm_AlipayTradeRecords::Execute(Tdm_Alipay &alipay, int payKind, IAuthorize &authorize, QWidget *parent)
 {
-    Tfm_AlipayTradeRecords list(alipay, payKind, std::move(authorize), parent);
+    Tfm_AlipayTradeRecords list(alipay, payKind, authorize, parent);
     list.LoadRecords();
     list.exec();
 }

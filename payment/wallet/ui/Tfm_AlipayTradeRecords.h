@@ -21,13 +21,21 @@ class Tfm_AlipayTradeRecords : public QDialog
 
 public:
     // Asks for the authorisation of a user holding the right to void cashier
-    // bills; true when given.
-    using Authorize = std::function<bool(QWidget *parent)>;
+    // bills before a trade is given back; start-up implements it over the
+    // shell's password dialog.
+    class IAuthorize
+    {
+    public:
+        virtual ~IAuthorize() = default;
 
-    Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, Authorize authorize, QWidget *parent = nullptr);
+        // True when given.
+        virtual bool Authorize(QWidget *parent) = 0;
+    };
+
+    Tfm_AlipayTradeRecords(Tdm_Alipay &alipay, int payKind, IAuthorize &authorize, QWidget *parent = nullptr);
     // Raises the server's reason when the list cannot be fetched; the window
     // is not shown then.
-    static void Execute(Tdm_Alipay &alipay, int payKind, Authorize authorize, QWidget *parent = nullptr);
+    static void Execute(Tdm_Alipay &alipay, int payKind, IAuthorize &authorize, QWidget *parent = nullptr);
 
     void LoadRecords();
     void RefundCurrent();
@@ -40,7 +48,7 @@ public:
 private:
     Tdm_Alipay &m_alipay;
     int m_payKind;
-    Authorize m_authorize;
+    IAuthorize &m_authorize;
     QList<AlipayTradeRecord> m_records;
 };
 

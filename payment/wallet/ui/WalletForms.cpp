@@ -12,20 +12,30 @@
 
 namespace quellix {
 
-int WalletForms::Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent)
+namespace {
+
+// Start-up makes the wallet module and refuses to start without it; a call
+// before that is a fault of the program.
+Tdm_Alipay &runWallet()
 {
     Tdm_Alipay *alipay = Tdm_Alipay::Instance();
     if (!alipay)
-        throw NotYetProvided();
-    return Tfm_AlipayTradeDlg::Execute(*alipay, payKind, money, beforePreferentMoney, coupons, parent);
+        throw ProgramError(QStringLiteral("the wallet module is not made"));
+    return *alipay;
+}
+
+} // namespace
+
+int WalletForms::Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent)
+{
+    Tdm_Alipay &alipay = runWallet();
+    return Tfm_AlipayTradeDlg::Execute(alipay, payKind, money, beforePreferentMoney, coupons, parent);
 }
 
 void WalletForms::GiveBack(int tradeId, QWidget *parent)
 {
-    Tdm_Alipay *alipay = Tdm_Alipay::Instance();
-    if (!alipay)
-        throw NotYetProvided();
-    Tfm_AlipayTradeRefund::Execute(*alipay, tradeId, QString(), alipay->TradePayKind(tradeId), 0, QDateTime(), true,
+    Tdm_Alipay &alipay = runWallet();
+    Tfm_AlipayTradeRefund::Execute(alipay, tradeId, QString(), alipay.TradePayKind(tradeId), 0, QDateTime(), true,
                                    parent);
 }
 
@@ -77,10 +87,10 @@ QString WalletBillTrades::VoidQuestion(int kind)
     return Tdm_Alipay::VoidQuestion(kind);
 }
 
-void WalletForms::Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize)
+void WalletForms::Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::IAuthorize &authorize)
 {
     for (const int payKind : {int(tpkAlipay), int(tpkWeChatPay)}) {
-        systemWin.RegisterFunction(payKind == tpkAlipay ? 617 : 618, [&alipay, payKind, authorize](FunctionCall &call) {
+        systemWin.RegisterFunction(payKind == tpkAlipay ? 617 : 618, [&alipay, payKind, &authorize](FunctionCall &call) {
             try {
                 Tfm_AlipayTradeRecords::Execute(alipay, payKind, authorize, call.parent);
             } catch (const Exception &e) {

@@ -15,12 +15,12 @@ class WalletForms
 public:
     WalletForms() = delete;
 
-    static void Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::Authorize authorize);
+    static void Register(FunctionRegistry &systemWin, Tdm_Alipay &alipay, Tfm_AlipayTradeRecords::IAuthorize &authorize);
 
     // What the other screens (card issue and deposits, repayments) open on
-    // the run's wallet module: a payment (the kept trade's id, 0 when none;
-    // raises "功能尚未提供" without the module) and the giving back of a
-    // kept trade, whose row tells its number, amount and wallet.
+    // the run's wallet module: a payment (the kept trade's id, 0 when none)
+    // and the giving back of a kept trade, whose row tells its number,
+    // amount and wallet.
     static int Charge(int payKind, double money, double beforePreferentMoney, bool coupons, QWidget *parent);
     static void GiveBack(int tradeId, QWidget *parent);
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cards/ServiceChargeRun.h"
+
+namespace quellix {
+
+class ProgramModules;
+
+// The service charges' neighbours over the run's modules: the remote module's
+// generic call, the data access object's record under the system's database
+// lock, the SMS client (made later in the start-up, so looked up at each
+// send) and the system module's shop name and business date.
+class ServiceChargeNeighbours final : public IServiceChargeNeighbours
+{
+public:
+    explicit ServiceChargeNeighbours(ProgramModules &modules) : m(modules) {}
+
+    QDomDocument RemoteCall(const QString &verb, const QString &params) override;
+    int CallWaiting(const QString &verb, const QString &params, const QString &waitText, QDomDocument &reply,
+                    QString &errorText) override;
+    void AddRecord(int cardId, const QString &cardNo, const QString &cardType, const QString &memberName,
+                   const QDate &chargeDate, double money, int detailId) override;
+    void AcquireLock(const QString &tag) override;
+    void ReleaseLock(const QString &tag) override;
+    void SendSMS(const QString &mobile, const QString &text) override;
+    QString ShopName() override;
+    QDate BusinessDate() override;
+
+private:
+    ProgramModules &m;
+};
+
+} // namespace quellix
