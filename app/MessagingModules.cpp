@@ -198,7 +198,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     sms->ProxyPassword = s->GetHPRIOPassword();
     sms->UseProxy = s->GetAllowUseProxy();
     sms->SetTailSign(s->GetSMSTogetherSign());
-    s->OnSMSSignChanged = [sms](const QString &sign) { sms->SetTailSign(sign); };
+    // The connection ends with the SMS client.
+    QObject::connect(s, &TDMSys::SMSSignChanged, sms, [sms](const QString &sign) { sms->SetTailSign(sign); });
     TDMSysWeb *web = modules.web.get();
     web->SMSClient = sms;
 
@@ -215,7 +216,6 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     RemoteSvrPush *push = modules.remotePush.get();
     QObject::connect(push, &RemoteSvrPush::MsgFromSvrArrived, notify, [notify](int) { notify->FetchServerMessages(); },
                      Qt::DirectConnection);
-    modules.shellServices.SetMainFormActive = [notify](bool active) { notify->SetMainFormActive(active); };
     Tdm_RemoteSvr *remote = modules.remote.get();
     QObject::connect(remote, &Tdm_RemoteSvr::RemoteParamChanged, notify, [notify] { notify->SaveAccessSettings(); },
                      Qt::DirectConnection);
@@ -226,19 +226,8 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     // SQLite read the whole schema once more before the log-in window shows.
     Tfm_FilteMemberMobileCode::Services filter;
     filter.Wait = modules.cloudWait.get();
-    c->FilterMembers = [this, filter, &modules]() mutable
-        -> std::optional<QList<std::pair<QString, QString>>> {
-        EnsureSMSData();
-        filter.filter = m_filter.get();
-        if (!Tfm_FilteMemberMobileCode::ShowFilter(filter, *m_host, modules.mainWindow.get()))
-            return std::nullopt;
-        return m_filter->SelectedNumbers();
-    };
-    c->SelectShop = [&modules](const QStringList &items, const QList<int> &ids) {
-        return Tfm_GetMobileCodeSelectShop::SelectShop(items, ids, modules.mainWindow.get());
-    };
-    if (Tdm_SvrReduData *mirror = modules.mirror.get())
-        c->EnsureLocalCopy = [mirror] { mirror->EnsureLocalCopy(); };
+    m_filterServices = filter;
+    c->MobileSources = this;
     QObject::connect(sms, &Tdm_CSSMS::AccountStatusChanged, sms, [this] {
         if (m_smsDialog)
             m_smsDialog->ShowAccountStatus();
@@ -249,23 +238,37 @@ MessagingModules::MessagingModules(ProgramModules &modules) : m_modules(modules)
     });
 }
 
+void MessagingModules::EnsureLocalCopy()
+{
+    if (Tdm_SvrReduData *mirror = m_modules.mirror.get())
+        mirror->EnsureLocalCopy();
+}
+
+std::optional<QList<std::pair<QString, QString>>> MessagingModules::FilterMembers()
+{
+    EnsureSMSData();
+    m_filterServices.filter = m_filter.get();
+    if (!Tfm_FilteMemberMobileCode::ShowFilter(m_filterServices, *m_host, m_modules.mainWindow.get()))
+        return std::nullopt;
+    return m_filter->SelectedNumbers();
+}
+
+std::optional<int> MessagingModules::SelectShop(const QStringList &items, const QList<int> &shopIds)
+{
+    return Tfm_GetMobileCodeSelectShop::SelectShop(items, shopIds, m_modules.mainWindow.get());
+}
+
 MessagingModules::~MessagingModules()
 {
     // The slots of the modules that outlive these point here no longer.
     ProgramModules &m = m_modules;
     if (m.web && m.web->SMSClient == m_sms.get())
         m.web->SMSClient = nullptr;
-    if (m.sys)
-        m.sys->OnSMSSignChanged = nullptr;
     // The inbox's own connections end with it.
-    if (m.common) {
-        m.common->FilterMembers = nullptr;
-        m.common->SelectShop = nullptr;
-        m.common->EnsureLocalCopy = nullptr;
-    }
+    if (m.common && m.common->MobileSources == this)
+        m.common->MobileSources = nullptr;
     if (m.desk && m.desk->sms == this)
         m.desk->sms = nullptr;
-    m.shellServices.SetMainFormActive = nullptr;
     m_smsDialog.reset();
     m_filter.reset();
     m_drafts.reset();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/common/IMemberMobileSources.h"
 #include "core/gui/ISMSSendQueueScreens.h"
+#include "messaging/ui/Tfm_FilteMemberMobileCode.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 
 #include <memory>
@@ -21,7 +23,7 @@ class Tdm_CSSMS;
 // the reminder SMS queue and the messages inbox, joined to the system,
 // member, remote and shell modules that start-up built before them. It is
 // the desk's face of the reminder SMS queue and the SMS window.
-class MessagingModules : public ISMSSendQueueScreens
+class MessagingModules : public ISMSSendQueueScreens, public IMemberMobileSources
 {
 public:
     // Creates them over the modules already made and binds every slot that
@@ -45,6 +47,11 @@ public:
     // Made at its first opening, without a parent: it outlives any opener.
     void ShowSMSDialog(QWidget *parent) override;
 
+    // The mass-SMS number collection's mirror check, member filter and shop choice.
+    void EnsureLocalCopy() override;
+    std::optional<QList<std::pair<QString, QString>>> FilterMembers() override;
+    std::optional<int> SelectShop(const QStringList &items, const QList<int> &shopIds) override;
+
 private:
     // The SMS window's data, made when the window or the member filter first needs it.
     void EnsureSMSData();
@@ -55,6 +62,8 @@ private:
     std::unique_ptr<TDM_SMSSendQueue> m_queue;
     std::unique_ptr<TDM_Notify> m_notify;
     std::unique_ptr<Tdm_CSSMS> m_sms;
+    // What the member filter of the number collection is opened with.
+    Tfm_FilteMemberMobileCode::Services m_filterServices;
     // The SMS window's data (send history, drafts, member filter) on the
     // common module's own connection, and the window itself, made at its
     // first opening and kept for the SMS client's status reports.

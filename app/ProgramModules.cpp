@@ -1,4 +1,6 @@
 #include "ProgramModules.h"
+#include "SaleUploadSession.h"
+#include "ServerStatusSources.h"
 
 #include "CardBillPrinter.h"
 #include "CardIssueRules.h"
@@ -165,12 +167,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 {
     // 6. The system module: config.ini, the main connection, the upgrade script.
     sys = std::make_unique<TDMSys>(options);
-    sys->OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
-    sys->OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
-    };
-    sys->OnTerminate = [] { QCoreApplication::exit(0); };
+    sys->Prompts = &systemLinks;
+    sys->Neighbours = &systemLinks;
     shellServices.sys = sys.get();
+    shellServices.session = &shellNeighbours;
+    shellServices.closing = &shellNeighbours;
 
     // 9-10. The basic service module and the common services, joined to the
     //    system module both ways (relays, run parameters, extra pay modes,
@@ -184,12 +185,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     shellServices.common = common.get();
 
     web = std::make_unique<TDMSysWeb>();
-    CommonUiWiring::wireWebUi(*web);
+    web->Dialogs = &smsSendDialogs;
     const QString upgradeBase = UpgradeBaseUrl(sys->HostUrl());
     upgrade = std::make_unique<TDMSysUpgrade>(upgradeBase, upgradeBase, ProgramVersion::GetVersionText(),
                                               QCoreApplication::applicationDirPath(),
                                               ProgramHome::file(QStringLiteral("UpgradeBackup")));
-    CommonUiWiring::wireUpgradeUi(*upgrade);
+    upgradeUi = std::make_unique<UpgradeMessageUi>();
+    upgrade->Ui = upgradeUi.get();
     upgrade->SetPublicKey(TDMSysUpgrade::PublicKeySetting(sys->GetConfigFileName()));
     upgrade->OnLog = [s](const QString &text, int level) { s->WriteLog(text, level); };
     // Outside tools read where the upgrade information lives.
@@ -197,7 +199,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
                           upgrade->FirstInfoFileURL());
     shellServices.upgrade = upgrade.get();
     TDMSysUpgrade *u = upgrade.get();
-    shellServices.UpgraderBusy = [u] { return u->FirstUpgrader().Busy() || u->SecondUpgrader().Busy(); };
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
@@ -219,14 +220,12 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // code, each on its own connection; they start with the rest at the end.
     thread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [s] { return s->GetNow(); },
                                           [s](const QString &text) { s->WriteLog(text); });
-    thread->FetchWXShopQRCode = [s, w = web.get()] { w->GetWeChatShopQRCode(s->ShopID(), s->GetNow().date()); };
+    thread->ShopQRCode = &shellNeighbours;
     shellServices.thread = thread.get();
     desk = std::make_unique<DeskServices>();
+    desk->shopQRCode = &shellNeighbours;
     shellServices.desk = desk.get();
     systemWin = std::make_unique<TdmSystemWin>(*sys, *purview, shellServices);
-    shellServices.ShowOperationWizard = [this] {
-        ShellCommands::ShowOperationWizard(*sys, *systemWin, shellServices, mainWindow.get());
-    };
     commonFunctions = std::make_unique<CommonUiFunctions>(*sys, *common, upgrade.get());
     // Each folder declares its function numbers and their openers.
     ProgramFunctions::Register(*systemWin, *sys, shellServices, *commonFunctions);
@@ -344,15 +343,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         WireCardOperationExtras(ops);
         NoteWires(ops);
         cardOperationWindows = CardOperationForms::Register(*systemWin, std::move(ops));
-        // The card-password prompt's "改密码" for the card it asks about.
-        shellServices.ChangeCardPassword = [w = cardOperationWindows.get(), dm = member.get()](int cardId, QWidget *parent) {
-            QString cardNo;
-            if (cardId > 0) {
-                dm->LoadCard2ByID(cardId);
-                cardNo = dm->dxMD_MemberCard2.isEmpty() ? QString() : dm->dxMD_MemberCard2.asString(QStringLiteral("CardNO"));
-            }
-            w->ShowChangePassword(cardNo, parent);
-        };
+        // The card-password prompt's "改密码".
+        shellNeighbours.cardWindows = cardOperationWindows.get();
     }
     // The card list (302, 803) with its points commands, the gift catalogue
     // (801), the card account history and the special-operation history
@@ -388,7 +380,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         QObject::connect(clientAccess.get(), &TDM_ClientAccess::LogWritten, s,
                          [s](const QString &text) { s->WriteLog(text, 1); }, Qt::DirectConnection);
         TDM_ClientAccess *access = clientAccess.get();
-        sys->ServerTimeSource = [access] { return access->ServerTime(); };
 
         onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
@@ -399,13 +390,11 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         NoteWires(cloud);
         OnlinePageServices pages;
         pages.identity = identity;
-        pages.shopId = [s] { return s->ShopID(); };
+        pages.shop = &systemLinks;
         pages.weixinBaseUrl = online("WeixinShopBaseUrl");
         pages.zelvaneBaseUrl = online("ZelvaneMallBaseUrl");
         pages.lorvantBaseUrl = online("LorvantMallBaseUrl");
         pages.pageKey = sys->GetSecrets().value(QStringLiteral("PageKey"), QStringLiteral("5c3E9a1B-7F2d-4E8a-9B6c-1D0f2A3e4B5C"));
-        pages.businessDate = [s] { return s->GetBusinessDate(); };
-        pages.onlineVisible = [s] { return s->GetOnLineVisible(); };
         TdmSystemWin *win = systemWin.get();
         ClientAccessForms::Register([win](int id, FunctionEntry::Opener opener) { win->RegisterFunction(id, std::move(opener)); },
                                     cloud, pages);
@@ -502,7 +491,6 @@ void ProgramModules::CreateMirror()
     mirrorNeighbours->SetMirror(mirror.get());
     mirror->SetPrompts(mirrorNeighbours.get());
     Tdm_SvrReduData *m = mirror.get();
-    shellServices.PromptIntegrateSync = [m] { m->PromptIntegrateSync(); };
     MirrorForms::Register(*systemWin, *mirror);
 }
 
@@ -538,26 +526,18 @@ void ProgramModules::CreateUploadModules()
     TDMSys *s = sys.get();
     Tdm_Common *c = common.get();
     saleUpLoadData = std::make_unique<UpLoadData>(sys->ADOConnSQL().settings(), *uploadQueue);
+    saleUploadSession = std::make_unique<SaleUploadSession>(*s, *c);
     SaleDataUploader::Context upload;
     upload.settings = sys->ADOConnSQL().settings();
-    upload.shopId = [s] { return s->ShopID(); };
-    upload.uploadUrl = [s] { return TDMSysWeb::GetUploadUrl(s->ShopSvrWSUrl(), s->HostUrl()); };
-    upload.uploadKey = [s] { return s->GetSecrets().value(QStringLiteral("UpLoadKey"), QString()); };
-    upload.userName = [s] { return s->User().Name(); };
-    upload.now = [s] { return s->GetNow(); };
-    upload.log = [c](const QString &text) { c->LogText(text); };
+    upload.session = saleUploadSession.get();
     saleUploader = std::make_unique<SaleDataUploader>(upload);
     saleUpLoadData->SetStartBackgroundUpload([u = saleUploader.get()] { u->StartBackgroundUpload(); });
     UploadServices forms;
     forms.uploader = saleUploader.get();
     forms.listing = saleUpLoadData.get();
-    forms.queue = uploadQueue.get();
-    forms.settings = sys->ADOConnSQL().settings();
-    forms.shopId = [s] { return s->ShopID(); };
-    // Listing settled bills again is the system administrator's alone.
-    forms.mayRelist = [s] { return s->IsSystemAdmin(); };
-    forms.log = [c](const QString &text) { c->LogText(text); };
-    UploadForms::Register(*systemWin, shellServices, forms);
+    forms.session = saleUploadSession.get();
+    UploadForms::Register(*systemWin, forms);
+    shellNeighbours.upload = forms;
 
     // The server status screen (902).
     semiOffline = std::make_unique<MirrorSemiOfflineControl>(*mirror, cardResultPrompter);
@@ -565,22 +545,9 @@ void ProgramModules::CreateUploadModules()
     status.remote = remote.get();
     status.semiOffline = semiOffline.get();
     status.waitDlg = disposeWaitDlg.get();
-    status.uploadWaitCount = [u = uploadQueue.get()] { return u->PendingCount(); };
-    status.sysInfo = [d = dao.get()](const QString &name) {
-        QString value;
-        d->GetSysInfo(name, value);
-        return value;
-    };
-    status.rebuildKeyCorr = [u = uploadQueue.get(), file = sys->ADOConnSQL().settings().databaseFile] {
-        try {
-            u->RebuildKeyCorr();
-        } catch (...) {
-            DbConnection::dropForCurrentThread(file);
-            throw;
-        }
-        DbConnection::dropForCurrentThread(file);
-    };
-    status.log = [c](const QString &text, int level) { c->Log(text, level); };
+    serverStatusSources =
+        std::make_unique<ServerStatusSources>(*uploadQueue, *dao, *c, sys->ADOConnSQL().settings().databaseFile);
+    status.sources = serverStatusSources.get();
     NoteWires(status);
     RemoteUiFunctions::RegisterStatusScreen(*systemWin, status);
 }
@@ -631,8 +598,6 @@ void ProgramModules::CreateStockModules()
     takeStock = std::make_unique<TDM_Material_TakeStock>(sys->ADOConnSQL(), sys->SystemProfile(), *material, links);
     takeStock->LoadSettings();
     companies = std::make_unique<MaterialCompanyStore>(sys->ADOConnSQL(), links);
-    // The desk's low-stock figure is counted on the reminder worker's connection.
-    thread->Sources.CountBelowAlert = [](DbConnection &db) { return TDM_Material::CountBelowAlert(db); };
 }
 
 void ProgramModules::CreateStockForms()
@@ -656,7 +621,6 @@ void ProgramModules::CreateMainWindow()
 {
     // 16. The main window.
     mainWindow = std::make_unique<TfrmMDIMain>(*sys, *systemWin, shellServices);
-    mainWindow->Navigation()->ShopQRCodeBytes = [w = web.get()] { return w->WeChatQRCodeStream(); };
     // 21. Fingerprints, when switched on for this machine.
     if (sys->GetEnrollEnabled()) {
         mainWindow->CreateFingerprintControl();
@@ -806,7 +770,7 @@ void ProgramModules::WireAndStart()
     // The first upgrader checks quietly a while after the loop runs, so a
     // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
-    sys->OnAfterConnect = [this] { ArmUpgradeCheck(); };
+    m_afterConnect = QObject::connect(sys.get(), &TDMSys::AfterConnect, [this] { ArmUpgradeCheck(); });
 }
 
 void ProgramModules::ArmUpgradeCheck()
@@ -827,8 +791,7 @@ void ProgramModules::ArmUpgradeCheck()
 
 void ProgramModules::Shutdown()
 {
-    if (sys)
-        sys->OnAfterConnect = nullptr;
+    QObject::disconnect(m_afterConnect);
     mainWindow.reset();
     // The mirror's replay and loaders call the remote module, the upload
     // queue and the inbox: they end first.
@@ -840,7 +803,6 @@ void ProgramModules::Shutdown()
             QObject::disconnect(remote.get(), &Tdm_RemoteSvr::DataUpdateTimeStampArrived, nullptr, nullptr);
         }
     }
-    shellServices.PromptIntegrateSync = nullptr;
     m_creationWires = RequiredServices();
     FreeWalletModules();
     // A payment made after this takes no wallet.
@@ -886,8 +848,6 @@ void ProgramModules::Shutdown()
     userEnrollment.reset();
     // The client-access thread and the cloud tasks end before what they use.
     UBackupDatabase::OfferCloudUpload = nullptr;
-    if (sys)
-        sys->ServerTimeSource = nullptr;
     onlineBuy.reset();
     cloudWait.reset();
     clientAccess.reset();

@@ -3,6 +3,9 @@
 #include "ProgramSettingsNeighbours.h"
 #include "commission/IEmployeeTurnoverRebuild.h"
 #include "RequiredServices.h"
+#include "SMSSendDialogs.h"
+#include "SystemLinks.h"
+#include "ShellNeighbours.h"
 #include "SettingContributions.h"
 #include "core/sys/TDMSys.h"
 #include "remoteui/Tfm_SvrAccessStatus.h"
@@ -107,7 +110,13 @@ public:
     std::unique_ptr<TDM_Basic> basic;
     std::unique_ptr<Tdm_Common> common;
     std::unique_ptr<TDMSysWeb> web;
+    // The system module's messages, questions, end of the program, server
+    // time and fingerprint driver.
+    SystemLinks systemLinks{*this};
+    SMSSendDialogs smsSendDialogs;
     std::unique_ptr<TDMSysUpgrade> upgrade;
+    // The upgraders' messages, question and wait panel.
+    std::unique_ptr<class UpgradeMessageUi> upgradeUi;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
@@ -216,6 +225,8 @@ public:
     void WireEnrollFeatureCheck(RemoteSvrPush &push);
     // What the shell's forms use beyond the system module; it outlives them.
     ShellServices shellServices;
+    // What the shell's session and closing reach in the other folders.
+    ShellNeighbours shellNeighbours{*this};
     // What the settings form reaches in the remote and data-access modules.
     ProgramSettingsNeighbours settingsServices{*this};
     SettingContributions settingRows;
@@ -223,6 +234,8 @@ public:
     // The shell's background workers and the desk's neighbours.
     std::unique_ptr<TDM_Thread> thread;
     std::unique_ptr<DeskServices> desk;
+    // The counts of the desk's reminder lines, gathered on the shell's worker.
+    std::unique_ptr<class DeskReminderCounts> deskReminderCounts;
     // What the desk opens of the member module and shows of the client access.
     std::unique_ptr<class IMemberReminderScreens> memberReminders;
     std::unique_ptr<class IClientAccess> clientAccessFace;
@@ -233,6 +246,9 @@ public:
     // The stores the item and staff screens work with.
     std::unique_ptr<class ItemStores> itemStores;
     std::unique_ptr<class StaffStores> staffStores;
+    // What the staff screens ask of the system module and the upload queue.
+    std::unique_ptr<class StaffSystemLinks> staffSystem;
+    std::unique_ptr<class EmployeeNeighbours> employeeNeighbours;
     // The item picker and the card-account history over the services their
     // own folders were registered with; the cashier opens the same windows.
     // kind 1 service items, 2 products; the item id, 0 none.
@@ -244,8 +260,10 @@ public:
     std::unique_ptr<TfrmMDIMain> mainWindow;
     // The sale-data upload and the status screen's face of the mirror.
     std::unique_ptr<UpLoadData> saleUpLoadData;
+    std::unique_ptr<class SaleUploadSession> saleUploadSession;
     std::unique_ptr<SaleDataUploader> saleUploader;
     std::unique_ptr<MirrorSemiOfflineControl> semiOffline;
+    std::unique_ptr<class ServerStatusSources> serverStatusSources;
     // The client-access service: the server time, quota and
     // messages of the run, the protection password and the cloud backup.
     std::unique_ptr<TDM_ClientAccess> clientAccess;
@@ -369,6 +387,7 @@ private:
     void NoteWires(const struct CloudBackupServices &cloud);
     void NoteWires(const struct SaleBillServices &cashier);
 
+    QMetaObject::Connection m_afterConnect;
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;
 };

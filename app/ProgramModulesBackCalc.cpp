@@ -127,8 +127,6 @@ void ProgramModules::CreateBackCalcModules()
     };
     if (sale)
         sale->SetBackCalc(b);
-    shellServices.RunQueueNow = [b](int reason) { b->RunQueueNow(reason); };
-    shellServices.SetCardResultRight = [b](bool may) { b->CardResultUserRight = may; };
 
     cardResultPrompter = std::make_unique<CardResultPrompter>(*b, *remote);
 
@@ -161,7 +159,6 @@ void ProgramModules::FreeBackCalcModules()
         thread->AddBackCalcTask = nullptr;
     if (sale)
         sale->SetBackCalc(nullptr);
-    shellServices.RunQueueNow = nullptr;
     cardResultPrompter.reset();
     if (backCalc)
         backCalc->Stop();

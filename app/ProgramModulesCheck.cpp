@@ -18,6 +18,7 @@
 #include "items/ui/ItemsForms.h"
 #include "remoteui/CloudBackupServices.h"
 #include "core/common/TDMSysWeb.h"
+#include "core/commonui/CommonUiFunctions.h"
 #include "core/common/Tdm_Common.h"
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/TDM_VisualCard.h"
@@ -47,7 +48,7 @@ const QString kRemote = QStringLiteral("远程服务");
 const QString kSale = QStringLiteral("收银");
 const QString kItems = QStringLiteral("项目产品");
 
-void NeedShell(RequiredServices &r, const ShellServices &g)
+void NeedShell(RequiredServices &r, const ShellServices &g, const ShellNeighbours &n)
 {
     const QString shell = QStringLiteral("主界面");
     r.Need(shell, QStringLiteral("sys"), g.sys);
@@ -60,17 +61,14 @@ void NeedShell(RequiredServices &r, const ShellServices &g)
     r.Need(shell, QStringLiteral("thread"), g.thread);
     r.Need(shell, QStringLiteral("desk"), g.desk);
     r.Need(QStringLiteral("指纹"), QStringLiteral("userEnrollment"), g.userEnrollment);
-    r.Need(QStringLiteral("营业数据重算"), QStringLiteral("RunQueueNow"), g.RunQueueNow);
-    r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), g.AskServiceChargeDeduct);
-    r.Need(QStringLiteral("会员卡操作结果确认"), QStringLiteral("SetCardResultRight"), g.SetCardResultRight);
-    r.Need(kCards, QStringLiteral("ChangeCardPassword"), g.ChangeCardPassword);
-    r.Need(kSMS, QStringLiteral("SetMainFormActive"), g.SetMainFormActive);
+    r.Need(shell, QStringLiteral("IShellSessionNeighbours"), g.session);
+    r.Need(shell, QStringLiteral("IShellClosingNeighbours"), g.closing);
     r.Need(kClientAccess, QStringLiteral("clientAccess"), g.clientAccess);
-    r.Need(QStringLiteral("数据镜像"), QStringLiteral("PromptIntegrateSync"), g.PromptIntegrateSync);
-    r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), g.ShowManualUpload);
-    r.Need(shell, QStringLiteral("ShowOperationWizard"), g.ShowOperationWizard);
-    r.Need(QStringLiteral("程序升级"), QStringLiteral("UpgraderBusy"), g.UpgraderBusy);
     r.Need(shell, QStringLiteral("Terminate"), g.Terminate);
+    // What the neighbours were handed as the folders registered their screens.
+    r.Need(QStringLiteral("服务费扣除"), QStringLiteral("AskServiceChargeDeduct"), n.serviceCharges.has_value());
+    r.Need(kCards, QStringLiteral("ChangeCardPassword"), n.cardWindows);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("ShowManualUpload"), n.upload.uploader && n.upload.listing);
 }
 
 void NeedDesk(RequiredServices &r, const DeskServices &d)
@@ -78,6 +76,7 @@ void NeedDesk(RequiredServices &r, const DeskServices &d)
     r.Need(kMembers, QStringLiteral("IMemberReminderScreens"), d.members);
     r.Need(kSMS, QStringLiteral("ISMSSendQueueScreens"), d.sms);
     r.Need(kClientAccess, QStringLiteral("IClientAccess"), d.clientAccess);
+    r.Need(QStringLiteral("主界面"), QStringLiteral("IShopQRCode"), d.shopQRCode);
 }
 
 void NeedMemberForms(RequiredServices &r, const MemberFormServices &f)
@@ -140,10 +139,7 @@ void ProgramModules::NoteWires(const Tfm_SvrAccessStatus::Services &status)
     r.Need(screen, QStringLiteral("remote"), status.remote);
     r.Need(screen, QStringLiteral("semiOffline"), status.semiOffline);
     r.Need(screen, QStringLiteral("waitDlg"), status.waitDlg);
-    r.Need(screen, QStringLiteral("uploadWaitCount"), status.uploadWaitCount);
-    r.Need(screen, QStringLiteral("sysInfo"), status.sysInfo);
-    r.Need(screen, QStringLiteral("rebuildKeyCorr"), status.rebuildKeyCorr);
-    r.Need(screen, QStringLiteral("log"), status.log);
+    r.Need(screen, QStringLiteral("IServerStatusSources"), status.sources);
 }
 
 void ProgramModules::NoteWires(const CardListServices &list)
@@ -254,6 +250,11 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("报表"), QStringLiteral("ReportModules"), reports);
     r.Need(kSystem, QStringLiteral("TDM_Thread"), thread);
     r.Need(kSystem, QStringLiteral("CommonUiFunctions"), commonFunctions);
+    if (commonFunctions) {
+        // Data clearing cuts cashier and stock bills together.
+        r.Need(kSale, QStringLiteral("ISaleClearing"), commonFunctions->SaleClearing);
+        r.Need(kStock, QStringLiteral("IStockClearing"), commonFunctions->StockClearing);
+    }
     r.Need(kItems, QStringLiteral("TDM_BaseData"), baseData);
     r.Need(kItems, QStringLiteral("pickItem"), pickItem);
     r.Need(kItems, QStringLiteral("pickProducts"), pickProducts);
@@ -305,23 +306,12 @@ RequiredServices ProgramModules::MissingServices() const
         r.Need(kRemote, QStringLiteral("CommonRemoteCall"), basic->RemoteCall());
     if (common)
         r.Need(kRemote, QStringLiteral("RemoteCall"), common->RemoteCall);
-    if (common) {
-        r.Need(kSMS, QStringLiteral("FilterMembers"), common->FilterMembers);
-        r.Need(kSMS, QStringLiteral("SelectShop"), common->SelectShop);
-        r.Need(QStringLiteral("数据镜像"), QStringLiteral("EnsureLocalCopy"), common->EnsureLocalCopy);
-    }
+    if (common)
+        r.Need(kSMS, QStringLiteral("IMemberMobileSources"), common->MobileSources);
     if (web)
-        r.Need(kMembers, QStringLiteral("ShowSMSContentDialog"), web->ShowSMSContentDialog);
-    if (thread) {
-        // The desk's reminder counts.
-        const TDM_Thread::RemindSources &counts = thread->Sources;
-        r.Need(kMembers, QStringLiteral("BirthdayMemberCount"), counts.BirthdayMemberCount);
-        r.Need(kMembers, QStringLiteral("TodayRemindCount"), counts.TodayRemindCount);
-        r.Need(kMembers, QStringLiteral("LowBalanceCardCount"), counts.LowBalanceCardCount);
-        r.Need(kMembers, QStringLiteral("NoSaleMemberCount"), counts.NoSaleMemberCount);
-        r.Need(kStock, QStringLiteral("CountBelowAlert"), counts.CountBelowAlert);
-        r.Need(kMembers, QStringLiteral("CreditMemberCount"), counts.CreditMemberCount);
-    }
+        r.Need(kMembers, QStringLiteral("ISMSSendDialogs"), web->Dialogs);
+    if (thread)
+        r.Need(kMembers, QStringLiteral("IDeskReminderCounts"), thread->Counts);
     if (member) {
         const TDM_Member::LocalData &local = member->Local();
         r.Need(kMembers, QStringLiteral("Local.db"), local.db);
@@ -341,7 +331,7 @@ RequiredServices ProgramModules::MissingServices() const
         const QString card = QStringLiteral("读卡器");
         r.Need(card, QStringLiteral("IVisualCardDialogs"), visualCard->Dialogs());
     }
-    NeedShell(r, shellServices);
+    NeedShell(r, shellServices, shellNeighbours);
     r.Need(QStringLiteral("主界面"), QStringLiteral("DeskServices"), desk);
     if (desk)
         NeedDesk(r, *desk);

@@ -55,7 +55,6 @@ void ProgramModules::CreateEnrollModules()
     enrollServices = std::make_unique<DeviceServicesLink>(*sys, 1);
     enroll = std::make_unique<Tdm_Enroll>(*dao, *enrollRemote, *enrollServices);
     shellServices.fingerprint = enroll.get();
-    sys->EnrollDriverAttached = [e = enroll.get()] { return e->HasDriver(); };
     userEnrollment = std::make_unique<UserEnrollmentService>(*enroll);
     shellServices.userEnrollment = userEnrollment.get();
     memberEnroll = std::shared_ptr<FingerprintEnroll>(std::shared_ptr<void>(), enroll.get());

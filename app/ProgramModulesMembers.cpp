@@ -13,6 +13,7 @@
 #include "members/TDM_Member.h"
 #include "members/TDM_Model_Member.h"
 #include "members/TMemberController.h"
+#include "DeskReminderCounts.h"
 #include "cards/GiftCatalogue.h"
 #include "members/MemberReminderLists.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
@@ -97,9 +98,6 @@ void ProgramModules::CreateMemberModules()
     forms->LocalImagePath = s->GetLocalImagePath();
     forms->CommandUrl = s->CommandUrl();
     memberForms = forms;
-    w->ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
-        return TFrmSMSSendContent::Execute(help, mobiles, content) == TFrmSMSSendContent::ResultOK;
-    };
     // The desk's reminder lists over the shop's member copy and sale bills.
     reminderLists = std::make_unique<MemberReminderLists>(s->ADOConnSQL());
     forms->reminderLists = reminderLists.get();
@@ -123,32 +121,8 @@ void ProgramModules::CreateMemberModules()
 
 void ProgramModules::WireDeskReminderCounts()
 {
-    // The desk's member counts: birthdays, reminders and debtors come from
-    // the member service; low balances and long absences are counted on the
-    // worker's own connection by the statements of their lists, with the
-    // limits read there too (settings 912 and 913; the money limit is the
-    // system module's, unset).
-    TMemberController *c = memberController.get();
-    TDM_Thread::RemindSources &r = thread->Sources;
-    r.BirthdayMemberCount = [c](DbConnection &) {
-        const QDate day = c->GetBirthRemindDate().date();
-        return c->GetBirthdayMemberCount(day, day);
-    };
-    r.TodayRemindCount = [c](DbConnection &) { return c->GetTodayRemindCount(); };
-    TDMSys *s = sys.get();
-    r.RemindMinBalance = [s] { return s->GetRemindMinBalance(); };
-    r.LowBalanceCardCount = [](DbConnection &db, int kind, double limit) {
-        if (kind == 2)
-            limit = TDM_Model_BasicData_SystemProfile(db).GetInt(912, -1);
-        return MemberReminderLists::LowBalanceCardCount(db, kind, limit);
-    };
-    r.NoSaleMemberCount = [s](DbConnection &db) {
-        const int days = TDM_Model_BasicData_SystemProfile(db).GetInt(913, -1);
-        return MemberReminderLists::NoSaleMemberCount(db, s->GetBusinessDate(), days);
-    };
-    r.CreditMemberCount = [c](DbConnection &) {
-        return c->GetCreditMemberCount(c->GetRemindMemberCreditBegin(), c->GetRemindMemberCreditEnd());
-    };
+    deskReminderCounts = std::make_unique<DeskReminderCounts>(*sys, *memberController);
+    thread->Counts = deskReminderCounts.get();
 }
 
 } // namespace quellix

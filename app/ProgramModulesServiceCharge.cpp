@@ -67,10 +67,7 @@ void ProgramModules::CreateServiceChargeModules()
     charges.records = serviceChargeRecords.get();
     NoteWires(charges);
     ServiceChargeForms::Register(*systemWin, charges);
-    shellServices.AskServiceChargeDeduct = [this, charges] {
-        ServiceChargeForms::AskServiceChargeDeduct(charges, memberController && memberController->GetAutoDeductServiceCharge(),
-                                                   mainWindow.get());
-    };
+    shellNeighbours.serviceCharges = charges;
 }
 
 } // namespace quellix

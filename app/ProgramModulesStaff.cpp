@@ -1,6 +1,7 @@
 // The employee area at start-up: the employee data module with its settings
 // read, and the employee and wage-item forms under their function numbers.
 #include "ProgramModules.h"
+#include "StaffSystemLinks.h"
 #include "ReportModules.h"
 #include "core/common/Tdm_Common.h"
 
@@ -56,12 +57,9 @@ void ProgramModules::CreateStaffModules()
     TDMSys *s = sys.get();
     TDM_Employee::Context context;
     context.configFile = s->GetConfigFileName();
-    context.DistProfile921 = [s] { return s->SettingFields().DistProfile921; };
     // Setting 119 goes on to the back-calculation, created after this module.
-    context.SetBackCalcUploadItemTurnover = [this](bool on) {
-        if (backCalc)
-            backCalc->SetUploadEmployeeItemTurnover(on);
-    };
+    employeeNeighbours = std::make_unique<EmployeeNeighbours>(*this);
+    context.neighbours = employeeNeighbours.get();
     employee = std::make_unique<TDM_Employee>(s->ADOConnSQL(), s->SystemProfile(), *dao, std::move(context));
     employee->LoadSettings();
     TDM_Employee *e = employee.get();
@@ -71,24 +69,14 @@ void ProgramModules::CreateStaffModules()
     forms.stores = staffStores.get();
     forms.itemStores = itemStores.get();
     forms.uploads = uploadQueue.get();
-    forms.makeNewCode = [s](const QString &maxCodeSql, const QString &kind) { return s->MakeNewCode(maxCodeSql, kind); };
-    forms.queueEmployee = [q = uploadQueue.get()](int employeeId) { q->QueueEmployee(employeeId); };
+    staffSystem = std::make_unique<StaffSystemLinks>(*s, *uploadQueue);
+    forms.system = staffSystem.get();
+    forms.attendance = staffSystem.get();
+    forms.employees = e;
     forms.enroll = memberEnroll.get();
-    forms.enrollEnabled = [s] { return s->GetEnrollEnabled(); };
-    forms.canUseEnroll = [s] { return s->CanUseEnroll(); };
     forms.cardDevice = cardDevice.get();
     forms.dao = dao.get();
-    forms.newAttendance = [s] { return s->GetCanNewAttendance(); };
-    forms.beforeMinutes = [s] { return s->GetBeforeMinuteCount(); };
-    forms.afterMinutes = [s] { return s->GetAfterMinuteCount(); };
-    forms.now = [s] { return s->GetNow(); };
-    forms.isSystemAdmin = [s] { return s->IsSystemAdmin(); };
-    forms.findByCard = [e](const QString &cardCode, QString &name) { return e->FindByCardCode(cardCode, name); };
-    forms.cardAndName = [e](int employeeId, QString &cardCode, QString &name) {
-        e->GetCardCodeAndName(employeeId, cardCode, name);
-    };
     forms.fingerprint = shellServices.fingerprint;
-    forms.userName = [s] { return s->User().Name(); };
     forms.reportLists = reports ? &reports->lists() : nullptr;
     m_creationWires.Need(QStringLiteral("报表"), QStringLiteral("IReportListScreens"), forms.reportLists);
     StaffForms::Register(*systemWin, forms);

@@ -26,7 +26,7 @@ QList<ISettingsContribution *> ProgramSettingsNeighbours::SettingContributions()
 QStringList ProgramSettingsNeighbours::PriceCategories()
 {
     if (!m.dao)
-        return SettingsNeighboursDefaults::PriceCategories();
+        return {};
     PickList list;
     m.dao->GetPriceCategoryList(list);
     return list.texts();
@@ -81,8 +81,6 @@ void ProgramSettingsNeighbours::ReloadPrintSettings()
 // The checkout SMS template, kept in row 207, once the messaging modules run.
 void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 {
-    if (!m.messaging || !m.sys)
-        return SettingsNeighboursDefaults::ShowSaleSMSContentEditor(parent);
     TDMSys *s = m.sys.get();
     TfrmSaleSMSContentEdit::Store store;
     store.Load = [s] {
@@ -97,26 +95,19 @@ void ProgramSettingsNeighbours::ShowSaleSMSContentEditor(QWidget *parent)
 
 void ProgramSettingsNeighbours::ShowProtectPassword(QWidget *parent)
 {
-    if (!m.onlineBuy || !m.common)
-        return SettingsNeighboursDefaults::ShowProtectPassword(parent);
-    Tdm_Common *c = m.common.get();
-    Tfm_OnlineProtectPwdCheckChange::StoredPassword stored{
-        [c] { return c->GetOnlineProtectPwd(); }, [c](const QString &password) { c->SetOnlineProtectPwd(password); }};
-    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, stored, parent);
+    Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(*m.onlineBuy, *m.common, parent);
 }
 
 // The visual-card buttons go to the printer's own dialogs.
 void ProgramSettingsNeighbours::ShowVisualCardPrintFormats(QWidget *parent, int printCategory)
 {
-    if (!m.visualCard)
-        return SettingsNeighboursDefaults::ShowVisualCardPrintFormats(parent, printCategory);
+    Q_UNUSED(parent);
     m.visualCard->ShowPrintFmtSetting(printCategory);
 }
 
 void ProgramSettingsNeighbours::ShowVisualCardOptions(QWidget *parent, int device)
 {
-    if (!m.visualCard)
-        return SettingsNeighboursDefaults::ShowVisualCardOptions(parent, device);
+    Q_UNUSED(parent);
     m.visualCard->ShowOptions(device);
 }
 

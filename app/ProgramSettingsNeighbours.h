@@ -1,15 +1,15 @@
 #pragma once
 
-#include "shell/settings/SettingsNeighboursDefaults.h"
+#include "shell/settings/RuntimeParamServices.h"
 
 namespace quellix {
 
 class ProgramModules;
 
 // The settings form's neighbours over the program's modules, looked up when
-// the form calls: a module start-up has not created (or has already let go
-// of) answers as its stand-in does.
-class ProgramSettingsNeighbours : public SettingsNeighboursDefaults
+// the form calls. The dialogs' modules are required at start-up; the
+// effects of a save skip a module already let go of while closing.
+class ProgramSettingsNeighbours : public RuntimeParamServices
 {
 public:
     explicit ProgramSettingsNeighbours(ProgramModules &modules) : m(modules) {}

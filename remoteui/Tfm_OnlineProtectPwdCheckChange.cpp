@@ -1,5 +1,7 @@
 #include "Tfm_OnlineProtectPwdCheckChange.h"
 
+#include "core/common/IProtectPasswordStore.h"
+
 #include "core/gui/MaxLengthNotice.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
@@ -40,9 +42,9 @@ void showing(QWidget *parent, F &&step)
 
 } // namespace
 
-Tfm_OnlineProtectPwdCheckChange::Tfm_OnlineProtectPwdCheckChange(Tdm_OnlineBuy &onlineBuy, StoredPassword stored,
+Tfm_OnlineProtectPwdCheckChange::Tfm_OnlineProtectPwdCheckChange(Tdm_OnlineBuy &onlineBuy, IProtectPasswordStore &stored,
                                                                  QWidget *parent)
-    : QDialog(parent), m_onlineBuy(onlineBuy), m_stored(std::move(stored))
+    : QDialog(parent), m_onlineBuy(onlineBuy), m_stored(stored)
 {
     setWindowTitle(QStringLiteral("在线保护密码的验证和修改"));
     Edit_OldPassword = passwordEdit(this);
@@ -83,7 +85,7 @@ Tfm_OnlineProtectPwdCheckChange::Tfm_OnlineProtectPwdCheckChange(Tdm_OnlineBuy &
         Edit_BindMobilePhone->setText(m_onlineBuy.BindMobilePhone());
         Edit_BindEmail->setText(m_onlineBuy.BindEmail());
     };
-    Edit_OldPassword->setText(m_stored.get ? m_stored.get() : QString());
+    Edit_OldPassword->setText(m_stored.GetOnlineProtectPwd());
     Timer_RefreshProtectInfo.setInterval(100);
     Timer_RefreshProtectInfo.setSingleShot(true);
     connect(&Timer_RefreshProtectInfo, &QTimer::timeout, this, [this] { m_onlineBuy.GetOnlineProtectInfo(); });
@@ -95,9 +97,9 @@ Tfm_OnlineProtectPwdCheckChange::~Tfm_OnlineProtectPwdCheckChange()
     m_onlineBuy.OnProtectInfo = nullptr;
 }
 
-void Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(Tdm_OnlineBuy &onlineBuy, StoredPassword stored, QWidget *parent)
+void Tfm_OnlineProtectPwdCheckChange::ShowOnlineProtectPwd(Tdm_OnlineBuy &onlineBuy, IProtectPasswordStore &stored, QWidget *parent)
 {
-    Tfm_OnlineProtectPwdCheckChange form(onlineBuy, std::move(stored), parent);
+    Tfm_OnlineProtectPwdCheckChange form(onlineBuy, stored, parent);
     form.exec();
 }
 
@@ -106,8 +108,7 @@ void Tfm_OnlineProtectPwdCheckChange::CheckClicked()
     showing(this, [this] {
         const QString password = Edit_OldPassword->text();
         m_onlineBuy.CheckOnlineProtectPassword(password);
-        if (m_stored.set)
-            m_stored.set(password);
+        m_stored.SetOnlineProtectPwd(password);
         MessageService::information(QStringLiteral("在线保护密码正确"), MessageService::hintCaption(), this);
     });
 }
@@ -124,8 +125,7 @@ void Tfm_OnlineProtectPwdCheckChange::UpdateClicked()
     showing(this, [this] {
         m_onlineBuy.UpdateOnlineProtectPassword(Edit_OldPassword->text(), Edit_NewPassword->text(),
                                                 Edit_BindMobilePhone->text(), Edit_BindEmail->text());
-        if (m_stored.set)
-            m_stored.set(Edit_NewPassword->text());
+        m_stored.SetOnlineProtectPwd(Edit_NewPassword->text());
         Edit_OldPassword->clear();
         MessageService::information(QStringLiteral("更改在线保护信息成功"), MessageService::hintCaption(), this);
     });

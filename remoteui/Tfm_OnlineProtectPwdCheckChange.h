@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace quellix {
 
+class IProtectPasswordStore;
+
 class Tdm_OnlineBuy;
 
 // The screen where the user checks the online protection password against
@@ -20,17 +22,11 @@ class Tfm_OnlineProtectPwdCheckChange : public QDialog
     Q_OBJECT
 
 public:
-    // The stored protection password: read, and write (config.ini, scrambled).
-    struct StoredPassword
-    {
-        std::function<QString()> get;
-        std::function<void(const QString &)> set;
-    };
-
-    Tfm_OnlineProtectPwdCheckChange(Tdm_OnlineBuy &onlineBuy, StoredPassword stored, QWidget *parent = nullptr);
+    // `stored` keeps the protection password (config.ini, scrambled).
+    Tfm_OnlineProtectPwdCheckChange(Tdm_OnlineBuy &onlineBuy, IProtectPasswordStore &stored, QWidget *parent = nullptr);
     ~Tfm_OnlineProtectPwdCheckChange() override;
 
-    static void ShowOnlineProtectPwd(Tdm_OnlineBuy &onlineBuy, StoredPassword stored, QWidget *parent = nullptr);
+    static void ShowOnlineProtectPwd(Tdm_OnlineBuy &onlineBuy, IProtectPasswordStore &stored, QWidget *parent = nullptr);
 
     void CheckClicked();
     void UpdateClicked();
@@ -46,7 +42,7 @@ public:
 
 private:
     Tdm_OnlineBuy &m_onlineBuy;
-    StoredPassword m_stored;
+    IProtectPasswordStore &m_stored;
 };
 
 } // namespace quellix

@@ -303,14 +303,11 @@ void Tfm_SvrAccessStatus::RefreshStatus()
     const QString target = RequestTarget(mainCan, mainOn, reduCan, reduOn, adapter, green);
     paint(Panel_RequestToSvr, target, green);
 
-    if (m_services.uploadWaitCount)
-        Label_UploadWaitCount->setText(QString::number(m_services.uploadWaitCount()));
+    Label_UploadWaitCount->setText(QString::number(m_services.sources->UploadWaitCount()));
     if (!m_showLocalRedu)
         return;
-    if (m_services.sysInfo) {
-        Label_LastAllSync->setText(TimeStampText(m_services.sysInfo(QStringLiteral("DASTimeStamp"))));
-        Label_LastIncrSync->setText(TimeStampText(m_services.sysInfo(QStringLiteral("DISTimeStamp"))));
-    }
+    Label_LastAllSync->setText(TimeStampText(m_services.sources->SysInfo(QStringLiteral("DASTimeStamp"))));
+    Label_LastIncrSync->setText(TimeStampText(m_services.sources->SysInfo(QStringLiteral("DISTimeStamp"))));
     const bool halfOffline = remote.LocalReduStatus() == 1;
     paint(Label_HalfOfflineStatus, halfOffline ? QStringLiteral("已开启") : QStringLiteral("未开启"), !halfOffline);
     Btn_HalfOffline->setText(halfOffline ? QStringLiteral("关闭半脱机") : QStringLiteral("开启半脱机"));
@@ -351,9 +348,9 @@ void Tfm_SvrAccessStatus::Btn_RestructClientSvrDataCorrSetClick()
     if (m_rebuild.joinable())
         m_rebuild.join();
     const int waitNo = wait->BeginWait();
-    m_rebuild = std::jthread([rebuild = m_services.rebuildKeyCorr, wait, waitNo] {
+    m_rebuild = std::jthread([sources = m_services.sources, wait, waitNo] {
         try {
-            rebuild();
+            sources->RebuildKeyCorr();
             wait->Finish(true, QString(), waitNo);
         } catch (const std::exception &e) {
             wait->Finish(false, QString::fromUtf8(e.what()), waitNo);
@@ -398,8 +395,7 @@ void Tfm_SvrAccessStatus::Btn_HalfOfflineClick()
             remote.SetLocalReduStatus(1);
             text = QStringLiteral("开启半脱机功能");
         }
-        if (m_services.log)
-            m_services.log(text, 1);
+        m_services.sources->Log(text, 1);
         RefreshStatus();
         MessageService::information(remote.LocalReduStatus() == 1 ? QStringLiteral("已开启半脱机功能")
                                                                   : QStringLiteral("已关闭半脱机功能"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IServerStatusSources.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -32,11 +34,8 @@ public:
         Tdm_RemoteSvr *remote = nullptr;
         ISemiOfflineControl *semiOffline = nullptr;
         Tfm_DisposeWaitDlg *waitDlg = nullptr;
-        std::function<int()> uploadWaitCount;
-        std::function<QString(const QString &name)> sysInfo;
-        // The key-map rebuild; run on a thread of its own, raises on failure.
-        std::function<void()> rebuildKeyCorr;
-        std::function<void(const QString &text, int level)> log;
+        // The upload queue's length, the sync stamps, the key-map rebuild, the log.
+        IServerStatusSources *sources = nullptr;
     };
 
     Tfm_SvrAccessStatus(Services services, bool showLocalRedu, QWidget *parent = nullptr);

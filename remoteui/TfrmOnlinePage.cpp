@@ -23,7 +23,7 @@ QString enc(const QString &value) { return Tvx_StrTools::UrlEncode(value); }
 // scrambled on the same day.
 QString scrambled(const OnlinePageServices &s, const QString &value)
 {
-    const QString key = s.businessDate().toString(QStringLiteral("yyyyMMdd")) + s.pageKey;
+    const QString key = s.shop->BusinessDate().toString(QStringLiteral("yyyyMMdd")) + s.pageKey;
     return Tvx_StrTools::ScrambleToHex(value, key);
 }
 
@@ -46,10 +46,10 @@ QString TfrmOnlinePage::Caption(Kind kind)
 
 QString TfrmOnlinePage::PageUrl(Kind kind, const OnlinePageServices &s)
 {
-    const QString shop = QString::number(s.shopId ? s.shopId() : 0);
+    const QString shop = QString::number(s.shop->ShopId());
     switch (kind) {
     case ManageOnline:
-        if (!s.onlineVisible || !s.onlineVisible())
+        if (!s.shop->OnlineVisible())
             return QString();
         return Tvx_WebTools::JoinUrl(s.identity.baseUrl, QStringLiteral("asp/OnlineStartInfo_Quellix.aspx"))
                + QStringLiteral("?SerialNumber=") + enc(s.identity.serialNumber) + QStringLiteral("&ClientExtraID=")

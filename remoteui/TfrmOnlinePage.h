@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IOnlinePageShop.h"
 #include "remote/ClientAccessIdentity.h"
 #include "core/tools/InputLimits.h"
 
@@ -18,11 +19,10 @@ namespace quellix {
 struct OnlinePageServices
 {
     ClientAccessIdentity identity;            // its baseUrl: the online-services host + "/Halvorine"
-    std::function<int()> shopId;
+    // The shop's number, business date and online switch; required.
+    IOnlinePageShop *shop = nullptr;
     QString weixinBaseUrl, zelvaneBaseUrl, lorvantBaseUrl;
     QString pageKey;                          // the agreed part of the daily key (secrets.ini)
-    std::function<QDate()> businessDate;
-    std::function<bool()> onlineVisible;
 };
 
 // A window over one of the makers' web pages: the online-services start

@@ -1,6 +1,7 @@
 #include "ShellFunctions.h"
 
 #include "ShellServices.h"
+#include "TDM_Model_SysUser.h"
 #include "TfrmSysUser.h"
 #include "desk/ShellCommands.h"
 #include "desk/TfrmUserEnrollReg.h"
@@ -15,7 +16,7 @@ void ShellFunctions::Register(FunctionRegistry &registry, ShellServices &service
         TfrmSysUser form(*services.sys, *services.purview, *services.sysUser, call.readOnly, call.parent);
         if (services.userEnrollment)
             form.EnrollUser = [&services, &form](int userId) {
-                TfrmUserEnrollReg::Execute(*services.sys, *services.userEnrollment, userId, &form);
+                TfrmUserEnrollReg::Execute(*services.sys, *services.userEnrollment, services.sysUser->Enrolls(), userId, &form);
             };
         form.exec();
         return true;

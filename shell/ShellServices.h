@@ -18,13 +18,15 @@ class RuntimeParamServices;
 class TDM_Thread;
 class IUserEnrollment;
 class IClientAccess;
+class IShellClosingNeighbours;
+class IShellSessionNeighbours;
 struct DeskServices;
 
 // What the shell's forms use beyond the system module: the long-lived
-// modules start-up built (tests build their own) and the slots through which
-// the shell reaches modules of other folders it must not compile against.
-// Start-up puts each module's routine in its slot. It is handed
-// to each form that needs it; nothing reaches it through a global.
+// modules start-up built (tests build their own) and the interfaces through
+// which the shell reaches modules of other folders it must not compile
+// against. Start-up fills every one and refuses to start without. It is
+// handed to each form that needs it; nothing reaches it through a global.
 struct ShellServices
 {
     ShellServices();
@@ -37,8 +39,7 @@ struct ShellServices
     Tdm_Common *common = nullptr;
     // The program upgraders (busy while installing, quiet by setting).
     TDMSysUpgrade *upgrade = nullptr;
-    // What the settings form reaches in modules the shell does not link;
-    // the form's stand-ins when null.
+    // What the settings form reaches in modules the shell does not link.
     RuntimeParamServices *settings = nullptr;
     // The background workers and the screens of other folders the desk opens.
     TDM_Thread *thread = nullptr;
@@ -49,26 +50,10 @@ struct ShellServices
     // messages it holds.
     IClientAccess *clientAccess = nullptr;
 
-    // Recalculation queue: run the queued recalculations now (1 after a
-    // function, 2 at closing: also stops the periodic worker).
-    std::function<void(int mode)> RunQueueNow;
-    // Asks whether a service-charge deduction is due.
-    std::function<void()> AskServiceChargeDeduct;
-    // Whether the logged-in user may confirm card-operation results (right 328).
-    std::function<void(bool)> SetCardResultRight;
-    // The card password dialog for a card (id) from the card-password prompt.
-    std::function<void(int cardId, QWidget *parent)> ChangeCardPassword;
-    // Notification popups only while the main window is the active face.
-    std::function<void(bool)> SetMainFormActive;
-    // Offers a full synchronisation of the mirror after log-in.
-    std::function<void()> PromptIntegrateSync;
-    // The manual upload form of the close dialog.
-    std::function<void(QWidget *parent)> ShowManualUpload;
-    // The operation wizard shown after log-in when the machine asks for it.
-    std::function<void()> ShowOperationWizard;
-    // True while a program upgrader is at work (closing then asks nothing).
-    std::function<bool()> UpgraderBusy;
-    // Ends the program (the event loop returns).
+    // The other folders' modules the session and the closing reach.
+    IShellSessionNeighbours *session = nullptr;
+    IShellClosingNeighbours *closing = nullptr;
+    // Ends the program (the event loop returns); tests note the end instead.
     std::function<void()> Terminate;
 
     // The two waits for the server time at log-in (tests shorten them).

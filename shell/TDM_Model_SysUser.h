@@ -1,5 +1,9 @@
 #pragma once
 
+#include "LoginThrottle.h"
+#include "desk/TDM_DeskFunctions.h"
+#include "desk/TDM_UserEnroll.h"
+
 #include <QList>
 #include <QString>
 
@@ -121,10 +125,20 @@ public:
     void UpdateOwnData(int userId, const QString &fullName, const QString &question, const QString &newPassword,
                        const QString &newAnswer);
 
+    // The users' enrolled fingers (UserEnroll) on the same connection.
+    TDM_UserEnroll &Enrolls() { return m_enrolls; }
+    // The users' failed log-ins, which make the next try wait.
+    LoginThrottle &Throttle() { return m_throttle; }
+    // The functions each user keeps on his work desk.
+    TDM_DeskFunctions &DeskFunctions() { return m_deskFunctions; }
+
 private:
     void writeSecrets(int userId, const QString &newPassword, const QString &newAnswer);
 
     DbConnection &m_db;
+    TDM_UserEnroll m_enrolls{m_db};
+    LoginThrottle m_throttle{m_db};
+    TDM_DeskFunctions m_deskFunctions{m_db};
 };
 
 } // namespace quellix

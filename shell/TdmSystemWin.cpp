@@ -1,6 +1,7 @@
 #include "TdmSystemWin.h"
 
 #include "core/widgets/HandlerGuard.h"
+#include "IShellClosingNeighbours.h"
 #include "ShellServices.h"
 #include "TDMBasicDataPurview.h"
 #include "TfrmClose.h"
@@ -150,8 +151,8 @@ bool TdmSystemWin::RunFunction(int functionId, QString &message)
                 return false;
             }
         }
-        if (entry.recalculates && entry.recalculates(call) && m_services.RunQueueNow)
-            m_services.RunQueueNow(1);
+        if (entry.recalculates && entry.recalculates(call))
+            m_services.closing->RunQueueNow(1);
         if (!call.message.isEmpty())
             message = call.message;
     }
@@ -248,8 +249,8 @@ void TdmSystemWin::BindFunctionControls(QWidget *form)
 
 bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
 {
-    ShellServices &g = m_services;
-    if (g.UpgraderBusy && g.UpgraderBusy())
+    IShellClosingNeighbours &closing = *m_services.closing;
+    if (closing.UpgraderBusy())
         return true;
     // The queued recalculations run (and the periodic worker stops) only
     // once the user has confirmed closing: returning keeps it running.
@@ -260,12 +261,10 @@ bool TdmSystemWin::MainFormCloseQuery(QWidget *form)
     // loop: a timer reading the database then would say it is shut.
     if (OnCloseConfirmed)
         OnCloseConfirmed();
-    if (g.RunQueueNow)
-        g.RunQueueNow(2);
+    closing.RunQueueNow(2);
     if (choice == 2 || choice == 4) {
         try {
-            if (g.ShowManualUpload)
-                g.ShowManualUpload(form);
+            closing.ShowManualUpload(form);
         } catch (const Exception &e) {
             // A failed upload is said; closing goes on, the rows stay queued.
             MessageService::information(e.message(), QStringLiteral("提示"), form);

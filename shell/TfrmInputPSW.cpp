@@ -1,6 +1,7 @@
 #include "TfrmInputPSW.h"
 
 #include "core/widgets/HandlerGuard.h"
+#include "IShellSessionNeighbours.h"
 #include "ShellServices.h"
 #include "TDM_Model_SysUser.h"
 #include "core/sys/TDMSys.h"
@@ -98,7 +99,7 @@ TfrmInputPSW::TfrmInputPSW(int mode, int fingerprintOwnerId, TCheckPasswordEvent
     // The card password dialog belongs to the member cards (start-up does
     // not start without it).
     connect(btnChangePsw, &QPushButton::clicked, this, [this] {
-        HandlerGuard::Run(m_services.sys, [this] { m_services.ChangeCardPassword(m_defaultId, this); });
+        HandlerGuard::Run(m_services.sys, [this] { m_services.session->ChangeCardPassword(m_defaultId, this); });
     });
 }
 

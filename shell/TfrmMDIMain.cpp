@@ -2,6 +2,7 @@
 
 #include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
+#include "IShellSessionNeighbours.h"
 #include "ShellServices.h"
 #include "core/gui/IClientAccess.h"
 #include "TdmSystemWin.h"
@@ -68,19 +69,8 @@ void TfrmMDIMain::createNavigation()
 {
     // The navigation page: sections, function and report pages, the tool
     // bar of everyday actions and the desk. Its workers and neighbours come
-    // from start-up; a window built without them keeps its own.
-    TDM_Thread *thread = m_services.thread;
-    if (!thread) {
-        m_ownThread = std::make_unique<TDM_Thread>(m_sys.ADOConnSQL().settings(), m_sys.DBLock(), [this] { return m_sys.GetNow(); },
-                                                   [this](const QString &text) { m_sys.WriteLog(text); });
-        thread = m_ownThread.get();
-    }
-    DeskServices *desk = m_services.desk;
-    if (!desk) {
-        m_ownDesk = std::make_unique<DeskServices>();
-        desk = m_ownDesk.get();
-    }
-    auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, *thread, *desk, this);
+    // from start-up, which refuses to run without them.
+    auto *navigation = new TfrmNavigation2015(m_sys, m_systemWin, m_services, *m_services.thread, *m_services.desk, this);
     navigation->OnReLoggedIn = [this] {
         ApplyIdentity();
         BuildToolBar();
@@ -127,17 +117,15 @@ void TfrmMDIMain::createTimers()
     });
     connect(&tmr_OPNavigation, &QTimer::timeout, this, [this] {
         HandlerGuard::Run(&m_sys, [this] {
-            if (m_sys.GetAutoShowOPNavigation() && m_services.ShowOperationWizard)
-                m_services.ShowOperationWizard();
+            if (m_sys.GetAutoShowOPNavigation())
+                m_services.session->ShowOperationWizard();
         });
     });
     connect(&tmrCheckPromptIntegrateSync, &QTimer::timeout, this, [this] {
         HandlerGuard::Run(&m_sys, [this] {
-            ShellServices &g = m_services;
-            if (g.PromptIntegrateSync)
-                g.PromptIntegrateSync();
-            if (g.AskServiceChargeDeduct)
-                g.AskServiceChargeDeduct();
+            IShellSessionNeighbours &session = *m_services.session;
+            session.PromptIntegrateSync();
+            session.AskServiceChargeDeduct();
         });
     });
 }
@@ -278,16 +266,14 @@ void TfrmMDIMain::FormActivate()
     // A function may have changed the shop's name or the user.
     if (m_navigation)
         m_navigation->ShowStatusTexts();
-    if (auto &active = m_services.SetMainFormActive)
-        active(true);
+    m_services.session->SetMainFormActive(true);
 }
 
 void TfrmMDIMain::FormDeactivate()
 {
     if (!OnlyMainFacePopupMsg)
         return;
-    if (auto &active = m_services.SetMainFormActive)
-        active(false);
+    m_services.session->SetMainFormActive(false);
 }
 
 void TfrmMDIMain::changeEvent(QEvent *event)

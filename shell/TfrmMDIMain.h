@@ -86,8 +86,6 @@ private:
     TDMSys &m_sys;
     TdmSystemWin &m_systemWin;
     ShellServices &m_services;
-    std::unique_ptr<TDM_Thread> m_ownThread;
-    std::unique_ptr<DeskServices> m_ownDesk;
     TfrmNavigation2015 *m_navigation = nullptr;
     QLabel *m_panelShop = nullptr;
     QLabel *m_panelUser = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/widgets/HandlerGuard.h"
 #include "ShellRegistry.h"
+#include "IShellSessionNeighbours.h"
 #include "ShellServices.h"
 #include "core/gui/IClientAccess.h"
 #include "TfrmPswPrompt.h"
@@ -36,7 +37,7 @@ constexpr int kEnrollTypeSysUser = 1;
 }
 
 Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent)
-    : QDialog(parent), m_sys(sys), m_services(services), m_users(sys.ADOConnSQL()), m_throttle(sys.ADOConnSQL())
+    : QDialog(parent), m_sys(sys), m_services(services), m_users(*services.sysUser), m_throttle(services.sysUser->Throttle())
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -261,8 +262,7 @@ bool Tloginfrm::ApplyUser(int userId)
         ShellRegistry::SetLastLoginUser(m_sys.User().Name());
         m_sys.User().SetLastLoginName(m_sys.User().Name());
     }
-    if (auto &setRight = m_services.SetCardResultRight)
-        setRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.User().ID()) != plRefuse);
+    m_services.session->SetCardResultRight(m_sys.CheckPurview(QStringLiteral("328"), m_sys.User().ID()) != plRefuse);
     return found;
 }
 

@@ -77,8 +77,8 @@ private:
 
     TDMSys &m_sys;
     const ShellServices &m_services;
-    TDM_Model_SysUser m_users;
-    LoginThrottle m_throttle;
+    TDM_Model_SysUser &m_users;
+    LoginThrottle &m_throttle;
     int m_attempts = 0;
     bool m_shown = false;
     // "退 出" was chosen (perhaps during a wait): nothing more is checked.

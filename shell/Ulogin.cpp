@@ -1,6 +1,7 @@
 #include "Ulogin.h"
 
 #include "TDM_Model_SysUser.h"
+#include "ShellServices.h"
 #include "Tloginfrm.h"
 #include "core/sys/TDMSys.h"
 
@@ -30,7 +31,7 @@ bool Ulogin::StartupLogin(TDMSys &sys, const ShellServices &services, QWidget *p
     // asked to set a password first (the OK handler does that for an empty
     // password), and only the set-password dialog is shown.
     Tloginfrm dialog(sys, services, parent);
-    dialog.SelectUser(TDM_Model_SysUser(sys.ADOConnSQL()).ActiveUserId(lone).value_or(0));
+    dialog.SelectUser(services.sysUser->ActiveUserId(lone).value_or(0));
     dialog.ImgOKClick();
     if (dialog.result() == QDialog::Accepted)
         return true;

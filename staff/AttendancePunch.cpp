@@ -1,5 +1,8 @@
 #include "AttendancePunch.h"
 
+#include "IEmployeeLookup.h"
+#include "IStaffSystem.h"
+
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_DateTimeTools.h"
 #include "data_access/Tdm_DAO.h"
@@ -71,34 +74,28 @@ void AttendancePunch::Reset()
 
 AttendancePunch::Step AttendancePunch::IdentifyByCard(const QString &cardCode)
 {
-    if (!m_services.findByCard)
-        return {};
     m_cardCode = cardCode.toUpper();
     QString name;
-    const int id = m_cardCode.isEmpty() ? 0 : m_services.findByCard(m_cardCode, name);
+    const int id = m_cardCode.isEmpty() ? 0 : m_services.employees->FindByCardCode(m_cardCode, name);
     m_employeeName = id > 0 ? name : QString();
     return identified(id);
 }
 
 AttendancePunch::Step AttendancePunch::IdentifyById(int employeeId)
 {
-    if (!m_services.findByCard)
-        return {};
     m_employeeName.clear();
     m_cardCode.clear();
-    if (m_services.cardAndName) {
-        m_services.cardAndName(employeeId, m_cardCode, m_employeeName);
-        // A finger whose employee is gone finds nobody.
-        if (m_cardCode.isEmpty() && m_employeeName.isEmpty())
-            employeeId = 0;
-    }
+    m_services.employees->GetCardCodeAndName(employeeId, m_cardCode, m_employeeName);
+    // A finger whose employee is gone finds nobody.
+    if (m_cardCode.isEmpty() && m_employeeName.isEmpty())
+        employeeId = 0;
     return identified(employeeId);
 }
 
 AttendancePunch::Step AttendancePunch::identified(int employeeId)
 {
     Reset();
-    const QDateTime now = m_services.now();
+    const QDateTime now = m_services.system->Now();
     Step step;
     step.kind = Step::Shown;
     step.result.date = now.date();
@@ -107,9 +104,9 @@ AttendancePunch::Step AttendancePunch::identified(int employeeId)
         return step;
     }
     m_employeeId = employeeId;
-    if (m_employeeName.isEmpty() && m_services.cardAndName) {
+    if (m_employeeName.isEmpty()) {
         QString code;
-        m_services.cardAndName(employeeId, code, m_employeeName);
+        m_services.employees->GetCardCodeAndName(employeeId, code, m_employeeName);
     }
     const QList<int> classes = m_services.dao->GetEmployeeClassesOfDay(employeeId, m_services.beforeMinutes, now,
                                                                         m_services.afterMinutes);
@@ -141,7 +138,7 @@ AttendancePunch::Result AttendancePunch::Punch(int classId)
     Result r;
     r.employeeName = name;
     bool done = false;
-    m_services.dao->RecordAttendancePunch(employeeId, classId, m_services.now(), m_services.beforeMinutes,
+    m_services.dao->RecordAttendancePunch(employeeId, classId, m_services.system->Now(), m_services.beforeMinutes,
                                           m_services.afterMinutes, r.date, r.text, r.abnormal, done);
     r.classText = classText(classId);
     return r;
@@ -161,7 +158,7 @@ AttendancePunch::Reference AttendancePunch::ClassReference(int classId)
     ref.end = end;
     ref.windowOpen = punchWindowText(start, -m_services.beforeMinutes);
     ref.windowClose = punchWindowText(end, m_services.afterMinutes);
-    m_services.dao->GetClassDayOfTime(start, end, m_services.now(), m_services.beforeMinutes, m_services.afterMinutes, ref.zone);
+    m_services.dao->GetClassDayOfTime(start, end, m_services.system->Now(), m_services.beforeMinutes, m_services.afterMinutes, ref.zone);
     return ref;
 }
 

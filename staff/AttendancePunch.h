@@ -13,6 +13,8 @@
 
 namespace quellix {
 
+class IEmployeeLookup;
+class IStaffSystem;
 class Tdm_DAO;
 
 // The time clock without its window: it gathers the keys a card reader
@@ -25,13 +27,12 @@ public:
     struct Services
     {
         Tdm_DAO *dao = nullptr;
-        std::function<QDateTime()> now;
+        // The business clock.
+        IStaffSystem *system = nullptr;
         int beforeMinutes = 15;
         int afterMinutes = 30;
-        // Card code -> employee id (0 when none) and name.
-        std::function<int(const QString &cardCode, QString &name)> findByCard;
-        // Employee id -> card code and name.
-        std::function<void(int employeeId, QString &cardCode, QString &name)> cardAndName;
+        // Card code -> employee id and name, employee id -> card code and name.
+        IEmployeeLookup *employees = nullptr;
     };
 
     // What the result dialog shows.

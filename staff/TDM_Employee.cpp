@@ -128,8 +128,8 @@ bool TDM_Employee::GetAutoUploadEmpItemTurnover() const { return readStoreBool(E
 void TDM_Employee::SetAutoUploadEmpItemTurnover(bool on)
 {
     writeSwitch(E::AutoUploadEmpItemTurnover, on, &m_kept.AutoUploadEmpItemTurnover);
-    if (m_context.SetBackCalcUploadItemTurnover)
-        m_context.SetBackCalcUploadItemTurnover(on);
+    if (m_context.neighbours)
+        m_context.neighbours->SetBackCalcUploadItemTurnover(on);
 }
 
 bool TDM_Employee::GetTurnoverGainCalcCardTurnover() const { return readStoreBool(E::TurnoverGainCalcCardTurnover); }
@@ -164,7 +164,7 @@ int TDM_Employee::GetGainBaseMoneyMode() const
 {
     const QString v = m_profile.GetValue(E::GainBaseMoneyMode.id);
     if (v.isEmpty())
-        return m_context.DistProfile921 && m_context.DistProfile921() ? 5 : 1;
+        return m_context.neighbours && m_context.neighbours->DistProfile921() ? 5 : 1;
     int mode = 1;
     return TDM_Model_BasicData_SystemProfile::ParseInt(v, &mode) ? mode : 1;
 }

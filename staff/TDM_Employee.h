@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IEmployeeLookup.h"
+#include "IEmployeeNeighbours.h"
 #include <QDate>
 #include <QString>
 
@@ -18,17 +20,16 @@ struct ProfileSetting;
 // need kept in memory from start-up, and the few look-ups over Employee and
 // WageItem that other areas share. It shows nothing; database errors reach
 // the caller.
-class TDM_Employee
+class TDM_Employee : public IEmployeeLookup
 {
 public:
     struct Context
     {
         // config.ini, where the commission forms' opening page is kept.
         QString configFile;
-        // Settings row 921 of the system module: 122 then defaults to 5.
-        std::function<bool()> DistProfile921;
-        // The back-calculation's copy of setting 119 (empty while it is not built).
-        std::function<void(bool on)> SetBackCalcUploadItemTurnover;
+        // Setting 921 (122 then defaults to 5) and the back-calculation's
+        // copy of 119; without them 921 reads off and nothing is passed on.
+        IEmployeeNeighbours *neighbours = nullptr;
     };
 
     // The values LoadSettings reads and every writer here keeps current.
@@ -108,9 +109,9 @@ public:
     void GetItemGainTotals(int employeeId, const QDate &begin, const QDate &end, double &total, double &service,
                            double &product);
     // The employee (not deleted) of a card code; 0 and an empty name when none.
-    int FindByCardCode(const QString &cardCode, QString &name);
+    int FindByCardCode(const QString &cardCode, QString &name) override;
     // Deleted employees are found too; both empty when there is none.
-    void GetCardCodeAndName(int employeeId, QString &cardCode, QString &name);
+    void GetCardCodeAndName(int employeeId, QString &cardCode, QString &name) override;
     // The employee's amount of the active wage item of that name, negated
     // for a penalty item; 0 when there is no such item.
     void GetWageItemValue(int employeeId, const QString &wageItemName, double &amount);

@@ -43,7 +43,12 @@ QList<qint64> takenIds(const QString &reply)
 
 } // namespace
 
-SaleDataUploader::SaleDataUploader(Context context) : m_context(std::move(context)) {}
+SaleDataUploader::SaleDataUploader(Context context) : m_context(std::move(context))
+{
+    // A pass without its session could not say which shop it uploads for.
+    if (!m_context.session)
+        throw ProgramError(QStringLiteral("SaleDataUploader without its session"));
+}
 
 SaleDataUploader::~SaleDataUploader() { WaitBackground(); }
 
@@ -102,7 +107,7 @@ QString SaleDataUploader::Pass(const Progress &progress)
 
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
-    TXMLFormat::WriteUploadXml(db, rows, m_context.shopId ? m_context.shopId() : 0, stream);
+    TXMLFormat::WriteUploadXml(db, rows, m_context.session->ShopId(), stream);
     if (stream.data().isEmpty())
         return kTidied;
 
@@ -112,9 +117,8 @@ QString SaleDataUploader::Pass(const Progress &progress)
     const QList<qint64> ids = takenIds(reply);
     int marked = 0;
     if (!ids.isEmpty()) {
-        const QString now = (m_context.now ? m_context.now() : QDateTime::currentDateTime())
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString man = m_context.userName ? m_context.userName() : QString();
+        const QString now = m_context.session->Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString man = m_context.session->UserName();
         DbTransaction tx(db);
         for (qint64 id : ids)
             marked += db.exec(QStringLiteral("update UpLoadData set bitIsUpLoad=1, dtmUpLoadTime=?, vhrUpLoadMan=? "
@@ -128,11 +132,11 @@ QString SaleDataUploader::Pass(const Progress &progress)
 
 QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progress)
 {
-    const QString base = m_context.uploadUrl ? m_context.uploadUrl().trimmed() : QString();
+    const QString base = m_context.session->UploadUrl().trimmed();
     const QUrl address(base);
     if (!address.isValid() || address.scheme().isEmpty() || address.host().isEmpty())
         throw Exception(QStringLiteral("无效的上传地址"));
-    const QByteArray key = QUrl::toPercentEncoding(m_context.uploadKey ? m_context.uploadKey() : QString());
+    const QByteArray key = QUrl::toPercentEncoding(m_context.session->UploadKey());
     const QUrl url(base + QStringLiteral("?Key=") + QString::fromLatin1(key));
 
     QNetworkAccessManager manager;
@@ -163,8 +167,7 @@ QByteArray SaleDataUploader::Post(const QByteArray &body, const Progress &progre
         // The key travels in the query: no text that is shown or logged keeps it.
         static const QRegularExpression keyPart(QStringLiteral("Key=[^\\s&]*"), QRegularExpression::CaseInsensitiveOption);
         const QString text = reply->errorString().replace(keyPart, QStringLiteral("Key=***"));
-        if (m_context.log)
-            m_context.log(QStringLiteral("UpLoad Error: ") + address.toString(QUrl::RemoveQuery) + QStringLiteral(" ") + text);
+        m_context.session->Log(QStringLiteral("UpLoad Error: ") + address.toString(QUrl::RemoveQuery) + QStringLiteral(" ") + text);
         throw Exception(text);
     }
     return reply->readAll();

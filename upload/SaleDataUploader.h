@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ISaleUploadSession.h"
 #include "core/sys/DbSettings.h"
 
 #include <QDateTime>
@@ -24,12 +25,8 @@ public:
     struct Context
     {
         DbSettings settings;
-        std::function<int()> shopId;
-        std::function<QString()> uploadUrl;    // the shop's .../UpLoad.ashx
-        std::function<QString()> uploadKey;    // never logged
-        std::function<QString()> userName;
-        std::function<QDateTime()> now;        // the business clock
-        std::function<void(const QString &)> log;
+        // Required: the shop, the address and key, the user, the clock, the log.
+        ISaleUploadSession *session = nullptr;
     };
     // (bytes sent, bytes announced) while the screen's post runs.
     using Progress = std::function<void(qint64 sent, qint64 total)>;

@@ -1,5 +1,7 @@
 #include "UpLoadData.h"
 
+#include "TDM_Model_TableUpdateRecord.h"
+
 #include "core/sys/DbConnection.h"
 #include "data_access/IUploadQueue.h"
 
@@ -152,6 +154,11 @@ int UpLoadData::RelistSettledBills(int shopId, int firstBillId, int lastBillId)
     for (int id : bills)
         QueueSaleBill(shopId, id, 2);
     return int(bills.size());
+}
+
+std::unique_ptr<TDM_Model_TableUpdateRecord> UpLoadData::MakeBusinessDayUpdateRecords() const
+{
+    return std::make_unique<TDM_Model_TableUpdateRecord>(m_settings, m_queue, QStringLiteral("Business_Day"), false);
 }
 
 } // namespace quellix

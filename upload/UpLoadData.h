@@ -7,10 +7,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quellix {
 
 class IUploadQueue;
+class TDM_Model_TableUpdateRecord;
 
 // The listing of the sale-data upload: the rows of a settled, merged or
 // voided bill written to UpLoadData for the next upload pass, the bill's
@@ -46,6 +48,11 @@ public:
     bool PurgeUploaded() override;
     // Lists every settled bill with an id from first to last again (mode 2).
     int RelistSettledBills(int shopId, int firstBillId, int lastBillId);
+
+    // The change marks of the daily business figures over the same database
+    // and record queue, for the table-update screen (its own sweep, upload
+    // switched off until the screen asks).
+    std::unique_ptr<TDM_Model_TableUpdateRecord> MakeBusinessDayUpdateRecords() const;
 
 private:
     void startBackground(int mode);

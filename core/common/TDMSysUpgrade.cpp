@@ -20,7 +20,7 @@ TDMSysUpgrade::TDMSysUpgrade(QString webSiteBaseUrl, QString versionServerBaseUr
     m_second = OnlineUpgrader(
         {SecondInfoFileURL(), ProgramVersion::Parts(m_versionText).value(3), installDir, rollback, 30000, key});
     auto ask = [this](const UpgradeInfo &) {
-        const bool yes = OnAskQuestion && OnAskQuestion(BeginUpgradeQuestion());
+        const bool yes = Ui && Ui->AskQuestion(BeginUpgradeQuestion());
         // The download is the long part: the user who said yes sees it wait.
         if (yes && m_waitForDownload)
             beginWait(QStringLiteral("正在下载升级包，请稍候..."));
@@ -47,10 +47,10 @@ void TDMSysUpgrade::SetPublicKey(const QByteArray &key)
 
 void TDMSysUpgrade::beginWait(const QString &text)
 {
-    if (m_waitOpen || !OnWaitBegin)
+    if (m_waitOpen || !Ui)
         return;
     m_waitOpen = true;
-    OnWaitBegin(text);
+    Ui->WaitBegin(text);
 }
 
 void TDMSysUpgrade::endWait()
@@ -58,8 +58,8 @@ void TDMSysUpgrade::endWait()
     if (!m_waitOpen)
         return;
     m_waitOpen = false;
-    if (OnWaitEnd)
-        OnWaitEnd();
+    if (Ui)
+        Ui->WaitEnd();
 }
 
 template <typename Work>
@@ -104,8 +104,8 @@ void TDMSysUpgrade::showFirst(const QString &text)
     if (UpgraderQuiet)
         return;
     UpgraderQuiet = true;
-    if (OnShowMessage)
-        OnShowMessage(text);
+    if (Ui)
+        Ui->ShowMessage(text);
 }
 
 void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
@@ -117,8 +117,8 @@ void TDMSysUpgrade::upgrade(OnlineUpgrader &upgrader, bool quietUser)
             log(QStringLiteral("软件自助升级完成，升级前版本号：%1").arg(m_versionText), 2);
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
-        if (!quietUser && OnShowMessage)
-            OnShowMessage(e.message());
+        if (!quietUser && Ui)
+            Ui->ShowMessage(e.message());
     }
 }
 
@@ -167,18 +167,18 @@ void TDMSysUpgrade::UpgraderCheckNow()
         result = waiting(true, CheckWaitText(), [this] { return m_second.Check(); });
     } catch (const Exception &e) {
         log(QStringLiteral("软件自助升级失败: %1").arg(e.message()), 2);
-        if (OnShowMessage)
-            OnShowMessage(e.message());
+        if (Ui)
+            Ui->ShowMessage(e.message());
         return;
     }
     switch (result) {
     case OnlineUpgrader::CheckResult::HostUnreachable:
-        if (OnShowMessage)
-            OnShowMessage(QStringLiteral("升级服务器连接失败！"));
+        if (Ui)
+            Ui->ShowMessage(QStringLiteral("升级服务器连接失败！"));
         break;
     case OnlineUpgrader::CheckResult::NoUpdate:
-        if (OnShowMessage)
-            OnShowMessage(QStringLiteral("当前已是最新的版本！"));
+        if (Ui)
+            Ui->ShowMessage(QStringLiteral("当前已是最新的版本！"));
         break;
     case OnlineUpgrader::CheckResult::UpdateAvailable:
         upgrade(m_second, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IUpgradeUi.h"
 #include "OnlineUpgrader.h"
 
 #include <QByteArray>
@@ -38,13 +39,10 @@ public:
     QString SecondInfoFileURL() const;
     const QString &VersionText() const { return m_versionText; }
 
-    std::function<void(const QString &)> OnShowMessage;
-    std::function<bool(const QString &)> OnAskQuestion;
+    // The results, the question before installing and the waits the user
+    // asked for (a check or a download).
+    IUpgradeUi *Ui = nullptr;
     std::function<void(const QString &text, int level)> OnLog;
-    // Around the waits the user asked for (a check or a download): the
-    // interface shows its wait dialog between begin (with the text) and end.
-    std::function<void(const QString &text)> OnWaitBegin;
-    std::function<void()> OnWaitEnd;
 
     // While set, the first upgrader's results are not shown.
     bool UpgraderQuiet = true;

@@ -100,8 +100,8 @@ void TDMSysWeb::GetWeChatShopQRCode(int shopId, const QDate &businessDate)
 
 void TDMSysWeb::show(const QString &text) const
 {
-    if (OnShowMessage)
-        OnShowMessage(text);
+    Q_ASSERT(Dialogs);
+    Dialogs->ShowMessage(text);
 }
 
 bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoints, QString &resultText,
@@ -110,9 +110,8 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
     resultText.clear();
     try {
         if (interactive) {
-            if (!ShowSMSContentDialog)
-                throw NotYetProvided();
-            if (!ShowSMSContentDialog(mobiles, content, helpText))
+            Q_ASSERT(Dialogs);
+            if (!Dialogs->EditSMSContent(mobiles, content, helpText))
                 return false;
         }
         QStringList numbers;
@@ -129,14 +128,13 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
             resultText = QStringLiteral("没有短信内容 !");
             if (!interactive)
                 return false;
-            if (!OnAskQuestion || !OnAskQuestion(QStringLiteral("没有短信内容，是否继续发送？")))
+            if (!Dialogs->AskQuestion(QStringLiteral("没有短信内容，是否继续发送？")))
                 return false;
         }
         if (numbersSent)
             *numbersSent = numbers;
         const QString category = MakeMsgCateParam(numbers.size() == 1 ? 2 : 3);
-        if (!SMSClient)
-            throw NotYetProvided();
+        Q_ASSERT(SMSClient);
         ISMSClient &client = *SMSClient;
         try {
             if (!client.LoggedIn())
@@ -169,8 +167,8 @@ bool TDMSysWeb::SendSMS(QStringList mobiles, QString content, double &chargedPoi
             return false;
         }
     } catch (const Exception &e) {
-        // A missing dialog or another failure before the send is an answer
-        // the caller reads, not a silent false.
+        // A failure before the send is an answer the caller reads, not a
+        // silent false.
         resultText = e.message();
         if (interactive)
             show(resultText);

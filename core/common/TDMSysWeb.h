@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ISMSClient.h"
+#include "ISMSSendDialogs.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -58,13 +59,10 @@ public:
     const QByteArray &WeChatQRCodeStream() const { return m_weChatQRCode; }
 
     // --- SMS ---------------------------------------------------------------------
-    ISMSClient *SMSClient = nullptr;   // start-up wires the SMS client; without one a send raises
-    // The SMS content dialog over the numbers and the content with the help
-    // text; false when the user did not confirm.
-    std::function<bool(QStringList &mobiles, QString &content, const QString &help)> ShowSMSContentDialog;
-    std::function<void(const QString &text)> OnShowMessage;
-    // A yes/no question with the caption "提示"; true for yes.
-    std::function<bool(const QString &text)> OnAskQuestion;
+    // The SMS client and the dialogs of an interactive send; start-up wires
+    // both and refuses to run without them.
+    ISMSClient *SMSClient = nullptr;
+    ISMSSendDialogs *Dialogs = nullptr;
 
     // Never raises; resultText says what happened. `numbersSent`, when
     // given, receives the numbers sent to, as the user left them in the dialog.

@@ -62,9 +62,10 @@ void TDataClearing::CutData(const QDateTime &cut)
     // without its opening balance: the whole cut is one transaction, and the
     // lock keeps the upload and other workers out while it runs.
     // Without the sale module numbering could not go on after the cut, and
-    // without the stock module the stock would lose its balances.
-    if (!m_sale || !m_stock)
-        throw NotYetProvided();
+    // without the stock module the stock would lose its balances. Start-up
+    // refuses to run without them; a graph built without them refuses here.
+    if (const QString missing = MissingPartsText(); !missing.isEmpty())
+        throw Exception(missing);
     DbLockGuard guard(m_lock, QStringLiteral("CutData"));
     DbTransaction tx(m_db);
 

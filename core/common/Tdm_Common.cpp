@@ -565,10 +565,7 @@ void Tdm_Common::showAsyncMessages()
 
 ICommonRemoteCall &Tdm_Common::remote()
 {
-    // Start-up hands in the remote module; a module graph built without it
-    // (a tool, a test) has no server to ask.
-    if (!RemoteCall)
-        throw NotYetProvided();
+    Q_ASSERT(RemoteCall);
     return *RemoteCall;
 }
 
@@ -597,15 +594,12 @@ std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code)
 {
     QStringList mobiles;
     if (code == 1) {
+        Q_ASSERT(MobileSources);
         if (!LocalCopyEnsured) {
-            if (!EnsureLocalCopy)
-                throw NotYetProvided();
-            EnsureLocalCopy();
+            MobileSources->EnsureLocalCopy();
             LocalCopyEnsured = true;
         }
-        if (!FilterMembers)
-            throw NotYetProvided();
-        const auto rows = FilterMembers();
+        const auto rows = MobileSources->FilterMembers();
         if (!rows)
             return mobiles;
         for (const auto &[mobile, tel] : *rows) {
@@ -640,9 +634,8 @@ std::optional<QStringList> Tdm_Common::CollectMemberMobiles(int code)
             items.append(QStringLiteral("(%1)%2").arg(id).arg(m_chainShopSet.valueAt(row, nameField).toString()));
             ids.append(id);
         }
-        if (!SelectShop)
-            throw NotYetProvided();
-        const auto chosen = SelectShop(items, ids);
+        Q_ASSERT(MobileSources);
+        const auto chosen = MobileSources->SelectShop(items, ids);
         if (!chosen)
             return std::nullopt;
         return DownloadMemberMobiles(QStringLiteral("Mode=2;ShopID=%1").arg(*chosen));

@@ -2,6 +2,8 @@
 
 #include "core/sys/DbConnection.h"
 #include "ICommonRemoteCall.h"
+#include "IMemberMobileSources.h"
+#include "IProtectPasswordStore.h"
 #include "core/sys/ICommonServices.h"
 #include "core/sys/IRunContext.h"
 #include "core/sys/ISystemServices.h"
@@ -31,7 +33,7 @@ namespace quellix {
 // list of connections closed and opened together, the queue of messages shown
 // later on the main thread, the business-date rule and the collection of
 // member mobile numbers for mass SMS.
-class Tdm_Common : public QObject, public ICommonServices, public IRunContext
+class Tdm_Common : public QObject, public ICommonServices, public IRunContext, public IProtectPasswordStore
 {
 public:
     // Reads [SMS] OnlineProtectPwd and [Online] StartUploadQueue of config.ini.
@@ -122,17 +124,11 @@ public:
     QStringList AsyncMessages() const;
 
     // --- Member mobile numbers for mass SMS ------------------------------------
-    ICommonRemoteCall *RemoteCall = nullptr;   // the pending stand-in until start-up wires it
+    // Both wired by start-up, which refuses to run without them.
+    ICommonRemoteCall *RemoteCall = nullptr;
+    IMemberMobileSources *MobileSources = nullptr;
     // Whether the semi-offline copy of the member data was checked in this run.
     bool LocalCopyEnsured = false;
-    // The semi-offline mirror's check of its local copy (subsystem 8).
-    std::function<void()> EnsureLocalCopy;
-    // The member filter over the local database, answering (mobile, phone)
-    // of every selected member; nothing when the user cancelled.
-    std::function<std::optional<QList<std::pair<QString, QString>>>()> FilterMembers;
-    // The shop choice of the mass-SMS dialog: the items shown and their shop
-    // ids; the chosen shop id or nothing when cancelled.
-    std::function<std::optional<int>(const QStringList &items, const QList<int> &shopIds)> SelectShop;
 
     static void GetMobileSourceText(int index, int &code, QString &text);
     // Nothing when the user cancelled the shop choice.
@@ -144,8 +140,8 @@ public:
     // Read through the module only, so no caller keeps a copy it could leak.
     // The database password is kept for callers (SQLite files carry none).
     QString GetDBPassword() const;
-    QString GetOnlineProtectPwd() const;
-    void SetOnlineProtectPwd(const QString &password);
+    QString GetOnlineProtectPwd() const override;
+    void SetOnlineProtectPwd(const QString &password) override;
 
 private:
     QString m_onlineProtectPwd;

@@ -1,8 +1,6 @@
 #include "CommonUiWiring.h"
 
 #include "core/gui/MessageService.h"
-#include "core/common/TDMSysUpgrade.h"
-#include "core/common/TDMSysWeb.h"
 #include "core/common/Tdm_Common.h"
 #include "core/gui/TfrmWaiting.h"
 
@@ -17,49 +15,42 @@ void CommonUiWiring::wireCommonUi(Tdm_Common &common)
     common.OnShowAsyncMessage = [](const QString &text) { MessageService::information(text); };
 }
 
-void CommonUiWiring::wireWebUi(TDMSysWeb &web)
+// The panel is made at the first wait, not at start-up, which it would only slow.
+UpgradeMessageUi::UpgradeMessageUi() : m_delay(std::make_unique<QTimer>())
 {
-    web.OnShowMessage = [](const QString &text) { MessageService::information(text, QStringLiteral("提示")); };
-    web.OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
-    };
+    m_delay->setSingleShot(true);
+    QObject::connect(m_delay.get(), &QTimer::timeout, m_delay.get(), [this] { panel().show(); });
 }
 
-void CommonUiWiring::wireUpgradeUi(TDMSysUpgrade &upgrade)
+UpgradeMessageUi::~UpgradeMessageUi() = default;
+
+TfrmWaiting &UpgradeMessageUi::panel()
 {
-    upgrade.OnShowMessage = [](const QString &text) { MessageService::information(text); };
-    upgrade.OnAskQuestion = [](const QString &text) {
-        return MessageService::question(text, QString(), MessageService::Buttons::YesNo) == MessageService::Answer::Yes;
-    };
-    // The check waits on the GUI thread in a loop of its own; the modal
-    // panel keeps the menu from starting a second one meanwhile and tells
-    // the user why nothing answers. A quick answer never shows it. The panel
-    // is made at the first wait, not at start-up, which it would only slow.
-    struct WaitPanel
-    {
-        std::unique_ptr<TfrmWaiting> dialog;
-        QTimer delay;
-        TfrmWaiting &get()
-        {
-            if (!dialog) {
-                dialog = std::make_unique<TfrmWaiting>();
-                dialog->setWindowModality(Qt::ApplicationModal);
-            }
-            return *dialog;
-        }
-    };
-    auto panel = std::make_shared<WaitPanel>();
-    panel->delay.setSingleShot(true);
-    QObject::connect(&panel->delay, &QTimer::timeout, &panel->delay, [p = panel.get()] { p->get().show(); });
-    upgrade.OnWaitBegin = [panel](const QString &text) {
-        panel->get().setWaitText(text);
-        panel->delay.start(UpgradeWaitDelayMSec);
-    };
-    upgrade.OnWaitEnd = [panel] {
-        panel->delay.stop();
-        if (panel->dialog)
-            panel->dialog->hide();
-    };
+    if (!m_dialog) {
+        m_dialog = std::make_unique<TfrmWaiting>();
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    return *m_dialog;
+}
+
+void UpgradeMessageUi::ShowMessage(const QString &text) { MessageService::information(text); }
+
+bool UpgradeMessageUi::AskQuestion(const QString &text)
+{
+    return MessageService::question(text, QString(), MessageService::Buttons::YesNo) == MessageService::Answer::Yes;
+}
+
+void UpgradeMessageUi::WaitBegin(const QString &text)
+{
+    panel().setWaitText(text);
+    m_delay->start(CommonUiWiring::UpgradeWaitDelayMSec);
+}
+
+void UpgradeMessageUi::WaitEnd()
+{
+    m_delay->stop();
+    if (m_dialog)
+        m_dialog->hide();
 }
 
 } // namespace quellix

@@ -71,10 +71,7 @@ TDMSys::TDMSys(TDMSysOptions options, QObject *parent)
     });
     m_timerTerminate.setSingleShot(true);
     connect(&m_timerTerminate, &QTimer::timeout, this, [this] {
-        if (OnTerminate)
-            OnTerminate();
-        else
-            QCoreApplication::quit();
+        terminate();
     });
 
     connectMain();
@@ -184,13 +181,26 @@ void TDMSys::connectMain()
     afterConnect();
 }
 
+void TDMSys::showMessage(const QString &text)
+{
+    if (Prompts)
+        Prompts->ShowMessage(text);
+}
+
+void TDMSys::terminate()
+{
+    if (Prompts)
+        Prompts->Terminate();
+    else
+        QCoreApplication::quit();
+}
+
 void TDMSys::afterConnect()
 {
     m_connectionString = m_db->settings().databaseFile;
     LoadShopIdentity();
     refreshConnectSettings();
-    if (OnAfterConnect)
-        OnAfterConnect();
+    emit AfterConnect();
 }
 
 void TDMSys::refreshConnectSettings()
@@ -241,13 +251,10 @@ void TDMSys::onConnectionLost(const QString &error)
     WriteLog(QStringLiteral("数据库连接中断：%1").arg(error), 2);
     if (Reconnect())
         return;
-    const bool quit = OnAskQuestion ? OnAskQuestion(QStringLiteral("数据库连接已经断开,需要退出系统吗?")) : false;
+    const bool quit = Prompts && Prompts->AskQuestion(QStringLiteral("数据库连接已经断开,需要退出系统吗?"));
     if (quit) {
         m_db->close();
-        if (OnTerminate)
-            OnTerminate();
-        else
-            QCoreApplication::quit();
+        terminate();
     }
 }
 
@@ -323,13 +330,11 @@ void TDMSys::RefreshShopInfo()
     GetShopName();
 }
 
-void TDMSys::UpdateShopFromServer()
+void TDMSys::UpdateShopFromServer(IShopDetailsSource &server)
 {
     if (m_shopId <= 0)
         return;
-    if (!ShopDetailsSource)
-        throw NotYetProvided();
-    const auto details = ShopDetailsSource(m_shopId);
+    const auto details = server.GetShopDetails(m_shopId);
     if (!details)
         return;
     DbTransaction tx(*m_db);
@@ -387,7 +392,7 @@ void TDMSys::logMalformed(const QString &where, const QString &text, const QStri
     WriteLog(MachineSettings::MalformedText(where, text, used), 2);
 }
 
-bool TDMSys::CanUseEnroll() { return GetEnrollEnabled() && EnrollDriverAttached && EnrollDriverAttached(); }
+bool TDMSys::CanUseEnroll() { return GetEnrollEnabled() && Neighbours && Neighbours->EnrollDriverAttached(); }
 
 // ---------------------------------------------------------------------------
 // Settings rows of the System area
@@ -602,8 +607,7 @@ void TDMSys::SetSMSTogetherSign(const QString &sign)
 {
     const QString trimmed = sign.trimmed();
     m_profile->SetValue(928, kSystemGroup, QStringLiteral("SMSTogetherSign"), trimmed);
-    if (OnSMSSignChanged)
-        OnSMSSignChanged(trimmed);
+    emit SMSSignChanged(trimmed);
 }
 bool TDMSys::GetSaleBillFindBillByRotateCardsEnabled() { return m_profile->GetBool(929, false); }
 void TDMSys::SetSaleBillFindBillByRotateCardsEnabled(bool on)
@@ -647,8 +651,8 @@ bool TDMSys::SetWagePeriodStartDay(int day)
 
 QDateTime TDMSys::GetStartDateTime()
 {
-    if (m_cached.UseServiceTime && ServerTimeSource) {
-        if (const auto server = ServerTimeSource(); server && server->isValid())
+    if (m_cached.UseServiceTime && Neighbours) {
+        if (const auto server = Neighbours->ServerTime(); server && server->isValid())
             return *server;
     }
     return m_options.localNow();
@@ -701,8 +705,7 @@ void TDMSys::OnServerTime(const QDateTime &serverTime)
             this,
             [this] {
                 QTimer::singleShot(10, this, [this] {
-                    if (OnShowMessage)
-                        OnShowMessage(QStringLiteral("您系统时间与标准时间有6小时以上的差距，请检查和调整您的系统时间，否则可能导致统计上的问题"));
+                    showMessage(QStringLiteral("您系统时间与标准时间有6小时以上的差距，请检查和调整您的系统时间，否则可能导致统计上的问题"));
                 });
             },
             Qt::QueuedConnection);
@@ -722,8 +725,7 @@ bool TDMSys::CheckClockNotTurnedBack()
     const int less = m_machine.LessLastSysteTimeSeen();
     const QDateTime last = m_machine.LastSysteTimeSeen();
     if (less == 1 && GetNow() < last) {
-        if (OnShowMessage)
-            OnShowMessage(QStringLiteral("系统时间不能小于最后使用时间"));
+        showMessage(QStringLiteral("系统时间不能小于最后使用时间"));
         TerminateAfter(1000);
         return false;
     }
@@ -761,8 +763,7 @@ void TDMSys::WriteLog(const QString &text, int level)
 void TDMSys::AppException(const QString &className, const QString &message)
 {
     WriteLog(QStringLiteral("未处理异常：[%1] %2").arg(className, message), 1);
-    if (OnShowMessage)
-        OnShowMessage(message);
+    showMessage(message);
 }
 
 void TDMSys::AppException(const std::exception &e)
@@ -779,8 +780,7 @@ void TDMSys::AppException(const std::exception &e)
         return;
     }
     WriteLog(QStringLiteral("未处理异常：[%1] %2").arg(className, fault ? fault->detail() : QString::fromUtf8(e.what())), 2);
-    if (OnShowMessage)
-        OnShowMessage(UserText(e));
+    showMessage(UserText(e));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include "DbLock.h"
 #include "DbSettings.h"
 #include "ICommonServices.h"
+#include "IShopDetailsSource.h"
 #include "IShopUser.h"
+#include "ISystemNeighbours.h"
+#include "ISystemPrompts.h"
 #include "ISystemServices.h"
 #include "IniFile.h"
 #include "MachineSettings.h"
@@ -45,6 +48,8 @@ struct TDMSysOptions
 // build their own over a temporary home.
 class TDMSys : public QObject, public ISystemServices, public IShopUser
 {
+    Q_OBJECT
+
 public:
     // Connects to Data/QuellixDB.db of the program's home (running the
     // upgrade script on the first connection of the process) and reads the
@@ -58,18 +63,11 @@ public:
     // saves the last time seen; called when every module exists.
     void Start();
 
-    // --- Slots the higher modules wire at start-up --------------------------
-    // Shows a message to the user (the message service).
-    std::function<void(const QString &)> OnShowMessage;
-    // Asks a yes/no question; true for yes/OK.
-    std::function<bool(const QString &)> OnAskQuestion;
-    // Ends the application normally (QCoreApplication::quit when empty).
-    std::function<void()> OnTerminate;
-    // Runs after every connect of the main connection (reconnects and the
-    // reopening after a backup included): the first upgrader re-arms here.
-    std::function<void()> OnAfterConnect;
-    // The last server time received by the client-access service, if any.
-    std::function<std::optional<QDateTime>()> ServerTimeSource;
+    // --- What the higher modules hand in at start-up ---------------------------
+    // The messages, questions and the end of the program.
+    ISystemPrompts *Prompts = nullptr;
+    // The server time and the fingerprint driver.
+    ISystemNeighbours *Neighbours = nullptr;
     // The common services module, once it exists: run parameters and extra
     // pay-mode names come from it. It is forgotten when `lifetime` (the
     // module's own object) is destroyed, so nobody clears it by hand.
@@ -77,15 +75,6 @@ public:
     // A run parameter of the common module by name; the default while no
     // common module is attached.
     QString GetRunParameter(const QString &name, const QString &defaultValue);
-    // Whether the fingerprint module has a driver attached.
-    std::function<bool()> EnrollDriverAttached;
-    // The shop's details on the server: vhrShopName, vhrRelaMan, vhrRelaPhone,
-    // vhrRelaAddress; empty when the server has no row.
-    struct ShopDetails
-    {
-        QString vhrShopName, vhrRelaMan, vhrRelaPhone, vhrRelaAddress;
-    };
-    std::function<std::optional<ShopDetails>(int shopId)> ShopDetailsSource;
 
     // --- State the other modules read -------------------------------------
     CurrentUser &User() { return m_user; }
@@ -139,7 +128,8 @@ public:
     QString GetShopAddress();
     QString GetShopLinkTel();
     void RefreshShopInfo();
-    void UpdateShopFromServer();
+    // Copies the server's details of a registered shop into its own record.
+    void UpdateShopFromServer(IShopDetailsSource &server);
     QString GetSysInfoValue(const QString &name) override;
 
     // --- config.ini -------------------------------------------------------
@@ -304,9 +294,8 @@ public:
     int GetExtraRecordDefaultCate();
     void SetExtraRecordDefaultCate(int value);
     QString GetSMSTogetherSign();
-    // Stores the trimmed text; the SMS client takes it through OnSMSSignChanged.
+    // Stores the trimmed text; the SMS client takes it through SMSSignChanged.
     void SetSMSTogetherSign(const QString &sign);
-    std::function<void(const QString &)> OnSMSSignChanged;
     bool GetSaleBillFindBillByRotateCardsEnabled();
     void SetSaleBillFindBillByRotateCardsEnabled(bool on);
     int GetWagePeriodStartDay();
@@ -425,11 +414,22 @@ public:
     static QString ZeroPadLeft(const QString &text, int width);
     static QString NextNumberText(const QString &lastNumber, int width);
 
+
+signals:
+    // After every connect of the main connection (reconnects and the
+    // reopening after a backup included): the first upgrader re-arms here.
+    void AfterConnect();
+    // The SMS signature was changed (the trimmed text).
+    void SMSSignChanged(const QString &sign);
+
 private:
     const ICommonServices *commonServices() const { return m_commonLifetime ? m_common : nullptr; }
     ICommonServices *commonServices() { return m_commonLifetime ? m_common : nullptr; }
     void connectMain();
     void afterConnect();
+    // Through the prompts when there are some: nothing shown, the event loop quits.
+    void showMessage(const QString &text);
+    void terminate();
     void onConnectionLost(const QString &error);
     void refreshConnectSettings();
     void readCreationValues();

@@ -24,7 +24,9 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
 {
     FunctionEntry company{101, QStringLiteral("单位信息"), 100, 10};
     company.opener = [&services](FunctionCall &call) {
-        TfrmCompanyEdit::ShowCompanyEdit(*services.sys, call.parent, call.readOnly);
+        // The shop record's data module over the main connection, for the form.
+        TDM_UseCompany store(services.sys->ADOConnSQL());
+        TfrmCompanyEdit::ShowCompanyEdit(*services.sys, store, call.parent, call.readOnly);
         return true;
     };
     FunctionEntry online{723, QStringLiteral("在线管理平台"), 700, 100};

@@ -1,5 +1,8 @@
 #include "TDM_Thread.h"
 
+#include "IDeskReminderCounts.h"
+#include "IShopQRCode.h"
+
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
@@ -84,11 +87,11 @@ void TDM_Thread::RunRemind()
     stamp(QStringLiteral("Thread=1"));
     try {
         DbConnection &db = workerConnection(m_settings);
-        const RemindSources &s = Sources;
+        IDeskReminderCounts &s = *Counts;
         m_remind.SetCount(1, s.BirthdayMemberCount(db));
         m_remind.SetCount(2, s.TodayRemindCount(db));
-        m_remind.SetCount(3, s.LowBalanceCardCount(db, 1, s.RemindMinBalance ? s.RemindMinBalance() : -1));
-        m_remind.SetCount(4, s.LowBalanceCardCount(db, 2, s.RemindMinTime ? s.RemindMinTime() : -1));
+        m_remind.SetCount(3, s.LowBalanceCardCount(db, 1, s.RemindMinBalance()));
+        m_remind.SetCount(4, s.LowBalanceCardCount(db, 2, s.RemindMinTime()));
         m_remind.SetCount(5, s.NoSaleMemberCount(db));
         m_remind.SetCount(6, s.CountBelowAlert(db));
         m_remind.SetCount(7, s.CreditMemberCount(db));
@@ -128,8 +131,7 @@ void TDM_Thread::StartWXShopQRCode(std::function<void()> callback)
         return;
     startWorker(m_qrCodeThread, [this] {
         try {
-            if (FetchWXShopQRCode)
-                FetchWXShopQRCode();
+            ShopQRCode->FetchShopQRCode();
         } catch (const Exception &e) {
             // The stream stays empty; the page keeps its picture.
             if (m_log)

@@ -17,6 +17,9 @@ class QThread;
 
 namespace quellix {
 
+class IDeskReminderCounts;
+class IShopQRCode;
+
 class DbConnection;
 class DbLock;
 
@@ -31,21 +34,6 @@ class TDM_Thread : public QObject
     Q_OBJECT
 
 public:
-    // Where the reminder counts come from; each runs on the worker with the
-    // worker's own connection. A source that raises ends that run and the
-    // counters keep their earlier values.
-    struct RemindSources
-    {
-        std::function<int(DbConnection &db)> BirthdayMemberCount;
-        std::function<int(DbConnection &db)> TodayRemindCount;
-        std::function<int(DbConnection &db, int kind, double limit)> LowBalanceCardCount;
-        std::function<int(DbConnection &db)> NoSaleMemberCount;
-        std::function<int(DbConnection &db)> CountBelowAlert;
-        std::function<int(DbConnection &db)> CreditMemberCount;
-        std::function<double()> RemindMinBalance;
-        std::function<int()> RemindMinTime;
-    };
-
     TDM_Thread(DbSettings settings, DbLock &lock, std::function<QDateTime()> now,
                std::function<void(const QString &)> log, QObject *parent = nullptr);
     ~TDM_Thread() override;
@@ -75,9 +63,10 @@ public:
     bool WaitIdle(int milliseconds);
 
     TDM_Remind &Remind() { return m_remind; }
-    RemindSources Sources;
+    // Where the reminder counts come from; start-up refuses to run without.
+    IDeskReminderCounts *Counts = nullptr;
     // The shop's WeChat QR code is fetched by this slot (on the worker).
-    std::function<void()> FetchWXShopQRCode;
+    IShopQRCode *ShopQRCode = nullptr;
     // The recalculation queue: task type, data, start and end.
     std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
     // The refresh of the daily stock movement rows (the stock module's).

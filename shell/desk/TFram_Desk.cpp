@@ -74,9 +74,9 @@ const Scheme kSchemes[] = {
 
 } // namespace
 
-TFram_Desk::TFram_Desk(TDMSys &sys, TDMBasicDataPurview &purview, TdmSystemWin &systemWin, TDM_Thread &thread,
-                       DeskServices &services, QWidget *parent)
-    : QWidget(parent), m_sys(sys), m_purview(purview), m_systemWin(systemWin), m_thread(thread), m_services(services)
+TFram_Desk::TFram_Desk(TDMSys &sys, TDMBasicDataPurview &purview, TDM_DeskFunctions &functions, TdmSystemWin &systemWin,
+                       TDM_Thread &thread, DeskServices &services, QWidget *parent)
+    : QWidget(parent), m_sys(sys), m_functions(functions), m_purview(purview), m_systemWin(systemWin), m_thread(thread), m_services(services)
 {
     setObjectName(QStringLiteral("Fram_Desk"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -124,7 +124,7 @@ TFram_Desk::TFram_Desk(TDMSys &sys, TDMBasicDataPurview &purview, TdmSystemWin &
         rzgrp_MyDesk->setProperty("functionId", QVariant());
     });
     ShowDeskSet = [this](QWidget *parent) {
-        return TfrmDeskSet::ShowDeskSet(m_sys, 1, parent);
+        return TfrmDeskSet::ShowDeskSet(m_sys, m_functions, 1, parent);
     };
 }
 
@@ -175,7 +175,7 @@ void TFram_Desk::LoadMyDesk()
     if (!m_initialised || m_sys.User().ID().isEmpty())
         return;
     const QList<TDM_DeskFunctions::Entry> entries =
-        TDM_DeskFunctions(m_sys.ADOConnSQL()).PurviewByUserID(m_sys.User().ID().toInt());
+        m_functions.PurviewByUserID(m_sys.User().ID().toInt());
     rzgrp_MyDesk->setUpdatesEnabled(false);
     rzgrp_MyDesk->clear();
     for (const TDM_DeskFunctions::Entry &e : entries) {

@@ -15,6 +15,7 @@ namespace quellix {
 class TDMSys;
 class TDMBasicDataPurview;
 class TDM_Thread;
+class TDM_DeskFunctions;
 class TdmSystemWin;
 struct DeskServices;
 
@@ -33,7 +34,7 @@ public:
         dcServerInfo = 6, dcServerStatus = 7, dcStockAlert = 8, dcCredit = 9, dcTodaySMS = 10
     };
 
-    TFram_Desk(TDMSys &sys, TDMBasicDataPurview &purview, TdmSystemWin &systemWin, TDM_Thread &thread,
+    TFram_Desk(TDMSys &sys, TDMBasicDataPurview &purview, TDM_DeskFunctions &functions, TdmSystemWin &systemWin, TDM_Thread &thread,
                DeskServices &services, QWidget *parent = nullptr);
     ~TFram_Desk() override;
 
@@ -63,6 +64,7 @@ public:
 
 private:
     TDMSys &m_sys;
+    TDM_DeskFunctions &m_functions;
     TDMBasicDataPurview &m_purview;
     TdmSystemWin &m_systemWin;
     TDM_Thread &m_thread;

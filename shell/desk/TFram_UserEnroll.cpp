@@ -17,8 +17,8 @@ constexpr int kUserKind = 1;
 
 } // namespace
 
-TFram_UserEnroll::TFram_UserEnroll(TDMSys &sys, IUserEnrollment &enrollment, QWidget *parent)
-    : QWidget(parent), m_sys(sys), m_enrollment(enrollment)
+TFram_UserEnroll::TFram_UserEnroll(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, QWidget *parent)
+    : QWidget(parent), m_sys(sys), m_enrollment(enrollment), m_rows(rows)
 {
     auto *layout = new QVBoxLayout(this);
     m_frame = new FingerEnrollFrame(*this, FingerEnrollFrame::Arrange::Column, this);
@@ -59,7 +59,7 @@ QList<TFram_UserEnroll::Entry> TFram_UserEnroll::Entries() const
 QList<FingerEnrollRow> TFram_UserEnroll::LoadEnrolls(int ownerId)
 {
     QList<FingerEnrollRow> rows;
-    for (const TDM_UserEnroll::Row &r : TDM_UserEnroll(m_sys.ADOConnSQL()).Load(ownerId))
+    for (const TDM_UserEnroll::Row &r : m_rows.Load(ownerId))
         rows << FingerEnrollRow{r.id, r.userId, r.enrollId, r.enrollNo};
     return rows;
 }
@@ -69,7 +69,7 @@ void TFram_UserEnroll::ReplaceEnrolls(int ownerId, const QList<int> &keepIds, co
     QList<TDM_UserEnroll::Row> rows;
     for (const FingerEnrollRow &r : added)
         rows << TDM_UserEnroll::Row{r.id, r.ownerId, r.enrollId, r.enrollNo};
-    TDM_UserEnroll(m_sys.ADOConnSQL()).Replace(ownerId, keepIds, rows);
+    m_rows.Replace(ownerId, keepIds, rows);
 }
 
 void TFram_UserEnroll::AssignEnroll(int enrollId, int ownerId)

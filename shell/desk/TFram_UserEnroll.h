@@ -31,7 +31,7 @@ public:
         int state = 0;
     };
 
-    TFram_UserEnroll(TDMSys &sys, IUserEnrollment &enrollment, QWidget *parent = nullptr);
+    TFram_UserEnroll(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, QWidget *parent = nullptr);
     ~TFram_UserEnroll() override;
 
     void LoadUser(int userId);
@@ -57,6 +57,7 @@ private:
 
     TDMSys &m_sys;
     IUserEnrollment &m_enrollment;
+    TDM_UserEnroll &m_rows;
     FingerEnrollFrame *m_frame = nullptr;
 };
 

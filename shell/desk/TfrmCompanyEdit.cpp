@@ -14,7 +14,8 @@
 
 namespace quellix {
 
-TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, bool readOnly, QWidget *parent) : QDialog(parent), m_sys(sys)
+TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_store(store)
 {
     setWindowTitle(QStringLiteral("店铺信息"));
     auto *heading = new QLabel(QStringLiteral("使用本软件店铺信息"), this);
@@ -70,9 +71,9 @@ TfrmCompanyEdit::TfrmCompanyEdit(TDMSys &sys, bool readOnly, QWidget *parent) : 
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, QWidget *parent, bool readOnly)
+void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent, bool readOnly)
 {
-    TfrmCompanyEdit form(sys, readOnly, parent);
+    TfrmCompanyEdit form(sys, store, readOnly, parent);
     form.OpenShop();
     form.exec();
 }
@@ -80,7 +81,7 @@ void TfrmCompanyEdit::ShowCompanyEdit(TDMSys &sys, QWidget *parent, bool readOnl
 void TfrmCompanyEdit::OpenShop()
 {
     try {
-        m_shop = TDM_UseCompany(m_sys.ADOConnSQL()).Load();
+        m_shop = m_store.Load();
     } catch (const Exception &e) {
         MessageService::information(e.message(), QStringLiteral("提示"), this);
     }
@@ -112,7 +113,7 @@ bool TfrmCompanyEdit::SaveShop()
     m_shop.fax = edtFax->text();
     m_shop.email = edtEMail->text();
     try {
-        TDM_UseCompany(m_sys.ADOConnSQL()).Save(m_shop);
+        m_store.Save(m_shop);
         m_sys.RefreshShopInfo();
     } catch (const Exception &e) {
         MessageService::information(e.message(), QStringLiteral("提示"), this);

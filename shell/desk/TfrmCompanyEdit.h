@@ -18,9 +18,9 @@ class TfrmCompanyEdit : public QDialog
     Q_OBJECT
 
 public:
-    static void ShowCompanyEdit(TDMSys &sys, QWidget *parent = nullptr, bool readOnly = false);
+    static void ShowCompanyEdit(TDMSys &sys, TDM_UseCompany &store, QWidget *parent = nullptr, bool readOnly = false);
 
-    TfrmCompanyEdit(TDMSys &sys, bool readOnly, QWidget *parent = nullptr);
+    TfrmCompanyEdit(TDMSys &sys, TDM_UseCompany &store, bool readOnly, QWidget *parent = nullptr);
 
     void OpenShop();
     bool CheckInput();
@@ -37,6 +37,7 @@ protected:
 
 private:
     TDMSys &m_sys;
+    TDM_UseCompany &m_store;
     TDM_UseCompany::Shop m_shop;
 };
 

@@ -14,7 +14,8 @@
 
 namespace quellix {
 
-TfrmDeskSet::TfrmDeskSet(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(sys)
+TfrmDeskSet::TfrmDeskSet(TDMSys &sys, TDM_DeskFunctions &functions, QWidget *parent)
+    : QDialog(parent), m_sys(sys), m_functions(functions)
 {
     setWindowTitle(QStringLiteral("工作台"));
     auto *tabs = new QTabWidget(this);
@@ -80,10 +81,10 @@ TfrmDeskSet::TfrmDeskSet(TDMSys &sys, QWidget *parent) : QDialog(parent), m_sys(
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TfrmDeskSet::ShowDeskSet(TDMSys &sys, int page, QWidget *parent)
+int TfrmDeskSet::ShowDeskSet(TDMSys &sys, TDM_DeskFunctions &functions, int page, QWidget *parent)
 {
     (void)page;   // the dialog has the one page
-    TfrmDeskSet dialog(sys, parent);
+    TfrmDeskSet dialog(sys, functions, parent);
     dialog.LoadDeskFunctions();
     return dialog.exec() == QDialog::Accepted ? 1 : 2;
 }
@@ -92,7 +93,7 @@ void TfrmDeskSet::LoadDeskFunctions()
 {
     lstLoaded->clear();
     lstUnloaded->clear();
-    for (const TDM_DeskFunctions::Entry &e : TDM_DeskFunctions(m_sys.ADOConnSQL()).LoadDeskFunctions(m_sys.User().ID().toInt())) {
+    for (const TDM_DeskFunctions::Entry &e : m_functions.LoadDeskFunctions(m_sys.User().ID().toInt())) {
         auto *item = new QListWidgetItem(e.name, e.onDesk ? lstLoaded : lstUnloaded);
         item->setData(Qt::UserRole, e.functionId);
     }
@@ -123,7 +124,7 @@ QList<int> TfrmDeskSet::DeskFunctionIds() const
 
 void TfrmDeskSet::SaveDeskFunctions()
 {
-    TDM_DeskFunctions(m_sys.ADOConnSQL()).SaveDeskFunctions(m_sys.User().ID().toInt(), DeskFunctionIds());
+    m_functions.SaveDeskFunctions(m_sys.User().ID().toInt(), DeskFunctionIds());
 }
 
 } // namespace quellix

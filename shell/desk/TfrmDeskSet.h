@@ -8,6 +8,7 @@ class QPushButton;
 namespace quellix {
 
 class TDMSys;
+class TDM_DeskFunctions;
 
 // "工作台": the user picks the functions his work desk shows, from the
 // functions he holds a right to.
@@ -17,9 +18,9 @@ class TfrmDeskSet : public QDialog
 
 public:
     // 1 after "确定", 2 after "取消".
-    static int ShowDeskSet(TDMSys &sys, int page, QWidget *parent = nullptr);
+    static int ShowDeskSet(TDMSys &sys, TDM_DeskFunctions &functions, int page, QWidget *parent = nullptr);
 
-    explicit TfrmDeskSet(TDMSys &sys, QWidget *parent = nullptr);
+    TfrmDeskSet(TDMSys &sys, TDM_DeskFunctions &functions, QWidget *parent = nullptr);
 
     void LoadDeskFunctions();
     void SaveDeskFunctions();
@@ -39,6 +40,7 @@ public:
 
 private:
     TDMSys &m_sys;
+    TDM_DeskFunctions &m_functions;
 };
 
 } // namespace quellix

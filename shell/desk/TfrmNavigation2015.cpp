@@ -1,13 +1,17 @@
 #include "TfrmNavigation2015.h"
 
 #include "DeskServices.h"
+#include "IShopQRCode.h"
 #include "TDM_Thread.h"
 #include "TFram_Desk.h"
 #include "TfrmDeskSet.h"
 #include "TfrmHelp.h"
 #include "ShellCommands.h"
 #include "core/widgets/HandlerGuard.h"
+#include "shell/IShellClosingNeighbours.h"
+#include "shell/IShellSessionNeighbours.h"
 #include "shell/ShellServices.h"
+#include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/UUserEdit.h"
 #include "shell/Ulogin.h"
@@ -223,7 +227,7 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     middle->addWidget(RzPageControl2, 2);
 
     // Desk and QR code on the right.
-    Fram_Desk1 = new TFram_Desk(sys, *services.purview, systemWin, thread, desk, this);
+    Fram_Desk1 = new TFram_Desk(sys, *services.purview, services.sysUser->DeskFunctions(), systemWin, thread, desk, this);
     Fram_Desk1->setFixedWidth(220);
     imgShopQRCode = new QLabel(this);
     imgShopQRCode->setObjectName(QStringLiteral("imgShopQRCode"));
@@ -294,14 +298,12 @@ TfrmNavigation2015::TfrmNavigation2015(TDMSys &sys, TdmSystemWin &systemWin, She
     connect(btn_ZVSCOnline, &QToolButton::clicked, this, guard([this] { RunAndShow(721); }));
     connect(btn_LorvantSC, &QToolButton::clicked, this, guard([this] { RunAndShow(722); }));
     connect(btn_UpLoad, &QToolButton::clicked, this, guard([this] {
-        if (m_services.ShowManualUpload)
-            m_services.ShowManualUpload(window());
+        m_services.closing->ShowManualUpload(window());
     }));
     connect(btn_Update, &QToolButton::clicked, this, guard([this] { btn_UpdateClick(); }));
     connect(btn_Help, &QToolButton::clicked, this, guard([this] { TfrmHelp::ShowHelp(m_sys, window()); }));
     connect(btn_OPNavigation, &QToolButton::clicked, this, guard([this] {
-        if (m_services.ShowOperationWizard)
-            m_services.ShowOperationWizard();
+        m_services.session->ShowOperationWizard();
     }));
     connect(RzGS_Exit, &QToolButton::clicked, this, [this] {
         if (QWidget *w = window())
@@ -447,7 +449,7 @@ void TfrmNavigation2015::LoadShopQRCode()
 
 void TfrmNavigation2015::ShowShopQRCode()
 {
-    const QByteArray bytes = ShopQRCodeBytes ? ShopQRCodeBytes() : QByteArray();
+    const QByteArray bytes = m_desk.shopQRCode->ShopQRCode();
     if (bytes.isEmpty())
         return;
     QPixmap picture;

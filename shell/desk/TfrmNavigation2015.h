@@ -59,7 +59,6 @@ public:
     // What a good re-login makes the main window do (identity, tool bar).
     std::function<void()> OnReLoggedIn;
     // The QR code's bytes once downloaded (the system module's stream).
-    std::function<QByteArray()> ShopQRCodeBytes;
 
     QWidget *rztlbr_Tool = nullptr;
     QToolButton *btn_MyDesk = nullptr, *btn_LockScr = nullptr, *btn_ReLogin = nullptr, *btn_ModifyPsw = nullptr,

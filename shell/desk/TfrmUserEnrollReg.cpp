@@ -10,11 +10,12 @@
 
 namespace quellix {
 
-TfrmUserEnrollReg::TfrmUserEnrollReg(TDMSys &sys, IUserEnrollment &enrollment, int userId, QWidget *parent)
+TfrmUserEnrollReg::TfrmUserEnrollReg(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, int userId,
+                                     QWidget *parent)
     : QDialog(parent), m_sys(sys), m_userId(userId)
 {
     setWindowTitle(QStringLiteral("登记指纹"));
-    m_frame = new TFram_UserEnroll(sys, enrollment, this);
+    m_frame = new TFram_UserEnroll(sys, enrollment, rows, this);
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     auto *buttons = new QHBoxLayout;
@@ -46,9 +47,10 @@ void TfrmUserEnrollReg::Confirm()
     });
 }
 
-void TfrmUserEnrollReg::Execute(TDMSys &sys, IUserEnrollment &enrollment, int userId, QWidget *parent)
+void TfrmUserEnrollReg::Execute(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, int userId,
+                                QWidget *parent)
 {
-    TfrmUserEnrollReg dialog(sys, enrollment, userId, parent);
+    TfrmUserEnrollReg dialog(sys, enrollment, rows, userId, parent);
     dialog.exec();
 }
 

@@ -9,6 +9,7 @@ namespace quellix {
 class IUserEnrollment;
 class TDMSys;
 class TFram_UserEnroll;
+class TDM_UserEnroll;
 
 // "登记指纹": the fingers of one system user, saved or dropped together.
 class TfrmUserEnrollReg : public QDialog
@@ -16,9 +17,11 @@ class TfrmUserEnrollReg : public QDialog
     Q_OBJECT
 
 public:
-    static void Execute(TDMSys &sys, IUserEnrollment &enrollment, int userId, QWidget *parent = nullptr);
+    static void Execute(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, int userId,
+                        QWidget *parent = nullptr);
 
-    TfrmUserEnrollReg(TDMSys &sys, IUserEnrollment &enrollment, int userId, QWidget *parent = nullptr);
+    TfrmUserEnrollReg(TDMSys &sys, IUserEnrollment &enrollment, TDM_UserEnroll &rows, int userId,
+                      QWidget *parent = nullptr);
     ~TfrmUserEnrollReg() override;
 
     TFram_UserEnroll *Frame() const { return m_frame; }

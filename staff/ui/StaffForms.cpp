@@ -1,4 +1,5 @@
 #include "StaffForms.h"
+#include "staff/IAttendanceSettings.h"
 
 #include "staff/StaffStores.h"
 #include "Tfm_AttendanceClassSetting.h"
@@ -39,14 +40,13 @@ void StaffForms::registerAttendance(FunctionRegistry &systemWin, const StaffServ
 {
     // The shop chooses its attendance method: shift classes, roster and
     // punches, or records entered by hand (check-work).
-    auto newMethod = [services] { return services.newAttendance && services.newAttendance(); };
+    auto newMethod = [services] { return services.attendance->NewAttendance(); };
     auto refuse = [](FunctionCall &call, const QString &text) {
         call.message = text;
         return false;
     };
     CheckWorkContext checkWork;
-    checkWork.now = services.now;
-    checkWork.userName = services.userName;
+    checkWork.system = services.system;
     checkWork.runFunction = [&systemWin](int functionId, QString &message) {
         return systemWin.RunFunction(functionId, message);
     };

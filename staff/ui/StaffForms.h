@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 namespace quellix {
 
@@ -16,6 +13,9 @@ class StaffStores;
 class Tdm_CardDevice;
 class FunctionRegistry;
 class IReportListScreens;
+class IAttendanceSettings;
+class IEmployeeLookup;
+class IStaffSystem;
 
 // What this folder's forms use, handed in by start-up.
 struct StaffServices
@@ -26,33 +26,21 @@ struct StaffServices
     const ItemStores *itemStores = nullptr;
     // The code tree's uploads (the job tree of the employee list).
     IUploadQueue *uploads = nullptr;
-    // The next code of a code rule after what the statement answers.
-    std::function<QString(const QString &maxCodeSql, const QString &kind)> makeNewCode;
-    // Queues an employee row for upload after every change.
-    std::function<void(int employeeId)> queueEmployee;
+    // The clock, the session, the code rules, the employee upload and the
+    // fingerprint switches.
+    IStaffSystem *system = nullptr;
     // The fingerprint module's enrolment (templates of owner kind 2).
     FingerprintEnroll *enroll = nullptr;
-    // Fingerprint enrolment switched on for this machine (config.ini).
-    std::function<bool()> enrollEnabled;
-    // Switched on and the reader ready.
-    std::function<bool()> canUseEnroll;
     // The member-card reader whose cards give employee card numbers; may be null.
     Tdm_CardDevice *cardDevice = nullptr;
 
-    // Attendance: the shared data access object, the method switch, the
-    // punch window minutes, the business clock, the built-in administrator,
-    // the employee look-ups by card and by id, and the fingerprint search.
+    // Attendance: the shared data access object, the method switch and the
+    // punch window minutes, the employee look-ups by card and by id, and the
+    // fingerprint search.
     Tdm_DAO *dao = nullptr;
-    std::function<bool()> newAttendance;
-    std::function<int()> beforeMinutes;
-    std::function<int()> afterMinutes;
-    std::function<QDateTime()> now;
-    std::function<bool()> isSystemAdmin;
-    std::function<int(const QString &cardCode, QString &name)> findByCard;
-    std::function<void(int employeeId, QString &cardCode, QString &name)> cardAndName;
+    IAttendanceSettings *attendance = nullptr;
+    IEmployeeLookup *employees = nullptr;
     FingerprintReader *fingerprint = nullptr;
-    // The logged-in user's name (who last changed a check-work record).
-    std::function<QString()> userName;
     // The database's reports of a function number (605 under the
     // check-work method).
     IReportListScreens *reportLists = nullptr;

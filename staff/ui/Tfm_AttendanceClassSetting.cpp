@@ -1,4 +1,5 @@
 #include "Tfm_AttendanceClassSetting.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
@@ -401,7 +402,7 @@ void Tfm_AttendanceClassSetting::Btn_MonthAppendClick()
         return;
     }
     QStringList months = m_months;
-    const QDate last = months.isEmpty() ? m_services.now().date()
+    const QDate last = months.isEmpty() ? m_services.system->Now().date()
                                         : QDate::fromString(months.last() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     months << last.addMonths(1).toString(QStringLiteral("yyyy-MM"));
     const int keep = DBGridEh_Month->currentRow();

@@ -1,4 +1,5 @@
 #include "Tfm_AttendanceEmployeeQueueClass.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
@@ -257,7 +258,7 @@ void Tfm_AttendanceEmployeeQueueClass::Btn_AppendMonthClick()
 {
     const QString last = ComboBox_Month->itemText(ComboBox_Month->count() - 1);
     const QDate first = QDate::fromString(last + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    const QDate next = first.isValid() ? first.addMonths(1) : m_services.now().date();
+    const QDate next = first.isValid() ? first.addMonths(1) : m_services.system->Now().date();
     const bool loaded = m_loaded;
     m_loaded = false;
     ComboBox_Month->addItem(next.toString(QStringLiteral("yyyy-MM")));

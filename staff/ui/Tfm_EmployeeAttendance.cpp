@@ -1,4 +1,6 @@
 #include "Tfm_EmployeeAttendance.h"
+#include "staff/IAttendanceSettings.h"
+#include "staff/IStaffSystem.h"
 
 #include "devices/Tdm_CardDevice.h"
 #include "platform/FingerprintReader.h"
@@ -32,11 +34,10 @@ Tfm_EmployeeAttendance::Tfm_EmployeeAttendance(const StaffServices &services, QW
     setWindowTitle(QStringLiteral("员工考勤打卡"));
     AttendancePunch::Services p;
     p.dao = services.dao;
-    p.now = services.now;
-    p.beforeMinutes = services.beforeMinutes ? services.beforeMinutes() : 15;
-    p.afterMinutes = services.afterMinutes ? services.afterMinutes() : 30;
-    p.findByCard = services.findByCard;
-    p.cardAndName = services.cardAndName;
+    p.system = services.system;
+    p.beforeMinutes = services.attendance->BeforeMinutes();
+    p.afterMinutes = services.attendance->AfterMinutes();
+    p.employees = services.employees;
     m_punch = std::make_unique<AttendancePunch>(std::move(p));
 
     auto *cardGroup = new QGroupBox(QStringLiteral("员工刷卡考勤"), this);
@@ -111,7 +112,7 @@ Tfm_EmployeeAttendance::Tfm_EmployeeAttendance(const StaffServices &services, QW
     Timer_CurrentTime = new QTimer(this);
     Timer_CurrentTime->setInterval(1000);
     connect(Timer_CurrentTime, &QTimer::timeout, this, [this] {
-        Label_CurrentTime->setText(m_services.now().toString(QStringLiteral("HH:mm:ss")));
+        Label_CurrentTime->setText(m_services.system->Now().toString(QStringLiteral("HH:mm:ss")));
     });
     Timer_AfterInsertCard = new QTimer(this);
     Timer_AfterInsertCard->setSingleShot(true);
@@ -149,7 +150,7 @@ void Tfm_EmployeeAttendance::Prepare()
         Image_Enroll->setVisible(finger->HasDriver());
     }
     fillClasses({});
-    Label_CurrentTime->setText(m_services.now().toString(QStringLiteral("HH:mm:ss")));
+    Label_CurrentTime->setText(m_services.system->Now().toString(QStringLiteral("HH:mm:ss")));
     Timer_CurrentTime->start();
 }
 
@@ -186,11 +187,11 @@ int Tfm_EmployeeAttendance::ZoneShown() const
     return RadioButton_1->isChecked() ? 1 : RadioButton_2->isChecked() ? 2 : 0;
 }
 
-void Tfm_EmployeeAttendance::CardKey(QChar key) { m_punch->KeyTyped(key, m_services.now()); }
+void Tfm_EmployeeAttendance::CardKey(QChar key) { m_punch->KeyTyped(key, m_services.system->Now()); }
 
 void Tfm_EmployeeAttendance::CardEnter()
 {
-    const QString number = m_punch->TakeCardNumber(m_services.now());
+    const QString number = m_punch->TakeCardNumber(m_services.system->Now());
     Edit_CardNo->setText(number);
     handle(m_punch->IdentifyByCard(number));
 }

@@ -1,4 +1,6 @@
 #include "Tfm_EmployeeMonthAttentanceSheet.h"
+#include "staff/IAttendanceSettings.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "AttendanceGrid.h"
@@ -50,8 +52,8 @@ Tfm_EmployeeMonthAttentanceSheet::Tfm_EmployeeMonthAttentanceSheet(const StaffSe
     setWindowTitle(QStringLiteral("员工月考勤表"));
     resize(1020, 620);
     m_store = services.stores->Attendance(*services.dao);
-    m_month = std::make_unique<AttendanceMonth>(*m_store, services.beforeMinutes ? services.beforeMinutes() : 15,
-                                                services.afterMinutes ? services.afterMinutes() : 30);
+    m_month = std::make_unique<AttendanceMonth>(*m_store, services.attendance->BeforeMinutes(),
+                                                services.attendance->AfterMinutes());
 
     ComboBox_PersCategory = new QComboBox(this);
     ComboBox_Class = new QComboBox(this);
@@ -196,7 +198,7 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSheet()
 
 void Tfm_EmployeeMonthAttentanceSheet::paintSheet()
 {
-    const QDateTime now = m_services.now();
+    const QDateTime now = m_services.system->Now();
     const QList<AttendanceMonth::ClassDay> &days = m_month->ClassDays();
     for (int r = 0; r < m_shown.size(); ++r) {
         for (int i = 0; i < days.size(); ++i) {
@@ -213,7 +215,7 @@ void Tfm_EmployeeMonthAttentanceSheet::buildSummary()
 {
     m_month->Load(ComboBox_Month->currentText(), ComboBox_Class->currentData().toInt());
     const QList<AttendanceMonth::SummaryRow> rows =
-        m_month->Summary(m_services.now(), ComboBox_PersCategory->currentData().toInt());
+        m_month->Summary(m_services.system->Now(), ComboBox_PersCategory->currentData().toInt());
     DBGridEh_Total->setRowCount(int(rows.size()));
     const QColor sky(0xA6, 0xCA, 0xF0);
     for (int r = 0; r < rows.size(); ++r) {
@@ -248,7 +250,7 @@ void Tfm_EmployeeMonthAttentanceSheet::CellDblClick(int row, int column)
     if (RunReview) {
         confirmed = RunReview(review, timesChanged, natureChanged, employee.name, day.date);
     } else {
-        const bool admin = m_services.isSystemAdmin && m_services.isSystemAdmin();
+        const bool admin = m_services.system->IsSystemAdmin();
         PickList natures;
         m_services.dao->GetAttendanceNatureList(natures);
         Tfm_EmployeeDayClassTrial dialog(admin, employee.name, day.date, review, natures, this);

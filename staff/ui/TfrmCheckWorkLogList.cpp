@@ -1,4 +1,5 @@
 #include "TfrmCheckWorkLogList.h"
+#include "staff/IStaffSystem.h"
 
 #include "FieldNavigation.h"
 #include "TfrmCheckWorkClassList.h"
@@ -75,7 +76,7 @@ TfrmCheckWorkLogList::~TfrmCheckWorkLogList() = default;
 
 void TfrmCheckWorkLogList::Reload()
 {
-    const QDate today = m_context.now().date();
+    const QDate today = m_context.system->Now().date();
     const QDate first(today.year(), today.month(), 1);
     m_store.LoadRecordList(List(), first, first.addMonths(1));
     Grid()->resizeColumnsToContents();
@@ -245,7 +246,7 @@ void TfrmCheckWorkLogEdit::showRecord()
     m_reason->setText(r.editReason);
     m_factTimeBox->setChecked(false);
     m_factTime->setReadOnly(true);
-    m_factTime->setDateTime(r.factTime.isValid() ? r.factTime : m_context.now());
+    m_factTime->setDateTime(r.factTime.isValid() ? r.factTime : m_context.system->Now());
     m_workClass->setFocus();
 }
 
@@ -289,8 +290,8 @@ void TfrmCheckWorkLogEdit::save(bool audit)
     const bool byHand = m_factTimeBox->isChecked();
     if (byHand)
         r.factTime = m_factTime->dateTime();
-    m_store.SaveRecord(r, audit, m_mode == 2 && m_context.userName ? m_context.userName() : QString(), byHand,
-                       m_context.now());
+    m_store.SaveRecord(r, audit, m_mode == 2 ? m_context.system->UserName() : QString(), byHand,
+                       m_context.system->Now());
     if (m_mode == 2) {
         accept();
         return;

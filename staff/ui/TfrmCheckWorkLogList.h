@@ -17,11 +17,13 @@ class QPushButton;
 
 namespace quellix {
 
+class IStaffSystem;
+
 // What the check-work record screens use besides their store.
 struct CheckWorkContext
 {
-    std::function<QDateTime()> now;
-    std::function<QString()> userName;
+    // The business clock and the logged-in user.
+    IStaffSystem *system = nullptr;
     // Runs a function number; false with the text it ended with.
     std::function<bool(int functionId, QString &message)> runFunction;
 };

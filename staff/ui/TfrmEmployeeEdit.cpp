@@ -1,4 +1,5 @@
 #include "TfrmEmployeeEdit.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "FieldNavigation.h"
@@ -90,7 +91,9 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(const StaffServices &services, int mode, int 
     : QDialog(parent), m_services(services), m_mode(mode), m_presetJob(presetJob)
 {
     setWindowTitle(QStringLiteral("员工信息"));
-    m_store = services.stores->Employees(services.makeNewCode, services.queueEmployee);
+    m_store = services.stores->Employees(
+        [s = services.system](const QString &sql, const QString &kind) { return s->MakeNewCode(sql, kind); },
+        [s = services.system](int employeeId) { s->QueueEmployee(employeeId); });
     m_enrollStore = services.stores->Enrollments();
     m_record[QStringLiteral("intID")] = employeeId;
 
@@ -151,7 +154,8 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(const StaffServices &services, int mode, int 
     fields->setColumnStretch(3, 1);
 
     pnlEnroll = new QGroupBox(QStringLiteral("指纹"), this);
-    frmEnroll = new TFram_EmployeeEnroll(*services.enroll, *m_enrollStore, services.canUseEnroll, pnlEnroll);
+    frmEnroll = new TFram_EmployeeEnroll(*services.enroll, *m_enrollStore, [s = services.system] { return s->CanUseEnroll(); },
+                                         pnlEnroll);
     auto *enrollLayout = new QVBoxLayout(pnlEnroll);
     enrollLayout->addWidget(frmEnroll);
 
@@ -198,7 +202,7 @@ TfrmEmployeeEdit::~TfrmEmployeeEdit() = default;
 bool TfrmEmployeeEdit::Prepare()
 {
     try {
-        if (!(m_services.enrollEnabled && m_services.enrollEnabled())) {
+        if (!m_services.system->EnrollEnabled()) {
             pnlEnroll->hide();
             adjustSize();
         }

@@ -1,4 +1,5 @@
 #include "TfrmEmployeeList.h"
+#include "staff/IStaffSystem.h"
 
 #include "items/ItemStores.h"
 #include "staff/StaffStores.h"
@@ -57,7 +58,9 @@ TfrmEmployeeList::TfrmEmployeeList(const StaffServices &services, QWidget *paren
     setWindowTitle(QStringLiteral("员工信息"));
     resize(1000, 600);
     m_treeStore = services.itemStores->CodeTree(*services.uploads);
-    m_store = services.stores->Employees(services.makeNewCode, services.queueEmployee);
+    m_store = services.stores->Employees(
+        [s = services.system](const QString &sql, const QString &kind) { return s->MakeNewCode(sql, kind); },
+        [s = services.system](int employeeId) { s->QueueEmployee(employeeId); });
     m_enrollStore = services.stores->Enrollments();
 
     ListGrid::DefineColumns(*m_list, kEmployeeColumns);

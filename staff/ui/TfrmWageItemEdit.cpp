@@ -1,4 +1,5 @@
 #include "TfrmWageItemEdit.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "FieldNavigation.h"
@@ -18,7 +19,8 @@
 namespace quellix {
 
 TfrmWageItemEdit::TfrmWageItemEdit(const StaffServices &services, int mode, int itemId, QWidget *parent)
-    : QDialog(parent), m_store(services.stores->WageItems(services.makeNewCode)), m_mode(mode)
+    : QDialog(parent), m_store(services.stores->WageItems(
+          [s = services.system](const QString &sql, const QString &kind) { return s->MakeNewCode(sql, kind); })), m_mode(mode)
 {
     setWindowTitle(QStringLiteral("工资项目"));
     m_item.id = itemId;

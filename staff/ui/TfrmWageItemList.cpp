@@ -1,4 +1,5 @@
 #include "TfrmWageItemList.h"
+#include "staff/IStaffSystem.h"
 
 #include "staff/StaffStores.h"
 #include "ListGrid.h"
@@ -34,7 +35,8 @@ TfrmWageItemList::TfrmWageItemList(const StaffServices &services, QWidget *paren
 {
     setWindowTitle(QStringLiteral("工资项目设置"));
     resize(640, 420);
-    m_store = services.stores->WageItems(services.makeNewCode);
+    m_store = services.stores->WageItems(
+        [s = services.system](const QString &sql, const QString &kind) { return s->MakeNewCode(sql, kind); });
     ListGrid::DefineColumns(*m_list, kWageColumns);
 
     auto *menuBar = new QMenuBar(this);

@@ -601,7 +601,7 @@ TEST_F(ProgramHomeFixture, TheClientAccessExchangeBringsTheServerTimeAndItsForms
     EXPECT_EQ(modules.shellServices.clientAccess->ClientAccessState(), 0);
     modules.WireAndStart();
     EXPECT_TRUE(QTest::qWaitFor([&] { return modules.shellServices.clientAccess->ClientAccessState() == 1; }, 20000));
-    EXPECT_EQ(modules.sys->ServerTimeSource().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    EXPECT_EQ(modules.sys->Neighbours->ServerTime().value_or(QDateTime()), QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     EXPECT_EQ(modules.shellServices.clientAccess->ClientMessageCount(), 0);
     modules.Shutdown();
     EXPECT_FALSE(bool(UBackupDatabase::OfferCloudUpload));
@@ -660,7 +660,11 @@ TEST_F(RemoteWiring, MessagingTakesTheSlotsOfTheSMSClientInboxAndQueue)
     });
     modules.settingsServices.ShowSaleSMSContentEditor(nullptr);
     EXPECT_TRUE(smsEditorShown);
-    EXPECT_TRUE(bool(modules.shellServices.SetMainFormActive));
+    ASSERT_NE(modules.shellServices.session, nullptr);
+    modules.shellServices.session->SetMainFormActive(false);
+    EXPECT_FALSE(modules.messaging->notify().MainFormActive());
+    modules.shellServices.session->SetMainFormActive(true);
+    EXPECT_TRUE(modules.messaging->notify().MainFormActive());
 
     double points = 0;
     QString result;
@@ -720,11 +724,11 @@ TEST_F(ProgramHomeFixture, TheBackCalculationIsWiredAndStarted)
     modules.thread->QueueBackCalc(3, QDate(2026, 12, 14));
     ASSERT_EQ(modules.backCalc->QueueCount(), 1);
     EXPECT_EQ(modules.backCalc->QueuedTasks().first().type, 4);
-    modules.shellServices.RunQueueNow(1);
+    modules.shellServices.closing->RunQueueNow(1);
     EXPECT_EQ(modules.backCalc->QueueCount(), 0);
     modules.settingsServices.SetBackCalcUploadItemTurnover(true);
     EXPECT_TRUE(modules.backCalc->UploadEmployeeItemTurnover());
-    modules.shellServices.SetCardResultRight(true);
+    modules.shellServices.session->SetCardResultRight(true);
     EXPECT_TRUE(modules.backCalc->CardResultUserRight);
     modules.Shutdown();
 }
@@ -859,13 +863,13 @@ TEST_F(ProgramHomeFixture, TheServiceChargeRunIsInTheMenuAndAskedAfterLogInWhenT
     createModules();
     EXPECT_TRUE(modules.systemWin->IsRegistered(334));
     EXPECT_TRUE(modules.systemWin->IsRegistered(333));
-    ASSERT_TRUE(bool(modules.shellServices.AskServiceChargeDeduct));
+    ASSERT_TRUE(modules.shellNeighbours.serviceCharges.has_value());
     MessageService::Script script;
-    modules.shellServices.AskServiceChargeDeduct();
+    modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_TRUE(script.texts().isEmpty());
     modules.memberController->SetAutoDeductServiceCharge(true);
     script.answer(MessageService::Answer::No);
-    modules.shellServices.AskServiceChargeDeduct();
+    modules.shellServices.session->AskServiceChargeDeduct();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("马上操作会员卡扣除服务费吗 ?")});
     modules.Shutdown();
 }
@@ -1023,12 +1027,12 @@ TEST_F(RemoteWiring, EveryRemovedWireIsNamedWithItsModule)
         std::function<void(ProgramModules &)> remove;
         QString named;
     } cases[] = {
-        {[](ProgramModules &m) { m.shellServices.ShowManualUpload = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
+        {[](ProgramModules &m) { m.shellNeighbours.upload.uploader = nullptr; }, QStringLiteral("数据上传(ShowManualUpload)")},
         {[](ProgramModules &m) { m.desk->sms = nullptr; }, QStringLiteral("短信(ISMSSendQueueScreens)")},
         {[](ProgramModules &m) { m.memberForms->sms = nullptr; }, QStringLiteral("会员管理(IMemberSMS)")},
         {[](ProgramModules &m) { m.cardIssueForms->issue.context = nullptr; },
          QStringLiteral("会员卡管理(issue.context)")},
-        {[](ProgramModules &m) { m.shellServices.ChangeCardPassword = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
+        {[](ProgramModules &m) { m.shellNeighbours.cardWindows = nullptr; }, QStringLiteral("会员卡管理(ChangeCardPassword)")},
         // A commission split is never set up without its money.
         {[](ProgramModules &m) { m.cardIssueForms->gainCalculator = nullptr; }, QStringLiteral("会员卡管理(gainCalculator)")},
     };

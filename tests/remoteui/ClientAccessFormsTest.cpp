@@ -1,3 +1,4 @@
+#include "core/common/IProtectPasswordStore.h"
 #include "tests/remote/ClientAccessFixture.h"
 #include "core/gui/MessageService.h"
 #include "../testmain/FakeRunContext.h"
@@ -96,14 +97,24 @@ TEST(TfrmReceiveFromSvrInfo, ShowsTheServersLines)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("来自服务器的信息"));
 }
 
+// The stored protection password as a test keeps it, with what was written.
+struct KeptPassword : IProtectPasswordStore
+{
+    QString stored;
+    QStringList written;
+    explicit KeptPassword(QString password = QString()) : stored(std::move(password)) {}
+    QString GetOnlineProtectPwd() const override { return stored; }
+    void SetOnlineProtectPwd(const QString &password) override { written << password; }
+};
+
 TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
 {
     FormsWorld w;
     w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Password"), QStringLiteral("pw"));
     w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Phone"), QStringLiteral("139"));
-    QString stored = QStringLiteral("pw");
-    QStringList written;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[&] { return stored; }, [&](const QString &p) { written << p; }});
+    KeptPassword kept(QStringLiteral("pw"));
+    QStringList &written = kept.written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("pw"));
     QTRY_COMPARE_WITH_TIMEOUT(form.Edit_BindMobilePhone->text(), QStringLiteral("139"), 20000);
     MessageService::Script script;
@@ -115,7 +126,8 @@ TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
 TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
 {
     FormsWorld w;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("pw"); }, [](const QString &) {}});
+    KeptPassword kept(QStringLiteral("pw"));
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     form.Edit_NewPassword->setText(QStringLiteral("a"));
     form.Edit_NewPassword2->setText(QStringLiteral("b"));
     MessageService::Script script;
@@ -127,8 +139,9 @@ TEST(Tfm_OnlineProtectPwdCheckChange, DifferentNewPasswordsNeverReachTheService)
 TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
 {
     FormsWorld w;
-    QStringList written;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {[] { return QStringLiteral("wrong"); }, [&](const QString &p) { written << p; }});
+    KeptPassword kept(QStringLiteral("wrong"));
+    QStringList &written = kept.written;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     form.Edit_NewPassword->setText(QStringLiteral("n"));
     form.Edit_NewPassword2->setText(QStringLiteral("n"));
     MessageService::Script script;
@@ -143,7 +156,8 @@ TEST(Tfm_OnlineProtectPwdCheckChange, AFailedUpdateChangesNothing)
 TEST(Tfm_OnlineProtectPwdCheckChange, TheMobileFieldIgnoresLetters)
 {
     FormsWorld w;
-    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, {});
+    KeptPassword kept;
+    Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     QTest::keyClicks(form.Edit_BindMobilePhone, QStringLiteral("13a8b"));
     EXPECT_EQ(form.Edit_BindMobilePhone->text(), QStringLiteral("138"));
 }
@@ -245,17 +259,27 @@ TEST(Tfm_DownloadBackupFromCloud, ARefusedListClosesTheScreen)
     EXPECT_FALSE(form.isVisible());
 }
 
+// The shop as the page addresses read it: a number, 2026-06-01, online on.
+struct PageShop : IOnlinePageShop
+{
+    int id = 0;
+    bool online = true;
+    explicit PageShop(int shopId) : id(shopId) {}
+    int ShopId() override { return id; }
+    QDate BusinessDate() override { return QDate(2026, 6, 1); }
+    bool OnlineVisible() override { return online; }
+};
+
 TEST(TfrmOnlinePage, AddressesCarryTheShopsIdentity)
 {
     OnlinePageServices s;
+    PageShop shop(0);
+    s.shop = &shop;
     s.identity = {QStringLiteral("A&B"), QStringLiteral("x"), 2, QStringLiteral("http://h/Halvorine")};
-    s.shopId = [] { return 0; };
     s.weixinBaseUrl = QStringLiteral("http://w");
     s.lorvantBaseUrl = QStringLiteral("http://l/");
     s.pageKey = QStringLiteral("key");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
-    bool online = true;
-    s.onlineVisible = [&] { return online; };
+    bool &online = shop.online;
     EXPECT_EQ(TfrmOnlinePage::PageUrl(TfrmOnlinePage::ManageOnline, s),
               QStringLiteral("http://h/Halvorine/asp/OnlineStartInfo_Quellix.aspx?SerialNumber=A%26B&ClientExtraID=x&UKeyCategory=2"));
     const QString zero = Tvx_StrTools::ScrambleToHex(QStringLiteral("0"), QStringLiteral("20260601key"));
@@ -270,10 +294,10 @@ TEST(TfrmOnlinePage, ShowsTheStandInsPage)
 {
     ClientAccessWorld world;
     OnlinePageServices s;
-    s.shopId = [] { return 10001; };
+    PageShop shop(10001);
+    s.shop = &shop;
     s.zelvaneBaseUrl = world.server->baseUrl();
     s.pageKey = QStringLiteral("k");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
     TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Zelvane商城管理后台"));
     page.Navigate();
@@ -312,11 +336,11 @@ private:
 // The second mall's page at `baseUrl`.
 OnlinePageServices mallPageAt(const QString &baseUrl)
 {
+    static PageShop shop(1);
     OnlinePageServices s;
-    s.shopId = [] { return 1; };
+    s.shop = &shop;
     s.zelvaneBaseUrl = baseUrl;
     s.pageKey = QStringLiteral("k");
-    s.businessDate = [] { return QDate(2026, 6, 1); };
     return s;
 }
 
@@ -336,8 +360,8 @@ TEST(TfrmOnlinePage, OnlyWebLinksOfAPageLeaveTheWindow)
     for (const auto &c : cases)
         EXPECT_EQ(TfrmOnlinePage::MayOpenLink(QUrl(QString::fromLatin1(c.url))), c.opens) << c.url;
     OnlinePageServices s;
-    s.shopId = [] { return 1; };
-    s.businessDate = [] { return QDate(2026, 6, 1); };
+    PageShop shop(1);
+    s.shop = &shop;
     TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
     // The browser follows nothing by itself.
     EXPECT_FALSE(page.Browser()->openExternalLinks());

@@ -31,11 +31,16 @@ TEST(TfrmOnlinePage, APagePastTheCapIsCutOffWithItsReason)
     ASSERT_GT(port, 0);
     std::thread serving([&] { server.listen_after_bind(); });
     {
+        struct Shop : IOnlinePageShop
+        {
+            int ShopId() override { return 10001; }
+            QDate BusinessDate() override { return QDate(2026, 6, 1); }
+            bool OnlineVisible() override { return true; }
+        } shop;
         OnlinePageServices s;
-        s.shopId = [] { return 10001; };
+        s.shop = &shop;
         s.zelvaneBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         s.pageKey = QStringLiteral("k");
-        s.businessDate = [] { return QDate(2026, 6, 1); };
         TfrmOnlinePage page(TfrmOnlinePage::ZVSCOnline, s);
         page.Navigate();
         const QString reason = InputLimits::replyTooLargeText(InputLimits::MaxPageBytes);

@@ -36,7 +36,7 @@ struct FakeMirror : ISemiOfflineControl
     void ShowCardResultDisposeDlg(QWidget *) override {}
 };
 
-struct Screen
+struct Screen : IServerStatusSources
 {
     Tdm_RemoteSvr remote;
     FakeMirror mirror;
@@ -51,14 +51,16 @@ struct Screen
         s.remote = &remote;
         s.semiOffline = &mirror;
         s.waitDlg = &wait;
-        s.uploadWaitCount = [this] { return waitingRows; };
-        s.sysInfo = [](const QString &name) {
-            return name == QLatin1String("DASTimeStamp") ? QStringLiteral("2026-12-13 18:05:00") : QString();
-        };
-        s.rebuildKeyCorr = [this] { rebuild(); };
-        s.log = [this](const QString &text, int) { logged << text; };
+        s.sources = this;
         return s;
     }
+    int UploadWaitCount() override { return waitingRows; }
+    QString SysInfo(const QString &name) override
+    {
+        return name == QLatin1String("DASTimeStamp") ? QStringLiteral("2026-12-13 18:05:00") : QString();
+    }
+    void RebuildKeyCorr() override { rebuild(); }
+    void Log(const QString &text, int) override { logged << text; }
 };
 
 bool isGreen(QLabel *label) { return label->styleSheet().contains(QLatin1String("#008000")); }

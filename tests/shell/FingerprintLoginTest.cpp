@@ -33,7 +33,7 @@ protected:
         enroll->SetDriver(driver.get());
         services.fingerprint = enroll.get();
         sys->SetEnrollEnabled(true);
-        sys->EnrollDriverAttached = [this] { return enroll->HasDriver(); };
+        systemPrompts.driverAttached = [this] { return enroll->HasDriver(); };
         Tfm_EnrollRegister::OutcomeShowMSec = 10;
     }
     void TearDown() override

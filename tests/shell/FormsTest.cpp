@@ -61,7 +61,7 @@ TEST_F(ShellHome, UploadAndBackupCloseEvenWhileNotBuilt)
     logInAs(11);
     // The upload that answers as a module not built yet, and the backup
     // declared without its opener.
-    services.ShowManualUpload = [](QWidget *) { throw NotYetProvided(); };
+    neighbours.manualUpload = [](QWidget *) { throw NotYetProvided(); };
     systemWin->Declare(FunctionEntry(706, QStringLiteral("数据备份"), 700, 40, true));
     systemWin->CloseChoice = [](QWidget *) { return 4; };
     EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
@@ -81,7 +81,7 @@ TEST_F(ShellHome, RefusedBackupClosesSilently)
 
 TEST_F(ShellHome, UpgraderBusyClosesWithoutDialog)
 {
-    services.UpgraderBusy = [] { return true; };
+    neighbours.upgraderBusy = true;
     bool asked = false;
     systemWin->CloseChoice = [&](QWidget *) { asked = true; return 0; };
     EXPECT_TRUE(systemWin->MainFormCloseQuery(nullptr));
@@ -326,7 +326,7 @@ TEST_F(ShellHome, PromptAcceptsTheOwnersFingerprint)
 TEST_F(ShellHome, TheCardPromptOpensThePasswordDialogOfItsCard)
 {
     QList<int> opened;
-    services.ChangeCardPassword = [&opened](int cardId, QWidget *) { opened << cardId; };
+    neighbours.changeCardPassword = [&opened](int cardId, QWidget *) { opened << cardId; };
     TfrmInputPSW prompt(3, 0, [](int, const QString &) { return false; }, 42, QString(), QString(), services);
     ASSERT_FALSE(prompt.btnChangePsw->isHidden());
     QTest::mouseClick(prompt.btnChangePsw, Qt::LeftButton);

@@ -7,7 +7,10 @@
 #include "core/gui/MessageService.h"
 #include "shell/ShellFunctions.h"
 #include "core/tools/GbkCodec.h"
+#include "shell/IShellClosingNeighbours.h"
+#include "shell/IShellSessionNeighbours.h"
 #include "shell/ShellServices.h"
+#include "shell/settings/RuntimeParamServices.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "shell/TDMBasicDataPurview.h"
 #include "TDMSys.h"
@@ -15,6 +18,10 @@
 #include "core/tools/TLog.h"
 #include "core/common/Tdm_Common.h"
 #include "shell/TdmSystemWin.h"
+#include "shell/desk/DeskServices.h"
+#include "shell/desk/IShopQRCode.h"
+#include "shell/desk/TDM_Thread.h"
+#include "tests/testmain/ScriptedSystemPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +64,48 @@ inline void onNextModal(std::function<void(QWidget *)> action)
     });
     timer->start();
 }
+
+// The other folders' modules as the shell's tests stand them in: each
+// does nothing unless a test scripts it; the queue runs are noted.
+struct ScriptedShellNeighbours : IShellSessionNeighbours, IShellClosingNeighbours, IShopQRCode, RuntimeParamServices
+{
+    QList<int> queueRuns;
+    bool upgraderBusy = false;
+    std::function<void()> promptIntegrateSync;
+    std::function<void(int, QWidget *)> changeCardPassword;
+    std::function<void(QWidget *)> manualUpload;
+
+    void SetCardResultRight(bool) override {}
+    void PromptIntegrateSync() override { if (promptIntegrateSync) promptIntegrateSync(); }
+    void AskServiceChargeDeduct() override {}
+    void ShowOperationWizard() override {}
+    void SetMainFormActive(bool) override {}
+    void ChangeCardPassword(int cardId, QWidget *parent) override
+    {
+        if (changeCardPassword)
+            changeCardPassword(cardId, parent);
+    }
+    bool UpgraderBusy() override { return upgraderBusy; }
+    void RunQueueNow(int mode) override { queueRuns << mode; }
+    void ShowManualUpload(QWidget *parent) override { if (manualUpload) manualUpload(parent); }
+    void FetchShopQRCode() override {}
+    QByteArray ShopQRCode() override { return {}; }
+
+    QList<ISettingsContribution *> SettingContributions() override { return {}; }
+    QStringList PriceCategories() override { return {}; }
+    void SetCallTimeoutSec(int) override {}
+    void SetCanSelfStopWait(bool) override {}
+    void UpdateServiceCorrData(const QString &, const QString &) override {}
+    void SetBackCalcUploadItemTurnover(bool) override {}
+    void SetInOutDayAutoUpload(bool) override {}
+    void SetAmountDiffNotValueMode(int) override {}
+    void ReloadPrintSettings() override {}
+    void ShowSaleSMSContentEditor(QWidget *) override {}
+    void ShowProtectPassword(QWidget *) override {}
+    void ShowVisualCardPrintFormats(QWidget *, int) override {}
+    void ShowVisualCardOptions(QWidget *, int) override {}
+    void CloseMainWindow() override {}
+};
 
 // A fresh home and database per test with the seed rows, a shop number, the
 // shell's modules and the common services published, messages recorded and
@@ -104,7 +153,16 @@ protected:
         g.fingerprint = &fingerprint;
         g.common = common.get();
         g.Terminate = [this] { ++terminated; };
-        g.RunQueueNow = [this](int mode) { queueRuns << mode; };
+        // The desk's workers and neighbours the main window is built with.
+        deskThread = std::make_unique<TDM_Thread>(sys->ADOConnSQL().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
+                                                  [this](const QString &text) { sys->WriteLog(text); });
+        deskThread->ShopQRCode = &neighbours;
+        deskServices.shopQRCode = &neighbours;
+        g.thread = deskThread.get();
+        g.desk = &deskServices;
+        g.session = &neighbours;
+        g.closing = &neighbours;
+        g.settings = &neighbours;
         g.ServerTimeFirstWaitMs = 0;
         g.ServerTimeSecondWaitMs = 0;
         // A failed log-in's wait is noted and passes on the clock at once.
@@ -125,8 +183,10 @@ protected:
         // unless a test chooses a file.
         commonFunctions->ChooseBackupFile = [](QWidget *, const QString &, const QString &, const QString &,
                                                const QString &, const QString &) { return std::optional<QString>(); };
-        sys->EnrollDriverAttached = [this] { return fingerprint.HasDriver(); };
-        sys->OnShowMessage = [](const QString &text) { MessageService::information(text); };
+        systemPrompts.driverAttached = [this] { return fingerprint.HasDriver(); };
+        systemPrompts.showMessage = [](const QString &text) { MessageService::information(text); };
+        sys->Prompts = &systemPrompts;
+        sys->Neighbours = &systemPrompts;
         messages = std::make_unique<MessageService::Script>();
     }
 
@@ -135,6 +195,7 @@ protected:
         messages.reset();
         systemWin.reset();
         commonFunctions.reset();
+        deskThread.reset();
         sysUser.reset();
         purview.reset();
         common.reset();
@@ -206,7 +267,11 @@ protected:
     int terminated = 0;
     qint64 tick = 0;
     QList<int> loginWaits;
-    QList<int> queueRuns;
+    ScriptedShellNeighbours neighbours;
+    ScriptedSystemPrompts systemPrompts;
+    std::unique_ptr<TDM_Thread> deskThread;
+    DeskServices deskServices;
+    QList<int> &queueRuns = neighbours.queueRuns;
     std::unique_ptr<MessageService::Script> messages;
 };
 

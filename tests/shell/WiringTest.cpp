@@ -290,7 +290,7 @@ TEST_F(ShellWiring, LeavingWithTheAutomaticBackupMeetsNoShutDatabase)
     sys->SetAutoBackUpPath(folder);
     sys->SetAutoBackUp(1);
     int timerReads = 0;
-    services.PromptIntegrateSync = [&] {
+    neighbours.promptIntegrateSync = [&] {
         ++timerReads;
         db().scalar(QStringLiteral("select count(*) from BasicData_SysUser"));
     };

@@ -6,6 +6,7 @@
 #include "shell/desk/DeskServices.h"
 #include "core/gui/ISMSSendQueueScreens.h"
 #include "shell/desk/ShellCommands.h"
+#include "shell/desk/IDeskReminderCounts.h"
 #include "shell/desk/TDM_DeskFunctions.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TFram_Desk.h"
@@ -42,6 +43,7 @@ protected:
         ShellHome::SetUp();
         thread = std::make_unique<TDM_Thread>(db().settings(), sys->DBLock(), [this] { return sys->GetNow(); },
                                               [this](const QString &text) { logged << text; });
+        thread->ShopQRCode = &neighbours;
     }
     void TearDown() override
     {
@@ -49,25 +51,44 @@ protected:
         ShellHome::TearDown();
     }
 
-    // Sources that count rows of the worker's own connection and note the
-    // thread and connection they ran on.
-    void countingSources(int base)
+    // Counts of rows of the worker's own connection, noting the thread and
+    // connection they ran on; the no-sale count fails when told to.
+    struct CountingSources : IDeskReminderCounts
     {
-        TDM_Thread::RemindSources &s = thread->Sources;
-        auto note = [this](DbConnection &c) {
-            workerThreads << QThread::currentThread();
-            workerConnections << c.connectionName();
-            EXPECT_TRUE(sys->DBLock().held());
-        };
-        s.BirthdayMemberCount = [=](DbConnection &c) {
+        DeskTest *test = nullptr;
+        int base = 0;
+        bool failNoSale = false;
+        void note(DbConnection &c)
+        {
+            test->workerThreads << QThread::currentThread();
+            test->workerConnections << c.connectionName();
+            EXPECT_TRUE(test->sys->DBLock().held());
+        }
+        int BirthdayMemberCount(DbConnection &c) override
+        {
             note(c);
             return base + c.scalar(QStringLiteral("select count(*) from BasicData_SysUser")).toInt();
-        };
-        s.TodayRemindCount = [=](DbConnection &) { return base + 2; };
-        s.LowBalanceCardCount = [=](DbConnection &, int kind, double limit) { return base + 10 * kind + int(limit); };
-        s.NoSaleMemberCount = [=](DbConnection &) { return base + 5; };
-        s.CountBelowAlert = [=](DbConnection &) { return base + 6; };
-        s.CreditMemberCount = [=](DbConnection &) { return base + 7; };
+        }
+        int TodayRemindCount(DbConnection &) override { return base + 2; }
+        int LowBalanceCardCount(DbConnection &, int kind, double limit) override { return base + 10 * kind + int(limit); }
+        int NoSaleMemberCount(DbConnection &) override
+        {
+            if (failNoSale)
+                throw Exception(QStringLiteral("服务器无响应"));
+            return base + 5;
+        }
+        int CreditMemberCount(DbConnection &) override { return base + 7; }
+        // No limits are set: -1 for both kinds.
+        double RemindMinBalance() override { return -1; }
+        int RemindMinTime() override { return -1; }
+        int CountBelowAlert(DbConnection &) override { return base + 6; }
+    };
+    void countingSources(int base)
+    {
+        sources.test = this;
+        sources.base = base;
+        sources.failNoSale = false;
+        thread->Counts = &sources;
     }
 
     bool runRemind()
@@ -78,6 +99,7 @@ protected:
         return QTest::qWaitFor([&done] { return done; }, kWaitMs);
     }
 
+    CountingSources sources;
     std::unique_ptr<TDM_Thread> thread;
     QStringList logged;
     QList<QThread *> workerThreads;
@@ -112,7 +134,7 @@ TEST_F(DeskTest, AFailingCountKeepsTheEarlierCountsAndReleasesTheLock)
     thread->Start();
     ASSERT_TRUE(runRemind());
     countingSources(100);
-    thread->Sources.NoSaleMemberCount = [](DbConnection &) -> int { throw Exception(QStringLiteral("服务器无响应")); };
+    sources.failNoSale = true;
     ASSERT_TRUE(runRemind());
     EXPECT_EQ(thread->Remind().Count(2), 102);   // written before the failure
     EXPECT_EQ(thread->Remind().Count(6), 6);     // after it: the earlier count
@@ -187,7 +209,7 @@ protected:
     {
         DeskTest::SetUp();
         desk.sms = &sms;
-        frame = std::make_unique<TFram_Desk>(*sys, *purview, *systemWin, *thread, desk);
+        frame = std::make_unique<TFram_Desk>(*sys, *purview, sysUser->DeskFunctions(), *systemWin, *thread, desk);
         logInAs(11);
     }
     void TearDown() override
@@ -280,7 +302,7 @@ TEST_F(DeskTest, TheDeskDialogSavesTheDeskInOneGo)
     logInAs(11);
     setRight(702, 11, 0, 0, 1);
     db().exec(QStringLiteral("update BasicData_UserPurview set bitWorkDesk=1 where intUserID=11"));
-    TfrmDeskSet dialog(*sys);
+    TfrmDeskSet dialog(*sys, sysUser->DeskFunctions());
     dialog.LoadDeskFunctions();
     // A refused right is listed in neither list.
     for (QListWidget *l : {dialog.lstLoaded, dialog.lstUnloaded})
@@ -303,7 +325,8 @@ TEST_F(DeskTest, TheDeskDialogSavesTheDeskInOneGo)
 TEST_F(DeskTest, TheShopFormInsertsTheFirstRowAndRefusesABlankName)
 {
     db().exec(QStringLiteral("delete from UseCompany"));
-    TfrmCompanyEdit form(*sys, false);
+    TDM_UseCompany store(db());
+    TfrmCompanyEdit form(*sys, store, false);
     form.OpenShop();
     form.edtName->setText(QStringLiteral("   "));
     EXPECT_FALSE(form.SaveShop());
@@ -399,6 +422,7 @@ protected:
     {
         DeskTest::SetUp();
         logInAs(11);
+        desk.shopQRCode = &neighbours;
         page = std::make_unique<TfrmNavigation2015>(*sys, *systemWin, services, *thread, desk);
     }
     void TearDown() override

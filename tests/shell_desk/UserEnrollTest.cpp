@@ -67,7 +67,7 @@ protected:
 TEST_F(UserEnrollTest, CapturingAFingerTwiceStoresTheSecond)
 {
     {
-        TfrmUserEnrollReg dialog(*sys, enrollment, user);
+        TfrmUserEnrollReg dialog(*sys, enrollment, sysUser->Enrolls(), user);
         EXPECT_EQ(enrollment.sessionKind, 1);
         EXPECT_FALSE(dialog.Frame()->FingerBox(2)->isChecked());
         dialog.Frame()->FingerButton(2)->click();
@@ -87,7 +87,7 @@ TEST_F(UserEnrollTest, ReCapturingEnrolledFingersReplacesTheirRows)
     store(8, 5);
     store(9, 7);
     {
-        TfrmUserEnrollReg dialog(*sys, enrollment, user);
+        TfrmUserEnrollReg dialog(*sys, enrollment, sysUser->Enrolls(), user);
         EXPECT_TRUE(dialog.Frame()->FingerBox(5)->isChecked());
         dialog.Frame()->Capture(2);
         dialog.Frame()->Capture(5);
@@ -101,7 +101,7 @@ TEST_F(UserEnrollTest, CancellingKeepsTheStoredEnrolmentsAndDropsTheCaptures)
 {
     store(7, 2);
     {
-        TfrmUserEnrollReg dialog(*sys, enrollment, user);
+        TfrmUserEnrollReg dialog(*sys, enrollment, sysUser->Enrolls(), user);
         dialog.Frame()->Capture(2);
         dialog.btnCancel->click();
     }
@@ -112,7 +112,7 @@ TEST_F(UserEnrollTest, CancellingKeepsTheStoredEnrolmentsAndDropsTheCaptures)
 TEST_F(UserEnrollTest, SavingWithoutCapturesWritesNothing)
 {
     {
-        TfrmUserEnrollReg dialog(*sys, enrollment, user);
+        TfrmUserEnrollReg dialog(*sys, enrollment, sysUser->Enrolls(), user);
         dialog.Confirm();
     }
     EXPECT_TRUE(stored().isEmpty());
@@ -121,7 +121,7 @@ TEST_F(UserEnrollTest, SavingWithoutCapturesWritesNothing)
 
 TEST_F(UserEnrollTest, ANewUserGetsHisCapturesWhenSaved)
 {
-    TFram_UserEnroll frame(*sys, enrollment);
+    TFram_UserEnroll frame(*sys, enrollment, sysUser->Enrolls());
     frame.LoadUser(0);
     frame.Capture(7);
     EXPECT_THROW(frame.SaveEnrolments(0), Exception);
@@ -133,7 +133,7 @@ TEST_F(UserEnrollTest, ANewUserGetsHisCapturesWhenSaved)
 TEST_F(UserEnrollTest, WithoutAReaderNothingIsOffered)
 {
     fingerprint.ready = false;
-    TfrmUserEnrollReg dialog(*sys, enrollment, user);
+    TfrmUserEnrollReg dialog(*sys, enrollment, sysUser->Enrolls(), user);
     EXPECT_FALSE(dialog.Frame()->Active());
     EXPECT_FALSE(dialog.Frame()->FingerButton(2)->isEnabled());
     dialog.Frame()->Capture(2);

@@ -47,9 +47,8 @@ protected:
     {
         AttendancePunch::Services s;
         s.dao = m_dao.get();
-        s.now = [this] { return m_common.now; };
-        s.findByCard = [this](const QString &card, QString &name) { return findEmployeeByCard(card, name); };
-        s.cardAndName = [this](int id, QString &card, QString &name) { employeeCardAndName(id, card, name); };
+        s.system = this;
+        s.employees = this;
         return AttendancePunch(std::move(s));
     }
     int punchCount() { return scalar(QStringLiteral("select count(*) from Attendance_EmployeeRecords")).toInt(); }

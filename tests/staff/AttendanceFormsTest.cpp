@@ -57,13 +57,9 @@ protected:
             m_stores = std::make_unique<StaffStores>(db());
         s.stores = m_stores.get();
         s.dao = m_dao.get();
-        s.newAttendance = [] { return true; };
-        s.beforeMinutes = [] { return 15; };
-        s.afterMinutes = [] { return 30; };
-        s.now = [this] { return m_common.now; };
-        s.isSystemAdmin = [this] { return m_admin; };
-        s.findByCard = [this](const QString &card, QString &name) { return findEmployeeByCard(card, name); };
-        s.cardAndName = [this](int id, QString &card, QString &name) { employeeCardAndName(id, card, name); };
+        s.system = this;
+        s.attendance = this;
+        s.employees = this;
         s.fingerprint = &m_finger;
         return s;
     }
@@ -86,7 +82,6 @@ protected:
 
     std::unique_ptr<StaffStores> m_stores;
     LaidFinger m_finger;
-    bool m_admin = true;
 };
 
 TEST_F(AttendanceFormsTest, ClassSettingsAndWorkDays)

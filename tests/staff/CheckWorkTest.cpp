@@ -42,10 +42,10 @@ protected:
     CheckWorkContext context()
     {
         CheckWorkContext c;
-        c.now = [this] { return m_now; };
-        c.userName = [] { return QStringLiteral("管理员"); };
+        c.system = this;
         return c;
     }
+    QDateTime Now() override { return m_now; }
 
     std::unique_ptr<CheckWorkStore> m_store;
     QDateTime m_now{QDate(2026, 3, 10), QTime(9, 30)};

@@ -90,11 +90,8 @@ protected:
         m_services.stores = m_stores.get();
         m_services.itemStores = m_itemStores.get();
         m_services.uploads = &m_uploads;
-        m_services.makeNewCode = [this](const QString &sql, const QString &kind) { return makeNewCode(sql, kind); };
-        m_services.queueEmployee = [this](int id) { m_queued << id; };
+        m_services.system = this;
         m_services.enroll = &m_enroll;
-        m_services.enrollEnabled = [this] { return m_enrollOn; };
-        m_services.canUseEnroll = [this] { return m_enrollOn; };
         m_enrollStorePtr = std::make_unique<EmployeeEnrollStore>(db());
     }
     EmployeeEnrollStore &enrollStore() { return *m_enrollStorePtr; }
@@ -122,9 +119,7 @@ protected:
     RecordingUploadQueue m_uploads;
     RecordingEnroll m_enroll;
     std::unique_ptr<EmployeeEnrollStore> m_enrollStorePtr;
-    bool m_enrollOn = true;
     QList<int> m_nextIds;
-    QList<int> m_queued;
 };
 
 TEST_F(StaffFormsTest, CapturingAFingerTwiceStoresOnlyTheSecondAndDeletesTheFirstWhenTheFrameGoes)

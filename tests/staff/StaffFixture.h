@@ -7,6 +7,9 @@
 #include "core/tools/ProgramHome.h"
 #include "core/tools/TLog.h"
 #include "data_access/Tdm_DAO.h"
+#include "staff/IAttendanceSettings.h"
+#include "staff/IEmployeeLookup.h"
+#include "staff/IStaffSystem.h"
 #include "tests/data_access/DaoFixture.h"
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/testmain/TestText.h"
@@ -23,8 +26,11 @@ namespace quellix::test {
 
 // A fresh home per test over the database of the joined upgrade script (the
 // code rules and the code tree's top rows are there), with the system module
-// for the code rules and the data access object.
-class StaffTest : public TemplateDatabaseTest
+// for the code rules and the data access object. The fixture is the staff
+// screens' system module too: the clock of the fake common module, the
+// administrator logged in, fingerprints and the punching method on, a punch
+// window of 15 and 30 minutes, and employee uploads noted.
+class StaffTest : public TemplateDatabaseTest, public IStaffSystem, public IAttendanceSettings, public IEmployeeLookup
 {
 protected:
     void SetUp() override
@@ -89,6 +95,22 @@ protected:
             name = q.value(1).toString();
         }
     }
+    QDateTime Now() override { return m_common.now; }
+    QString UserName() override { return QStringLiteral("管理员"); }
+    bool IsSystemAdmin() override { return m_admin; }
+    QString MakeNewCode(const QString &sql, const QString &kind) override { return makeNewCode(sql, kind); }
+    void QueueEmployee(int employeeId) override { m_queued << employeeId; }
+    bool EnrollEnabled() override { return m_enrollOn; }
+    bool CanUseEnroll() override { return m_enrollOn; }
+    bool NewAttendance() override { return true; }
+    int BeforeMinutes() override { return 15; }
+    int AfterMinutes() override { return 30; }
+    int FindByCardCode(const QString &cardCode, QString &name) override { return findEmployeeByCard(cardCode, name); }
+    void GetCardCodeAndName(int employeeId, QString &cardCode, QString &name) override
+    {
+        employeeCardAndName(employeeId, cardCode, name);
+    }
+
     static void expectRaises(const std::function<void()> &work, const QString &message)
     {
         try {
@@ -103,6 +125,9 @@ protected:
     FakeCommon m_common;
     std::unique_ptr<TDMSys> m_sys;
     std::unique_ptr<Tdm_DAO> m_dao;
+    bool m_admin = true;
+    bool m_enrollOn = true;
+    QList<int> m_queued;
 };
 
 } // namespace quellix::test

@@ -23,8 +23,7 @@ protected:
     {
         TDM_Employee::Context context;
         context.configFile = m_dir.path() + QStringLiteral("/config.ini");
-        context.DistProfile921 = [this] { return m_921; };
-        context.SetBackCalcUploadItemTurnover = [this](bool on) { m_backCalc << on; };
+        context.neighbours = &m_neighbours;
         m_employee = std::make_unique<TDM_Employee>(db(), m_sys->SystemProfile(), *m_dao, std::move(context));
     }
     void setRow(int id, const QString &value)
@@ -43,8 +42,18 @@ protected:
                {bill, line, employeeId, gain});
     }
 
+    // Setting 921 as the test sets it; what reaches the back-calculation, noted.
+    struct Neighbours : IEmployeeNeighbours
+    {
+        EmployeeModule &t;
+        explicit Neighbours(EmployeeModule &test) : t(test) {}
+        bool DistProfile921() override { return t.m_921; }
+        void SetBackCalcUploadItemTurnover(bool on) override { t.m_backCalc << on; }
+    };
+
     bool m_921 = false;
     QList<bool> m_backCalc;
+    Neighbours m_neighbours{*this};
     std::unique_ptr<TDM_Employee> m_employee;
 };
 

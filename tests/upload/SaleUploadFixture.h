@@ -37,14 +37,12 @@ protected:
 
     void makeUploader(const QString &url, int shopId = 12, const QString &key = QStringLiteral("k"))
     {
+        session.shopId = shopId;
+        session.url = url;
+        session.key = key;
         SaleDataUploader::Context c;
         c.settings = settings();
-        c.shopId = [shopId] { return shopId; };
-        c.uploadUrl = [url] { return url; };
-        c.uploadKey = [key] { return key; };
-        c.userName = [] { return QStringLiteral("收银员"); };
-        c.now = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); };
-        c.log = [this](const QString &text) { logged << text; };
+        c.session = &session;
         uploader = std::make_unique<SaleDataUploader>(c);
         uploader->SetPostTimeoutMSec(20000);
     }
@@ -89,10 +87,29 @@ protected:
         return rows;
     }
 
+    // The running program as a pass reads it: shop, address, key, the
+    // cashier "收银员" at a pinned time, the log kept.
+    struct Session : ISaleUploadSession
+    {
+        int shopId = 12;
+        QString url;
+        QString key;
+        QStringList logged;
+        int ShopId() override { return shopId; }
+        QString UploadUrl() override { return url; }
+        QString UploadKey() override { return key; }
+        QString UserName() override { return QStringLiteral("收银员"); }
+        QDateTime Now() override { return QDateTime(QDate(2026, 12, 14), QTime(9, 30)); }
+        void Log(const QString &text) override { logged << text; }
+        bool mayRelist = false;
+        bool MayRelist() override { return mayRelist; }
+    };
+
+    Session session;
     std::unique_ptr<UpLoadData> listing;
     std::unique_ptr<SaleDataUploader> uploader;
     int backgroundStarts = 0;
-    QStringList logged;
+    QStringList &logged = session.logged;
 };
 
 // A stand-in server with the upload key "k".

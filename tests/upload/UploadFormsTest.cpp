@@ -27,8 +27,9 @@ protected:
         TfrmManualUpLoad::Services s;
         s.uploader = uploader.get();
         s.listing = listing.get();
-        s.shopId = [] { return 12; };
-        s.mayRelist = [admin] { return admin; };
+        session.shopId = 12;
+        session.mayRelist = admin;
+        s.session = &session;
         s.pauseMSec = 0;
         return s;
     }

@@ -1,5 +1,7 @@
 #include "TfrmManualUpLoad.h"
 
+#include "upload/ISaleUploadSession.h"
+
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "upload/SaleDataUploader.h"
@@ -161,20 +163,20 @@ void TfrmManualUpLoad::btnCheckClick()
 
 void TfrmManualUpLoad::ToggleRelist()
 {
-    if (m_services.mayRelist && m_services.mayRelist())
+    if (m_services.session->MayRelist())
         Button1->setVisible(!Button1->isVisible());
 }
 
 void TfrmManualUpLoad::Button1Click()
 {
     // The button is shown only to a user who may use it; the click asks again.
-    if (!m_services.mayRelist || !m_services.mayRelist())
+    if (!m_services.session->MayRelist())
         return;
     int first = 0;
     int last = 0;
     if (!AskNumber(this, QStringLiteral("开始BillID:"), first) || !AskNumber(this, QStringLiteral("结束BillID:"), last))
         return;
-    m_services.listing->RelistSettledBills(m_services.shopId ? m_services.shopId() : 0, first, last);
+    m_services.listing->RelistSettledBills(m_services.session->ShopId(), first, last);
 }
 
 void TfrmManualUpLoad::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace quellix {
 
+class ISaleUploadSession;
+
 class SaleDataUploader;
 class UpLoadData;
 
@@ -28,9 +30,8 @@ public:
     {
         SaleDataUploader *uploader = nullptr;
         UpLoadData *listing = nullptr;
-        std::function<int()> shopId;
-        // Whether the logged-in user may list bills again.
-        std::function<bool()> mayRelist;
+        // The shop, and whether the logged-in user may list bills again.
+        ISaleUploadSession *session = nullptr;
         // The pause between two passes (1000 ms); tests shorten it.
         int pauseMSec = 1000;
     };

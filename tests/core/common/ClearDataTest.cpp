@@ -151,7 +151,8 @@ TEST_F(ClearFixture, WithoutTheSaleAndStockModulesNothingIsCleared)
         clearing.CutData(cut);
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
+        EXPECT_EQ(e.message(), clearing.MissingPartsText());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("功能尚未提供")));
     }
     EXPECT_EQ(snapshot(), before);
 }

@@ -409,10 +409,28 @@ struct FakeRemote : ICommonRemoteCall
 {
     QStringList calls;
     QHash<QString, QString> replies;
+    // Raised instead of a reply when set (a server that cannot be reached).
+    QString failure;
     QDomDocument CommonRemoteCall(const QString &verb, const QString &params, const QString &) override
     {
         calls << verb + QLatin1Char('|') + params;
+        if (!failure.isEmpty())
+            throw Exception(failure);
         return Tvx_XMLTools::ParseXml(replies.value(verb));
+    }
+};
+
+// The dialogs and the mirror the collection asks, answered by the test.
+struct ScriptedMobileSources : IMemberMobileSources
+{
+    int ensured = 0;
+    std::optional<QList<std::pair<QString, QString>>> filtered;
+    std::function<std::optional<int>(const QStringList &, const QList<int> &)> selectShop;
+    void EnsureLocalCopy() override { ++ensured; }
+    std::optional<QList<std::pair<QString, QString>>> FilterMembers() override { return filtered; }
+    std::optional<int> SelectShop(const QStringList &items, const QList<int> &shopIds) override
+    {
+        return selectShop(items, shopIds);
     }
 };
 
@@ -457,8 +475,10 @@ TEST_F(CommonFixture, ChainShopsOfferAllShopsThenTheChosenOne)
     remote.replies[QStringLiteral("shop_getmembermobilecodeset")] = QString::fromUtf8(kMobiles);
     remote.replies[QStringLiteral("shop_getchainallshopintoset")] = QString::fromUtf8(kShops);
     common.RemoteCall = &remote;
+    ScriptedMobileSources sources;
+    common.MobileSources = &sources;
     QStringList offered;
-    common.SelectShop = [&](const QStringList &items, const QList<int> &ids) -> std::optional<int> {
+    sources.selectShop = [&](const QStringList &items, const QList<int> &ids) -> std::optional<int> {
         offered = items;
         return ids.value(1);
     };
@@ -468,7 +488,7 @@ TEST_F(CommonFixture, ChainShopsOfferAllShopsThenTheChosenOne)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("全部店铺"), QStringLiteral("(17)东门店")}));
     EXPECT_EQ(remote.calls.last(), QStringLiteral("shop_getmembermobilecodeset|Mode=2;ShopID=17"));
 
-    common.SelectShop = [](const QStringList &, const QList<int> &) -> std::optional<int> { return std::nullopt; };
+    sources.selectShop = [](const QStringList &, const QList<int> &) -> std::optional<int> { return std::nullopt; };
     EXPECT_FALSE(common.CollectMemberMobiles(3).has_value());
 }
 
@@ -493,25 +513,27 @@ TEST_F(CommonFixture, ChainShopsRefusedForABranchAndFailedRepliesRaiseTheirCause
     }
 }
 
-TEST_F(CommonFixture, FilteredMembersUseMobileElsePhoneAndPendingRemoteRaises)
+TEST_F(CommonFixture, FilteredMembersUseMobileElsePhoneAndAFailedRemoteRaises)
 {
-    int ensured = 0;
-    common.EnsureLocalCopy = [&] { ++ensured; };
-    common.FilterMembers = [] {
-        return std::optional<QList<std::pair<QString, QString>>>(
-            {{QStringLiteral(" 139 "), QStringLiteral("0571")}, {QString(), QStringLiteral(" 0571-1 ")}, {QString(), QString()}});
-    };
+    ScriptedMobileSources sources;
+    sources.filtered = QList<std::pair<QString, QString>>{
+        {QStringLiteral(" 139 "), QStringLiteral("0571")}, {QString(), QStringLiteral(" 0571-1 ")}, {QString(), QString()}};
+    common.MobileSources = &sources;
+    FakeRemote remote;
+    remote.failure = QStringLiteral("无法连接服务器");
+    common.RemoteCall = &remote;
     auto list = common.CollectMemberMobiles(1);
     list = common.CollectMemberMobiles(1);
     ASSERT_TRUE(list);
     EXPECT_EQ(*list, (QStringList{QStringLiteral("139"), QStringLiteral("0571-1")}));
-    EXPECT_EQ(ensured, 1);
+    EXPECT_EQ(sources.ensured, 1);
+    EXPECT_TRUE(remote.calls.isEmpty());
     EXPECT_TRUE(common.CollectMemberMobiles(9)->isEmpty());
     try {
         common.CollectMemberMobiles(2);
         FAIL();
     } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("功能尚未提供"));
+        EXPECT_EQ(e.message(), QStringLiteral("无法连接服务器"));
     }
 }
 

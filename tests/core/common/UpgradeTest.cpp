@@ -137,16 +137,27 @@ struct UpgradeFixture : ::testing::Test
     int asked = 0;
     bool answer = true;
 
+    // The upgraders' face: messages noted, the question counted and answered.
+    struct Ui : IUpgradeUi
+    {
+        UpgradeFixture &f;
+        explicit Ui(UpgradeFixture &fixture) : f(fixture) {}
+        void ShowMessage(const QString &t) override { f.shown << t; }
+        bool AskQuestion(const QString &q) override
+        {
+            ++f.asked;
+            EXPECT_EQ(q, TDMSysUpgrade::BeginUpgradeQuestion());
+            return f.answer;
+        }
+        void WaitBegin(const QString &) override {}
+        void WaitEnd() override {}
+    } ui{*this};
+
     std::unique_ptr<TDMSysUpgrade> make(const QString &base, const QString &version = QStringLiteral("5.2.0.17"))
     {
         auto u = std::make_unique<TDMSysUpgrade>(base, base, version, install.path(), rollback.path());
         u->SetPublicKey(testPublicKey());
-        u->OnShowMessage = [this](const QString &t) { shown << t; };
-        u->OnAskQuestion = [this](const QString &q) {
-            ++asked;
-            EXPECT_EQ(q, TDMSysUpgrade::BeginUpgradeQuestion());
-            return answer;
-        };
+        u->Ui = &ui;
         u->OnLog = [this](const QString &t, int level) { log << QStringLiteral("%1:%2").arg(level).arg(t); };
         return u;
     }

@@ -98,17 +98,33 @@ struct FakeSMS : ISMSClient
     }
 };
 
+// The dialogs of an interactive send as the test answers them; what is
+// shown is kept.
+struct ScriptedSMSDialogs : ISMSSendDialogs
+{
+    std::function<bool(QStringList &, QString &, const QString &)> edit;
+    std::function<bool(const QString &)> ask;
+    QStringList shown;
+    bool EditSMSContent(QStringList &mobiles, QString &content, const QString &help) override
+    {
+        return edit(mobiles, content, help);
+    }
+    void ShowMessage(const QString &text) override { shown << text; }
+    bool AskQuestion(const QString &text) override { return ask && ask(text); }
+};
+
 struct SmsFixture : ::testing::Test
 {
     FakeSMS sms;
     TDMSysWeb web;
-    QStringList shown;
+    ScriptedSMSDialogs dialogs;
+    QStringList &shown = dialogs.shown;
     double points = 0;
     QString result;
     SmsFixture()
     {
         web.SMSClient = &sms;
-        web.OnShowMessage = [this](const QString &t) { shown << t; };
+        web.Dialogs = &dialogs;
     }
 };
 
@@ -148,13 +164,13 @@ TEST_F(SmsFixture, NoNumbersAndAccountStates)
 
 TEST_F(SmsFixture, InteractiveShowsTheDialogAndTheResult)
 {
-    web.ShowSMSContentDialog = [](QStringList &mobiles, QString &content, const QString &help) {
+    dialogs.edit = [](QStringList &mobiles, QString &content, const QString &help) {
         mobiles = {QStringLiteral("139")};
         content = QString();
         return help == QStringLiteral("帮助");
     };
     int asked = 0;
-    web.OnAskQuestion = [&](const QString &q) {
+    dialogs.ask = [&](const QString &q) {
         ++asked;
         EXPECT_EQ(q, QStringLiteral("没有短信内容，是否继续发送？"));
         return asked == 2;
@@ -170,7 +186,7 @@ TEST_F(SmsFixture, InteractiveShowsTheDialogAndTheResult)
 
 TEST_F(SmsFixture, NumbersSentAreTheOnesLeftInTheDialog)
 {
-    web.ShowSMSContentDialog = [](QStringList &mobiles, QString &, const QString &) {
+    dialogs.edit = [](QStringList &mobiles, QString &, const QString &) {
         mobiles = {QStringLiteral(" 139 "), QString()};
         return true;
     };
@@ -184,13 +200,12 @@ TEST_F(SmsFixture, FailuresNeverRaise)
     sms.fail = true;
     EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
     EXPECT_EQ(result, QStringLiteral("余额不足"));
-    TDMSysWeb pending;
-    EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, false));
-    EXPECT_EQ(result, QStringLiteral("功能尚未提供"));
     result.clear();
-    // Without the content dialog the send is refused with the reason, not a bare false.
-    EXPECT_FALSE(pending.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, true));
-    EXPECT_EQ(result, QStringLiteral("功能尚未提供"));
+    // A content dialog that fails refuses the send with the reason, not a bare false.
+    dialogs.edit = [](QStringList &, QString &, const QString &) -> bool { throw Exception(QStringLiteral("无法显示短信窗口")); };
+    EXPECT_FALSE(web.SendSMS({QStringLiteral("1")}, QStringLiteral("x"), points, result, true));
+    EXPECT_EQ(result, QStringLiteral("无法显示短信窗口"));
+    EXPECT_EQ(shown.last(), QStringLiteral("无法显示短信窗口"));
 }
 
 // ---------------------------------------------------------------- grid export

@@ -326,7 +326,8 @@ TEST(UpgradeWaitUi, CheckOnASilentServerShowsTheWaitPanelAndCannotStartTwice)
     TDMSysUpgrade upgrade(base, base, QStringLiteral("5.2.0.17"), dir.filePath(QStringLiteral("program")),
                           dir.filePath(QStringLiteral("UpgradeBackup")));
     MessageService::Script script;
-    CommonUiWiring::wireUpgradeUi(upgrade);
+    UpgradeMessageUi ui;
+    upgrade.Ui = &ui;
     upgrade.SecondUpgrader().setTimeoutMSec(3000);
 
     auto visiblePanel = []() -> TfrmWaiting * {

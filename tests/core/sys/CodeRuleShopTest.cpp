@@ -213,23 +213,32 @@ TEST_F(ShopTest, SysInfoNamesAreCaseSensitive)
     EXPECT_EQ(sys().GetSysInfoValue(QStringLiteral("Anything")), QString());
 }
 
+// The server's answer for the shop, counting the questions.
+struct ScriptedShopDetails : IShopDetailsSource
+{
+    std::optional<ShopDetails> details;
+    int asked = 0;
+    std::optional<ShopDetails> GetShopDetails(int) override
+    {
+        ++asked;
+        return details;
+    }
+};
+
 TEST_F(ShopTest, UpdateFromServerNeedsARegisteredShopAndAppendsTheRow)
 {
-    int asked = 0;
-    sys().ShopDetailsSource = [&](int) {
-        ++asked;
-        return std::optional<TDMSys::ShopDetails>(TDMSys::ShopDetails{QStringLiteral("云端店名"), QStringLiteral("张三"),
-                                                                      QStringLiteral("13800000000"), QStringLiteral("地址")});
-    };
-    sys().UpdateShopFromServer();
-    EXPECT_EQ(asked, 0);
+    ScriptedShopDetails server;
+    server.details = IShopDetailsSource::ShopDetails{QStringLiteral("云端店名"), QStringLiteral("张三"),
+                                                     QStringLiteral("13800000000"), QStringLiteral("地址")};
+    sys().UpdateShopFromServer(server);
+    EXPECT_EQ(server.asked, 0);
     sys().SetShopID(5);
-    sys().UpdateShopFromServer();
-    EXPECT_EQ(asked, 1);
+    sys().UpdateShopFromServer(server);
+    EXPECT_EQ(server.asked, 1);
     EXPECT_EQ(sys().ShopName(), QStringLiteral("云端店名"));
     EXPECT_EQ(sys().GetShopLinkTel(), QStringLiteral("13800000000"));
-    sys().ShopDetailsSource = [](int) { return std::optional<TDMSys::ShopDetails>(); };
-    sys().UpdateShopFromServer();
+    server.details.reset();
+    sys().UpdateShopFromServer(server);
     EXPECT_EQ(sys().GetShopName(), QStringLiteral("云端店名"));
     EXPECT_EQ(sys().ADOConnSQL().scalar(QStringLiteral("select count(*) from UseCompany")).toInt(), 1);
 }

@@ -337,11 +337,11 @@ TEST_F(DatabaseTest, LostDatabaseAsksWhetherToQuit)
 {
     QStringList asked;
     bool ended = false;
-    sys().OnAskQuestion = [&](const QString &q) {
+    prompts.askQuestion = [&](const QString &q) {
         asked << q;
         return true;
     };
-    sys().OnTerminate = [&] { ended = true; };
+    prompts.terminate = [&] { ended = true; };
     sys().CloseConnections();
     // The file is replaced by something that is no database.
     QFile::remove(dbFile() + QStringLiteral("-wal"));

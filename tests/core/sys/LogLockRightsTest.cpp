@@ -65,7 +65,7 @@ TEST_F(LogTest, UncaughtExceptionIsLoggedWithItsClassAndShown)
 {
     setConfig("[Log]\r\nIsLog=1\r\n");
     QString shown;
-    sys().OnShowMessage = [&](const QString &m) { shown = m; };
+    prompts.showMessage = [&](const QString &m) { shown = m; };
     sys().AppException(QStringLiteral("EConvertError"), QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(shown, QStringLiteral("'x' is not a valid integer value"));
     EXPECT_TRUE(logText().contains(QStringLiteral("未处理异常：[EConvertError] 'x' is not a valid integer value")));
@@ -78,7 +78,7 @@ TEST_F(LogTest, AProgramFaultReachesTheUserInTheSystemsWordsAndTheLogInFull)
 {
     setConfig("[Log]\r\nIsLog=0\r\n");
     QString shown;
-    sys().OnShowMessage = [&](const QString &m) { shown = m; };
+    prompts.showMessage = [&](const QString &m) { shown = m; };
     MemTable empty;
     empty.setFields({{QStringLiteral("vhrName"), FieldType::String}});
     empty.open();

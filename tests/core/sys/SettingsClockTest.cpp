@@ -146,7 +146,7 @@ TEST_F(SettingsTest, WagePeriodStartDayDefaultsToOneAndZeroIsStoredAsOne)
 TEST_F(SettingsTest, SmsSignIsTrimmedAndHandedOn)
 {
     QString handed;
-    sys().OnSMSSignChanged = [&](const QString &s) { handed = s; };
+    QObject::connect(&sys(), &TDMSys::SMSSignChanged, [&](const QString &s) { handed = s; });
     sys().SetSMSTogetherSign(QStringLiteral("  【美发】 "));
     EXPECT_EQ(sys().GetSMSTogetherSign(), QStringLiteral("【美发】"));
     EXPECT_EQ(handed, QStringLiteral("【美发】"));
@@ -205,7 +205,7 @@ protected:
     {
         sys().SetUseServiceTime(useServiceTime);
         sys().Start();
-        sys().OnShowMessage = [this](const QString &m) { m_messages << m; };
+        prompts.showMessage = [this](const QString &m) { m_messages << m; };
     }
     QStringList m_messages;
 };
@@ -263,7 +263,7 @@ TEST_F(ClockTest, ServerTimeReceivedBeforeStartIsTheFirstBase)
 {
     sys().SetUseServiceTime(true);
     const QDateTime server(QDate(2016, 2, 1), QTime(9, 0));
-    sys().ServerTimeSource = [server] { return std::optional<QDateTime>(server); };
+    prompts.serverTime = [server] { return std::optional<QDateTime>(server); };
     sys().Start();
     EXPECT_EQ(sys().GetNow(), server);
 }
@@ -296,8 +296,8 @@ TEST_F(ClockTest, ClockTurnedBackIsRefusedWhenTheMachineSaysSo)
     sys().SetLastSysteTime(QDateTime(QDate(2016, 1, 1), QTime(0, 0)));
     sys().Start();
     bool ended = false;
-    sys().OnTerminate = [&] { ended = true; };
-    sys().OnShowMessage = [this](const QString &m) { m_messages << m; };
+    prompts.terminate = [&] { ended = true; };
+    prompts.showMessage = [this](const QString &m) { m_messages << m; };
     EXPECT_FALSE(sys().CheckClockNotTurnedBack());
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("系统时间不能小于最后使用时间")});
     EXPECT_FALSE(ended);
@@ -309,7 +309,7 @@ TEST_F(ClockTest, MissingLastSysteTimeNeverRefuses)
 {
     sys().SetLessLastSysteTime(1);
     sys().Start();
-    sys().OnShowMessage = [this](const QString &m) { m_messages << m; };
+    prompts.showMessage = [this](const QString &m) { m_messages << m; };
     EXPECT_TRUE(sys().CheckClockNotTurnedBack());
     EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_EQ(sys().GetLastSysteTime(), *m_clock.local);

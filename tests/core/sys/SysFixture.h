@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/testmain/ScriptedSystemPrompts.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "core/tools/GbkCodec.h"
@@ -100,7 +101,11 @@ protected:
     TDMSys &sys()
     {
         if (!m_sys)
+        {
             m_sys = std::make_unique<TDMSys>(m_clock.options());
+            m_sys->Prompts = &prompts;
+            m_sys->Neighbours = &prompts;
+        }
         return *m_sys;
     }
     void setConfig(const QByteArray &gbkText) { writeBytes(configFile(), gbkText); }
@@ -108,6 +113,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_home;
     PinnedClock m_clock;
+    ScriptedSystemPrompts prompts;
     std::unique_ptr<TDMSys> m_sys;
 };
 

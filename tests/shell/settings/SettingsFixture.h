@@ -12,7 +12,8 @@
 #include "devices/VisualCardSettingRows.h"
 #include "members/MemberSettingRows.h"
 #include "sale/SaleSettingRows.h"
-#include "shell/settings/SettingsNeighboursDefaults.h"
+#include "core/tools/Exceptions.h"
+#include "shell/settings/RuntimeParamServices.h"
 #include "staff/EmployeeSettingRows.h"
 #include "stock/MaterialSettingRows.h"
 
@@ -28,8 +29,9 @@ namespace quellix::test {
 
 // The settings form's neighbours as a test records them: the ten price
 // categories "价格1".."价格10", every folder's rows, and the effects of a
-// save and the dialogs handed to the slots a test sets.
-struct RecordedNeighbours : SettingsNeighboursDefaults
+// save and the dialogs handed to the slots a test sets; a dialog no slot
+// was set for answers as a module not yet there would.
+struct RecordedNeighbours : RuntimeParamServices
 {
     QList<ISettingsContribution *> contributions;
     std::function<void(int)> onCallTimeoutSec;
@@ -64,9 +66,14 @@ struct RecordedNeighbours : SettingsNeighboursDefaults
     void ShowSaleSMSContentEditor(QWidget *parent) override
     {
         if (!onSaleSMSContentEditor)
-            return SettingsNeighboursDefaults::ShowSaleSMSContentEditor(parent);
+            throw NotYetProvided();
         onSaleSMSContentEditor(parent);
     }
+    void SetInOutDayAutoUpload(bool) override {}
+    void SetAmountDiffNotValueMode(int) override {}
+    void ShowProtectPassword(QWidget *) override { throw NotYetProvided(); }
+    void ShowVisualCardPrintFormats(QWidget *, int) override { throw NotYetProvided(); }
+    void ShowVisualCardOptions(QWidget *, int) override { throw NotYetProvided(); }
     void CloseMainWindow() override { if (onCloseMainWindow) onCloseMainWindow(); }
 };
 

@@ -1,0 +1,41 @@
+#include "SystemLinks.h"
+
+#include "ProgramModules.h"
+#include "core/gui/MessageService.h"
+#include "core/sys/TDMSys.h"
+#include "devices/Tdm_Enroll.h"
+#include "remote/TDM_ClientAccess.h"
+
+#include <QCoreApplication>
+
+namespace quellix {
+
+void SystemLinks::ShowMessage(const QString &text) { MessageService::information(text, QStringLiteral("提示")); }
+
+bool SystemLinks::AskQuestion(const QString &text)
+{
+    return MessageService::question(text, QStringLiteral("提示")) == MessageService::Answer::Yes;
+}
+
+void SystemLinks::Terminate() { QCoreApplication::exit(0); }
+
+std::optional<QDateTime> SystemLinks::ServerTime()
+{
+    if (TDM_ClientAccess *access = m.clientAccess.get())
+        return access->ServerTime();
+    return std::nullopt;
+}
+
+bool SystemLinks::EnrollDriverAttached()
+{
+    const Tdm_Enroll *enroll = m.enroll.get();
+    return enroll && enroll->HasDriver();
+}
+
+int SystemLinks::ShopId() { return m.sys->ShopID(); }
+
+QDate SystemLinks::BusinessDate() { return m.sys->GetBusinessDate(); }
+
+bool SystemLinks::OnlineVisible() { return m.sys->GetOnLineVisible(); }
+
+} // namespace quellix
