@@ -1,4 +1,5 @@
 #include "ProgramModules.h"
+#include "UploadServerLink.h"
 #include "SaleUploadSession.h"
 #include "ServerStatusSources.h"
 
@@ -210,6 +211,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     remote = std::make_unique<Tdm_RemoteSvr>();
     remotePush = std::make_unique<RemoteSvrPush>(*remote);
     Tdm_RemoteSvr *r = remote.get();
+    // The record upload queue sends through the remote module.
+    uploadServer = std::make_unique<UploadServerLink>(*remote, *dao, *common);
+    uploadQueue->SetServer(uploadServer.get());
     basic->SetRemoteCall(r);
     purview = std::make_unique<TDMBasicDataPurview>(*sys);
     shellServices.purview = purview.get();
@@ -739,21 +743,8 @@ void ProgramModules::WireAndStart()
                   sys->VersionBuild());
     remotePush->Start();
 
-    // The record upload queue sends through the remote module. Key-map
-    // entries are written by the data access object on its own (GUI) thread.
-    uploadQueue->SetUploadHandler([r = remote.get()](const QString &tag, int action, const QDomDocument &doc, int &id,
-                                                     QString &error) {
-        return r->TableRecordsUpload(tag, action, doc, id, error);
-    });
-    uploadQueue->SetStoreGlobalKey([d = dao.get(), ctx = common.get()](int tableId, int globalKey, const QString &guid) {
-        QMetaObject::invokeMethod(ctx, [d, tableId, globalKey, guid] { d->StoreGlobalKey(tableId, globalKey, guid); },
-                                  Qt::QueuedConnection);
-    });
+    // The queue's errors go to the program's log.
     uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
-    uploadQueue->SetKeyCorrHandlers(
-        [r = remote.get()](int &count, int &word) { r->GetSvrKeyCorrCheckData(count, word); },
-        [r = remote.get()](int count, int word) { r->ReportLocalKeyCorrCheckData(count, word); },
-        [r = remote.get()] { return r->GetClientSvrDataCorrSet(); });
     uploadQueue->Start(common->StartUploadQueue);
 
     // 29.2 Business clock, cached settings, timers.

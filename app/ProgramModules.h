@@ -43,6 +43,7 @@ class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
 class Tdm_UploadRecords;
+class UploadServerLink;
 class ItemServerLink;
 class MemberCardNOLink;
 class SaleHost;
@@ -118,6 +119,8 @@ public:
     // The upgraders' messages, question and wait panel.
     std::unique_ptr<class UpgradeMessageUi> upgradeUi;
     std::unique_ptr<DaoCommonAdapter> daoCommon;
+    // The upload queue's chain server (outlives the queue that points to it).
+    std::unique_ptr<UploadServerLink> uploadServer;
     std::unique_ptr<Tdm_UploadRecords> uploadQueue;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<Tdm_RemoteSvr> remote;

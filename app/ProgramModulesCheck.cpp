@@ -226,6 +226,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(QStringLiteral("程序升级"), QStringLiteral("TDMSysUpgrade"), upgrade);
     r.Need(QStringLiteral("数据访问"), QStringLiteral("Tdm_DAO"), dao);
     r.Need(QStringLiteral("数据上传"), QStringLiteral("Tdm_UploadRecords"), uploadQueue);
+    r.Need(QStringLiteral("数据上传"), QStringLiteral("IUploadServer"), uploadQueue && uploadQueue->Server());
     r.Need(kRemote, QStringLiteral("Tdm_RemoteSvr"), remote);
     r.Need(kRemote, QStringLiteral("RemoteSvrPush"), remotePush);
     r.Need(kRemote, QStringLiteral("CommonRemoteCall"), remoteCall);

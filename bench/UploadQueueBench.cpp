@@ -9,6 +9,7 @@
 #include "LoopbackSoap.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "data_access/Tdm_UploadRecords.h"
+#include "tests/testmain/FakeUploadServer.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -43,9 +44,11 @@ void BM_DrainQueue(benchmark::State &state)
 {
     DbLock lock;
     Tdm_UploadRecords queue(g_db->settings(), lock);
-    queue.SetUploadHandler([](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    test::FakeUploadServer server;
+    server.upload = [](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         return g_svr->TableRecordsUpload(tag, action, doc, id, error);
-    });
+    };
+    queue.SetServer(&server);
     queue.Start(false);
     for (auto _ : state) {
         state.PauseTiming();

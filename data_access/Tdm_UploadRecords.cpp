@@ -354,14 +354,14 @@ bool Tdm_UploadRecords::UploadQueuedRecord(int queueId, const QString &tag, int 
         root.setAttribute(QStringLiteral("SGID"), QString::number(keyId));
     }
 
-    if (!m_upload)
+    if (!m_server)
         return false;
     QString errorText;
     bool taken = false;
     {
         // The worker and UploadNow share one upload client on the server side.
         std::lock_guard send(m_sendLock);
-        taken = m_upload(name, action, doc, uploadId, errorText);
+        taken = m_server->Upload(name, action, doc, uploadId, errorText);
     }
     if (queueId <= 0)
         return taken;

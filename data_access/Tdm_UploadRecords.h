@@ -2,6 +2,7 @@
 
 #include "core/sys/DbSettings.h"
 #include "IUploadQueue.h"
+#include "IUploadServer.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -51,19 +52,7 @@ public:
         QString sKeyVerifyFields;  // key fields of the repeat check
     };
 
-    // (tag, action, document, in/out upload id, out error text): true when
-    // the server took the row. A negative id asks for no id back. Raises
-    // "#Service cannot access#" when no server can be used.
-    using UploadHandler = std::function<bool(const QString &, int, const QDomDocument &, int &, QString &)>;
-    // (key-map table id, server id, row GUID).
-    using StoreGlobalKeyHandler = std::function<void(int, int, const QString &)>;
     using LogSink = std::function<void(const QString &)>;
-    // The server's count and check word of its copy of the map; raises
-    // while it is not known yet.
-    using KeyCheckDataSource = std::function<void(int &count, int &checkWord)>;
-    using KeyCheckDataReport = std::function<void(int count, int checkWord)>;
-    // The server's key set: a result document with a CorrSet of record sets.
-    using KeySetSource = std::function<QDomDocument()>;
 
     // Key-map table ids.
     static constexpr int kItemTableID = 46;
@@ -79,13 +68,14 @@ public:
     Tdm_UploadRecords(const Tdm_UploadRecords &) = delete;
     Tdm_UploadRecords &operator=(const Tdm_UploadRecords &) = delete;
 
-    void SetUploadHandler(UploadHandler handler) { m_upload = std::move(handler); }
-    void SetStoreGlobalKey(StoreGlobalKeyHandler handler) { m_storeGlobalKey = std::move(handler); }
+    // The chain server the rows go to, set once before Start. Without one
+    // nothing is sent, no pair is recorded and the map is never compared.
+    void SetServer(IUploadServer *server) { m_server = server; }
+    IUploadServer *Server() const { return m_server; }
     void SetLog(LogSink log) { m_log = std::move(log); }
     // The worker's pause before its first pass and after a pass that sent
     // nothing (10 s each in the program).
     void SetWaits(int startPauseMSec, int idleWaitMSec);
-    void SetKeyCorrHandlers(KeyCheckDataSource serverCheckData, KeyCheckDataReport report, KeySetSource keySet);
     // The pause between the attempts of the check against the server (10 s)
     // and the delay of the report after a recorded pair (20 s).
     void SetKeyCorrWaits(int checkRetryMSec, int reportDelayMSec);
@@ -174,12 +164,8 @@ private:
 
     DbSettings m_settings;
     DbLock &m_dbLock;
-    UploadHandler m_upload;
-    StoreGlobalKeyHandler m_storeGlobalKey;
+    IUploadServer *m_server = nullptr;
     LogSink m_log;
-    KeyCheckDataSource m_serverCheckData;
-    KeyCheckDataReport m_reportCheckData;
-    KeySetSource m_keySet;
     int m_checkRetryMSec = 10000;
     int m_reportDelayMSec = 20000;
     // Lives on the thread that made the module, where the report delay runs.

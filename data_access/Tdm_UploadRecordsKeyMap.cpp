@@ -128,14 +128,6 @@ QList<ServerKeySet> readKeySet(const QDomDocument &reply)
 
 } // namespace
 
-void Tdm_UploadRecords::SetKeyCorrHandlers(KeyCheckDataSource serverCheckData, KeyCheckDataReport report,
-                                           KeySetSource keySet)
-{
-    m_serverCheckData = std::move(serverCheckData);
-    m_reportCheckData = std::move(report);
-    m_keySet = std::move(keySet);
-}
-
 void Tdm_UploadRecords::SetKeyCorrWaits(int checkRetryMSec, int reportDelayMSec)
 {
     m_checkRetryMSec = checkRetryMSec;
@@ -171,8 +163,8 @@ void Tdm_UploadRecords::ArmReport()
 
 void Tdm_UploadRecords::AddGlobalKeyCorr(int tableId, int globalKey, const QString &guid)
 {
-    if (m_storeGlobalKey)
-        m_storeGlobalKey(tableId, globalKey, guid);
+    if (m_server)
+        m_server->StoreGlobalKey(tableId, globalKey, guid);
     ArmReport();
 }
 
@@ -214,8 +206,8 @@ void Tdm_UploadRecords::ReportKeyCorrCheckData()
         int count = 0;
         int word = 0;
         GetKeyCorrCheckData(count, word);
-        if (m_reportCheckData)
-            m_reportCheckData(count, word);
+        if (m_server)
+            m_server->ReportKeyCheck(count, word);
     } catch (const std::exception &e) {
         // The next recorded pair or rebuild reports again.
         log(QStringLiteral("UploadRecords ReportKeyCorrCheckData Error: ") + QString::fromUtf8(e.what()));
@@ -264,11 +256,11 @@ bool Tdm_UploadRecords::Sleep(std::stop_token stop, int msec)
 void Tdm_UploadRecords::VerifyKeyCorrWithServer(std::stop_token stop)
 {
     constexpr int kAttempts = 5;
-    for (int attempt = 1; attempt <= kAttempts && m_serverCheckData; ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts && m_server; ++attempt) {
         try {
             int serverCount = 0;
             int serverWord = 0;
-            m_serverCheckData(serverCount, serverWord);
+            m_server->KeyCheckData(serverCount, serverWord);
             int count = 0;
             int word = 0;
             GetKeyCorrCheckData(count, word);
@@ -288,8 +280,8 @@ void Tdm_UploadRecords::RebuildKeyCorr()
     // The server's set is fetched and read before the map is touched, so a
     // failed fetch leaves the old map instead of an empty one.
     QList<ServerKeySet> sets;
-    if (m_keySet) {
-        const QDomDocument reply = m_keySet();
+    if (m_server) {
+        const QDomDocument reply = m_server->KeySet();
         QString cause;
         if (!Tvx_XMLTools::CheckResult(reply, cause))
             throw Exception(cause);

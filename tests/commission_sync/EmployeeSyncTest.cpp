@@ -91,7 +91,7 @@ TEST_F(EmployeeSyncTest, TheKeySetGivesEmployeesAndJobsBackToARebuiltKeyMap)
     EXPECT_EQ(keys(63), 2);
     EXPECT_EQ(keys(64), 1);
     db().exec(QStringLiteral("delete from Sys_GlobalKeyCorrRecords"));
-    m_queue->SetKeyCorrHandlers({}, {}, [this] { return m_headSvr->GetClientSvrDataCorrSet(); });
+    m_headUpload.keySet = [this] { return m_headSvr->GetClientSvrDataCorrSet(); };
     m_queue->RebuildKeyCorr();
     EXPECT_EQ(keys(63), 2);
     EXPECT_EQ(keys(64), 1);

@@ -38,18 +38,25 @@ protected:
         m_queue = std::make_unique<Tdm_UploadRecords>(
             DbSettings{m_dir.path() + QStringLiteral("/Data/QuellixDB.db"), 5000}, m_lock);
         m_queue->SetWaits(0, 50);
-        sendThrough(*m_queue, *m_headSvr);
-        m_queue->SetStoreGlobalKey([this](int tableId, int globalKey, const QString &guid) {
+        m_queue->SetServer(&m_headUpload);
+        sendThrough(m_headUpload, *m_headSvr);
+        m_headUpload.storeGlobalKey = [this](int tableId, int globalKey, const QString &guid) {
             m_dao->StoreGlobalKey(tableId, globalKey, guid);
-        });
+        };
         m_queue->Start(false);
         m_branchQueue = std::make_unique<Tdm_UploadRecords>(DbSettings{m_branchFile, 5000}, m_lock);
         m_branchQueue->SetWaits(0, 50);
-        sendThrough(*m_branchQueue, *m_branchSvr);
-        m_branchQueue->SetStoreGlobalKey([this](int tableId, int globalKey, const QString &guid) {
+        m_branchQueue->SetServer(&m_branchUpload);
+        sendThrough(m_branchUpload, *m_branchSvr);
+        m_branchUpload.storeGlobalKey = [this](int tableId, int globalKey, const QString &guid) {
             m_branchDao->StoreGlobalKey(tableId, globalKey, guid);
-        });
+        };
         m_branchQueue->Start(false);
+    }
+    // The chain server the given queue (head or branch) sends to.
+    FakeUploadServer &uploadServerOf(const Tdm_UploadRecords &queue)
+    {
+        return &queue == m_queue.get() ? m_headUpload : m_branchUpload;
     }
     // Runs a queue's passes here, so the tests need no worker thread.
     static void drain(Tdm_UploadRecords &queue)
@@ -100,6 +107,8 @@ protected:
 
     CallServer m_server;
     DbLock m_lock;
+    FakeUploadServer m_headUpload;
+    FakeUploadServer m_branchUpload;
     QString m_branchFile;
     std::unique_ptr<Tdm_DAO> m_branchDao;
     std::unique_ptr<Tdm_RemoteSvr> m_headSvr;

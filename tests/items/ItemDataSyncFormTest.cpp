@@ -62,7 +62,7 @@ protected:
         };
         f.uploadAllItems = [&queue](bool asynchronous, bool skipStopped) { queue.UploadAllItems(asynchronous, skipStopped); };
         f.addGlobalKeyCorr = [&queue](int t, int g, const QString &guid) { queue.AddGlobalKeyCorr(t, g, guid); };
-        queue.SetKeyCorrHandlers({}, {}, [&svr] { return svr.GetClientSvrDataCorrSet(); });
+        uploadServerOf(queue).keySet = [&svr] { return svr.GetClientSvrDataCorrSet(); };
         f.rebuildKeyCorr = [&queue] { queue.RebuildKeyCorr(); };
         // The worker runs here: the tests look at its end, not its thread.
         f.runWaiting = [this](const QString &waitText, int, int, const std::function<void()> &work, QString &errorText) {

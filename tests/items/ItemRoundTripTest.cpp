@@ -164,7 +164,7 @@ TEST_F(ItemRoundTripTest, ComparingAndDeletingOnTheServer)
     // key map rebuilt from the server's set keeps it and its category only.
     call(*m_headSvr, QStringLiteral("Shop_DeleteAllNonRefItems"));
     EXPECT_EQ(comparison(), (QStringList{QStringLiteral("A01:1:1:1"), QStringLiteral("P01:1:0:0")}));
-    m_queue->SetKeyCorrHandlers({}, {}, [this] { return m_headSvr->GetClientSvrDataCorrSet(); });
+    m_headUpload.keySet = [this] { return m_headSvr->GetClientSvrDataCorrSet(); };
     m_queue->RebuildKeyCorr();
     EXPECT_EQ(keyMap(db()).size(), 2);
     EXPECT_GT(serverKey(db(), 46, m_public), 0);
@@ -219,14 +219,14 @@ TEST_F(ItemRoundTripTest, APriceDeletedWhileItsUploadIsOnTheWayGoesFromTheServer
                                            "decPrice) values (?, 2, 1, 0, 35)"),
                             {headItem});
     // The user removes the second price while its row is being sent.
-    m_queue->SetUploadHandler([this, gone](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    m_headUpload.upload = [this, gone](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         if (action == 1)
             db().exec(QStringLiteral("delete from Item_PriceSet where intID=?"), {gone});
         return m_headSvr->TableRecordsUpload(tag, action, doc, id, error);
-    });
+    };
     m_queue->Enqueue(QStringLiteral("item_priceset"), QString(), gone, 1, false);
     drain(*m_queue);
-    sendThrough(*m_queue, *m_headSvr);
+    sendThrough(m_headUpload, *m_headSvr);
     m_queue->Enqueue(QStringLiteral("item_priceset"), QString(), kept, 1, false);
     drain(*m_queue);
     EXPECT_EQ(m_queue->PendingCount(), 0);

@@ -19,9 +19,9 @@ protected:
     {
         UploadQueueTest::SetUp();
         m_queue->SetKeyCorrWaits(10, 100);
-        m_queue->SetStoreGlobalKey([this](int tableId, int globalKey, const QString &guid) {
+        m_uploadServer.storeGlobalKey = [this](int tableId, int globalKey, const QString &guid) {
             stored << std::make_tuple(tableId, globalKey, guid);
-        });
+        };
     }
 
     int addItem(const QString &guid, int category = 0, int dataType = 0)
@@ -121,11 +121,11 @@ TEST_F(KeyMap, AMapEqualToTheServersIsLeftAloneAndADifferentOneIsRebuilt)
     addPair(46, QStringLiteral("AAAA000000000001"), item, 700);
     int fetched = 0;
     int serverCount = 1, serverWord = item ^ 700;
-    m_queue->SetKeyCorrHandlers([&](int &c, int &w) { c = serverCount; w = serverWord; }, {},
-                                [&] {
-                                    ++fetched;
-                                    return keySet({{46, {{800, QStringLiteral("aaaa000000000001")}}}});
-                                });
+    m_uploadServer.keyCheckData = [&](int &c, int &w) { c = serverCount; w = serverWord; };
+    m_uploadServer.keySet = [&] {
+        ++fetched;
+        return keySet({{46, {{800, QStringLiteral("aaaa000000000001")}}}});
+    };
     m_queue->VerifyKeyCorrWithServer();
     EXPECT_EQ(fetched, 0);
     EXPECT_EQ(std::get<3>(pairs().value(0)), 700);
@@ -140,10 +140,10 @@ TEST_F(KeyMap, AMapEqualToTheServersIsLeftAloneAndADifferentOneIsRebuilt)
 TEST_F(KeyMap, TheCheckTriesFiveTimesWhileTheServersFiguresAreUnknown)
 {
     int asked = 0;
-    m_queue->SetKeyCorrHandlers([&](int &, int &) {
+    m_uploadServer.keyCheckData = [&](int &, int &) {
         ++asked;
         throw Exception(QStringLiteral("Data not exists"));
-    }, {}, {});
+    };
     m_queue->VerifyKeyCorrWithServer();
     EXPECT_EQ(asked, 5);
 }
@@ -155,12 +155,13 @@ TEST_F(KeyMap, RebuildMatchesByUGuidAndIgnoresServerRowsWithoutALocalRow)
     const int job = addBaseData(2, QStringLiteral("JJJJ000000000001"));
     addPair(46, QStringLiteral("OLD0000000000000"), 1, 1);
     QList<std::pair<int, int>> reports;
-    m_queue->SetKeyCorrHandlers({}, [&](int c, int w) { reports << std::make_pair(c, w); }, [&] {
+    m_uploadServer.reportKeyCheck = [&](int c, int w) { reports << std::make_pair(c, w); };
+    m_uploadServer.keySet = [&] {
         return keySet({{46, {{501, QStringLiteral("AAAA000000000001")}, {502, QStringLiteral("NOLOCAL000000000")}}},
                        {47, {{601, QStringLiteral("CCCC000000000001")}}},
                        {64, {{701, QStringLiteral("JJJJ000000000001")}, {702, QStringLiteral("CCCC000000000001")}}},
                        {99, {{901, QStringLiteral("AAAA000000000001")}}}});
-    });
+    };
     m_queue->RebuildKeyCorr();
     const auto map = pairs();
     ASSERT_EQ(map.size(), 3);
@@ -187,7 +188,7 @@ TEST_F(KeyMap, AFailedFetchLeavesTheOldMapInPlace)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_queue->SetKeyCorrHandlers({}, {}, c.fetch);
+        m_uploadServer.keySet = c.fetch;
         try {
             m_queue->RebuildKeyCorr();
             ADD_FAILURE() << "no exception";
@@ -201,7 +202,7 @@ TEST_F(KeyMap, AFailedFetchLeavesTheOldMapInPlace)
 TEST_F(KeyMap, SeveralPairsWithinTheDelayLeadToOneReport)
 {
     int reports = 0;
-    m_queue->SetKeyCorrHandlers({}, [&](int, int) { ++reports; }, {});
+    m_uploadServer.reportKeyCheck = [&](int, int) { ++reports; };
     m_queue->AddGlobalKeyCorr(46, 1, QStringLiteral("A"));
     m_queue->AddGlobalKeyCorr(46, 2, QStringLiteral("B"));
     m_queue->AddGlobalKeyCorr(63, 3, QStringLiteral("C"));
@@ -243,7 +244,7 @@ TEST_F(KeyMap, AnItemWhoseCategoryIsMappedOrNotACategorySendsOnlyTheItem)
 TEST_F(KeyMap, AnItemSentAtOnceIsRecordedInTheMapWithItsOwnUGuid)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     const int item = addItem(QStringLiteral("AAAA000000000001"));
     const int id = m_queue->UploadItem(item, true);
     EXPECT_EQ(id, 1);

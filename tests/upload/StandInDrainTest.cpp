@@ -23,7 +23,7 @@ protected:
         UploadQueueTest::SetUp();
         m_svr = startRemote(m_server.url());
         ASSERT_TRUE(m_svr) << "the remote module did not reach the stand-in server";
-        sendThrough(*m_queue, *m_svr);
+        sendThrough(m_uploadServer, *m_svr);
         // Queueing is accepted; the worker starts where a test says.
         m_queue->Start(false);
     }
@@ -90,18 +90,18 @@ TEST_F(StandInDrain, AServerDownForAWhileLosesNothingAndTakesNothingTwice)
     queuePrices(4);
     // Two rows go out, then the server's gateway answers only errors.
     int sends = 0;
-    m_queue->SetUploadHandler([&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    m_uploadServer.upload = [&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         if (++sends == 3)
             m_server->script(QStringLiteral("TableRecordsUpload2"), ScriptedAnswer::httpError(503, 0));
         return m_svr->TableRecordsUpload(tag, action, doc, id, error);
-    });
+    };
     while (m_queue->UploadPass()) {
     }
     EXPECT_EQ(feedBackIds(), (QList<int>{1, 2, 0, 0}));
     EXPECT_FALSE(m_queue->UploadPass());
     EXPECT_GE(scalar(QStringLiteral("select max(intOrder) from sys_UploadRecordsQueue")).toInt(), 1);
     m_server->clearScripts();
-    sendThrough(*m_queue, *m_svr);
+    sendThrough(m_uploadServer, *m_svr);
     m_queue->Start(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drained(); }, 60000));
     // The failed rows fell behind each other; each row got one id, none twice.
@@ -115,12 +115,12 @@ TEST_F(StandInDrain, ARowWhoseAnswerWasLostIsSentAgainAndGetsItsFirstId)
 {
     queuePrices(3);
     bool loseNext = true;
-    m_queue->SetUploadHandler([&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    m_uploadServer.upload = [&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         const bool ok = m_svr->TableRecordsUpload(tag, action, doc, id, error);
         if (ok && std::exchange(loseNext, false))
             throw Exception(QStringLiteral("#Service cannot access#"));
         return ok;
-    });
+    };
     for (int pass = 0; pass < 10 && !drained(); ++pass)
         m_queue->UploadPass();
     // Beside the first request, refused before the log-in, the lost one went twice.

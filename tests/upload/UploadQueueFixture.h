@@ -4,6 +4,7 @@
 #include "core/sys/DbLock.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "tests/testmain/FakeUploadServer.h"
 #include "tests/testmain/UpgradedDatabase.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ struct FakeServer
     int lastId = 0;
     std::function<void()> before;   // may throw or change the answer
 
-    Tdm_UploadRecords::UploadHandler handler()
+    FakeUploadServer::UploadFn handler()
     {
         return [this](const QString &tag, int action, const QDomDocument &doc, int &id, QString &) {
             if (before)
@@ -63,6 +64,10 @@ protected:
         ASSERT_TRUE(s_template->copyTo(m_file));
         m_queue = std::make_unique<Tdm_UploadRecords>(settings(), m_lock);
         m_queue->SetWaits(0, 50);
+        m_queue->SetServer(&m_uploadServer);
+        // The server's copy of the key map agrees with ours unless a test
+        // says otherwise, so the worker's check at its start changes nothing.
+        m_uploadServer.keyCheckData = [this](int &count, int &word) { m_queue->GetKeyCorrCheckData(count, word); };
     }
     void TearDown() override
     {
@@ -102,6 +107,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_file;
     DbLock m_lock;
+    FakeUploadServer m_uploadServer;
     std::unique_ptr<Tdm_UploadRecords> m_queue;
 };
 

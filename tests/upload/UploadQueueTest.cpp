@@ -63,7 +63,7 @@ using Drain = UploadQueueTest;
 TEST_F(Drain, SendsInOrderAndWritesTheServersIdsBack)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     m_queue->Start(false);
     QList<int> prices;
     for (int i = 0; i < 3; ++i)
@@ -91,7 +91,7 @@ TEST_F(Drain, SendsInOrderAndWritesTheServersIdsBack)
 TEST_F(Drain, DeletesCarryTheirKeysAsAttributes)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     m_queue->Start(false);
     m_queue->Enqueue(QStringLiteral("savemoneybill"), QStringLiteral("{G-1}"), 8, 2, false);
     m_queue->Enqueue(QStringLiteral("item_priceset"), QString(), 77, 2, false);
@@ -110,7 +110,7 @@ TEST_F(Drain, DeletesCarryTheirKeysAsAttributes)
 TEST_F(Drain, AnUnknownTagOrAFailingRowFallsBehindTheOthers)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     m_queue->Start(false);
     db().exec(QStringLiteral("insert into sys_UploadRecordsQueue(vhrTable,intKeyID,intAction) values('nosuch',1,1)"));
     const int price = addPrice(500, 10);
@@ -140,7 +140,7 @@ TEST_F(Drain, AnUnknownTagOrAFailingRowFallsBehindTheOthers)
 TEST_F(Drain, AMissingSourceRowEndsDoneWithoutAnIdAfterSevenLooks)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     m_queue->Start(false);
     m_queue->Enqueue(QStringLiteral("savemoneybill"), QString(), 404, 1, false);
     int looks = 0;
@@ -156,7 +156,7 @@ TEST_F(Drain, AMissingSourceRowEndsDoneWithoutAnIdAfterSevenLooks)
 TEST_F(Drain, AnUnchangedDailyFigureIsNotSentAgainUntilARestart)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     m_queue->Start(false);
     db().exec(QStringLiteral("insert into Business_Day(dtmDate,intItemID,decValue) values('2026-01-31',3,120.5)"));
     const int day = int(db().lastInsertId());
@@ -169,7 +169,8 @@ TEST_F(Drain, AnUnchangedDailyFigureIsNotSentAgainUntilARestart)
               QStringLiteral("isVRU"));
     // A start with the upload switch on clears the finished rows.
     m_queue = std::make_unique<Tdm_UploadRecords>(settings(), m_lock);
-    m_queue->SetUploadHandler(server.handler());
+    m_queue->SetServer(&m_uploadServer);
+    m_uploadServer.upload = server.handler();
     m_queue->SetWaits(60000, 60000);
     m_queue->Start(true);
     m_queue->Enqueue(QStringLiteral("Business_Day"), QString(), day, 1, false);
@@ -179,9 +180,9 @@ TEST_F(Drain, AnUnchangedDailyFigureIsNotSentAgainUntilARestart)
 
 TEST_F(Drain, UploadNowWithoutAServerRaisesAndQueuesNothing)
 {
-    m_queue->SetUploadHandler([](const QString &, int, const QDomDocument &, int &, QString &) -> bool {
+    m_uploadServer.upload = [](const QString &, int, const QDomDocument &, int &, QString &) -> bool {
         throw Exception(QStringLiteral("#Service cannot access#"));
-    });
+    };
     m_queue->Start(false);
     const int price = addPrice(500, 10);
     int id = 5;
@@ -201,7 +202,7 @@ TEST_F(Drain, UploadNowWithoutAServerRaisesAndQueuesNothing)
 TEST_F(Drain, TheWorkerOutlivesAQueueItCannotRead)
 {
     FakeServer server;
-    m_queue->SetUploadHandler(server.handler());
+    m_uploadServer.upload = server.handler();
     std::atomic<int> errors{0};
     m_queue->SetLog([&](const QString &text) {
         if (text.startsWith(QStringLiteral("UploadRecords Read Queue Error")))

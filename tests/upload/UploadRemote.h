@@ -1,7 +1,7 @@
 #pragma once
 
 #include "remote/Tdm_RemoteSvr.h"
-#include "data_access/Tdm_UploadRecords.h"
+#include "tests/testmain/FakeUploadServer.h"
 
 #include <QTest>
 
@@ -33,11 +33,11 @@ inline std::unique_ptr<Tdm_RemoteSvr> startRemote(const QString &url, const QStr
     return svr;
 }
 
-inline void sendThrough(Tdm_UploadRecords &queue, Tdm_RemoteSvr &svr)
+inline void sendThrough(FakeUploadServer &server, Tdm_RemoteSvr &svr)
 {
-    queue.SetUploadHandler([&svr](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    server.upload = [&svr](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         return svr.TableRecordsUpload(tag, action, doc, id, error);
-    });
+    };
 }
 
 } // namespace quellix::test

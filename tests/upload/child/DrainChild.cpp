@@ -3,6 +3,7 @@
 // one: the parent kills it there.
 // Use: upload_drain_child <database file> <server url> <rows>
 #include "core/sys/DbLock.h"
+#include "data_access/Tdm_UploadRecords.h"
 #include "tests/upload/UploadRemote.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,12 @@ int main(int argc, char **argv)
     DbLock lock;
     Tdm_UploadRecords queue(DbSettings{file, 5000}, lock);
     int taken = 0;
-    queue.SetUploadHandler([&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
+    test::FakeUploadServer server;
+    queue.SetServer(&server);
+    // The server's copy of the key map agrees with ours: the worker's check
+    // at its start changes nothing.
+    server.keyCheckData = [&queue](int &count, int &word) { queue.GetKeyCorrCheckData(count, word); };
+    server.upload = [&](const QString &tag, int action, const QDomDocument &doc, int &id, QString &error) {
         const bool ok = svr->TableRecordsUpload(tag, action, doc, id, error);
         if (ok) {
             std::printf("taken %d\n", id);
@@ -43,7 +49,7 @@ int main(int argc, char **argv)
                     std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         return ok;
-    });
+    };
     queue.SetWaits(0, 50);
     queue.Start(true);
     return app.exec();
