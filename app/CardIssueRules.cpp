@@ -70,8 +70,7 @@ bool CardIssueRules::Authorise(const QString &rightName)
 
 void CardIssueRules::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
 {
-    if (m.thread->AddBackCalcTask)
-        m.thread->AddBackCalcTask(type, data, start, end);
+    m.thread->AddBackCalcTask(type, data, start, end);
 }
 
 QString CardIssueRules::SendDepositNotice(int billId)

@@ -36,8 +36,7 @@ bool CardOperationNeighbours::ToHalfWidth() { return m_sys.ReadIsToDBCOfReadCard
 
 void CardOperationNeighbours::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
 {
-    if (m_thread.AddBackCalcTask)
-        m_thread.AddBackCalcTask(type, data, start, end);
+    m_thread.AddBackCalcTask(type, data, start, end);
 }
 
 void CardOperationNeighbours::QueueBackCalc(int group, const QDate &date) { m_thread.QueueBackCalc(group, date); }

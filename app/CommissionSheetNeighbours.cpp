@@ -43,7 +43,7 @@ int CommissionSheetNeighbours::CardTypeOfCard(int cardId) { return m.accountMgr-
 void CommissionSheetNeighbours::QueueDayRecalc(int taskType, const QDate &day)
 {
     TDM_Thread *t = m.thread.get();
-    if (t && t->AddBackCalcTask)
+    if (t)
         t->AddBackCalcTask(taskType, 0, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
 }
 

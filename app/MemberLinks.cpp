@@ -40,8 +40,7 @@ void MemberLinks::QueueBackCalc(int group, const QDate &date) { m_m.thread->Queu
 // The worker's queue is connected once the reports' back-calculation exists.
 void MemberLinks::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
 {
-    if (m_m.thread->AddBackCalcTask)
-        m_m.thread->AddBackCalcTask(type, data, start, end);
+    m_m.thread->AddBackCalcTask(type, data, start, end);
 }
 
 int MemberLinks::Purview(int functionId) { return int(m_m.sys->GetPurview(functionId)); }

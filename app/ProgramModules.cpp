@@ -593,9 +593,7 @@ void ProgramModules::CreateStockModules()
     commonFunctions->StockClearing = material.get();
     dayMovement = std::make_unique<TDM_Material_InOut_Category_Day>(sys->ADOConnSQL().settings(), sys->DBLock(), &links);
     material->SetDayMovement(dayMovement.get());
-    thread->InOutCategoryDayJob = [d = dayMovement.get()](DbConnection &db, const QList<int> &products, const QDate &day) {
-        d->Refresh(db, day, products);
-    };
+    thread->DayMovement = dayMovement.get();
     dayMovement->StartUpload(std::make_unique<TDM_Model_TableUpdateRecord>(
         sys->ADOConnSQL().settings(), *uploadQueue, TDM_Material_InOut_Category_Day::UploadTable(),
         dayMovement->GetAutoUpload(sys->ADOConnSQL())));

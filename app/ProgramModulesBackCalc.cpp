@@ -122,9 +122,7 @@ void ProgramModules::CreateBackCalcModules()
 
     // Every producer reaches the queue through the shell's workers.
     Tdm_BackCalc *b = backCalc.get();
-    thread->AddBackCalcTask = [b](int type, int data, const QDateTime &start, const QDateTime &end) {
-        b->AddQueueTask(type, data, start, end);
-    };
+    thread->BackCalcQueue = b;
     if (sale)
         sale->SetBackCalc(b);
 
@@ -156,7 +154,7 @@ void ProgramModules::FreeBackCalcModules()
     if (remotePush)
         QObject::disconnect(remotePush.get(), &RemoteSvrPush::CardOperateResultAffirmCome, nullptr, nullptr);
     if (thread)
-        thread->AddBackCalcTask = nullptr;
+        thread->BackCalcQueue = nullptr;
     if (sale)
         sale->SetBackCalc(nullptr);
     cardResultPrompter.reset();

@@ -29,7 +29,7 @@ void SaleHost::SetBusinessDayRule(const BusinessDayRule &rule) { m_modules.sys->
 void SaleHost::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
 {
     // The workers are made after the cashier's module; until then nothing is queued.
-    if (TDM_Thread *thread = m_modules.thread.get(); thread && thread->AddBackCalcTask)
+    if (TDM_Thread *thread = m_modules.thread.get(); thread)
         thread->AddBackCalcTask(type, data, start, end);
 }
 

@@ -115,8 +115,7 @@ void StockModuleLinks::QueueProductShopStock(int productId)
 void StockModuleLinks::QueueBackCalc(int kind, const QDate &date)
 {
     // The shell's workers reach the queue once the back-calculation exists.
-    if (m_modules.thread->AddBackCalcTask)
-        m_modules.thread->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
+    m_modules.thread->AddBackCalcTask(kind + 1, 0, QDateTime(date, QTime(0, 0)), QDateTime(date.addDays(1), QTime(0, 0)));
 }
 
 void StockModuleLinks::RunInOutCategoryDayJob(const QList<int> &products, const QDate &day)

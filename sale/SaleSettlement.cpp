@@ -212,7 +212,7 @@ bool SaleSettlement::SettleCore(const BillRef &bill, BillMultiPay &pay)
 void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 {
     if (!m_ctx.accounts)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     Tdm_AccountMgr &a = *m_ctx.accounts;
     if (b.action == SaleSettleJournal::Cancel && !b.items.isEmpty()) {
         // A void's cancel the payment sends in its batch.
@@ -271,7 +271,7 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
 void SaleSettlement::RebuildItemPayShares(int billId)
 {
     if (!m_ctx.dao)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("settlement built without the data access object"));
     DbLockGuard guard(*m_ctx.lock, kPayShareLockTag);
     m_ctx.dao->RebuildItemPayDetails(billId);
 }
@@ -279,7 +279,7 @@ void SaleSettlement::RebuildItemPayShares(int billId)
 void SaleSettlement::FundPackages(int billId)
 {
     if (!m_ctx.accounts)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     m_ctx.accounts->FundBillPackages(billId);
 }
 
@@ -315,7 +315,7 @@ QList<SaleSettleJournal::Booking> SaleSettlement::planVoidCancels(BillMultiPay &
 void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
 {
     if (!m_ctx.accounts)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     JournalBookings(pay);
     DbConnection &db = *m_ctx.db;
     // Whether the stock can be given back is tried in a transaction that is

@@ -152,7 +152,7 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
 {
     TakeBack t;
     if (!m_ctx.accounts) {
-        t.failed << NotYetProvided().message();
+        t.failed << ProgramError::Notice();
         return t;
     }
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
@@ -339,7 +339,7 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
         return QString();
     }
     if (!m_ctx.accounts)
-        throw NotYetProvided();
+        throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     QStringList failed;
     int toCheck = 0;
     ServerDetails server(*m_ctx.accounts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/IDayMovementRefresh.h"
 #include "core/sys/DbSettings.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ class ITableUpdateRecords;
 // and the upload of the changed rows to the chain's server. One instance
 // serves the whole run: every refresh names its connection, so the audits'
 // refreshes run on a worker's connection and the bill form's on its own.
-class TDM_Material_InOut_Category_Day
+class TDM_Material_InOut_Category_Day : public IDayMovementRefresh
 {
 public:
     // The upload of a product the key map does not know yet, at once (its
@@ -37,7 +38,7 @@ public:
     // Without a host (a test's summary) unknown products keep key 0 and
     // nothing is logged.
     TDM_Material_InOut_Category_Day(DbSettings settings, DbLock &lock, Host *host = nullptr);
-    ~TDM_Material_InOut_Category_Day();
+    ~TDM_Material_InOut_Category_Day() override;
     TDM_Material_InOut_Category_Day(const TDM_Material_InOut_Category_Day &) = delete;
     TDM_Material_InOut_Category_Day &operator=(const TDM_Material_InOut_Category_Day &) = delete;
 
@@ -47,6 +48,7 @@ public:
     // whose movements were voided keeps its stock figures and zeros.
     void Refresh(DbConnection &db, const QDate &from, const QDate &to, const QList<int> &products);
     void Refresh(DbConnection &db, const QDate &day, const QList<int> &products) { Refresh(db, day, day, products); }
+    void RefreshDay(DbConnection &db, const QDate &day, const QList<int> &products) override { Refresh(db, day, products); }
 
     // ---- upload --------------------------------------------------------------
     // Setting 412, read at each use: the settings form writes the row itself.

@@ -636,17 +636,32 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
             into[i] = v.isNull() ? QVariant() : std::move(v);
         }
     };
-    bool line = lineQuery.next();
+    // The desk total of each value column, added subtotal by subtotal in
+    // the sheet's order from the very cells the subtotal rows show, so the
+    // rows are not walked again for it.
+    const QStringList values = revenueValues();
+    std::vector<const QVariant *> totalCells;
+    for (const QString &f : values)
+        totalCells.push_back(subtotalPick[std::size_t(r.rows.fieldIndex(f))]);
+    QList<double> d(values.size(), 0.0);
+    const auto readLine = [&lineQuery, &l, &read] {
+        const bool more = lineQuery.next();
+        if (more)
+            read(lineQuery, l);
+        return more;
+    };
+    bool line = readLine();
     while (billQuery.next()) {
         read(billQuery, b);
         const int bill = b[0].toInt();
         subtotalCode = b[2].isNull() ? QVariant() : QVariant(b[2].toString() + subtotal);
-        for (; line && lineQuery.value(0).toInt() == bill; line = lineQuery.next()) {
-            read(lineQuery, l);
+        for (; line && l[0].toInt() == bill; line = readLine())
             push(linePick);
-        }
         push(subtotalPick);
+        for (std::size_t k = 0; k < totalCells.size(); ++k)
+            d[qsizetype(k)] += numberOf(*totalCells[k]);
     }
+    const std::size_t firstMoneyRow = r.rows.rows.size();
     const auto add = [&r, &blank](int type, const QString &kind, const QHash<QString, QVariant> &values) {
         QVariantList row = blank(type, kind);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -681,18 +696,17 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
     if (!r.rows.rows.empty()) {
         const int typeColumn = 0;
         QHash<QString, QVariant> desk, money, all;
-        const QStringList values = revenueValues();
         QList<int> columns;
         for (const QString &f : values)
             columns << r.rows.fieldIndex(f);
         // Each column is summed row by row in the sheet's order.
-        QList<double> d(columns.size(), 0.0), m(columns.size(), 0.0);
-        for (const QVariantList &row : r.rows.rows) {
+        QList<double> m(columns.size(), 0.0);
+        for (std::size_t i = firstMoneyRow; i < r.rows.rows.size(); ++i) {
+            const QVariantList &row = r.rows.rows[i];
             const int type = row.at(typeColumn).toInt();
-            QList<double> *into = type == -1 ? &d : type == 1 || type == 2 ? &m : nullptr;
-            if (into)
+            if (type == 1 || type == 2)
                 for (int k = 0; k < columns.size(); ++k)
-                    (*into)[k] += numberOf(row.at(columns[k]));
+                    m[k] += numberOf(row.at(columns[k]));
         }
         for (int k = 0; k < values.size(); ++k) {
             desk.insert(values[k], d[k]);

@@ -3,6 +3,8 @@
 #include "IDeskReminderCounts.h"
 #include "IShopQRCode.h"
 
+#include "core/common/IBackCalcQueue.h"
+#include "core/common/IDayMovementRefresh.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
@@ -165,16 +167,21 @@ void TDM_Thread::RunPoolJob(const QString &name, std::function<void(DbConnection
 
 void TDM_Thread::RunInOutCategoryDayJob(const QList<int> &products, const QDate &day)
 {
-    if (!InOutCategoryDayJob)
+    if (!DayMovement)
         return;
     RunPoolJob(QStringLiteral("刷新库存日上下帐明细"),
-               [job = InOutCategoryDayJob, products, day](DbConnection &db) { job(db, products, day); });
+               [job = DayMovement, products, day](DbConnection &db) { job->RefreshDay(db, day, products); });
+}
+
+void TDM_Thread::AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end)
+{
+    if (BackCalcQueue)
+        BackCalcQueue->AddQueueTask(type, data, start, end);
 }
 
 void TDM_Thread::QueueBackCalc(int group, const QDate &date)
 {
-    if (AddBackCalcTask)
-        AddBackCalcTask(group + 1, 0, QDateTime(date, QTime()), QDateTime(date.addDays(1), QTime()));
+    AddBackCalcTask(group + 1, 0, QDateTime(date, QTime()), QDateTime(date.addDays(1), QTime()));
 }
 
 bool TDM_Thread::WaitIdle(int milliseconds)

@@ -19,6 +19,8 @@ namespace quellix {
 
 class IDeskReminderCounts;
 class IShopQRCode;
+class IBackCalcQueue;
+class IDayMovementRefresh;
 
 class DbConnection;
 class DbLock;
@@ -52,8 +54,10 @@ public:
     // table-update upload); its failure is written to the log.
     void RunPoolJob(const QString &name, std::function<void(DbConnection &db)> job);
     // The daily stock movement rows of these products on that day, on the
-    // pool with the job start-up put in InOutCategoryDayJob.
+    // pool, through the stock module start-up put in DayMovement.
     void RunInOutCategoryDayJob(const QList<int> &products, const QDate &day);
+    // Queues one recalculation task over [start, end) when the queue runs.
+    void AddBackCalcTask(int type, int data, const QDateTime &start, const QDateTime &end);
     // Queues the refresh of one group (1-6) of a day's business figures.
     void QueueBackCalc(int group, const QDate &date);
 
@@ -67,10 +71,11 @@ public:
     IDeskReminderCounts *Counts = nullptr;
     // The shop's WeChat QR code is fetched by this slot (on the worker).
     IShopQRCode *ShopQRCode = nullptr;
-    // The recalculation queue: task type, data, start and end.
-    std::function<void(int type, int data, const QDateTime &start, const QDateTime &end)> AddBackCalcTask;
+    // The recalculation queue while it runs (start-up sets it and takes it
+    // away before the queue stops); tasks queued without it are dropped.
+    IBackCalcQueue *BackCalcQueue = nullptr;
     // The refresh of the daily stock movement rows (the stock module's).
-    std::function<void(DbConnection &db, const QList<int> &products, const QDate &day)> InOutCategoryDayJob;
+    IDayMovementRefresh *DayMovement = nullptr;
     // Called on the owning thread when a reminder run has ended.
     std::function<void()> OnRemindDone;
 

@@ -86,8 +86,8 @@ TEST_F(SettleTest, AFailureAfterTheSettlementIsToldAndUndoesNothing)
 
     const SaleSettlement::Outcome outcome = settlement.Settle(bill, graph->apply());
     EXPECT_TRUE(outcome.settled);
-    EXPECT_EQ(outcome.warnings, QStringList{u("功能尚未提供")});
-    EXPECT_EQ(outcome.packagesFailure, u("功能尚未提供"));
+    EXPECT_EQ(outcome.warnings, QStringList{ProgramError::Notice()});
+    EXPECT_EQ(outcome.packagesFailure, ProgramError::Notice());
     expectSettledWithEveryBooking(before, inStock);
     EXPECT_TRUE(graph->recalcs.contains(11));
 }

@@ -8,6 +8,7 @@
 #include "shell/desk/ShellCommands.h"
 #include "shell/desk/IDeskReminderCounts.h"
 #include "shell/desk/TDM_DeskFunctions.h"
+#include "core/common/IDayMovementRefresh.h"
 #include "shell/desk/TDM_Thread.h"
 #include "shell/desk/TFram_Desk.h"
 #include "shell/desk/TfrmCompanyEdit.h"
@@ -177,14 +178,22 @@ TEST_F(DeskTest, TheDailyStockJobRefreshesOnAPoolConnection)
     // Without the stock module's job nothing is queued.
     thread->RunInOutCategoryDayJob({1}, QDate(2026, 1, 31));
     ASSERT_TRUE(thread->WaitIdle(kWaitMs));
-    std::atomic<int> runs{0};
-    QString seen;
-    QString connection;
-    thread->InOutCategoryDayJob = [&](DbConnection &c, const QList<int> &products, const QDate &day) {
-        connection = c.connectionName();
-        seen = QString::number(products.size()) + QLatin1Char('@') + day.toString(QStringLiteral("yyyy-MM-dd"));
-        ++runs;
-    };
+    struct Job : IDayMovementRefresh
+    {
+        std::atomic<int> runs{0};
+        QString seen;
+        QString connection;
+        void RefreshDay(DbConnection &c, const QDate &day, const QList<int> &products) override
+        {
+            connection = c.connectionName();
+            seen = QString::number(products.size()) + QLatin1Char('@') + day.toString(QStringLiteral("yyyy-MM-dd"));
+            ++runs;
+        }
+    } job;
+    std::atomic<int> &runs = job.runs;
+    const QString &seen = job.seen;
+    const QString &connection = job.connection;
+    thread->DayMovement = &job;
     thread->RunInOutCategoryDayJob({1, 2}, QDate(2026, 1, 31));
     ASSERT_TRUE(thread->WaitIdle(kWaitMs));
     EXPECT_EQ(runs.load(), 1);
