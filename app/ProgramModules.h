@@ -84,10 +84,20 @@ public:
     void CreateModules(TDMSysOptions options = {});
     // The main window (and its fingerprint control when the machine uses one).
     void CreateMainWindow();
+    // When the remote module's workers start: at once, or once the log-in
+    // window is up (or its OK handled without it), so that their threads and
+    // first requests do not hold up the log-in window at every start.
+    enum class WorkerStart { Now, WhenLoginShown };
     // The callbacks, the remote module's values and its start with the
     // heartbeat settings, the system module's start; the upgrade check is
     // queued for the event loop.
-    void WireAndStart();
+    void WireAndStart(WorkerStart workers = WorkerStart::Now);
+    // The heartbeats, the push side's basic-information and notification
+    // threads and the client-access exchange (which brings the server time
+    // the log-in may wait for): once, however often asked, and not once the
+    // program is ending.
+    void StartWorkers();
+    bool WorkersStarted() const { return m_workersStarted; }
     // Main window first, then the remote module (joins its threads and logs
     // out), then every other module in reverse.
     void Shutdown();
@@ -391,6 +401,9 @@ private:
     void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;
+    bool m_workersStarted = false;
+    bool m_workersQueued = false;
+    bool m_ending = false;
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;
 };
