@@ -747,7 +747,6 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
                      [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
     clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
-    onlineBuy->StartRetryAsyncUpload();
     if (workers == WorkerStart::Now) {
         StartWorkers();
     } else {
@@ -788,6 +787,7 @@ void ProgramModules::StartWorkers()
                   sys->VersionBuild());
     remotePush->Start();
     clientAccess->Start();
+    onlineBuy->StartRetryAsyncUpload();
 }
 
 void ProgramModules::ArmUpgradeCheck()

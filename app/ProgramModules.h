@@ -93,9 +93,10 @@ public:
     // queued for the event loop.
     void WireAndStart(WorkerStart workers = WorkerStart::Now);
     // The heartbeats, the push side's basic-information and notification
-    // threads and the client-access exchange (which brings the server time
-    // the log-in may wait for): once, however often asked, and not once the
-    // program is ending.
+    // threads, the client-access exchange (which brings the server time the
+    // log-in may wait for) and the retry of a cloud backup upload left by an
+    // earlier run: once, however often asked, and not once the program is
+    // ending.
     void StartWorkers();
     bool WorkersStarted() const { return m_workersStarted; }
     // Main window first, then the remote module (joins its threads and logs
