@@ -237,8 +237,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     //     behind them: the one a queued typed call waits behind (the remote
     //     module's wait interface), the one for a generic call with a result
     //     callback, and the one for background work, which the common
-    //     services' waited generic calls use.
-    remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
+    //     services' waited generic calls use. The first is made when a
+    //     call first waits behind it.
+    remoteWait = std::make_shared<RemoteCallWaitOnFirstUse>();
     remote->SetWaitUi(remoteWait);
     remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
     Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());

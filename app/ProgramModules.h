@@ -42,6 +42,7 @@ class TfrmMDIMain;
 class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
+class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
 class ItemServerLink;
@@ -205,7 +206,7 @@ public:
     void CreateServiceChargeModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
-    std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;
+    std::shared_ptr<RemoteCallWaitOnFirstUse> remoteWait;
     // The waits of a generic call with a result callback and of background
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
