@@ -14,7 +14,6 @@
 #include "shell/Tloginfrm.h"
 
 #include <QLineEdit>
-#include <QTimer>
 #endif
 
 #include <QDir>
@@ -172,7 +171,13 @@ int main(int argc, char **argv)
         login.EdtPsw->setText(qEnvironmentVariable("QUELLIX_BENCH_PASSWORD"));
         login.ImgOKClick();
     };
-    modules.mainWindow->OnWorkStarted = [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); };
+    // The clock stops once the window is drawn with its work begun: what the
+    // work starts later (its timers, the operation wizard) is never counted,
+    // however long the drawing took on a loaded machine.
+    modules.mainWindow->OnWorkStarted = [&modules] {
+        modules.mainWindow->repaint();
+        QCoreApplication::exit(0);
+    };
 #endif
     modules.mainWindow->showMaximized();
     // The program ends with its last window. Qt's own quit on that is a

@@ -8,6 +8,7 @@
 // run (child_cpu_ms): start-up is held to a few times a bare window's.
 // Start-up to the main window after the log-in is measured the same way.
 #include "BenchSize.h"
+#include "core/sys/TDMSys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,7 +249,16 @@ void BM_StartupToMainWindow(benchmark::State &state)
     static const bool passwordSet = [] {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-password"));
         db.setDatabaseName(QString::fromStdString((loggable.dir / "Data" / "QuellixDB.db").string()));
-        bool ok = db.open() && QSqlQuery(db).exec(QStringLiteral("update BasicData_SysUser set vhrPassword='bench'"));
+        // Stored as a hash, as every user's is after a first log-in: each run
+        // then checks the password once, and none of them also hashes a
+        // plain one and writes it back.
+        bool ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.prepare(QStringLiteral("update BasicData_SysUser set vhrPassword=?"));
+            q.addBindValue(quellix::TDMSys::MakePasswordHash(QStringLiteral("bench")));
+            ok = ok && q.exec();
+        }
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("bench-password"));

@@ -9,7 +9,12 @@ QString ShellRegistry::LastLoginUser() { return QSettings(QStringLiteral("Ortik"
 void ShellRegistry::SetLastLoginUser(const QString &name)
 {
     QSettings s(QStringLiteral("Ortik"), QStringLiteral("Quellix"));
-    s.setValue(QStringLiteral("LastLoginUser"), name);
+    const QString key = QStringLiteral("LastLoginUser");
+    // The same cashier logs in day after day: the file is rewritten, and
+    // the disk waited for, only when the name changes.
+    if (s.contains(key) && s.value(key).toString() == name)
+        return;
+    s.setValue(key, name);
 }
 
 } // namespace quellix

@@ -134,7 +134,7 @@ TFram_Desk::~TFram_Desk()
         m_thread.OnRemindDone = nullptr;
 }
 
-void TFram_Desk::Init()
+void TFram_Desk::Init(int scheme)
 {
     rzgrp_Info->clear();
     for (const BoardItem &b : kBoard) {
@@ -142,7 +142,7 @@ void TFram_Desk::Init()
         item->setData(Qt::UserRole, b.code);
         item->setSizeHint(QSize(0, 30));
     }
-    SetColorScheme(0);
+    SetColorScheme(scheme);
     ApplyVisibility();
     m_thread.OnRemindDone = [this] { RefreshCounts(); };
     tmrLoadData.start();

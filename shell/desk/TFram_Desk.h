@@ -38,7 +38,10 @@ public:
                DeskServices &services, QWidget *parent = nullptr);
     ~TFram_Desk() override;
 
-    void Init();
+    // Fills the board and starts its timer, in the given colour scheme: the
+    // log-in asks for its own, and a style sheet set twice polishes every
+    // child twice.
+    void Init(int scheme = 0);
     void ApplyVisibility();
     void LoadMyDesk();
     void SetColorScheme(int scheme);

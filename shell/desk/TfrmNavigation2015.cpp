@@ -102,6 +102,9 @@ const QList<Page> &reportPages()
     return pages;
 }
 
+// The finance section, with the attendance icons.
+constexpr int kFinancePage = 6;
+
 const char *const kSectionButtons[][2] = {
     {"btnNavBaseData", "基础数据"}, {"btnNavEmployee", "员工管理"}, {"btnNavMember", "会员管理"},
     {"btnNavMemberCent", "积分管理"}, {"btnNavMaterial", "进销存管理"}, {"btnNavSale", "前台管理"},
@@ -345,6 +348,8 @@ QWidget *TfrmNavigation2015::functionPage(int page) const
     }
     grid->setRowStretch(index / 4 + 1, 1);
     m_systemWin.BindFunctionControls(w);
+    if (page == kFinancePage)
+        applyAttendance(w);
     return w;
 }
 
@@ -405,9 +410,8 @@ void TfrmNavigation2015::RefreshView()
 {
     ShowOldOpenBill = m_services.RunParam(QStringLiteral("ShowOldOpenBill"), QStringLiteral("1")).trimmed().toInt() != 0;
     SectionButtons.at(5)->click();
-    Fram_Desk1->Init();
+    Fram_Desk1->Init(2);
     Fram_Desk1->LoadMyDesk();
-    Fram_Desk1->SetColorScheme(2);
     btn_UpLoad->setVisible(true);
     btn_ZVSCOnline->setVisible(true);
     btn_OnLine->setVisible(m_sys.GetOnLineVisible());
@@ -420,12 +424,25 @@ void TfrmNavigation2015::RefreshView()
 
 void TfrmNavigation2015::ShowAttendanceControls()
 {
-    const bool newMethod = m_sys.GetCanNewAttendance();
-    for (int id : {604, 606})
-        if (QWidget *w = FunctionControl(6, id))
-            w->setVisible(!newMethod);
-    if (QWidget *w = FunctionControl(6, 608))
-        w->setVisible(newMethod);
+    m_newAttendance = m_sys.GetCanNewAttendance();
+    // A finance page not made yet takes the method when it is first shown:
+    // making it at every log-in would only hold the main window up.
+    QWidget *page = RzPageControl1->widget(kFinancePage);
+    if (page && page->layout())
+        applyAttendance(page);
+}
+
+void TfrmNavigation2015::applyAttendance(QWidget *financePage) const
+{
+    if (!m_newAttendance)
+        return;
+    const bool newMethod = *m_newAttendance;
+    for (int id : {604, 606, 608})
+        for (QToolButton *b : financePage->findChildren<QToolButton *>())
+            if (b->property("functionId").toInt() == id) {
+                b->setVisible(id == 608 ? newMethod : !newMethod);
+                break;
+            }
 }
 
 void TfrmNavigation2015::ShowStatusTexts()

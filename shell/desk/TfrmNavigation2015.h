@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <functional>
 
 class QButtonGroup;
@@ -84,6 +86,8 @@ private:
     QWidget *functionPage(int page) const;
     QWidget *reportPage(int page) const;
     QToolButton *toolButton(const QString &caption, const QString &objectName);
+    // Shows the attendance icons of the method read at the last log-in.
+    void applyAttendance(QWidget *financePage) const;
 
     TDMSys &m_sys;
     TdmSystemWin &m_systemWin;
@@ -92,6 +96,9 @@ private:
     DeskServices &m_desk;
     QButtonGroup *m_sections = nullptr;
     int m_section = 5;
+    // The attendance method read at the last log-in: the finance page is
+    // made when first shown and takes it then; unset before any log-in.
+    std::optional<bool> m_newAttendance;
 };
 
 } // namespace quellix

@@ -214,6 +214,10 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
     MessageService::Script script;
     std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
     AttendanceStore::ShiftClass shift = morningClass(*classes);
+    // Today's class runs to the end of the day: once a class is over its day
+    // counts as any other, so an evening run would see today's absence.
+    shift.end = QStringLiteral("23:59");
+    classes->SaveClass(shift);
     classes->SetDefaultClass(shift.id);
     std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
         [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+
+#include <sys/stat.h>
 
 namespace quellix::test {
 
@@ -63,6 +66,26 @@ TEST_F(ShellHome, RightPasswordLogsInAndRemembersTheUser)
               QStringLiteral("登陆"));
     EXPECT_EQ(ShellRegistry::LastLoginUser(), QStringLiteral("张三"));
     EXPECT_EQ(terminated, 0);
+}
+
+// The name is written to the machine's settings only when it changes: the
+// same cashier's log-in leaves the file as it was.
+TEST_F(ShellHome, TheLastUserIsRewrittenOnlyWhenItChanges)
+{
+    ShellRegistry::SetLastLoginUser(QStringLiteral("张三"));
+    const QString file = QSettings(QStringLiteral("Ortik"), QStringLiteral("Quellix")).fileName();
+    const auto inode = [&file] {
+        struct stat info{};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    ShellRegistry::SetLastLoginUser(QStringLiteral("张三"));
+    EXPECT_EQ(inode(), first);
+    ShellRegistry::SetLastLoginUser(QStringLiteral("李四"));
+    EXPECT_EQ(ShellRegistry::LastLoginUser(), QStringLiteral("李四"));
+    ShellRegistry::SetLastLoginUser(QString());
+    EXPECT_EQ(ShellRegistry::LastLoginUser(), QString());
 }
 
 TEST_F(ShellHome, UserWithoutPasswordMustSetOneFirst)

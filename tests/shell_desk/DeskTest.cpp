@@ -490,6 +490,41 @@ TEST_F(NavigationTest, TheAttendanceIconsFollowTheMethod)
     EXPECT_TRUE(page->FunctionControl(6, 608)->isHidden());
 }
 
+// The log-in sets the desk's colours once and leaves the finance page to be
+// made when it is first shown, with the attendance method read at the log-in.
+TEST_F(NavigationTest, TheLogInStylesTheDeskOnceAndTheFinancePageLater)
+{
+    struct StyleChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::StyleChange)
+                ++count;
+            return false;
+        }
+    } changes;
+    page->Desk()->installEventFilter(&changes);
+    sys->SetCanNewAttendance(false);
+    page->RefreshView();
+    page->Desk()->removeEventFilter(&changes);
+    EXPECT_EQ(page->Desk()->ColorScheme(), 2);
+    EXPECT_EQ(changes.count, 1);
+    QWidget *finance = page->RzPageControl1->widget(6);
+    EXPECT_TRUE(finance->findChildren<QToolButton *>().isEmpty());
+    // Changed after the log-in: the page still shows the method it read.
+    sys->SetCanNewAttendance(true);
+    page->SectionButtons.at(6)->click();
+    ASSERT_FALSE(finance->findChildren<QToolButton *>().isEmpty());
+    EXPECT_FALSE(page->FunctionControl(6, 604)->isHidden());
+    EXPECT_FALSE(page->FunctionControl(6, 606)->isHidden());
+    EXPECT_TRUE(page->FunctionControl(6, 608)->isHidden());
+    // The next log-in applies its own reading to the page already made.
+    page->ShowAttendanceControls();
+    EXPECT_TRUE(page->FunctionControl(6, 604)->isHidden());
+    EXPECT_FALSE(page->FunctionControl(6, 608)->isHidden());
+}
+
 TEST_F(NavigationTest, TheShopNumberIsCopiedAndTheSmsButtonChecksItsRight)
 {
     page->RefreshView();
