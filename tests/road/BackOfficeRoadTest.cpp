@@ -208,16 +208,13 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
 }
 
 // A class and an employee made today: the month sheet's summary counts no
-// absence on the days of the month before them.
+// absence on the days of the month before them, nor today once today's
+// class was over before they were made.
 TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
 {
     MessageService::Script script;
     std::unique_ptr<AttendanceStore> classes = modules.staffStores->Attendance(*modules.dao);
     AttendanceStore::ShiftClass shift = morningClass(*classes);
-    // Today's class runs to the end of the day: once a class is over its day
-    // counts as any other, so an evening run would see today's absence.
-    shift.end = QStringLiteral("23:59");
-    classes->SaveClass(shift);
     classes->SetDefaultClass(shift.id);
     std::unique_ptr<EmployeeStore> employees = modules.staffStores->Employees(
         [this](const QString &sql, const QString &kind) { return modules.sys->MakeNewCode(sql, kind); }, {});
