@@ -1,7 +1,5 @@
 #include "SheetRowStore.h"
 
-#include <QHash>
-
 #include <cstring>
 
 namespace quellix {
@@ -22,8 +20,10 @@ struct SheetRowStore::Data : QSharedData
     std::vector<SheetCell::Kind> kinds;
     std::vector<QString> texts;
     std::vector<QVariant> others;
-    // Where each text of cellOf() is kept, so a repeated name is kept once.
-    QHash<QString, quint32> textAt;
+    // The last text cellOf() kept in each column: a name repeated on the
+    // next rows is kept once (looking every text up would cost more than it
+    // saves on the many texts seen once, such as bill numbers).
+    std::vector<std::size_t> lastText;
 
     void widen(int to)
     {
@@ -95,7 +95,7 @@ void SheetRowStore::push_back(const QVariantList &row)
     d->kinds.resize(at + std::size_t(d->width), SheetCell::Null);
     ++d->rows;
     for (int c = 0; c < row.size(); ++c) {
-        const SheetCell cell = cellOf(row[c]);
+        const SheetCell cell = cellOf(row[c], c);
         d->bits[at + std::size_t(c)] = cell.bits;
         d->kinds[at + std::size_t(c)] = cell.kind;
     }
@@ -161,7 +161,7 @@ double SheetRowStore::numberOf(SheetCell c) const
     }
 }
 
-SheetCell SheetRowStore::cellOf(const QVariant &value)
+SheetCell SheetRowStore::cellOf(const QVariant &value, int column)
 {
     if (!value.isValid())
         return {};
@@ -176,11 +176,19 @@ SheetCell SheetRowStore::cellOf(const QVariant &value)
             // A null text stays apart from an empty one.
             if (text.isNull())
                 break;
-            const auto kept = d->textAt.constFind(text);
-            if (kept != d->textAt.cend())
-                return {kept.value(), SheetCell::Text};
+            Data &data = *d;
+            if (column < 0)
+                return addText(text);
+            if (data.lastText.size() <= std::size_t(column))
+                data.lastText.resize(std::size_t(column) + 1, std::size_t(-1));
+            std::size_t &lastAt = data.lastText[std::size_t(column)];
+            if (lastAt < data.texts.size()) {
+                const QString &last = data.texts[lastAt];
+                if (last.constData() == text.constData() || last == text)
+                    return {lastAt, SheetCell::Text};
+            }
             const SheetCell cell = addText(text);
-            d->textAt.insert(text, quint32(cell.bits));
+            lastAt = cell.bits;
             return cell;
         }
         default: break;
@@ -200,7 +208,7 @@ void SheetRowStore::set(std::size_t row, int column, const QVariant &value)
 {
     if (row >= d->rows || column < 0 || column >= d->width)
         return;
-    const SheetCell c = cellOf(value);
+    const SheetCell c = cellOf(value, column);
     const std::size_t at = row * std::size_t(d->width) + std::size_t(column);
     d->bits[at] = c.bits;
     d->kinds[at] = c.kind;

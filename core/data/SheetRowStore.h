@@ -27,7 +27,7 @@ struct SheetCell
 };
 
 // The rows of a sheet kept as typed cells: a whole number, a double or a
-// text (each distinct text once) per cell instead of one QVariant, so a
+// text (a name repeated down a column kept once) per cell instead of one QVariant, so a
 // year of bills (millions of cells) is built, copied and freed in a blink.
 // A cell gives back exactly the QVariant it was given (type and value; a
 // null that carries a type stays as it was). Copies share the cells until
@@ -147,8 +147,9 @@ public:
     // Building rows from typed cells: set the width first, then add texts
     // and rows of exactly `width` cells.
     void setWidth(int width);
-    // The cell of a value; a text or other value is kept in the store.
-    SheetCell cellOf(const QVariant &value);
+    // The cell of a value; a text or other value is kept in the store (a
+    // text once while the column repeats it row after row).
+    SheetCell cellOf(const QVariant &value, int column = -1);
     // Keeps a text; the cell shows it.
     SheetCell addText(const QString &text);
     void appendRow(const SheetCell *cells);

@@ -34,7 +34,7 @@ struct SheetRows
         while (q.next()) {
             for (int i = 0; i < width; ++i) {
                 const QVariant v = q.value(i);
-                row[std::size_t(i)] = v.isNull() ? SheetCell() : r.rows.cellOf(v);
+                row[std::size_t(i)] = v.isNull() ? SheetCell() : r.rows.cellOf(v, i);
             }
             r.rows.appendRow(row.data());
         }

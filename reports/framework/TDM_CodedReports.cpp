@@ -4,6 +4,7 @@
 #include "IReportMemberMoney.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/SqliteCursor.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 
@@ -43,9 +44,6 @@ struct Conditions
         values << value;
     }
 };
-
-// A query's rows as SheetRows::Read gives them.
-SheetRows readRows(QSqlQuery &q) { return SheetRows::Read(q); }
 
 // Puts the rows in the order of their first column, a unique number.
 void sortByFirstNumber(SheetRows &rows)
@@ -393,9 +391,9 @@ CodedResult TDM_CodedReports::saleBillTotal(const ReportChoices &c)
                        "where %5%6 group by a.dtmFillDate, a.intID")
             .arg(merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"), payColumns(extras),
                  kValid, cond.sql);
-    QSqlQuery q = m_db.query(sql, cond.values);
+    SqliteCursor q(m_db, sql, cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     sortByFirstNumber(r.rows);
     r.conditionText = cond.text;
     r.footers.insert(QStringLiteral("vhrBillCode"), S("合计"));
@@ -446,8 +444,8 @@ CodedResult TDM_CodedReports::saleBillTotalByDay(const ReportChoices &c)
                                 S("服务折后合计"), S("产品消费合计"), S("产品折后合计"), QStringLiteral("decPreferentialMoney")};
     QMap<QString, QVariantList> days;
     for (const QString &sql : {paysSql, totalsSql, linesSql}) {
-        QSqlQuery q = m_db.query(sql, cond.values);
-        const SheetRows part = readRows(q);
+        SqliteCursor q(m_db, sql, cond.values);
+        const SheetRows part = q.readAll();
         QList<int> into;
         for (const QString &f : part.fields)
             into << r.rows.fieldIndex(f);
@@ -547,8 +545,8 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
                        "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
                        "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by %3, b.intID")
             .arg(kSettledValid, cond.sql, order);
-    QSqlQuery billQuery = m_db.query(billsSql, cond.values);
-    QSqlQuery lineQuery = m_db.query(linesSql, cond.values);
+    SqliteCursor billQuery(m_db, billsSql, cond.values);
+    SqliteCursor lineQuery(m_db, linesSql, cond.values);
 
     CodedResult r;
     r.conditionText = cond.text;
@@ -607,11 +605,9 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
             row[i] = *pick[i];
         store.appendRow(row.data());
     };
-    const auto read = [&store](QSqlQuery &q, std::vector<SheetCell> &into) {
-        for (std::size_t i = 0; i < into.size(); ++i) {
-            const QVariant v = q.value(int(i));
-            into[i] = v.isNull() ? SheetCell() : store.cellOf(v);
-        }
+    const auto read = [&store](SqliteCursor &q, std::vector<SheetCell> &into) {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = q.cell(int(i), store);
     };
     // The desk total of each value column, added subtotal by subtotal in
     // the sheet's order from the very cells the subtotal rows show, so the
@@ -622,18 +618,18 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
         totalCells.push_back(subtotalPick[std::size_t(r.rows.fieldIndex(f))]);
     QList<double> d(values.size(), 0.0);
     qint64 lineBill = 0;
-    const auto readLine = [&lineQuery, &l, &read, &lineBill, &store] {
+    const auto readLine = [&lineQuery, &l, &read, &lineBill] {
         const bool more = lineQuery.next();
         if (more) {
             read(lineQuery, l);
-            lineBill = store.valueOf(l[0]).toLongLong();
+            lineBill = lineQuery.int64(0);
         }
         return more;
     };
     bool line = readLine();
     while (billQuery.next()) {
         read(billQuery, b);
-        const qint64 bill = store.valueOf(b[0]).toLongLong();
+        const qint64 bill = billQuery.int64(0);
         subtotalCode = b[2].kind == SheetCell::Null ? SheetCell() : store.addText(store.valueOf(b[2]).toString() + subtotal);
         for (; line && lineBill == bill; line = readLine())
             push(linePick);
@@ -713,8 +709,8 @@ CodedResult TDM_CodedReports::revenueTotal(const ReportChoices &c)
             .arg(kSettledValid, cond.sql,
                  revenuePays({S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"), S("银行卡"), S("会员挂账"),
                               S("免单"), S("计次结算账户额"), S("计次结算实收额")}));
-    QSqlQuery q = m_db.query(sql, cond.values);
-    const SheetRows sale = readRows(q);
+    SqliteCursor q(m_db, sql, cond.values);
+    const SheetRows sale = q.readAll();
 
     const QStringList fields{S("日期"), S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"),
                              S("银行卡"), S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额"),
@@ -778,8 +774,8 @@ CodedResult TDM_CodedReports::saleItems(const ReportChoices &c, bool byCategory)
                          "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 "
                          "group by b.intItemID, iif(b.intItemType=1, b.vhrItemName, null), "
                          "iif(b.intItemType=2, b.vhrItemName, null), b.vhrItemType order by b.intItemID");
-    QSqlQuery q = m_db.query(sql.arg(kSettledValid, cond.sql), cond.values);
-    r.rows = readRows(q);
+    SqliteCursor q(m_db, sql.arg(kSettledValid, cond.sql), cond.values);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     const QString first = byCategory ? (c.itemType == 2 ? S("销售产品分类") : S("服务项目分类"))
                                      : (c.itemType == 2 ? S("销售产品") : S("服务项目"));
@@ -838,8 +834,8 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
         cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
         cond.text += S(" 员工:") + c.employeeName;
     }
-    QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
-    r.rows = readRows(q);
+    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     const auto [women, men] = customers(r.rows);
     r.footers.insert(S("单据号"), S("合计"));
@@ -860,9 +856,9 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
     cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
     cond.text += S(" 员工:") + c.employeeName;
-    QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
+    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
 
     // Accumulators: 1 all, 2 women, 3 men, 4 designated, 5 not designated,
@@ -988,9 +984,9 @@ CodedResult TDM_CodedReports::expense(const ReportChoices &c, bool byItem)
                          "b.decPayMoney * iif(a.intBillType = 2, 1, -1) as decPayMoney, a.vhrFillMan, a.vhrRemark, "
                          "a.intBillType, iif(a.intBillType = 2, '收入', '支出') as vhrBillType %1%2 order by a.intID, b.intID")
               .arg(from, cond.sql);
-    QSqlQuery q = m_db.query(sql, cond.values);
+    SqliteCursor q(m_db, sql, cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     if (byItem) {
         r.footers.insert(QStringLiteral("vhrItemName"), Format(S("合计 记录数:%d"), {r.rows.size()}));
@@ -1021,9 +1017,9 @@ CodedResult TDM_CodedReports::centGift(const ReportChoices &c, bool total)
                          "group by b.vhrName")
         : QStringLiteral("select a.*, b.vhrName as vhrGiftName from CentConvertGift a left join Gift b on a.intGiftID = b.intID "
                          "where a.intID > 0 %1 order by a.intID");
-    QSqlQuery q = m_db.query(sql.arg(cond.sql), cond.values);
+    SqliteCursor q(m_db, sql.arg(cond.sql), cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     if (total) {
         r.footers.insert(QStringLiteral("vhrGiftName"), S("合计"));

@@ -72,14 +72,15 @@ TEST(SheetRowStore, EveryCellReadsBackAsThePutValue)
     EXPECT_EQ(store[1].toList(), row);
 }
 
-TEST(SheetRowStore, ARepeatedTextIsKeptOnce)
+TEST(SheetRowStore, ATextRepeatedDownAColumnIsKeptOnce)
 {
     SheetRowStore store;
     for (int i = 0; i < 1000; ++i)
-        store.push_back({QStringLiteral("员工%1").arg(i % 7), i, QStringLiteral("前台")});
-    EXPECT_EQ(store.keptTexts(), 8u);
-    EXPECT_EQ(store.value(999, 0).toString(), QStringLiteral("员工5"));
-    EXPECT_EQ(store.value(999, 2).toString(), QStringLiteral("前台"));
+        store.push_back({QStringLiteral("员工%1").arg(i / 100), i, QStringLiteral("前台")});
+    EXPECT_EQ(store.keptTexts(), 11u);
+    EXPECT_EQ(store.value(999, 0).toString(), QStringLiteral("员工9"));
+    EXPECT_EQ(store.value(950, 2).toString(), QStringLiteral("前台"));
+    EXPECT_EQ(store.value(100, 0).toString(), QStringLiteral("员工1"));
 }
 
 TEST(SheetRowStore, RowsOfOtherLengthsReadAsListsDo)
