@@ -1,5 +1,6 @@
 #include "SheetRowStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quellix {
@@ -13,11 +14,16 @@ SheetCell SheetCell::OfDouble(double v)
 
 struct SheetRowStore::Data : QSharedData
 {
+    // Rows are kept in chunks of kChunkRows rows, `width` cells each, so a
+    // growing sheet never moves (or clears twice) the rows it already has.
+    static constexpr int kShift = 10;
+    static constexpr std::size_t kChunkRows = std::size_t(1) << kShift;
+    static constexpr std::size_t kMask = kChunkRows - 1;
+
     int width = 0;
     std::size_t rows = 0;
-    // Row by row, `width` cells each.
-    std::vector<quint64> bits;
-    std::vector<SheetCell::Kind> kinds;
+    std::vector<std::vector<quint64>> bits;
+    std::vector<std::vector<SheetCell::Kind>> kinds;
     std::vector<QString> texts;
     std::vector<QVariant> others;
     // The last text cellOf() kept in each column: a name repeated on the
@@ -25,18 +31,56 @@ struct SheetRowStore::Data : QSharedData
     // saves on the many texts seen once, such as bill numbers).
     std::vector<std::size_t> lastText;
 
+    std::size_t offset(std::size_t row, int column) const { return (row & kMask) * std::size_t(width) + std::size_t(column); }
+    SheetCell get(std::size_t row, int column) const
+    {
+        const std::size_t c = row >> kShift, o = offset(row, column);
+        return {bits[c][o], kinds[c][o]};
+    }
+    void put(std::size_t row, int column, SheetCell cell)
+    {
+        const std::size_t c = row >> kShift, o = offset(row, column);
+        bits[c][o] = cell.bits;
+        kinds[c][o] = cell.kind;
+    }
+    // One more row at the end, its cells empty.
+    void addRow()
+    {
+        if ((rows & kMask) == 0) {
+            bits.emplace_back();
+            kinds.emplace_back();
+            // A long sheet takes whole chunks; a short one only what it fills.
+            if (bits.size() > 1) {
+                bits.back().reserve(kChunkRows * std::size_t(width));
+                kinds.back().reserve(kChunkRows * std::size_t(width));
+            }
+        }
+        bits.back().resize(bits.back().size() + std::size_t(width), 0);
+        kinds.back().resize(kinds.back().size() + std::size_t(width), SheetCell::Null);
+        ++rows;
+    }
+    // The same rows in `order` (each an index of these rows), `to` cells wide.
+    void rebuild(const std::vector<std::size_t> &order, int to)
+    {
+        Data fresh;
+        fresh.width = to;
+        const int keep = std::min(width, to);
+        for (const std::size_t r : order) {
+            fresh.addRow();
+            for (int c = 0; c < keep; ++c)
+                fresh.put(fresh.rows - 1, c, get(r, c));
+        }
+        bits = std::move(fresh.bits);
+        kinds = std::move(fresh.kinds);
+        width = to;
+        rows = order.size();
+    }
     void widen(int to)
     {
-        std::vector<quint64> b(rows * std::size_t(to), 0);
-        std::vector<SheetCell::Kind> k(rows * std::size_t(to), SheetCell::Null);
+        std::vector<std::size_t> all(rows);
         for (std::size_t r = 0; r < rows; ++r)
-            for (int c = 0; c < width; ++c) {
-                b[r * std::size_t(to) + std::size_t(c)] = bits[r * std::size_t(width) + std::size_t(c)];
-                k[r * std::size_t(to) + std::size_t(c)] = kinds[r * std::size_t(width) + std::size_t(c)];
-            }
-        bits = std::move(b);
-        kinds = std::move(k);
-        width = to;
+            all[r] = r;
+        rebuild(all, to);
     }
 };
 
@@ -90,21 +134,15 @@ void SheetRowStore::push_back(const QVariantList &row)
 {
     if (row.size() > d->width)
         d->widen(int(row.size()));
-    const std::size_t at = d->rows * std::size_t(d->width);
-    d->bits.resize(at + std::size_t(d->width), 0);
-    d->kinds.resize(at + std::size_t(d->width), SheetCell::Null);
-    ++d->rows;
-    for (int c = 0; c < row.size(); ++c) {
-        const SheetCell cell = cellOf(row[c], c);
-        d->bits[at + std::size_t(c)] = cell.bits;
-        d->kinds[at + std::size_t(c)] = cell.kind;
-    }
+    d->addRow();
+    for (int c = 0; c < row.size(); ++c)
+        d->put(d->rows - 1, c, cellOf(row[c], c));
 }
 
 void SheetRowStore::reserve(std::size_t rows)
 {
-    d->bits.reserve(rows * std::size_t(d->width));
-    d->kinds.reserve(rows * std::size_t(d->width));
+    d->bits.reserve(rows / Data::kChunkRows + 1);
+    d->kinds.reserve(rows / Data::kChunkRows + 1);
 }
 
 void SheetRowStore::clear() { d = emptyData<Data>(); }
@@ -113,8 +151,7 @@ SheetCell SheetRowStore::cell(std::size_t row, int column) const
 {
     if (row >= d->rows || column < 0 || column >= d->width)
         return {};
-    const std::size_t at = row * std::size_t(d->width) + std::size_t(column);
-    return {d->bits[at], d->kinds[at]};
+    return d->get(row, column);
 }
 
 QVariant SheetRowStore::valueOf(SheetCell cell) const
@@ -209,9 +246,7 @@ void SheetRowStore::set(std::size_t row, int column, const QVariant &value)
     if (row >= d->rows || column < 0 || column >= d->width)
         return;
     const SheetCell c = cellOf(value, column);
-    const std::size_t at = row * std::size_t(d->width) + std::size_t(column);
-    d->bits[at] = c.bits;
-    d->kinds[at] = c.kind;
+    d->put(row, column, c);
 }
 
 void SheetRowStore::setRow(std::size_t row, const QVariantList &cells)
@@ -224,19 +259,7 @@ void SheetRowStore::setRow(std::size_t row, const QVariantList &cells)
         set(row, c, cells.value(c));
 }
 
-void SheetRowStore::reorder(const std::vector<std::size_t> &order)
-{
-    const std::size_t w = std::size_t(d->width);
-    std::vector<quint64> b(order.size() * w);
-    std::vector<SheetCell::Kind> k(order.size() * w);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        std::memcpy(&b[i * w], &d->bits[order[i] * w], w * sizeof(quint64));
-        std::memcpy(&k[i * w], &d->kinds[order[i] * w], w * sizeof(SheetCell::Kind));
-    }
-    d->bits = std::move(b);
-    d->kinds = std::move(k);
-    d->rows = order.size();
-}
+void SheetRowStore::reorder(const std::vector<std::size_t> &order) { d->rebuild(order, d->width); }
 
 void SheetRowStore::setWidth(int width)
 {
@@ -246,16 +269,15 @@ void SheetRowStore::setWidth(int width)
 
 void SheetRowStore::appendRow(const SheetCell *cells)
 {
-    const std::size_t w = std::size_t(d->width);
     Data &data = *d;
-    const std::size_t at = data.rows * w;
-    data.bits.resize(at + w);
-    data.kinds.resize(at + w);
+    data.addRow();
+    const std::size_t w = std::size_t(data.width);
+    quint64 *bits = data.bits.back().data() + data.bits.back().size() - w;
+    SheetCell::Kind *kinds = data.kinds.back().data() + data.kinds.back().size() - w;
     for (std::size_t c = 0; c < w; ++c) {
-        data.bits[at + c] = cells[c].bits;
-        data.kinds[at + c] = cells[c].kind;
+        bits[c] = cells[c].bits;
+        kinds[c] = cells[c].kind;
     }
-    ++data.rows;
 }
 
 std::size_t SheetRowStore::keptTexts() const { return d->texts.size() + d->others.size(); }

@@ -140,3 +140,38 @@ TEST(SheetRowStore, TypedRowsAreAddedCellByCell)
     EXPECT_EQ(store.numberOf(SheetCell::OfLongLong(qlonglong(1) << 53)), double(qlonglong(1) << 53));
     EXPECT_EQ(store.keptTexts(), 1u);
 }
+
+TEST(SheetRowStore, ALongSheetKeepsEveryRowThroughGrowingReorderingAndWidening)
+{
+    // Many times the rows kept together, and a last part not full.
+    const int count = 5000;
+    SheetRowStore store;
+    store.setWidth(2);
+    for (int i = 0; i < count; ++i) {
+        const SheetCell row[] = {SheetCell::OfInt(i), store.cellOf(QStringLiteral("T%1").arg(i / 3), 1)};
+        store.appendRow(row);
+    }
+    ASSERT_EQ(store.size(), std::size_t(count));
+    for (const int i : {0, 1023, 1024, 2047, 2048, count - 1}) {
+        EXPECT_EQ(store.value(std::size_t(i), 0), QVariant(i));
+        EXPECT_EQ(store.value(std::size_t(i), 1), QVariant(QStringLiteral("T%1").arg(i / 3)));
+    }
+    EXPECT_EQ(store.keptTexts(), std::size_t((count + 2) / 3));
+    std::vector<std::size_t> reversed(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        reversed[std::size_t(i)] = std::size_t(count - 1 - i);
+    store.reorder(reversed);
+    store.push_back({-1, QStringLiteral("last"), 0.5});
+    ASSERT_EQ(store.size(), std::size_t(count + 1));
+    double sum = 0;
+    for (std::size_t r = 0; r < store.size(); ++r)
+        sum += store.number(r, 0);
+    EXPECT_EQ(sum, double(count) * (count - 1) / 2 - 1);
+    EXPECT_EQ(store.value(0, 0), QVariant(count - 1));
+    EXPECT_EQ(store.value(std::size_t(count - 1), 1), QVariant(QStringLiteral("T0")));
+    EXPECT_FALSE(store.value(7, 2).isValid());
+    EXPECT_EQ(store.value(std::size_t(count), 2), QVariant(0.5));
+    store.set(3000, 2, QStringLiteral("set"));
+    EXPECT_EQ(store.value(3000, 2), QVariant(QStringLiteral("set")));
+    EXPECT_EQ(store.value(3000, 0), QVariant(count - 1 - 3000));
+}
