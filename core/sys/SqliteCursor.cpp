@@ -77,7 +77,7 @@ SqliteCursor::SqliteCursor(DbConnection &db, const QString &sql, const QVariantL
     if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_handle = *static_cast<sqlite3 *const *>(handle.constData());
     if (!m_handle)
-        throw DbError(QStringLiteral("数据库连接已经断开"), sql);
+        throw DbError(QStringLiteral("Only an SQLite connection can be read by a cursor"), sql);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &m_statement, &tail) != SQLITE_OK)
