@@ -27,8 +27,9 @@ struct SheetCell
 };
 
 // The rows of a sheet kept as typed cells: a whole number, a double or a
-// text (a name repeated down a column kept once) per cell instead of one QVariant, so a
-// year of bills (millions of cells) is built, copied and freed in a blink.
+// text per cell instead of one QVariant (a name repeated down a column is
+// kept once), so a year of bills, millions of cells, is built, copied and
+// freed in a blink.
 // A cell gives back exactly the QVariant it was given (type and value; a
 // null that carries a type stays as it was). Copies share the cells until
 // one of them changes. Rows read like lists of QVariants; a row holds as
@@ -141,7 +142,7 @@ public:
     void set(std::size_t row, int column, const QVariant &value);
     // Replaces a row's cells (a longer row widens every row).
     void setRow(std::size_t row, const QVariantList &cells);
-    // Puts the rows in the given order (each row index once).
+    // Keeps only the given rows, in that order.
     void reorder(const std::vector<std::size_t> &order);
 
     // Building rows from typed cells: set the width first, then add texts
@@ -153,7 +154,7 @@ public:
     // Keeps a text; the cell shows it.
     SheetCell addText(const QString &text);
     void appendRow(const SheetCell *cells);
-    // How many distinct texts and other values the store keeps.
+    // How many texts and other values the store keeps.
     std::size_t keptTexts() const;
 
 private:
