@@ -237,8 +237,9 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     //     behind them: the one a queued typed call waits behind (the remote
     //     module's wait interface), the one for a generic call with a result
     //     callback, and the one for background work, which the common
-    //     services' waited generic calls use.
-    remoteWait = std::make_shared<Tfm_RemoteCallWaitResult>();
+    //     services' waited generic calls use. The first is made when a
+    //     call first waits behind it.
+    remoteWait = std::make_shared<RemoteCallWaitOnFirstUse>();
     remote->SetWaitUi(remoteWait);
     remoteCallWaitDlg = std::make_unique<Tfm_RemoteCallWaitDlg>();
     Tfm_RemoteCallWaitDlg::SetInstance(remoteCallWaitDlg.get());
@@ -630,7 +631,7 @@ void ProgramModules::CreateMainWindow()
     }
 }
 
-void ProgramModules::WireAndStart()
+void ProgramModules::WireAndStart(WorkerStart workers)
 {
     // 23. The remote module's event slots. Server addresses it learns are
     //     kept in config.ini (the slots run on the GUI thread), so they
@@ -735,12 +736,6 @@ void ProgramModules::WireAndStart()
     CheckRequiredServices();
     StartBackCalc();
 
-    // 27. The heartbeats start with the basic module's settings.
-    remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
-                  sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
-                  sys->VersionBuild());
-    remotePush->Start();
-
     // The queue's errors go to the program's log.
     uploadQueue->SetLog([c](const QString &text) { c->LogText(text); });
     uploadQueue->Start(common->StartUploadQueue);
@@ -753,13 +748,47 @@ void ProgramModules::WireAndStart()
     QObject::connect(clientAccess.get(), &TDM_ClientAccess::ServerTimeArrived, s,
                      [s](const QDateTime &time) { s->OnServerTime(time); }, Qt::DirectConnection);
     clientAccess->MainFormCaption = mainWindow ? mainWindow->windowTitle() : QString();
-    clientAccess->Start();
-    onlineBuy->StartRetryAsyncUpload();
+    if (workers == WorkerStart::Now) {
+        StartWorkers();
+    } else {
+        // Nothing before the log-in waits for the workers, and the log-in's
+        // wait for the server time turns the loop, so they start as soon as
+        // the log-in window is up; a program ending before that (the log-in
+        // left) starts none.
+        shellServices.Terminate = [this, end = shellServices.Terminate] {
+            m_ending = true;
+            if (end)
+                end();
+        };
+        shellServices.LoginStarted = [this] {
+            if (m_workersStarted || m_workersQueued)
+                return;
+            m_workersQueued = true;
+            QTimer::singleShot(0, common.get(), [this] {
+                m_workersQueued = false;
+                StartWorkers();
+            });
+        };
+    }
 
     // The first upgrader checks quietly a while after the loop runs, so a
     // slow site never holds the start-up, and again after every later connect.
     ArmUpgradeCheck();
     m_afterConnect = QObject::connect(sys.get(), &TDMSys::AfterConnect, [this] { ArmUpgradeCheck(); });
+}
+
+void ProgramModules::StartWorkers()
+{
+    if (m_workersStarted || m_ending || !remote)
+        return;
+    m_workersStarted = true;
+    // 27. The heartbeats start with the basic module's settings.
+    remote->Start(QString::number(sys->ShopID()), basic->GetHeartbeatIntervalSec(), basic->GetSvrHeartbeatMaxSec(),
+                  sys->HostUrl(), sys->ShopSvrWSUrl(), sys->ShopSvrWSUrl2(), sys->BackUpHostUrl(), sys->BackUpHostUrl2(),
+                  sys->VersionBuild());
+    remotePush->Start();
+    clientAccess->Start();
+    onlineBuy->StartRetryAsyncUpload();
 }
 
 void ProgramModules::ArmUpgradeCheck()
@@ -780,6 +809,7 @@ void ProgramModules::ArmUpgradeCheck()
 
 void ProgramModules::Shutdown()
 {
+    m_ending = true;
     QObject::disconnect(m_afterConnect);
     mainWindow.reset();
     // The mirror's replay and loaders call the remote module, the upload

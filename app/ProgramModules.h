@@ -42,6 +42,7 @@ class TfrmMDIMain;
 class Tfm_DisposeWaitDlg;
 class Tfm_RemoteCallWaitDlg;
 class Tfm_RemoteCallWaitResult;
+class RemoteCallWaitOnFirstUse;
 class Tdm_UploadRecords;
 class UploadServerLink;
 class ItemServerLink;
@@ -84,10 +85,21 @@ public:
     void CreateModules(TDMSysOptions options = {});
     // The main window (and its fingerprint control when the machine uses one).
     void CreateMainWindow();
+    // When the remote module's workers start: at once, or once the log-in
+    // window is up (or its OK handled without it), so that their threads and
+    // first requests do not hold up the log-in window at every start.
+    enum class WorkerStart { Now, WhenLoginShown };
     // The callbacks, the remote module's values and its start with the
     // heartbeat settings, the system module's start; the upgrade check is
     // queued for the event loop.
-    void WireAndStart();
+    void WireAndStart(WorkerStart workers = WorkerStart::Now);
+    // The heartbeats, the push side's basic-information and notification
+    // threads, the client-access exchange (which brings the server time the
+    // log-in may wait for) and the retry of a cloud backup upload left by an
+    // earlier run: once, however often asked, and not once the program is
+    // ending.
+    void StartWorkers();
+    bool WorkersStarted() const { return m_workersStarted; }
     // Main window first, then the remote module (joins its threads and logs
     // out), then every other module in reverse.
     void Shutdown();
@@ -194,7 +206,7 @@ public:
     void CreateServiceChargeModules();
     // The dialog waited behind while a remote call runs (shared with the
     // remote module, which keeps it as its wait interface).
-    std::shared_ptr<Tfm_RemoteCallWaitResult> remoteWait;
+    std::shared_ptr<RemoteCallWaitOnFirstUse> remoteWait;
     // The waits of a generic call with a result callback and of background
     // work, published as the dialogs' instances.
     std::unique_ptr<Tfm_RemoteCallWaitDlg> remoteCallWaitDlg;
@@ -391,6 +403,9 @@ private:
     void NoteWires(const struct SaleBillServices &cashier);
 
     QMetaObject::Connection m_afterConnect;
+    bool m_workersStarted = false;
+    bool m_workersQueued = false;
+    bool m_ending = false;
     bool m_upgradeCheckQueued = false;
     int m_upgradeChecksArmed = 0;
 };

@@ -12,6 +12,8 @@ class QuellixApplication : public QApplication
 {
 public:
     QuellixApplication(int &argc, char **argv);
+    // Painting's helper threads kept to one (the constructor does it).
+    static void LimitPaintThreads();
     void SetSystem(TDMSys *sys) { m_sys = sys; }
     bool notify(QObject *receiver, QEvent *event) override;
 

@@ -145,8 +145,9 @@ int main(int argc, char **argv)
         app.SetSystem(modules.sys.get());
         // 16, 21. The main window.
         modules.CreateMainWindow();
-        // 20-29. Callbacks, the remote module's start, the system module's start.
-        modules.WireAndStart();
+        // 20-29. Callbacks, the system module's start; the remote module's
+        //    workers start once the log-in window is up.
+        modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
     } catch (const Exception &e) {
         splash.reset();
         app.SetSystem(nullptr);

@@ -175,4 +175,33 @@ void Tfm_RemoteCallWaitResult::Btn_StopWaitClick()
     endModal();
 }
 
+RemoteCallWaitOnFirstUse::RemoteCallWaitOnFirstUse() = default;
+RemoteCallWaitOnFirstUse::~RemoteCallWaitOnFirstUse() = default;
+
+Tfm_RemoteCallWaitResult &RemoteCallWaitOnFirstUse::Dialog()
+{
+    if (!m_owned) {
+        m_owned = std::make_unique<Tfm_RemoteCallWaitResult>();
+        m_dialog = m_owned.get();
+    }
+    return *m_owned;
+}
+
+void RemoteCallWaitOnFirstUse::BeginWait(int threadId) { Dialog().BeginWait(threadId); }
+
+bool RemoteCallWaitOnFirstUse::WaitForCall(int threadId, int delaySec) { return Dialog().WaitForCall(threadId, delaySec); }
+
+// A worker reports only after its wait began, which made the dialog.
+void RemoteCallWaitOnFirstUse::CallSucceeded(int threadId)
+{
+    if (Tfm_RemoteCallWaitResult *dialog = m_dialog.load())
+        dialog->CallSucceeded(threadId);
+}
+
+void RemoteCallWaitOnFirstUse::CallFailed(int threadId, const QString &text)
+{
+    if (Tfm_RemoteCallWaitResult *dialog = m_dialog.load())
+        dialog->CallFailed(threadId, text);
+}
+
 } // namespace quellix

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 class QLabel;
@@ -57,6 +59,29 @@ private:
     int m_awaitedId = 0;
     int m_reported = Waiting;
     QString m_reportedText;
+};
+
+// The same dialog made when the first queued call waits, not at every
+// start: a start that calls nothing before the log-in makes none. Reports
+// that come before any wait began are dropped, as the dialog drops them.
+class RemoteCallWaitOnFirstUse : public IRemoteWaitUi
+{
+public:
+    RemoteCallWaitOnFirstUse();
+    ~RemoteCallWaitOnFirstUse() override;
+
+    // The dialog, made now when it was not (GUI thread).
+    Tfm_RemoteCallWaitResult &Dialog();
+    bool Made() const { return m_dialog.load() != nullptr; }
+
+    void BeginWait(int threadId) override;
+    bool WaitForCall(int threadId, int delaySec) override;
+    void CallSucceeded(int threadId) override;
+    void CallFailed(int threadId, const QString &text) override;
+
+private:
+    std::unique_ptr<Tfm_RemoteCallWaitResult> m_owned;
+    std::atomic<Tfm_RemoteCallWaitResult *> m_dialog{nullptr};
 };
 
 } // namespace quellix

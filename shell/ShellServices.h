@@ -55,6 +55,9 @@ struct ShellServices
     IShellClosingNeighbours *closing = nullptr;
     // Ends the program (the event loop returns); tests note the end instead.
     std::function<void()> Terminate;
+    // Told when the log-in window is up or its OK is handled: the program
+    // starts its background workers then.
+    std::function<void()> LoginStarted;
 
     // The two waits for the server time at log-in (tests shorten them).
     int ServerTimeFirstWaitMs = 1000;

@@ -226,6 +226,8 @@ void Tloginfrm::FormShow()
             reject();
             endProgram();
         });
+    if (auto &started = m_services.LoginStarted)
+        started();
 }
 
 void Tloginfrm::SelectUser(int userId)
@@ -341,6 +343,9 @@ bool Tloginfrm::waitServerTime(int userId)
 
 void Tloginfrm::ImgOKClick()
 {
+    // The lone user without a password gets here without the window shown.
+    if (auto &started = m_services.LoginStarted)
+        started();
     ++m_attempts;
     if (CboUser->currentText().isEmpty() || CboUser->currentIndex() < 0) {
         MessageService::information(QStringLiteral("请输入用户名!"), QStringLiteral("提示"), this);

@@ -160,12 +160,17 @@ QString AttendanceMonth::RosterCellText(int employeeId, const ClassDay &day) con
     return text;
 }
 
-bool AttendanceMonth::classDayOver(const AttendanceStore::ShiftClass &c, const QDate &day, const QDateTime &now) const
+QDateTime AttendanceMonth::classDayEnd(const AttendanceStore::ShiftClass &c, const QDate &day)
 {
     QDateTime end(day, hhmmTime(c.end));
     if (c.start > c.end)
         end = end.addDays(1);
-    return now >= end.addSecs(qint64(m_after) * 60);
+    return end;
+}
+
+bool AttendanceMonth::classDayOver(const AttendanceStore::ShiftClass &c, const QDate &day, const QDateTime &now) const
+{
+    return now >= classDayEnd(c, day).addSecs(qint64(m_after) * 60);
 }
 
 AttendanceMonth::Outcome AttendanceMonth::DayOutcome(int employeeId, const AttendanceStore::ShiftClass &c, const QDate &day,
@@ -184,10 +189,13 @@ AttendanceMonth::Outcome AttendanceMonth::DayOutcome(int employeeId, const Atten
     const auto punches = m_punches.constFind(key3(employeeId, c.id, day));
     if (punches == m_punches.constEnd() || !punches->on.present) {
         o.scheduled = IsScheduled(employeeId, c.id, day, classWorks);
-        // Nobody can be absent from a class before it existed or before he
-        // worked here: those days would only feed wrong deductions.
-        const QDate since = m_employeeSince.value(employeeId);
-        const bool before = (c.since.isValid() && day < c.since) || (since.isValid() && day < since);
+        // Nobody can be absent from a class that was over before it existed
+        // or before he worked here: those days would only feed wrong
+        // deductions. A class made or an employee entered in the evening
+        // owes nothing for that day's class.
+        const QDateTime end = classDayEnd(c, day);
+        const QDateTime since = m_employeeSince.value(employeeId);
+        const bool before = (c.since.isValid() && end <= c.since) || (since.isValid() && end <= since);
         o.result = (!o.scheduled || before || !classDayOver(c, day, now)) ? -1 : 0;
         return o;
     }

@@ -121,6 +121,7 @@ public:
 private:
     bool hasRosterOn(int employeeId, const QDate &date) const;
     QList<int> defaultsOf(int employeeId) const;
+    static QDateTime classDayEnd(const AttendanceStore::ShiftClass &c, const QDate &day);
     bool classDayOver(const AttendanceStore::ShiftClass &c, const QDate &day, const QDateTime &now) const;
 
     struct Nature
@@ -144,7 +145,7 @@ private:
     int m_shopDefault = 0;
     QList<AttendanceStore::ShiftClass> m_classes;
     QList<AttendanceStore::Employee> m_employees;
-    QHash<int, QDate> m_employeeSince;
+    QHash<int, QDateTime> m_employeeSince;
     QList<ClassDay> m_days;
     QHash<int, QList<int>> m_defaults;
     QHash<int, QHash<AttendanceStore::DayKey, bool>> m_roster;

@@ -21,6 +21,14 @@ QVariant storeDay(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
 
 QDate storedDate(const QVariant &value) { return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd")); }
 
+// A stored moment; a bare date is its midnight.
+QDateTime storedMoment(const QVariant &value)
+{
+    const QString text = value.toString().replace(QLatin1Char('T'), QLatin1Char(' '));
+    const QDateTime moment = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return moment.isValid() ? moment : storedDate(text).startOfDay();
+}
+
 // A time of day as typed ("8:05", "08:05", "8:5:00"); invalid when it is none.
 QTime typedTime(const QString &text)
 {
@@ -46,7 +54,7 @@ QList<AttendanceStore::ShiftClass> AttendanceStore::Classes()
     while (q.next())
         out << ShiftClass{q.value(0).toInt(),         q.value(1).toString(),        q.value(2).toString(),
                           q.value(3).toString(),      q.value(4).toString(),        q.value(5).toInt() != 0,
-                          q.value(6).toInt() != 0,    q.value(7).toInt() != 0,      storedDate(q.value(8))};
+                          q.value(6).toInt() != 0,    q.value(7).toInt() != 0,      storedMoment(q.value(8))};
     return out;
 }
 
@@ -96,7 +104,7 @@ void AttendanceStore::SaveClass(ShiftClass &c)
     m_db.exec(QStringLiteral("insert into Attendance_ClassCategory (vhrCode, vhrName, vhrStartTime, vhrEndTime, "
                              "bitDefaultClass, bitRestSaturday, bitRestSunday, dtmCreateTime) values (?, ?, ?, ?, 0, ?, ?, ?)"),
               {c.code.trimmed(), c.name, c.start, c.end, c.restSaturday, c.restSunday, made});
-    c.since = now.date();
+    c.since = now;
     c.id = int(m_db.lastInsertId());
     c.isDefault = false;
 }
@@ -175,8 +183,8 @@ QList<AttendanceStore::Employee> AttendanceStore::Employees(int jobId)
                                             "ifnull(bitIsDel, 0)=0 and (?=0 or intJobID=?) order by vhrCode"),
                              {jobId, jobId});
     while (q.next()) {
-        const QDate joined = storedDate(q.value(4));
-        const QDate entered = storedDate(q.value(5));
+        const QDateTime joined = storedMoment(q.value(4));
+        const QDateTime entered = storedMoment(q.value(5));
         out << Employee{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
                         joined.isValid() && entered.isValid() ? std::max(joined, entered) : joined.isValid() ? joined : entered};
     }

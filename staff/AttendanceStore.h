@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -30,8 +31,8 @@ public:
         bool isDefault = false;
         bool restSaturday = true;
         bool restSunday = true;
-        // The day the class was made; null for classes older than the record.
-        QDate since;
+        // When the class was made; null for classes older than the record.
+        QDateTime since;
     };
 
     struct Employee
@@ -40,9 +41,10 @@ public:
         QString code;
         QString name;
         int jobId = 0;
-        // The first day the employee works for the shop: the later of the
-        // joining date and the day he was entered; null when neither is known.
-        QDate since;
+        // When the employee began to work for the shop: the later of the
+        // joining date (its midnight) and the moment he was entered; null
+        // when neither is known.
+        QDateTime since;
     };
 
     using DayKey = QPair<int, QDate>; // class (or roster column) and date

@@ -36,7 +36,9 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
     const bool rtl = widget ? widget->layoutDirection() == Qt::RightToLeft : QApplication::isRightToLeft();
     QIcon icon;
     // An icon theme of the desktop has its say first, as in the base style.
-    if (!QIcon::themeName().isEmpty())
+    // The freedesktop fallback that X gives without a desktop holds no such
+    // arrows: the base style then draws the same pictures as below.
+    if (const QString theme = QIcon::themeName(); !theme.isEmpty() && theme != QIcon::fallbackThemeName())
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     if (standardIcon == SP_ToolBarHorizontalExtensionButton)
         icon = rtl ? pngIcon("toolbar-ext-h-rtl", {8, 16, 32}) : pngIcon("toolbar-ext-h", {8, 16, 32});

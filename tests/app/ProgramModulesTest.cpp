@@ -44,6 +44,9 @@
 #include "remote/Tdm_RemoteSvr.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmMDIMain.h"
+#include "shell/Tloginfrm.h"
+#include "remote/TDM_ClientAccess.h"
+#include "app/QuellixApplication.h"
 #include "shell/desk/ShellCommands.h"
 #include "core/commonui/UBackupDatabase.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
@@ -66,7 +69,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPrinter>
+#include <QThreadPool>
+#include <QImage>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -215,6 +222,93 @@ TEST_F(ProgramHomeFixture, HeartbeatsReachTheServerAndShutdownStopsThemWithinThe
     modules.Shutdown();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(modules.shellServices.sys, nullptr);
+}
+
+// The program's own start leaves the heartbeats, the push side and the
+// client-access exchange until the log-in window is up, then starts them
+// with the same calls to the server; the log-in's wait for the server time
+// turns the loop, so it still finds the exchange running.
+TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
+{
+    createModules();
+    modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modules.WorkersStarted());
+    EXPECT_FALSE(modules.remote->Started());
+    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::Running);
+    QTest::qWait(200);
+    EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
+
+    Tloginfrm login(*modules.sys, modules.shellServices);
+    login.show();
+    // Once, however often the log-in is shown or its OK pressed.
+    modules.shellServices.LoginStarted();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modules.WorkersStarted());
+    EXPECT_TRUE(modules.remote->Started());
+    EXPECT_EQ(modules.remote->ShopID(), QStringLiteral("10001"));
+    // This home has no serial number, so the exchange ends at once without
+    // a server time, as it did when it started before the log-in.
+    EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::NoServerTime);
+    EXPECT_TRUE(server->waitForReceived(QStringLiteral("DoHeartbeat"), 1, 10000));
+    login.reject();
+}
+
+// The lone user without a password is logged in through the OK handler
+// without the window ever shown: the workers start all the same.
+TEST_F(ProgramHomeFixture, ALogInWithoutItsWindowStartsTheWorkersToo)
+{
+    createModules();
+    modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
+    Tloginfrm login(*modules.sys, modules.shellServices);
+    // Nobody chosen: the OK handler says so and goes no further.
+    MessageService::Script script;
+    login.ImgOKClick();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入用户名!")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modules.WorkersStarted());
+    EXPECT_TRUE(modules.remote->Started());
+}
+
+// A program left at its log-in ends without starting what it would stop at once.
+TEST_F(ProgramHomeFixture, AProgramLeftAtItsLogInStartsNoWorkers)
+{
+    createModules();
+    int ended = 0;
+    modules.shellServices.Terminate = [&ended] { ++ended; };
+    modules.WireAndStart(ProgramModules::WorkerStart::WhenLoginShown);
+    Tloginfrm login(*modules.sys, modules.shellServices);
+    login.show();
+    login.ImgClose->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(modules.WorkersStarted());
+    EXPECT_FALSE(modules.remote->Started());
+}
+
+namespace {
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// Qt slices a tall fill among pool threads; the program keeps that to one
+// helper, and the pixels come out the same.
+TEST(PaintThreads, ATallFillUsesOneHelperThreadAtMost)
+{
+    QuellixApplication::LimitPaintThreads();
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    const int before = threadsOfThisProcess();
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0x2f, 0x5f, 0xb3));
+    }
+    EXPECT_EQ(image.pixel(0, 0), QColor(0x2f, 0x5f, 0xb3).rgb());
+    EXPECT_EQ(image.pixel(1599, 1199), QColor(0x2f, 0x5f, 0xb3).rgb());
+    EXPECT_LE(threadsOfThisProcess() - before, 1);
 }
 
 namespace {

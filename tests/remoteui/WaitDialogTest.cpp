@@ -347,3 +347,23 @@ TEST(RemoteCallWaitResult, StoppingRaisesAndALateReportChangesNothing)
     QTest::qWait(30);
     EXPECT_FALSE(dlg.isVisible());
 }
+
+// Made at the first wait: a report before any wait is dropped, as the dialog
+// itself drops it, and the first wait then runs through the real dialog.
+TEST(RemoteCallWaitResult, TheStartUpsDialogIsMadeAtTheFirstWait)
+{
+    RemoteCallWaitOnFirstUse wait;
+    std::thread([&] {
+        wait.CallSucceeded(6);
+        wait.CallFailed(6, QStringLiteral("before any wait"));
+    }).join();
+    EXPECT_FALSE(wait.Made());
+    wait.BeginWait(7);
+    ASSERT_TRUE(wait.Made());
+    wait.Dialog().SetTickMSec(kTick);
+    std::thread([&] { wait.CallFailed(7, QStringLiteral("服务器忙")); }).join();
+    EXPECT_EQ(raisedText([&] { wait.WaitForCall(7, 0); }), QStringLiteral("服务器忙"));
+    wait.BeginWait(8);
+    std::thread([&] { wait.CallSucceeded(8); }).join();
+    EXPECT_TRUE(wait.WaitForCall(8, 5));
+}

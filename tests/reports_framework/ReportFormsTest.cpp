@@ -14,7 +14,7 @@
 #include "reports/framework/ui/TfrmReportList.h"
 #include "reports/framework/ui/TfrmReportListBase.h"
 #include "reports/framework/ui/TfrmReportParam.h"
-#include "reports/turnover/ui/TFram_DrawChart.h"
+#include "reports/turnover/chart/TFram_DrawChart.h"
 #include "tests/testmain/FormDriving.h"
 
 #include <QAction>

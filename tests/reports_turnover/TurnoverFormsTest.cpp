@@ -18,7 +18,7 @@
 #include "reports/turnover/EmployeeTurnoverSheet.h"
 #include "reports/turnover/StatisticsCategories.h"
 #include "reports/turnover/TurnoverFigures.h"
-#include "reports/turnover/ui/TFram_DrawChart.h"
+#include "reports/turnover/chart/TFram_DrawChart.h"
 #include "reports/turnover/ui/TfrmEmpSaleTotal.h"
 #include "reports/turnover/ui/Tfm_DayEmployeeTurnoverSheet.h"
 #include "reports/turnover/ui/Tfm_EmployeeDayTurnoverMonthSheet.h"

@@ -460,8 +460,9 @@ private:
 } // namespace
 
 // A class made or an employee entered in the middle of the month has no
-// absent days before that (nor before the employee's joining date); the
-// summary's absences, which feed the deductions, start there.
+// absent days before that (nor before the employee's joining date), nor
+// on the day itself when that day's class was already over; the summary's
+// absences, which feed the deductions, start there.
 TEST_F(AttendanceFlowTest, NoAbsenceBeforeTheClassOrTheEmployeeExisted)
 {
     struct Case
@@ -477,6 +478,10 @@ TEST_F(AttendanceFlowTest, NoAbsenceBeforeTheClassOrTheEmployeeExisted)
         {"class made on the 5th", "2026-03-05 14:00:00", nullptr, nullptr, 4},
         {"joined on the 9th", nullptr, "2026-03-09 00:00:00", nullptr, 2},
         {"entered on the 10th", nullptr, nullptr, "2026-03-10 10:00:00", 1},
+        {"entered on the 10th after the class", nullptr, nullptr, "2026-03-10 18:30:00", 0},
+        {"class made on the 10th before its end", "2026-03-10 17:59:00", nullptr, nullptr, 1},
+        {"class made on the 10th at its end", "2026-03-10 18:00:00", nullptr, nullptr, 0},
+        {"joined on the 10th, stored as a date", nullptr, "2026-03-10", nullptr, 1},
         {"joined before being entered", nullptr, "2026-03-03 00:00:00", "2026-03-10 10:00:00", 1},
         {"class on the 5th, joined on the 6th", "2026-03-05 14:00:00", "2026-03-06 00:00:00", nullptr, 3},
         {"made in an earlier month", "2026-02-01 09:00:00", "2025-01-01 00:00:00", "2025-01-01 00:00:00", 7},
@@ -509,7 +514,7 @@ TEST_F(AttendanceFlowTest, NewClassesAndEmployeesAreStampedWithTheBusinessClock)
     c.start = QStringLiteral("12:00");
     c.end = QStringLiteral("21:00");
     store.SaveClass(c);
-    EXPECT_EQ(c.since, QDate(2026, 3, 12));
+    EXPECT_EQ(c.since, flowAt(QDate(2026, 3, 12), 15, 20));
     EXPECT_EQ(scalar(QStringLiteral("select dtmCreateTime from Attendance_ClassCategory where intID=?"), {c.id}).toString(),
               QStringLiteral("2026-03-12 15:20:00"));
 
@@ -519,5 +524,5 @@ TEST_F(AttendanceFlowTest, NewClassesAndEmployeesAreStampedWithTheBusinessClock)
     const int id = employees.Save(record);
     EXPECT_EQ(scalar(QStringLiteral("select dtmCreateTime from Employee where intID=?"), {id}).toString(),
               QStringLiteral("2026-03-12 15:20:00"));
-    EXPECT_EQ(store.Employees().value(0).since, QDate(2026, 3, 12));
+    EXPECT_EQ(store.Employees().value(0).since, flowAt(QDate(2026, 3, 12), 15, 20));
 }

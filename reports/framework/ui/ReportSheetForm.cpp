@@ -6,7 +6,7 @@
 #include "core/widgets/SheetGrid.h"
 #include "core/widgets/TfrmSetDBGEhCols.h"
 #include "reports/framework/IReportContext.h"
-#include "reports/turnover/ui/TFram_DrawChart.h"
+#include "reports/turnover/ui/ChartWindow.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -300,13 +300,13 @@ void ReportSheetForm::DrawChart()
     if (!m_chart.present())
         return;
     const ChartSource source = ChartData();
-    TFram_DrawChart::Plotted plotted;
+    ChartPlotted plotted;
     for (const QString &field : m_chart.valueFields) {
         const auto f = std::find_if(source.fields.begin(), source.fields.end(),
                                     [&field](const ChartSource::Field &x) { return x.name == field; });
         plotted << qMakePair(f != source.fields.end() ? f->label : field, field);
     }
-    TfrmDrawChart::Execute(source, m_chart.labelField, m_chart.valueField, plotted, m_chart.kind, m_title, this);
+    ChartWindow::Execute(source, m_chart.labelField, m_chart.valueField, plotted, m_chart.kind, m_title, this);
 }
 
 } // namespace quellix

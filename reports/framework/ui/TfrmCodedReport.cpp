@@ -6,7 +6,7 @@
 
 #include "core/widgets/SheetGrid.h"
 #include "reports/framework/IReportContext.h"
-#include "reports/turnover/ui/TFram_DrawChart.h"
+#include "reports/turnover/chart/ChartSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -255,12 +255,12 @@ ChartSource TfrmEmpSaleTotal::ChartData() const
 void TfrmEmpSaleTotal::ShowChart()
 {
     const ChartSource source = ChartData();
-    TfrmDrawChart::Execute(source, QStringLiteral("vhrItemName"), QString(),
-                           {{QStringLiteral("单数"), QStringLiteral("intBillCount")},
-                            {QStringLiteral("数量"), QStringLiteral("decAmount")},
-                            {QStringLiteral("业绩"), QStringLiteral("decTurnoverMoney")},
-                            {QStringLiteral("提成额"), QStringLiteral("decGainMoney")}},
-                           1, windowTitle(), this);
+    ChartWindow::Execute(source, QStringLiteral("vhrItemName"), QString(),
+                         {{QStringLiteral("单数"), QStringLiteral("intBillCount")},
+                          {QStringLiteral("数量"), QStringLiteral("decAmount")},
+                          {QStringLiteral("业绩"), QStringLiteral("decTurnoverMoney")},
+                          {QStringLiteral("提成额"), QStringLiteral("decGainMoney")}},
+                         1, windowTitle(), this);
 }
 
 } // namespace quellix

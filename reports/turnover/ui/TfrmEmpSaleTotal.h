@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFram_DrawChart.h"
+#include "ChartWindow.h"
 #include "TurnoverSheetServices.h"
 
 #include "reports/turnover/EmployeeSaleSummary.h"

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/data/SheetRows.h"
+#include "ChartSource.h"
 
-#include <QList>
-#include <QPair>
 #include <QDialog>
 #include <QImage>
 #include <QWidget>
@@ -19,29 +17,13 @@ class QChartView;
 
 namespace quellix {
 
-// The rows a chart draws: the fields in order with their labels, whether
-// each is a number (or a date) and whether it is shown.
-struct ChartSource
-{
-    struct Field
-    {
-        QString name;
-        QString label;
-        bool numeric = false;
-        bool visible = true;
-        bool dateTime = false;
-    };
-    QList<Field> fields;
-    SheetRows rows;
-};
-
 // The chart and its controls: the kind (line or bar), the x values, the
 // x labels and the plotted fields; one series per plotted field.
 class TFram_DrawChart : public QWidget
 {
     Q_OBJECT
 public:
-    using Plotted = QList<QPair<QString, QString>>; // (caption, field)
+    using Plotted = ChartPlotted;
 
     explicit TFram_DrawChart(QWidget *parent = nullptr);
 
