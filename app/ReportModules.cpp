@@ -29,8 +29,7 @@ SheetRows rowsOf(const QStringList &lines)
             int i = rows.fieldIndex(name);
             if (i < 0) {
                 rows.fields << name;
-                for (QVariantList &earlier : rows.rows)
-                    earlier << QVariant();
+                rows.rows.setWidth(int(rows.fields.size()));
                 row << QVariant();
                 i = int(rows.fields.size()) - 1;
             }

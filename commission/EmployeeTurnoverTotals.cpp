@@ -28,15 +28,16 @@ void foldInto(SheetRows &rows, const QString &from, const QString &into)
     const int t = rows.fieldIndex(into);
     if (f < 0 || t < 0)
         return;
-    for (QVariantList &row : rows.rows) {
-        if (row[f].isNull())
+    for (std::size_t r = 0; r < rows.rows.size(); ++r) {
+        const QVariant vf = rows.rows.value(r, f), vt = rows.rows.value(r, t);
+        if (vf.isNull())
             continue;
-        const bool whole = row[f].typeId() != QMetaType::Double && row[t].typeId() != QMetaType::Double;
+        const bool whole = vf.typeId() != QMetaType::Double && vt.typeId() != QMetaType::Double;
         if (whole)
-            row[t] = row[t].toLongLong() + row[f].toLongLong();
+            rows.rows.set(r, t, vt.toLongLong() + vf.toLongLong());
         else
-            row[t] = row[t].toDouble() + row[f].toDouble();
-        row[f] = QVariant();
+            rows.rows.set(r, t, vt.toDouble() + vf.toDouble());
+        rows.rows.set(r, f, QVariant());
     }
 }
 
@@ -144,8 +145,11 @@ void EmployeeTurnoverTotals::Fold(SheetRows &rows, const Switches &s)
     for (const QString &c : columns) {
         const int from = rows.fieldIndex(c);
         rows.fields << TwinOf(c);
-        for (QVariantList &row : rows.rows)
-            row << (from >= 0 ? row.value(from) : QVariant());
+        const int twin = rows.rows.width();
+        rows.rows.setWidth(twin + 1);
+        if (from >= 0)
+            for (std::size_t r = 0; r < rows.rows.size(); ++r)
+                rows.rows.set(r, twin, rows.rows.value(r, from));
     }
     const QStringList blocks{QString(), QStringLiteral("_2")};
     if (!s.sex)

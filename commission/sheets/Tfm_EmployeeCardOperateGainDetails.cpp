@@ -286,7 +286,7 @@ void Tfm_EmployeeCardOperateGainDetails::SetRowValid(int row, bool valid)
     const std::size_t source = m_gainGrid->SourceRow(row);
     const int id = m_gains.value(source, QStringLiteral("intID")).toInt();
     queueDay(m_s.stores->GainRecords().SetValid(id, valid));
-    m_gains.rows[source][m_gains.fieldIndex(QStringLiteral("bitValid"))] = valid ? 1 : 0;
+    m_gains.rows.set(source, m_gains.fieldIndex(QStringLiteral("bitValid")), valid ? 1 : 0);
     showGains();
 }
 

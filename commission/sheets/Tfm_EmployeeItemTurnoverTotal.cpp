@@ -216,7 +216,9 @@ void Tfm_EmployeeItemTurnoverTotal::Build()
                          m.count ? SheetGrid::CountSum : SheetGrid::MoneySum};
         }
         const int idField = sheet.items.fieldIndex(QStringLiteral("intID"));
-        for (QVariantList &row : shown.rows) {
+        for (std::size_t r = 0; r < shown.rows.size(); ++r) {
+            SheetRowStore::RowEdit edit(shown.rows, r);
+            QVariantList &row = edit.list;
             const auto found = sheet.sums.constFind({e.id, row.value(idField).toInt()});
             if (found == sheet.sums.constEnd()) {
                 for (int i = 0; i < made.size(); ++i)

@@ -5,24 +5,21 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <vector>
+#include "SheetRowStore.h"
 
 namespace quellix {
 
 // The rows of a sheet as a query gave them: field names and
 // values, free of any connection, so a worker may fetch them and the window
-// show them after the worker has ended.
+// show them after the worker has ended. The rows keep typed cells (see
+// SheetRowStore); a cell reads back as the QVariant the query gave.
 struct SheetRows
 {
     QStringList fields;
-    std::vector<QVariantList> rows;
+    SheetRowStore rows;
 
     int fieldIndex(const QString &name) const { return int(fields.indexOf(name)); }
-    QVariant value(std::size_t row, const QString &name) const
-    {
-        const int i = fieldIndex(name);
-        return i >= 0 && row < rows.size() ? rows[row].value(i) : QVariant();
-    }
+    QVariant value(std::size_t row, const QString &name) const { return rows.value(row, fieldIndex(name)); }
     int size() const { return int(rows.size()); }
 
     static SheetRows Read(QSqlQuery &q)
@@ -31,12 +28,15 @@ struct SheetRows
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
             r.fields << record.fieldName(i);
+        const int width = int(r.fields.size());
+        r.rows.setWidth(width);
+        std::vector<SheetCell> row(static_cast<std::size_t>(width));
         while (q.next()) {
-            QVariantList row;
-            row.reserve(r.fields.size());
-            for (int i = 0; i < r.fields.size(); ++i)
-                row << (q.isNull(i) ? QVariant() : q.value(i));
-            r.rows.push_back(std::move(row));
+            for (int i = 0; i < width; ++i) {
+                const QVariant v = q.value(i);
+                row[std::size_t(i)] = v.isNull() ? SheetCell() : r.rows.cellOf(v, i);
+            }
+            r.rows.appendRow(row.data());
         }
         return r;
     }

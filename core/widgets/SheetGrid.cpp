@@ -169,12 +169,11 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
             const Column &c = m_columns[col];
             if (!c.sum)
                 continue;
+            // A field's numbers are read typed, without a QVariant each.
+            const int field = m_fieldOf[col];
             for (int row = 0; row < m_dataRows; ++row) {
                 const std::size_t source = m_order[row];
-                const QVariant value = c.value ? c.value(m_rows, source)
-                    : m_fieldOf[col] >= 0     ? m_rows.rows[source].value(m_fieldOf[col])
-                                              : QVariant();
-                sums[col] += value.toDouble();
+                sums[col] += c.value ? c.value(m_rows, source).toDouble() : m_rows.rows.number(source, field);
             }
         }
         QFont bold = font();
@@ -220,8 +219,7 @@ void SheetGrid::makeRows(int first, int last)
                 continue;
             }
             const QVariant value = c.value ? c.value(m_rows, source)
-                : m_fieldOf[col] >= 0     ? m_rows.rows[source].value(m_fieldOf[col])
-                                          : QVariant();
+                                      : m_rows.rows.value(source, m_fieldOf[col]);
             auto *item = new QTableWidgetItem(c.show ? c.show(value) : value.toString());
             // Figures stand right, under each other's places; a code shown
             // as its text stays left.

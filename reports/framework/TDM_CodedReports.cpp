@@ -4,6 +4,7 @@
 #include "IReportMemberMoney.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/SqliteCursor.h"
 #include "core/tools/DelphiFormat.h"
 #include "core/tools/Exceptions.h"
 
@@ -44,45 +45,17 @@ struct Conditions
     }
 };
 
-// A query's rows as SheetRows::Read gives them (a null cell is an empty
-// value), reading each cell once: a year of bills is millions of cells.
-SheetRows readRows(QSqlQuery &q)
-{
-    SheetRows r;
-    const QSqlRecord record = q.record();
-    const int width = record.count();
-    for (int i = 0; i < width; ++i)
-        r.fields << record.fieldName(i);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(width);
-        for (int i = 0; i < width; ++i) {
-            QVariant v = q.value(i);
-            row << (v.isNull() ? QVariant() : std::move(v));
-        }
-        r.rows.push_back(std::move(row));
-    }
-    return r;
-}
-
 // Puts the rows in the order of their first column, a unique number.
 void sortByFirstNumber(SheetRows &rows)
 {
     std::vector<std::pair<qint64, std::size_t>> keys(rows.rows.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = {rows.rows[i].at(0).toLongLong(), i};
+        keys[i] = {rows.rows.value(i, 0).toLongLong(), i};
     std::sort(keys.begin(), keys.end());
-    std::vector<QVariantList> sorted;
-    sorted.reserve(keys.size());
-    for (const auto &k : keys)
-        sorted.push_back(std::move(rows.rows[k.second]));
-    rows.rows = std::move(sorted);
-}
-
-// A cell's number; most cells of a year's sheet are doubles already.
-double numberOf(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData()) : v.toDouble();
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].second;
+    rows.rows.reorder(order);
 }
 
 double sumOf(const SheetRows &rows, const QString &field)
@@ -90,8 +63,8 @@ double sumOf(const SheetRows &rows, const QString &field)
     const int i = rows.fieldIndex(field);
     double total = 0;
     if (i >= 0)
-        for (const QVariantList &row : rows.rows)
-            total += numberOf(row.at(i));
+        for (std::size_t r = 0; r < rows.rows.size(); ++r)
+            total += rows.rows.number(r, i);
     return total;
 }
 
@@ -101,8 +74,8 @@ int countWhere(const SheetRows &rows, const QString &field, const QVariant &valu
     const QString text = value.toString();
     int n = 0;
     if (i >= 0)
-        for (const QVariantList &row : rows.rows)
-            n += !row.at(i).isNull() && row.at(i).toString() == text;
+        for (std::size_t r = 0; r < rows.rows.size(); ++r)
+            n += !rows.rows.isNull(r, i) && rows.rows.value(r, i).toString() == text;
     return n;
 }
 
@@ -418,9 +391,9 @@ CodedResult TDM_CodedReports::saleBillTotal(const ReportChoices &c)
                        "where %5%6 group by a.dtmFillDate, a.intID")
             .arg(merged("decSaleTotal"), merged("decDiscountTotal"), merged("decPreferentialMoney"), payColumns(extras),
                  kValid, cond.sql);
-    QSqlQuery q = m_db.query(sql, cond.values);
+    SqliteCursor q(m_db, sql, cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     sortByFirstNumber(r.rows);
     r.conditionText = cond.text;
     r.footers.insert(QStringLiteral("vhrBillCode"), S("合计"));
@@ -471,8 +444,8 @@ CodedResult TDM_CodedReports::saleBillTotalByDay(const ReportChoices &c)
                                 S("服务折后合计"), S("产品消费合计"), S("产品折后合计"), QStringLiteral("decPreferentialMoney")};
     QMap<QString, QVariantList> days;
     for (const QString &sql : {paysSql, totalsSql, linesSql}) {
-        QSqlQuery q = m_db.query(sql, cond.values);
-        const SheetRows part = readRows(q);
+        SqliteCursor q(m_db, sql, cond.values);
+        const SheetRows part = q.readAll();
         QList<int> into;
         for (const QString &f : part.fields)
             into << r.rows.fieldIndex(f);
@@ -572,8 +545,8 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
                        "b.decPrice, b.decTotal, b.decDiscount, b.decDiscountTotal, b.vhrEmployeeName "
                        "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 order by %3, b.intID")
             .arg(kSettledValid, cond.sql, order);
-    QSqlQuery billQuery = m_db.query(billsSql, cond.values);
-    QSqlQuery lineQuery = m_db.query(linesSql, cond.values);
+    SqliteCursor billQuery(m_db, billsSql, cond.values);
+    SqliteCursor lineQuery(m_db, linesSql, cond.values);
 
     CodedResult r;
     r.conditionText = cond.text;
@@ -581,6 +554,8 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
                                 S("服务项目"), S("销售产品"), S("数量"), S("单价"), S("折扣")}
                     + revenueValues() + QStringList{S("员工"), S("intID")};
     const int width = int(r.rows.fields.size());
+    SheetRowStore &store = r.rows.rows;
+    store.setWidth(width);
     const auto at = [&r](const char *field) { return r.rows.fieldIndex(S(field)); };
     const int kType = 0, kKind = 1, kDayAt = at("日期"), kCode = at("单据号"), kAdd = at("附加号"), kBuyer = at("顾客"),
               kCard = at("会员卡号"), kService = at("服务项目"), kProduct = at("销售产品"), kAmount = at("数量"),
@@ -588,7 +563,6 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
               kEmployee = at("员工"), kBill = at("intID");
     const QList<int> payColumns{at("优惠金额"), at("现金收入"), at("卡内消费"), at("积分消费"), at("次卡消费"), at("优惠券"),
                                 at("银行卡"), at("会员挂账"), at("免单"), at("计次结算账户额"), at("计次结算实收额")};
-    const QVariant desk(S("前台"));
     const auto blank = [width](int type, const QVariant &kind) {
         QVariantList row(width);
         row[0] = type;
@@ -596,15 +570,17 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
         return row;
     };
     // Where each cell of a line row and of a subtotal row comes from: the
-    // bill's values, the line's, or a constant; a row is then copied out in
-    // one pass instead of being cleared and filled cell by cell.
+    // bill's cells, the line's, or a constant; a row is then copied out in
+    // one pass. Cells are typed and their texts kept once in the store, so a
+    // line repeating its bill's date, number and customer costs no copy.
     const int billWidth = 8 + int(payColumns.size());
     const int lineWidth = 9;
-    std::vector<QVariant> b(static_cast<std::size_t>(billWidth)), l(static_cast<std::size_t>(lineWidth));
-    const QVariant none, lineType(0), subtotalType(-1);
-    QVariant subtotalCode;
+    std::vector<SheetCell> b(static_cast<std::size_t>(billWidth)), l(static_cast<std::size_t>(lineWidth));
+    const SheetCell none, lineType = SheetCell::OfInt(0), subtotalType = SheetCell::OfInt(-1),
+                          desk = store.cellOf(QVariant(S("前台")));
+    SheetCell subtotalCode;
     const QString subtotal = S(":小计");
-    std::vector<const QVariant *> linePick(std::size_t(width), &none), subtotalPick(std::size_t(width), &none);
+    std::vector<const SheetCell *> linePick(std::size_t(width), &none), subtotalPick(std::size_t(width), &none);
     linePick[kType] = &lineType;
     subtotalPick[kType] = &subtotalType;
     linePick[kKind] = subtotalPick[kKind] = &desk;
@@ -623,43 +599,43 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
         for (int k = 1; k < int(std::size(fromLine)); ++k)
             linePick[fromLine[k]] = &l[k];
     }
-    const auto push = [&r, width](const std::vector<const QVariant *> &pick) {
-        QVariantList row;
-        row.reserve(width);
-        for (const QVariant *v : pick)
-            row.append(*v);
-        r.rows.rows.push_back(std::move(row));
+    std::vector<SheetCell> row(static_cast<std::size_t>(width));
+    const auto push = [&store, &row](const std::vector<const SheetCell *> &pick) {
+        for (std::size_t i = 0; i < pick.size(); ++i)
+            row[i] = *pick[i];
+        store.appendRow(row.data());
     };
-    const auto read = [](const QSqlQuery &q, std::vector<QVariant> &into) {
-        for (std::size_t i = 0; i < into.size(); ++i) {
-            QVariant v = q.value(int(i));
-            into[i] = v.isNull() ? QVariant() : std::move(v);
-        }
+    const auto read = [&store](SqliteCursor &q, std::vector<SheetCell> &into) {
+        for (std::size_t i = 0; i < into.size(); ++i)
+            into[i] = q.cell(int(i), store);
     };
     // The desk total of each value column, added subtotal by subtotal in
     // the sheet's order from the very cells the subtotal rows show, so the
     // rows are not walked again for it.
     const QStringList values = revenueValues();
-    std::vector<const QVariant *> totalCells;
+    std::vector<const SheetCell *> totalCells;
     for (const QString &f : values)
         totalCells.push_back(subtotalPick[std::size_t(r.rows.fieldIndex(f))]);
     QList<double> d(values.size(), 0.0);
-    const auto readLine = [&lineQuery, &l, &read] {
+    qint64 lineBill = 0;
+    const auto readLine = [&lineQuery, &l, &read, &lineBill] {
         const bool more = lineQuery.next();
-        if (more)
+        if (more) {
             read(lineQuery, l);
+            lineBill = lineQuery.int64(0);
+        }
         return more;
     };
     bool line = readLine();
     while (billQuery.next()) {
         read(billQuery, b);
-        const int bill = b[0].toInt();
-        subtotalCode = b[2].isNull() ? QVariant() : QVariant(b[2].toString() + subtotal);
-        for (; line && l[0].toInt() == bill; line = readLine())
+        const qint64 bill = billQuery.int64(0);
+        subtotalCode = b[2].kind == SheetCell::Null ? SheetCell() : store.addText(store.valueOf(b[2]).toString() + subtotal);
+        for (; line && lineBill == bill; line = readLine())
             push(linePick);
         push(subtotalPick);
         for (std::size_t k = 0; k < totalCells.size(); ++k)
-            d[qsizetype(k)] += numberOf(*totalCells[k]);
+            d[qsizetype(k)] += store.numberOf(*totalCells[k]);
     }
     const std::size_t firstMoneyRow = r.rows.rows.size();
     const auto add = [&r, &blank](int type, const QString &kind, const QHash<QString, QVariant> &values) {
@@ -701,12 +677,11 @@ CodedResult TDM_CodedReports::revenueEntry(const ReportChoices &c)
             columns << r.rows.fieldIndex(f);
         // Each column is summed row by row in the sheet's order.
         QList<double> m(columns.size(), 0.0);
-        for (std::size_t i = firstMoneyRow; i < r.rows.rows.size(); ++i) {
-            const QVariantList &row = r.rows.rows[i];
-            const int type = row.at(typeColumn).toInt();
+        for (std::size_t i = firstMoneyRow; i < store.size(); ++i) {
+            const int type = store.value(i, typeColumn).toInt();
             if (type == 1 || type == 2)
                 for (int k = 0; k < columns.size(); ++k)
-                    m[k] += numberOf(row.at(columns[k]));
+                    m[k] += store.number(i, columns[k]);
         }
         for (int k = 0; k < values.size(); ++k) {
             desk.insert(values[k], d[k]);
@@ -734,8 +709,8 @@ CodedResult TDM_CodedReports::revenueTotal(const ReportChoices &c)
             .arg(kSettledValid, cond.sql,
                  revenuePays({S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"), S("银行卡"), S("会员挂账"),
                               S("免单"), S("计次结算账户额"), S("计次结算实收额")}));
-    QSqlQuery q = m_db.query(sql, cond.values);
-    const SheetRows sale = readRows(q);
+    SqliteCursor q(m_db, sql, cond.values);
+    const SheetRows sale = q.readAll();
 
     const QStringList fields{S("日期"), S("现金收入"), S("卡内消费"), S("积分消费"), S("次卡消费"), S("优惠券"),
                              S("银行卡"), S("会员挂账"), S("免单"), S("计次结算账户额"), S("计次结算实收额"),
@@ -799,8 +774,8 @@ CodedResult TDM_CodedReports::saleItems(const ReportChoices &c, bool byCategory)
                          "from Sale_Bill a join Sale_BillEntry b on b.intBillID = a.intID where %1%2 "
                          "group by b.intItemID, iif(b.intItemType=1, b.vhrItemName, null), "
                          "iif(b.intItemType=2, b.vhrItemName, null), b.vhrItemType order by b.intItemID");
-    QSqlQuery q = m_db.query(sql.arg(kSettledValid, cond.sql), cond.values);
-    r.rows = readRows(q);
+    SqliteCursor q(m_db, sql.arg(kSettledValid, cond.sql), cond.values);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     const QString first = byCategory ? (c.itemType == 2 ? S("销售产品分类") : S("服务项目分类"))
                                      : (c.itemType == 2 ? S("销售产品") : S("服务项目"));
@@ -859,8 +834,8 @@ CodedResult TDM_CodedReports::empGainEntry(const ReportChoices &c)
         cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
         cond.text += S(" 员工:") + c.employeeName;
     }
-    QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
-    r.rows = readRows(q);
+    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     const auto [women, men] = customers(r.rows);
     r.footers.insert(S("单据号"), S("合计"));
@@ -881,9 +856,9 @@ CodedResult TDM_CodedReports::empGainTotal(const ReportChoices &c)
     cond.text = S(" 单据日期:从") + c.begin.toString(kDay) + S(" 到 ") + c.end.toString(kDay);
     cond.add(QStringLiteral(" and c.intEmployeeID=?"), c.employeeId);
     cond.text += S(" 员工:") + c.employeeName;
-    QSqlQuery q = m_db.query(empGainSql(cond.sql), cond.values);
+    SqliteCursor q(m_db, empGainSql(cond.sql), cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
 
     // Accumulators: 1 all, 2 women, 3 men, 4 designated, 5 not designated,
@@ -1009,9 +984,9 @@ CodedResult TDM_CodedReports::expense(const ReportChoices &c, bool byItem)
                          "b.decPayMoney * iif(a.intBillType = 2, 1, -1) as decPayMoney, a.vhrFillMan, a.vhrRemark, "
                          "a.intBillType, iif(a.intBillType = 2, '收入', '支出') as vhrBillType %1%2 order by a.intID, b.intID")
               .arg(from, cond.sql);
-    QSqlQuery q = m_db.query(sql, cond.values);
+    SqliteCursor q(m_db, sql, cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     if (byItem) {
         r.footers.insert(QStringLiteral("vhrItemName"), Format(S("合计 记录数:%d"), {r.rows.size()}));
@@ -1042,9 +1017,9 @@ CodedResult TDM_CodedReports::centGift(const ReportChoices &c, bool total)
                          "group by b.vhrName")
         : QStringLiteral("select a.*, b.vhrName as vhrGiftName from CentConvertGift a left join Gift b on a.intGiftID = b.intID "
                          "where a.intID > 0 %1 order by a.intID");
-    QSqlQuery q = m_db.query(sql.arg(cond.sql), cond.values);
+    SqliteCursor q(m_db, sql.arg(cond.sql), cond.values);
     CodedResult r;
-    r.rows = readRows(q);
+    r.rows = q.readAll();
     r.conditionText = cond.text;
     if (total) {
         r.footers.insert(QStringLiteral("vhrGiftName"), S("合计"));

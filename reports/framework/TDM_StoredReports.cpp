@@ -3,6 +3,7 @@
 #include "IReportContext.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/sys/SqliteCursor.h"
 #include "core/tools/Exceptions.h"
 
 #include <QDate>
@@ -402,8 +403,8 @@ SheetRows TDM_StoredReports::runReadOnly(const QString &sql, const QVariantList 
         }
         DbConnection &db;
     } guard(m_db);
-    QSqlQuery q = m_db.query(sql, values);
-    return SheetRows::Read(q);
+    SqliteCursor q(m_db, sql, values);
+    return q.readAll();
 }
 
 } // namespace quellix

@@ -37,7 +37,8 @@ void EmployeeDaySheet::Extract(SheetRows &rows, int employeeId, int billRange, c
     TurnoverFigures figures(m_db);
     const int firstRunField = int(FixedFields().size());
     for (std::size_t r = 0; r < rows.rows.size(); ++r) {
-        QVariantList &row = rows.rows[r];
+        SheetRowStore::RowEdit edit(rows.rows, r);
+        QVariantList &row = edit.list;
         const QDate day = row.value(0).toDate();
         const QDateTime start(day, QTime(0, 0)), end(day.addDays(1), QTime(0, 0));
         for (int i = 2; i < row.size(); ++i)

@@ -49,7 +49,8 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
 {
     Result r;
     r.items.fields = Fields();
-    auto &rows = r.items.rows;
+    // Built as lists, each found again and added to, then kept.
+    std::vector<QVariantList> rows;
     const auto rowOf = [&rows](int itemId, const QString &name) -> QVariantList & {
         for (QVariantList &row : rows)
             if (row[ItemId].toInt() == itemId)
@@ -115,6 +116,8 @@ EmployeeSaleSummary::Result EmployeeSaleSummary::Query(int employeeId, const QDa
             row[BillCount] = row[BillCount].toInt() + 1;
         }
     }
+    for (const QVariantList &row : rows)
+        r.items.rows.push_back(row);
     return r;
 }
 

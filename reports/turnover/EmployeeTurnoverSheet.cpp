@@ -95,7 +95,8 @@ void EmployeeTurnoverSheet::Extract(SheetRows &rows, const std::vector<std::size
     const int firstRunField = int(FixedFields().size());
     int done = 0;
     for (std::size_t r : which) {
-        QVariantList &row = rows.rows[r];
+        SheetRowStore::RowEdit edit(rows.rows, r);
+        QVariantList &row = edit.list;
         for (int i = figuresFrom; i <= figuresTo; ++i)
             row[i] = QVariant();
         for (int i = firstRunField; i < row.size(); ++i)

@@ -17,8 +17,7 @@ SheetRows MonthContrastSheet::List(Kind kind)
     for (int m = 1; m <= 12; ++m)
         rows.fields << MonthField(m);
     rows.fields << QStringLiteral("decTMTotal");
-    for (QVariantList &row : rows.rows)
-        row.resize(rows.fields.size());
+    rows.rows.setWidth(int(rows.fields.size()));
     return rows;
 }
 
@@ -29,7 +28,8 @@ void MonthContrastSheet::Extract(Kind kind, SheetRows &rows, const std::vector<s
     const int total = rows.fieldIndex(QStringLiteral("decTMTotal"));
     int done = 0;
     for (std::size_t r : which) {
-        QVariantList &row = rows.rows[r];
+        SheetRowStore::RowEdit edit(rows.rows, r);
+        QVariantList &row = edit.list;
         const int id = row.value(0).toInt();
         double sum = 0;
         for (int m = 1; m <= 12; ++m) {

@@ -173,7 +173,9 @@ void ShopDaySheet::Extract(SheetRows &rows, int billRange, const QList<ExtraPayM
                                         {8, QStringLiteral("decMemberCreditBack_Free")}};
     const int firstRun = int(rows.fields.size()) - int(run.columns.size());
     int done = 0;
-    for (QVariantList &row : rows.rows) {
+    for (std::size_t at = 0; at < rows.rows.size(); ++at) {
+        SheetRowStore::RowEdit edit(rows.rows, at);
+        QVariantList &row = edit.list;
         for (int i = 2; i < row.size(); ++i)
             row[i] = QVariant();
         const QDate day = row.value(0).toDate();

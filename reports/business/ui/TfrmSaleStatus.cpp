@@ -215,7 +215,8 @@ void TfrmSaleStatus::fill()
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (all.fields.isEmpty())
             all.fields = rows.fields;
-        all.rows.insert(all.rows.end(), rows.rows.begin(), rows.rows.end());
+        for (std::size_t r = 0; r < rows.rows.size(); ++r)
+            all.rows.push_back(rows.rows[r]);
     }
     GridAll->Fill(all, false);
 }

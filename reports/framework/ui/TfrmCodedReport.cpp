@@ -262,17 +262,20 @@ ChartSource TfrmCodedReport::ChartData() const
 {
     ChartSource source;
     // Total rows are no points of their own.
-    source.rows.fields = m_result.rows.fields;
+    source.rows = m_result.rows;
+    std::vector<std::size_t> points;
     for (std::size_t r = 0; r < m_result.rows.rows.size(); ++r)
         if (!m_result.summaryRows.contains(int(r)))
-            source.rows.rows.push_back(m_result.rows.rows[r]);
+            points.push_back(r);
+    source.rows.rows.reorder(points);
     for (const CodedColumn &c : m_info.columns) {
         const int field = source.rows.fieldIndex(c.field);
         const bool day = c.format == QStringLiteral("yyyy-MM-dd");
         // The days come as text; the chart places them by their date.
         if (day && field >= 0)
-            for (QVariantList &row : source.rows.rows)
-                row[field] = QDate::fromString(row.value(field).toString().left(10), Qt::ISODate);
+            for (std::size_t r = 0; r < source.rows.rows.size(); ++r)
+                source.rows.rows.set(r, field,
+                                     QDate::fromString(source.rows.rows.value(r, field).toString().left(10), Qt::ISODate));
         const bool numeric = day || (!c.format.isEmpty() && c.alignment == 1);
         const bool shown = !c.hidden && !m_result.hiddenFields.contains(c.field)
             && !Grid()->isColumnHidden(Grid()->ColumnOf(c.field));
@@ -302,10 +305,12 @@ void TfrmCodedReport::SortByColumn(int column)
     std::vector<std::size_t> order(m_result.rows.rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const auto &rows = m_result.rows.rows;
+    // Each row's value made once, not at every comparison.
+    std::vector<QVariant> keys(order.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        keys[i] = m_result.rows.rows.value(i, field);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const QVariant &x = rows[a].value(field), &y = rows[b].value(field);
-        const QPartialOrdering o = QVariant::compare(x, y);
+        const QPartialOrdering o = QVariant::compare(keys[a], keys[b]);
         return m_sortAscending ? o == QPartialOrdering::Less : o == QPartialOrdering::Greater;
     });
     fill(order);

@@ -136,9 +136,9 @@ QString Tfm_MonthTurnoverContrastSheet::StatusText() const
 
 void Tfm_MonthTurnoverContrastSheet::reset()
 {
-    for (QVariantList &row : m_rows.rows)
-        for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < row.size(); ++i)
-            row[i] = QVariant();
+    for (std::size_t r = 0; r < m_rows.rows.size(); ++r)
+        for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < m_rows.rows.width(); ++i)
+            m_rows.rows.set(r, i, QVariant());
     m_extracted = false;
     m_opened = false;
     show();
@@ -155,9 +155,9 @@ void Tfm_MonthTurnoverContrastSheet::show()
 void Tfm_MonthTurnoverContrastSheet::Extract()
 {
     const std::vector<std::size_t> shown = ShownRows();
-    for (QVariantList &row : m_rows.rows)
-        for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < row.size(); ++i)
-            row[i] = QVariant();
+    for (std::size_t r = 0; r < m_rows.rows.size(); ++r)
+        for (int i = m_rows.fieldIndex(MonthContrastSheet::MonthField(1)); i < m_rows.rows.width(); ++i)
+            m_rows.rows.set(r, i, QVariant());
     m_extracted = RunExtraction(m_progress, int(shown.size()), this, [&](const std::function<void(int)> &step) {
         m_s.monthContrast->Extract(m_kind, m_rows, shown, m_year->currentText().toInt(),
                                    m_itemKind ? m_itemKind->currentData().toInt() : 0, step);
