@@ -292,7 +292,7 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
 
 // The front-desk and income-expense reports as a manager opens them: the
 // navigation page's report link opens the report menu, a link of the menu
-// its report, whose search lists the bills the demo's database holds.
+// its report, whose search lists the bills settled at the cashier today.
 TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
 {
     MessageService::Script script;
@@ -309,11 +309,27 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
                 return b;
         return nullptr;
     };
+    // Two bills settled at the cashier today, so the front-desk summary has rows to list.
+    const int cardType = createCardType();
+    ASSERT_GT(issueCard(cardType, QStringLiteral("8101"), 500), 0) << script.texts().join('|').toStdString();
+    const int wash = itemId(QStringLiteral("001"));
+    onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
+        const auto closeForm = qScopeGuard([form] { form->close(); });
+        for (int bill = 0; bill < 2; ++bill) {
+            form->mnuNewClick();
+            form->ItemFrame()->AddItem(wash);
+            QApplication::processEvents();
+            settleByCard(*form, QStringLiteral("8101"), script);
+        }
+    });
+    QString cashierMessage;
+    modules.systemWin->RunFunction(508, cashierMessage);
     const int settled = local(QStringLiteral("select count(distinct a.intID) from Sale_Bill a join Sale_BillPayDetails p "
                                              "on p.intBillID=a.intID and p.intType=1 where a.intIsAccount=1 and "
                                              "(a.intBackOut is null or a.intBackOut=0) and date(a.dtmFillDate)=?"),
                                 {modules.sys->GetNow().date().toString(QStringLiteral("yyyy-MM-dd"))})
                             .toInt();
+    EXPECT_EQ(settled, 2) << script.texts().join('|').toStdString();
     struct Road
     {
         int section;
@@ -326,7 +342,7 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
         SCOPED_TRACE(road.function);
         QToolButton *link = reportLink(road.section, road.function);
         ASSERT_NE(link, nullptr);
-        QString menuTitle, reportTitle, footer;
+        QString menuTitle, reportTitle, footer, spent;
         int rows = -1;
         onNextModal<TfrmReportListBase>([&](TfrmReportListBase *menu) {
             menuTitle = menu->windowTitle();
@@ -336,6 +352,7 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
                 report->btnFind->click();
                 rows = report->Grid()->DataRowCount();
                 footer = report->Grid()->FooterText(0);
+                spent = report->Grid()->FooterText(5);
                 shot(*report, qPrintable(QStringLiteral("report-%1").arg(road.function)));
                 QTest::keyClick(report, Qt::Key_Escape);
                 // Back at the menu, which Esc closes.
@@ -347,8 +364,11 @@ TEST_F(SaleRoad, TheReportMenusOpenTheirReportsFromTheNavigationPage)
         EXPECT_EQ(menuTitle, road.menu) << script.texts().join('|').toStdString();
         EXPECT_EQ(reportTitle, road.report);
         EXPECT_EQ(footer, QStringLiteral("合计"));
-        if (road.function == 507)
+        if (road.function == 507) {
             EXPECT_EQ(rows, settled);
+            // 消费合计 of the two bills of 50.00.
+            EXPECT_EQ(spent, QStringLiteral("￥100.00"));
+        }
     }
     // Under the check-work method the attendance link lists the database's reports.
     modules.sys->SetCanNewAttendance(false);
