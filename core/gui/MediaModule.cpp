@@ -1,10 +1,8 @@
 #include "MediaModule.h"
 
 #include "MessageService.h"
+#include "ProgramModule.h"
 #include "core/tools/Exceptions.h"
-
-#include <QCoreApplication>
-#include <QLibrary>
 
 namespace quellix {
 namespace {
@@ -23,16 +21,15 @@ const Entries &entries()
 {
     if (s_entries.freeQRCodeReader)
         return s_entries;
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libquellix_media"));
-    if (!library.load())
-        throw Exception(QStringLiteral("无法加载摄像头和声音模块(%1)").arg(library.errorString()));
+    const QString module = QStringLiteral("quellix_media");
+    QString reason;
     Entries e;
-    e.captureImage = reinterpret_cast<decltype(e.captureImage)>(library.resolve("quellix_media_capture_image"));
-    e.scanQRCode = reinterpret_cast<decltype(e.scanQRCode)>(library.resolve("quellix_media_scan_qrcode"));
-    e.freeQRCodeReader = reinterpret_cast<decltype(e.freeQRCodeReader)>(library.resolve("quellix_media_free_qrcode_reader"));
+    e.captureImage = reinterpret_cast<decltype(e.captureImage)>(ProgramModule::Entry(module, "quellix_media_capture_image", reason));
+    e.scanQRCode = reinterpret_cast<decltype(e.scanQRCode)>(ProgramModule::Entry(module, "quellix_media_scan_qrcode", reason));
+    e.freeQRCodeReader =
+        reinterpret_cast<decltype(e.freeQRCodeReader)>(ProgramModule::Entry(module, "quellix_media_free_qrcode_reader", reason));
     if (!e.captureImage || !e.scanQRCode || !e.freeQRCodeReader)
-        throw Exception(QStringLiteral("无法加载摄像头和声音模块(%1)").arg(library.errorString()));
-    // The module stays loaded: its windows are kept between uses.
+        throw Exception(QStringLiteral("无法加载摄像头和声音模块(%1)").arg(reason));
     s_entries = e;
     return s_entries;
 }

@@ -105,6 +105,15 @@ const QList<Page> &reportPages()
 // The finance section, with the attendance icons.
 constexpr int kFinancePage = 6;
 
+// The icon of a function on a made page; null when the page has none.
+QToolButton *functionButton(const QWidget *page, int functionId)
+{
+    for (QToolButton *b : page->findChildren<QToolButton *>())
+        if (b->property("functionId").toInt() == functionId)
+            return b;
+    return nullptr;
+}
+
 const char *const kSectionButtons[][2] = {
     {"btnNavBaseData", "基础数据"}, {"btnNavEmployee", "员工管理"}, {"btnNavMember", "会员管理"},
     {"btnNavMemberCent", "积分管理"}, {"btnNavMaterial", "进销存管理"}, {"btnNavSale", "前台管理"},
@@ -380,12 +389,7 @@ QWidget *TfrmNavigation2015::reportPage(int page) const
 QWidget *TfrmNavigation2015::FunctionControl(int page, int functionId) const
 {
     QWidget *w = functionPage(page);
-    if (!w)
-        return nullptr;
-    for (QToolButton *b : w->findChildren<QToolButton *>())
-        if (b->property("functionId").toInt() == functionId)
-            return b;
-    return nullptr;
+    return w ? functionButton(w, functionId) : nullptr;
 }
 
 int TfrmNavigation2015::FunctionPage() const { return RzPageControl1->currentIndex(); }
@@ -438,11 +442,8 @@ void TfrmNavigation2015::applyAttendance(QWidget *financePage) const
         return;
     const bool newMethod = *m_newAttendance;
     for (int id : {604, 606, 608})
-        for (QToolButton *b : financePage->findChildren<QToolButton *>())
-            if (b->property("functionId").toInt() == id) {
-                b->setVisible(id == 608 ? newMethod : !newMethod);
-                break;
-            }
+        if (QToolButton *b = functionButton(financePage, id))
+            b->setVisible(id == 608 ? newMethod : !newMethod);
 }
 
 void TfrmNavigation2015::ShowStatusTexts()

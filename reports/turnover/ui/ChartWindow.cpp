@@ -1,9 +1,7 @@
 #include "ChartWindow.h"
 
 #include "core/gui/MessageService.h"
-
-#include <QCoreApplication>
-#include <QLibrary>
+#include "core/gui/ProgramModule.h"
 
 namespace quellix {
 namespace {
@@ -14,16 +12,15 @@ using Execute = void (*)(const ChartSource *, const QString *, const QString *, 
 
 Execute s_execute = nullptr;
 
-// Loads the module once; it stays loaded. Empty with the reason when it cannot.
+// The module's entry, found once; empty with the reason when it cannot be.
 Execute entry(QString &failure)
 {
     if (s_execute)
         return s_execute;
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libquellix_charts"));
-    if (library.load())
-        s_execute = reinterpret_cast<Execute>(library.resolve("quellix_charts_execute"));
+    QString reason;
+    s_execute = reinterpret_cast<Execute>(ProgramModule::Entry(QStringLiteral("quellix_charts"), "quellix_charts_execute", reason));
     if (!s_execute)
-        failure = QStringLiteral("无法加载统计图模块(%1)").arg(library.errorString());
+        failure = QStringLiteral("无法加载统计图模块(%1)").arg(reason);
     return s_execute;
 }
 
