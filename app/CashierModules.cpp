@@ -192,14 +192,9 @@ void CashierServicesAdapter::LoadCardByID(int cardId, MemTable &out)
     m.member->LoadCardByID(cardId, out);
 }
 
-bool CashierServicesAdapter::CheckCardPassword(int cardId, const QString &password)
+bool CashierServicesAdapter::CheckCardPassword(int cardId, const QString &password, const QString &where)
 {
-    return m.member->CheckCardPassword(cardId, password);
-}
-
-QString CashierServicesAdapter::CommonPasswordHash()
-{
-    return m.common->GetRunParam(QStringLiteral("CardCommonPassword"), QString()).trimmed();
+    return m.member->CheckCardPasswordOrCommon(cardId, password, where);
 }
 
 QString CashierServicesAdapter::MemberImageFile(const QString &imageName)
@@ -471,7 +466,6 @@ SaleBillServices MakeSaleBillServices(ProgramModules &modules)
     s.memberForms = a;
     s.remote = a;
     s.qrCode = a;
-    s.CardPasswords = p->cardPasswordGuard.get();
     s.fingerprint = a;
     s.items = a;
     s.visualCard = a;

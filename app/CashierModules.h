@@ -54,8 +54,7 @@ public:
     int MemberSetting(int row) override;
     void LoadCardByCardNO(const QString &cardNo, MemTable &out) override;
     void LoadCardByID(int cardId, MemTable &out) override;
-    bool CheckCardPassword(int cardId, const QString &password) override;
-    QString CommonPasswordHash() override;
+    bool CheckCardPassword(int cardId, const QString &password, const QString &where) override;
     QString MemberImageFile(const QString &imageName) override;
 
     QString PickMemberCard(QWidget *parent) override;

@@ -17,6 +17,7 @@ QString MemberSessionLink::UserName() { return m_m.sys->User().Name(); }
 QDateTime MemberSessionLink::Now() { return m_m.sys->GetNow(); }
 int MemberSessionLink::CodeLength(const QString &kind) { return m_m.sys->GetCodeLength(kind); }
 QString MemberSessionLink::RunParam(const QString &name) { return m_m.common->GetRunParam(name, QString()); }
+void MemberSessionLink::SetRunParam(const QString &name, const QString &value) { m_m.common->SetRunParam(name, value); }
 bool MemberSessionLink::HasRight(const QString &right) { return m_m.UserHasRight(right); }
 // The shared card password's uses and refusals are security events.
 void MemberSessionLink::Log(const QString &text) { m_m.sys->WriteLog(text, 2); }

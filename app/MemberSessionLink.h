@@ -23,6 +23,7 @@ public:
     QDateTime Now() override;
     int CodeLength(const QString &kind) override;
     QString RunParam(const QString &name) override;
+    void SetRunParam(const QString &name, const QString &value) override;
     bool HasRight(const QString &right) override;
     void Log(const QString &text) override;
 

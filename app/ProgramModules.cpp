@@ -127,7 +127,7 @@
 #include "remoteui/Tfm_OnlineProtectPwdCheckChange.h"
 
 #include "devices/CardMachines.h"
-#include "cards/CardPasswordGuard.h"
+#include "members/CardPasswordGuard.h"
 #include "CardOperationNeighbours.h"
 #include "ServiceChargeNeighbours.h"
 #include "cards/GiftCatalogue.h"
@@ -283,9 +283,13 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     // wait window and its messages through the message service.
     memberSession = std::make_unique<MemberSessionLink>(*this);
     member = std::make_unique<TDM_Member>(*remote, *memberSession, *memberSession);
-    // Before the cashier and the card windows, which both count with it;
-    // wrong passwords are security events, logged whatever the switch says.
-    cardPasswordGuard = std::make_unique<CardPasswordGuard>([s](const QString &text) { s->WriteLog(text, 2); });
+    // Before the cashier and the card windows, which both check through the
+    // member layer; the counts live in the shop's database, so the mirror
+    // while the service is down counts with them. Wrong passwords are
+    // security events, logged whatever the switch says.
+    cardPasswordGuard = std::make_unique<CardPasswordGuard>(
+        sys->ADOConnSQL(), [s] { return s->GetNow(); }, [s](const QString &text) { s->WriteLog(text, 2); });
+    member->SetPasswordGuard(cardPasswordGuard.get());
     // The printing service, with the member layer filling its card bills.
     CreateBillPrint();
     // The card-account client, before the member modules that book on it;
@@ -334,7 +338,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     {
         CardOperationServices ops;
         MemberCardManageServices &m = ops.manage;
-        m.guard = cardPasswordGuard.get();
         m.member = member.get();
         m.accounts = accountMgr.get();
         m.controller = memberController.get();

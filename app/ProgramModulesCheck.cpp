@@ -161,7 +161,6 @@ void ProgramModules::NoteWires(const CardOperationServices &ops)
     r.Need(kCards, QStringLiteral("manage.accounts"), m.accounts);
     r.Need(kCards, QStringLiteral("manage.controller"), m.controller);
     r.Need(kCards, QStringLiteral("manage.dao"), m.dao);
-    r.Need(kCards, QStringLiteral("manage.guard"), m.guard);
     r.Need(kCards, QStringLiteral("stores"), ops.stores);
     r.Need(kCards, QStringLiteral("payModes"), ops.payModes);
     r.Need(kCards, QStringLiteral("settings"), ops.settings);
@@ -234,7 +233,7 @@ RequiredServices ProgramModules::MissingServices() const
     r.Need(kCards, QStringLiteral("Tdm_AccountMgr"), accountMgr);
     r.Need(kMembers, QStringLiteral("TDM_Member"), member);
     r.Need(kMembers, QStringLiteral("MemberReminderLists"), reminderLists);
-    r.Need(kCards, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
+    r.Need(kMembers, QStringLiteral("CardPasswordGuard"), cardPasswordGuard);
     r.Need(kCards, QStringLiteral("AvailableCardNeighbours"), availableCardNeighbours);
     // Every cashier payment takes the whole-bill wallet trades.
     r.Need(kSale, QStringLiteral("WalletBillTrades"), billTrades);

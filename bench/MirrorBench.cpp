@@ -7,6 +7,7 @@
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbLock.h"
+#include "core/tools/CardSecretHash.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -23,6 +24,14 @@ const char *const kCardColumns[] = {"intID", "vhrCardNo", "intMemberID", "intCar
                                     "intParentCardID", "dtmCreateTime"};
 constexpr int kColumnCount = int(sizeof(kCardColumns) / sizeof(kCardColumns[0]));
 
+// The server keeps and sends its cards' passwords in the slow hashed form,
+// which the mirror keeps as it comes; one hash stands for all of them here.
+const QString &serverPasswordHash()
+{
+    static const QString hash = CardSecretHash::Make(QStringLiteral("470351"));
+    return hash;
+}
+
 QStringList cardValues(int i)
 {
     return {QString::number(i),
@@ -32,7 +41,7 @@ QStringList cardValues(int i)
             QStringLiteral("1"),
             QStringLiteral("0"),
             QString(),
-            QStringLiteral("%1").arg(100000 + i % 900000),
+            serverPasswordHash(),
             QString(),
             QStringLiteral("0.9"),
             QStringLiteral("0"),

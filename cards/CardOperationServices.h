@@ -125,6 +125,9 @@ struct CardOperationServices
     // The right that adds a deposit bill without a booking: editing the
     // business day's deposits and withdrawals.
     static constexpr int AddDepositBillRight = 336;
+    // The right that lifts a card's password lock: resetting card
+    // passwords (function 314).
+    static constexpr int UnlockCardPasswordRight = 314;
 };
 
 } // namespace quellix

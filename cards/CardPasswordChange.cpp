@@ -2,7 +2,7 @@
 
 #include "ICardManageContext.h"
 
-#include "CardPasswordGuard.h"
+#include "members/CardPasswordGuard.h"
 
 #include "core/tools/UPublicKW.h"
 #include "members/TDM_Member.h"
@@ -19,8 +19,8 @@ CardPasswordChange::Outcome passwordRefused(const QString &message,
 
 } // namespace
 
-CardPasswordChange::CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context)
-    : m_member(member), m_guard(guard), m_context(context)
+CardPasswordChange::CardPasswordChange(TDM_Member &member, ICardManageContext &context)
+    : m_member(member), m_context(context)
 {
 }
 
@@ -44,17 +44,14 @@ bool CardPasswordChange::passwordRight(const QString &no, const QString &passwor
 {
     if (cardId() > 0 && cardId() == m_provenCardId)
         return true;
-    if (m_guard && m_guard->IsLocked(no)) {
-        refusal = passwordRefused(CardPasswordGuard::LockedText(), fcOldPassword);
-        return false;
+    try {
+        // The member layer counts, delays and locks wrong passwords.
+        if (m_member.CheckCardPassword(cardId(), password, QStringLiteral("会员卡密码修改")))
+            return true;
+        refusal = passwordRefused(QString(), fcOldPassword);
+    } catch (const ECardPasswordRefused &e) {
+        refusal = passwordRefused(e.message(), fcOldPassword);
     }
-    if (m_member.CheckCardPassword(cardId(), password)) {
-        if (m_guard)
-            m_guard->Succeeded(no);
-        return true;
-    }
-    const bool locked = m_guard && m_guard->Failed(no, QStringLiteral("会员卡密码修改"));
-    refusal = passwordRefused(locked ? CardPasswordGuard::LockedText() : QString(), fcOldPassword);
     return false;
 }
 
@@ -124,8 +121,6 @@ CardPasswordChange::Outcome CardPasswordChange::Forgot(const QString &cardNo, co
         return passwordRefused(QStringLiteral("请输入会员卡卡号！"), fcCardNO);
     if (code.isEmpty())
         return passwordRefused(QStringLiteral("识别码不能为空！"));
-    if (m_guard && m_guard->IsLocked(no))
-        return passwordRefused(CardPasswordGuard::LockedText());
     m_member.LoadCardByCardNO(no, m_member.dxMD_MemberCard2);
     MemTable &cards = m_member.dxMD_MemberCard2;
     if (cards.isEmpty())
@@ -133,12 +128,17 @@ CardPasswordChange::Outcome CardPasswordChange::Forgot(const QString &cardNo, co
     if (cards.rowCount() == 1) {
         cards.first();
         const int id = cards.value(QStringLiteral("ID")).toInt();
+        // A guess at the protection code counts with the card's wrong
+        // passwords.
+        CardPasswordGuard &guard = m_member.PasswordGuard();
+        const QString refused = guard.Refusal(id);
+        if (!refused.isEmpty())
+            return passwordRefused(refused);
         if (!m_member.CheckCardSafeKey(no, code)) {
-            const bool locked = m_guard && m_guard->Failed(no, QStringLiteral("密码保护识别码"));
+            const bool locked = guard.Failed(id, QStringLiteral("密码保护识别码"));
             return passwordRefused(locked ? CardPasswordGuard::LockedText() : QStringLiteral("识别码错误，请重试！"));
         }
-        if (m_guard)
-            m_guard->Succeeded(no);
+        guard.Succeeded(id);
         // The holder proved the card is his: he sets a new password without
         // the old one, which is never fetched.
         m_card.clear();

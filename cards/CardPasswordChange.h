@@ -7,7 +7,6 @@
 
 namespace quellix {
 
-class CardPasswordGuard;
 class ICardManageContext;
 class TDM_Member;
 
@@ -27,7 +26,7 @@ public:
         Focus focus = fcNone;
     };
 
-    CardPasswordChange(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context);
+    CardPasswordChange(TDM_Member &member, ICardManageContext &context);
 
     // "检查": the card of the number, with its old password when the number
     // is one card's; accepted binds the card, else none is bound.
@@ -52,7 +51,6 @@ private:
     bool passwordRight(const QString &no, const QString &password, Outcome &refusal);
 
     TDM_Member &m_member;
-    CardPasswordGuard *m_guard;
     ICardManageContext &m_context;
     QVariantMap m_card;
     // The card whose holder proved it with the protection code.

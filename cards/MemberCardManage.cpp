@@ -1,6 +1,6 @@
 #include "MemberCardManage.h"
 
-#include "CardPasswordGuard.h"
+#include "members/CardPasswordGuard.h"
 #include "ICardManageContext.h"
 
 #include "chain_accounts/AccountMgrTexts.h"
@@ -47,7 +47,7 @@ MemberCardManage::MemberCardManage(MemberCardManageServices services, Page page)
 {
     // A module left out is a fault of start-up, found when the window is
     // built rather than half-way through a booking.
-    if (!m_s.member || !m_s.accounts || !m_s.controller || !m_s.dao || !m_s.guard || !m_s.context || !m_s.wallet)
+    if (!m_s.member || !m_s.accounts || !m_s.controller || !m_s.dao || !m_s.context || !m_s.wallet)
         throw ProgramError(QStringLiteral("MemberCardManage built without one of its modules"));
 }
 
@@ -190,21 +190,13 @@ bool MemberCardManage::LoadCardByNumber(const QString &cardNo, const QString &pa
     m_card.clear();
     const QString no = toNumber(cardNo);
     const bool check = NeedsPassword() && m_s.member->CardNeedsPassword(no);
-    if (check && m_s.guard && m_s.guard->IsLocked(no)) {
-        message = CardPasswordGuard::LockedText();
-        return false;
-    }
     int id = 0;
+    // The member layer counts, delays and locks wrong passwords.
     if (!m_s.member->LoadCardForSaveMoney(no, password, check, id, message) || id <= 0) {
         if (message == QStringLiteral("会员卡号不正确") && OnUnknownCardNO)
             OnUnknownCardNO(no);
-        if (message == QStringLiteral("会员卡密码输入不正确,请重试.") && m_s.guard
-            && m_s.guard->Failed(no, QStringLiteral("密码")))
-            message = CardPasswordGuard::LockedText();
         return false;
     }
-    if (check && m_s.guard)
-        m_s.guard->Succeeded(no);
     return LoadCardToForm(id);
 }
 
@@ -702,6 +694,25 @@ MemberCardManage::Outcome MemberCardManage::ChangePasswordClick(const QString &t
     });
 }
 
+MemberCardManage::Outcome MemberCardManage::UnlockPassword(const QString &cardNo)
+{
+    try {
+        const QString no = toNumber(cardNo);
+        if (no.isEmpty())
+            return opRefused(QStringLiteral("请输入会员卡卡号！"), fcCardNO);
+        MemTable &cards = m_s.member->dxMD_MemberCard2;
+        m_s.member->LoadCardByCardNO(no, cards);
+        if (cards.isEmpty())
+            return opRefused(QStringLiteral("会员卡号不正确"), fcCardNO);
+        bool lifted = false;
+        for (cards.first(); !cards.eof(); cards.next())
+            lifted = m_s.member->UnlockCardPassword(cards.asInteger(QStringLiteral("ID"))) || lifted;
+        return {true, lifted ? QStringLiteral("会员卡密码锁定已解除") : QStringLiteral("该卡密码没有被锁定"), fcCardNO, {}};
+    } catch (const std::exception &e) {
+        return opRefused(AccountMgrTexts::messageOf(e));
+    }
+}
+
 MemberCardManage::Outcome MemberCardManage::CheckSafeKey(const QString &cardNo, const QString &code,
                                                          const QString &password)
 {
@@ -711,20 +722,23 @@ MemberCardManage::Outcome MemberCardManage::CheckSafeKey(const QString &cardNo, 
             return opRefused(QStringLiteral("请输入会员卡卡号！"), fcCardNO);
         if (code.isEmpty())
             return opRefused(QStringLiteral("识别码不能为空！"));
-        if (m_s.guard && m_s.guard->IsLocked(no))
-            return opRefused(CardPasswordGuard::LockedText());
         m_s.member->LoadCardByCardNO(no, m_s.member->dxMD_MemberCard2);
         const int cards = m_s.member->dxMD_MemberCard2.rowCount();
         if (cards == 0)
             return opRefused(QStringLiteral("会员卡号输入不正确,请重试"), fcCardNO);
         QString message;
         if (cards == 1) {
+            // A guess at the protection code is a guess at the card: it
+            // counts with the card's wrong passwords.
+            m_s.member->dxMD_MemberCard2.first();
+            const int id = m_s.member->dxMD_MemberCard2.asInteger(QStringLiteral("ID"));
+            CardPasswordGuard &guard = m_s.member->PasswordGuard();
+            guard.Admit(id);
             if (!m_s.member->CheckCardSafeKey(no, code)) {
-                const bool locked = m_s.guard && m_s.guard->Failed(no, QStringLiteral("密码保护识别码"));
+                const bool locked = guard.Failed(id, QStringLiteral("密码保护识别码"));
                 return opRefused(locked ? CardPasswordGuard::LockedText() : QStringLiteral("识别码错误,请重试"));
             }
-            if (m_s.guard)
-                m_s.guard->Succeeded(no);
+            guard.Succeeded(id);
             // The holder proved the card is his: it is loaded without its
             // password, which is never fetched, and he sets a new one.
             if (!ChooseCardWithoutPassword(no, message))

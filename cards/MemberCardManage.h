@@ -11,7 +11,6 @@
 
 namespace quellix {
 
-class CardPasswordGuard;
 class ICardFaceToFacePay;
 class ICardManageContext;
 class TDM_Member;
@@ -27,7 +26,6 @@ struct MemberCardManageServices
     Tdm_AccountMgr *accounts = nullptr;
     TMemberController *controller = nullptr;
     Tdm_DAO *dao = nullptr;
-    CardPasswordGuard *guard = nullptr;
     ICardManageContext *context = nullptr;
     ICardFaceToFacePay *wallet = nullptr;
     // The owning window's part of an operation: writing the commission rows
@@ -146,6 +144,9 @@ public:
     // The forgotten password: a right protection code loads the card without
     // its password so the holder sets a new one; the old one is never shown.
     Outcome CheckSafeKey(const QString &cardNo, const QString &code, const QString &password);
+    // Lifts the lock wrong passwords put on the cards of a number (the
+    // window offers it to users holding the right to reset passwords).
+    Outcome UnlockPassword(const QString &cardNo);
     // The protection code of the loaded card (asked twice by the window).
     Outcome SetSafeKeyCheck() const;
     Outcome SetSafeKey(const QString &code);

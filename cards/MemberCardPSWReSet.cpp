@@ -2,15 +2,15 @@
 
 #include "ICardManageContext.h"
 
-#include "CardPasswordGuard.h"
+#include "members/CardPasswordGuard.h"
 
 #include "core/tools/UPublicKW.h"
 #include "members/TDM_Member.h"
 
 namespace quellix {
 
-MemberCardPSWReSet::MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context)
-    : m_member(member), m_guard(guard), m_context(context)
+MemberCardPSWReSet::MemberCardPSWReSet(TDM_Member &member, ICardManageContext &context)
+    : m_member(member), m_context(context)
 {
 }
 
@@ -43,10 +43,6 @@ bool MemberCardPSWReSet::VerifyOwner(const QString &cardNo, const QString &mobil
     }
     if (m_context.ToHalfWidth())
         no = UPublicKW::FullWidthToHalfWidth(no);
-    if (m_guard && m_guard->IsLocked(no)) {
-        message = CardPasswordGuard::LockedText();
-        return false;
-    }
     m_member.LoadCardForPSWReSet(no);
     MemTable &card = m_member.dxMD_MemberCard2;
     if (card.isEmpty()) {
@@ -54,17 +50,21 @@ bool MemberCardPSWReSet::VerifyOwner(const QString &cardNo, const QString &mobil
         return false;
     }
     card.first();
+    const int id = card.asInteger(QStringLiteral("ID"));
+    CardPasswordGuard &guard = m_member.PasswordGuard();
+    message = guard.Refusal(id);
+    if (!message.isEmpty())
+        return false;
     const bool byMobile = !mobile.isEmpty() && mobile == card.asString(QStringLiteral("MobilePhone"));
     const bool byIdCard = !byMobile && !idCardNo.isEmpty() && idCardNo == card.asString(QStringLiteral("CardID"));
     if (!byMobile && !byIdCard) {
         // A guess at the holder's data is a guess at the card's password.
-        const bool locked = m_guard && m_guard->Failed(no, QStringLiteral("持卡人身份"));
+        const bool locked = guard.Failed(id, QStringLiteral("持卡人身份"));
         message = locked ? CardPasswordGuard::LockedText() : QStringLiteral("验证失败");
         return false;
     }
-    if (m_guard)
-        m_guard->Succeeded(no);
-    m_cardId = card.asInteger(QStringLiteral("ID"));
+    guard.Succeeded(id);
+    m_cardId = id;
     return m_cardId > 0;
 }
 

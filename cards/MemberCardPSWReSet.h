@@ -6,7 +6,6 @@
 
 namespace quellix {
 
-class CardPasswordGuard;
 class ICardManageContext;
 class TDM_Member;
 
@@ -16,7 +15,7 @@ class TDM_Member;
 class MemberCardPSWReSet
 {
 public:
-    MemberCardPSWReSet(TDM_Member &member, CardPasswordGuard *guard, ICardManageContext &context);
+    MemberCardPSWReSet(TDM_Member &member, ICardManageContext &context);
 
     // "验  证": the checks of the dialog, then VerifyOwner. True when the
     // holder is identified; the message to show either way.
@@ -32,7 +31,6 @@ public:
 
 private:
     TDM_Member &m_member;
-    CardPasswordGuard *m_guard;
     ICardManageContext &m_context;
     int m_cardId = 0;
 };

@@ -499,7 +499,7 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
             if (byIndex[i]->secret && CardSecretHash::IsHash(values[i].toString()))
                 q.bindValue(position++, values[i].toString());
             else if (byIndex[i]->secret)
-                q.bindValue(position++, SecretHash(key, values[i].toString()));
+                q.bindValue(position++, CardSecretHash::Make(values[i].toString()));
             else
                 q.bindValue(position++, values[i].toString());
         }

@@ -167,7 +167,8 @@ public:
     // The statement of the card look-up by number (first value the shop id,
     // second the card number).
     static QString CardViewByNumberSql();
-    // The salted hash the mirror keeps of a card's password or safe key.
+    // The fast salted form the mirror kept of a card's password or safe key
+    // before the slow one; still matched, and replaced at a right check.
     QString SecretHash(qint64 cardId, const QString &secret) const;
 
 signals:

@@ -232,9 +232,15 @@ bool Tdm_SvrReduData::CheckMemberCardPW(int, int cardId, const QString &password
     // Hashes compared: exact, case counts; a card without password takes only
     // an empty one.
     const QString stored = q.value(0).toString();
-    if (CardSecretHash::IsHash(stored))
-        return CardSecretHash::Matches(stored, password);
-    return stored == SecretHash(cardId, password);
+    q = QSqlQuery();
+    const bool right = CardSecretHash::IsHash(stored) ? CardSecretHash::Matches(stored, password)
+                                                      : stored == SecretHash(cardId, password);
+    // A row kept in an old fast form is made again in the slow one now that
+    // the password is known to be right.
+    if (right && CardSecretHash::NeedsRehash(stored))
+        db().exec(QStringLiteral("update su_member_CardInfo set vhrPassword=? where intID=? and vhrPassword=?"),
+                  {CardSecretHash::Make(password), cardId, stored});
+    return right;
 }
 
 QString Tdm_SvrReduData::GetMemberCardTypeListXMLString(int shopId)

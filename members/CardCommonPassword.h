@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace quellix {
+
+class IMemberSession;
 
 // The shared password that opens every card (run parameter
 // CardCommonPassword). It is kept as a hash, so the stored text itself opens
@@ -13,13 +13,6 @@ namespace quellix {
 class CardCommonPassword
 {
 public:
-    struct Services
-    {
-        std::function<QString()> StoredHash;                 // '' while none is set
-        std::function<bool(const QString &right)> HasRight;  // the logged-in user's
-        std::function<void(const QString &text)> Log;
-    };
-
     CardCommonPassword() = delete;
 
     // The right that lets a user open a card with the shared password.
@@ -29,12 +22,9 @@ public:
 
     // Whether the typed text is the shared password (NotShared when none is
     // set) and the user may use it; `where` names the use in the log (a
-    // bill, a card window).
-    static Outcome Check(const Services &services, int cardId, const QString &password, const QString &where);
-    static bool Accepts(const Services &services, int cardId, const QString &password, const QString &where)
-    {
-        return Check(services, cardId, password, where) == Accepted;
-    }
+    // bill, a card window). A value stored in plain text from before
+    // hashing is replaced by its hash once it was typed right.
+    static Outcome Check(IMemberSession &session, int cardId, const QString &password, const QString &where);
 };
 
 } // namespace quellix

@@ -21,6 +21,9 @@ public:
     // The code length of a numbering rule ("顾客编码", "会员卡类型编码").
     virtual int CodeLength(const QString &kind) = 0;
     virtual QString RunParam(const QString &name) = 0;
+    // Keeps a run value (an old plain shared card password replaced by its
+    // hash).
+    virtual void SetRunParam(const QString &name, const QString &value) = 0;
     virtual bool HasRight(const QString &right) = 0;
     virtual void Log(const QString &text) = 0;
 };

@@ -17,6 +17,7 @@
 
 namespace quellix {
 
+class CardPasswordGuard;
 class DbConnection;
 class IMemberBillHeader;
 class IMemberCardBooking;
@@ -184,8 +185,24 @@ public:
     void LoadCard2ByCardNO(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }
     void LoadCardForPSWReSet(const QString &cardNo) { LoadCardByCardNO(cardNo, dxMD_MemberCard2); }
     bool CheckSameCardNO(int cardId, const QString &cardNo);
-    bool CheckCardPassword(int cardId, const QString &password);
-    bool CheckCardPasswordOrCommon(int cardId, const QString &password);
+    // The one check of a card's own password, for every screen: a card
+    // locked or still waiting after wrong entries is not asked (the check
+    // raises why), a wrong entry is counted and logged with `where`, the
+    // entry that locks the card raises the lock's text.
+    bool CheckCardPassword(int cardId, const QString &password, const QString &where = QStringLiteral("会员卡密码"));
+    // The same where the shared card password is also taken: it is tested
+    // here first, and a text that is the shared password never goes on to
+    // the card service's check, right or no right.
+    bool CheckCardPasswordOrCommon(int cardId, const QString &password,
+                                   const QString &where = QStringLiteral("会员卡操作"));
+    // Counts every wrong card password, protection code and holder check in
+    // the shop's database; start-up hands it in, and a password check
+    // before raises "功能尚未提供".
+    void SetPasswordGuard(CardPasswordGuard *guard) { m_passwordGuard = guard; }
+    CardPasswordGuard &PasswordGuard();
+    // Lifts a card's password lock and forgets its wrong entries, logged
+    // with the user's name; false when there was nothing to lift.
+    bool UnlockCardPassword(int cardId);
     // True when the protection code is the card's. The card's password is
     // never handed back: after a right code the owner sets a new one.
     bool CheckCardSafeKey(const QString &cardNo, const QString &safeKey);
@@ -412,6 +429,7 @@ private:
     IMemberSession &m_session;
     IMemberProgress &m_progress;
     IMemberCardReader *m_cardReader = nullptr;
+    CardPasswordGuard *m_passwordGuard = nullptr;
     LocalData m_local;
     SettingsCache m_settings;
     // The rows the print sources hold; empty when closed.

@@ -5,6 +5,7 @@
 #include "TDM_Member.h"
 
 #include "CardCommonPassword.h"
+#include "CardPasswordGuard.h"
 #include "MemberReplyValues.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -616,20 +617,52 @@ bool TDM_Member::CheckSameCardNO(int cardId, const QString &cardNo)
     return m_remote.CheckMemberSameCardNO(shopId(), cardId, cardNo);
 }
 
-bool TDM_Member::CheckCardPassword(int cardId, const QString &password)
+CardPasswordGuard &TDM_Member::PasswordGuard()
 {
-    return m_remote.CheckMemberCardPW(shopId(), cardId, password);
+    if (!m_passwordGuard)
+        throw NotYetProvided();
+    return *m_passwordGuard;
 }
 
-bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password)
+bool TDM_Member::UnlockCardPassword(int cardId)
 {
-    CardCommonPassword::Services common;
-    common.StoredHash = [this] { return m_session.RunParam(QStringLiteral("CardCommonPassword")); };
-    common.HasRight = [this](const QString &right) { return m_session.HasRight(right); };
-    common.Log = [this](const QString &text) { m_session.Log(text); };
-    if (CardCommonPassword::Accepts(common, cardId, password, QStringLiteral("会员卡操作")))
+    CardPasswordGuard &guard = PasswordGuard();
+    if (!guard.IsLocked(cardId) && guard.Failures(cardId) == 0)
+        return false;
+    guard.Unlock(cardId, m_session.UserName());
+    return true;
+}
+
+bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
+{
+    CardPasswordGuard &guard = PasswordGuard();
+    guard.Admit(cardId);
+    if (m_remote.CheckMemberCardPW(shopId(), cardId, password)) {
+        guard.Succeeded(cardId);
         return true;
-    return CheckCardPassword(cardId, password);
+    }
+    if (guard.Failed(cardId, where))
+        throw ECardPasswordRefused(CardPasswordGuard::LockedText());
+    return false;
+}
+
+bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password, const QString &where)
+{
+    CardPasswordGuard &guard = PasswordGuard();
+    guard.Admit(cardId);
+    switch (CardCommonPassword::Check(m_session, cardId, password, where)) {
+    case CardCommonPassword::Accepted:
+        return true;
+    case CardCommonPassword::Refused:
+        // The shared password without the right: refused here, and the text
+        // is not sent on to the card service.
+        if (guard.Failed(cardId, where))
+            throw ECardPasswordRefused(CardPasswordGuard::LockedText());
+        return false;
+    case CardCommonPassword::NotShared:
+        break;
+    }
+    return CheckCardPassword(cardId, password, where);
 }
 
 bool TDM_Member::CheckCardSafeKey(const QString &cardNo, const QString &safeKey)
@@ -666,11 +699,17 @@ bool TDM_Member::LoadCardForSaveMoney(const QString &cardNo, const QString &pass
         return false;
     }
     cardId = card.asInteger(QStringLiteral("ID"));
-    if (checkPassword && !CheckCardPasswordOrCommon(cardId, password)) {
+    if (!checkPassword)
+        return true;
+    try {
+        if (CheckCardPasswordOrCommon(cardId, password, QStringLiteral("会员卡充值/取款")))
+            return true;
         message = QStringLiteral("会员卡密码输入不正确,请重试.");
-        return false;
+    } catch (const ECardPasswordRefused &e) {
+        // Locked, or the wait after wrong entries not over: the guard's text.
+        message = e.message();
     }
-    return true;
+    return false;
 }
 
 namespace {

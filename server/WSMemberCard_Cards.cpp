@@ -97,13 +97,31 @@ SoapResult checkMemberSameCardNO(const SoapCall &call)
     return SoapResult::boolean(found == 0);
 }
 
+// A secret kept in an old form (the fast hash, or plain from before hashing)
+// is made again in the slow form once a right check proved the text.
+// `column` is one of our own two names, never outside input.
+void rehashIfOld(const QSqlDatabase &db, const QString &column, qint64 id, const QString &stored, const QString &typed)
+{
+    if (!CardSecretHash::NeedsRehash(stored))
+        return;
+    D::exec(db, QStringLiteral("UPDATE SvrCards SET ") + column + QStringLiteral("=? WHERE ID=? AND ") + column + QStringLiteral("=?"),
+            {CardSecretHash::Make(typed), id, stored});
+}
+
 SoapResult checkMemberCardSafeKey(const SoapCall &call)
 {
     const bool checked = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT SafeKey FROM SvrCards WHERE CardNO=?"),
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID, SafeKey FROM SvrCards WHERE CardNO=?"),
                               {call.arg(QStringLiteral("cardno"))});
-        return q.next() && !q.value(0).toString().isEmpty()
-               && CardSecretHash::Matches(q.value(0).toString(), call.arg(QStringLiteral("safekey")));
+        if (!q.next())
+            return false;
+        const qint64 id = q.value(0).toLongLong();
+        const QString stored = q.value(1).toString();
+        const QString typed = call.arg(QStringLiteral("safekey"));
+        if (stored.isEmpty() || !CardSecretHash::Matches(stored, typed))
+            return false;
+        rehashIfOld(db, QStringLiteral("SafeKey"), id, stored, typed);
+        return true;
     });
     return SoapResult::text(D::valueRows({{QStringLiteral("Checked"), checked ? QStringLiteral("1") : QStringLiteral("0")}}));
 }
@@ -225,8 +243,16 @@ SoapResult changeMemberCard(const SoapCall &call)
 SoapResult checkMemberCardPW(const SoapCall &call)
 {
     const bool ok = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {call.argInt(QStringLiteral("id"))});
-        return q.next() && CardSecretHash::Matches(q.value(0).toString(), call.arg(QStringLiteral("password")));
+        const int id = call.argInt(QStringLiteral("id"));
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {id});
+        if (!q.next())
+            return false;
+        const QString stored = q.value(0).toString();
+        const QString typed = call.arg(QStringLiteral("password"));
+        if (!CardSecretHash::Matches(stored, typed))
+            return false;
+        rehashIfOld(db, QStringLiteral("Password"), id, stored, typed);
+        return true;
     });
     return SoapResult::boolean(ok);
 }

@@ -1,6 +1,7 @@
 #include "TPasswordDlg.h"
 
 #include "core/widgets/HandlerGuard.h"
+#include "LoginFailureWait.h"
 #include "ShellServices.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/TDMSys.h"
@@ -63,12 +64,20 @@ void TPasswordDlg::showEvent(QShowEvent *event)
 
 void TPasswordDlg::OKBtnClick()
 {
-    if (m_sys.CheckUserPassword(m_sys.User().ID(), Password->text())) {
+    // The station's lock and the confirmation take the log-in's counts and
+    // waits: guessing here is no cheaper than at the log-in.
+    const QString userId = m_sys.User().ID();
+    const int id = userId.trimmed().toInt();
+    LoginFailureWait::BeforeTry(m_services, this, id);
+    if (m_sys.CheckUserPassword(userId, Password->text())) {
+        LoginFailureWait::Succeeded(m_services, id);
         m_mayClose = true;
         accept();
         return;
     }
     Password->clear();
+    LoginFailureWait::Failed(m_services, this, id, m_sys.User().Name(),
+                             m_use == LockUse ? QStringLiteral("解锁") : QStringLiteral("身份确认"));
     MessageService::information(QStringLiteral("密码不正确，请检查Caps Lock是否被按下，再重新输入！"), QStringLiteral("提示"), this);
     Password->setFocus();
 }

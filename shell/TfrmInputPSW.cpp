@@ -2,6 +2,7 @@
 
 #include "core/widgets/HandlerGuard.h"
 #include "IShellSessionNeighbours.h"
+#include "LoginFailureWait.h"
 #include "ShellServices.h"
 #include "TDM_Model_SysUser.h"
 #include "core/sys/TDMSys.h"
@@ -145,6 +146,22 @@ void TfrmInputPSW::btnOKClick()
         return;
     const int id = cboUser->isVisible() || m_mode == 1 ? (cboUser->currentIndex() >= 0 ? cboUser->currentData().toInt() : m_defaultId)
                                                        : m_defaultId;
+    // A user's password here is a log-in's: the same counts and waits.
+    const bool userMode = m_mode == 1;
+    QString userName;
+    if (userMode && m_services.sysUser) {
+        const std::optional<TDM_Model_SysUser::Account> account = m_services.sysUser->ActiveAccount(id);
+        userName = account ? account->name : QString();
+        // An empty password proves nothing: nobody confirms a right before
+        // he has set one.
+        if (account && account->password.isEmpty()) {
+            lblMessage->setText(QStringLiteral("用户“%1”还没有登录密码，请先登录并设置密码").arg(userName));
+            edtPassword->clear();
+            edtPassword->setFocus();
+            return;
+        }
+        LoginFailureWait::BeforeTry(m_services, this, id);
+    }
     bool matched = false;
     try {
         matched = m_check(id, edtPassword->text());
@@ -156,11 +173,15 @@ void TfrmInputPSW::btnOKClick()
         throw;
     }
     if (matched) {
+        if (userMode)
+            LoginFailureWait::Succeeded(m_services, id);
         accept();
         return;
     }
     lblMessage->setText(QStringLiteral("密码错误!"));
     edtPassword->clear();
+    if (userMode)
+        LoginFailureWait::Failed(m_services, this, id, userName, QStringLiteral("授权确认"));
     edtPassword->setFocus();
 }
 

@@ -1,5 +1,7 @@
 #include "Tloginfrm.h"
 
+#include "LoginFailureWait.h"
+
 #include "BrandTitle.h"
 
 #include "core/widgets/HandlerGuard.h"
@@ -277,31 +279,11 @@ void Tloginfrm::wait(int milliseconds)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void Tloginfrm::waitAfterFailures(int milliseconds)
-{
-    if (milliseconds <= 0)
-        return;
-    if (auto &wait = m_services.LoginFailureWait) {
-        wait(milliseconds);
-        return;
-    }
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    wait(milliseconds);
-    QApplication::restoreOverrideCursor();
-    setEnabled(true);
-}
+void Tloginfrm::waitAfterFailures(int milliseconds) { LoginFailureWait::Serve(m_services, this, milliseconds); }
 
 void Tloginfrm::recordFailure(int userId, const QString &name)
 {
-    const int delay = m_throttle.RecordFailure(userId, m_sys.GetNow());
-    // The log line carries the time; what was typed is never written.
-    m_sys.WriteLog(QStringLiteral("用户“%1”(%2)登录失败：密码错误，连续第%3次")
-                       .arg(name)
-                       .arg(userId)
-                       .arg(m_throttle.Failures(userId)),
-                   2);
-    waitAfterFailures(delay);
+    LoginFailureWait::Failed(m_services, this, userId, name, QStringLiteral("登录"));
 }
 
 void Tloginfrm::endProgram()

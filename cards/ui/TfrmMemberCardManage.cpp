@@ -373,6 +373,10 @@ QWidget *TfrmMemberCardManage::buildPage()
         actions->addWidget(m_forgot);
         actions->addWidget(m_safeKey);
         connect(m_forgot, &QPushButton::clicked, this, &TfrmMemberCardManage::btnForgotClick);
+        m_unlock = new QPushButton(QStringLiteral("解除密码锁定"), page);
+        m_unlock->setVisible(m_s.settings && m_s.settings->HasRight(CardOperationServices::UnlockCardPasswordRight));
+        actions->addWidget(m_unlock);
+        connect(m_unlock, &QPushButton::clicked, this, &TfrmMemberCardManage::btnUnlockClick);
         connect(m_safeKey, &QPushButton::clicked, this, &TfrmMemberCardManage::btnSafeKeyClick);
         break;
     }
@@ -772,6 +776,16 @@ void TfrmMemberCardManage::btnForgotClick()
         m_password->clear();
         m_password->setEnabled(false);
     }
+    if (!o.message.isEmpty())
+        MessageService::information(o.message, MessageService::hintCaption(), this);
+    focusOn(o.focus);
+}
+
+void TfrmMemberCardManage::btnUnlockClick()
+{
+    if (!m_s.settings || !m_s.settings->HasRight(CardOperationServices::UnlockCardPasswordRight))
+        return;
+    const P::Outcome o = m_rules->UnlockPassword(m_cardNo->text());
     if (!o.message.isEmpty())
         MessageService::information(o.message, MessageService::hintCaption(), this);
     focusOn(o.focus);

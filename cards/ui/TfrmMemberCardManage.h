@@ -56,6 +56,7 @@ public:
     QPushButton *AddBillButton() const { return m_addBill; }
     QPushButton *SafeKeyButton() const { return m_safeKey; }
     QPushButton *ForgotButton() const { return m_forgot; }
+    QPushButton *UnlockButton() const { return m_unlock; }
     QLabel *CheckLabel() const { return m_checkResult; }
     QPushButton *PickButton() const { return m_pick; }
     QPushButton *EnrollButton() const { return m_enroll; }
@@ -71,6 +72,7 @@ public:
     void btnOperateClick();
     void btnAllRepayClick();
     void btnForgotClick();
+    void btnUnlockClick();
     void btnSafeKeyClick();
     void btnCheckCardNOClick();
     void btnBillsClick();
@@ -141,6 +143,7 @@ private:
     QLineEdit *m_newPassword = nullptr;
     QLineEdit *m_confirm = nullptr;
     QPushButton *m_forgot = nullptr;
+    QPushButton *m_unlock = nullptr;
     QPushButton *m_safeKey = nullptr;
 
     QPushButton *m_operate = nullptr;

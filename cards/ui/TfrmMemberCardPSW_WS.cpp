@@ -20,7 +20,7 @@ namespace quellix {
 TfrmMemberCardPSW_WS::TfrmMemberCardPSW_WS(const CardOperationServices &services, const QString &cardNo,
                                            QWidget *parent)
     : QDialog(parent), m_s(services),
-      m_rules(std::make_unique<CardPasswordChange>(*services.manage.member, services.manage.guard,
+      m_rules(std::make_unique<CardPasswordChange>(*services.manage.member,
                                                    *services.manage.context))
 {
     setWindowTitle(QStringLiteral("会员卡密码修改"));

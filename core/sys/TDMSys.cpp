@@ -6,6 +6,7 @@
 #include "core/tools/FailureLog.h"
 #include "core/tools/GbkCodec.h"
 #include "ProfileSetting.h"
+#include "core/tools/PasswordHash.h"
 #include "core/tools/ProgramHome.h"
 #include "TDBHelper.h"
 #include "core/tools/TDateTime.h"
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QUuid>
 
-#include <sodium.h>
 
 #include <mutex>
 
@@ -36,14 +36,6 @@ namespace {
 
 const QString kSystemGroup = QStringLiteral("System");
 
-void ensureSodium()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (sodium_init() < 0)
-            throw Exception(QStringLiteral("密码组件初始化失败"));
-    });
-}
 
 } // namespace
 
@@ -837,33 +829,16 @@ void TDMSys::NeedPurview(int functionId)
         throw Exception(QStringLiteral("没有操作权限"));
 }
 
-bool TDMSys::IsPasswordHash(const QString &stored)
-{
-    return stored.startsWith(QLatin1String("$argon2"));
-}
+bool TDMSys::IsPasswordHash(const QString &stored) { return PasswordHash::IsHash(stored); }
 
 bool TDMSys::PasswordMatches(const QString &stored, const QString &typed)
 {
     if (!IsPasswordHash(stored))
         return stored == typed;
-    ensureSodium();
-    const QByteArray hash = stored.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
+    return PasswordHash::Matches(stored, typed);
 }
 
-QString TDMSys::MakePasswordHash(const QString &password)
-{
-    if (password.isEmpty())
-        return {};
-    ensureSodium();
-    const QByteArray bytes = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw Exception(QStringLiteral("密码加密失败：内存不足"));
-    return QString::fromLatin1(out);
-}
+QString TDMSys::MakePasswordHash(const QString &password) { return PasswordHash::Make(password); }
 
 bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
 {
@@ -877,11 +852,15 @@ bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
         return false;
     const QString stored = q.value(0).toString();
     q = QSqlQuery();
+    // An empty password proves nothing, not even an empty one typed: the
+    // user must first set one.
+    if (stored.isEmpty())
+        return false;
     if (IsPasswordHash(stored))
         return PasswordMatches(stored, password);
     if (stored != password)
         return false;
-    if (!stored.isEmpty()) {
+    {
         // A plain password from before hashing: replace it now that it
         // is known to be right. A failure here does not refuse the log-in.
         try {

@@ -365,7 +365,8 @@ public:
     bool IsSystemAdmin() const { return m_user.ID() == QLatin1String("11"); }
     // Functions every user may run without a right row.
     static bool IsFreeFunction(int functionId);
-    // True when the user exists and the text is his password. A plain
+    // True when the user exists, has a password and the text is it (an
+    // empty stored password confirms nothing). A plain
     // password left from an older database is replaced by its hash here.
     // Raises when the database cannot be read.
     bool CheckUserPassword(const QString &userId, const QString &password);

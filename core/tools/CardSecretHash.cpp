@@ -1,16 +1,19 @@
 #include "CardSecretHash.h"
 
+#include "PasswordHash.h"
+
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QStringList>
 
 namespace quellix {
 
 namespace {
 
-const QString kPrefix = QStringLiteral("s1$");
+const QString kFastPrefix = QStringLiteral("s1$");
 
-QString digest(const QString &salt, const QString &secret)
+bool isFastHash(const QString &stored) { return stored.startsWith(kFastPrefix) && stored.count(QLatin1Char('$')) == 2; }
+
+QString fastDigest(const QString &salt, const QString &secret)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt.toLatin1());
@@ -21,29 +24,22 @@ QString digest(const QString &salt, const QString &secret)
 
 } // namespace
 
-QString CardSecretHash::Make(const QString &secret)
-{
-    if (secret.isEmpty())
-        return QString();
-    QByteArray salt(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), int(salt.size() / sizeof(quint32)));
-    const QString saltHex = QString::fromLatin1(salt.toHex());
-    return kPrefix + saltHex + QLatin1Char('$') + digest(saltHex, secret);
-}
+QString CardSecretHash::Make(const QString &secret) { return PasswordHash::Make(secret); }
 
-bool CardSecretHash::IsHash(const QString &stored)
-{
-    return stored.startsWith(kPrefix) && stored.count(QLatin1Char('$')) == 2;
-}
+bool CardSecretHash::IsHash(const QString &stored) { return PasswordHash::IsHash(stored) || isFastHash(stored); }
 
 bool CardSecretHash::Matches(const QString &stored, const QString &secret)
 {
-    if (!IsHash(stored))
+    if (PasswordHash::IsHash(stored))
+        return PasswordHash::Matches(stored, secret);
+    if (!isFastHash(stored))
         return stored == secret;
     if (secret.isEmpty())
         return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
-    return digest(parts.at(1), secret) == parts.at(2);
+    return fastDigest(parts.at(1), secret) == parts.at(2);
 }
+
+bool CardSecretHash::NeedsRehash(const QString &stored) { return !stored.isEmpty() && !PasswordHash::IsHash(stored); }
 
 } // namespace quellix

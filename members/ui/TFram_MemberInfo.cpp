@@ -1,4 +1,6 @@
 #include "TFram_MemberInfo.h"
+
+#include "core/tools/MobileNumberText.h"
 #include "core/tools/ShownDate.h"
 
 #include "TFram_MemberEnroll.h"
@@ -306,6 +308,9 @@ bool TFram_MemberInfo::Validate()
         fail(code, QStringLiteral("编码只能为数字"));
     if (name->text().trimmed().isEmpty())
         fail(name, QStringLiteral("姓名不能为空"));
+    // The mass SMS joins numbers with commas: one field, one number.
+    if (QLineEdit *mobile = Edit(QStringLiteral("MobilePhone")); !MobileNumberText::IsSingle(mobile->text()))
+        fail(mobile, MobileNumberText::OneNumberOnlyText(QStringLiteral("移动电话")));
     const QString birth = Edit(QStringLiteral("Birth"))->displayText();
     if (birth != kEmptyBirthMask && !UPublicKW::IsValidMonthDay(birth))
         fail(Edit(QStringLiteral("Birth")), QStringLiteral("生日格式不正确"));

@@ -2,6 +2,7 @@
 
 #include "Tfm_SMSAccountDayChangeDetails.h"
 
+#include "core/tools/MobileNumberText.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "messaging/SMSContentDrafts.h"
@@ -432,15 +433,20 @@ void Tfm_SMSOperateDlg3::PickDraft()
 
 void Tfm_SMSOperateDlg3::AddTypedNumber()
 {
-    const QString typed = m_addEdit->text().trimmed();
+    // Several numbers typed at once (with commas or spaces) become one
+    // entry each: the service would take a comma inside an entry as a
+    // further recipient.
+    const QStringList typed = MobileNumberText::Split(m_addEdit->text());
     if (typed.isEmpty())
         throw Exception(QStringLiteral("未设置手机号码"));
-    for (int i = 0; i < m_dest->count(); ++i)
-        if (m_dest->item(i)->text() == typed) {
-            m_dest->setCurrentRow(i);
-            return;
+    for (const QString &number : typed) {
+        const QList<QListWidgetItem *> present = m_dest->findItems(number, Qt::MatchExactly);
+        if (!present.isEmpty()) {
+            m_dest->setCurrentItem(present.first());
+            continue;
         }
-    m_dest->addItem(typed);
+        m_dest->addItem(number);
+    }
     m_addEdit->clear();
 }
 
@@ -460,7 +466,12 @@ void Tfm_SMSOperateDlg3::ImportNumbers()
         // The file's last line break ends the list.
         if (i == lines.size() - 1 && line.isEmpty())
             break;
-        m_dest->addItem(line);
+        // A line holding several numbers gives one entry each.
+        const QStringList numbers = MobileNumberText::Split(line);
+        if (numbers.size() > 1)
+            m_dest->addItems(numbers);
+        else
+            m_dest->addItem(line);
     }
 }
 

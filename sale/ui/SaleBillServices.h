@@ -16,7 +16,6 @@ class QWidget;
 
 namespace quellix {
 
-class CardPasswordGuard;
 class IItemArrange;
 class ISaleStock;
 class MemTable;
@@ -85,9 +84,11 @@ public:
     // Fills `out` with the card rows of a number; an empty table when none.
     virtual void LoadCardByCardNO(const QString &cardNo, MemTable &out) = 0;
     virtual void LoadCardByID(int cardId, MemTable &out) = 0;
-    virtual bool CheckCardPassword(int cardId, const QString &password) = 0;
-    // The shared card password's hash; empty: none is set.
-    virtual QString CommonPasswordHash() = 0;
+    // The member layer's one guarded check of a card's password (the
+    // shared card password taken too): wrong entries are counted in the
+    // database, and a locked or waiting card raises why; `where` names the
+    // bill in the log.
+    virtual bool CheckCardPassword(int cardId, const QString &password, const QString &where) = 0;
     // The local file of a member picture (downloaded when needed).
     virtual QString MemberImageFile(const QString &imageName) = 0;
 };
@@ -220,9 +221,6 @@ struct SaleBillServices
     ICashierMemberForms *memberForms = nullptr;
     ICashierRemote *remote = nullptr;
     ICashierQRCode *qrCode = nullptr;
-    // Optional: counts wrong card passwords per card for the run, shared
-    // with the card windows; without one the cashier does not limit them.
-    CardPasswordGuard *CardPasswords = nullptr;
     ICashierFingerprint *fingerprint = nullptr;
     ICashierItems *items = nullptr;
     ICashierVisualCard *visualCard = nullptr;

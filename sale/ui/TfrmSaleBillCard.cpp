@@ -3,7 +3,6 @@
 // record is kept in the window and its identity written into the bill.
 #include "sale/ui/TfrmSaleBill.h"
 
-#include "cards/CardPasswordGuard.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
 #include "sale/CashierQRCode.h"
 #include "core/data/Tvx_XMLTools.h"
@@ -13,7 +12,6 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
 #include "data_access/Tdm_DAO.h"
-#include "members/CardCommonPassword.h"
 #include "members/TDM_Member.h"
 #include "payment/ui/Tfm_RefreshHandCard.h"
 #include "payment/ui/Tfm_SelectChildCardOfMasterCard.h"
@@ -340,29 +338,9 @@ bool TfrmSaleBill::BindCardByNumber(const QString &cardNo, bool childCardLookUp)
 
 bool TfrmSaleBill::checkPasswordText(int cardId, const QString &password)
 {
-    if (m_s.members && m_s.members->CheckCardPassword(cardId, password))
-        return true;
-    // Security events go to the log whatever its switch says.
-    CardCommonPassword::Services common;
-    if (m_s.members)
-        common.StoredHash = [this] { return m_s.members->CommonPasswordHash(); };
-    if (m_s.system) {
-        common.HasRight = [this](const QString &right) { return m_s.system->HasRight(right); };
-        common.Log = [this](const QString &text) { m_s.system->SecurityLog(text); };
-    }
-    const QString where = QStringLiteral("单据 ") + billCode();
-    switch (CardCommonPassword::Check(common, cardId, password, where)) {
-    case CardCommonPassword::Accepted:
-        return true;
-    case CardCommonPassword::Refused:
-        return false;
-    case CardCommonPassword::NotShared:
-        break;
-    }
-    // A wrong card password is a security event; what was typed is never written.
-    if (m_s.system)
-        m_s.system->SecurityLog(QStringLiteral("会员卡密码输入错误：卡ID %1，%2").arg(cardId).arg(where));
-    return false;
+    // Both pay paths and the pay line's card dialog come here; the member
+    // layer counts, delays, locks and logs.
+    return m_s.members && m_s.members->CheckCardPassword(cardId, password, QStringLiteral("单据 ") + billCode());
 }
 
 bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
@@ -373,30 +351,9 @@ bool TfrmSaleBill::CheckCardPassword(bool stamp, int cardId)
     if (enrollSkips || memberSetting(kAccountNeedsCardPwd) == 0)
         return true;
     ICashierShell &shell = *m_s.shell;
-    // Wrong passwords count per card for the whole run, as at the card
-    // windows: a card guessed at too often is not asked again.
-    CardPasswordGuard *guard = m_s.CardPasswords;
-    const QString cardNo = dxMD_MemberCard.isActive() && !dxMD_MemberCard.isEmpty() && dxMD_MemberCard.hasField(QStringLiteral("CardNO"))
-                               ? dxMD_MemberCard.asString(QStringLiteral("CardNO"))
-                               : QString::number(cardId);
-    if (guard && guard->IsLocked(cardNo)) {
-        MessageService::warning(CardPasswordGuard::LockedText(), MessageService::hintCaption(), this);
-        return false;
-    }
-    const bool accepted = shell.AskCardPassword(m_card.memberId, cardId,
-                                                 [this, cardId, cardNo, guard](const QString &password) {
-                                                     if (guard && guard->IsLocked(cardNo))
-                                                         throw Exception(CardPasswordGuard::LockedText());
-                                                     if (checkPasswordText(cardId, password)) {
-                                                         if (guard)
-                                                             guard->Succeeded(cardNo);
-                                                         return true;
-                                                     }
-                                                     if (guard && guard->Failed(cardNo, QStringLiteral("收银密码")))
-                                                         throw Exception(CardPasswordGuard::LockedText());
-                                                     return false;
-                                                 },
-                                                 this);
+    const bool accepted = shell.AskCardPassword(
+        m_card.memberId, cardId, [this, cardId](const QString &password) { return checkPasswordText(cardId, password); },
+        this);
     if (!accepted)
         return false;
     if (stamp)

@@ -154,9 +154,10 @@ TEST_F(ProgramHomeFixture, ModulesArePublishedToTheShellAndWithdrawnAtShutdown)
     EXPECT_NE(modules.baseData, nullptr);
     // The upload of all local stock runs from its menu number.
     EXPECT_TRUE(modules.systemWin->IsRegistered(429));
-    // The cashier counts wrong card passwords with the card windows' guard.
+    // The member layer, which the cashier and the card windows check card
+    // passwords through, counts with the program's guard.
     ASSERT_NE(modules.cardPasswordGuard, nullptr);
-    EXPECT_EQ(MakeSaleBillServices(modules).CardPasswords, modules.cardPasswordGuard.get());
+    EXPECT_EQ(&modules.member->PasswordGuard(), modules.cardPasswordGuard.get());
     // Run parameters reach the system module through the common services.
     modules.common->SetRunParam(QStringLiteral("BackupPackageZip"), QStringLiteral("1"), QStringLiteral("0"));
     EXPECT_EQ(modules.sys->GetRunParameter(QStringLiteral("BackupPackageZip"), QStringLiteral("1")),

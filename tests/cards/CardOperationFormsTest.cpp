@@ -71,6 +71,44 @@ TEST(CardOperationForms, TheDepositPageLoadsTheCardAndDeposits)
     EXPECT_TRUE(form.CardValue(u("姓　　名")).isEmpty());
 }
 
+// Wrong passwords typed into the card-operation window lock the card; the
+// password page's "解除密码锁定", shown only to a user who may reset card
+// passwords, lifts it.
+TEST(CardOperationForms, ALockedCardIsUnlockedFromThePasswordPage)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    CardOperationServices s = formServices(m);
+    {
+        TfrmMemberCardManage loss(s, MemberCardManage::pgLoss);
+        loss.show();
+        for (int i = 0; i < CardPasswordGuard::MaxTries; ++i) {
+            MessageService::Script script;
+            loss.CardNOEdit()->setText(QStringLiteral("8001"));
+            loss.PasswordEdit()->setText(QStringLiteral("bad"));
+            loss.btnFindCardNOClick();
+            m.passPasswordWait();
+        }
+    }
+    ASSERT_TRUE(m.guard->IsLocked(card));
+    {
+        TfrmMemberCardManage page(s, MemberCardManage::pgPassword);
+        ASSERT_NE(page.UnlockButton(), nullptr);
+        EXPECT_FALSE(page.UnlockButton()->isVisibleTo(&page));
+    }
+    m.settings.hasRight = [](int right) { return right == CardOperationServices::UnlockCardPasswordRight; };
+    TfrmMemberCardManage page(s, MemberCardManage::pgPassword);
+    page.resize(1024, 768);
+    page.show();
+    EXPECT_TRUE(page.UnlockButton()->isVisible());
+    MessageService::Script script;
+    page.CardNOEdit()->setText(QStringLiteral("8001"));
+    test::shot(page, "card-manage-password-unlock");
+    QTest::mouseClick(page.UnlockButton(), Qt::LeftButton);
+    EXPECT_EQ(script.texts(), QStringList{u("会员卡密码锁定已解除")});
+    EXPECT_FALSE(m.guard->IsLocked(card));
+}
+
 TEST(CardOperationForms, AnUnknownNumberOpensItsOperationLog)
 {
     CardOperations m;

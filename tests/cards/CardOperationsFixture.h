@@ -2,7 +2,6 @@
 
 #include "tests/members/DepositFixture.h"
 
-#include "cards/CardPasswordGuard.h"
 #include "cards/CardStores.h"
 #include "cards/CentConvertGiftExchange.h"
 #include "cards/ICardManageContext.h"
@@ -62,8 +61,6 @@ struct CardOperations : DepositModule
     };
     Context context{*this};
 
-    QStringList guardLog;
-    CardPasswordGuard guard{[this](const QString &text) { guardLog << text; }};
     QStringList unknownNumbers;
     QStringList questions;
     bool answerYes = true;
@@ -126,7 +123,6 @@ struct CardOperations : DepositModule
         s.accounts = accounts.get();
         s.controller = controller.get();
         s.dao = dao.get();
-        s.guard = &guard;
         s.context = &context;
         s.wallet = &context;
         s.askYesNo = [this](const QString &question) {

@@ -24,7 +24,7 @@ namespace {
 
 CardPasswordChange changer(CardOperations &m)
 {
-    return CardPasswordChange(*m.dm, &m.guard, m.context);
+    return CardPasswordChange(*m.dm, m.context);
 }
 
 } // namespace
@@ -50,6 +50,7 @@ TEST(CardPasswordDialog, TheChangeChecksInOrderAndNeedsTheOldPassword)
         CardPasswordChange change = changer(m);
         EXPECT_EQ(change.Confirm(u(c.card), u(c.old), u(c.password), u(c.confirmation)).message, u(c.message))
             << c.message;
+        m.passPasswordWait();
     }
     EXPECT_TRUE(m.passwordIs(card, QStringLiteral("222")));
     EXPECT_TRUE(m.passwordIs(lost, QStringLiteral("111")));
@@ -60,9 +61,12 @@ TEST(CardPasswordDialog, FiveWrongOldPasswordsLockTheCard)
     CardOperations m;
     m.card(QStringLiteral("8001"), m.moneyType);
     CardPasswordChange change = changer(m);
-    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
+    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i) {
         EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("bad")).message, u("会员卡密码输入不正确,请重试."));
+        m.passPasswordWait();
+    }
     EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("bad")).message, CardPasswordGuard::LockedText());
+    m.passPasswordWait();
     EXPECT_EQ(change.CheckCard(QStringLiteral("8001"), QStringLiteral("111")).message, CardPasswordGuard::LockedText());
     EXPECT_FALSE(change.HasCard());
 }
@@ -78,6 +82,7 @@ TEST(CardPasswordDialog, ARightProtectionCodeLetsTheHolderSetANewPasswordWithout
     EXPECT_EQ(change.Forgot(QStringLiteral("9999"), QStringLiteral("K9")).message, u("会员卡号输入不正确！，请重试"));
     EXPECT_EQ(change.Forgot(QStringLiteral("8001"), QStringLiteral("K8")).message, u("识别码错误，请重试！"));
     EXPECT_TRUE(m.passwordIs(card, QStringLiteral("111")));
+    m.passPasswordWait();
     const CardPasswordChange::Outcome right = change.Forgot(QStringLiteral("8001"), QStringLiteral("K9"));
     EXPECT_EQ(right.message, u("识别码正确，请修改会员卡密码！"));
     EXPECT_EQ(right.focus, CardPasswordChange::fcNewPassword);
@@ -132,4 +137,43 @@ TEST(CardPasswordDialog, ThePersonTypesNumberPasswordsAndConfirms)
     EXPECT_TRUE(m.passwordIs(card, QStringLiteral("555")));
     EXPECT_TRUE(dialog.CardNOEdit()->text().isEmpty());
     EXPECT_TRUE(dialog.NewPasswordEdit()->text().isEmpty());
+}
+
+// Guessing a card's old password in the dialog as a person would, with the
+// program started again half-way: the count goes on where it was.
+TEST(CardPasswordDialog, GuessingGoesOnCountingAcrossARestart)
+{
+    CardOperations m;
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
+    CardOperationServices s;
+    s.manage = m.services();
+    s.settings = &m.settings;
+    const auto guess = [&](int times, const QString &password) {
+        QStringList shown;
+        for (int i = 0; i < times; ++i) {
+            TfrmMemberCardPSW_WS dialog(s, QString());
+            dialog.show();
+            MessageService::Script script;
+            QTest::keyClicks(dialog.CardNOEdit(), QStringLiteral("8001"));
+            QTest::keyClicks(dialog.OldPasswordEdit(), password);
+            QTest::keyClicks(dialog.NewPasswordEdit(), QStringLiteral("555"));
+            QTest::keyClicks(dialog.ConfirmEdit(), QStringLiteral("555"));
+            dialog.btnOKClick();
+            shown << script.texts();
+            m.passPasswordWait();
+        }
+        return shown;
+    };
+    EXPECT_EQ(guess(3, QStringLiteral("bad")), QStringList(3, u("会员卡密码输入不正确,请重试.")));
+    m.openGuard();
+    s.manage = m.services();
+    EXPECT_EQ(m.guard->Failures(card), 3);
+    EXPECT_EQ(guess(1, QStringLiteral("bad")), QStringList{u("会员卡密码输入不正确,请重试.")});
+    EXPECT_EQ(guess(1, QStringLiteral("bad")), QStringList{CardPasswordGuard::LockedText()});
+    m.openGuard();
+    s.manage = m.services();
+    const int checks = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
+    EXPECT_EQ(guess(1, QStringLiteral("111")), QStringList{CardPasswordGuard::LockedText()});
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
+    EXPECT_TRUE(m.passwordIs(card, QStringLiteral("111")));
 }

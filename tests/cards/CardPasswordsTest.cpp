@@ -8,13 +8,15 @@ using namespace quellix;
 using test::CardOperations;
 using test::u;
 
-TEST(CardPasswordGuard, FiveWrongEntriesInARowLockTheCardForTheRun)
+TEST(CardPasswordGuard, FiveWrongEntriesInARowLockTheCardUntilTheAdministratorLiftsIt)
 {
     CardOperations m;
-    m.card(QStringLiteral("8001"), m.moneyType);
+    const int card = m.card(QStringLiteral("8001"), m.moneyType);
     m.card(QStringLiteral("8002"), m.moneyType);
     const auto load = [&](const QString &no, const QString &password) {
-        return m.form(MemberCardManage::pgLoss)->LoadCardByNO(no, password);
+        const MemberCardManage::Outcome o = m.form(MemberCardManage::pgLoss)->LoadCardByNO(no, password);
+        m.passPasswordWait();
+        return o;
     };
     // A right entry ends a run of wrong ones.
     for (int i = 0; i < 4; ++i)
@@ -23,8 +25,10 @@ TEST(CardPasswordGuard, FiveWrongEntriesInARowLockTheCardForTheRun)
     for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
         EXPECT_EQ(load(QStringLiteral("8001"), QStringLiteral("bad")).message, u("会员卡密码输入不正确,请重试."));
     EXPECT_EQ(load(QStringLiteral("8001"), QStringLiteral("bad")).message, CardPasswordGuard::LockedText());
-    // Locked: even the right password is not asked of the server any more.
+    // Locked: even the right password is not asked of the server any more,
+    // however long one waits.
     const int checks = m.main->received(QStringLiteral("CheckMemberCardPW")).size();
+    m.clock = m.clock.addDays(2);
     EXPECT_EQ(load(QStringLiteral("8001"), QStringLiteral("111")).message, CardPasswordGuard::LockedText());
     EXPECT_EQ(m.main->received(QStringLiteral("CheckMemberCardPW")).size(), checks);
     // Another card is not touched.
@@ -33,7 +37,28 @@ TEST(CardPasswordGuard, FiveWrongEntriesInARowLockTheCardForTheRun)
     EXPECT_EQ(m.guardLog.size(), 4 + 5 + 1);
     for (const QString &line : m.guardLog)
         EXPECT_FALSE(line.contains(QStringLiteral("bad"))) << line.toStdString();
-    EXPECT_TRUE(m.guardLog.last().contains(QStringLiteral("8001")));
+    EXPECT_TRUE(m.guardLog.last().contains(QString::number(card)));
+    // The password page's "解除密码锁定" lifts it, and the card opens again.
+    auto page = m.form(MemberCardManage::pgPassword);
+    EXPECT_EQ(page->UnlockPassword(QStringLiteral("8001")).message, u("会员卡密码锁定已解除"));
+    EXPECT_TRUE(m.guardLog.last().contains(u("店长"))) << m.guardLog.last().toStdString();
+    EXPECT_EQ(page->UnlockPassword(QStringLiteral("8001")).message, u("该卡密码没有被锁定"));
+    EXPECT_EQ(page->UnlockPassword(QStringLiteral("9999")).message, u("会员卡号不正确"));
+    EXPECT_TRUE(load(QStringLiteral("8001"), QStringLiteral("111")).ok);
+}
+
+TEST(CardPasswordGuard, TheWaitAfterAWrongEntryRefusesWithoutAskingTheServer)
+{
+    CardOperations m;
+    m.card(QStringLiteral("8001"), m.moneyType);
+    auto f = m.form(MemberCardManage::pgLoss);
+    EXPECT_EQ(f->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("bad")).message, u("会员卡密码输入不正确,请重试."));
+    const int checks = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
+    // At once again, even with the right one: refused, not counted, not sent.
+    EXPECT_EQ(f->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("111")).message, CardPasswordGuard::WaitText(1000));
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
+    m.clock = m.clock.addMSecs(CardPasswordGuard::DelayMs(1));
+    EXPECT_TRUE(f->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("111")).ok);
 }
 
 TEST(CardPasswordPage, ChangingThePasswordChecksStateAndEntries)
@@ -86,8 +111,10 @@ TEST(CardPasswordPage, ARightProtectionCodeLetsTheHolderSetANewPasswordWithoutSe
         {"9999", "K9", "会员卡号输入不正确,请重试"},
         {"8001", "K8", "识别码错误,请重试"},
     };
-    for (const auto &c : refusals)
+    for (const auto &c : refusals) {
         EXPECT_EQ(forgot->CheckSafeKey(u(c.card), u(c.code), QString()).message, u(c.message)) << c.message;
+        m.passPasswordWait();
+    }
     const MemberCardManage::Outcome right = forgot->CheckSafeKey(QStringLiteral("8001"), QStringLiteral("K9"), QString());
     ASSERT_TRUE(right.ok) << right.message.toStdString();
     EXPECT_EQ(right.message, u("识别码正确，请修改会员卡密码！"));
@@ -97,8 +124,11 @@ TEST(CardPasswordPage, ARightProtectionCodeLetsTheHolderSetANewPasswordWithoutSe
               u("操作成功"));
     EXPECT_TRUE(m.passwordIs(card, QStringLiteral("654321")));
     // Wrong codes count as wrong passwords of the card.
-    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
+    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i) {
+        m.passPasswordWait();
         forgot->CheckSafeKey(QStringLiteral("8001"), QStringLiteral("K8"), QString());
+    }
+    m.passPasswordWait();
     EXPECT_EQ(forgot->CheckSafeKey(QStringLiteral("8001"), QStringLiteral("K8"), QString()).message, CardPasswordGuard::LockedText());
     EXPECT_EQ(forgot->CheckSafeKey(QStringLiteral("8001"), QStringLiteral("K9"), QString()).message, CardPasswordGuard::LockedText());
 }
@@ -107,7 +137,7 @@ TEST(CardPasswordReset, TheHolderIsIdentifiedThenSetsSixDigits)
 {
     CardOperations m;
     const int card = m.card(QStringLiteral("8001"), m.moneyType);
-    MemberCardPSWReSet reset(*m.dm, &m.guard, m.context);
+    MemberCardPSWReSet reset(*m.dm, m.context);
     const struct
     {
         const char *card, *mobile, *idCard, *message;
@@ -123,6 +153,7 @@ TEST(CardPasswordReset, TheHolderIsIdentifiedThenSetsSixDigits)
         QString message;
         EXPECT_EQ(reset.Verify(u(c.card), u(c.mobile), u(c.idCard), message), c.ok) << c.message;
         EXPECT_EQ(message, u(c.message));
+        m.passPasswordWait();
     }
     EXPECT_EQ(reset.IdentifiedCardID(), card);
     const struct

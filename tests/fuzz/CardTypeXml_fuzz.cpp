@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QDateTime Now() override { return QDateTime::currentDateTime(); }
         int CodeLength(const QString &) override { return 1; }
         QString RunParam(const QString &) override { return QString(); }
+        void SetRunParam(const QString &, const QString &) override {}
         bool HasRight(const QString &) override { return false; }
         void Log(const QString &) override {}
         void WaitShow(const QString &) override {}

@@ -77,6 +77,26 @@ TEST_F(MemberEditor, CodesAndBirthdaysAreChecked)
     EXPECT_EQ(QStringLiteral("姓名不能为空"), validation());
 }
 
+TEST_F(MemberEditor, AMobileFieldHoldsOneNumber)
+{
+    frame->LoadMember(0);
+    frame->AppendNew();
+    edit("Name")->setText(QStringLiteral("王五"));
+    const struct { const char *mobile, *expected; } cases[] = {
+        {"13800000001", "ok"},
+        {"138 0000 0001", "ok"},
+        {"", "ok"},
+        {"13800000001,13900000002", "移动电话只能填写一个号码，不能含有逗号或分号"},
+        {"13800000001，13900000002", "移动电话只能填写一个号码，不能含有逗号或分号"},
+        {"13800000001;13900000002", "移动电话只能填写一个号码，不能含有逗号或分号"},
+        {"13800000001、13900000002", "移动电话只能填写一个号码，不能含有逗号或分号"},
+    };
+    for (const auto &c : cases) {
+        edit("MobilePhone")->setText(QString::fromUtf8(c.mobile));
+        EXPECT_EQ(QString::fromUtf8(c.expected), validation()) << c.mobile;
+    }
+}
+
 TEST_F(MemberEditor, ANameInUseIsAskedAbout)
 {
     addMember(QStringLiteral("0001"), QStringLiteral("李四"));

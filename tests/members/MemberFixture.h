@@ -1,10 +1,14 @@
 #pragma once
 
 #include "tests/remote/CallFixture.h"
+#include "tests/testmain/UpgradedDatabase.h"
 
+#include "core/sys/DbConnection.h"
+#include "members/CardPasswordGuard.h"
 #include "members/TDM_Member.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -24,6 +28,7 @@ struct MemberSession : IMemberSession, IMemberProgress
     QDateTime Now() override;
     int CodeLength(const QString &kind) override { return kind == QStringLiteral("会员卡类型编码") ? 2 : 4; }
     QString RunParam(const QString &name) override;
+    void SetRunParam(const QString &name, const QString &value) override;
     bool HasRight(const QString &right) override;
     void Log(const QString &text) override;
     void WaitShow(const QString &text) override;
@@ -45,12 +50,46 @@ struct MemberModule : CallModule
     QStringList messages;
     MemberSession session{*this};
     std::unique_ptr<TDM_Member> dm;
+    // The wrong card passwords, counted in a shop database of their own
+    // (made by the joined upgrade script), and what the guard logged.
+    QTemporaryDir guardHome;
+    std::unique_ptr<DbConnection> guardDb;
+    std::unique_ptr<CardPasswordGuard> guard;
+    QStringList guardLog;
 
     explicit MemberModule(bool start = true) : CallModule(start)
     {
         dm = std::make_unique<TDM_Member>(*svr, session, session);
+        static TemplateDatabase shop;
+        EXPECT_TRUE(shop.failure().isEmpty()) << shop.failure().toStdString();
+        EXPECT_TRUE(shop.copyTo(guardFile()));
+        openGuard();
     }
-    ~MemberModule() { dm.reset(); }
+    ~MemberModule()
+    {
+        dm.reset();
+        guard.reset();
+        guardDb.reset();
+    }
+
+    // Lets the wait a wrong card password earned pass on the business clock.
+    void passPasswordWait() { clock = clock.addMSecs(CardPasswordGuard::MaxDelayMs); }
+
+    QString guardFile() const { return guardHome.path() + QStringLiteral("/shop.db"); }
+    // The program started again: a new connection and guard over the same
+    // database file, nothing carried over in memory.
+    void openGuard()
+    {
+        dm->SetPasswordGuard(nullptr);
+        guard.reset();
+        guardDb.reset();
+        static int runs = 0;
+        guardDb = std::make_unique<DbConnection>(DbSettings{guardFile()}, QStringLiteral("guard%1").arg(++runs));
+        guardDb->open();
+        guard = std::make_unique<CardPasswordGuard>(
+            *guardDb, [this] { return clock; }, [this](const QString &text) { guardLog << text; });
+        dm->SetPasswordGuard(guard.get());
+    }
 
     // The last value the server received for an argument of an operation.
     QString sentArg(const QString &operation, const QString &arg) const
@@ -64,6 +103,11 @@ inline QDateTime MemberSession::Now() { return m.clock; }
 inline QString MemberSession::RunParam(const QString &name)
 {
     return name == QLatin1String("CardCommonPassword") ? m.commonPassword : QString();
+}
+inline void MemberSession::SetRunParam(const QString &name, const QString &value)
+{
+    if (name == QLatin1String("CardCommonPassword"))
+        m.commonPassword = value;
 }
 inline bool MemberSession::HasRight(const QString &right) { return m.rights.contains(right); }
 inline void MemberSession::Log(const QString &text) { m.logged << text; }

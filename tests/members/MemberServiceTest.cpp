@@ -8,6 +8,9 @@
 #include "remote/TCannotDisposeException.h"
 #include "remote/TCardNoNotFoundException.h"
 
+#include <QCryptographicHash>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace quellix;
@@ -370,6 +373,7 @@ TEST(MemberService, ACardForADeposit)
         EXPECT_EQ(id, c.cardId) << c.cardNo;
         EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.cardNo << " " << c.password;
         EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.password;
+        m.passPasswordWait();
     }
 }
 
@@ -387,12 +391,15 @@ TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
         QString typed;
         bool result;
         const char *logStart; // nullptr: nothing logged
+        int serverChecks;     // the text went on to the card service
     } cases[] = {
-        {"NotSet", false, true, QStringLiteral("8888"), false, nullptr},
-        {"NoRight", true, false, QStringLiteral("8888"), false, "卡公共密码被拒绝（无权限）：卡ID "},
-        {"WithRight", true, true, QStringLiteral("8888"), true, "使用卡公共密码：卡ID "},
-        {"TheStoredHashTyped", true, true, hash, false, nullptr},
-        {"Wrong", true, true, QStringLiteral("8887"), false, nullptr},
+        {"NotSet", false, true, QStringLiteral("8888"), false, nullptr, 1},
+        // The shared password without the right is refused here: it never
+        // reaches the card service's check.
+        {"NoRight", true, false, QStringLiteral("8888"), false, "卡公共密码被拒绝（无权限）：卡ID ", 0},
+        {"WithRight", true, true, QStringLiteral("8888"), true, "使用卡公共密码：卡ID ", 0},
+        {"TheStoredHashTyped", true, true, hash, false, nullptr, 1},
+        {"Wrong", true, true, QStringLiteral("8887"), false, nullptr, 1},
     };
     for (const auto &c : cases) {
         m.commonPassword = c.set ? hash : QString();
@@ -400,7 +407,10 @@ TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
         m.logged.clear();
         int id = -1;
         QString message;
+        const int before = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
         EXPECT_EQ(m.dm->LoadCardForSaveMoney(QStringLiteral("8001"), c.typed, true, id, message), c.result) << c.name;
+        EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")) - before, c.serverChecks) << c.name;
+        m.passPasswordWait();
         EXPECT_EQ(id, card) << c.name;
         if (c.logStart) {
             ASSERT_EQ(m.logged.size(), 1) << c.name;
@@ -409,6 +419,120 @@ TEST(MemberService, TheSharedCardPasswordOnTheDepositPathNeedsItsHashAndARight)
         } else {
             EXPECT_TRUE(m.logged.isEmpty()) << c.name;
         }
+    }
+}
+
+TEST(MemberService, AnOldPlainSharedCardPasswordIsHashedAtItsFirstRightUse)
+{
+    Members m;
+    const int member = m.addMember(QStringLiteral("0001"), QStringLiteral("张三"));
+    const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
+    const int card = m.addCard(QStringLiteral("8001"), member, open);
+    m.commonPassword = QStringLiteral("8888");
+    m.rights << QStringLiteral("使用卡公共密码");
+    // A wrong text leaves it as it is.
+    EXPECT_FALSE(m.dm->CheckCardPasswordOrCommon(card, QStringLiteral("8887")));
+    EXPECT_EQ(m.commonPassword, QStringLiteral("8888"));
+    m.passPasswordWait();
+    const int checks = m.main->receivedCount(QStringLiteral("CheckMemberCardPW"));
+    EXPECT_TRUE(m.dm->CheckCardPasswordOrCommon(card, QStringLiteral("8888")));
+    EXPECT_EQ(m.main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
+    EXPECT_TRUE(TDMSys::IsPasswordHash(m.commonPassword)) << m.commonPassword.toStdString();
+    EXPECT_TRUE(TDMSys::PasswordMatches(m.commonPassword, QStringLiteral("8888")));
+    // The stored text itself opens nothing any more.
+    const QString stored = m.commonPassword;
+    m.passPasswordWait();
+    EXPECT_FALSE(m.dm->CheckCardPasswordOrCommon(card, stored));
+}
+
+TEST(MemberService, WrongCardPasswordsWaitLongerEachTimeAndLockAcrossARestart)
+{
+    Members m;
+    const int member = m.addMember(QStringLiteral("0001"), QStringLiteral("张三"));
+    const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
+    const int card = m.addCard(QStringLiteral("8001"), member, open);
+    CardPasswordGuard &guard = *m.guard;
+    // The wait grows with every wrong entry, up to its cap.
+    const struct
+    {
+        int failures, delayMs;
+    } delays[] = {{0, 0}, {1, 1000}, {2, 2000}, {4, 4000}, {30, 30000}, {99, 30000}};
+    for (const auto &d : delays)
+        EXPECT_EQ(CardPasswordGuard::DelayMs(d.failures), d.delayMs) << d.failures;
+    EXPECT_FALSE(m.dm->CheckCardPassword(card, QStringLiteral("000")));
+    m.passPasswordWait();
+    EXPECT_FALSE(m.dm->CheckCardPassword(card, QStringLiteral("000")));
+    EXPECT_EQ(guard.RemainingMs(card), 2000);
+    m.clock = m.clock.addMSecs(1500);
+    EXPECT_EQ(guard.Refusal(card), CardPasswordGuard::WaitText(500));
+    // A clock set back never makes the wait longer than it was.
+    m.clock = m.clock.addDays(-1);
+    EXPECT_EQ(guard.RemainingMs(card), 2000);
+    m.clock = m.clock.addDays(1);
+    m.passPasswordWait();
+    // The program starts again in the middle of the guessing.
+    m.openGuard();
+    EXPECT_EQ(m.guard->Failures(card), 2);
+    for (int i = 3; i < CardPasswordGuard::MaxTries; ++i) {
+        EXPECT_FALSE(m.dm->CheckCardPassword(card, QStringLiteral("000"))) << i;
+        m.passPasswordWait();
+    }
+    EXPECT_EQ(raisedText([&] { m.dm->CheckCardPassword(card, QStringLiteral("000")); }), CardPasswordGuard::LockedText());
+    m.openGuard();
+    EXPECT_TRUE(m.guard->IsLocked(card));
+    EXPECT_EQ(raisedText([&] { m.dm->CheckCardPasswordOrCommon(card, QStringLiteral("111")); }), CardPasswordGuard::LockedText());
+    EXPECT_TRUE(m.dm->UnlockCardPassword(card));
+    EXPECT_TRUE(m.dm->CheckCardPassword(card, QStringLiteral("111")));
+    EXPECT_EQ(m.guard->Failures(card), 0);
+    for (const QString &line : m.guardLog)
+        EXPECT_FALSE(line.contains(QStringLiteral("000"))) << line.toStdString();
+}
+
+// The fast salted form the server kept card secrets in before the slow one.
+static QString oldFastHash(const QString &salt, const QString &secret)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt.toLatin1());
+    hash.addData(QByteArrayView(":"));
+    hash.addData(secret.toUtf8());
+    return QStringLiteral("s1$") + salt + QLatin1Char('$') + QString::fromLatin1(hash.result().toHex());
+}
+
+TEST(MemberService, TheServerMakesOldCardSecretsSlowAtTheirFirstRightCheck)
+{
+    Members m;
+    const int member = m.addMember(QStringLiteral("0001"), QStringLiteral("张三"));
+    const int open = m.addType(QStringLiteral("02"), QStringLiteral("金卡"), 1, 1);
+    const int card = m.addCard(QStringLiteral("8001"), member, open);
+    const auto onServer = [&](const QString &sql, const QVariantList &values) {
+        return m.main->store().withDatabase([&](const QSqlDatabase &d) {
+            QSqlQuery q(d);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            q.exec();
+            return q.next() ? q.value(0).toString() : QString();
+        });
+    };
+    // Stored as the new hash from the start.
+    EXPECT_TRUE(onServer(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {card}).startsWith(QStringLiteral("$argon2id$")));
+    const struct
+    {
+        const char *name;
+        QString stored;
+    } olds[] = {{"FastHash", oldFastHash(QStringLiteral("00ff"), QStringLiteral("Pw12"))}, {"Plain", QStringLiteral("Pw12")}};
+    for (const auto &o : olds) {
+        onServer(QStringLiteral("UPDATE SvrCards SET Password=?, SafeKey=? WHERE ID=?"), {o.stored, o.stored, card});
+        EXPECT_FALSE(m.dm->CheckCardPassword(card, QStringLiteral("pw12"))) << o.name;
+        EXPECT_EQ(onServer(QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {card}), o.stored) << o.name;
+        m.passPasswordWait();
+        EXPECT_TRUE(m.dm->CheckCardPassword(card, QStringLiteral("Pw12"))) << o.name;
+        EXPECT_TRUE(m.dm->CheckCardSafeKey(QStringLiteral("8001"), QStringLiteral("Pw12"))) << o.name;
+        for (const char *column : {"Password", "SafeKey"}) {
+            const QString now = onServer(QStringLiteral("SELECT %1 FROM SvrCards WHERE ID=?").arg(QLatin1String(column)), {card});
+            EXPECT_TRUE(now.startsWith(QStringLiteral("$argon2id$"))) << o.name << " " << column;
+        }
+        EXPECT_TRUE(m.dm->CheckCardPassword(card, QStringLiteral("Pw12"))) << o.name;
     }
 }
 

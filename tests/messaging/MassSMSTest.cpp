@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace quellix::test {
 
@@ -200,6 +201,43 @@ TEST_F(MassSMSTest, CommandsKeepTheListAndRefuseWhatCannotGo)
                                            QStringLiteral("尚未填写短信内容")}));
     EXPECT_EQ(server->receivedCount(QStringLiteral("SendSMS_2")), 0);
     shot(window, "sms-window");
+}
+
+// Several numbers typed into the add edit at once become one entry each,
+// so the send's comma-joined list has exactly the recipients shown.
+TEST_F(MassSMSTest, NumbersTypedWithACommaBecomeOneEntryEach)
+{
+    Tfm_SMSOperateDlg3 window(services(), shop);
+    window.Prepare();
+    window.RefreshAccount();
+    window.Button(QStringLiteral("起草短信"))->click();
+    ASSERT_TRUE(window.Drafting());
+    window.ContentMemo()->setPlainText(QStringLiteral("周末护理八折"));
+    const struct
+    {
+        QString typed;
+        QStringList listed; // the whole list after it
+    } cases[] = {
+        {QStringLiteral("13900000001,13900000002"), {QStringLiteral("13900000001"), QStringLiteral("13900000002")}},
+        {QStringLiteral(" 13900000003 ，13900000001；13900000004、"),
+         {QStringLiteral("13900000001"), QStringLiteral("13900000002"), QStringLiteral("13900000003"),
+          QStringLiteral("13900000004")}},
+        {QStringLiteral("139 0000 0005"),
+         {QStringLiteral("13900000001"), QStringLiteral("13900000002"), QStringLiteral("13900000003"),
+          QStringLiteral("13900000004"), QStringLiteral("139 0000 0005")}},
+    };
+    for (const auto &c : cases) {
+        window.AddEdit()->setText(c.typed);
+        QTest::keyClick(window.AddEdit(), Qt::Key_Return);
+        EXPECT_EQ(window.DestNumbers(), c.listed) << c.typed.toStdString();
+        EXPECT_TRUE(window.AddEdit()->text().isEmpty());
+    }
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes).answer(MessageService::Answer::Yes);
+    window.Button(QStringLiteral("发送短信"))->click();
+    ASSERT_EQ(server->receivedCount(QStringLiteral("SendSMS_2")), 1);
+    const QStringList recipients = sends().first().arg(QStringLiteral("sDestSet")).split(QLatin1Char(','));
+    EXPECT_EQ(recipients, window.DestNumbers());
 }
 
 // A draft is written, kept, changed and chosen back into the SMS.

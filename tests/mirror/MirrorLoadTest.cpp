@@ -51,6 +51,32 @@ TEST_F(MirrorLoadTest, ASecretTheServerKeepsHashedIsCheckedInThatForm)
     EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QString()));
 }
 
+TEST_F(MirrorLoadTest, AnOldFastHashIsMadeSlowAtItsFirstRightCheck)
+{
+    fullLoad();
+    const auto stored = [this] {
+        return local(QStringLiteral("select vhrPassword from su_member_CardInfo where intID=?"), {moneyCard}).toString();
+    };
+    // What the mirror kept before: the fast salted form.
+    local(QStringLiteral("update su_member_CardInfo set vhrPassword=? where intID=?"),
+          {mirror->SecretHash(moneyCard, QStringLiteral("Pw12")), moneyCard});
+    ASSERT_TRUE(stored().startsWith(QStringLiteral("h1$")));
+    EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("pw12")));
+    EXPECT_TRUE(stored().startsWith(QStringLiteral("h1$")));
+    EXPECT_TRUE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("Pw12")));
+    EXPECT_TRUE(stored().startsWith(QStringLiteral("$argon2id$"))) << stored().toStdString();
+    EXPECT_TRUE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("Pw12")));
+    EXPECT_FALSE(mirror->CheckMemberCardPW(12, int(moneyCard), QStringLiteral("pw12")));
+}
+
+TEST_F(MirrorLoadTest, APlainSecretFromTheServerIsKeptInTheSlowForm)
+{
+    fullLoad();
+    EXPECT_TRUE(local(QStringLiteral("select vhrPassword from su_member_CardInfo where intID=?"), {moneyCard})
+                    .toString()
+                    .startsWith(QStringLiteral("$argon2id$")));
+}
+
 // A reply shaped by hand: the loader's rules without the server.
 static QString replyWith(const QString &attributes, const QString &tables)
 {

@@ -19,6 +19,7 @@
 #include "remote/SoapTransport.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "sale/ui/TfrmSaleBill.h"
+#include "shell/TDM_Model_SysUser.h"
 #include "shell/TdmSystemWin.h"
 #include "shell/TfrmInputPSW.h"
 #include "tests/testmain/FormDriving.h"
@@ -93,6 +94,10 @@ private:
     QProcess m_process;
 };
 
+// The password the roads give the demo's administrator, as someone does
+// at his first log-in.
+inline QString AdminPassword() { return QStringLiteral("Road-11"); }
+
 // A window nobody answers would hang the road: one left open for long is
 // named as a failure and closed.
 class StuckWindowWatch
@@ -107,11 +112,13 @@ public:
                 m_seen = nullptr;
                 return;
             }
-            // The demo's card and administrator have no password: the
-            // cashier confirms the prompt as it is.
+            // The demo's cards have no password; the administrator has the
+            // one the road gave him (an empty one confirms nothing).
             if (auto *prompt = qobject_cast<TfrmInputPSW *>(w); prompt && prompt->isVisible()) {
                 prompts << prompt->windowTitle();
-                prompt->edtPassword->clear();
+                prompt->edtPassword->setText(prompt->windowTitle().contains(QStringLiteral("管理员"))
+                                                 ? AdminPassword()
+                                                 : QString());
                 prompt->btnOK->click();
                 return;
             }
@@ -171,7 +178,9 @@ protected:
         TDMSys::WriteIniValue(m_home + QStringLiteral("config.ini"), QStringLiteral("Online"), QStringLiteral("HalfOfflineEnabeld"),
                               QStringLiteral("1"));
         modules.CreateModules();
-        // The log-in window's work: the administrator of the demo.
+        // The log-in window's work: the administrator of the demo, who sets
+        // his password at the first log-in.
+        modules.sysUser->SetPassword(11, AdminPassword());
         modules.sys->User().LogOn({QStringLiteral("11"), QStringLiteral("管理员")});
         modules.CreateMainWindow();
         modules.WireAndStart();

@@ -7,9 +7,17 @@
 
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
+#include "payment/BillMultiPay.h"
+#include "payment/ui/Tfm_RefreshCard.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
+#include "shell/ShellServices.h"
+#include "shell/TfrmInputPSW.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -124,6 +132,136 @@ TEST_F(CashierCardLookUp, AMobileNumberFindsTheCardOnlyWhenAllowed)
     // The service is told it may match a mobile number.
     EXPECT_EQ(members->sentArg(QStringLiteral("GetMemberCardByCardNO"), QStringLiteral("cardno")),
               QStringLiteral("#(CanFBMP)#13800000001"));
+}
+
+namespace {
+
+// Answers the card password prompt the cashier shows, as a person at the
+// counter would: types `typed`, presses OK, and cancels a prompt that stays
+// open; what the prompt said is kept.
+class CardPromptAnswer
+{
+public:
+    explicit CardPromptAnswer(QString typed) : m_typed(std::move(typed))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *prompt = qobject_cast<TfrmInputPSW *>(w);
+                if (!prompt || !prompt->isVisible())
+                    continue;
+                titles << prompt->windowTitle();
+                prompt->edtPassword->setText(m_typed);
+                prompt->btnOK->click();
+                said << prompt->lblMessage->text();
+                if (prompt->isVisible())
+                    prompt->btnCancel->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList titles;
+    QStringList said;
+
+private:
+    QString m_typed;
+    QTimer m_timer;
+};
+
+} // namespace
+
+// The cashier's card password prompt as the program shows it, over the
+// member layer's one check: wrong guesses are counted in the shop's
+// database, across a restart of the program, until the card is locked, and
+// a locked card is not asked of the server even with its right password.
+TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
+{
+    memberSettings[611] = 1;
+    MemberModule *m = members.get();
+    checkCardPassword = [m](int id, const QString &password, const QString &where) {
+        return m->dm->CheckCardPasswordOrCommon(id, password, where);
+    };
+    ShellServices shell;
+    askCardPassword = [&shell](int memberId, int card, const std::function<bool(const QString &)> &check, QWidget *parent) {
+        return TfrmInputPSW::Execute(
+            shell, 3, memberId, [check](int, const QString &password) { return check(password); }, card,
+            QStringLiteral("会员卡密码"), QString(), parent);
+    };
+    openOver(lookUpServices());
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("6001"), false));
+    const auto guess = [&](const QString &typed) {
+        CardPromptAnswer answer(typed);
+        MessageService::Script script;
+        const bool accepted = form->CheckCardPassword(false, cardId);
+        m->passPasswordWait();
+        EXPECT_EQ(answer.titles, QStringList{QStringLiteral("请输入 会员卡密码")});
+        return accepted ? QStringLiteral("accepted") : (answer.said + script.texts()).join(QLatin1Char('|'));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("密码错误!")) << i;
+    // The program starts again: the count is where it was.
+    m->openGuard();
+    EXPECT_EQ(m->guard->Failures(cardId), 3);
+    EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("密码错误!"));
+    EXPECT_EQ(guess(QStringLiteral("bad")), QStringLiteral("|") + CardPasswordGuard::LockedText());
+    m->openGuard();
+    const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
+    EXPECT_EQ(guess(QStringLiteral("111")), QStringLiteral("|") + CardPasswordGuard::LockedText());
+    EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
+    // Each refusal is on record with the bill, never with what was typed.
+    EXPECT_EQ(m->guardLog.size(), 5 + 1);
+    EXPECT_TRUE(m->guardLog.first().contains(QStringLiteral("单据 "))) << m->guardLog.first().toStdString();
+    EXPECT_FALSE(m->guardLog.join('|').contains(QStringLiteral("bad")));
+    // Lifted by the administrator, the right password opens it.
+    EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
+    EXPECT_EQ(guess(QStringLiteral("111")), QStringLiteral("accepted"));
+}
+
+// The pay line's card dialog over the cashier's card look-ups, as the pay
+// frame hands them to it: the same counted check as the bill's prompt, so a
+// card locked there stays locked here.
+TEST_F(CashierCardLookUp, ThePayLinesCardDialogChecksThroughTheSameCount)
+{
+    MemberModule *m = members.get();
+    checkCardPassword = [m](int id, const QString &password, const QString &where) {
+        return m->dm->CheckCardPasswordOrCommon(id, password, where);
+    };
+    openOver(lookUpServices());
+    IPayCardLookUp *cards = form->PayModel().CardLookUp();
+    ASSERT_NE(cards, nullptr);
+    Tfm_RefreshCard::Hooks hooks{[cards](int card, const QString &password) { return cards->CheckCardPassword(card, password); },
+                                 [cards](int card) { return cards->PackageTimeItems(card); },
+                                 [cards](int card) { return cards->CardInfo(card); },
+                                 [cards](const QString &number) { return cards->FindCardByNumber(number); }};
+    Tfm_RefreshCard dialog(1, hooks, nullptr);
+    dialog.show();
+    QTest::keyClicks(&dialog, QStringLiteral("6001"));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    ASSERT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Password);
+    const auto typed = [&](const QString &password) {
+        MessageService::Script script;
+        QTest::keyClicks(dialog.PasswordEdit(), password);
+        dialog.CheckPassword();
+        return script.texts().join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(typed(QStringLiteral("bad")), QStringLiteral("未通过密码验证，请重新输入密码"));
+    // At once again: the wait is not over, nothing is asked of the server.
+    const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
+    EXPECT_EQ(typed(QStringLiteral("111")), CardPasswordGuard::WaitText(1000));
+    EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
+    for (int i = 2; i < CardPasswordGuard::MaxTries; ++i) {
+        m->passPasswordWait();
+        EXPECT_EQ(typed(QStringLiteral("bad")), QStringLiteral("未通过密码验证，请重新输入密码")) << i;
+    }
+    m->passPasswordWait();
+    EXPECT_EQ(typed(QStringLiteral("bad")), CardPasswordGuard::LockedText());
+    m->openGuard();
+    m->passPasswordWait();
+    EXPECT_EQ(typed(QStringLiteral("111")), CardPasswordGuard::LockedText());
+    EXPECT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Password);
+    EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
+    EXPECT_EQ(typed(QStringLiteral("111")), QString());
+    EXPECT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Confirmed);
 }
 
 namespace {

@@ -100,9 +100,12 @@ protected:
             t.adminAsked << right;
             return t.adminAnswer;
         }
-        bool AskCardPassword(int, int cardId, const std::function<bool(const QString &)> &check, QWidget *) override
+        bool AskCardPassword(int memberId, int cardId, const std::function<bool(const QString &)> &check,
+                             QWidget *parent) override
         {
             t.passwordAsked << cardId;
+            if (t.askCardPassword)
+                return t.askCardPassword(memberId, cardId, check, parent);
             return check(t.typedPassword);
         }
         QString RunFunction(int) override { throw NotYetProvided(); }
@@ -128,8 +131,13 @@ protected:
             out.first();
         }
         void LoadCardByID(int, MemTable &out) override { defineCardFields(out); }
-        bool CheckCardPassword(int, const QString &password) override { return password == QStringLiteral("111"); }
-        QString CommonPasswordHash() override { return t.commonPasswordHash; }
+        bool CheckCardPassword(int cardId, const QString &password, const QString &where) override
+        {
+            t.passwordChecks << where;
+            if (t.checkCardPassword)
+                return t.checkCardPassword(cardId, password, where);
+            return password == QStringLiteral("111");
+        }
         QString MemberImageFile(const QString &) override { throw NotYetProvided(); }
 
     private:
@@ -270,7 +278,12 @@ protected:
     QList<int> passwordAsked;
     QString typedPassword = QStringLiteral("111");
     // The shared card password's hash; empty: none is set.
-    QString commonPasswordHash;
+    // Where the cashier's card password checks said they were made; the
+    // member layer's check and the password prompt a test puts in place.
+    QStringList passwordChecks;
+    std::function<bool(int cardId, const QString &password, const QString &where)> checkCardPassword;
+    std::function<bool(int memberId, int cardId, const std::function<bool(const QString &)> &check, QWidget *parent)>
+        askCardPassword;
     // Card look-ups in place of `cards`, when set.
     std::function<void(const QString &number, MemTable &out)> loadCard;
     Cashier m_cashier{*this};

@@ -2,11 +2,9 @@
 // guest kinds, card binding, the leave prompt and a cash bill settled.
 #include "CashierWindowFixture.h"
 
-#include "cards/CardPasswordGuard.h"
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
 #include "sale/SaleSettings.h"
-#include "shell/SysUserSecrets.h"
 #include "core/widgets/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
@@ -258,32 +256,18 @@ TEST_F(CashierWindow, APackageCardIsRefusedInTheOldStyle)
     EXPECT_EQ(form->BoundCard().cardId, 0);
 }
 
-TEST_F(CashierWindow, TheSharedCardPasswordNeedsItsHashAndARight)
+TEST_F(CashierWindow, TheCardPasswordIsCheckedByTheMemberLayerNamingTheBill)
 {
     addCard(QStringLiteral("8001"), 1);
     memberSettings[611] = 1;
-    QString shared;
     open();
     ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
-    // Off by default: only the card's own password opens it.
-    typedPassword = QStringLiteral("8888");
+    typedPassword = QStringLiteral("000");
     EXPECT_FALSE(form->CheckCardPassword(false, 1));
-    // The wrong password is on record, without what was typed.
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("会员卡密码输入错误：卡ID 1")));
-    form.reset();
-    // Set, but the user lacks the right: refused and logged.
-    commonPasswordHash = SysUserSecrets::HashAnswer(QStringLiteral("8888"));
-    form = std::make_unique<TfrmSaleBill>(services(), true);
-    form->show();
-    ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
-    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
-    EXPECT_FALSE(form->CheckCardPassword(false, 1));
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("卡公共密码被拒绝")));
-    rights << QStringLiteral("使用卡公共密码");
+    ASSERT_EQ(passwordChecks.size(), 1);
+    EXPECT_TRUE(passwordChecks.last().startsWith(QStringLiteral("单据 "))) << passwordChecks.last().toStdString();
+    typedPassword = QStringLiteral("111");
     EXPECT_TRUE(form->CheckCardPassword(true, 1));
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("使用卡公共密码：卡ID 1")));
-    EXPECT_FALSE(log.join('|').contains(QStringLiteral("8888")));
     // Stamped: the same bill does not ask again.
     const int asked = passwordAsked.size();
     EXPECT_TRUE(form->CheckCardPassword(false, 1));
@@ -362,56 +346,23 @@ TEST_F(CashierWindow, ChangedDiscountsNeedTheAdministrator)
         << script.texts().join('|').toStdString();
 }
 
-// The cashier counting wrong card passwords with `guard`, card 8001 bound.
-class CashierPasswordLimit : public CashierWindow
+TEST_F(CashierWindow, ALockedCardEndsThePasswordCheckWithTheLocksText)
 {
-protected:
-    void openBoundWithGuard(CardPasswordGuard &guard)
-    {
-        addCard(QStringLiteral("8001"), 1);
-        memberSettings[611] = 1;
-        SaleBillServices s = services();
-        s.CardPasswords = &guard;
-        form = std::make_unique<TfrmSaleBill>(s, true);
-        form->show();
-        ASSERT_TRUE(waitFor([this] { return form->CashierState() == TfrmSaleBill::Opened; }));
-        ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
-    }
-};
-
-TEST_F(CashierPasswordLimit, WrongCardPasswordsStopAtTheCardWindowsLimitAndAreLogged)
-{
-    QStringList guardLog;
-    CardPasswordGuard guard([&guardLog](const QString &text) { guardLog << text; });
-    openBoundWithGuard(guard);
-    typedPassword = QStringLiteral("000");
-    for (int i = 1; i < CardPasswordGuard::MaxTries; ++i)
-        EXPECT_FALSE(form->CheckCardPassword(false, 1)) << i;
-    EXPECT_EQ(guardLog.size(), CardPasswordGuard::MaxTries - 1);
-    EXPECT_TRUE(guardLog.first().startsWith(QStringLiteral("会员卡[8001]"))) << guardLog.first().toStdString();
-    EXPECT_FALSE(guardLog.join('|').contains(QStringLiteral("000")));
-    // The last wrong one locks the card: the prompt ends with the lock's text.
-    EXPECT_EQ(raisedText([this] { form->CheckCardPassword(false, 1); }), CardPasswordGuard::LockedText());
-    EXPECT_TRUE(guard.IsLocked(QStringLiteral("8001")));
-    // Not asked again, not even with the right password.
+    addCard(QStringLiteral("8001"), 1);
+    memberSettings[611] = 1;
+    open();
+    ASSERT_TRUE(form->BindCardByNumber(QStringLiteral("8001"), false));
+    checkCardPassword = [](int, const QString &, const QString &) -> bool {
+        throw Exception(QStringLiteral("该卡密码连续输错5次，已被锁定，请管理员解除锁定后再试"));
+    };
     typedPassword = QStringLiteral("111");
+    EXPECT_EQ(raisedText([this] { form->CheckCardPassword(true, 1); }),
+              QStringLiteral("该卡密码连续输错5次，已被锁定，请管理员解除锁定后再试"));
+    checkCardPassword = nullptr;
+    // Nothing was stamped: the next use asks again.
     const int asked = passwordAsked.size();
-    MessageService::Script script;
-    EXPECT_FALSE(form->CheckCardPassword(true, 1));
-    EXPECT_EQ(passwordAsked.size(), asked);
-    EXPECT_EQ(script.texts(), QStringList{CardPasswordGuard::LockedText()});
-}
-
-TEST_F(CashierPasswordLimit, ARightCardPasswordEndsTheRunOfWrongOnes)
-{
-    CardPasswordGuard guard;
-    openBoundWithGuard(guard);
-    typedPassword = QStringLiteral("000");
-    EXPECT_FALSE(form->CheckCardPassword(false, 1));
-    EXPECT_EQ(guard.Failures(QStringLiteral("8001")), 1);
-    typedPassword = QStringLiteral("111");
     EXPECT_TRUE(form->CheckCardPassword(false, 1));
-    EXPECT_EQ(guard.Failures(QStringLiteral("8001")), 0);
+    EXPECT_EQ(passwordAsked.size(), asked + 1);
 }
 
 TEST_F(CashierWindow, RenumberingIsARightNotAUserNumber)

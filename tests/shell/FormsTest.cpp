@@ -272,6 +272,7 @@ TEST_F(ShellHome, PromptTestsTheDefaultIdWhenTheAdministratorIsNotListed)
     const int user = addUser(QStringLiteral("甲"), QStringLiteral("userpw"));
     setRight(1003, user, 1, 1, 0);
     db().exec(QStringLiteral("delete from BasicData_UserPurview where intUserID=11"));
+    sysUser->SetPassword(11, QStringLiteral("adminpw"));
     QList<int> tested;
     auto check = [&](int id, const QString &pw) {
         tested << id;

@@ -225,15 +225,6 @@ TEST_F(ShellHome, DuplicateNamesAreListedWithTheirId)
 namespace quellix::test {
 
 namespace {
-// The lines of Log.txt in the home (the log of level 2).
-QString logText(const QString &home)
-{
-    QFile file(home + QStringLiteral("Log.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return GbkCodec::decode(file.readAll());
-}
-
 void tryPassword(Tloginfrm &login, int user, const QString &password)
 {
     login.SelectUser(user);

@@ -37,6 +37,15 @@
 
 namespace quellix::test {
 
+// The lines of Log.txt in the home (the log of level 2).
+inline QString logText(const QString &home)
+{
+    QFile file(home + QStringLiteral("Log.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return GbkCodec::decode(file.readAll());
+}
+
 // A fingerprint reader the tests trigger by hand.
 class FakeFingerprint : public FingerprintReader
 {

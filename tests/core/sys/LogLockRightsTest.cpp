@@ -252,7 +252,8 @@ TEST_F(RightsTest, AbsentUserIsRefusedEvenWithAnEmptyPassword)
     EXPECT_FALSE(sys().CheckUserPassword(QStringLiteral("42"), QString()));
     EXPECT_FALSE(sys().CheckUserPassword(QStringLiteral("42 or 1=1"), QString()));
     addUser(42, QStringLiteral("收银"), QString());
-    EXPECT_TRUE(sys().CheckUserPassword(QStringLiteral("42"), QString()));
+    // An empty stored password confirms nothing, not even an empty one typed.
+    EXPECT_FALSE(sys().CheckUserPassword(QStringLiteral("42"), QString()));
     EXPECT_FALSE(sys().CheckUserPassword(QStringLiteral("42"), QStringLiteral("x")));
     // No password stays no password.
     EXPECT_EQ(storedPassword(42), QString());

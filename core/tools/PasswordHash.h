@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace quellix {
+
+// The slow, salted one-way form every password of the system is kept in
+// (users, the shared card password, card passwords and safe keys): an
+// Argon2id string, so a copy of a database or a backup gives a guesser
+// nothing he could try quickly.
+class PasswordHash
+{
+public:
+    PasswordHash() = delete;
+
+    // '' for an empty text: an empty password stays empty.
+    static QString Make(const QString &text);
+    static bool IsHash(const QString &stored);
+    // False for an empty text.
+    static bool Matches(const QString &hash, const QString &text);
+};
+
+} // namespace quellix
