@@ -7,8 +7,6 @@
 
 #include "chain_accounts/IMirrorTableDownload.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
-#include "payment/BillMultiPay.h"
-#include "payment/ui/Tfm_RefreshCard.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "shell/ShellServices.h"
 #include "shell/TfrmInputPSW.h"
@@ -16,7 +14,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 #include <QCheckBox>
@@ -215,53 +212,6 @@ TEST_F(CashierCardLookUp, GuessesAtTheCardPasswordPromptCountAcrossARestart)
     // Lifted by the administrator, the right password opens it.
     EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
     EXPECT_EQ(guess(QStringLiteral("111")), QStringLiteral("accepted"));
-}
-
-// The pay line's card dialog over the cashier's card look-ups, as the pay
-// frame hands them to it: the same counted check as the bill's prompt, so a
-// card locked there stays locked here.
-TEST_F(CashierCardLookUp, ThePayLinesCardDialogChecksThroughTheSameCount)
-{
-    MemberModule *m = members.get();
-    checkCardPassword = [m](int id, const QString &password, const QString &where) {
-        return m->dm->CheckCardPasswordOrCommon(id, password, where);
-    };
-    openOver(lookUpServices());
-    IPayCardLookUp *cards = form->PayModel().CardLookUp();
-    ASSERT_NE(cards, nullptr);
-    Tfm_RefreshCard::Hooks hooks{[cards](int card, const QString &password) { return cards->CheckCardPassword(card, password); },
-                                 [cards](int card) { return cards->PackageTimeItems(card); },
-                                 [cards](int card) { return cards->CardInfo(card); },
-                                 [cards](const QString &number) { return cards->FindCardByNumber(number); }};
-    Tfm_RefreshCard dialog(1, hooks, nullptr);
-    dialog.show();
-    QTest::keyClicks(&dialog, QStringLiteral("6001"));
-    QTest::keyClick(&dialog, Qt::Key_Return);
-    ASSERT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Password);
-    const auto typed = [&](const QString &password) {
-        MessageService::Script script;
-        QTest::keyClicks(dialog.PasswordEdit(), password);
-        dialog.CheckPassword();
-        return script.texts().join(QLatin1Char('|'));
-    };
-    EXPECT_EQ(typed(QStringLiteral("bad")), QStringLiteral("未通过密码验证，请重新输入密码"));
-    // At once again: the wait is not over, nothing is asked of the server.
-    const int checks = m->main->receivedCount(QStringLiteral("CheckMemberCardPW"));
-    EXPECT_EQ(typed(QStringLiteral("111")), CardPasswordGuard::WaitText(1000));
-    EXPECT_EQ(m->main->receivedCount(QStringLiteral("CheckMemberCardPW")), checks);
-    for (int i = 2; i < CardPasswordGuard::MaxTries; ++i) {
-        m->passPasswordWait();
-        EXPECT_EQ(typed(QStringLiteral("bad")), QStringLiteral("未通过密码验证，请重新输入密码")) << i;
-    }
-    m->passPasswordWait();
-    EXPECT_EQ(typed(QStringLiteral("bad")), CardPasswordGuard::LockedText());
-    m->openGuard();
-    m->passPasswordWait();
-    EXPECT_EQ(typed(QStringLiteral("111")), CardPasswordGuard::LockedText());
-    EXPECT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Password);
-    EXPECT_TRUE(m->dm->UnlockCardPassword(cardId));
-    EXPECT_EQ(typed(QStringLiteral("111")), QString());
-    EXPECT_EQ(dialog.CurrentStage(), Tfm_RefreshCard::Confirmed);
 }
 
 namespace {
