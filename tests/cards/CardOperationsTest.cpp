@@ -52,6 +52,8 @@ TEST(CardOperationsLoad, EachRefusalOfTheCardCheckOnEveryPage)
         EXPECT_FALSE(o.ok) << c.number;
         EXPECT_EQ(o.message, u(c.message)) << c.number;
         EXPECT_FALSE(f->HasCard());
+        // The wait a wrong password earns passes before the next case.
+        m.passPasswordWait();
     }
     // Only the number without a card offers the operation log.
     EXPECT_EQ(m.unknownNumbers, QStringList{QStringLiteral("9999")});
@@ -69,6 +71,7 @@ TEST(CardOperationsLoad, TheDepositPageAsksThePasswordOnlyWithItsSetting)
     m.dm->SetNeedCardPwdOfSaveMoney(true);
     auto again = m.form(MemberCardManage::pgDeposit);
     EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8001"), QString()).message, u("会员卡密码输入不正确,请重试."));
+    m.passPasswordWait();
     EXPECT_TRUE(again->LoadCardByNO(QStringLiteral("8001"), QStringLiteral("111")).ok);
     // A loaded card must still be the one whose number is typed.
     EXPECT_EQ(again->LoadCardByNO(QStringLiteral("8003"), QStringLiteral("111")).message, u("会员卡卡号输入有误"));
