@@ -49,12 +49,14 @@ protected:
     // timers and the desk running.
     void startMainWindow()
     {
+        // The demo's administrator as shipped: no password yet.
+        modules.sysUser->SetPassword(11, QString());
         onNextModal<Tloginfrm>([](Tloginfrm *login) {
             login->CboUser->setCurrentIndex(login->CboUser->findText(QStringLiteral("管理员")));
             login->EdtPsw->clear();
             onNextModal<TfrmSetPassword>([](TfrmSetPassword *set) {
-                set->EdtNewPsw->setText(QStringLiteral("road-86"));
-                set->EdtConfirmPsw->setText(QStringLiteral("road-86"));
+                set->EdtNewPsw->setText(road::AdminPassword());
+                set->EdtConfirmPsw->setText(road::AdminPassword());
                 set->btnOK->click();
             });
             login->ImgOKClick();
