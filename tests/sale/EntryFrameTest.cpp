@@ -190,6 +190,7 @@ TEST_F(EntryFrameTest, ChoosingAnEmployeeKeepsTheSlotGridWhereItWas)
     EXPECT_EQ(slotGrid->currentIndex().column(), int(Tfrm_SvrItemInput::ColGainRate));
     EXPECT_EQ(slotGrid->horizontalScrollBar()->value(), across);
     EXPECT_EQ(slotGrid->verticalScrollBar()->value(), down);
+    shot(*frame, "Tfrm_SvrItemInput-employee-chosen");
 
     const struct
     {

@@ -323,7 +323,7 @@ TEST_F(BatchSettleTest, RandomKillsLeaveTheServerLedgerAndTheShopInAgreement)
 
     std::mt19937 random(20261215);
     std::uniform_int_distribution<int> moment(0, 400);
-    int killed = 0, settled = 0, unsettled = 0, lost = 0, doubled = 0, records = 0, repairTexts = 0;
+    int killed = 0, settled = 0, unsettled = 0, lost = 0, doubled = 0, records = 0, repairTexts = 0, takenBack = 0;
     for (int i = 0; i < kills; ++i) {
         const int bill = saleBill(QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')));
         const QList<double> before = cardOnServer();
@@ -332,7 +332,10 @@ TEST_F(BatchSettleTest, RandomKillsLeaveTheServerLedgerAndTheShopInAgreement)
         if (runHelper(bill, QStringLiteral("random:%1").arg(moment(random))) == QProcess::CrashExit)
             ++killed;
         server().clearScripts();
-        repairTexts += int(graph->settlement->RepairInterrupted().size());
+        const QStringList texts = graph->settlement->RepairInterrupted();
+        repairTexts += int(texts.size());
+        for (const QString &text : texts)
+            takenBack += text.contains(u("已撤销服务器上的")) ? 1 : 0;
 
         const QList<double> after = cardOnServer();
         const int rows = count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
@@ -352,8 +355,8 @@ TEST_F(BatchSettleTest, RandomKillsLeaveTheServerLedgerAndTheShopInAgreement)
     }
     records = count(QStringLiteral("Card_AccountRepairRecords"));
     std::printf("batch settlement kills: runs=%d killed=%d settled=%d unsettled=%d card-charged-unsettled=%d"
-                " settled-wrong=%d repair-texts=%d admin-records=%d\n",
-                kills, killed, settled, unsettled, lost, doubled, repairTexts, records);
+                " settled-wrong=%d repair-texts=%d taken-back-on-server=%d admin-records=%d\n",
+                kills, killed, settled, unsettled, lost, doubled, repairTexts, takenBack, records);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(records, 0);
