@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
+#include "core/tools/Money.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,17 @@ namespace {
 constexpr int kHistoryLines = 24;
 
 const QString kEndedMayComplete = QStringLiteral("操作已被人工终止，操作可能已被完成或在随后被完成");
+const QString kAlreadyConfirmed = QStringLiteral("调拨单已不能确认");
 
+
+// A line whose quantity or money is no number is refused before anything
+// is booked or sent.
+void requireAmounts(const QList<AllotLine> &lines)
+{
+    for (const AllotLine &l : lines)
+        if (!Money::isValidAmount(l.amount) || !Money::isValidAmount(l.money))
+            throw Exception(Money::wrongAmountText());
+}
 
 QList<AllotShop> shopsOf(const QList<TransferReply::Row> &rows)
 {
@@ -291,7 +302,7 @@ void TransferBills::CheckNewLine(const AllotProduct *product, double amount, con
 {
     if (!product)
         throw Exception(QStringLiteral("尚未现在调拨的产品"));
-    if (!(amount > 0))
+    if (!(amount > 0) || !Money::isValidAmount(amount))
         throw Exception(QStringLiteral("调拨的产品数量数值有误"));
     if (amount > product->stock)
         throw Exception(QStringLiteral("调拨数量不得大于库存数量"));
@@ -310,6 +321,7 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
         throw Exception(QStringLiteral("尚未指定调拨目的店铺"));
     if (bill.lines.isEmpty())
         throw Exception(QStringLiteral("尚未指定调拨的产品"));
+    requireAmounts(bill.lines);
     // The request is built before anything is booked: a product that lost
     // its global key stops the bill here, with nothing to undo.
     MemTable items;
@@ -447,16 +459,29 @@ TransferBills::Outcome TransferBills::ConfirmWarehouse(const WarehouseTransfer &
 TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QString &code, const QString &annex,
                                                 bool print, const QList<AllotLine> &lines, const QString &remark)
 {
+    requireAmounts(lines);
     int journalId = 0;
+    int billId = 0;
     {
         // The allot-in bill and the note that it waits for the server's
         // confirmation are one write: a crash after it leaves both, and the
         // next start asks the server which way to settle them.
         DbTransaction tx(m_db);
+        // A transfer this shop already took in (a double click, a second
+        // workstation, a copy of the bill loaded before the confirmation)
+        // is not booked again, and its stock is left as it is.
+        if (validAllotIns(code) > 0) {
+            tx.rollback();
+            throw Exception(kAlreadyConfirmed);
+        }
         if (!m_stock.BookAllotIn(code, annex, print, StockLines(lines), remark)) {
             tx.rollback();
             return Outcome::NotBooked;
         }
+        billId = m_db.scalar(QStringLiteral("select max(intID) from Material_Bill where intBillType=8 and vhrOPKey=?"
+                                            " and (intBackOut is null or intBackOut=0)"),
+                             {code})
+                     .toInt();
         journalId = m_journal.Add(kind, code, serverId, 0, m_now().date());
         tx.commit();
     }
@@ -471,14 +496,24 @@ TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QS
     }
     QString cause;
     if (!TransferReply::Succeeded(reply, cause)) {
+        // Only the bill this call booked goes: another allot-in bill of
+        // the code is not this confirmation's to take back.
         DbTransaction tx(m_db);
-        m_stock.RevokeAllotIn(code);
+        m_stock.RevokeAllotInBill(billId);
         m_journal.Remove(journalId);
         tx.commit();
         throw Exception(QStringLiteral("服务端执行请求出错：") + cause);
     }
     m_journal.Remove(journalId);
     return Outcome::Done;
+}
+
+int TransferBills::validAllotIns(const QString &code)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=8 and vhrOPKey=?"
+                                      " and (intBackOut is null or intBackOut=0)"),
+                       {code})
+        .toInt();
 }
 
 // ---- repair -----------------------------------------------------------------------------------
