@@ -4,6 +4,7 @@
 // prepared QSqlQuery statements that read the rows the program reads
 // (target: 2x or better).
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
@@ -44,6 +45,7 @@ struct CommissionDatabase
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     bench::BenchCommon common;
+    bench::NoQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::vector<Line> lines;
     bool ok = false;
@@ -54,7 +56,7 @@ struct CommissionDatabase
         if (!db)
             return;
         fillRules();
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         dao->LoadTurnoverGainSections();
         ok = true;
     }

@@ -1,6 +1,7 @@
 #include "TurnoverGainCalc.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QHash>
@@ -290,7 +291,17 @@ TurnoverGainCalc::Result TurnoverGainCalc::CalculateOnOwnConnection(const DbSett
                                                                     const Progress &progress)
 {
     DbConnection &db = DbConnection::forCurrentThread(settings);
-    Tdm_DAO dao(db, common);
+    // The calculation prices into rows of its own connection and writes no
+    // shared row, so nothing of it is ever sent.
+    class NothingToSend : public IUploadQueue
+    {
+    public:
+        void Enqueue(const QString &tag, const QString &, int, int, bool) override
+        {
+            throw Exception(QStringLiteral("营业额提成计算不上传数据：") + tag);
+        }
+    } nothingToSend;
+    Tdm_DAO dao(db, common, nothingToSend);
     TurnoverGainCalc calc(dao);
     return calc.Calculate(employeeId, start, end, options, progress);
 }

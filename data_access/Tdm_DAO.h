@@ -38,8 +38,8 @@ class Tdm_DAO
 {
 public:
     // `connection` is the main connection; `common` the common services
-    // module (its stand-in raises until start-up hands the real one in).
-    Tdm_DAO(DbConnection &connection, IDaoCommon &common);
+    // module; `uploads` the queue the rows written here are handed to.
+    Tdm_DAO(DbConnection &connection, IDaoCommon &common, IUploadQueue &uploads);
     ~Tdm_DAO();
     Tdm_DAO(const Tdm_DAO &) = delete;
     Tdm_DAO &operator=(const Tdm_DAO &) = delete;
@@ -191,8 +191,9 @@ public:
 
     // ---- upload queue, member-account ledger, deposit and repayment lines,
     //      payment spreading, packages, service charges, online trades -----
-    // The queue the rows written here are handed to; none given raises
-    // "功能尚未提供" on the first row to send.
+    // Hands the rows written from now on to `queue` instead: a deposit
+    // holds them back until its transaction has committed, then restores
+    // the queue given at construction.
     void SetUploadQueue(IUploadQueue &queue) { m_uploads = &queue; }
     IUploadQueue &UploadQueue() const;
 
@@ -280,7 +281,7 @@ private:
 
     DbConnection *m_db;
     IDaoCommon *m_common;
-    IUploadQueue *m_uploads = nullptr;
+    IUploadQueue *m_uploads; // never null: given at construction
     // One entry per open own transaction: true for a savepoint.
     std::vector<bool> m_ownLevels;
     QHash<QString, std::shared_ptr<DaoStatement>> m_statements;

@@ -160,7 +160,7 @@ TEST_F(GainDetailsTest, EachConnectionKeepsItsOwnDetails)
     // else; the first one's rows stay as they were.
     DbConnection other(DbSettings{m_file, 200}, QStringLiteral("other-station"));
     other.open();
-    Tdm_DAO otherDao(other, m_common);
+    Tdm_DAO otherDao(other, m_common, m_uploads);
     const int otherEmployee = addEmployee(job);
     otherDao.CalcTurnoverGainDetails(2, false, otherEmployee, from(), to(), false, false, false, false, false);
     EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from %1").arg(Tdm_DAO::TurnoverGainDetailsTable())).toInt(), 0);
