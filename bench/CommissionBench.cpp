@@ -4,6 +4,7 @@
 // prepared QSqlQuery statements that read the rows the program reads
 // (target: 2x or better).
 #include "BenchDatabase.h"
+#include "commission/TurnoverBandGains.h"
 #include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/data/MemTable.h"
@@ -212,7 +213,7 @@ void bandGain(benchmark::State &state, bool bandByBand)
     for (auto _ : state) {
         double sum = 0;
         for (const Line &line : g_db->lines)
-            sum += g_db->dao->CalcBandGain(line.employee, false, 0, 0, 1, line.turnover, false, bandByBand);
+            sum += TurnoverBandGains(*g_db->dao).CalcBandGain(line.employee, false, 0, 0, 1, line.turnover, false, bandByBand);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLines);

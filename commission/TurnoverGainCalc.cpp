@@ -1,4 +1,5 @@
 #include "TurnoverGainCalc.h"
+#include "commission/TurnoverBandGains.h"
 
 #include "core/sys/DbConnection.h"
 #include "core/tools/Exceptions.h"
@@ -152,10 +153,11 @@ TurnoverGainCalc::Result TurnoverGainCalc::Calculate(int employeeId, const QDate
     const bool details = o.calcMode >= 2 && o.calcMode <= 4;
     const std::vector<QuadrantFilter> quadrants = QuadrantsOf(o.distSpecify, o.distBillKind);
     const int total = int(result.categories.size() * quadrants.size());
+    TurnoverBandGains gains(m_dao);
     if (details) {
         // The lines are priced in memory: the rows of this run are its own.
         const std::vector<Tdm_DAO::TurnoverGainLine> lines =
-            m_dao.PriceTurnoverGainLines(o.calcMode, o.sectionMode == 1, employeeId, start, end, o.distSpecify,
+            gains.PriceTurnoverGainLines(o.calcMode, o.sectionMode == 1, employeeId, start, end, o.distSpecify,
                                          o.distBillKind, o.distTurnoverMode, o.cardTurnover);
         int id = 0;
         result.details.reserve(lines.size());
@@ -196,7 +198,7 @@ TurnoverGainCalc::Result TurnoverGainCalc::Calculate(int employeeId, const QDate
         const int cate = byStatistics ? row.id : 0;
         for (const QuadrantFilter &f : quadrants) {
             Quadrant &q = row.quadrants[std::size_t(f.index)];
-            m_dao.GetEmployeeTurnoverGainByBands(employeeId, o.distTurnoverMode, itemKind, cate, f.specify,
+            gains.GetEmployeeTurnoverGainByBands(employeeId, o.distTurnoverMode, itemKind, cate, f.specify,
                                                  o.sectionMode == 1, o.cardTurnover, start, end, f.billKind,
                                                  q.guestCount, q.turnover, q.guestGain, q.gain);
             if (progress)
