@@ -33,7 +33,7 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     registry.RegisterFunction(
         723,
         [&services](FunctionCall &) {
-            OpenOnlineQuery(*services.common, OpenUrl);
+            OpenOnlineQuery(*services.common, ServerUrlOf(*services.sys), OpenUrl);
             return true;
         },
         FunctionKind::Command);
@@ -46,7 +46,13 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     registry.Declare(about);
 }
 
-QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
+QString ShellCommands::ServerUrlOf(TDMSys &sys)
+{
+    const QString shopServer = sys.ShopSvrWSUrl().trimmed();
+    return shopServer.isEmpty() ? sys.HostUrl().trimmed() : shopServer;
+}
+
+QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl)
 {
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
@@ -64,17 +70,21 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
     else if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QByteArray token = QUrl::toPercentEncoding(root.attribute(QStringLiteral("LoginToken")));
-    const QUrl url(QStringLiteral("https://") + base + QStringLiteral("webUserLogin.aspx?LoginToken=")
+    // The platform is served beside the server, over the same scheme.
+    const bool plainHttp = QUrl(serverUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+    const QUrl url((plainHttp ? QStringLiteral("http://") : QStringLiteral("https://")) + base
+                       + QStringLiteral("webUserLogin.aspx?LoginToken=")
                        + QString::fromLatin1(token),
                    QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
 }
 
-void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const std::function<void(const QUrl &)> &open)
+void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const QString &serverUrl,
+                                    const std::function<void(const QUrl &)> &open)
 {
     const QDomDocument reply = common.RemoteCall->CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"),
                                                                    QString(), QString());
-    const QUrl url = OnlineQueryUrl(reply);
+    const QUrl url = OnlineQueryUrl(reply, serverUrl);
     open(url.isEmpty() ? QUrl(MakersSite()) : url);
 }
 
