@@ -203,9 +203,8 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
-    dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon);
     uploadQueue = std::make_unique<Tdm_UploadRecords>(sys->ADOConnSQL().settings(), sys->DBLock());
-    dao->SetUploadQueue(*uploadQueue);
+    dao = std::make_unique<Tdm_DAO>(sys->ADOConnSQL(), *daoCommon, *uploadQueue);
 
     // 12. The data modules in their fixed order.
     remote = std::make_unique<Tdm_RemoteSvr>();

@@ -5,6 +5,7 @@
 // same payments on the ledger, so the server's work is the same; the ratio
 // shows what building the request and reading the answers back costs.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -148,7 +149,8 @@ int main(int argc, char **argv)
     DbConnection::createDatabaseFile(dir.path() + QStringLiteral("/QuellixDB.db"));
     db.open();
     bench::BenchCommon common(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    Tdm_DAO dao(db, common);
+    bench::NoQueue uploads;
+    Tdm_DAO dao(db, common, uploads);
     NoMirror mirror;
     {
         Tdm_RemoteSvr svr;

@@ -4,6 +4,8 @@
 // prepared QSqlQuery statements that read the rows the program reads
 // (target: 2x or better).
 #include "BenchDatabase.h"
+#include "commission/TurnoverBandGains.h"
+#include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
@@ -44,6 +46,7 @@ struct CommissionDatabase
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     bench::BenchCommon common;
+    bench::NoQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::vector<Line> lines;
     bool ok = false;
@@ -54,7 +57,7 @@ struct CommissionDatabase
         if (!db)
             return;
         fillRules();
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         dao->LoadTurnoverGainSections();
         ok = true;
     }
@@ -210,7 +213,7 @@ void bandGain(benchmark::State &state, bool bandByBand)
     for (auto _ : state) {
         double sum = 0;
         for (const Line &line : g_db->lines)
-            sum += g_db->dao->CalcBandGain(line.employee, false, 0, 0, 1, line.turnover, false, bandByBand);
+            sum += TurnoverBandGains(*g_db->dao).CalcBandGain(line.employee, false, 0, 0, 1, line.turnover, false, bandByBand);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLines);

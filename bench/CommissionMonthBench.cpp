@@ -4,6 +4,7 @@
 // quadrant) and the month's commission summary listed, against bare SQL
 // aggregates that sum the same lines per employee and category.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "BenchSize.h"
 #include "commission/CardAndSaleGainList.h"
 #include "commission/TurnoverGainCalc.h"
@@ -40,6 +41,7 @@ struct MonthDatabase
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     bench::BenchCommon common;
+    bench::NoQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     bool ok = false;
 
@@ -49,7 +51,7 @@ struct MonthDatabase
         if (!db)
             return;
         fill();
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         dao->LoadTurnoverGainSections();
         ok = true;
     }

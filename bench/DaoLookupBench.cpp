@@ -4,6 +4,7 @@
 // The database is made by the upgrade script beside the program and holds
 // 20,000 items and 100,000 key-map rows.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "core/sys/DbConnection.h"
 #include "core/data/MemTable.h"
 #include "data_access/Tdm_DAO.h"
@@ -33,6 +34,7 @@ struct BenchDatabase
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     bench::BenchCommon common;
+    bench::NoQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     bool ok = false;
 
@@ -50,7 +52,7 @@ struct BenchDatabase
         db->exec(QStringLiteral("create index if not exists ix_bench_keymap_global on Sys_GlobalKeyCorrRecords "
                                 "(intTableID, intGlobalKey)"));
         fill();
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         ok = true;
     }
 

@@ -5,6 +5,7 @@
 // plus four bare inserts of the pay rows. The ratio shows what the model's
 // rules, its undo log and the row writing cost over the bare work.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "BenchRemote.h"
 #include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_AccountMgr.h"
@@ -171,7 +172,8 @@ int main(int argc, char **argv)
                            "intPayDetailID integer, intSaleEntryID integer, intAccountDetailID integer)"));
     g_db = &db;
     bench::BenchCommon common(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    Tdm_DAO dao(db, common);
+    bench::NoQueue uploads;
+    Tdm_DAO dao(db, common, uploads);
     PayBenchNoMirror mirror;
     {
         Tdm_RemoteSvr svr;

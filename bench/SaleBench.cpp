@@ -63,7 +63,7 @@ struct SaleDatabase
         db = bench::OpenBenchDatabase(dir.path());
         if (!db)
             return;
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, queue);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         upload = std::make_unique<UpLoadData>(db->settings(), queue);
         saleHost.now = QDateTime(QDate(2026, 1, 1), QTime(10, 0));

@@ -302,7 +302,7 @@ struct Shop
             return;
         settings = DbSettings{file};
         db = &DbConnection::forCurrentThread(settings);
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, queue);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         upload = std::make_unique<UpLoadData>(settings, queue);
         saleHost.clock = [this] { return now; };

@@ -4,6 +4,7 @@
 // commission, check-work attendance, wage items and total), each beside
 // bare SQL that reads the same rows and sums the same sources.
 #include "BenchDatabase.h"
+#include "BenchSaleStubs.h"
 #include "BenchSize.h"
 #include "commission/TurnoverGainCalc.h"
 #include "core/sys/DbConnection.h"
@@ -37,6 +38,7 @@ struct WageDatabase
     QTemporaryDir dir;
     std::unique_ptr<DbConnection> db;
     bench::BenchCommon common;
+    bench::NoQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     std::unique_ptr<TDM_Employee> employee;
@@ -50,7 +52,7 @@ struct WageDatabase
         if (!db)
             return;
         fill();
-        dao = std::make_unique<Tdm_DAO>(*db, common);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         dao->LoadTurnoverGainSections();
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         employee = std::make_unique<TDM_Employee>(*db, *profile, *dao, TDM_Employee::Context{});

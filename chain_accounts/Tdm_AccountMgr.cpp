@@ -1,6 +1,7 @@
 // The bound card, the queries, the deposit-mode queries and the forwarders
 // of the card-account client.
 #include "AccountMgrTexts.h"
+#include "core/tools/FailureLog.h"
 #include "Tdm_AccountMgr.h"
 
 #include "core/data/Tvx_XMLTools.h"
@@ -426,7 +427,9 @@ QDomDocument Tdm_AccountMgr::GetExtraAccountCateSet()
                                  try {
                                      mirror->DownloadTableSet(69);
                                  } catch (...) {
-                                     // The categories already mirrored still answer.
+                                     // The thread's edge: the categories already
+                                     // mirrored still answer.
+                                     FailureLog::WriteCurrent(QStringLiteral("下载项目类别失败"));
                                  }
                                  {
                                      std::lock_guard lock(event->mutex);

@@ -1,6 +1,8 @@
 #include "TurnoverGainCalc.h"
+#include "commission/TurnoverBandGains.h"
 
 #include "core/sys/DbConnection.h"
+#include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QHash>
@@ -151,10 +153,11 @@ TurnoverGainCalc::Result TurnoverGainCalc::Calculate(int employeeId, const QDate
     const bool details = o.calcMode >= 2 && o.calcMode <= 4;
     const std::vector<QuadrantFilter> quadrants = QuadrantsOf(o.distSpecify, o.distBillKind);
     const int total = int(result.categories.size() * quadrants.size());
+    TurnoverBandGains gains(m_dao);
     if (details) {
         // The lines are priced in memory: the rows of this run are its own.
         const std::vector<Tdm_DAO::TurnoverGainLine> lines =
-            m_dao.PriceTurnoverGainLines(o.calcMode, o.sectionMode == 1, employeeId, start, end, o.distSpecify,
+            gains.PriceTurnoverGainLines(o.calcMode, o.sectionMode == 1, employeeId, start, end, o.distSpecify,
                                          o.distBillKind, o.distTurnoverMode, o.cardTurnover);
         int id = 0;
         result.details.reserve(lines.size());
@@ -195,7 +198,7 @@ TurnoverGainCalc::Result TurnoverGainCalc::Calculate(int employeeId, const QDate
         const int cate = byStatistics ? row.id : 0;
         for (const QuadrantFilter &f : quadrants) {
             Quadrant &q = row.quadrants[std::size_t(f.index)];
-            m_dao.GetEmployeeTurnoverGainByBands(employeeId, o.distTurnoverMode, itemKind, cate, f.specify,
+            gains.GetEmployeeTurnoverGainByBands(employeeId, o.distTurnoverMode, itemKind, cate, f.specify,
                                                  o.sectionMode == 1, o.cardTurnover, start, end, f.billKind,
                                                  q.guestCount, q.turnover, q.guestGain, q.gain);
             if (progress)
@@ -290,7 +293,17 @@ TurnoverGainCalc::Result TurnoverGainCalc::CalculateOnOwnConnection(const DbSett
                                                                     const Progress &progress)
 {
     DbConnection &db = DbConnection::forCurrentThread(settings);
-    Tdm_DAO dao(db, common);
+    // The calculation prices into rows of its own connection and writes no
+    // shared row, so nothing of it is ever sent.
+    class NothingToSend : public IUploadQueue
+    {
+    public:
+        void Enqueue(const QString &tag, const QString &, int, int, bool) override
+        {
+            throw Exception(QStringLiteral("营业额提成计算不上传数据：") + tag);
+        }
+    } nothingToSend;
+    Tdm_DAO dao(db, common, nothingToSend);
     TurnoverGainCalc calc(dao);
     return calc.Calculate(employeeId, start, end, options, progress);
 }

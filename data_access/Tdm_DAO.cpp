@@ -7,7 +7,8 @@
 
 namespace quellix {
 
-Tdm_DAO::Tdm_DAO(DbConnection &connection, IDaoCommon &common) : m_db(&connection), m_common(&common)
+Tdm_DAO::Tdm_DAO(DbConnection &connection, IDaoCommon &common, IUploadQueue &uploads)
+    : m_db(&connection), m_common(&common), m_uploads(&uploads)
 {
     m_itemProperty.addField(QStringLiteral("vhrItemName"), FieldType::WideString, 50);
     m_itemProperty.addField(QStringLiteral("vhrItemCateName"), FieldType::WideString, 50);

@@ -38,8 +38,8 @@ class Tdm_DAO
 {
 public:
     // `connection` is the main connection; `common` the common services
-    // module (its stand-in raises until start-up hands the real one in).
-    Tdm_DAO(DbConnection &connection, IDaoCommon &common);
+    // module; `uploads` the queue the rows written here are handed to.
+    Tdm_DAO(DbConnection &connection, IDaoCommon &common, IUploadQueue &uploads);
     ~Tdm_DAO();
     Tdm_DAO(const Tdm_DAO &) = delete;
     Tdm_DAO &operator=(const Tdm_DAO &) = delete;
@@ -191,8 +191,9 @@ public:
 
     // ---- upload queue, member-account ledger, deposit and repayment lines,
     //      payment spreading, packages, service charges, online trades -----
-    // The queue the rows written here are handed to; none given raises
-    // "功能尚未提供" on the first row to send.
+    // Hands the rows written from now on to `queue` instead: a deposit
+    // holds them back until its transaction has committed, then restores
+    // the queue given at construction.
     void SetUploadQueue(IUploadQueue &queue) { m_uploads = &queue; }
     IUploadQueue &UploadQueue() const;
 
@@ -280,7 +281,7 @@ private:
 
     DbConnection *m_db;
     IDaoCommon *m_common;
-    IUploadQueue *m_uploads = nullptr;
+    IUploadQueue *m_uploads; // never null: given at construction
     // One entry per open own transaction: true for a savepoint.
     std::vector<bool> m_ownLevels;
     QHash<QString, std::shared_ptr<DaoStatement>> m_statements;
@@ -374,13 +375,22 @@ public:
         double gainValueA = 0;
         double costRate = 0;
     };
-    // The band terms that apply to `amount`; 0 for every term not found.
-    BandGainParams GetBandGainParams(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
-                                     int billKind, int turnoverMode, double amount);
-    // The commission of a turnover, band by band or the whole amount in one
-    // band; one parameter-string line per band used goes to `details`.
-    double CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate, int billKind,
-                        double turnover, bool designated, bool bandByBand, QStringList *details = nullptr);
+    // One band rule row that may apply: candidate 1 the employee's category
+    // rule, 2 the job's, 3 the employee's whole-turnover rule, 4 the job's.
+    struct BandCandidate
+    {
+        int candidate = 0;
+        double begin = 0;
+        double end = 0;
+        std::optional<std::pair<double, double>> walkIn, designated;
+        std::optional<double> costRate;
+    };
+    // Every rule row of the four candidates, each candidate's in row order.
+    std::vector<BandCandidate> GetBandCandidates(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
+                                                 int billKind, int turnoverMode);
+    bool TurnoverGainSectionsLoaded() const { return m_turnoverGainSectionsLoaded; }
+    // The employee's job, from the employees read by LoadTurnoverGainSections.
+    int BandJobOfEmployee(int employeeId);
 
     // One sale line (type 1) or card-operation commission row (type 2) of an
     // employee's period as the turnover bands price it.
@@ -398,25 +408,29 @@ public:
         QVariant gainRate, gainValue, costRate, gainMoney;
         QVariant gainRate2, gainValue2, costRate2, gainMoney2;
     };
-    // The lines in calculation order, priced for modes 2-4 (mode 1 leaves
-    // them unpriced); nothing is written.
-    std::vector<TurnoverGainLine> PriceTurnoverGainLines(int calcMode, bool running, int employeeId,
-                                                         const QDateTime &start, const QDateTime &end, bool distSpecify,
-                                                         bool distBillKind, bool distTurnoverMode,
-                                                         bool includeCardOperates);
-    // Calculation details, kept in a table private to this connection.
-    void CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
-                                 const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
-                                 bool distTurnoverMode, bool includeCardOperates);
+    // The employee's sale lines of settled, not voided bills in calculation
+    // order, then (when asked) the valid card-operation rows; unpriced.
+    std::vector<TurnoverGainLine> GetTurnoverGainLines(int employeeId, const QDateTime &start, const QDateTime &end,
+                                                       bool includeCardOperates);
+    // Item category -> the first statistics category naming it.
+    QHash<int, int> GetStatisticsCategoryOfItemCategories();
+    // Whether an active statistics category exists.
+    bool HasTurnoverCategories();
+    // Whether any statistics category exists, active or not.
+    bool HasAnyStatisticsCategory();
+    // The categories a per-category split walks: every active statistics
+    // category, or the active item categories the employee sold in (or
+    // booked card operations in) during the period; in code order.
+    QList<int> GetEmployeeTurnoverCategories(int employeeId, const QDateTime &start, const QDateTime &end,
+                                             bool byStatistics, bool includeCardTurnover);
+    // Replaces this connection's calculation details with `lines`.
+    void StoreTurnoverGainDetails(const std::vector<TurnoverGainLine> &lines);
     // Customers are the bills (and card operations) of the matching rows,
     // however many lines each has.
     void SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
                                 int &customerCount, double &gain, double &gainByCount);
     // The detail rows of the last calculation on this connection, by intID.
     static QString TurnoverGainDetailsTable();
-    void GetGainBaseList(PickList &list);
-    void GetTurnoverBaseList(PickList &list);
-    void GetFixGainTimingList(PickList &list);
 
     // Turnover statistics over [start, end) of the bill date.
     double GetEmployeeTurnover(int employeeId, int itemKind, int turnoverCate, int specifyStatus,
@@ -434,55 +448,11 @@ public:
     void GetBusinessMonthList(QStringList &list);
     void GetBusinessDayList(QStringList &list);
 
-    // Turnover commission of an employee for a period.
-    void GetEmployeeTurnoverGain(int calcMode, int employeeId, const QDateTime &start, const QDateTime &end,
-                                 bool perCategory, bool splitByDesignation, bool splitByBillKind,
-                                 bool distTurnoverMode, int itemKind, int turnoverCate, int specifySelector,
-                                 int billKindSelector, bool progressive, bool includeCardTurnover, int &clientCount,
-                                 double &turnover, double &gain, double &gainByCount);
-    void GetEmployeeTurnoverGainByBands(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
-                                        int specifyStatus, bool progressive, bool includeCardTurnover,
-                                        const QDateTime &start, const QDateTime &end, int billKind,
-                                        int &clientCount, double &turnover, double &guestGain, double &gain,
-                                        QStringList *details = nullptr);
-    void CalcSplitTurnoverGain(int employeeId, bool distTurnoverMode, const QDateTime &start, const QDateTime &end,
-                               bool perCategory, bool splitByDesignation, bool splitByBillKind, int specifySelector,
-                               int billKindSelector, bool progressive, bool includeCardTurnover, double &turnover,
-                               double &gain);
-    void CalcCategoriesTurnoverBandGain(int employeeId, bool distTurnoverMode, int specifyStatus, bool progressive,
-                                        const QDateTime &start, const QDateTime &end, int billKind,
-                                        bool includeCardTurnover, double &turnover, double &gain,
-                                        QStringList *details = nullptr);
-    void CalcKindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
-                                  int specifyStatus, bool progressive, const QDateTime &start, const QDateTime &end,
-                                  int billKind, bool includeCardTurnover, double &turnover, double &gain,
-                                  QStringList *details = nullptr);
-
 private:
-    // One band rule row that may apply: candidate 1 the employee's category
-    // rule, 2 the job's, 3 the employee's whole-turnover rule, 4 the job's.
-    struct BandCandidate
-    {
-        int candidate = 0;
-        double begin = 0;
-        double end = 0;
-        std::optional<std::pair<double, double>> walkIn, designated;
-        std::optional<double> costRate;
-    };
-    std::vector<BandCandidate> bandCandidates(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
-                                              int billKind, int turnoverMode);
-    static BandGainParams bandParamsAt(const std::vector<BandCandidate> &candidates, double amount);
-    // The employee's job, from the employees read by LoadTurnoverGainSections.
-    int bandJobOfEmployee(int employeeId);
-    bool hasTurnoverCategories();
     void ensureTurnoverGainDetailsTable();
     void appendPeriods(QStringList &list, const QString &sql, const QString &nowFormat);
     void clearEmployeeBandGains(const QString &modeCondition, int jobId, int itemKind, int turnoverCate,
                                 int billKind, int turnoverMode, double bandBegin, double bandEnd, int slot);
-    void kindTurnoverBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate,
-                                int specifyStatus, bool progressive, const QDateTime &start, const QDateTime &end,
-                                int billKind, bool includeCardTurnover, bool skipZero, int &clientCount,
-                                double &turnover, double &gain, QStringList *details);
 
     MemTable m_turnoverGainSections;
     bool m_turnoverGainSectionsLoaded = false;

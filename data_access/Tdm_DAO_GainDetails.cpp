@@ -1,5 +1,6 @@
-// Commission calculation details: one row per sale line and card operation
-// of an employee in a period, each priced by the turnover bands of its group.
+// Commission calculation details: the rows of an employee's sale lines and card
+// operations in a period, and the detail rows commission/TurnoverBandGains
+// priced, kept per connection.
 #include "Tdm_DAO.h"
 
 #include "core/sys/DbConnection.h"
@@ -37,7 +38,7 @@ void Tdm_DAO::ensureTurnoverGainDetailsTable()
                    .arg(kDetails));
 }
 
-bool Tdm_DAO::hasTurnoverCategories()
+bool Tdm_DAO::HasTurnoverCategories()
 {
     return scalarWith(QStringLiteral("select count(*) as intCount from BaseData where (intParentID=100) and "
                                      "(bitIsStoped=0)"),
@@ -46,10 +47,8 @@ bool Tdm_DAO::hasTurnoverCategories()
         > 0;
 }
 
-std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::PriceTurnoverGainLines(int calcMode, bool running, int employeeId,
-                                                                      const QDateTime &start, const QDateTime &end,
-                                                                      bool distSpecify, bool distBillKind,
-                                                                      bool distTurnoverMode, bool includeCardOperates)
+std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::GetTurnoverGainLines(int employeeId, const QDateTime &start,
+                                                                    const QDateTime &end, bool includeCardOperates)
 {
     // The employee's sale lines of settled, not voided bills in calculation
     // order, then the valid card-operation rows. Cross joins start from the
@@ -92,121 +91,24 @@ std::vector<Tdm_DAO::TurnoverGainLine> Tdm_DAO::PriceTurnoverGainLines(int calcM
     read(saleLines, 1);
     if (includeCardOperates)
         read(cardRows, 2);
-    if (calcMode < 2 || calcMode > 4)
-        return lines;
-
-    // The statistics category of an item category: the first one naming it.
-    const bool byStatistics = hasTurnoverCategories();
-    QHash<int, int> statisticsOf;
-    if (byStatistics) {
-        DaoCursor c = openWith(QStringLiteral("select intKey2, intKey from sys_KeyCorrelateSet where intType=100 "
-                                              "order by intID desc"),
-                               {});
-        while (c.next())
-            statisticsOf.insert(c.value(0).toInt(), c.value(1).toInt());
-    }
-
-    // The groups priced together, each a list of rows in calculation order.
-    // A card operation not booked as an item takes part in no group.
-    const auto priced = [](const TurnoverGainLine &l) { return l.type != 2 || !l.dataType.isNull(); };
-    std::vector<std::vector<TurnoverGainLine *>> groups;
-    if (calcMode == 2) {
-        groups.emplace_back();
-        for (TurnoverGainLine &l : lines)
-            if (priced(l))
-                groups.back().push_back(&l);
-    } else if (calcMode == 3) {
-        for (const int kind : {0, 1}) {
-            groups.emplace_back();
-            for (TurnoverGainLine &l : lines)
-                if (!l.dataType.isNull() && l.dataType.toInt() == kind)
-                    groups.back().push_back(&l);
-        }
-    } else {
-        std::map<int, std::size_t> byKey;
-        for (TurnoverGainLine &l : lines) {
-            if (!priced(l))
-                continue;
-            if (byStatistics && !statisticsOf.contains(l.itemCate))
-                continue; // outside every statistics category: not priced
-            const int key = byStatistics ? statisticsOf.value(l.itemCate) : l.itemCate;
-            auto [it, added] = byKey.emplace(key, groups.size());
-            if (added)
-                groups.emplace_back();
-            groups[it->second].push_back(&l);
-        }
-    }
-
-    // The band rules of one look-up key are read once; each row then finds
-    // its band among them in memory.
-    using CandidatesKey = std::tuple<int, int, int, int>;
-    std::map<CandidatesKey, std::vector<BandCandidate>> candidates;
-    auto termsFor = [&](int itemKind, int cate, int billKind, int mode, double amount) {
-        const CandidatesKey key{itemKind, cate, billKind, mode};
-        auto it = candidates.find(key);
-        if (it == candidates.end())
-            it = candidates.emplace(key, bandCandidates(employeeId, distTurnoverMode, itemKind, cate, billKind, mode))
-                     .first;
-        return bandParamsAt(it->second, amount);
-    };
-
-    for (const auto &group : groups) {
-        double groupTurnover = 0;
-        int groupCount = 0;
-        auto countIn = [](const TurnoverGainLine *line, const TurnoverGainLine *previous) {
-            return previous == nullptr || previous->bill != line->bill ? 1 : 0;
-        };
-        if (!running) {
-            const TurnoverGainLine *previous = nullptr;
-            for (const TurnoverGainLine *line : group) {
-                groupTurnover += line->turnover;
-                groupCount += countIn(line, previous);
-                previous = line;
-            }
-        }
-        const TurnoverGainLine *previous = nullptr;
-        for (TurnoverGainLine *line : group) {
-            if (running) {
-                groupTurnover += line->turnover;
-                groupCount += countIn(line, previous);
-            }
-            previous = line;
-            const int billKind = distBillKind ? line->billKind : 1;
-            const bool designated = distSpecify && line->specify;
-            const int itemKind = byStatistics ? 0 : line->itemCate;
-            const int cate = byStatistics ? statisticsOf.value(line->itemCate) : 0;
-            auto price = [&](int mode, double amount, QVariant &rateOut, QVariant &valueOut, QVariant &costOut,
-                             QVariant &moneyOut) {
-                const BandGainParams p = termsFor(itemKind, cate, billKind, mode, amount);
-                const double rate = designated ? p.gainRateA : p.gainRate;
-                const double value = designated ? p.gainValueA : p.gainValue;
-                // To the cent before it is told apart from nothing, so a
-                // stray fraction never shows as a commission of 0.00.
-                const double money = Money::round(value > 0 ? value
-                    : rate > 0 ? line->turnover * rate / 100 * (100 - p.costRate) / 100
-                               : 0.0);
-                rateOut = positiveOrNull(rate);
-                valueOut = positiveOrNull(value);
-                costOut = positiveOrNull(p.costRate);
-                moneyOut = positiveOrNull(money);
-            };
-            // A sum of many lines drifts off the cent (999.9999... for 1000):
-            // the band that holds it is chosen on the cent.
-            price(1, Money::round(groupTurnover), line->gainRate, line->gainValue, line->costRate, line->gainMoney);
-            price(2, groupCount, line->gainRate2, line->gainValue2, line->costRate2, line->gainMoney2);
-        }
-    }
     return lines;
 }
 
-void Tdm_DAO::CalcTurnoverGainDetails(int calcMode, bool running, int employeeId, const QDateTime &start,
-                                      const QDateTime &end, bool perCategory, bool distSpecify, bool distBillKind,
-                                      bool distTurnoverMode, bool includeCardOperates)
+QHash<int, int> Tdm_DAO::GetStatisticsCategoryOfItemCategories()
 {
-    Q_UNUSED(perCategory); // callers pass it; the calculation mode decides
+    // The statistics category of an item category: the first one naming it.
+    QHash<int, int> statisticsOf;
+    DaoCursor c = openWith(QStringLiteral("select intKey2, intKey from sys_KeyCorrelateSet where intType=100 "
+                                          "order by intID desc"),
+                           {});
+    while (c.next())
+        statisticsOf.insert(c.value(0).toInt(), c.value(1).toInt());
+    return statisticsOf;
+}
+
+void Tdm_DAO::StoreTurnoverGainDetails(const std::vector<TurnoverGainLine> &lines)
+{
     ensureTurnoverGainDetailsTable();
-    const std::vector<TurnoverGainLine> lines = PriceTurnoverGainLines(
-        calcMode, running, employeeId, start, end, distSpecify, distBillKind, distTurnoverMode, includeCardOperates);
     RunInOwnTrans([&] {
         execWith(QStringLiteral("delete from %1").arg(kDetails), {});
         // Many rows a statement: the rows keep the calculation order.
@@ -231,6 +133,46 @@ void Tdm_DAO::CalcTurnoverGainDetails(int calcMode, bool running, int employeeId
                        values);
         }
     });
+}
+
+bool Tdm_DAO::HasAnyStatisticsCategory()
+{
+    return scalarWith(QStringLiteral("select count(*) from BaseData where intParentID=100"), {}, 0).toInt() > 0;
+}
+
+QList<int> Tdm_DAO::GetEmployeeTurnoverCategories(int employeeId, const QDateTime &start, const QDateTime &end,
+                                                  bool byStatistics, bool includeCardTurnover)
+{
+    // Every active statistics category; or the active item categories in
+    // which the employee has sales (or card operations) in the period.
+    static const QString sql = QStringLiteral(
+        "select x.intID from BaseData x where (x.bitIsStoped=0) and (((@intMode=2) and "
+        "(x.intParentID=@intTurnoverCateParentID)) or ((@intMode=1) and (x.intParentID in (3,4)) and ("
+        "exists (select 1 from Sale_EntryEmployee a inner join Sale_BillEntry b on a.intSaleEntryID=b.intID "
+        "inner join Sale_Bill c on b.intBillID=c.intID inner join ProductItem d on b.intItemID=d.intID where "
+        "(a.intEmployeeID=@intEmployeeID) and (d.intProItemType=x.intID) and (c.dtmFillDate>=@dtmStartDate) and "
+        "(c.dtmFillDate<@dtmEndDate) and (c.intBackOut=0) and (c.dtmAccountTime is not null) and "
+        "((@intIgnoreNotInStatiBill<>0) or (c.intInStati<>0))) or ((@intCalcCardTurnover is not null) and "
+        "exists (select 1 from Member_CardOperateGainDetails a inner join Card_OperateRecords b on "
+        "a.intCORID=b.intID inner join ProductItem d on a.intMapItemID=d.intID where "
+        "(a.intEmployeeID=@intEmployeeID) and (a.bitValid<>0) and (d.intProItemType=x.intID) and "
+        "(datetime(b.dtmBillDate)>=@dtmStartDate) and (datetime(b.dtmBillDate)<@dtmEndDate)))))) "
+        "order by x.vhrCode");
+    QList<int> categories;
+    {
+        DaoStatement &s = Statement(sql);
+        SetParam(s, QStringLiteral("intEmployeeID"), employeeId);
+        SetParam(s, QStringLiteral("dtmStartDate"), start);
+        SetParam(s, QStringLiteral("dtmEndDate"), end);
+        SetParam(s, QStringLiteral("intMode"), byStatistics ? 2 : 1);
+        SetParam(s, QStringLiteral("intTurnoverCateParentID"), 100);
+        SetParam(s, QStringLiteral("intIgnoreNotInStatiBill"), 0);
+        SetParam(s, QStringLiteral("intCalcCardTurnover"), includeCardTurnover ? QVariant(1) : QVariant());
+        DaoCursor c = s.open();
+        while (c.next())
+            categories << c.value(0).toInt();
+    }
+    return categories;
 }
 
 void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKind, int specifyMode, double &turnover,
@@ -266,26 +208,6 @@ void Tdm_DAO::SumTurnoverGainDetails(int itemKind, int turnoverCate, int billKin
     customerCount = c.value(1).toInt();
     gain = c.value(2).toDouble();
     gainByCount = c.value(3).toDouble();
-}
-
-void Tdm_DAO::GetGainBaseList(PickList &list)
-{
-    list.append(QStringLiteral("项目(产品)折后额"), 1);
-    list.append(QStringLiteral("项目(产品)折前额"), 2);
-    list.append(QStringLiteral("业绩额"), 5);
-}
-
-void Tdm_DAO::GetTurnoverBaseList(PickList &list)
-{
-    list.append(QStringLiteral("项目(产品)折后额"), 1);
-    list.append(QStringLiteral("项目(产品)折前额"), 2);
-    list.append(QStringLiteral("业绩为零"), 5);
-}
-
-void Tdm_DAO::GetFixGainTimingList(PickList &list)
-{
-    list.append(QStringLiteral("在计算出提成后起作用"), 1);
-    list.append(QStringLiteral("在计算成本前起作用"), 2);
 }
 
 } // namespace quellix

@@ -1,11 +1,9 @@
-// Turnover-band commission: the band lists, the band table per job, the band
-// terms that apply to an amount and the commission of a turnover.
+// Turnover-band rows: the band lists, the band table per job, and the band
+// rules that may apply to a turnover (commission/TurnoverBandGains prices them).
 #include "Tdm_DAO.h"
 
 #include "CommissionCodes.h"
 #include "core/tools/DelphiFormat.h"
-#include "core/tools/Money.h"
-#include "core/tools/Tvx_StrTools.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,11 +29,6 @@ double wholeLimit(double value)
 {
     // Adding 0 turns a rounded -0 into 0, so "-0" never shows.
     return StrToFloat(Format(QStringLiteral("%.0f"), {value})) + 0.0;
-}
-
-QString number(double value)
-{
-    return FloatToStr(value);
 }
 
 } // namespace
@@ -118,7 +111,7 @@ void Tdm_DAO::LoadTurnoverGainSections()
     m_turnoverGainSectionsLoaded = true;
 }
 
-int Tdm_DAO::bandJobOfEmployee(int employeeId)
+int Tdm_DAO::BandJobOfEmployee(int employeeId)
 {
     return m_employeeJobs.value(employeeId, 0);
 }
@@ -212,9 +205,9 @@ void Tdm_DAO::clearEmployeeBandGains(const QString &modeCondition, int jobId, in
 }
 
 // ---------------------------------------------------------------------------
-// Band terms and the commission of a turnover
+// Band rules that may apply
 
-std::vector<Tdm_DAO::BandCandidate> Tdm_DAO::bandCandidates(int employeeId, bool distTurnoverMode, int itemKind,
+std::vector<Tdm_DAO::BandCandidate> Tdm_DAO::GetBandCandidates(int employeeId, bool distTurnoverMode, int itemKind,
                                                             int turnoverCate, int billKind, int turnoverMode)
 {
     // Four candidates in one statement: the employee's category rules (1),
@@ -255,131 +248,6 @@ std::vector<Tdm_DAO::BandCandidate> Tdm_DAO::bandCandidates(int employeeId, bool
                         c.isNull(8) ? std::nullopt : std::optional<double>(c.value(8).toDouble())});
     }
     return rows;
-}
-
-Tdm_DAO::BandGainParams Tdm_DAO::bandParamsAt(const std::vector<BandCandidate> &candidates, double amount)
-{
-    // The first row of each candidate whose band holds the amount.
-    const BandCandidate *rule[5] = {};
-    for (const BandCandidate &row : candidates) {
-        if (row.candidate >= 1 && row.candidate <= 4 && !rule[row.candidate] && row.begin <= amount
-            && amount < row.end)
-            rule[row.candidate] = &row;
-    }
-    // Each pair from the first of the employee's and the job's rules that
-    // sets it, the job's whole-turnover rule last; the cost rate only from
-    // the category rules.
-    std::optional<RatePair> walkIn, designated;
-    std::optional<double> cost;
-    for (int k = 1; k <= 4; ++k) {
-        if (!rule[k])
-            continue;
-        if (!walkIn)
-            walkIn = rule[k]->walkIn;
-        if (!designated)
-            designated = rule[k]->designated;
-        if (k <= 2 && !cost)
-            cost = rule[k]->costRate;
-    }
-    BandGainParams params;
-    if (walkIn)
-        std::tie(params.gainRate, params.gainValue) = *walkIn;
-    if (designated)
-        std::tie(params.gainRateA, params.gainValueA) = *designated;
-    params.costRate = cost.value_or(0.0);
-    return params;
-}
-
-Tdm_DAO::BandGainParams Tdm_DAO::GetBandGainParams(int employeeId, bool distTurnoverMode, int itemKind,
-                                                   int turnoverCate, int billKind, int turnoverMode, double amount)
-{
-    return bandParamsAt(bandCandidates(employeeId, distTurnoverMode, itemKind, turnoverCate, billKind, turnoverMode),
-                        amount);
-}
-
-double Tdm_DAO::CalcBandGain(int employeeId, bool distTurnoverMode, int itemKind, int turnoverCate, int billKind,
-                             double turnover, bool designated, bool bandByBand, QStringList *details)
-{
-    // A table that was never built would pay nothing without a word.
-    if (!m_turnoverGainSectionsLoaded)
-        LoadTurnoverGainSections();
-    const int job = itemKind != 0 || turnoverCate != 0 ? bandJobOfEmployee(employeeId) : 0;
-
-    std::vector<Band> bands;
-    for (m_turnoverGainSections.first(); !m_turnoverGainSections.eof(); m_turnoverGainSections.next()) {
-        if (m_turnoverGainSections.value(0).toInt() != job)
-            continue;
-        const Band band{m_turnoverGainSections.value(1).toDouble(), m_turnoverGainSections.value(2).toDouble()};
-        if (band.end > band.begin)
-            bands.push_back(band);
-    }
-
-    struct Terms
-    {
-        double rate, value, cost;
-    };
-    // The rules are read once for every band of this turnover.
-    const std::vector<BandCandidate> candidates =
-        bandCandidates(employeeId, distTurnoverMode, itemKind, turnoverCate, billKind, 1);
-    auto termsOf = [&](const Band &band) {
-        const BandGainParams p = bandParamsAt(candidates, (band.begin + band.end) / 2);
-        return designated ? Terms{p.gainRateA, p.gainValueA, p.costRate} : Terms{p.gainRate, p.gainValue, p.costRate};
-    };
-    auto addDetail = [&](const Band &band, const Terms &t, double money, double share, double base) {
-        if (!details)
-            return;
-        QString line;
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("BeginTurnover"), number(band.begin));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("EndTurnover"), number(band.end));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("GainRate"), number(t.rate));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("GainValue"), number(t.value));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("CostRate"), number(t.cost));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("GainMoney"), number(money));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("SectionRate"), number(share));
-        Tvx_StrTools::SetParamValue(line, QStringLiteral("BaseMoney"), number(base));
-        details->append(line);
-    };
-
-    double result = 0;
-    if (bandByBand) {
-        for (std::size_t i = 0; i < bands.size(); ++i) {
-            const Band &band = bands[i];
-            if (band.begin >= turnover)
-                break;
-            const bool last = i + 1 == bands.size();
-            double base, share;
-            if (turnover <= band.end || last) {
-                // The last band also takes what lies above it.
-                base = turnover - band.begin;
-                share = base / (band.end - band.begin);
-            } else {
-                base = band.end - band.begin;
-                share = 1;
-            }
-            const Terms t = termsOf(band);
-            const double money = t.value > 0 ? t.value * share * (100 - t.cost) / 100
-                                             : base * t.rate * (100 - t.cost) / 100 / 100;
-            result += money;
-            addDetail(band, t, money, share, base);
-        }
-        return result;
-    }
-
-    // No turnover earns no band commission, not even a band's fixed amount.
-    if (turnover <= 0 || IsZeroMoney(turnover))
-        return 0;
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        const Band &band = bands[i];
-        const bool last = i + 1 == bands.size();
-        // The last band holds its own upper limit too, so a turnover right at
-        // the top is not left without a band.
-        if (!((band.begin <= turnover && turnover < band.end) || (last && turnover >= band.end)))
-            continue;
-        const Terms t = termsOf(band);
-        result = t.value > 0 ? t.value : turnover * t.rate * (100 - t.cost) / 100 / 100;
-        addDetail(band, t, result, turnover / (band.end - band.begin), turnover);
-    }
-    return result;
 }
 
 } // namespace quellix

@@ -1,4 +1,5 @@
 #include "TMifareCardMachine.h"
+#include "core/tools/FailureLog.h"
 
 #include "MifareCardLayout.h"
 
@@ -48,11 +49,17 @@ void TMifareCardMachine::finishOpen()
     m_running = true;
     if (m_runPollingThread && !m_thread.joinable()) {
         m_thread = std::jthread([this](std::stop_token stop) {
+            // Each run of failing polls leaves one line in the log, not one a cycle.
+            bool logged = false;
             while (!stop.stop_requested() && m_running) {
                 try {
                     PollOnce();
+                    logged = false;
                 } catch (...) {
-                    // A device that answers badly once is asked again next cycle.
+                    // The poll thread's edge: the reader is asked again next cycle.
+                    if (!logged)
+                        FailureLog::WriteCurrent(QStringLiteral("读卡器轮询失败"));
+                    logged = true;
                 }
                 for (int waited = 0; waited < m_pollIntervalMs && !stop.stop_requested(); waited += 20)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));

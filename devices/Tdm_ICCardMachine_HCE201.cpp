@@ -1,4 +1,5 @@
 #include "Tdm_ICCardMachine_HCE201.h"
+#include "core/tools/FailureLog.h"
 
 #include "core/tools/Exceptions.h"
 #include "platform/MwicLibrary.h"
@@ -37,11 +38,17 @@ void Tdm_ICCardMachine_HCE201::Open(const QByteArray &key, int comPort, int baud
     m_running = true;
     if (m_runStatusThread && !m_thread.joinable()) {
         m_thread = std::jthread([this](std::stop_token stop) {
+            // Each run of failing polls leaves one line in the log, not one a cycle.
+            bool logged = false;
             while (!stop.stop_requested() && m_running) {
                 try {
                     PollOnce();
+                    logged = false;
                 } catch (...) {
-                    // The reader is asked again next cycle.
+                    // The poll thread's edge: the reader is asked again next cycle.
+                    if (!logged)
+                        FailureLog::WriteCurrent(QStringLiteral("读卡器轮询失败"));
+                    logged = true;
                 }
                 for (int waited = 0; waited < 300 && !stop.stop_requested(); waited += 20)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,4 +1,5 @@
 #include "Tdm_ICCardMachine_HY14s.h"
+#include "core/tools/FailureLog.h"
 
 #include "CardPwdPromptHooks.h"
 #include "Hy14sProtocol.h"
@@ -75,11 +76,17 @@ void Tdm_ICCardMachine_HY14s::OpenPort(const QByteArray &key, const QString &por
     m_running = true;
     if (m_runPollingThread && !m_pollThread.joinable()) {
         m_pollThread = std::jthread([this](std::stop_token stop) {
+            // Each run of failing polls leaves one line in the log, not one a cycle.
+            bool logged = false;
             while (!stop.stop_requested() && m_running) {
                 try {
                     PollOnce();
+                    logged = false;
                 } catch (...) {
-                    // A poll that fails is simply tried again next cycle.
+                    // The poll thread's edge: the reader is asked again next cycle.
+                    if (!logged)
+                        FailureLog::WriteCurrent(QStringLiteral("读卡器轮询失败"));
+                    logged = true;
                 }
                 for (int waited = 0; waited < 100 && !stop.stop_requested(); waited += 20)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));

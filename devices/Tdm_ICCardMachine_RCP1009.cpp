@@ -1,4 +1,5 @@
 #include "Tdm_ICCardMachine_RCP1009.h"
+#include "core/tools/FailureLog.h"
 
 #include "IDeviceServices.h"
 
@@ -76,7 +77,9 @@ int Tdm_ICCardMachine_RCP1009::writeCardBlock(int block, const QByteArray &data,
 {
     try {
         return m_lib.RfidCardRequestAndWriteData(m_handle, block, 0, key, data);
-    } catch (...) {
+    } catch (const std::exception &) {
+        // Answered as the device's own failure code; the caller names it.
+        FailureLog::WriteCurrent(QStringLiteral("写卡失败"));
         return -1;
     }
 }

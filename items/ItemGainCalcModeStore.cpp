@@ -86,26 +86,6 @@ void ItemGainCalcModeStore::SaveParams(int modeId, const Params &p)
                p.gainFactorMode, p.fixGainNotMultiAmount ? 1 : 0, modeId});
 }
 
-void ItemGainCalcModeStore::GainBaseList(PickList &list)
-{
-    list.append(QStringLiteral("项目(产品)折后额"), 1);
-    list.append(QStringLiteral("项目(产品)折前额"), 2);
-    list.append(QStringLiteral("业绩额"), 5);
-}
-
-void ItemGainCalcModeStore::TurnoverBaseList(PickList &list)
-{
-    list.append(QStringLiteral("项目(产品)折后额"), 1);
-    list.append(QStringLiteral("项目(产品)折前额"), 2);
-    list.append(QStringLiteral("业绩为零"), 5);
-}
-
-void ItemGainCalcModeStore::GainFactorModeList(PickList &list)
-{
-    list.append(QStringLiteral("在计算出提成后起作用"), 1);
-    list.append(QStringLiteral("在计算成本前起作用"), 2);
-}
-
 void ItemGainCalcModeStore::InitialiseDefaults(bool readOnly)
 {
     if (readOnly)

@@ -46,10 +46,6 @@ public:
     bool LoadParams(int modeId, Params &params);
     void SaveParams(int modeId, const Params &params);
 
-    // The value lists of the four base and factor boxes.
-    static void GainBaseList(PickList &list);
-    static void TurnoverBaseList(PickList &list);
-    static void GainFactorModeList(PickList &list);
 
     void InitialiseDefaults(bool readOnly);
     ItemDefaults &Defaults() { return m_defaults; }

@@ -41,8 +41,10 @@ public:
     // The local side of deposits, withdrawals and the member settings: the
     // main connection, the data access object, the upload queue, the card
     // bookings beyond the plain deposit, and the neighbours the settlement
-    // tells. Start-up hands it in after the modules exist; an operation that
-    // needs it before raises "功能尚未提供".
+    // tells. Start-up hands it in once after the modules exist. A deposit
+    // checks every part before it books anything; any other operation
+    // refuses at the part it lacks. Either way the refusal names the part
+    // ("会员模块缺少所需的模块：..."), never a null pointer.
     struct LocalData
     {
         DbConnection *db = nullptr;
@@ -411,9 +413,20 @@ private:
     bool callShownVerb(const QString &verb, const QString &args, const QString &firstText,
                        const std::function<void(const QDomDocument &)> &read, const QString &doneText = QString());
 
-    // The local side, raising "功能尚未提供" while it is not handed in.
+    // The local side's parts; each refuses, naming itself, when start-up
+    // did not hand it in.
     DbConnection &localDb() const;
     TDM_Model_BasicData_SystemProfile &settingsStore() const;
+    template <class T>
+    T &required(T *part, const char *name) const
+    {
+        if (!part)
+            refuseMissing(QStringList{QString::fromLatin1(name)});
+        return *part;
+    }
+    [[noreturn]] static void refuseMissing(const QStringList &parts);
+    // Every part a deposit uses, checked before it books anything.
+    void requireDepositSide() const;
     QString nextCode(const QString &maxSql, const QString &extraMaxSql = QString());
     int localUserId() const;
     // The settlement's journal row, written at once (outside any transaction).

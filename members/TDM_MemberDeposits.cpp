@@ -97,12 +97,36 @@ TDM_Member::DepositCard TDM_Member::DepositCardOf(const MemTable &card)
 
 DbConnection &TDM_Member::localDb() const
 {
-    return *m_local.db;
+    return required(m_local.db, "db");
 }
 
 int TDM_Member::localUserId() const
 {
-    return m_local.day->UserID();
+    return required(m_local.day, "day").UserID();
+}
+
+void TDM_Member::refuseMissing(const QStringList &parts)
+{
+    throw Exception(QString::fromUtf8("会员模块缺少所需的模块：") + parts.join(QStringLiteral("、")));
+}
+
+void TDM_Member::requireDepositSide() const
+{
+    QStringList missing;
+    const auto need = [&missing](const void *part, const char *name) {
+        if (!part)
+            missing << QString::fromLatin1(name);
+    };
+    need(m_local.db, "db");
+    need(m_local.dao, "dao");
+    need(m_local.uploads, "uploads");
+    need(m_local.booking, "booking");
+    need(m_local.settings, "settings");
+    need(m_local.day, "day");
+    need(m_local.recalc, "recalc");
+    need(m_local.points, "points");
+    if (!missing.isEmpty())
+        refuseMissing(missing);
 }
 
 // ---- numbers ---------------------------------------------------------------
@@ -145,13 +169,13 @@ void TDM_Member::NewWithdrawalBillCode(QString &code)
 
 namespace {
 
-int insertSaveMoneyBill(DbConnection &db, const TDM_Member::LocalData &local, const QString &guid,
+int insertSaveMoneyBill(DbConnection &db, IMemberShopDay &day, const QString &guid,
                         const QDateTime &createTime, const QString &creatorName, int creatorId, double presentPoints,
                         double presentMoney, int timesLeft, double moneyBalance, double paidBalance, int times,
                         double accountMoney, double paidMoney, int saleType, const QString &memberName,
                         const QString &cardTypeName, const QString &cardNo, int cardId, const QString &billCode)
 {
-    const QDate billDate = local.day->BusinessDateOf(createTime);
+    const QDate billDate = day.BusinessDateOf(createTime);
     db.exec(QStringLiteral("insert into SaveMoneyBill (uGUID, vhrCode, intMemberCardID, vhrMemberCardNO, vhrMemberCardType, "
                            "vhrMemberName, intSaleType, decFUNDMoney, decAccountMoney, intTime, decFundSurplus, "
                            "decAccountSurplus, intTimeSurplus, decPresentMoney, decPresentCent, intCreateManID, "
@@ -159,7 +183,7 @@ int insertSaveMoneyBill(DbConnection &db, const TDM_Member::LocalData &local, co
                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
             {guid, billCode, cardId, cardNo, cardTypeName, memberName, saleType, paidMoney, accountMoney, times,
              paidBalance, moneyBalance, timesLeft, presentMoney, presentPoints, creatorId, creatorName, createTime,
-             billDate, local.day->StationID()});
+             billDate, day.StationID()});
     return int(db.lastInsertId());
 }
 
@@ -176,7 +200,7 @@ int TDM_Member::AppendSaveMoneyBill(const QString &guid, const QDateTime &create
     int id = 0;
     {
         DbTransaction tx(db);
-        id = insertSaveMoneyBill(db, m_local, guid, createTime, creatorName, creatorId, presentPoints, presentMoney,
+        id = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, createTime, creatorName, creatorId, presentPoints, presentMoney,
                                  timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney, saleType,
                                  memberName, cardTypeName, cardNo, cardId, billCode);
         tx.commit();
@@ -213,14 +237,14 @@ bool TDM_Member::bookDepositOnCard(const DepositCard &card, const QString &billC
 {
     if (card.SaleType == kPackageCard) {
         if (packageLines && !packageLines->isEmpty()) {
-            m_local.booking->AccountsFund(card.ID, billCode, *packageLines);
+            required(m_local.booking, "booking").AccountsFund(card.ID, billCode, *packageLines);
             for (const QString &line : *packageLines) {
                 const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
                 if (detail > 0)
                     cardDetails << detail;
             }
         } else {
-            accountDetailId = m_local.booking->MoneyAccountFund(card.ID, billCode, accountMoney, paidMoney);
+            accountDetailId = required(m_local.booking, "booking").MoneyAccountFund(card.ID, billCode, accountMoney, paidMoney);
             if (accountDetailId > 0)
                 cardDetails << accountDetailId;
         }
@@ -243,7 +267,7 @@ void TDM_Member::cancelCardBooking(const DepositCard &card, const QString &billC
     if (cardDetails.isEmpty())
         return;
     if (package) {
-        m_local.booking->CancelPackageFund(card.ID, cardDetails);
+        required(m_local.booking, "booking").CancelPackageFund(card.ID, cardDetails);
         return;
     }
     for (int detail : cardDetails) {
@@ -268,6 +292,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                                  int payMode, double presentPoints, double presentMoney, QStringList *packageLines,
                                  const QString &payModeText, int &billId, QString &message)
 {
+    requireDepositSide();
     billId = 0;
     message.clear();
     if (payMode < 1)
@@ -340,7 +365,7 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
         QString failure;
         bool raised = false;
         try {
-            creditDetailId = m_local.booking->MemberCreditConsume(card.MemberID, billCode, creditPart);
+            creditDetailId = required(m_local.booking, "booking").MemberCreditConsume(card.MemberID, billCode, creditPart);
             if (creditDetailId < 1)
                 failure = QString::fromUtf8("会员挂账失败");
         } catch (const std::exception &e) {
@@ -375,9 +400,9 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
     QString stage = QString::fromUtf8("充值账单生成失败");
     QList<int> uploadedBills;
     try {
-        DeferredUploads deferred(*m_local.dao, *m_local.uploads);
+        DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
-        billId = insertSaveMoneyBill(db, m_local, guid, createTime, userName(), localUserId(), presentPoints,
+        billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, createTime, userName(), localUserId(), presentPoints,
                                      presentMoney, timesLeft, moneyBalance, paidBalance, times, accountMoney,
                                      paidMoney, card.SaleType, card.MemberName, card.CardTypeName, card.CardNO,
                                      card.ID, billCode);
@@ -385,14 +410,14 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
             throw Exception(stage);
         stage = QString::fromUtf8("充值结算失败");
         if (paidMoney > 0) {
-            if (m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, creditDetailId, payModeText, 0) <= 0)
+            if (required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, 0, creditDetailId, payModeText, 0) <= 0)
                 throw Exception(stage);
         }
         if (packageLines) {
             for (const QString &line : *packageLines) {
                 const int detail = Tvx_StrTools::GetParamValue(line, QStringLiteral("AccountDetailID")).toInt();
                 if (detail > 0)
-                    m_local.dao->AddAccountOperateResult(billId, 1, detail);
+                    required(m_local.dao, "dao").AddAccountOperateResult(billId, 1, detail);
             }
         }
         db.exec(QStringLiteral("delete from SaveMoneySettleJournal where intID=?"), {journalId});
@@ -407,18 +432,18 @@ bool TDM_Member::SaveMoneySettle(const DepositCard &card, int times, double acco
                       .arg(stage, why, billCode);
         return false;
     }
-    m_local.uploads->Enqueue(kBillTag, QString(), billId, 1, false);
+    required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
 
     // 4. Points presented with the deposit; the deposit itself is done, so a
     //    failure here is told, not raised.
     if (presentPoints > 0 && !(package && packageLines)) {
         try {
-            m_local.points->CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
+            required(m_local.points, "points").CentOperate(1, card.ID, card.CardNO, card.MemberName, card.CardTypeName, presentPoints, card.JF);
         } catch (const std::exception &e) {
             message = QString::fromUtf8("充值已完成，但赠送积分失败: ") + errorText(e);
         }
     }
-    m_local.recalc->QueueBackCalc(2, m_local.day->BusinessDateOf(createTime));
+    required(m_local.recalc, "recalc").QueueBackCalc(2, required(m_local.day, "day").BusinessDateOf(createTime));
     return true;
 }
 
@@ -427,13 +452,14 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                                     double paidMoney, double moneyBalance, double paidBalance, int times,
                                     int timesLeft, int payMode, double presentPoints, int &billId, QString &message)
 {
+    requireDepositSide();
     billId = 0;
     DbConnection &db = localDb();
     QString stage = QString::fromUtf8("充值账单生成失败");
     try {
-        DeferredUploads deferred(*m_local.dao, *m_local.uploads);
+        DeferredUploads deferred(required(m_local.dao, "dao"), required(m_local.uploads, "uploads"));
         DbTransaction tx(db);
-        billId = insertSaveMoneyBill(db, m_local, guid, billTime, userName(), localUserId(), presentPoints, 0,
+        billId = insertSaveMoneyBill(db, required(m_local.day, "day"), guid, billTime, userName(), localUserId(), presentPoints, 0,
                                      timesLeft, moneyBalance, paidBalance, times, accountMoney, paidMoney,
                                      card.SaleType, card.MemberName, card.CardTypeName, card.CardNO, card.ID, billCode);
         if (billId <= 0)
@@ -441,7 +467,7 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
         stage = QString::fromUtf8("充值结算失败");
         // The pay line carries the server's account detail of the deposit it
         // stands for, as a settled deposit's line does.
-        if (paidMoney > 0 && m_local.dao->AddFundPayDetails(billId, payMode, paidMoney, 0, accountDetailId, QString(), 0) < 1)
+        if (paidMoney > 0 && required(m_local.dao, "dao").AddFundPayDetails(billId, payMode, paidMoney, 0, accountDetailId, QString(), 0) < 1)
             throw Exception(stage);
         tx.commit();
         deferred.flush();
@@ -460,8 +486,8 @@ bool TDM_Member::AddToSaveMoneyBill(const DepositCard &card, const QString &guid
                       .arg(stage, errorText(e), billCode);
         return false;
     }
-    m_local.uploads->Enqueue(kBillTag, QString(), billId, 1, false);
-    m_local.recalc->QueueBackCalc(2, billTime.date());
+    required(m_local.uploads, "uploads").Enqueue(kBillTag, QString(), billId, 1, false);
+    required(m_local.recalc, "recalc").QueueBackCalc(2, billTime.date());
     return true;
 }
 
@@ -488,7 +514,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
     if (!time.isValid())
         time = now();
     const int cardId = integer("intMemberCardID");
-    const QDate billDate = m_local.day->BusinessDateOf(time);
+    const QDate billDate = required(m_local.day, "day").BusinessDateOf(time);
     const QString guid = param("uGUID");
     QString billCode = param("vhrBillCode").trimmed();
 
@@ -504,7 +530,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
         const QVariantList values{billCode, cardId, real("decMoney"), time, guid, param("vhrCardNO"),
                                   param("vhrCardType"), param("vhrMemberName"), integer("intSaleType"),
                                   real("decFundSurplus"), real("decAccountSurplus"), integer("intTimeSurplus"),
-                                  billDate, m_local.day->StationID()};
+                                  billDate, required(m_local.day, "day").StationID()};
         if (exists) {
             QVariantList v = values;
             v << givenId;
@@ -526,7 +552,7 @@ int TDM_Member::AppendWithdrawalRecord(const QString &params)
         }
         tx.commit();
     }
-    m_local.recalc->AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
+    required(m_local.recalc, "recalc").AddBackCalcTask(10, cardId, QDateTime(billDate, QTime()), QDateTime(billDate.addDays(1), QTime()));
     if (id > 0 && m_local.uploads)
         m_local.uploads->Enqueue(kWithdrawalTag, guid, id, 1, false);
     return id;

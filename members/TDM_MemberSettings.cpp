@@ -57,7 +57,7 @@ QVariantMap rowOf(DbConnection &db, const QString &sql, int id)
 
 TDM_Model_BasicData_SystemProfile &TDM_Member::settingsStore() const
 {
-    return *m_local.settings;
+    return required(m_local.settings, "settings");
 }
 
 void TDM_Member::LoadSettings()
@@ -228,7 +228,7 @@ void TDM_Member::FillSaveMoneyBillPrintField(const QString &name, QVariant &valu
     const int saleType = f("intSaleType").toInt();
     const int payMode = f("intPayMode").toInt();
     if (name == QString::fromUtf8("单位名称"))
-        value = m_local.billHeader->ShopName();
+        value = required(m_local.billHeader, "billHeader").ShopName();
     else if (name == QString::fromUtf8("单据号"))
         value = QString::fromUtf8("单据号:") + f("vhrCode").toString();
     else if (name == QString::fromUtf8("充值时间"))
@@ -245,7 +245,7 @@ void TDM_Member::FillSaveMoneyBillPrintField(const QString &name, QVariant &valu
     else if (name == QString::fromUtf8("实收金额"))
         value = (payMode == 1 ? QString::fromUtf8("实收金额:") : QString::fromUtf8("结算金额:")) + money(f("decFUNDMoney"));
     else if (name == QString::fromUtf8("结算方式"))
-        value = QString::fromUtf8("结算方式:") + m_local.billHeader->PayModeName(payMode);
+        value = QString::fromUtf8("结算方式:") + required(m_local.billHeader, "billHeader").PayModeName(payMode);
     else if (name == QString::fromUtf8("挂账金额"))
         value = payMode == 10000 && f("decCreditMoney").toDouble() > 0 ? QString::fromUtf8("本次挂账:") + money(f("decCreditMoney"))
                                                                        : QString();
@@ -253,9 +253,9 @@ void TDM_Member::FillSaveMoneyBillPrintField(const QString &name, QVariant &valu
         value = saleType == 1 ? QString::fromUtf8("余额:") + money(f("decAccountSurplus"))
                               : QString::fromUtf8("剩余次数:") + QString::number(f("intTimeSurplus").toInt());
     else if (name == QString::fromUtf8("联系电话"))
-        value = QString::fromUtf8("电话:") + m_local.billHeader->ShopTel();
+        value = QString::fromUtf8("电话:") + required(m_local.billHeader, "billHeader").ShopTel();
     else if (name == QString::fromUtf8("联系地址"))
-        value = QString::fromUtf8("地址:") + m_local.billHeader->ShopAddress();
+        value = QString::fromUtf8("地址:") + required(m_local.billHeader, "billHeader").ShopAddress();
 }
 
 void TDM_Member::FillWithdrawalPrintField(const QString &name, QVariant &value)
@@ -265,7 +265,7 @@ void TDM_Member::FillWithdrawalPrintField(const QString &name, QVariant &value)
         return;
     auto f = [&r](const char *column) { return r.value(QString::fromLatin1(column).toLower()); };
     if (name == QString::fromUtf8("单位名称"))
-        value = m_local.billHeader->ShopName();
+        value = required(m_local.billHeader, "billHeader").ShopName();
     else if (name == QString::fromUtf8("单据号"))
         value = QString::fromUtf8("单据号:") + f("vhrBillCode").toString();
     else if (name == QString::fromUtf8("取款时间"))
@@ -282,9 +282,9 @@ void TDM_Member::FillWithdrawalPrintField(const QString &name, QVariant &value)
         value = f("intSaleType").toInt() == 2 ? QString::fromUtf8("剩余次数:") + QString::number(f("intTimeSurplus").toInt())
                                               : QString::fromUtf8("余额:") + money(f("decAccountSurplus"));
     else if (name == QString::fromUtf8("联系电话"))
-        value = QString::fromUtf8("电话:") + m_local.billHeader->ShopTel();
+        value = QString::fromUtf8("电话:") + required(m_local.billHeader, "billHeader").ShopTel();
     else if (name == QString::fromUtf8("联系地址"))
-        value = QString::fromUtf8("地址:") + m_local.billHeader->ShopAddress();
+        value = QString::fromUtf8("地址:") + required(m_local.billHeader, "billHeader").ShopAddress();
 }
 
 } // namespace quellix

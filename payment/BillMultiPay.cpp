@@ -1,4 +1,5 @@
 #include "BillMultiPay.h"
+#include "core/tools/FailureLog.h"
 
 #include "PayParams.h"
 #include "PayTexts.h"
@@ -469,9 +470,14 @@ bool BillMultiPay::GiveBackTrade(int tradeId, int kind) noexcept
             return false;
         m_trades->GiveBack(tradeId, kind);
         return true;
-    } catch (...) {
+    } catch (const std::exception &) {
         // The trade stays paid in the trade list, where it is given back by
-        // hand.
+        // hand; the caller tells the cashier.
+        const QString text = QStringLiteral("退还支付交易失败：交易ID %1：%2").arg(tradeId).arg(FailureLog::CurrentText());
+        if (OnLog)
+            OnLog(text);
+        else
+            FailureLog::Write(QStringLiteral("收银"), text);
         return false;
     }
 }
@@ -707,7 +713,9 @@ void BillMultiPay::logUndoFailed(const QString &what, int card, double amount, i
                       .arg(detailId)
                       .arg(failureText(failure)));
     } catch (...) {
-        // Logging is the last resort here; the journal still holds the booking.
+        // The module's log failed: the program's own failure log is the last
+        // resort; the journal still holds the booking.
+        FailureLog::WriteCurrent(what + QStringLiteral("失败"));
     }
 }
 

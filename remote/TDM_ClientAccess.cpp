@@ -1,4 +1,5 @@
 #include "TDM_ClientAccess.h"
+#include "core/tools/FailureLog.h"
 
 #include "core/sys/DbConnection.h"
 #include "SoapTransport.h"
@@ -106,9 +107,11 @@ void TDM_ClientAccess::Start()
         try {
             RequestClientBasicInfo();
         } catch (...) {
+            // The thread's edge: the log-in shows the error text.
+            FailureLog::WriteCurrent(QStringLiteral("客户端基本信息请求失败"));
             std::lock_guard lock(m_mutex);
             if (m_errorText.isEmpty())
-                m_errorText = QStringLiteral("未知错误");
+                m_errorText = FailureLog::CurrentText();
         }
         SoapTransport::releaseForCurrentThread();
         if (m_state == Running)

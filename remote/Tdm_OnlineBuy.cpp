@@ -1,4 +1,5 @@
 #include "Tdm_OnlineBuy.h"
+#include "core/tools/FailureLog.h"
 
 #include "CloudTransfer.h"
 #include "SoapTransport.h"
@@ -371,7 +372,9 @@ void Tdm_OnlineBuy::startTask(std::function<void(std::stop_token)> work)
         try {
             work(stop);
         } catch (...) {
-            // every task reports its own failures; nothing may end the thread badly
+            // The thread's edge: every task reports its own failures, so this
+            // is only what it did not expect; nothing may end the thread badly.
+            FailureLog::WriteCurrent(QStringLiteral("在线交易线程异常结束"));
         }
         SoapTransport::releaseForCurrentThread();
     });

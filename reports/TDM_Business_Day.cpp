@@ -147,19 +147,30 @@ void TDM_Business_Day::SaveDay(const QString &figures, const QDate &day)
     }
 }
 
-void TDM_Business_Day::RefreshGroup(int group, const QDate &day)
+QString TDM_Business_Day::RefreshGroup(int group, const QDate &day)
 {
+    QString failure;
     try {
         SaveDay(CalcGroup(group, day), day);
     } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
         if (Log)
-            Log(QStringLiteral("刷新经营状况失败：[%1] %2").arg(QString::fromLatin1(typeid(e).name()), QString::fromUtf8(e.what())));
+            Log(QStringLiteral("刷新经营状况失败：[%1] %2").arg(QString::fromLatin1(typeid(e).name()), failure));
     }
     if (!m_payModeRows)
-        return;
+        return failure;
     const int mode = group == 1 ? 1 : group == 2 ? 2 : group == 4 ? 3 : group == 6 ? 10 : 0;
-    if (mode)
+    if (!mode)
+        return failure;
+    try {
         m_payModeRows->GenerateDayBusinessTotal(mode, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+    } catch (const std::exception &e) {
+        // Logged where it failed; the rows it wrote so far stay.
+        if (!failure.isEmpty())
+            failure += QStringLiteral("；");
+        failure += QString::fromUtf8(e.what());
+    }
+    return failure;
 }
 
 void TDM_Business_Day::RefreshQueuedGroup(int group, const QDate &day)
@@ -170,10 +181,15 @@ void TDM_Business_Day::RefreshQueuedGroup(int group, const QDate &day)
     RefreshGroup(group, day);
 }
 
-void TDM_Business_Day::RefreshDay(const QDate &day)
+QStringList TDM_Business_Day::RefreshDay(const QDate &day)
 {
-    for (int group = 1; group <= 6; ++group)
-        RefreshGroup(group, day);
+    QStringList failures;
+    for (int group = 1; group <= 6; ++group) {
+        const QString failure = RefreshGroup(group, day);
+        if (!failure.isEmpty())
+            failures.append(failure);
+    }
+    return failures;
 }
 
 void TDM_Business_Day::PostQueuedGroup(int group, const QDate &day)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,11 +33,14 @@ public:
     // A parameter string of "figure=value" entries of one group of the day.
     QString CalcGroup(int group, const QDate &day);
     void SaveDay(const QString &figures, const QDate &day);
-    void RefreshGroup(int group, const QDate &day);
+    // Logs a failing group and leaves its figures as they were; answers the
+    // failure's text, empty when the group was stored.
+    QString RefreshGroup(int group, const QDate &day);
     // Under the database lock; what the queue's tasks 2-7 run.
     void RefreshQueuedGroup(int group, const QDate &day);
-    // Every group of the day.
-    void RefreshDay(const QDate &day);
+    // Every group of the day; answers the texts of the groups that failed
+    // (each logged), so whoever asked for the day can be told.
+    QStringList RefreshDay(const QDate &day);
     // Queues RefreshQueuedGroup on this module's (GUI) thread: the totals the
     // groups read live on the main connection.
     void PostQueuedGroup(int group, const QDate &day);

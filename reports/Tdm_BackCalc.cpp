@@ -3,6 +3,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/sys/IRunContext.h"
+#include "core/tools/FailureLog.h"
 
 #include <QScopeGuard>
 #include <QStringList>
@@ -88,6 +89,16 @@ void Tdm_BackCalc::log(const QString &text) const
     m_run.Log(text, 1);
 }
 
+void Tdm_BackCalc::logFailure(const QString &where) const noexcept
+{
+    const QString text = where + QStringLiteral("：") + FailureLog::CurrentText();
+    try {
+        m_run.Log(text, 2);
+    } catch (const std::exception &) {
+        FailureLog::Write(QStringLiteral("后台计算"), text);
+    }
+}
+
 QDateTime Tdm_BackCalc::now() const { return m_run.GetNow(); }
 
 void Tdm_BackCalc::Start()
@@ -166,8 +177,9 @@ void Tdm_BackCalc::loadJournal()
             t.recId = ++m_nextRecId;
             m_queue.push_back(t);
         }
-    } catch (...) {
+    } catch (const std::exception &) {
         // Without the journal the queue starts empty, as it always did.
+        logFailure(QStringLiteral("读取后台计算队列失败"));
     }
 }
 
@@ -183,7 +195,8 @@ void Tdm_BackCalc::queueWorker(std::stop_token stop)
     try {
         workerDb();
     } catch (...) {
-        // The cycles report what fails.
+        // The thread's edge: the cycles report what fails after this.
+        logFailure(QStringLiteral("后台计算线程连接数据库失败"));
     }
     if (!sleepFor(stop, m_waits.queueStart))
         return;
@@ -224,7 +237,9 @@ void Tdm_BackCalc::AddQueueTask(int type, int data, const QDateTime &start, cons
                                        "values(?,?,?,?,?)"),
                         {type, s.toString(kDateTimeText), e.toString(kDateTimeText), data, t.createTime.toString(kDateTimeText)});
                 t.journalId = int(db.lastInsertId());
-            } catch (...) {
+            } catch (const std::exception &) {
+                // Kept in memory only: a run cut short loses it.
+                logFailure(QStringLiteral("后台计算队列记录失败"));
                 t.journalId = 0;
             }
         }
@@ -235,7 +250,9 @@ void Tdm_BackCalc::AddQueueTask(int type, int data, const QDateTime &start, cons
                 .arg(s.toString(kDateTimeText), e.toString(kDateTimeText))
                 .arg(data));
     } catch (...) {
-        // A producer never sees a failure of the queue.
+        // The edge of every producer's callback (a bill saved, a deposit
+        // made): none of them must fail for the queue's sake.
+        logFailure(QStringLiteral("加入后台计算队列失败 Type: %1").arg(type));
     }
 }
 
@@ -259,8 +276,9 @@ void Tdm_BackCalc::QueueBillRecalc(int billId, int reason)
                              {billId}, 0)
                        .toInt()
             > 0;
-    } catch (...) {
-        // A bill that cannot be read queues nothing; the date check logs it.
+    } catch (const std::exception &) {
+        // A bill that cannot be read queues nothing but the date check's line.
+        logFailure(QStringLiteral("读取单据失败 ID: %1").arg(billId));
     }
     const QDateTime start = day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
     const QDateTime end = day.isValid() ? start.addDays(1) : QDateTime();
@@ -316,7 +334,8 @@ void Tdm_BackCalc::runTask(const Task &t)
     } catch (const std::exception &e) {
         log(failText.arg(QString::fromUtf8(e.what())));
     } catch (...) {
-        log(failText.arg(QString()));
+        // The edge of the queue's thread for one task: the next task follows.
+        log(failText.arg(FailureLog::CurrentText()));
     }
 }
 
@@ -339,8 +358,9 @@ void Tdm_BackCalc::RunDueTasks(int pass)
                 for (int id : finished)
                     db.exec(QStringLiteral("delete from Sys_BackCalcQueue where intID=?"), {id});
                 tx.commit();
-            } catch (...) {
+            } catch (const std::exception &) {
                 // Run once more after the next start: a rebuild may repeat.
+                logFailure(QStringLiteral("删除后台计算队列记录失败"));
             }
             finished.clear();
         };
@@ -374,7 +394,8 @@ void Tdm_BackCalc::RunDueTasks(int pass)
                 break;
         }
     } catch (...) {
-        // The next cycle tries again.
+        // The edge of the queue's threads: the next cycle tries again.
+        logFailure(QStringLiteral("后台计算队列运行失败"));
     }
 }
 
@@ -392,7 +413,8 @@ void Tdm_BackCalc::RunQueueNow(int reason)
         try {
             workerDb();
         } catch (...) {
-            // The run reports what fails.
+            // The thread's edge: the run reports what fails after this.
+            logFailure(QStringLiteral("后台计算线程连接数据库失败"));
         }
         RunDueTasks(2);
         m_queueRunFinished = true;

@@ -169,6 +169,9 @@ private:
     // commits need not wait for the disk.
     DbConnection &workerDb();
     void log(const QString &text) const;
+    // Inside a catch block: "<where>：<the failure's text>" on record whatever
+    // the log switch says; never raises.
+    void logFailure(const QString &where) const noexcept;
     QDateTime now() const;
     void runTask(const Task &task);
     void loadJournal();

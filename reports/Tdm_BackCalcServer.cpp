@@ -6,6 +6,7 @@
 
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
+#include "core/tools/FailureLog.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_UploadRecords.h"
 
@@ -115,8 +116,10 @@ void Tdm_BackCalc::GenerateDayBusinessTotal(int mode, const QDateTime &start, co
             for (int id : gone)
                 m_upload->Enqueue(QStringLiteral("business_day"), QString(), id, 2, false);
         }
-    } catch (...) {
-        // The rows written so far stay; the next regeneration tries again.
+    } catch (const std::exception &) {
+        // The rows written so far stay; whoever refreshed the day is told.
+        logFailure(QStringLiteral("生成营业日支付方式汇总失败 Mode: %1").arg(mode));
+        throw;
     }
 }
 
@@ -193,8 +196,9 @@ void Tdm_BackCalc::handOverTable(DbConnection &db, int table)
             }
             m_upload->Enqueue(QString::fromLatin1(h.key), QString(), r.id, 1, false);
             db.exec(QStringLiteral("update %1 set intUploadMark=1 where intID=?").arg(name), {r.id});
-        } catch (...) {
+        } catch (const std::exception &) {
             // The row stays waiting for the next cycle.
+            logFailure(QStringLiteral("上传营业数据失败 %1 ID: %2").arg(name).arg(r.id));
         }
     }
 }
@@ -218,6 +222,8 @@ void Tdm_BackCalc::uploadWorker(std::stop_token stop)
             if (m_upload && m_upload->PendingCount() < 100)
                 HandOverDayTables();
         } catch (...) {
+            // The upload thread's edge: it waits longer and tries again.
+            logFailure(QStringLiteral("上传营业数据失败"));
             wait = m_waits.uploadAfterError;
         }
         if (!sleepFor(stop, wait))
@@ -357,8 +363,9 @@ void Tdm_BackCalc::SendCardResultFeedback()
         return;
     try {
         m_links.SendFeedback(QStringLiteral("shop_cardoperateresultaffirmfeedback_hasrecord"), params);
-    } catch (...) {
+    } catch (const std::exception &) {
         // The reply is not looked at; the server asks again for what it misses.
+        logFailure(QStringLiteral("卡操作结果确认反馈失败"));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sale/SaleLineAnswers.h"
-#include "sale/SaleLineGains.h"
+#include "commission/SaleLineGains.h"
 
 #include <QHash>
 #include <QList>

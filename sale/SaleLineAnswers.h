@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sale/SaleLineGains.h"
+#include "commission/SaleLineGains.h"
 
 #include <QDate>
 #include <QDomDocument>

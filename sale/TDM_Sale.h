@@ -9,7 +9,7 @@
 #include "core/sys/ProfileSetting.h"
 #include "sale/SaleEntryLines.h"
 #include "sale/SaleItemPickList.h"
-#include "sale/SaleLineGains.h"
+#include "commission/SaleLineGains.h"
 #include "sale/SaleOldEntryLines.h"
 
 #include <QDateTime>

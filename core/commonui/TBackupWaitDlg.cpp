@@ -1,4 +1,5 @@
 #include "TBackupWaitDlg.h"
+#include "core/tools/FailureLog.h"
 
 #include "core/tools/Exceptions.h"
 
@@ -84,6 +85,8 @@ QString TBackupWaitDlg::Run(const QString &text, const Work &work, int showAfter
         } catch (const std::exception &e) {
             shared->error = QString::fromUtf8(e.what());
         } catch (...) {
+            // The worker's edge: the dialog shows the text, the log keeps it.
+            FailureLog::WriteCurrent(QStringLiteral("备份失败"));
             shared->error = QStringLiteral("备份失败");
         }
         shared->done = true;

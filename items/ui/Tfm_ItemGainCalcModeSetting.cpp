@@ -1,5 +1,6 @@
 #include "items/ui/Tfm_ItemGainCalcModeSetting.h"
 
+#include "commission/GainCalcModeLists.h"
 #include "core/gui/MessageService.h"
 #include "core/sys/IRunContext.h"
 #include "core/tools/Exceptions.h"
@@ -80,11 +81,11 @@ Tfm_ItemGainCalcModeSetting::Tfm_ItemGainCalcModeSetting(ItemGainCalcModeStore &
     cbCostCalcBaseMode = new QComboBox(grpBase);
     cbTurnoverCalcBaseMode = new QComboBox(grpBase);
     PickList gainBase;
-    ItemGainCalcModeStore::GainBaseList(gainBase);
+    GainCalcModeLists::GetGainBaseList(gainBase);
     PickList turnoverBase;
-    ItemGainCalcModeStore::TurnoverBaseList(turnoverBase);
+    GainCalcModeLists::GetTurnoverBaseList(turnoverBase);
     PickList factor;
-    ItemGainCalcModeStore::GainFactorModeList(factor);
+    GainCalcModeLists::GetFixGainTimingList(factor);
     fillBox(cbGainCalcBaseMode, gainBase);
     fillBox(cbCostCalcBaseMode, gainBase);
     fillBox(cbTurnoverCalcBaseMode, turnoverBase);

@@ -1,4 +1,5 @@
 #include "TDM_StoredReports.h"
+#include "core/tools/FailureLog.h"
 
 #include "IReportContext.h"
 
@@ -399,6 +400,9 @@ SheetRows TDM_StoredReports::runReadOnly(const QString &sql, const QVariantList 
             try {
                 db.exec(QStringLiteral("pragma query_only = 0"));
             } catch (...) {
+                // A destructor must not raise (it may run while the statement's
+                // own failure unwinds); the connection stays read-only.
+                FailureLog::WriteCurrent(QStringLiteral("恢复数据库写入失败"));
             }
         }
         DbConnection &db;

@@ -1,4 +1,5 @@
 #include "EmployeeTurnoverSheet.h"
+#include "commission/TurnoverBandGains.h"
 
 #include "TurnoverFigures.h"
 
@@ -107,10 +108,10 @@ void EmployeeTurnoverSheet::Extract(SheetRows &rows, const std::vector<std::size
         if (gain) {
             int clients = 0;
             double turnover = 0, first = 0, second = 0;
-            m_dao.GetEmployeeTurnoverGain(gain->calcMode, employee, period.start, period.end, gain->byItemKind,
-                                          gain->designationSplit, gain->billKindSplit, gain->tieredByCategory, 0, 0, 0,
-                                          billRange, gain->bandByBand, gain->cardTurnover, clients, turnover, first,
-                                          second);
+            TurnoverBandGains(m_dao).GetEmployeeTurnoverGain(
+                gain->calcMode, employee, period.start, period.end, gain->byItemKind, gain->designationSplit,
+                gain->billKindSplit, gain->tieredByCategory, 0, 0, 0, billRange, gain->bandByBand, gain->cardTurnover,
+                clients, turnover, first, second);
             PutPositive(row, rows.fieldIndex(QStringLiteral("decTurnoverGainMoney")), first + second);
         }
         // Every category column shown is filled: with the categories off the

@@ -56,18 +56,34 @@ void TfrmBusiness_Day_Ref::btnRefClick()
     TfrmWaiting wait(this);
     wait.setWaitText(QStringLiteral("开始刷新数据, 请稍候..."));
     wait.show();
+    // A day that fails keeps its figures and the next day follows; the
+    // failed days are told at the end rather than reported as refreshed.
+    QStringList failed;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
-        wait.setWaitText(QStringLiteral("正在刷新%1数据, 请稍候...").arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+        const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+        wait.setWaitText(QStringLiteral("正在刷新%1数据, 请稍候...").arg(dayText));
         QApplication::processEvents();
+        QStringList failures;
         try {
-            m_figures.RefreshDay(day);
-        } catch (...) {
-            // A day that fails is left as it was; the next day follows.
+            failures = m_figures.RefreshDay(day);
+        } catch (const std::exception &e) {
+            failures.append(QString::fromUtf8(e.what()));
+            if (m_figures.Log)
+                m_figures.Log(QStringLiteral("刷新经营状况失败：[%1] %2").arg(dayText, failures.last()));
         }
+        if (!failures.isEmpty())
+            failed.append(QStringLiteral("%1：%2").arg(dayText, failures.join(QStringLiteral("；"))));
     }
-    wait.setWaitText(QStringLiteral("刷新数据完成"));
+    if (failed.isEmpty())
+        wait.setWaitText(QStringLiteral("刷新数据完成"));
     wait.close();
-    MessageService::information(QStringLiteral("刷新数据完成"), QStringLiteral("提示"), this);
+    if (failed.isEmpty()) {
+        MessageService::information(QStringLiteral("刷新数据完成"), QStringLiteral("提示"), this);
+        accept();
+        return;
+    }
+    MessageService::warning(QStringLiteral("以下日期的数据刷新失败，仍保持原来的数据：\n") + failed.join(QLatin1Char('\n')),
+                            QStringLiteral("提示"), this);
     accept();
 }
 

@@ -22,26 +22,28 @@ QString ShellCommands::MakersSite() { return QStringLiteral("https://www.ortik-s
 
 void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services)
 {
-    FunctionEntry company{101, QStringLiteral("单位信息"), 100, 10};
-    company.opener = [&services](FunctionCall &call) {
+    // 101 and 723 have their places in the menu from the staff and remote
+    // folders' lists; the shell gives them what they open.
+    registry.RegisterFunction(101, [&services](FunctionCall &call) {
         // The shop record's data module over the main connection, for the form.
         TDM_UseCompany store(services.sys->ADOConnSQL());
         TfrmCompanyEdit::ShowCompanyEdit(*services.sys, store, call.parent, call.readOnly);
         return true;
-    };
-    FunctionEntry online{723, QStringLiteral("在线管理平台"), 700, 100};
-    online.kind = FunctionKind::Command;
-    online.opener = [&services](FunctionCall &) {
-        OpenOnlineQuery(*services.common, ServerUrlOf(*services.sys), OpenUrl);
-        return true;
-    };
+    });
+    registry.RegisterFunction(
+        723,
+        [&services](FunctionCall &) {
+            OpenOnlineQuery(*services.common, ServerUrlOf(*services.sys), OpenUrl);
+            return true;
+        },
+        FunctionKind::Command);
     FunctionEntry about{901, QStringLiteral("关于"), 0, 10};
     about.kind = FunctionKind::Command;
     about.opener = [&services](FunctionCall &call) {
         TfrmAbourt::ShowAbout(*services.sys, call.parent);
         return true;
     };
-    registry.DeclareAll({company, online, about});
+    registry.Declare(about);
 }
 
 QString ShellCommands::ServerUrlOf(TDMSys &sys)

@@ -691,12 +691,11 @@ int ExpenseForms::ChooseBill(TDM_Expense &expense, QWidget *parent, bool &startN
 
 void ExpenseForms::Register(FunctionRegistry &registry, const Services &services)
 {
-    FunctionEntry entry(601, QStringLiteral("店内收支"), 600, 10);
-    entry.opener = [services](FunctionCall &call) {
+    // The stock folder's list declares 601's place in the menu; this gives it its form.
+    registry.RegisterFunction(601, [services](FunctionCall &call) {
         TfrmExpenseBill::Execute(services, 0, 1, call.parent);
         return true;
-    };
-    registry.Declare(entry);
+    });
 }
 
 } // namespace quellix

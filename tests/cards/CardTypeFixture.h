@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "MemberFixture.h"
 
 #include "cards/CardStores.h"
@@ -41,7 +42,7 @@ protected:
         ASSERT_TRUE(s_template->copyTo(file));
         db = std::make_unique<DbConnection>(DbSettings{file, 200}, QString());
         db->open();
-        dao = std::make_unique<Tdm_DAO>(*db, m_common);
+        dao = std::make_unique<Tdm_DAO>(*db, m_common, uploads);
         members = std::make_unique<MemberModule>();
         services.member = members->dm.get();
         services.dao = dao.get();
@@ -101,6 +102,7 @@ protected:
     QTemporaryDir m_dir;
     FakeCommon m_common;
     std::unique_ptr<DbConnection> db;
+    test::RecordingUploadQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<CardStores> stores;
     std::unique_ptr<MemberModule> members;

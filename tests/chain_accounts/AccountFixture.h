@@ -76,8 +76,7 @@ protected:
         ASSERT_TRUE(s_template->copyTo(m_file));
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
-        m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
-        m_dao->SetUploadQueue(m_uploads);
+        m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
         m_remote = std::make_unique<CallModule>();
         mgr = std::make_unique<Tdm_AccountMgr>(*m_remote->svr, *m_dao, m_mirror);
         // The ledger's tables are made by the first card-account verb.

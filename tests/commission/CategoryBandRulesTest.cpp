@@ -1,4 +1,5 @@
 #include "commission/CategoryBandRules.h"
+#include "commission/TurnoverBandGains.h"
 #include "commission/TurnoverBandRules.h"
 #include "commission/TurnoverCategoryGroups.h"
 #include "commission/ui/Tfm_PersGainTurnoverSetting_2.h"
@@ -339,7 +340,7 @@ TEST_F(CategoryBandRulesTest, TieredCategoryRulesPayEachCategorysTurnoverInOneBa
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.category).arg(c.turnover).arg(c.bandByBand).toStdString());
-        EXPECT_NEAR(m_dao->CalcBandGain(m_bo, true, c.category, 0, 1, c.turnover, false, c.bandByBand), c.gain, 1e-9);
+        EXPECT_NEAR(TurnoverBandGains(*m_dao).CalcBandGain(m_bo, true, c.category, 0, 1, c.turnover, false, c.bandByBand), c.gain, 1e-9);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "commission/TurnoverBandRules.h"
+#include "commission/TurnoverBandGains.h"
 #include "commission/ui/Tfm_PersGainTurnoverSetting.h"
 #include "core/gui/MessageService.h"
 #include "tests/commission/RulesFixture.h"
@@ -169,7 +170,7 @@ TEST_F(TurnoverBandRulesTest, TheCommissionOfATurnoverFollowsTheBandsTypedInTheE
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.employee).arg(c.turnover).arg(c.designated).arg(c.bandByBand).toStdString());
-        EXPECT_NEAR(m_dao->CalcBandGain(c.employee, false, 0, 0, 1, c.turnover, c.designated, c.bandByBand), c.gain,
+        EXPECT_NEAR(TurnoverBandGains(*m_dao).CalcBandGain(c.employee, false, 0, 0, 1, c.turnover, c.designated, c.bandByBand), c.gain,
                     1e-9);
     }
 }

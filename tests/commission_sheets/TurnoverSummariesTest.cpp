@@ -1,6 +1,7 @@
 // The combined and the per-item turnover summaries over day rows the real
 // back-calculation makes from a few settled bills; every expected figure is
 // worked out by hand from the bills below.
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "DaoFixture.h"
 #include "tests/reports/BackCalcFixture.h"
 #include "tests/testmain/FakeRunContext.h"
@@ -66,7 +67,7 @@ protected:
         const QDateTime start(kDay, QTime(0, 0)), end(kDay.addDays(2), QTime(0, 0));
         calc.CalcEmployeeTurnoverTotal(nullptr, start, end);
         calc.CalcEmployeeItemTurnover(nullptr, start, end);
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
         m_stores = std::make_unique<CommissionStores>(db(), *m_dao);
     }
     void TearDown() override
@@ -100,6 +101,7 @@ protected:
 
     FakeCommon m_common;
     FakeRunContext m_clock;
+    test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
     std::unique_ptr<CommissionStores> m_stores;
     Rebuild m_rebuild{this};

@@ -93,8 +93,7 @@ protected:
         ASSERT_TRUE(s_template->copyTo(m_file));
         m_db = std::make_unique<DbConnection>(DbSettings{m_file, 200}, QString());
         m_db->open();
-        m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common);
-        m_dao->SetUploadQueue(m_uploads);
+        m_dao = std::make_unique<Tdm_DAO>(*m_db, m_common, m_uploads);
     }
     void TearDown() override
     {

@@ -1,4 +1,6 @@
 #include "CommissionFixture.h"
+#include "commission/GainCalcModeLists.h"
+#include "commission/TurnoverBandGains.h"
 
 #include <vector>
 
@@ -47,7 +49,7 @@ protected:
     QList<QVariant> gains() { return detailColumn(*m_db, QStringLiteral("decGainMoney")); }
     void calc(int mode, bool running, bool distSpecify = false)
     {
-        m_dao->CalcTurnoverGainDetails(mode, running, employee, from(), to(), false, distSpecify, false, false, false);
+        TurnoverBandGains(*m_dao).CalcTurnoverGainDetails(mode, running, employee, from(), to(), false, distSpecify, false, false, false);
     }
 
     int job = 0, employee = 0, item = 0;
@@ -132,7 +134,7 @@ TEST_F(GainDetailsTest, SumsFilterByDesignationAndBillKindAndCountCardRows)
 {
     const int cardItem = addItem();
     addCardGain(QDate(2026, 1, 10), employee, cardItem, 500);
-    m_dao->CalcTurnoverGainDetails(2, false, employee, from(), to(), false, false, false, false, true);
+    TurnoverBandGains(*m_dao).CalcTurnoverGainDetails(2, false, employee, from(), to(), false, false, false, false, true);
     struct Case
     {
         int itemKind, billKind, specify;
@@ -160,9 +162,9 @@ TEST_F(GainDetailsTest, EachConnectionKeepsItsOwnDetails)
     // else; the first one's rows stay as they were.
     DbConnection other(DbSettings{m_file, 200}, QStringLiteral("other-station"));
     other.open();
-    Tdm_DAO otherDao(other, m_common);
+    Tdm_DAO otherDao(other, m_common, m_uploads);
     const int otherEmployee = addEmployee(job);
-    otherDao.CalcTurnoverGainDetails(2, false, otherEmployee, from(), to(), false, false, false, false, false);
+    TurnoverBandGains(otherDao).CalcTurnoverGainDetails(2, false, otherEmployee, from(), to(), false, false, false, false, false);
     EXPECT_EQ(other.scalar(QStringLiteral("select count(*) from %1").arg(Tdm_DAO::TurnoverGainDetailsTable())).toInt(), 0);
     EXPECT_EQ(gains(), numbers({120, 80, 200}));
 }
@@ -170,9 +172,9 @@ TEST_F(GainDetailsTest, EachConnectionKeepsItsOwnDetails)
 TEST_F(CommissionTest, FixedNameListsOfCalculationBases)
 {
     PickList gain, turnover, timing, kinds;
-    m_dao->GetGainBaseList(gain);
-    m_dao->GetTurnoverBaseList(turnover);
-    m_dao->GetFixGainTimingList(timing);
+    GainCalcModeLists::GetGainBaseList(gain);
+    GainCalcModeLists::GetTurnoverBaseList(turnover);
+    GainCalcModeLists::GetFixGainTimingList(timing);
     m_dao->GetCardGainKindList(kinds);
     EXPECT_EQ(gain.texts(), (QStringList{QStringLiteral("项目(产品)折后额"), QStringLiteral("项目(产品)折前额"),
                                          QStringLiteral("业绩额")}));

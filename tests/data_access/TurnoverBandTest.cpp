@@ -1,4 +1,5 @@
 #include "CommissionFixture.h"
+#include "commission/TurnoverBandGains.h"
 
 #include "core/tools/Tvx_StrTools.h"
 
@@ -79,8 +80,8 @@ TEST_F(CommissionTest, BandGainBandByBandAgainstTheWholeAmount)
             addBand(true, job, band);
         }
         m_dao->LoadTurnoverGainSections();
-        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, true), c.byBand, 1e-9);
-        EXPECT_NEAR(m_dao->CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, false), c.whole, 1e-9);
+        EXPECT_NEAR(TurnoverBandGains(*m_dao).CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, true), c.byBand, 1e-9);
+        EXPECT_NEAR(TurnoverBandGains(*m_dao).CalcBandGain(employee, false, kind, 0, 1, c.turnover, c.designated, false), c.whole, 1e-9);
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(CommissionTest, BandGainDetailLinesDescribeEachBandUsed)
     addBand(true, job, rate(1000, 3000, 20));
     m_dao->LoadTurnoverGainSections();
     QStringList lines;
-    EXPECT_DOUBLE_EQ(m_dao->CalcBandGain(employee, false, 0, 0, 1, 1500, false, true, &lines), 200);
+    EXPECT_DOUBLE_EQ(TurnoverBandGains(*m_dao).CalcBandGain(employee, false, 0, 0, 1, 1500, false, true, &lines), 200);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[1], QStringLiteral("BeginTurnover")), QStringLiteral("1000"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[1], QStringLiteral("GainRate")), QStringLiteral("20"));
@@ -100,7 +101,7 @@ TEST_F(CommissionTest, BandGainDetailLinesDescribeEachBandUsed)
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[1], QStringLiteral("SectionRate")), QStringLiteral("0.25"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[1], QStringLiteral("BaseMoney")), QStringLiteral("500"));
     lines.clear();
-    m_dao->CalcBandGain(employee, false, 0, 0, 1, 1500, false, false, &lines);
+    TurnoverBandGains(*m_dao).CalcBandGain(employee, false, 0, 0, 1, 1500, false, false, &lines);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[0], QStringLiteral("GainMoney")), QStringLiteral("300"));
     EXPECT_EQ(Tvx_StrTools::GetParamValue(lines[0], QStringLiteral("BaseMoney")), QStringLiteral("1500"));
@@ -111,7 +112,7 @@ TEST_F(CommissionTest, BandTableIsBuiltWhenNobodyBuiltIt)
     const int job = addJob(QStringLiteral("01"));
     const int employee = addEmployee(job);
     addBand(true, job, rate(0, 1000, 10));
-    EXPECT_DOUBLE_EQ(m_dao->CalcBandGain(employee, false, 0, 0, 1, 500, false, false), 50);
+    EXPECT_DOUBLE_EQ(TurnoverBandGains(*m_dao).CalcBandGain(employee, false, 0, 0, 1, 500, false, false), 50);
 }
 
 TEST_F(CommissionTest, BandParamsTakeEachPairFromTheFirstCandidateThatSetsIt)
@@ -128,19 +129,19 @@ TEST_F(CommissionTest, BandParamsTakeEachPairFromTheFirstCandidateThatSetsIt)
     addBand(false, employee, employeeCategory);
     addBand(true, job, withCost(rate(0, 1000, 5), 50)); // whole turnover: no cost rate from it
 
-    Tdm_DAO::BandGainParams p = m_dao->GetBandGainParams(employee, false, cate, 0, 1, 1, 500);
+    Tdm_DAO::BandGainParams p = TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, cate, 0, 1, 1, 500);
     EXPECT_DOUBLE_EQ(p.gainRate, 15);   // job's category rule
     EXPECT_DOUBLE_EQ(p.gainRateA, 25);  // employee's category rule
     EXPECT_DOUBLE_EQ(p.costRate, 20);
     // Without a category only the whole-turnover rules count.
-    p = m_dao->GetBandGainParams(employee, false, 0, 0, 1, 1, 500);
+    p = TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, 0, 0, 1, 1, 500);
     EXPECT_DOUBLE_EQ(p.gainRate, 5);
     EXPECT_DOUBLE_EQ(p.gainRateA, 0);
     EXPECT_DOUBLE_EQ(p.costRate, 0);
     // Outside every band, or for an employee who does not exist: nothing.
-    p = m_dao->GetBandGainParams(employee, false, cate, 0, 1, 1, 1000);
+    p = TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, cate, 0, 1, 1, 1000);
     EXPECT_DOUBLE_EQ(p.gainRate + p.gainRateA + p.costRate, 0);
-    p = m_dao->GetBandGainParams(employee + 100, false, cate, 0, 1, 1, 500);
+    p = TurnoverBandGains(*m_dao).GetBandGainParams(employee + 100, false, cate, 0, 1, 1, 500);
     EXPECT_DOUBLE_EQ(p.gainRate + p.gainRateA + p.costRate, 0);
 }
 
@@ -152,9 +153,9 @@ TEST_F(CommissionTest, BandRowsWithoutATurnoverModeAreMoneyBandsOnlyWhenModesAre
     BandRule count = rate(0, 1000, 30);
     count.turnoverMode = 2;
     addBand(true, job, count);
-    EXPECT_DOUBLE_EQ(m_dao->GetBandGainParams(employee, false, 0, 0, 1, 1, 5).gainRate, 10);
-    EXPECT_DOUBLE_EQ(m_dao->GetBandGainParams(employee, true, 0, 0, 1, 1, 5).gainRate, 0);
-    EXPECT_DOUBLE_EQ(m_dao->GetBandGainParams(employee, true, 0, 0, 1, 2, 5).gainRate, 30);
+    EXPECT_DOUBLE_EQ(TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, 0, 0, 1, 1, 5).gainRate, 10);
+    EXPECT_DOUBLE_EQ(TurnoverBandGains(*m_dao).GetBandGainParams(employee, true, 0, 0, 1, 1, 5).gainRate, 0);
+    EXPECT_DOUBLE_EQ(TurnoverBandGains(*m_dao).GetBandGainParams(employee, true, 0, 0, 1, 2, 5).gainRate, 30);
 }
 
 TEST_F(CommissionTest, BandListsJoinBothTablesRoundFirstAndKeepEveryBand)

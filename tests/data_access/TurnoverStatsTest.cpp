@@ -1,4 +1,5 @@
 #include "CommissionFixture.h"
+#include "commission/TurnoverBandGains.h"
 
 #include <vector>
 
@@ -189,7 +190,7 @@ TEST_F(TurnoverGainTest, WholeTurnoverWithoutSplitsMatchesTheStatistics)
         SCOPED_TRACE(c.name);
         int customers = -1;
         double turnover = 0, gain = 0, byCount = -1;
-        m_dao->GetEmployeeTurnoverGain(1, employee, from(), to(), false, c.split, false, false, 0, 0, c.specify, 0, true,
+        TurnoverBandGains(*m_dao).GetEmployeeTurnoverGain(1, employee, from(), to(), false, c.split, false, false, 0, 0, c.specify, 0, true,
                                        c.withCards, customers, turnover, gain, byCount);
         EXPECT_DOUBLE_EQ(turnover, c.turnover);
         EXPECT_NEAR(gain, c.gain, 1e-9);
@@ -207,12 +208,12 @@ TEST_F(TurnoverGainTest, PerCategoryPricesEveryCategoryOnItsOwn)
     nailsRule.itemKind = nails;
     addBand(true, job, nailsRule);
     double turnover = 0, gain = 0;
-    m_dao->CalcSplitTurnoverGain(employee, false, from(), to(), true, false, false, 0, 0, false, true, turnover, gain);
+    TurnoverBandGains(*m_dao).CalcSplitTurnoverGain(employee, false, from(), to(), true, false, false, 0, 0, false, true, turnover, gain);
     EXPECT_DOUBLE_EQ(turnover, 1200);
     EXPECT_NEAR(gain, 900 * 0.05 + 300 * 0.5, 1e-9);
     // Split by bill kind: the card bill (200 of nails) apart, no card
     // turnover on it.
-    m_dao->CalcSplitTurnoverGain(employee, false, from(), to(), true, false, true, 0, 2, false, true, turnover, gain);
+    TurnoverBandGains(*m_dao).CalcSplitTurnoverGain(employee, false, from(), to(), true, false, true, 0, 2, false, true, turnover, gain);
     EXPECT_DOUBLE_EQ(turnover, 200);
 }
 
@@ -222,7 +223,7 @@ TEST_F(TurnoverGainTest, EveryActiveStatisticsCategoryIsComputedEvenWithoutSales
     addStatCategory(QStringLiteral("S2"), {});
     QStringList details;
     double turnover = 0, gain = 0;
-    m_dao->CalcCategoriesTurnoverBandGain(employee, false, 0, false, from(), to(), 0, false, turnover, gain, &details);
+    TurnoverBandGains(*m_dao).CalcCategoriesTurnoverBandGain(employee, false, 0, false, from(), to(), 0, false, turnover, gain, &details);
     EXPECT_DOUBLE_EQ(turnover, 900);
     Q_UNUSED(s1);
 }
@@ -231,7 +232,7 @@ TEST_F(TurnoverGainTest, ByBandsGivesNothingForNoTurnoverAndLooksUpBillKindZeroA
 {
     int customers = 0;
     double turnover = -1, guest = -1, gain = -1;
-    m_dao->GetEmployeeTurnoverGainByBands(employee, false, addCategory(QStringLiteral("33")), 0, 0, true, true, from(),
+    TurnoverBandGains(*m_dao).GetEmployeeTurnoverGainByBands(employee, false, addCategory(QStringLiteral("33")), 0, 0, true, true, from(),
                                           to(), 0, customers, turnover, guest, gain);
     EXPECT_DOUBLE_EQ(turnover, 0);
     EXPECT_DOUBLE_EQ(gain, 0);
@@ -243,12 +244,12 @@ TEST_F(TurnoverGainTest, ByBandsGivesNothingForNoTurnoverAndLooksUpBillKindZeroA
     BandRule walkIn = rate(0, 5000, 10);
     walkIn.itemKind = nails;
     addBand(true, job, walkIn);
-    m_dao->GetEmployeeTurnoverGainByBands(employee, false, nails, 0, 0, false, true, from(), to(), 0, customers,
+    TurnoverBandGains(*m_dao).GetEmployeeTurnoverGainByBands(employee, false, nails, 0, 0, false, true, from(), to(), 0, customers,
                                           turnover, guest, gain);
     EXPECT_DOUBLE_EQ(turnover, 300);
     EXPECT_EQ(customers, 2); // one bill and one card operation
     EXPECT_NEAR(gain, 30, 1e-9);
-    m_dao->GetEmployeeTurnoverGainByBands(employee, false, nails, 0, 0, false, true, from(), to(), 2, customers,
+    TurnoverBandGains(*m_dao).GetEmployeeTurnoverGainByBands(employee, false, nails, 0, 0, false, true, from(), to(), 2, customers,
                                           turnover, guest, gain);
     EXPECT_DOUBLE_EQ(turnover, 200);
     EXPECT_NEAR(gain, 60, 1e-9);
@@ -258,7 +259,7 @@ TEST_F(TurnoverGainTest, DetailModesSumTheDetailRows)
 {
     int customers = 0;
     double turnover = 0, gain = 0, byCount = 0;
-    m_dao->GetEmployeeTurnoverGain(2, employee, from(), to(), false, false, false, false, 0, 0, 0, 0, false, true,
+    TurnoverBandGains(*m_dao).GetEmployeeTurnoverGain(2, employee, from(), to(), false, false, false, false, 0, 0, 0, 0, false, true,
                                    customers, turnover, gain, byCount);
     EXPECT_DOUBLE_EQ(turnover, 1200);
     EXPECT_EQ(customers, 4);

@@ -4,6 +4,7 @@
 // the fixture's database and its branch (shop2) over a database of its own,
 // each logged in through the real remote module and with its own upload
 // queue, whose passes the tests run themselves.
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "tests/items/ItemsFixture.h"
 #include "tests/remote/CallFixture.h"
 #include "tests/upload/UploadRemote.h"
@@ -28,7 +29,7 @@ protected:
         // The branch shop's own database, with its own key map.
         m_branchFile = m_dir.path() + QStringLiteral("/Branch.db");
         ASSERT_TRUE(s_template->copyTo(m_branchFile));
-        m_branchDao = std::make_unique<Tdm_DAO>(branchDb(), m_common);
+        m_branchDao = std::make_unique<Tdm_DAO>(branchDb(), m_common, m_branchUploads);
 
         m_headSvr = startRemote(m_server.url(), QStringLiteral("shop1"));
         ASSERT_TRUE(m_headSvr) << "the head shop did not reach the stand-in server";
@@ -110,6 +111,7 @@ protected:
     FakeUploadServer m_headUpload;
     FakeUploadServer m_branchUpload;
     QString m_branchFile;
+    test::RecordingUploadQueue m_branchUploads;
     std::unique_ptr<Tdm_DAO> m_branchDao;
     std::unique_ptr<Tdm_RemoteSvr> m_headSvr;
     std::unique_ptr<Tdm_RemoteSvr> m_branchSvr;

@@ -57,8 +57,7 @@ protected:
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 1, 31), QTime(10, 0)); };
         m_sys = std::make_unique<TDMSys>(options);
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
-        m_dao->SetUploadQueue(m_uploads);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
         TDMSys *sys = m_sys.get();
         m_codeRule.rule = [sys](const QString &sql, const QString &kind) { return sys->MakeNewCode(sql, kind); };
         m_baseData = std::make_unique<TDM_BaseData>(db(), m_codeRule);

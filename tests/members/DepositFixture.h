@@ -122,8 +122,7 @@ struct DepositModule : MemberModule
                                 "decCentPrice real, decTotalAmount real, intStatus integer)"));
         db->exec(QStringLiteral("create table if not exists CentConvertGift (intID integer primary key autoincrement, "
                                 "intGiftID integer)"));
-        dao = std::make_unique<Tdm_DAO>(*db, common);
-        dao->SetUploadQueue(uploads);
+        dao = std::make_unique<Tdm_DAO>(*db, common, uploads);
         accounts = std::make_unique<Tdm_AccountMgr>(*svr, *dao, mirror);
         booking = std::make_unique<AccountMgrCardBooking>(*accounts);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);

@@ -213,6 +213,38 @@ TEST(DepositSettle, PresentPointsGoOnTheCardOfAMoneyCard)
 
 // A refusal or failure at each step leaves both sides consistent, or a
 // journal row that says exactly what is booked on the server.
+// A member module whose start-up left out a part of its local side refuses
+// the deposit before anything is booked, naming the part, instead of
+// reaching for it half-way.
+TEST(DepositSettle, AMissingLocalPartRefusesBeforeAnythingIsBooked)
+{
+    const struct
+    {
+        const char *part;
+        void (*clear)(TDM_Member::LocalData &);
+    } cases[] = {
+        {"dao", [](TDM_Member::LocalData &l) { l.dao = nullptr; }},
+        {"uploads", [](TDM_Member::LocalData &l) { l.uploads = nullptr; }},
+        {"booking", [](TDM_Member::LocalData &l) { l.booking = nullptr; }},
+        {"day", [](TDM_Member::LocalData &l) { l.day = nullptr; }},
+        {"recalc", [](TDM_Member::LocalData &l) { l.recalc = nullptr; }},
+        {"points", [](TDM_Member::LocalData &l) { l.points = nullptr; }},
+    };
+    for (const auto &c : cases) {
+        DepositModule m;
+        const int member = m.addMember(u("张三"), QStringLiteral("13800000001"));
+        const int card = m.addCard(QStringLiteral("8001"), member, 100, 80);
+        TDM_Member::LocalData local = m.dm->Local();
+        c.clear(local);
+        m.dm->SetLocalData(local);
+        const QString refused = raisedText([&] { settle(m, m.depositCard(card, member), 120, 100, 1); });
+        EXPECT_EQ(refused, u("会员模块缺少所需的模块：") + QString::fromLatin1(c.part)) << c.part;
+        EXPECT_DOUBLE_EQ(cardBalance(m, card), 100) << c.part;
+        EXPECT_EQ(m.count(QStringLiteral("SaveMoneyBill")), 0) << c.part;
+        EXPECT_EQ(m.receivedOf({QStringLiteral("Member_AccountSufficient")}).size(), 0) << c.part;
+    }
+}
+
 TEST(DepositSettle, ARefusedCardBookingBooksNothingAnywhere)
 {
     DepositModule m;

@@ -3,6 +3,7 @@
 #include "BackCalcFixture.h"
 
 #include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/Tdm_UploadRecords.h"
 #include "reports/IBusinessDaySources.h"
@@ -30,8 +31,10 @@ class Sources : public IBusinessDaySources
 {
 public:
     explicit Sources(TDM_Expense &expense) : m_expense(expense) {}
-    MemberTotals MemberMoneyTotals(const QDate &, const QDate &) override
+    MemberTotals MemberMoneyTotals(const QDate &first, const QDate &) override
     {
+        if (first == failingDay)
+            throw Exception(QStringLiteral("会员服务器没有响应"));
         MemberTotals t;
         t.paid = 200;
         t.cash = 150;
@@ -53,6 +56,9 @@ public:
         m_expense.GetIncomeExpenseTotals(first, last, expense, income);
     }
     double CustomerReturnTotal(const QDate &, const QDate &) override { return 12; }
+
+    // The day whose member totals cannot be had.
+    QDate failingDay;
 
 private:
     TDM_Expense &m_expense;
@@ -269,6 +275,41 @@ TEST_F(BusinessDayTest, TheRefreshDialogRefreshesEveryDayOfItsRange)
     EXPECT_EQ(figures(kDay).value(11), 10);
     EXPECT_EQ(figures(kDay.addDays(1)).value(11), 20);
     EXPECT_FALSE(figures(kDay.addDays(2)).contains(11));
+}
+
+// A day whose member totals fail keeps its old member figures, the other
+// groups and days are refreshed, the failure is logged and the person who
+// asked is told which day failed and why, never "刷新数据完成".
+TEST_F(BusinessDayTest, TheRefreshDialogTellsTheDaysThatFailed)
+{
+    backCalc();
+    QStringList logged;
+    m_day->Log = [&logged](const QString &text) { logged.append(text); };
+    for (int d = 0; d < 3; ++d)
+        line(bill(kDay.addDays(d), 1, 1), 1, 1, 10 * (d + 1), 10 * (d + 1));
+    db().exec(QStringLiteral("insert into Business_Day(dtmDate,intItemID,decValue) values(?,20,77)"),
+              {kDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"))});
+    m_sources->failingDay = kDay.addDays(1);
+    MessageService::Script script;
+    script.answer(MessageService::Answer::Yes);
+    TfrmBusiness_Day_Ref dlg(*m_day, kDay, kDay.addDays(2));
+    dlg.RefreshButton()->click();
+    ASSERT_EQ(script.texts().size(), 2);
+    const QString told = script.texts().at(1);
+    EXPECT_NE(told, QStringLiteral("刷新数据完成"));
+    EXPECT_TRUE(told.contains(QStringLiteral("以下日期的数据刷新失败"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(kDay.addDays(1).toString(QStringLiteral("yyyy-MM-dd")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("会员服务器没有响应"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(kDay.toString(QStringLiteral("yyyy-MM-dd")))) << told.toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().startsWith(QStringLiteral("刷新经营状况失败："))) << logged.first().toStdString();
+    // The failed group keeps its old figure; the day's other groups and the
+    // days around it are refreshed.
+    EXPECT_EQ(figures(kDay.addDays(1)).value(20), 77);
+    EXPECT_EQ(figures(kDay.addDays(1)).value(11), 20);
+    EXPECT_EQ(figures(kDay).value(11), 10);
+    EXPECT_EQ(figures(kDay.addDays(2)).value(11), 30);
+    EXPECT_EQ(figures(kDay.addDays(2)).value(20), 200);
 }
 
 TEST_F(BusinessDayTest, Picture)

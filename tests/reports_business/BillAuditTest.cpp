@@ -2,6 +2,7 @@
 // bills under their main bill, the serving employees of a line by operation
 // or slot, storing a correction (its rows, names, queue and upload), the
 // audit mark, and the rebuild that moves the day's employee figures.
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "BusinessSheetsFixture.h"
 
 #include "core/gui/MessageService.h"
@@ -72,7 +73,7 @@ protected:
     void SetUp() override
     {
         BusinessSheetsTest::SetUp();
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_daoUploads);
         m_host = std::make_unique<Host>([this]() -> Tdm_BackCalc & { return *m_backCalc; }, db());
     }
     void TearDown() override
@@ -106,6 +107,7 @@ protected:
 
     FixedDaoCommon m_common;
     Uploads m_uploads;
+    test::RecordingUploadQueue m_daoUploads;
     std::unique_ptr<Tdm_DAO> m_dao;
     std::unique_ptr<Host> m_host;
     std::unique_ptr<BillTrialSheet> m_audit;

@@ -1,5 +1,6 @@
 // The members' credit summary against the stand-in member service: the
 // request of a day or of all days, the rows and their sums, refusals.
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "BusinessSheetsFixture.h"
 
 #include "core/data/MemTable.h"
@@ -88,7 +89,8 @@ TEST_F(BusinessSheetsTest, MemberCreditRowsAndSumsAndARefusal)
 {
     threeDays();
     FixedDaoCommon common;
-    Tdm_DAO dao(db(), common);
+    test::RecordingUploadQueue uploads;
+    Tdm_DAO dao(db(), common, uploads);
     Query query;
     MemberCreditOperateTotal total(dao, query);
     EXPECT_TRUE(total.BusinessDays().contains(QStringLiteral("2026-03-02")));
@@ -115,7 +117,8 @@ TEST_F(BusinessSheetsTest, MemberCreditWindowClosesItsResultOnAnotherChoice)
 {
     threeDays();
     FixedDaoCommon common;
-    Tdm_DAO dao(db(), common);
+    test::RecordingUploadQueue uploads;
+    Tdm_DAO dao(db(), common, uploads);
     Query query;
     MemberCreditOperateTotal total(dao, query);
     Tfm_MemberCreditOperateTotal form(total);

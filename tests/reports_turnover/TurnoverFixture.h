@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "DaoFixture.h"
 #include "tests/reports/BackCalcFixture.h"
 
@@ -57,7 +58,7 @@ protected:
                                  "decTurnoverMoney,dtmTime,bitValid) values(1,1,300,30,300,?,1),(2,1,500,25,null,?,1),"
                                  "(2,1,999,99,999,?,0)"),
                   {at, at, at});
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
     }
     void TearDown() override
     {
@@ -75,6 +76,7 @@ protected:
     }
 
     FakeCommon m_common;
+    test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
 };
 

@@ -1,6 +1,6 @@
 // The commission and performance arithmetic of a bill line, case by case
 // over every kind, base and flag it knows.
-#include "sale/SaleLineGains.h"
+#include "commission/SaleLineGains.h"
 
 #include <gtest/gtest.h>
 

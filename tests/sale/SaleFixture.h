@@ -89,8 +89,7 @@ protected:
         TDMSysOptions options;
         options.localNow = [this] { return m_now; };
         m_sys = std::make_unique<TDMSys>(options);
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
-        m_dao->SetUploadQueue(m_uploads);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
         m_upload = std::make_unique<UpLoadData>(db().settings(), m_uploads);
         m_sale = makeSale();
         m_sale->LoadSettings();

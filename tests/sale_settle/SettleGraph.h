@@ -103,8 +103,7 @@ struct SettleGraph
     SettleGraph(DbConnection &connection, Tdm_RemoteSvr &remote, bool batched = false)
         : db(connection), profile(connection)
     {
-        dao = std::make_unique<Tdm_DAO>(db, common);
-        dao->SetUploadQueue(uploads);
+        dao = std::make_unique<Tdm_DAO>(db, common, uploads);
         accounts = std::make_unique<Tdm_AccountMgr>(remote, *dao, mirror);
         stockKeeper.clock = [this] {
             if (OnStockClock)

@@ -1,5 +1,6 @@
 // Log-in by fingerprint on the simulated reader, from the capture in the
 // enrolment dialog to the log-in window finding its owner.
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "DaoCommonAdapter.h"
 #include "ShellFixture.h"
 #include "data_access/Tdm_DAO.h"
@@ -24,7 +25,7 @@ protected:
     {
         ShellHome::SetUp();
         daoCommon = std::make_unique<DaoCommonAdapter>(*common);
-        dao = std::make_unique<Tdm_DAO>(db(), *daoCommon);
+        dao = std::make_unique<Tdm_DAO>(db(), *daoCommon, uploads);
         engine = std::make_unique<SimulatedFingerprintEngine>(m_home + QStringLiteral("FingerSim"));
         driver = std::make_unique<TEnrollDriver_Biokey>(*engine);
         // Member templates are numbered by the chain's server.
@@ -61,6 +62,7 @@ protected:
     }
 
     std::unique_ptr<DaoCommonAdapter> daoCommon;
+    test::RecordingUploadQueue uploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<SimulatedFingerprintEngine> engine;
     std::unique_ptr<TEnrollDriver_Biokey> driver;

@@ -42,7 +42,7 @@ protected:
         TDMSysOptions options;
         options.localNow = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); };
         m_sys = std::make_unique<TDMSys>(options);
-        m_dao = std::make_unique<Tdm_DAO>(db(), m_common);
+        m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_daoUploads);
     }
     void TearDown() override
     {
@@ -124,6 +124,7 @@ protected:
     QTemporaryDir m_dir;
     FakeCommon m_common;
     std::unique_ptr<TDMSys> m_sys;
+    test::RecordingUploadQueue m_daoUploads;
     std::unique_ptr<Tdm_DAO> m_dao;
     bool m_admin = true;
     bool m_enrollOn = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/data_access/RecordingUploadQueue.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/IDaoCommon.h"
@@ -61,7 +62,7 @@ struct TransferShop
         : db(DbSettings{file, 2000}, connectionName)
     {
         db.open();
-        dao = std::make_unique<Tdm_DAO>(db, common);
+        dao = std::make_unique<Tdm_DAO>(db, common, daoUploads);
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db);
         keeper.clock = [this] { return common.now; };
         keeper.userId = 2;
@@ -120,6 +121,7 @@ struct TransferShop
 
     DbConnection db;
     ShopCommon common;
+    test::RecordingUploadQueue daoUploads;
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     FakeStockOperator keeper;

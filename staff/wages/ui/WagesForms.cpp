@@ -8,16 +8,14 @@ namespace quellix {
 
 void WagesForms::Register(FunctionRegistry &registry, const WagesServices &services)
 {
-    // The same place in the menu the staff folder gives the number, now with its form.
-    FunctionEntry wage(205, QStringLiteral("工资管理"), 200, 80);
-    wage.opener = [services](FunctionCall &call) {
+    // The staff folder declares 205's place in the menu; this gives it its form.
+    registry.RegisterFunction(205, [services](FunctionCall &call) {
         TfrmEmployeeWage form(*services.periods, *services.sheet, *services.sms, *services.host, call.parent);
         form.SetReadOnly(call.readOnly);
         if (form.PreparePeriods())
             form.exec();
         return true;
-    };
-    registry.Declare(wage);
+    });
 }
 
 } // namespace quellix
