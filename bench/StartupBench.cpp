@@ -129,13 +129,13 @@ DemoHome &home()
 // name taken twice, so the list also tells repeats apart).
 struct ManyUsersHome
 {
-    // `name` tells the copies of one run apart: each benchmark keeps its own
+    // `copyName` tells the copies of one run apart: each benchmark keeps its own
     // copy, whatever order the benchmarks run in.
-    ManyUsersHome(const std::string &name, int users)
+    ManyUsersHome(const std::string &copyName, int users)
     {
         if (!home().ok)
             return;
-        dir = std::filesystem::temp_directory_path() / ("quellix-bench-" + name + "-" + std::to_string(getpid()));
+        dir = std::filesystem::temp_directory_path() / ("quellix-bench-" + copyName + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::copy(home().dir, dir, std::filesystem::copy_options::recursive);
         static int argc = 1;
