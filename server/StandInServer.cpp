@@ -289,6 +289,10 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     SoapCall call{service, parsed->operation, parsed->args, this, received.cookie};
     try {
         const SoapResult result = (*&handler)(call);
+        if (!pause(answer.lateMSec)) {
+            res.status = 503;
+            return;
+        }
         if (!result.setCookie().isEmpty())
             res.set_header("Set-Cookie", (result.setCookie() + QStringLiteral("; path=/; HttpOnly")).toStdString());
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);
