@@ -11,6 +11,7 @@
 #include "shell/TfrmAppStartUp.h"
 #include "shell/TfrmMDIMain.h"
 #ifdef QUELLIX_BENCH_START
+#include "core/gui/MessageService.h"
 #include "shell/Tloginfrm.h"
 
 #include <QLineEdit>
@@ -40,8 +41,28 @@ const char kUsage[] =
     "Starts the shop program on the home named by $QUELLIX_HOME (else Ortik/Quellix in the\n"
     "user's data folder). Qt's own options, such as -platform, are accepted.\n";
 
+#ifdef QUELLIX_BENCH_START
+// The start-up benchmark's build never waits for a person: a message it
+// would show ends the run as a failure that names the message.
+[[noreturn]] void failForBench(const QString &text)
+{
+    std::fprintf(stderr, "quellix-bench-start: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+void failOnMessages(const MessageService::Script &shown)
+{
+    if (!shown.shown().isEmpty())
+        failForBench(QStringLiteral("a message box was raised: ") + shown.texts().join(QStringLiteral(" | ")));
+}
+#endif
+
 void showError(const QString &text)
 {
+#ifdef QUELLIX_BENCH_START
+    failForBench(text);
+#endif
     QMessageBox box(QMessageBox::Critical, kTitle, text, QMessageBox::Ok);
     box.exec();
 }
@@ -140,7 +161,10 @@ int main(int argc, char **argv)
     try {
         // 6-15. The modules in their fixed order; 7: escaped exceptions go to
         //    the system module as soon as it exists.
-        modules.CreateModules();
+        // The splash shows the upgrade of a database, seconds on a large one.
+        TDMSysOptions options;
+        options.progress = splash.get();
+        modules.CreateModules(std::move(options));
         app.SetSystem(modules.sys.get());
         // 16, 21. The main window.
         modules.CreateMainWindow();
@@ -167,14 +191,21 @@ int main(int argc, char **argv)
 #ifdef QUELLIX_BENCH_START
     // The start-up benchmark's build: logs in with the password it is given
     // and ends once the main window's work has begun.
-    Tloginfrm::OnShownForBench = [](Tloginfrm &login) {
+    // Every message is answered by the script instead of a box, and fails
+    // the run.
+    MessageService::Script benchMessages;
+    Tloginfrm::OnShownForBench = [&benchMessages](Tloginfrm &login) {
         login.EdtPsw->setText(qEnvironmentVariable("QUELLIX_BENCH_PASSWORD"));
         login.ImgOKClick();
+        failOnMessages(benchMessages);
+        if (login.result() != QDialog::Accepted)
+            failForBench(QStringLiteral("the log-in was not accepted"));
     };
     // The clock stops once the window is drawn with its work begun: what the
     // work starts later (its timers, the operation wizard) is never counted,
     // however long the drawing took on a loaded machine.
-    modules.mainWindow->OnWorkStarted = [&modules] {
+    modules.mainWindow->OnWorkStarted = [&modules, &benchMessages] {
+        failOnMessages(benchMessages);
         modules.mainWindow->repaint();
         QCoreApplication::exit(0);
     };

@@ -1,5 +1,7 @@
 // Back-calculating the day tables of a year of 300 bills a day, beside bare
-// SQL aggregates over the same rows; and settling a bill while that year is
+// SQL aggregates over the same rows (the report ends with the ratio of the
+// rebuild over them, and of the rebuild's own aggregates read alone); and
+// settling a bill while that year is
 // being rebuilt on the back-calculation's own connection, beside settling it
 // on an idle database.
 #include "BenchDatabase.h"
@@ -254,7 +256,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The rebuild of the year is held to bare SQL aggregates over the same
+    // rows (target: 2x), not to its own aggregates read again.
+    RatioReporter reporter({{"BM_BackCalcYear/iterations:1/process_time", "BM_BareAggregatesYear/iterations:1/process_time"},
+                            {"BM_SameAggregatesYear/iterations:1/process_time",
+                             "BM_BareAggregatesYear/iterations:1/process_time"}},
+                           true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     // The database goes before the application object.
     g_year.reset();

@@ -6,8 +6,12 @@
 // the ratio of each operation at 1M over the same at 10k (target: 1.5x or
 // better): the cashier's open (today's open bills and their count, the last
 // bill, a new bill with its numbers), a save of a bill of three lines, a
-// settlement, a void, the card look-up by number and the member look-up by
-// mobile phone in the mirror, and the commission of a line.
+// settlement and a void through the cashier's own path (the real stock, the
+// card money booked on the stand-in server in a process of its own over
+// loopback, the settlement journal), the card look-up by number and the
+// member look-up by mobile phone in the mirror, and the commission of a line.
+// Bills carry an additional number as the program gives them: only those
+// made in the cashier window, here the first tenth of the shop's history.
 //
 // The databases are made once by a generator writing straight through
 // SQLite and kept under the build folder (bench-scale/, or
@@ -17,7 +21,10 @@
 // out at both. QUELLIX_BENCH_TINY=1 runs 100 and 1,000 bills instead.
 #include "tests/testmain/FakeSaleHost.h"
 #include "BenchDatabase.h"
+#include "BenchRemote.h"
 #include "BenchSaleStubs.h"
+#include "BenchSettleBill.h"
+#include "LoopbackSoap.h"
 #include "chain_accounts/Tdm_SvrReduData.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
@@ -52,13 +59,18 @@ using namespace quellix;
 
 namespace {
 
+// The stand-in server (a process of its own, over loopback) the settlements
+// book their card money on, and the card they book it to.
+Tdm_RemoteSvr *g_svr = nullptr;
+int g_card = 0;
+
 constexpr int kBillsPerDay = 300;
 constexpr int kOpenToday = 20;
 constexpr int kItems = 10000;
 constexpr int kEmployees = 60;
 constexpr int kShopId = 10001;
 // Bumped when the generator writes different rows.
-constexpr int kGeneratorVersion = 2;
+constexpr int kGeneratorVersion = 3;
 const QDate kFirstDay(2017, 1, 1);
 
 QString dataFolder()
@@ -127,6 +139,13 @@ private:
         sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
     }
     static void bind(sqlite3_stmt *s, int i, std::nullptr_t) { sqlite3_bind_null(s, i); }
+    static void bind(sqlite3_stmt *s, int i, const QVariant &v)
+    {
+        if (v.isNull())
+            sqlite3_bind_null(s, i);
+        else
+            bind(s, i, v.toString());
+    }
     void fail(const char *sql)
     {
         if (m_ok)
@@ -200,12 +219,19 @@ bool generate(const QString &file, int bills)
             const bool voided = !open && b % 97 == 0;
             const int card = b % 3 == 0 ? 1 + b % members : 0;
             const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+            // The cashier window numbers every bill it opens; bills made
+            // elsewhere carry none. This shop used the cashier window in its
+            // first tenth of history only, so the newest bill with a number
+            // lies far back, as in a shop that moved to another window.
+            const bool withAddCode = b <= bills / 10;
+            const QVariant addCode = withAddCode
+                ? QVariant(day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0')))
+                : QVariant();
             w.insert("insert into Sale_Bill (intID, vhrBillCode, vhrAddCode, uGUID, intStationID, dtmFillDate, "
                      "dtmCreateTime, intFillManID, vhrFillMan, intBuyerType, intCardID, decSaleTotal, decDiscountTotal, "
                      "decAccountReceivable, decGainMoneyRote, intIsAccount, intBackOut, intInStati, vhrRotateCardsCode) "
                      "values (?,?,?,?,1,?,?,1,'管理员',?,?,264,264,264,1,?,?,1,?)",
-                     b, billCode(b), day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(ofDay + 1, 4, 10, QLatin1Char('0')),
-                     guid, fill, created, card ? 2 : 1, card, open ? 0 : 1, voided ? 1 : 0,
+                     b, billCode(b), addCode, guid, fill, created, card ? 2 : 1, card, open ? 0 : 1, voided ? 1 : 0,
                      QStringLiteral("A%1").arg(ofDay % 50));
             for (int l = 0; l < 3; ++l) {
                 ++line;
@@ -277,8 +303,12 @@ struct Shop
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     DbLock lock;
-    bench::NoStock stock;
     bench::NoQueue queue;
+    // The cashier's settlement path over this shop: the real stock, the
+    // sale module, the payment with its card bookings on the stand-in
+    // server, the settlement and its journal.
+    std::unique_ptr<test::SettleGraph> graph;
+    int settleBills = 0;
     std::unique_ptr<UpLoadData> upload;
     test::FakeSaleHost saleHost;
     std::unique_ptr<TDM_Sale> sale;
@@ -312,7 +342,10 @@ struct Shop
         saleHost.makeNewCode = [d](const QString &sql, const QString &) {
             return QStringLiteral("%1").arg(d->scalar(sql).toLongLong() + 1, 8, 10, QLatin1Char('0'));
         };
-        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, stock, *upload, saleHost);
+        db->begin();
+        graph = std::make_unique<test::SettleGraph>(*db, *g_svr, true);
+        bench::StockProductOne(*db, *graph);
+        sale = std::make_unique<TDM_Sale>(*db, *profile, lock, *dao, *graph->stock, *upload, saleHost);
         sale->LoadSettings();
         Tdm_SvrReduData::Context m;
         m.settings = settings;
@@ -320,15 +353,15 @@ struct Shop
         m.host = &mirrorHost;
         m.passwordSalt = QByteArrayLiteral("bench-salt");
         mirror = std::make_unique<Tdm_SvrReduData>(std::move(m));
-        db->begin();
         ok = true;
     }
     ~Shop()
     {
-        if (ok)
+        if (db)
             db->rollback();
         mirror.reset();
         sale.reset();
+        graph.reset();
         upload.reset();
         profile.reset();
         dao.reset();
@@ -355,6 +388,16 @@ struct Shop
         };
         sale->SaveBill(input);
         return sale->CurrentBillID();
+    }
+
+    // A bill of two services and a product paid 60 from the money card and
+    // 40 in cash, ready to settle.
+    SaleSettlement::BillRef billToSettle()
+    {
+        QString code;
+        const int id = bench::NewSettleBill(*db, g_card, settleBills, code);
+        graph->mixedPayment(g_card, 60, 40);
+        return {id, code, bench::SettleBillGuid(code), test::settleNow().date(), false};
     }
 };
 
@@ -407,6 +450,9 @@ void BM_CashierSave(benchmark::State &state)
         benchmark::DoNotOptimize(shop->saveBill());
 }
 
+// Settling as the cashier does: the stock booked, the card money booked on
+// the stand-in server and journaled, the pay rows and the settled mark
+// written, the upload listed.
 void BM_CashierSettle(benchmark::State &state)
 {
     Shop *shop = shopFor(state);
@@ -414,16 +460,21 @@ void BM_CashierSettle(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        const int billId = shop->saveBill();
+        const SaleSettlement::BillRef bill = shop->billToSettle();
         state.ResumeTiming();
-        double total = 0;
-        shop->sale->GetEntriesDiscountTotal(true, billId, total);
-        shop->sale->AccountBill(billId);
-        shop->sale->QueueBillUpload(billId, 0, shop->now.date());
-        shop->sale->QueueBillRecalc(billId, 0);
+        try {
+            if (!shop->graph->settlement->SettleCore(bill, shop->graph->apply()))
+                state.SkipWithError("not settled");
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
     }
 }
 
+// Voiding a settled bill as the cashier does: the stock taken back, the
+// card bookings cancelled on the server and journaled, the bill backed out
+// with its pay rows removed.
 void BM_CashierVoid(benchmark::State &state)
 {
     Shop *shop = shopFor(state);
@@ -431,10 +482,15 @@ void BM_CashierVoid(benchmark::State &state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        const int billId = shop->saveBill();
-        shop->sale->AccountBill(billId);
-        state.ResumeTiming();
-        shop->sale->BackOutBill(billId, 0);
+        const SaleSettlement::BillRef bill = shop->billToSettle();
+        try {
+            shop->graph->settlement->SettleCore(bill, shop->graph->apply());
+            state.ResumeTiming();
+            shop->graph->settlement->VoidBill(bill, shop->graph->apply());
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
     }
 }
 
@@ -488,9 +544,23 @@ const char *const kOperations[] = {"BM_CashierOpen", "BM_CashierSave",   "BM_Cas
 
 int main(int argc, char **argv)
 {
+    // Forked before any thread of this process exists.
+    bench::ForkedLoopbackServer loopback(bench::AddBenchShop);
+    if (!loopback.ok())
+        return 1;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Tdm_RemoteSvr svr;
+    g_svr = &svr;
+    bench::StartBenchRemote(svr, loopback.baseUrl());
+    svr.SetCanSelfStopWait(false);
+    g_card = svr.InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"B0001\"/>"
+                                                  "<MemberID Value=\"0\"/><CardTypeID Value=\"0\"/></Row></Rows></Data>"),
+                                   1e9, 1e9)
+                 .toInt();
+    if (g_card <= 0)
         return 1;
     const int small = bench::Tiny() ? 100 : 10000;
     const int large = bench::Tiny() ? 1000 : 1000000;
@@ -510,6 +580,7 @@ int main(int argc, char **argv)
     bench::RatioReporter reporter(pairs, true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_shops.clear();
+    bench::StopBenchRemote(svr);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 // (the settlement's network and journal work runs on threads of its own).
 #include "BenchDatabase.h"
 #include "BenchRemote.h"
+#include "BenchSettleBill.h"
 #include "LoopbackSoap.h"
 #include "tests/sale_settle/SettleGraph.h"
 
@@ -29,25 +30,8 @@ test::SettleGraph *g_graph = nullptr;
 int g_card = 0;
 int g_bills = 0;
 
-// The bill's GUID as newBill stores it.
-QString billGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
-
 // A saved bill of two services and two of product 1; answers its id.
-int newBill(QString &code)
-{
-    DbConnection &db = *g_db;
-    code = QStringLiteral("B%1").arg(++g_bills, 6, 10, QLatin1Char('0'));
-    db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
-                           " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
-            {code, billGuid(code), test::settleNow(), test::settleNow(), g_card});
-    const int id = int(db.lastInsertId());
-    for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
-                                                    std::tuple{2, 1, 2.0, 30.0}})
-        db.exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
-                               " decDiscountTotal) values (?, ?, ?, ?, ?, ?, ?)"),
-                {id, type, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目"), amount, total});
-    return id;
-}
+int newBill(QString &code) { return bench::NewSettleBill(*g_db, g_card, g_bills, code); }
 
 void BM_SettleThreeLineCardBill(benchmark::State &state)
 {
@@ -58,7 +42,7 @@ void BM_SettleThreeLineCardBill(benchmark::State &state)
         g_graph->mixedPayment(g_card, 60, 40);
         state.ResumeTiming();
         try {
-            if (!g_graph->settlement->SettleCore({id, code, billGuid(code), test::settleNow().date(), false},
+            if (!g_graph->settlement->SettleCore({id, code, bench::SettleBillGuid(code), test::settleNow().date(), false},
                                                  g_graph->apply()))
                 state.SkipWithError("not settled");
         } catch (const std::exception &e) {
@@ -121,7 +105,7 @@ void BM_BarePostsAndTransaction(benchmark::State &state)
                 state.SkipWithError("a bare post was refused");
         }
         DbTransaction tx(db);
-        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, billGuid(code)});
+        bool ok = run(stockBill, {QStringLiteral("M") + code, test::settleNow(), code, bench::SettleBillGuid(code)});
         ok = ok && run(stockLine, {stockBill.lastInsertId()}) && stockAmount.exec();
         ok = ok && run(payRow, {id, 2, 60.0, g_card, 1}) && run(payRow, {id, 1, 40.0, 0, 0});
         ok = ok && run(settled, {test::settleNow(), id});
@@ -173,16 +157,7 @@ int main(int argc, char **argv)
             test::SettleGraph graph(db, svr);
             g_graph = &graph;
             // Product 1 with stock for every settlement of the run.
-            db.exec(QStringLiteral("insert into ProductItem (intID, vhrCode, vhrName, intDataType) values (1, 'I1', '项目', 1)"));
-            db.exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType)"
-                                   " values (1, 'R0001', ?, 0, 0, '库房管理')"),
-                    {test::settleNow()});
-            const int in = int(db.lastInsertId());
-            db.exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
-                                   " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
-                                   " values (?, 1, 'I1', '项目', 1e7, 1, 5, 5e7, 1e7, 1)"),
-                    {in});
-            graph.material->AuditBill(in);
+            bench::StockProductOne(db, graph);
             bench::LoopbackRatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
                 {"BM_SettleThreeLineCardBill", "BM_BarePostsAndTransaction"}});
             if (!bench::RunBenchmarks(argc, argv, &reporter))

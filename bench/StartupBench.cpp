@@ -18,6 +18,9 @@
 #include <QSqlQuery>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +41,11 @@ std::filesystem::path binDir() { return std::filesystem::read_symlink("/proc/sel
 // The CPU (user and system) the programs run so far have taken, in ms.
 double g_childCpuMs = 0;
 
+// However loaded the machine, no start takes this long: a program still
+// running then waits for something that will not come, and fails the run
+// instead of holding it up for ever.
+constexpr auto kRunDeadline = std::chrono::seconds(120);
+
 int run(const std::filesystem::path &program)
 {
     pid_t pid = 0;
@@ -47,7 +55,30 @@ int run(const std::filesystem::path &program)
         return -1;
     int status = 0;
     rusage usage{};
+    // A watchdog stops the program at the deadline; the wait itself stays a
+    // blocking one, so the time measured ends the moment the program does.
+    std::mutex m;
+    std::condition_variable ended;
+    bool finished = false, stopped = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!ended.wait_for(lock, kRunDeadline, [&] { return finished; })) {
+            stopped = true;
+            kill(pid, SIGKILL);
+        }
+    });
     wait4(pid, &status, 0, &usage);
+    {
+        std::lock_guard lock(m);
+        finished = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    if (stopped) {
+        std::fprintf(stderr, "%s still running after %lld s: stopped\n", path.c_str(),
+                     static_cast<long long>(kRunDeadline.count()));
+        return -1;
+    }
     g_childCpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -98,11 +129,13 @@ DemoHome &home()
 // name taken twice, so the list also tells repeats apart).
 struct ManyUsersHome
 {
-    explicit ManyUsersHome(int users)
+    // `copyName` tells the copies of one run apart: each benchmark keeps its own
+    // copy, whatever order the benchmarks run in.
+    ManyUsersHome(const std::string &copyName, int users)
     {
         if (!home().ok)
             return;
-        dir = std::filesystem::temp_directory_path() / ("quellix-bench-users-" + std::to_string(getpid()));
+        dir = std::filesystem::temp_directory_path() / ("quellix-bench-" + copyName + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::copy(home().dir, dir, std::filesystem::copy_options::recursive);
         static int argc = 1;
@@ -222,7 +255,7 @@ void BM_StartupToLoginShown(benchmark::State &state)
 
 void BM_StartupToLoginShown10kUsers(benchmark::State &state)
 {
-    static ManyUsersHome many(10000);
+    static ManyUsersHome many("users", 10000);
     if (!many.ok) {
         state.SkipWithError("home with many users could not be made");
         return;
@@ -241,7 +274,7 @@ void BM_StartupToLoginShown10kUsers(benchmark::State &state)
 // gets that password.
 void BM_StartupToMainWindow(benchmark::State &state)
 {
-    static ManyUsersHome loggable(0);
+    static ManyUsersHome loggable("login", 0);
     if (!loggable.ok) {
         state.SkipWithError("demo home could not be made");
         return;

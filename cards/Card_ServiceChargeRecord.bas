@@ -34,3 +34,8 @@ go
 {UpgradeDate=2026-12-15 08:40:09;DataBaseTypes=1}
 create index if not exists ix_Card_ServiceChargeRecord_BillDate on Card_ServiceChargeRecord (dtmBillDate)
 go
+// The shop's day sheet sums a day's service charges by their bill date read
+// as a time, whatever form the date was written in.
+{UpgradeDate=2026-12-16 09:07:03;DataBaseTypes=1}
+create index if not exists ix_Card_ServiceChargeRecord_BillTime on Card_ServiceChargeRecord (datetime(dtmBillDate))
+go

@@ -95,3 +95,8 @@ alter table su_Card_ExtraAccountCate add column intFundOnceOnly integer default 
 alter table su_Card_ExtraAccountCate add column intIsGlobal integer default 0;
 alter table su_Card_ExtraAccountCate add column intStatus integer default 0;
 go
+// The card-result check of the back-calculation asks, for every server
+// account detail, whether a result row already names it.
+{UpgradeDate=2026-12-16 09:07:02;DataBaseTypes=1}
+create index if not exists ix_Card_AccountOperateResultDetails_Detail on Card_AccountOperateResultDetails (intDetailID, intType)
+go

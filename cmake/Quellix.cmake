@@ -63,11 +63,21 @@ function(quellix_test target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quellix_testmain)
+  quellix_test_code_flags(${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# A test program's own code (fixtures, expectations, GoogleTest's templates)
+# is compiled without optimisation in a release build: that takes two
+# fifths less time than -O2, nearly half of a clean build is test code, and
+# the tests' running time is spent in the program's libraries, which keep
+# their -O2. The last -O on the command line is the one that counts.
+function(quellix_test_code_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O0>)
 endfunction()
 
 function(quellix_join_upgrade_script)

@@ -169,9 +169,16 @@ void Tdm_DAO::GetEmployeeSaleMonthList(QStringList &list)
 
 void Tdm_DAO::GetSaleYearList(QStringList &list)
 {
+    // The years are found by hopping along the fill-date index, one look-up
+    // a year, instead of reading every bill: each step takes the first valid
+    // bill at or after the next year's start, and always past the last one
+    // found, so odd dates cannot hold it in place.
     appendPeriods(list,
-                  QStringLiteral("select distinct strftime('%Y', dtmFillDate) as sYear from sale_Bill where "
-                                 "(intBackOut=0) order by 1"),
+                  QStringLiteral("with recursive y(d) as (select (select min(dtmFillDate) from Sale_Bill where "
+                                 "dtmFillDate>='0' and intBackOut=0) union all select (select min(dtmFillDate) from "
+                                 "Sale_Bill where dtmFillDate>=max(printf('%04d', substr(y.d,1,4)+1), y.d || ' ') and "
+                                 "intBackOut=0) from y where y.d is not null) "
+                                 "select distinct strftime('%Y', d) as sYear from y where d is not null order by 1"),
                   QStringLiteral("yyyy"));
 }
 

@@ -87,3 +87,14 @@ go
 {UpgradeDate=2026-12-15 16:30:00;DataBaseTypes=1}
 create index if not exists ix_Sale_Bill_FillDateCode on Sale_Bill (dtmFillDate, vhrBillCode)
 go
+// The cashier takes the next additional number from the newest bill that has
+// one; bills saved outside the cashier window have none, so without this the
+// walk back from the newest bill could cross years of them.
+{UpgradeDate=2026-12-16 09:07:01;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_WithAddCode on Sale_Bill (intID) where vhrAddCode is not null
+go
+// The customer reminder lists take each buyer's first name, code and sex
+// from the first bill of that buyer.
+{UpgradeDate=2026-12-16 09:07:04;DataBaseTypes=1}
+create index if not exists ix_Sale_Bill_Buyer on Sale_Bill (intBuyerID)
+go

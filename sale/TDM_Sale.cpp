@@ -876,7 +876,9 @@ bool TDM_Sale::GetBillNumberingBase(QString &billCode, QString &addCode, QDateTi
 
 QString TDM_Sale::GetLastAddCode()
 {
-    return m_db.scalar(QStringLiteral("select vhrAddCode from Sale_Bill where ifnull(vhrAddCode,'')<>'' "
+    // "vhrAddCode<>''" leaves out NULL as ifnull() did, and unlike it lets the
+    // index of bills with an additional number serve the walk.
+    return m_db.scalar(QStringLiteral("select vhrAddCode from Sale_Bill where vhrAddCode<>'' "
                                       "order by intID desc limit 1"),
                        {}, QString())
         .toString();

@@ -303,6 +303,8 @@ void Tvx_DataBaseUpgradeTools::Execute(QSqlDatabase &db, QIODevice &stream, int 
         while (end < pending.size() && pending[end].date == date)
             ++end;
 
+        if (OnProgress)
+            OnProgress(int(i), int(pending.size()));
         const bool inTransaction = db.transaction();
         QString failure;
         for (std::size_t k = i; k < end && failure.isEmpty(); ++k) {
@@ -335,6 +337,8 @@ void Tvx_DataBaseUpgradeTools::Execute(QSqlDatabase &db, QIODevice &stream, int 
         i = end;
     }
 
+    if (OnProgress && !pending.empty())
+        OnProgress(int(i), int(pending.size()));
     // Blocks that ran before the SysInfo table existed are recorded now.
     if (newest.isValid() && newest > current)
         recordDate(db, newest);

@@ -39,6 +39,10 @@ public:
     // Receives "(line: N)" + the database's message for a failing block, and
     // the text of a recorded date that cannot be read.
     std::function<void(const QString &)> OnError;
+    // Told before each date's blocks run: how many blocks went through and
+    // how many there are to run in all. On a large database a block that
+    // builds an index takes seconds, and start-up shows how far it is.
+    std::function<void(int done, int total)> OnProgress;
 
     // Runs the script in stream (from its start) on db for the database kind
     // bit kindBit. A header whose UpgradeDate is not a date or whose

@@ -67,6 +67,9 @@ TDMSys::TDMSys(TDMSysOptions options, QObject *parent)
     });
 
     connectMain();
+    // The upgrade runs on the first connection only; what showed it is gone
+    // once start-up is over.
+    m_options.progress = nullptr;
     readCreationValues();
 }
 
@@ -272,6 +275,10 @@ void TDMSys::RunUpgradeScript()
     Tvx_DataBaseUpgradeTools tools;
     // Failing blocks go to the log instead of vanishing.
     tools.OnError = [this](const QString &text) { WriteLog(QStringLiteral("数据库升级脚本错误：%1").arg(text), 2); };
+    if (IStartupProgress *progress = m_options.progress)
+        tools.OnProgress = [progress](int done, int total) {
+            progress->StartupStep(QStringLiteral("正在升级数据库，请稍候......"), done, total);
+        };
     QSqlDatabase db = m_db->database();
     try {
         tools.ExecuteWhenChanged(db, script.readAll(), 1);

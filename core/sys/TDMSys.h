@@ -8,6 +8,7 @@
 #include "ICommonServices.h"
 #include "IShopDetailsSource.h"
 #include "IShopUser.h"
+#include "IStartupProgress.h"
 #include "ISystemNeighbours.h"
 #include "ISystemPrompts.h"
 #include "ISystemServices.h"
@@ -39,6 +40,7 @@ struct TDMSysOptions
 {
     TRunDateTime::TickSource tick;              // monotonic milliseconds; steady clock when empty
     std::function<QDateTime()> localNow;        // the computer's clock; QDateTime::currentDateTime when empty
+    IStartupProgress *progress = nullptr;       // shows the upgrade of the database; nothing when null
 };
 
 // The system data module: the main database connection and everything every

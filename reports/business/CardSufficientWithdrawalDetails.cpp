@@ -73,7 +73,9 @@ SheetRows CardSufficientWithdrawalDetails::Load(bool allTime, const QDate &first
         const QString e = last.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
         depositWhere = QStringLiteral(" where ") + windowCondition(QStringLiteral("a.dtmCreateTime"));
         withdrawalWhere = QStringLiteral(" where ") + windowCondition(QStringLiteral("a.dtmTime"));
-        values << s << e << s << e << s << e << s << e;
+        // The deposits' window twice (their pay rows, the deposits), then
+        // the withdrawals'.
+        values << s << e << s << e << s << e << s << e << s << e << s << e;
     }
     const QString sql =
         QStringLiteral("select 1 as intType, a.intID as intDetailID, p.intPayDetailID, ifnull(a.intMemberCardID,a.intCardID) as intCardID, "
@@ -85,9 +87,12 @@ SheetRows CardSufficientWithdrawalDetails::Load(bool allTime, const QDate &first
                        "a.vhrMemberName, a.vhrCode as vhrBillCode, a.dtmCreateTime as dtmTime, "
                        "case when p.intCount>1 then %1 else p.intPayMode end as intPayMode, p.intCardDetailID, "
                        "a.decAccountMoney as decInMoney, a.decFUNDMoney as decInFundMoney, %2, null as decOutMoney "
-                       "from SaveMoneyBill a left join (select intBillID, min(intID) as intPayDetailID, min(intPayMode) as intPayMode, "
-                       "min(intCardDetailID) as intCardDetailID, count(*) as intCount from Sale_BillPayDetails where intType=2 "
-                       "group by intBillID) p on p.intBillID=a.intID%3 "
+                       // Only the pay rows of the window's deposits are summed, not
+                       // those of every deposit ever made.
+                       "from SaveMoneyBill a left join (select d.intBillID, min(d.intID) as intPayDetailID, "
+                       "min(d.intPayMode) as intPayMode, min(d.intCardDetailID) as intCardDetailID, count(*) as intCount "
+                       "from SaveMoneyBill a join Sale_BillPayDetails d on d.intBillID=a.intID and d.intType=2%3 "
+                       "group by d.intBillID) p on p.intBillID=a.intID%3 "
                        "union all "
                        "select 2, 0, null, a.intCardID, a.vhrCardNO, a.vhrCardType, null, a.vhrMemberName, a.vhrBillCode, a.dtmTime, "
                        "null, null, null, null, %4, a.decMoney from Card_WithdrawalRecords a%5 "

@@ -29,7 +29,8 @@ const QStringList kFolders = {
     QStringLiteral("sale"),        QStringLiteral("payment"),     QStringLiteral("cards"),
     QStringLiteral("chain_accounts"), QStringLiteral("members"),  QStringLiteral("stock"),
     QStringLiteral("commission"),  QStringLiteral("staff"),       QStringLiteral("upload"),
-    QStringLiteral("data_access"), QStringLiteral("messaging"),
+    QStringLiteral("data_access"), QStringLiteral("messaging"),   QStringLiteral("reports"),
+    QStringLiteral("shell"),
 };
 
 // Tables that grow with the shop's history; everything else (items,
@@ -75,22 +76,35 @@ const QHash<QString, QString> &intendedScans()
 {
     static const QString firstRow = QStringLiteral("stops at the first row: only asks whether the table holds any");
     static const QString newest = QStringLiteral("newest row only: walks the key back and stops at the first");
-    static const QString addCode =
-        QStringLiteral("every new bill is given an additional number, so the walk back stops at the newest bill");
     static const QString rebuild = QStringLiteral("the stock rebuild, a repair run by hand over the whole stock history");
     static const QString uploadedKept = QStringLiteral(
         "uploaded rows are cut back to the newest few thousand (UpLoadData::PurgeUploaded), so this does not grow");
+    static const QString addCodeWalk = QStringLiteral(
+        "walks the index of the bills that have an additional number from the newest and stops at the first");
+    static const QString initialise =
+        QStringLiteral("initialising the database, by hand from the settings, clears these rows of every bill");
     static const QHash<QString, QString> scans = {
+        {QStringLiteral("select vhrAddCode from Sale_Bill where vhrAddCode is not null order by intID desc limit 1"), addCodeWalk},
+        {QStringLiteral("select vhrAddCode from Sale_Bill where vhrAddCode<>'' order by intID desc limit 1"), addCodeWalk},
+        {QStringLiteral("select intID from Sale_Bill where ifnull(intIsAccount,0)=0 and ifnull(intBackOut,0)=0 and intID not "
+                        "in (select intDataID from UpLoadData where vhrDataName='Sale_Bill') order by intID"),
+         QStringLiteral("the open bills numbered again once, when the shop takes up the bill-number rule")},
+        {QStringLiteral("update Sale_Bill set vhrBillCode=null where ifnull(intIsAccount,0)=0 and ifnull(intBackOut,0)=0 and "
+                        "intID not in (select intDataID from UpLoadData where vhrDataName='Sale_Bill')"),
+         QStringLiteral("the open bills numbered again once, when the shop takes up the bill-number rule")},
+        {QStringLiteral("select intID from Sale_Bill"),
+         QStringLiteral("the bill find window's base statement; the conditions picked in the window are added to it")},
+        {QStringLiteral("select count(*) as intCount from su_member_Info m"),
+         QStringLiteral("the mirror's member look-up with no condition given counts every member, as asked")},
+        {QStringLiteral("delete from Sale_BillPayDetails where intType=1"), initialise},
+        {QStringLiteral("delete from Sale_BillPayDetails where intType = 2 or intType = 3"), initialise},
+        {QStringLiteral("delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)"), initialise},
         {QStringLiteral("select exists(select 1 from Sale_Bill)"), firstRow},
         {QStringLiteral("select exists(select 1 from Material_Bill)"), firstRow},
         {QStringLiteral("select dtmFillDate from Sale_Bill order by intID desc limit 1"), newest},
-        {QStringLiteral("select vhrAddCode from Sale_Bill where vhrAddCode is not null order by intID desc limit 1"), addCode},
-        {QStringLiteral("select vhrAddCode from Sale_Bill where ifnull(vhrAddCode,'')<>'' order by intID desc limit 1"), addCode},
         {QStringLiteral("select vhrCardNo, vhrCardType, vhrMemberName, dtmBillDate, dtmChargeDate, dtmTime, decMoney "
                         "from Card_ServiceChargeRecord"),
          QStringLiteral("the service-charge report without a period: every record is asked for")},
-        {QStringLiteral("select distinct strftime('%Y', dtmFillDate) as sYear from sale_Bill where (intBackOut=0) order by 1"),
-         QStringLiteral("the years a turnover report can choose, over every bill; run when the report opens")},
         {QStringLiteral("select intLocalKey,intGlobalKey from Sys_GlobalKeyCorrRecords"),
          QStringLiteral("the check word the server compares covers every key pair; sent once after a quiet spell")},
         {QStringLiteral("select intID,intTableID,intLocalKey,uGUID from Sys_GlobalKeyCorrRecords order by intID"),
@@ -155,8 +169,23 @@ public:
         return true;
     }
 
+    // Whether the schema has a table (or view) of this name.
+    bool hasTable(const QString &name)
+    {
+        if (m_tables.isEmpty()) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(m_db, "select lower(name) from sqlite_master where type in ('table','view')", -1, &stmt,
+                               nullptr);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                m_tables.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+            sqlite3_finalize(stmt);
+        }
+        return m_tables.contains(name.toLower());
+    }
+
 private:
     sqlite3 *m_db = nullptr;
+    QSet<QString> m_tables;
 };
 
 // The growing tables a plan reads from end to end. SQLite names a min() or
@@ -237,25 +266,54 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
     static const QRegularExpression skip(QStringLiteral("^\\s*(create|insert\\s+into\\s+\\S+\\s*\\([^)]*\\)\\s*values)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     QStringList failures;
-    QStringList runTime;
+    int builtAtRunTime = 0, builtPlanned = 0;
+    QStringList pieces, notCompleted;
     for (const SqlLiteral &l : std::as_const(s_literals)) {
         const QString where = l.file + QLatin1Char(':') + QString::number(l.line);
-        if (l.builtAtRunTime) {
-            runTime.append(where);
-            continue;
-        }
         if (skip.match(l.text).hasMatch())
             continue;
-        failures += unintendedScans(l.text, where);
+        if (!l.builtAtRunTime) {
+            failures += unintendedScans(l.text, where);
+            continue;
+        }
+        // Built at run time: planned as built, with representative values
+        // in its holes. The cashier's bill list is planned below through
+        // its own builder, filter by filter.
+        if (l.file.endsWith(QLatin1String("sale/SaleBillList.cpp")))
+            continue;
+        if (l.pieces.isEmpty()) {
+            pieces.append(where);
+            continue;
+        }
+        ++builtAtRunTime;
+        const QString built = completedStatement(
+            l,
+            [](const QString &sql) {
+                QStringList plan;
+                QString error;
+                return s_plans->plan(normalisedSql(sql), plan, error);
+            },
+            [](const QString &name) { return s_plans->hasTable(name); });
+        if (built.isEmpty()) {
+            notCompleted.append(where + QStringLiteral(": ") + normalisedSql(l.text).left(100));
+            continue;
+        }
+        ++builtPlanned;
+        failures += unintendedScans(built, where + QStringLiteral(" (as built)"));
     }
-    std::cout << "statements planned: " << m_checked << ", completed at run time (the bill list and the card view are planned as built, below): "
-              << runTime.size() << ", not planned (tables of modules not built yet, pieces): " << m_unplanned.size()
-              << '\n';
+    std::cout << "statements planned: " << m_checked << ", of them built at run time: " << builtPlanned << " of "
+              << builtAtRunTime << "; pieces of statements begun elsewhere: " << pieces.size()
+              << "; not planned (tables of modules not built yet): " << m_unplanned.size() << '\n';
     for (const QString &u : std::as_const(m_unplanned))
         std::cout << "  not planned: " << u.toStdString() << '\n';
+    for (const QString &u : std::as_const(notCompleted))
+        std::cout << "  built at run time, no completion prepares: " << u.toStdString() << '\n';
     // The scanner must keep finding the statements: a change of style that
     // hid them from it would otherwise pass silently.
-    EXPECT_GT(m_checked, 600);
+    EXPECT_GT(m_checked, 900);
+    // Nearly every statement built at run time is planned as built; those
+    // left are printed above (a table or statement handed in by a caller).
+    EXPECT_GE(builtPlanned * 100, builtAtRunTime * 85) << builtPlanned << " of " << builtAtRunTime;
     EXPECT_TRUE(failures.isEmpty()) << "scans of growing tables:\n" << failures.join(QLatin1Char('\n')).toStdString();
     // A listed scan whose statement is gone or now uses an index leaves the list.
     for (auto it = intendedScans().cbegin(); it != intendedScans().cend(); ++it)
@@ -348,6 +406,41 @@ TEST(SqlLiteralsTest, JoinsAdjacentLiteralsAndMarksRunTimePieces)
     EXPECT_TRUE(found[2].builtAtRunTime);
     EXPECT_EQ(found[3].text, QStringLiteral("delete from t where \"q\"=1"));
     EXPECT_FALSE(found[3].builtAtRunTime);
+}
+
+// A statement built at run time is read whole: its pieces in order, a hole
+// for every value the code adds, the branches of a ?: as the hole's likely
+// values; the first completion that prepares is the one planned.
+TEST(SqlLiteralsTest, ReadsAStatementBuiltAtRunTimeAndCompletesItsHoles)
+{
+    struct Case
+    {
+        const char *source;
+        const char *completed;
+    };
+    const Case cases[] = {
+        {"db.query(QStringLiteral(\"select a from t where b=\") + value + QStringLiteral(\" order by a\"));",
+         "select a from t where b=? order by a"},
+        {"db.exec(QStringLiteral(\"update t set %1=? where c=?\").arg(column), {1});", "update t set intID=? where c=?"},
+        {"db.query(QStringLiteral(\"select a from t where c=1\") + (all ? QStringLiteral(\"\") : "
+         "QStringLiteral(\" and b=2\")) + QLatin1Char(' '));",
+         "select a from t where c=1 and b=2 "},
+        {"db.query(QStringLiteral(\"select a from t where c=1\") + where);", "select a from t where c=1"},
+    };
+    for (const Case &c : cases) {
+        const QList<SqlLiteral> found = sqlLiteralsOf(QString::fromUtf8(c.source), QStringLiteral("x.cpp"));
+        ASSERT_EQ(found.size(), 1) << c.source;
+        ASSERT_TRUE(found[0].builtAtRunTime) << c.source;
+        // A stand-in for SQLite: takes only statements without a hole's
+        // code left in them and with their markers filled.
+        const QString done = completedStatement(found[0], [](const QString &sql) {
+            return !sql.contains(QLatin1Char('%')) && !sql.contains(QLatin1String("where and"))
+                && !sql.endsWith(QLatin1String("where ")) && !sql.contains(QLatin1String("b= "))
+                && !sql.contains(QLatin1String("b= order")) && !sql.contains(QLatin1String("set  ="))
+                && !sql.contains(QLatin1String("set ="));
+        });
+        EXPECT_EQ(done.toStdString(), std::string(c.completed)) << c.source;
+    }
 }
 
 TEST(SqlLiteralsTest, CountsMinAndMaxWithoutAnIndexAsScans)

@@ -277,3 +277,26 @@ TEST(StreamTools, ReadLineAtTheEnd)
     EXPECT_EQ(Tvx_StreamTools::ReadLine(buf), "ab");
     EXPECT_THROW(Tvx_StreamTools::ReadLine(buf), Exception);
 }
+
+namespace {
+
+// Start-up is told how far the upgrade is before each date's blocks, from
+// none done to all done; blocks already run count in neither.
+TEST_F(UpgradeScript, ProgressCountsTheBlocksStillToRun)
+{
+    run(QByteArray(kSysInfo) + "{UpgradeDate=2011-01-01}\ncreate table a (x)\ngo\n");
+    QList<std::pair<int, int>> told;
+    m_tools.OnProgress = [&told](int done, int total) { told.append({done, total}); };
+    run(QByteArray(kSysInfo) + "{UpgradeDate=2011-01-01}\ncreate table a (x)\ngo\n"
+                               "{UpgradeDate=2012-01-01}\ncreate table b (x)\ngo\n"
+                               "{UpgradeDate=2012-01-01}\ncreate table c (x)\ngo\n"
+                               "{UpgradeDate=2013-01-01}\ncreate table d (x)\ngo\n");
+    const QList<std::pair<int, int>> expected = {{0, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(told, expected);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('|').toStdString();
+    told.clear();
+    run(QByteArray(kSysInfo) + "{UpgradeDate=2013-01-01}\ncreate table d (x)\ngo\n");
+    EXPECT_TRUE(told.isEmpty());
+}
+
+} // namespace

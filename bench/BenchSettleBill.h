@@ -1,0 +1,48 @@
+#pragma once
+
+// The cashier bill a settlement benchmark settles: two services and two of
+// product 1, saved as the cashier saves it, dated the settlement graph's day.
+#include "core/sys/DbConnection.h"
+#include "tests/sale_settle/SettleGraph.h"
+
+#include <tuple>
+
+namespace quellix::bench {
+
+// The bill's GUID as NewSettleBill stores it.
+inline QString SettleBillGuid(const QString &code) { return QStringLiteral("{G-") + code + QLatin1Char('}'); }
+
+// A saved bill bound to `card`, numbered after `counter`; answers its id and
+// sets `code`.
+inline int NewSettleBill(DbConnection &db, int card, int &counter, QString &code)
+{
+    code = QStringLiteral("B%1").arg(++counter, 6, 10, QLatin1Char('0'));
+    db.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, dtmCreateTime, dtmFillDate, intIsAccount, intBackOut,"
+                           " intBuyerType, intCardID) values (?, ?, ?, ?, 0, 0, 3, ?)"),
+            {code, SettleBillGuid(code), test::settleNow(), test::settleNow(), card});
+    const int id = int(db.lastInsertId());
+    for (const auto &[type, item, amount, total] : {std::tuple{1, 11, 1.0, 40.0}, std::tuple{1, 12, 1.0, 30.0},
+                                                    std::tuple{2, 1, 2.0, 30.0}})
+        db.exec(QStringLiteral("insert into Sale_BillEntry (intBillID, intItemType, intItemID, vhrItemCode, vhrItemName, decAmount,"
+                               " decDiscountTotal) values (?, ?, ?, ?, ?, ?, ?)"),
+                {id, type, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目"), amount, total});
+    return id;
+}
+
+// Product 1 as a stocked product with enough in stock for every settlement
+// of a run, received and audited through the stock module.
+inline void StockProductOne(DbConnection &db, test::SettleGraph &graph)
+{
+    db.exec(QStringLiteral("insert or replace into ProductItem (intID, vhrCode, vhrName, intDataType) values (1, 'I1', '项目', 1)"));
+    db.exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPType)"
+                           " values (1, 'R0001', ?, 0, 0, '库房管理')"),
+            {test::settleNow()});
+    const int in = int(db.lastInsertId());
+    db.exec(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                           " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
+                           " values (?, 1, 'I1', '项目', 1e7, 1, 5, 5e7, 1e7, 1)"),
+            {in});
+    graph.material->AuditBill(in);
+}
+
+} // namespace quellix::bench
