@@ -387,6 +387,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         TDM_ClientAccess *access = clientAccess.get();
 
         onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
+        onlineBuy->SetProtectPasswordStore(common.get());
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());

@@ -19,6 +19,7 @@
 
 namespace quellix {
 
+class IProtectPasswordStore;
 class IRunContext;
 
 // The program's client of the makers' client-access service for the shop's
@@ -42,6 +43,10 @@ public:
     void SetProxy(const SoapProxy &proxy);
     SoapProxy Proxy() const;
     void SetWaitUi(ICloudTransferWait *wait) { m_wait = wait; }
+    // Where the shop keeps its protection password, which proves to the
+    // service that the backups and bound details asked for are the shop's
+    // own; without one, the password last checked or set in this run.
+    void SetProtectPasswordStore(IProtectPasswordStore *store);
     // The retry's pause before each attempt (60 s; tests shorten it).
     void SetRetryWaitMSec(int msec) { m_retryWaitMSec = msec; }
 
@@ -79,6 +84,9 @@ public:
 private:
     QDomDocument callResult(const QString &operation, const QList<SoapArg> &args) const;
     QString scrambledWithToken(const QString &password) const;
+    QString protectPassword() const;
+    // Adds OperateToken and ProtectPassword to a request's parameters.
+    void addOwnerProof(QString &args) const;
     void uploadFile(const QString &filePath, const QString &url, const QString &uploadId, std::stop_token stop,
                     int waitNo);
     void completeNotify(const QString &uploadId) const;
@@ -93,6 +101,8 @@ private:
     mutable std::mutex m_mutex;
     SoapProxy m_proxy;
     ICloudTransferWait *m_wait = nullptr;
+    IProtectPasswordStore *m_protectStore = nullptr;
+    QString m_knownPassword;
     QString m_bindMobilePhone;
     QString m_bindEmail;
     int m_retryWaitMSec = 60000;

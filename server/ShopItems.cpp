@@ -296,7 +296,8 @@ QString cardTimeItems(const SoapCall &call, const QString &)
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
         const QString accounts = tableExists(db, "SvrCardAccounts")
-            ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0")
+            ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0"
+                             " AND CardID IN (SELECT ID FROM SvrCards WHERE ShopID IN (SELECT ShopID FROM temp.CallerShops))")
             : QStringLiteral("SELECT 0 AS ItemID WHERE 0");
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT a.ItemID AS intItemID, (SELECT vhrGlobalCode FROM ShopItems WHERE "
                                                  "intID=a.ItemID LIMIT 1) AS vhrGlobalCode, (SELECT vhrName FROM ShopItems "
@@ -320,7 +321,10 @@ QString changeInvalidItems(const SoapCall &call, const QString &args)
             const qint64 from = ids.value(0).trimmed().toLongLong(&okOld);
             const qint64 to = ids.value(1).trimmed().toLongLong(&okNew);
             if (okOld && okNew && to > 0)
-                D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET ItemID=? WHERE AccountCate=3 AND ItemID=?"), {to, from});
+                D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET ItemID=? WHERE AccountCate=3 AND ItemID=?"
+                                           " AND CardID IN (SELECT ID FROM SvrCards WHERE ShopID IN"
+                                           " (SELECT ShopID FROM temp.CallerShops))"),
+                        {to, from});
         }
     });
     return ShopSession::resultDocument(true, QString());
