@@ -364,6 +364,19 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
     });
 }
 
+bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &chain)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        try {
+            requireShop(db, chain, QString(), shopId);
+        } catch (const SoapFaultError &) {
+            return false;
+        }
+        return true;
+    });
+}
+
 QString ChainScope::current()
 {
     return t_currentChain;

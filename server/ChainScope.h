@@ -92,6 +92,9 @@ public:
     // " IN (SELECT ...)": the shop numbers of the caller's chain, for a list
     // that must not reach past it.
     static QString callerShopsSql();
+    // Gives a shop number to a chain before any of its shops used it (a
+    // chain's operator registering its shops); false when another chain has it.
+    static bool assignShop(ServerStore &store, qint64 shopId, const QString &chain);
     // The chain a shop number belongs to ('' when no chain used it).
     static QString chainOfShop(const QSqlDatabase &db, qint64 shopId);
 
