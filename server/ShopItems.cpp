@@ -295,7 +295,7 @@ QString cardTimeItems(const SoapCall &call, const QString &)
         ShopItemTables::ensure(db);
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
-        const QString accounts = tableExists(db, "SvrCardAccounts")
+        const QString accounts = tableExists(db, "SvrCardAccounts") && tableExists(db, "SvrCards")
             ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0"
                              " AND CardID IN (SELECT ID FROM SvrCards WHERE ShopID IN (SELECT ShopID FROM temp.CallerShops))")
             : QStringLiteral("SELECT 0 AS ItemID WHERE 0");
@@ -312,7 +312,7 @@ QString changeInvalidItems(const SoapCall &call, const QString &args)
 {
     const QStringList pairs = Tvx_StrTools::GetParamValue(args, QStringLiteral("CommitResult")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        if (!tableExists(db, "SvrCardAccounts"))
+        if (!tableExists(db, "SvrCardAccounts") || !tableExists(db, "SvrCards"))
             return;
         for (const QString &pair : pairs) {
             const QStringList ids = pair.split(QLatin1Char(','));
