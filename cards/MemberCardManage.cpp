@@ -360,6 +360,12 @@ MemberCardManage::Outcome MemberCardManage::Deposit(const DepositInput &input)
 {
     if (isDisabled())
         return opRefused(QStringLiteral("会员卡已经禁用"));
+    // Every comparison below is false for a NaN: a typed amount that is no
+    // amount is refused first.
+    for (const double v : {input.paid.value_or(0), input.credited.value_or(0), input.points, input.presentMoney,
+                           input.repayment})
+        if (!Money::isValidAmount(v))
+            return opRefused(Money::wrongAmountText());
     if (!input.paid || !(*input.paid > 0))
         return opRefused(QStringLiteral("请输入存款实收金额"));
     if (!input.credited)
@@ -561,6 +567,8 @@ MemberCardManage::Outcome MemberCardManage::Withdrawal(std::optional<double> amo
         return opRefused(QStringLiteral("会员卡已经禁用"));
     if (saleType() == kManageCountCard)
         return opRefused(QStringLiteral("会员卡为次卡,不能取款"));
+    if (amount && !Money::isValidAmount(*amount))
+        return opRefused(Money::wrongAmountText(), fcAmount);
     if (!amount || !(*amount > 0))
         return opRefused(QStringLiteral("取款金额必须大于零"), fcAmount);
     const double money = *amount;

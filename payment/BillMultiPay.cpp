@@ -230,6 +230,9 @@ PayTyping BillMultiPay::TypeAmount(int index, double typed)
         return PayTyping{false, message};
     };
 
+    // NaN compares false with every limit below: it is refused before them.
+    if (!Money::isValidAmount(typed))
+        return PayTyping{false, Money::wrongAmountText()};
     if (mode != pmOldCountCard && mode != pmCountSettle && typed <= 0)
         return PayTyping{false, paytext::notPositive()};
 
@@ -352,6 +355,12 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
     // must keep what it had, not end settled without pay rows.
     if (!IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
+    // A pay row is never written without its amount: a line that holds no
+    // amount stops the settlement before anything is booked.
+    for (const PayLine &line : std::as_const(m_lines))
+        if (!Money::isValidAmount(line.payMoney) || !Money::isValidAmount(line.cashMoney)
+            || !Money::isValidAmount(line.payTime))
+            throw Exception(Money::wrongAmountText());
     m_billCode = billCode;
     RemoveStoredPayment(billId);
     BookPayments(billId, billCode);
@@ -371,6 +380,12 @@ void BillMultiPay::BookPayments(int billId, const QString &billCode)
         return;
     if (!IsFullyPaid())
         throw Exception(paytext::notFullyPaid());
+    // A pay row is never written without its amount: a line that holds no
+    // amount stops the settlement before anything is booked.
+    for (const PayLine &line : std::as_const(m_lines))
+        if (!Money::isValidAmount(line.payMoney) || !Money::isValidAmount(line.cashMoney)
+            || !Money::isValidAmount(line.payTime))
+            throw Exception(Money::wrongAmountText());
     m_billCode = billCode;
     // A payment stored before (a bill set back to unsettled) gives its card
     // effects back first; its rows go when the new ones are written.
@@ -846,6 +861,8 @@ void BillMultiPay::WriteRows(int billId, QList<StoredRow> &rows)
     for (StoredRow &row : rows) {
         const PayLine &line = row.line;
         const int mode = line.payMode;
+        if (!Money::isValidAmount(line.payMoney))
+            throw Exception(Money::wrongAmountText());
         int cardId = 0;
         if (mode == pmMoneyCard || mode == pmPoints)
             cardId = line.moneyCardID > 0 ? line.moneyCardID : line.availableCardID;

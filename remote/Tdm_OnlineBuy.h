@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -42,6 +43,9 @@ public:
 
     void SetProxy(const SoapProxy &proxy);
     SoapProxy Proxy() const;
+    // Hosts besides the service's own that the storage addresses it
+    // announces may name (the shop's allowed server hosts).
+    void SetAllowedHosts(const QStringList &hosts);
     void SetWaitUi(ICloudTransferWait *wait) { m_wait = wait; }
     // Where the shop keeps its protection password, which proves to the
     // service that the backups and bound details asked for are the shop's
@@ -93,6 +97,7 @@ private:
     void startTask(std::function<void(std::stop_token)> work);
     bool pause(std::stop_token stop, int msec);
     void log(const QString &text, int level) const;
+    QStringList allowedHosts() const;
     QString runParam(const QString &name, const QString &defaultValue) const;
     void setRunParam(const QString &name, const QString &value) const;
 
@@ -100,6 +105,7 @@ private:
     IRunContext &m_run;
     mutable std::mutex m_mutex;
     SoapProxy m_proxy;
+    QStringList m_allowedHosts;
     ICloudTransferWait *m_wait = nullptr;
     IProtectPasswordStore *m_protectStore = nullptr;
     QString m_knownPassword;

@@ -1,6 +1,8 @@
 #include "sale/SaleCashierRules.h"
 
+#include "core/tools/Exceptions.h"
 #include "core/tools/Money.h"
+#include "remote/TRemoteSvrException.h"
 #include "core/tools/MoneyText.h"
 #include "core/tools/Tvx_StrTools.h"
 
@@ -185,6 +187,29 @@ QString SaleCashierRules::CreditBalanceRefusal(const QStringList &batch, double 
         break;
     }
     return QString();
+}
+
+double SaleCashierRules::MemberCreditBalance(const QString &memberCreditInfo)
+{
+    // The account's surplus goes below zero by what the member owes.
+    if (Tvx_StrTools::GetParamValue(memberCreditInfo, QStringLiteral("AccountID")).toInt() <= 0)
+        return 0;
+    const auto surplus = Money::parse(Tvx_StrTools::GetParamValue(memberCreditInfo, QStringLiteral("AccountSurplus")));
+    if (!surplus || *surplus >= 0)
+        return 0;
+    return RoundMoney(-*surplus);
+}
+
+std::optional<double> SaleCashierRules::MemberCreditBalance(const std::function<QString()> &creditInfo, QString &failure)
+{
+    try {
+        return MemberCreditBalance(creditInfo());
+    } catch (const TRemoteSvrException &e) {
+        failure = e.message();
+        return std::nullopt;
+    } catch (const Exception &) {
+        return 0.0;
+    }
 }
 
 void SaleCashierRules::DropUnearnedPoints(QStringList &batch)

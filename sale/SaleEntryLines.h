@@ -274,6 +274,9 @@ public:
     // Refuses a value out of range with the grid's message; an empty value
     // clears it.
     void SetSlotValue(int index, int slot, SlotValue column, const Money &value);
+    // The same from the text typed in the cell (blank clears it); a text
+    // that is no number is refused with the column's "...数值有误".
+    void SetSlotValueText(int index, int slot, SlotValue column, const QString &text);
     void RefreshItemOperates();
     const std::vector<EmployeeRow> &EmployeeRows() const { return m_empRows; }
     std::vector<const EmployeeRow *> LineEmployees(int lineRef) const;

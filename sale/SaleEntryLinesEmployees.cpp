@@ -4,6 +4,7 @@
 #include "SaleEntryLines.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/Money.h"
 
 #include <QSet>
 
@@ -231,10 +232,25 @@ void SaleEntryLines::SetSlotAssigner(int index, int slot, bool designated)
     }
 }
 
+void SaleEntryLines::SetSlotValueText(int index, int slot, SlotValue column, const QString &text)
+{
+    Money value;
+    if (!text.trimmed().isEmpty()) {
+        const std::optional<double> number = quellix::Money::parse(text);
+        if (!number) {
+            static const char *const names[] = {"提成率", "固定提成", "成本率", "固定成本", "业绩率", "固定业绩"};
+            throw Exception(QString::fromUtf8(names[int(column)]) + QStringLiteral("数值有误"));
+        }
+        value = number;
+    }
+    SetSlotValue(index, slot, column, value);
+}
+
 void SaleEntryLines::SetSlotValue(int index, int slot, SlotValue column, const Money &value)
 {
-    const auto outside = [&value](double low, double high) { return value && (*value < low || *value > high); };
-    const auto negative = [&value] { return value && *value < 0; };
+    // Written so that a NaN is outside every range too.
+    const auto outside = [&value](double low, double high) { return value && !(*value >= low && *value <= high); };
+    const auto negative = [&value] { return value && !(*value >= 0 && quellix::Money::isValidAmount(*value)); };
     std::vector<Slot> lineSlots = LineSlots(index);
     Slot s = lineSlots.at(std::size_t(slot));
     switch (column) {

@@ -129,6 +129,17 @@ void SaleSettleJournal::booked(qint64 row, int detailId, const QString &items)
                   {detailId, items, row});
 }
 
+void SaleSettleJournal::replace(qint64 run, const QList<qint64> &rows, const QList<Booking> &with)
+{
+    DbConnection &j = db();
+    DbTransaction tx(j);
+    for (const qint64 row : rows)
+        j.exec(QStringLiteral("delete from SettleJournalBookings where intID=?"), {row});
+    for (const Booking &b : with)
+        intent(run, b);
+    tx.commit();
+}
+
 void SaleSettleJournal::forget(qint64 row)
 {
     db().exec(QStringLiteral("delete from SettleJournalBookings where intID=?"), {row});
@@ -153,6 +164,14 @@ void SaleSettleJournal::undone(qint64 run, int kind, int payMode, int detailId)
         j.exec(QStringLiteral("insert into SettleJournalBookings (intJournalID, intAction, intKind, intPayMode,"
                               " intDetailID, intUndone) values (?,?,?,?,?,1)"),
                {run, int(Cancel), kind, payMode, detailId});
+}
+
+void SaleSettleJournal::markUndone(qint64 run, int kind, int detailId)
+{
+    if (detailId > 0)
+        db().exec(QStringLiteral("update SettleJournalBookings set intUndone=1 where intJournalID=? and intKind=?"
+                                 " and intDetailID=? and ifnull(intAction,1)=?"),
+                  {run, kind, detailId, int(Book)});
 }
 
 QList<SaleSettleJournal::Booking> SaleSettleJournal::bookings(qint64 run)

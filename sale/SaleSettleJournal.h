@@ -63,11 +63,17 @@ public:
     // Several cancels planned at once, in one write; answers their rows.
     QList<qint64> plan(qint64 run, const QList<Booking> &cancels);
     void booked(qint64 row, int detailId, const QString &items = QString());
+    // The rows written before a call give way to what its answer booked, in
+    // one write: a cut between the two leaves either.
+    void replace(qint64 run, const QList<qint64> &rows, const QList<Booking> &with);
     void forget(qint64 row);
     void setUndone(qint64 row);
     // The booking or cancel of `detailId` no longer stands (detailId 0: every
     // booked row of the kind); a row says so when none was journaled.
     void undone(qint64 run, int kind, int payMode, int detailId);
+    // The booked row of `detailId` of the kind no longer stands; nothing is
+    // written when the run has none.
+    void markUndone(qint64 run, int kind, int detailId);
     QList<Booking> bookings(qint64 run);
 
 private:

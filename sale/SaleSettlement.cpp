@@ -34,6 +34,7 @@
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/Tdm_DAO.h"
 #include "payment/BillMultiPay.h"
+#include "payment/PayParams.h"
 #include "payment/PayTexts.h"
 #include "remote/TRemoteSvrException.h"
 
@@ -237,12 +238,26 @@ void SaleSettlement::undoBooking(const SaleSettleJournal::Booking &b)
         a.LocalPayItemTimeCancel(b.detailId);
         break;
     case BatchPay: {
-        // The batch's replies as the payment's own cancel sends them.
+        // The batch's replies as the payment's own cancel sends them. A row
+        // of one item found on the server carries its detail in the row.
         QStringList cancel;
-        for (const QString &item : b.items.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList lines = b.items.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString item : lines) {
             const QString mode = journalParam(item, "Mode");
+            if (lines.size() == 1 && b.detailId > 0)
+                Tvx_StrTools::SetParamValue(item, mode == QLatin1String("2") ? QStringLiteral("AddCentDetailID")
+                                                                             : QStringLiteral("DetailID"),
+                                            QString::number(b.detailId));
             QString undo;
-            if (mode == QLatin1String("1") && journalParam(item, "DetailID").toInt() > 0) {
+            if (mode == QLatin1String("1") && journalParam(item, "PayMode").toInt() == pmCountSettle) {
+                if (journalParam(item, "DetailID").toInt() <= 0)
+                    continue;
+                QString time;
+                Tvx_StrTools::SetParamValue(time, QStringLiteral("DetailID"), journalParam(item, "DetailID"));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), QString::number(pmCountSettle));
+                Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayTimeSet"), payparam::joinLines({time}));
+            } else if (mode == QLatin1String("1") && journalParam(item, "DetailID").toInt() > 0) {
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("Mode"), QStringLiteral("1"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("PayMode"), journalParam(item, "PayMode"));
                 Tvx_StrTools::SetParamValue(undo, QStringLiteral("CardDetailID"), journalParam(item, "DetailID"));
@@ -317,6 +332,8 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
     if (!m_ctx.accounts)
         throw ProgramError(QStringLiteral("settlement built without the card accounts"));
     JournalBookings(pay);
+    if (journal().exists() && finishOpenVoid(bill))
+        return;
     DbConnection &db = *m_ctx.db;
     // Whether the stock can be given back is tried in a transaction that is
     // always rolled back: a bill that cannot be backed out keeps its payment
@@ -367,11 +384,45 @@ void SaleSettlement::VoidBill(const BillRef &bill, BillMultiPay &pay)
             pay.DeleteStoredPayment(bill.billId);
             tx.commit();
         } catch (const std::exception &e) {
+            // The server gave everything back: the run stays in the journal
+            // and the next void of the bill or the next start finishes the
+            // local part, so both books agree without anyone editing data.
             const QString cause = settleCause(e);
-            throw Exception(cause + keepVoidCancels(run, bill, cause));
+            journal().note(run, cause);
+            log(QStringLiteral("账单【%1】作废未完成: ").arg(bill.billCode) + cause);
+            throw Exception(cause + voidLeftText(run));
         }
     }
     journal().drop(run);
+}
+
+// What a void whose local part failed says: how many card bookings the
+// server gave back, and that the void is finished later.
+QString SaleSettlement::voidLeftText(qint64 run)
+{
+    int given = 0;
+    for (const SaleSettleJournal::Booking &b : journal().bookings(run))
+        if (b.action == SaleSettleJournal::Cancel && b.kind != PackagesBlankOut && b.undone)
+            ++given;
+    return QStringLiteral("\n服务器上已退回本单的 %1 笔会员卡记账，但账单未作废，已记入结算日志，"
+                          "再次作废本单或下次启动时将完成作废。")
+        .arg(given);
+}
+
+// A void of this bill left half done (the server gave back, the bill stayed
+// settled) is finished before anything else: nothing is sent twice.
+bool SaleSettlement::finishOpenVoid(const BillRef &bill)
+{
+    for (const SaleSettleJournal::Run &run : journal().openRuns()) {
+        if (run.kind != SaleSettleJournal::Void || run.billId != bill.billId)
+            continue;
+        const QString text = repairVoid(run);
+        if (!m_ctx.sale->IsBillBackOut(bill.billId))
+            throw Exception(text);
+        log(text);
+        return true;
+    }
+    return false;
 }
 
 void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, const SaleSettleJournal::Booking &b,
@@ -386,8 +437,11 @@ void SaleSettlement::keepRepair(const QString &operation, const BillRef &bill, c
         Tvx_StrTools::SetParamValue(data, QStringLiteral("Items"), b.items);
     try {
         if (m_ctx.accounts)
-            m_ctx.accounts->AddRepairRecord(operation, bill.billCode, bill.billGuid, b.kind == CreditPay ? 0 : b.card,
-                                            b.kind == CreditPay ? b.card : 0, b.money, data, cause);
+        {
+            const bool member = b.kind == CreditPay || (b.kind == BatchPay && b.payMode == pmMemberCredit);
+            m_ctx.accounts->AddRepairRecord(operation, bill.billCode, bill.billGuid, member ? 0 : b.card,
+                                            member ? b.card : 0, b.money, data, cause);
+        }
     } catch (const std::exception &e) {
         log(QStringLiteral("卡账户待处理记录写入失败: ") + settleCause(e) + QLatin1Char(' ') + data);
     }
@@ -465,6 +519,84 @@ bool SaleSettlement::journaledItems(int kind, int payMode, int card, const QStri
     return true;
 }
 
+QList<SaleSettleJournal::Booking> SaleSettlement::batchBookings(const QStringList &items, bool answered)
+{
+    QList<SaleSettleJournal::Booking> list;
+    const auto add = [&](int payMode, int card, int accountCate, double money, const QString &item, const char *idKey) {
+        SaleSettleJournal::Booking b;
+        b.kind = BatchPay;
+        b.payMode = payMode;
+        b.card = card;
+        b.accountCate = accountCate;
+        b.money = money;
+        b.items = item;
+        b.detailId = answered ? journalParam(item, idKey).toInt() : 0;
+        // Answered without a detail: the server booked nothing for it.
+        if (!answered || b.detailId > 0)
+            list << b;
+    };
+    for (const QString &item : items) {
+        const QString mode = journalParam(item, "Mode").trimmed();
+        const int payMode = journalParam(item, "PayMode").trimmed().toInt();
+        const int card = journalParam(item, "CardID").toInt();
+        if (mode == QLatin1String("2")) {
+            add(payMode, card, Tdm_AccountMgr::Points, journalParam(item, "PayMoney").toDouble(), item, "AddCentDetailID");
+            continue;
+        }
+        if (mode != QLatin1String("1"))
+            continue;
+        switch (payMode) {
+        case pmMoneyCard:
+            add(payMode, card, Tdm_AccountMgr::Money, journalParam(item, "PayMoney").toDouble(), item, "DetailID");
+            break;
+        case pmPoints:
+            add(payMode, card, Tdm_AccountMgr::Points, journalParam(item, "CentDesc").toDouble(), item, "DetailID");
+            break;
+        case pmPresentMoney:
+            add(payMode, card, Tdm_AccountMgr::Present, journalParam(item, "PayMoney").toDouble(), item, "DetailID");
+            break;
+        case pmMemberCredit:
+            // The member's credit account: no list of the card shows it.
+            add(payMode, journalParam(item, "MemberID").toInt(), 0, journalParam(item, "PayMoney").toDouble(), item,
+                "DetailID");
+            break;
+        case pmCountSettle: {
+            // One row per time item: each is a booking of its own account.
+            for (const QString &t : payparam::splitLines(journalParam(item, "PayTimeSet"))) {
+                QString one;
+                for (const char *key : {"Mode", "PayMode", "CardID"})
+                    Tvx_StrTools::SetParamValue(one, QLatin1String(key), journalParam(item, key));
+                for (const char *key : {"AccountID", "Time", "Money", "DetailID"})
+                    Tvx_StrTools::SetParamValue(one, QLatin1String(key), journalParam(t, key));
+                add(payMode, card, Tdm_AccountMgr::TimeItem, journalParam(t, "Money").toDouble(), one, "DetailID");
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return list;
+}
+
+void SaleSettlement::journaledBatch(QStringList &items, const std::function<void()> &call)
+{
+    const qint64 run = m_journalId;
+    // Every item that may book is written, with its card and amount, before
+    // the batch goes out.
+    const QList<qint64> rows = journal().plan(run, batchBookings(items, false));
+    // No answer, or a refusal: the rows stay, and the take-back asks the
+    // server what it holds under the bill.
+    call();
+    journal().replace(run, rows, batchBookings(items, true));
+}
+
+void SaleSettlement::markBatchUndone(int detailId)
+{
+    if (m_journalId > 0)
+        journal().markUndone(m_journalId, BatchPay, detailId);
+}
+
 void SaleSettlement::noteUndone(int kind, int payMode, int detailId)
 {
     if (m_journalId > 0)
@@ -530,10 +662,7 @@ public:
     {
         if (trial || m_owner.m_journalId <= 0)
             return m_inner.BatchCardPay(trial, items);
-        m_owner.journaledItems(BatchPay, pmMixed, 0, items, [&] {
-            m_inner.BatchCardPay(trial, items);
-            return true;
-        });
+        m_owner.journaledBatch(items, [&] { m_inner.BatchCardPay(trial, items); });
     }
     void UndoCardPay(int payMode, int detailId, double money, int times) override
     {
@@ -553,20 +682,25 @@ public:
         // A void's planned cancels are marked one by one; a settlement's
         // batch row as a whole.
         for (const QString &item : items) {
-            if (journalParam(item, "Mode") == QLatin1String("2"))
+            if (journalParam(item, "Mode") == QLatin1String("2")) {
                 m_owner.noteUndone(PointsEarned, 0, journalParam(item, "AddCentDetailID").toInt());
-            else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0)
+                m_owner.markBatchUndone(journalParam(item, "AddCentDetailID").toInt());
+            } else if (const int row = journalParam(item, "PayDetailID").toInt(); row > 0) {
                 m_owner.noteUndone(CountSettleRow, pmCountSettle, row);
-            else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0)
+            } else if (const int detail = journalParam(item, "CardDetailID").toInt(); detail > 0) {
                 m_owner.noteUndone(undoKindOf(journalParam(item, "PayMode").toInt()),
                                    journalParam(item, "PayMode").toInt(), detail);
+                m_owner.markBatchUndone(detail);
+            }
         }
-        m_owner.noteUndone(BatchPay, pmMixed, 0);
     }
     void UndoPackageItems(const QStringList &items) override
     {
         m_inner.UndoPackageItems(items);
         m_owner.noteUndone(PackageItems, pmCountSettle, 0);
+        // Time items a batch booked are taken back this way too.
+        for (const QString &line : items)
+            m_owner.markBatchUndone(journalParam(line, "DetailID").toInt());
     }
 
 private:

@@ -155,6 +155,8 @@ private:
     };
     TakeBack takeBackRun(qint64 run, const BillRef &bill, bool atStart);
     void backOutLocally(const BillRef &bill);
+    QString voidLeftText(qint64 run);
+    bool finishOpenVoid(const BillRef &bill);
     QString repairSettle(const SaleSettleJournal::Run &run);
     QString repairVoid(const SaleSettleJournal::Run &run);
     static int undoKindOf(int payMode);
@@ -163,6 +165,12 @@ private:
     template <class Call>
     bool journaledItems(int kind, int payMode, int card, const QStringList &items, Call &&call);
     void noteUndone(int kind, int payMode, int detailId);
+    void markBatchUndone(int detailId);
+    // A batch is journaled item by item, each with its card, account and
+    // amount, so that a batch whose answer never came can be looked up on
+    // the server and taken back like any single booking.
+    void journaledBatch(QStringList &items, const std::function<void()> &call);
+    static QList<SaleSettleJournal::Booking> batchBookings(const QStringList &items, bool answered);
 
     Context m_ctx;
     std::unique_ptr<SaleSettleJournal> m_journal;

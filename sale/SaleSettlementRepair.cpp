@@ -13,6 +13,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
 #include "payment/BillMultiPay.h"
 
 #include <QDomDocument>
@@ -46,6 +47,13 @@ void eachRow(const QDomElement &recordSet, Visit visit)
         visit(t);
 }
 
+// A detail as the card's lists name it: the ledger (1) and the single
+// verbs' own tables (2) number their rows apart, and so do the accounts.
+qint64 detailKey(int accountCate, int source, int id)
+{
+    return ((qint64(accountCate) * 4 + source) << 32) | quint32(id);
+}
+
 } // namespace
 
 // The server's bookings of a card's money and points accounts, read through
@@ -62,6 +70,7 @@ public:
         double money = 0;
         QString billCode;
         bool cancelled = false;
+        int source = 1;
     };
 
     // The server's id of the card's account of that category; 0 when the
@@ -76,10 +85,13 @@ public:
                 [&](const MemTable &t) {
                     const int type = t.asInteger(QStringLiteral("intType"));
                     const int account = t.asInteger(QStringLiteral("intAccountID"));
+                    const qint64 present = qint64(card) * 10 + Tdm_AccountMgr::Present;
                     if (type == 1)
                         m_accountIds.insert(qint64(card) * 10 + Tdm_AccountMgr::Money, account);
                     else if (type == 2)
                         m_accountIds.insert(qint64(card) * 10 + Tdm_AccountMgr::Points, account);
+                    else if (type == 3 && !m_accountIds.contains(present))
+                        m_accountIds.insert(present, account);
                 });
         if (!m_accountIds.contains(key))
             m_accountIds.insert(key, 0);
@@ -95,7 +107,8 @@ public:
         QList<Detail> list;
         eachRow(doc.documentElement().firstChildElement(QStringLiteral("RecordSet")), [&](const MemTable &t) {
             list.append({t.asInteger(QStringLiteral("intID")), t.asFloat(QStringLiteral("decMoney")),
-                         t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0});
+                         t.asString(QStringLiteral("vhrBillCode")), t.asInteger(QStringLiteral("intCancelled")) != 0,
+                         t.hasField(QStringLiteral("intSource")) ? t.asInteger(QStringLiteral("intSource")) : 1});
         });
         return list;
     }
@@ -103,17 +116,23 @@ public:
     // The detail a booking sent without an answer made on the server: its
     // id; 0 when the server holds none (the booking never landed); -1 when
     // no list of the server shows bookings of that kind.
-    int standing(const SaleSettleJournal::Booking &b, const QString &billCode, const QSet<int> &known)
+    int standing(const SaleSettleJournal::Booking &b, const QString &billCode, QSet<qint64> &known)
     {
         if (b.accountCate == 0 || b.card <= 0)
             return -1;
-        const int account = accountOf(b.card, b.accountCate);
+        // A time item names its own account; the others are the card's.
+        const int account = b.accountCate == Tdm_AccountMgr::TimeItem
+                                ? Tvx_StrTools::GetParamValue(b.items, QStringLiteral("AccountID")).toInt()
+                                : accountOf(b.card, b.accountCate);
         if (account == 0)
             return -1;
-        const bool earned = b.kind == PointsEarned;
+        const bool earned =
+            b.kind == PointsEarned
+            || (b.kind == BatchPay && Tvx_StrTools::GetParamValue(b.items, QStringLiteral("Mode")).trimmed() == QLatin1String("2"));
         int found = 0;
+        qint64 foundKey = 0;
         for (const Detail &d : details(account)) {
-            if (d.cancelled || known.contains(d.id) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
+            if (d.cancelled || known.contains(detailKey(b.accountCate, d.source, d.id)) || d.billCode.compare(billCode, Qt::CaseInsensitive) != 0)
                 continue;
             // Earned points are worked out by the payment from the money,
             // so only their direction is compared.
@@ -122,7 +141,10 @@ public:
             if (!earned && qAbs(qAbs(d.money) - qAbs(b.money)) > 0.005)
                 continue;
             found = d.id;
+            foundKey = detailKey(b.accountCate, d.source, d.id);
         }
+        if (found > 0)
+            known.insert(foundKey);
         return found;
     }
 
@@ -158,16 +180,22 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
     const QList<SaleSettleJournal::Booking> bookings = journal().bookings(run);
     // What a lost answer cannot be: a detail the journal or the bill's
     // stored rows already name.
-    QSet<int> known;
+    // A batch books in the ledger, the single verbs in their own tables.
+    QSet<qint64> known;
     for (const SaleSettleJournal::Booking &b : bookings)
         if (b.detailId > 0)
-            known.insert(b.detailId);
+            known.insert(detailKey(b.accountCate, b.kind == BatchPay ? 1 : 2, b.detailId));
     {
-        QSqlQuery q = m_ctx.db->query(QStringLiteral("select ifnull(intCardDetailID,0), ifnull(intAddCentDetailID,0)"
-                                                     " from Sale_BillPayDetails where intBillID=?"),
+        QSqlQuery q = m_ctx.db->query(QStringLiteral("select ifnull(intPayMode,0), ifnull(intCardDetailID,0),"
+                                                     " ifnull(intAddCentDetailID,0) from Sale_BillPayDetails where intBillID=?"),
                                       {bill.billId});
-        while (q.next())
-            known << q.value(0).toInt() << q.value(1).toInt();
+        while (q.next()) {
+            const int cate = q.value(0).toInt() == pmPoints ? Tdm_AccountMgr::Points : Tdm_AccountMgr::Money;
+            for (const int source : {1, 2}) {
+                known << detailKey(cate, source, q.value(1).toInt());
+                known << detailKey(Tdm_AccountMgr::Points, source, q.value(2).toInt());
+            }
+        }
     }
     ServerDetails server(*m_ctx.accounts);
     for (SaleSettleJournal::Booking b : bookings) {
@@ -197,7 +225,6 @@ SaleSettlement::TakeBack SaleSettlement::takeBackRun(qint64 run, const BillRef &
                 continue;
             }
             b.detailId = found;
-            known.insert(found);
             journal().booked(b.row, found);
         }
         try {
@@ -389,9 +416,12 @@ QString SaleSettlement::repairVoid(const SaleSettleJournal::Run &run)
     try {
         backOutLocally(bill);
     } catch (const std::exception &e) {
+        // The server's side is done: the run stays, so a later start or a
+        // second void of the bill finishes it.
         const QString cause = repairCause(e);
-        return QStringLiteral("账单【%1】上次作废时程序中断，本地作废失败：%2").arg(bill.billCode, cause)
-               + keepVoidCancels(run.id, bill, cause);
+        journal().note(run.id, cause);
+        return QStringLiteral("账单【%1】上次作废未完成，本地作废失败：%2").arg(bill.billCode, cause)
+               + voidLeftText(run.id);
     }
     journal().drop(run.id);
     QString text = QStringLiteral("账单【%1】上次作废时程序中断，已在本次启动时完成作废。").arg(bill.billCode);

@@ -17,8 +17,12 @@ struct ScriptedAnswer
     QString text;
     int httpStatus = 500;
     int times = 1;
+    // After the operation ran (its bookings made), the answer waits this
+    // long: a caller that dies meanwhile never hears what was booked.
+    int lateMSec = 0;
 
     static ScriptedAnswer delay(int msec, int times = 1) { return {Kind::Handle, msec, {}, 500, times}; }
+    static ScriptedAnswer late(int msec, int times = 1) { return {Kind::Handle, 0, {}, 500, times, msec}; }
     static ScriptedAnswer result(const QString &value, int times = 1) { return {Kind::Result, 0, value, 200, times}; }
     static ScriptedAnswer fault(const QString &cause, int times = 1) { return {Kind::Fault, 0, cause, 500, times}; }
     static ScriptedAnswer httpError(int status, int times = 1) { return {Kind::HttpError, 0, {}, status, times}; }

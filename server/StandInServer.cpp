@@ -295,6 +295,10 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
         const ChainScope::Current scope(user.isEmpty() ? QString() : ChainScope::chainOf(call));
         ChainScope::enter(call, ChainScope::current());
         const SoapResult result = (*&handler)(call);
+        if (!pause(answer.lateMSec)) {
+            res.status = 503;
+            return;
+        }
         if (!result.setCookie().isEmpty())
             res.set_header("Set-Cookie", (result.setCookie() + QStringLiteral("; path=/; HttpOnly")).toStdString());
         res.set_content(ServerEnvelope::reply(m_options.nameSpace, parsed->operation, result.hasResult(), result.value()).toStdString(), kXmlType);

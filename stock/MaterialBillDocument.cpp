@@ -323,6 +323,11 @@ void MaterialBillDocument::ValidateBill()
             throw Exception(QStringLiteral("产品名称不能为空，请输入！"));
         if (line.productId < 0)
             throw Exception(QStringLiteral("没有找到产品，请重新输入！"));
+        // A quantity or amount that is no number would be stored as nothing
+        // and book nothing while the bill says it did.
+        for (const QVariant *v : {&line.amount, &line.price, &line.total, &line.accountAmt, &line.trueAmt})
+            if (!v->isNull() && !Money::isValidAmount(v->toDouble()))
+                throw Exception(QStringLiteral("%1%2 ").arg(line.code, line.name) + Money::wrongAmountText());
         if (!m_material.HasEnoughStock(m_type, line.productId, line.amount.toDouble() * line.rate)) {
             const QString text = QStringLiteral("%1%2 库存量不足").arg(line.code, line.name);
             line.amount = QVariant();

@@ -1,5 +1,7 @@
 #include "TDM_Expense.h"
 
+#include "core/tools/Money.h"
+
 #include "core/common/IBackCalcQueue.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/DbError.h"
@@ -155,6 +157,9 @@ int TDM_Expense::SaveBill(Bill &bill)
         throw Exception(QStringLiteral("不能保存!"));
     if (!bill.dtmBillDate.isValid())
         throw Exception(QStringLiteral("单据日期不正确,请重新输入!"));
+    for (const Bill::Line &l : bill.lines)
+        if (!Money::isValidAmount(l.decPayMoney))
+            throw Exception(Money::wrongAmountText());
     Bill saved = bill;
     try {
         DbTransaction tx(m_db);

@@ -161,6 +161,8 @@ public:
     // transaction; false when there is none or one cannot be voided.
     bool RevokeAllotIn(const QString &code, const QString &message);
     bool RevokeAllotInEx(const QString &code, const QString &message);
+    // One valid allot-in bill, by its id; false for any other bill.
+    bool RevokeAllotInBill(int billId);
     bool RevokeAllotOut(const QString &code, const QString &message);
     void FindBillsByOPKey(int billType, const QString &code, QList<int> &bills);
 

@@ -193,6 +193,19 @@ bool TDM_Material::RevokeAllotIn(const QString &code, const QString &message) { 
 
 bool TDM_Material::RevokeAllotInEx(const QString &code, const QString &message) { return revokeAllot(AllotIn, code, message); }
 
+bool TDM_Material::RevokeAllotInBill(int billId)
+{
+    const int valid = m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=? and intBillType=?"
+                                                 " and (intBackOut is null or intBackOut=0)"),
+                                  {billId, int(AllotIn)})
+                          .toInt();
+    if (valid == 0)
+        return false;
+    const bool revoked = RevokeBill(billId);
+    flushDayRefresh();
+    return revoked;
+}
+
 bool TDM_Material::RevokeAllotOut(const QString &code, const QString &message) { return revokeAllot(AllotOut, code, message); }
 
 } // namespace quellix

@@ -72,7 +72,7 @@ double Money::fromText(QStringView text)
 {
     if (const auto value = parse(text))
         return *value;
-    throw Exception(QStringLiteral("金额有误: '%1'").arg(text.left(40)));
+    throw Exception(wrongAmountText() + QStringLiteral(": '%1'").arg(text.left(40)));
 }
 
 } // namespace quellix

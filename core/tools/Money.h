@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -35,6 +36,9 @@ public:
     static std::optional<double> parse(QStringView text);
     // The same, raising quellix::Exception ("金额有误: '<text>'") for nothing.
     static double fromText(QStringView text);
+    // What a typed amount that is no amount (not a number, infinite, out of
+    // range) is refused with, wherever money or a quantity is typed.
+    static QString wrongAmountText() { return QStringLiteral("金额有误"); }
 };
 
 inline double RoundMoney(double value) { return Money::round(value); }

@@ -105,7 +105,9 @@ public:
         if (w.m_state == Saved)
             w.m_state = Edited;
     }
-    bool SaveBill() override { return w.mnuSaveClick(); }
+    // The employee dialog writes the line's rows at once: the bill is saved
+    // without a word and stays open, never offered for settling.
+    bool SaveBill() override { return w.saveBill(false); }
     void PushTotalsToPay() override { w.PushTotalsToPay(); }
 
 private:
@@ -1233,6 +1235,11 @@ TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
 
 bool TfrmSaleBill::mnuSaveClick()
 {
+    return saveBill(true);
+}
+
+bool TfrmSaleBill::saveBill(bool aloud)
+{
     focusNextChild();
     if (!unsavedChanges()) {
         startListRefresh();
@@ -1257,17 +1264,19 @@ bool TfrmSaleBill::mnuSaveClick()
             return false;
         }
         DBEh_BillCode->setText(billCode());
-        MessageService::information(QStringLiteral("保存成功.单据号:") + billCode(), MessageService::hintCaption(), this);
+        if (aloud)
+            MessageService::information(QStringLiteral("保存成功.单据号:") + billCode(), MessageService::hintCaption(), this);
         m_state = Saved;
         m_sale.SetEditState(Saved);
         saved = true;
-        mnuInputPayMoneyClick();
+        if (aloud)
+            mnuInputPayMoneyClick();
         startListRefresh();
     } catch (const Exception &e) {
         showError(e.message());
     }
     m_busy = false;
-    if (saved && billValue(QStringLiteral("intParentBillID")).toInt() <= 0
+    if (saved && aloud && billValue(QStringLiteral("intParentBillID")).toInt() <= 0
         && m_sale.GetFlag(SaleSettings::AfterSaveBillQueryNowPay)
         && MessageService::question(QStringLiteral("是否结算此单据？"), MessageService::hintCaption(),
                                     MessageService::Buttons::YesNo, this)

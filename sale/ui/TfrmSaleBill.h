@@ -65,6 +65,9 @@ public:
     // ---- commands ----------------------------------------------------------------------
     void mnuNewClick();
     bool mnuSaveClick();
+    // The save of the menu (aloud: told, then offered for settling) or the
+    // silent one that keeps the bill open.
+    bool saveBill(bool aloud);
     void mnuAccountClick();
     void mnuBackOutClick();
     void mnuDelClick();
@@ -277,6 +280,9 @@ private:
     // card binding
     void showCardFields();
     void writeCardToBill();
+    // The bound member's credit balance ("挂账余额"); blank when the server
+    // cannot say now.
+    QVariant memberCreditBalance(int member);
     void checkCardExpiry();
     bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
     bool checkPasswordText(int cardId, const QString &password);

@@ -12,6 +12,8 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
+#include "payment/CardAccountHooks.h"
+#include "sale/SaleCashierRules.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/CardCommonPassword.h"
 #include "members/TDM_Member.h"
@@ -81,6 +83,8 @@ void TfrmSaleBill::ClearBoundCard()
         setBillValue(QStringLiteral("vhrBuyerName"), QString());
         setBillValue(QStringLiteral("vhrBuyerCardCode"), QString());
         setBillValue(QStringLiteral("decReceiveMoney"), QVariant());
+        // The credit balance is the bound member's: a walk-in bill has none.
+        setBillValue(QStringLiteral("decBalanceCredit"), QVariant());
         setBillValue(QStringLiteral("vhrBuyerTel"), QString());
         setBillValue(QStringLiteral("decGainMoneyRote"), 1.0);
     }
@@ -154,10 +158,24 @@ void TfrmSaleBill::writeCardToBill()
     setBillValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
     const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
     setBillValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
-    setBillValue(QStringLiteral("decBalanceCredit"), c.asFloat(QStringLiteral("MoneySurplus")));
+    setBillValue(QStringLiteral("decBalanceCredit"), memberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
     setBillValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
     setBillValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
     setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
+}
+
+QVariant TfrmSaleBill::memberCreditBalance(int member)
+{
+    if (member <= 0 || !m_s.accounts)
+        return 0.0;
+    QString failure;
+    const std::optional<double> credit = SaleCashierRules::MemberCreditBalance(
+        [&] { return CardAccountHooks::MemberCreditInfo(*m_s.accounts, member); }, failure);
+    // Not known now: left blank, and the settlement's own check asks the
+    // server again.
+    if (!credit && m_s.system)
+        m_s.system->Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
+    return credit ? QVariant(*credit) : QVariant();
 }
 
 bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)

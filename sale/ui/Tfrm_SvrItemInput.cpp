@@ -12,6 +12,8 @@
 #include "sale/ui/Tfm_ConsumeItemInput.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QButtonGroup>
@@ -257,11 +259,38 @@ public:
 
     void reload()
     {
-        beginResetModel();
         const int line = m_frame.CurrentLine();
-        m_slots = line >= 0 && m_frame.Lines().LineAt(line).itemId != 0 ? m_frame.Lines().LineSlots(line)
-                                                                          : std::vector<SaleEntryLines::Slot>();
-        endResetModel();
+        const int ref = line >= 0 ? m_frame.Lines().LineAt(line).ref() : 0;
+        std::vector<SaleEntryLines::Slot> fresh = line >= 0 && m_frame.Lines().LineAt(line).itemId != 0
+                                                      ? m_frame.Lines().LineSlots(line)
+                                                      : std::vector<SaleEntryLines::Slot>();
+        if (ref == 0 || ref != m_ref) {
+            // Another line: its slots from the top.
+            beginResetModel();
+            m_ref = ref;
+            m_slots = std::move(fresh);
+            endResetModel();
+            return;
+        }
+        // The same line after an edit: rows are changed, added or removed in
+        // place, so the grid keeps its scroll position and current cell and
+        // the next double-click lands where the cashier aims it.
+        const int before = int(m_slots.size());
+        const int after = int(fresh.size());
+        if (after < before) {
+            beginRemoveRows(QModelIndex(), after, before - 1);
+            m_slots.resize(std::size_t(after));
+            endRemoveRows();
+        }
+        for (int i = 0; i < std::min(before, after); ++i)
+            m_slots[std::size_t(i)] = fresh[std::size_t(i)];
+        if (std::min(before, after) > 0)
+            emit dataChanged(index(0, 0), index(std::min(before, after) - 1, SlotColumnCount - 1));
+        if (after > before) {
+            beginInsertRows(QModelIndex(), before, after - 1);
+            m_slots.insert(m_slots.end(), fresh.begin() + before, fresh.end());
+            endInsertRows();
+        }
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
@@ -384,15 +413,8 @@ public:
             return m_frame.EditSlot([&] { lines.SetSlotEmployee(line, slot, value.toInt()); });
         if (c < ColGainRate)
             return false;
-        SaleEntryLines::Money v;
-        const QString text = value.toString().trimmed();
-        if (!text.isEmpty()) {
-            bool ok = false;
-            const double number = text.toDouble(&ok);
-            if (!ok)
-                return false;
-            v = number;
-        }
+        // A rate typed is kept or refused aloud, never dropped.
+        const QString text = value.toString();
         using V = SaleEntryLines::SlotValue;
         const V column = c == ColGainRate    ? V::GainRate
                          : c == ColGainValue ? V::GainValue
@@ -400,12 +422,13 @@ public:
                          : c == ColCostValue ? V::CostValue
                          : c == ColTurnoverRate ? V::TurnoverRate
                                                 : V::TurnoverValue;
-        return m_frame.EditSlot([&] { lines.SetSlotValue(line, slot, column, v); });
+        return m_frame.EditSlot([&] { lines.SetSlotValueText(line, slot, column, text); });
     }
 
 private:
     Tfrm_SvrItemInput &m_frame;
     std::vector<SaleEntryLines::Slot> m_slots;
+    int m_ref = 0;   // the line whose slots are shown
 };
 
 // ---- the frame ----------------------------------------------------------------------------------

@@ -86,6 +86,74 @@ QList<InitStatement> itemOrphans(int category)
     };
 }
 
+// The day figures of what an area deleted go with it: the rows of the
+// business day that its bills make (`figures`), then the day totals made of
+// the figures, worked out again from what is left.
+QList<InitStatement> businessDay(int category, const char *figures, const char *remark)
+{
+    QList<InitStatement> list{plain(category, "Business_Day",
+                                    QStringLiteral("delete from Business_Day where %1").arg(QString::fromUtf8(figures)).toUtf8().constData(),
+                                    remark)};
+    list << plain(category, "Business_Day", "delete from Business_Day where intItemID between 190 and 199 or intItemID in (33, 34, 35)",
+                  "经营数据_合计");
+    list << plain(category, "Business_Day",
+                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 190 + ((intItemID - 100) % 10),"
+                  " sum(ifnull(decValue, 0)) from Business_Day where intItemID between 100 and 129"
+                  " group by dtmDate, (intItemID - 100) % 10",
+                  "经营数据_结算方式合计");
+    list << plain(category, "Business_Day",
+                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 33,"
+                  " sum(case when intItemID in (1, 21, 28, 29) then ifnull(decValue, 0)"
+                  " when intItemID in (26, 27, 32) then -ifnull(decValue, 0) else 0 end) from Business_Day"
+                  " where intItemID < 100 group by dtmDate",
+                  "经营数据_合计");
+    list << plain(category, "Business_Day",
+                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 34,"
+                  " sum(case when intItemID in (6, 22, 30) then ifnull(decValue, 0) else 0 end) from Business_Day"
+                  " where intItemID < 100 and intItemID <> 33 group by dtmDate",
+                  "经营数据_合计");
+    list << plain(category, "Business_Day",
+                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 35,"
+                  " sum(case when intItemID in (1, 2, 3, 5, 6, 10, 20, 28, 29, 30) then ifnull(decValue, 0)"
+                  " when intItemID in (24, 26, 27, 32) then -ifnull(decValue, 0) else 0 end) from Business_Day"
+                  " where intItemID < 100 and intItemID not in (33, 34) group by dtmDate",
+                  "经营数据_合计");
+    return list;
+}
+
+// A card's day history keeps its deposits, withdrawals and consumption in
+// one row: an area clears its own columns, and a row left all zero goes.
+InitStatement cardDayColumns(int category, const char *columns, const char *remark)
+{
+    QStringList sets;
+    for (const QString &c : QString::fromUtf8(columns).split(QLatin1Char(',')))
+        sets << c.trimmed() + QStringLiteral(" = 0");
+    return plain(category, "Card_DayOperateHistory",
+                 QStringLiteral("update Card_DayOperateHistory set %1").arg(sets.join(QStringLiteral(", "))).toUtf8().constData(),
+                 remark);
+}
+
+InitStatement emptyCardDays(int category)
+{
+    return plain(category, "Card_DayOperateHistory",
+                 "delete from Card_DayOperateHistory where ifnull(decFundMoney, 0) = 0 and ifnull(decFundMoney_2, 0) = 0"
+                 " and ifnull(decConsumeMoney, 0) = 0 and ifnull(decConsumeMoney_2, 0) = 0 and ifnull(decWithdrawalMoney, 0) = 0"
+                 " and ifnull(decWithdrawalMoney_2, 0) = 0 and ifnull(decPresentMoney, 0) = 0 and ifnull(decPresentCent, 0) = 0"
+                 " and ifnull(decFundExtraMoney, 0) = 0 and ifnull(decConsumeAddCent, 0) = 0"
+                 " and ifnull(decConsumePresentMoney, 0) = 0 and ifnull(decConsumeCent, 0) = 0"
+                 " and ifnull(decConsumeExtraMoney, 0) = 0",
+                 "会员卡每天操作汇总");
+}
+
+const char *const kSaleFigures = "intItemID between 1 and 19 or intItemID between 39 and 48 or intItemID = 32"
+                                 " or intItemID between 100 and 109";
+const char *const kCardMoneyFigures = "intItemID between 20 and 26 or intItemID between 29 and 31"
+                                      " or intItemID between 36 and 38 or intItemID between 110 and 129";
+const char *const kCardConsumeColumns = "decConsumeMoney, decConsumeMoney_2, decConsumeAddCent, decConsumePresentMoney,"
+                                        " decConsumeCent, decConsumeExtraMoney";
+const char *const kCardFundColumns = "decFundMoney, decFundMoney_2, decWithdrawalMoney, decWithdrawalMoney_2,"
+                                     " decPresentMoney, decPresentCent, decFundExtraMoney";
+
 } // namespace
 
 TInitDataBase::TInitDataBase(TDMSys &sys, Tdm_Common &common) : m_sys(sys), m_common(common) {}
@@ -117,6 +185,11 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(1, "Calc_EmployeeTurnoverGainCalcDetails", "delete from Calc_EmployeeTurnoverGainCalcDetails", "员工业绩提成计算明细"),
         plain(1, "Sale_PackageInnerItems", "delete from Sale_PackageInnerItems", "购买套餐套内项目"),
         plain(1, "Sale_ItemPayDetails", "delete from Sale_ItemPayDetails", "账单项目结算明细"),
+        plain(1, "Item_DayTurnover", "delete from Item_DayTurnover", "项目每天业绩"),
+        plain(1, "Empl_DayItemTurnover", "delete from Empl_DayItemTurnover", "员工每天项目业绩"),
+        plain(1, "Empl_DayTurnoverTotal", "delete from Empl_DayTurnoverTotal", "员工每天业绩"),
+        cardDayColumns(1, kCardConsumeColumns, "会员卡每天消费"),
+        emptyCardDays(1),
 
         plain(2, "Material_ProductOutEntry", "delete from Material_ProductOutEntry", "库房_出库明细"),
         plain(2, "Material_BillEntry", "delete from Material_BillEntry", "库房_单据项目"),
@@ -255,6 +328,8 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(12, "Card_Package", "delete from Card_Package", "套餐卡套餐记录"),
         orphans(12, "Member_CardOperateGainDetails", "intCORID", "Card_OperateRecords", "员工提成(会员卡)"),
 
+        plain(12, "Card_DayOperateHistory", "delete from Card_DayOperateHistory", "会员卡每天操作汇总"),
+
         plain(13, "Member_CardTypeDiscountSet", "delete from Member_CardTypeDiscountSet", "卡类型折扣设置"),
         plain(13, "Member_CardTypeGainSetting", "delete from Member_CardTypeGainSetting", "卡类型提成设置"),
         plain(13, "Member_CardType", "delete from Member_CardType", "会员卡类型数据"),
@@ -267,7 +342,25 @@ QList<InitStatement> TInitDataBase::Statements()
         plain(15, "Sale_BillPayDetails", "delete from Sale_BillPayDetails where (intType = 2) or (intType = 3)", "会员卡结算数据"),
         orphans(15, "Card_OperateRecords", "intBillID", "SaveMoneyBill", "存款单的会员卡操作记录"),
         orphans(15, "Member_CardOperateGainDetails", "intCORID", "Card_OperateRecords", "存款单的员工提成"),
+        cardDayColumns(15, kCardFundColumns, "会员卡每天存取款"),
+        emptyCardDays(15),
     };
+    // The business day's figures of the bills an area deleted, after the
+    // area's own statements.
+    const QList<std::pair<int, QList<InitStatement>>> dayFigures{
+        {1, businessDay(1, kSaleFigures, "经营数据_收银")},
+        {4, businessDay(4, "intItemID in (27, 28)", "经营数据_店内收支")},
+        {12, businessDay(12, kCardMoneyFigures, "经营数据_会员卡")},
+        {15, businessDay(15, kCardMoneyFigures, "经营数据_会员卡")},
+    };
+    for (const auto &[area, statements] : dayFigures) {
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all.at(i).category == area)
+                at = i + 1;
+        for (const InitStatement &more : statements)
+            all.insert(at++, more);
+    }
     // The item settings go right after the items of their area.
     for (const int area : {5, 7}) {
         const auto items = std::find_if(all.cbegin(), all.cend(), [area](const InitStatement &s) {

@@ -38,6 +38,9 @@ public:
     // was none or one could not be voided.
     virtual bool RevokeAllotIn(const QString &code) = 0;
     virtual bool RevokeAllotOut(const QString &code) = 0;
+    // Voids one allot-in bill only (a confirmation taking back its own
+    // booking); false when it is not a valid allot-in bill.
+    virtual bool RevokeAllotInBill(int billId) = 0;
     // Files the valid allot-out bills of one code under another.
     virtual void RekeyAllotOut(const QString &fromCode, const QString &toCode) = 0;
 };

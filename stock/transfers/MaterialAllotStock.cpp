@@ -50,6 +50,8 @@ bool MaterialAllotStock::RevokeAllotIn(const QString &code) { return m_material.
 
 bool MaterialAllotStock::RevokeAllotOut(const QString &code) { return m_material.RevokeAllotOut(code, QString()); }
 
+bool MaterialAllotStock::RevokeAllotInBill(int billId) { return m_material.RevokeAllotInBill(billId); }
+
 void MaterialAllotStock::RekeyAllotOut(const QString &fromCode, const QString &toCode)
 {
     m_material.Connection().exec(QStringLiteral("update Material_Bill set vhrOPKey=? where (intBillType=9) and (vhrOPKey=?)"),

@@ -18,6 +18,7 @@ public:
                       const QString &remark) override;
     bool RevokeAllotIn(const QString &code) override;
     bool RevokeAllotOut(const QString &code) override;
+    bool RevokeAllotInBill(int billId) override;
     void RekeyAllotOut(const QString &fromCode, const QString &toCode) override;
 
 private:

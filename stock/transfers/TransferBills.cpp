@@ -5,6 +5,7 @@
 #include "core/data/MemTable.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/DbConnection.h"
+#include "core/tools/Money.h"
 #include "data_access/Tdm_DAO.h"
 
 #include <QSqlQuery>
@@ -18,7 +19,17 @@ namespace {
 constexpr int kHistoryLines = 24;
 
 const QString kEndedMayComplete = QStringLiteral("操作已被人工终止，操作可能已被完成或在随后被完成");
+const QString kAlreadyConfirmed = QStringLiteral("调拨单已不能确认");
 
+
+// A line whose quantity or money is no number is refused before anything
+// is booked or sent.
+void requireAmounts(const QList<AllotLine> &lines)
+{
+    for (const AllotLine &l : lines)
+        if (!Money::isValidAmount(l.amount) || !Money::isValidAmount(l.money))
+            throw Exception(Money::wrongAmountText());
+}
 
 QList<AllotShop> shopsOf(const QList<TransferReply::Row> &rows)
 {
@@ -132,7 +143,23 @@ AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
     AllotLine line;
     line.id = TransferReply::ToInt(row.value(QStringLiteral("intID")));
     line.globalItemId = TransferReply::ToInt(row.value(QStringLiteral("intItemID")));
+    line.globalCode = row.value(QStringLiteral("vhrGlobalCode")).toString().trimmed();
+    line.sentName = row.value(QStringLiteral("vhrProductName")).toString().trimmed();
     line.localItemId = line.globalItemId > 0 ? m_dao.LocalKeyOfGlobal(TransferReply::kProductKeyTable, line.globalItemId) : 0;
+    if (!line.globalCode.isEmpty()) {
+        // The public code is the product's identity across the chain: a key
+        // that leads to a product of another code here is not taken.
+        const QVariant byCode = m_db.scalar(QStringLiteral("select intID from ProductItem where vhrGlobalCode=? and intDataType=1"
+                                                           " order by bitIsStop, intID limit 1"),
+                                            {line.globalCode});
+        const QString codeOfKey = line.localItemId > 0
+                                      ? m_db.scalar(QStringLiteral("select ifnull(vhrGlobalCode, '') from ProductItem where intID=?"),
+                                                    {line.localItemId})
+                                            .toString()
+                                      : QString();
+        if (line.localItemId <= 0 || (!codeOfKey.isEmpty() && codeOfKey != line.globalCode))
+            line.localItemId = byCode.isValid() && !byCode.isNull() ? byCode.toInt() : 0;
+    }
     line.unit = row.value(QStringLiteral("vhrUnit")).toString();
     line.amount = TransferReply::ToNumber(row.value(QStringLiteral("decAmount")));
     line.money = TransferReply::ToNumber(row.value(QStringLiteral("decMoney")));
@@ -149,6 +176,8 @@ AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
             line.localItemId = 0;
         }
     }
+    if (line.localItemId <= 0)
+        line.productName = line.sentName;
     return line;
 }
 
@@ -273,7 +302,7 @@ void TransferBills::CheckNewLine(const AllotProduct *product, double amount, con
 {
     if (!product)
         throw Exception(QStringLiteral("尚未现在调拨的产品"));
-    if (!(amount > 0))
+    if (!(amount > 0) || !Money::isValidAmount(amount))
         throw Exception(QStringLiteral("调拨的产品数量数值有误"));
     if (amount > product->stock)
         throw Exception(QStringLiteral("调拨数量不得大于库存数量"));
@@ -292,6 +321,7 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
         throw Exception(QStringLiteral("尚未指定调拨目的店铺"));
     if (bill.lines.isEmpty())
         throw Exception(QStringLiteral("尚未指定调拨的产品"));
+    requireAmounts(bill.lines);
     // The request is built before anything is booked: a product that lost
     // its global key stops the bill here, with nothing to undo.
     MemTable items;
@@ -300,14 +330,34 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
     items.addField(QStringLiteral("decAmount"), FieldType::Float);
     items.addField(QStringLiteral("decPrice"), FieldType::Float);
     items.addField(QStringLiteral("decMoney"), FieldType::Float);
+    items.addField(QStringLiteral("vhrGlobalCode"), FieldType::WideString, 50);
+    items.addField(QStringLiteral("vhrProductName"), FieldType::WideString, 100);
     items.open();
+    double total = 0;
     for (AllotLine &l : bill.lines) {
+        if (!(l.amount > 0) || !std::isfinite(l.amount))
+            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
+        if (!(l.money >= 0) || !std::isfinite(l.money))
+            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+        total += l.money;
         if (l.globalItemId <= 0)
             l.globalItemId = GlobalKeyOf(l.localItemId);
         if (l.globalItemId <= 0)
             throw Exception(QStringLiteral("将加入调拨的这个项目有问题，可能是客服端服务端对应关系有某种问题，请进行调整"));
-        items.appendRecord({l.globalItemId, l.unit, l.amount, l.Price(), l.money});
+        // The receiving shop keeps its own rows: the public code and the name
+        // go with the key so that it finds its own product or names the one
+        // it lacks.
+        QSqlQuery own = m_db.query(QStringLiteral("select ifnull(vhrGlobalCode, ''), vhrName from ProductItem where intID=?"),
+                                   {l.localItemId});
+        if (own.next()) {
+            l.globalCode = own.value(0).toString().trimmed();
+            if (l.productName.isEmpty())
+                l.productName = own.value(1).toString();
+        }
+        items.appendRecord({l.globalItemId, l.unit, l.amount, l.Price(), l.money, l.globalCode, l.productName});
     }
+    if (!(bill.totalMoney >= 0) || !std::isfinite(bill.totalMoney) || total < 0)
+        throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
     QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("AllotBill"), QStringLiteral("gb2312"));
     Tvx_XMLTools::SaveDataSetToXml(doc.documentElement(), items);
     const QString params = TransferReply::Params({
@@ -376,14 +426,32 @@ TransferBills::Outcome TransferBills::Cancel(const AllotBill &bill)
     return Outcome::Done;
 }
 
+void TransferBills::checkIncomingLines(const QList<AllotLine> &lines)
+{
+    for (const AllotLine &l : lines) {
+        if (l.localItemId <= 0) {
+            const QString name = l.productName.isEmpty() ? l.sentName : l.productName;
+            throw Exception(QStringLiteral("本店没有调拨单中的产品“%1”(编码:%2)，不能确认调拨，请先在本店建立这个产品")
+                                .arg(name.isEmpty() ? QStringLiteral("未知产品") : name,
+                                     l.globalCode.isEmpty() ? QString::number(l.globalItemId) : l.globalCode));
+        }
+        if (!(l.amount > 0) || !std::isfinite(l.amount))
+            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
+        if (!(l.money >= 0) || !std::isfinite(l.money))
+            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+    }
+}
+
 TransferBills::Outcome TransferBills::Confirm(const AllotBill &bill, const QList<AllotLine> &lines, bool print)
 {
+    checkIncomingLines(lines);
     return confirmIn(AllotJournal::ConfirmIn, bill.id, bill.billCode, bill.annexCode, print, lines,
                      QStringLiteral("从 %1 调拨到本店").arg(bill.sourShopName));
 }
 
 TransferBills::Outcome TransferBills::ConfirmWarehouse(const WarehouseTransfer &transfer)
 {
+    checkIncomingLines(transfer.lines);
     return confirmIn(AllotJournal::ConfirmWarehouseIn, transfer.id, transfer.billCode, transfer.annexCode, false,
                      transfer.lines, QString());
 }
@@ -391,16 +459,29 @@ TransferBills::Outcome TransferBills::ConfirmWarehouse(const WarehouseTransfer &
 TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QString &code, const QString &annex,
                                                 bool print, const QList<AllotLine> &lines, const QString &remark)
 {
+    requireAmounts(lines);
     int journalId = 0;
+    int billId = 0;
     {
         // The allot-in bill and the note that it waits for the server's
         // confirmation are one write: a crash after it leaves both, and the
         // next start asks the server which way to settle them.
         DbTransaction tx(m_db);
+        // A transfer this shop already took in (a double click, a second
+        // workstation, a copy of the bill loaded before the confirmation)
+        // is not booked again, and its stock is left as it is.
+        if (validAllotIns(code) > 0) {
+            tx.rollback();
+            throw Exception(kAlreadyConfirmed);
+        }
         if (!m_stock.BookAllotIn(code, annex, print, StockLines(lines), remark)) {
             tx.rollback();
             return Outcome::NotBooked;
         }
+        billId = m_db.scalar(QStringLiteral("select max(intID) from Material_Bill where intBillType=8 and vhrOPKey=?"
+                                            " and (intBackOut is null or intBackOut=0)"),
+                             {code})
+                     .toInt();
         journalId = m_journal.Add(kind, code, serverId, 0, m_now().date());
         tx.commit();
     }
@@ -415,14 +496,24 @@ TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QS
     }
     QString cause;
     if (!TransferReply::Succeeded(reply, cause)) {
+        // Only the bill this call booked goes: another allot-in bill of
+        // the code is not this confirmation's to take back.
         DbTransaction tx(m_db);
-        m_stock.RevokeAllotIn(code);
+        m_stock.RevokeAllotInBill(billId);
         m_journal.Remove(journalId);
         tx.commit();
         throw Exception(QStringLiteral("服务端执行请求出错：") + cause);
     }
     m_journal.Remove(journalId);
     return Outcome::Done;
+}
+
+int TransferBills::validAllotIns(const QString &code)
+{
+    return m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=8 and vhrOPKey=?"
+                                      " and (intBackOut is null or intBackOut=0)"),
+                       {code})
+        .toInt();
 }
 
 // ---- repair -----------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quellix;
 using test::CardOperations;
 using test::u;
@@ -110,6 +112,11 @@ TEST(CardOperationsDeposit, ChecksRunInOrderAndStopAtTheFirst)
         {"8001", in(400, 400, 300.01), "挂账还款额不得大于会员挂账总额"},
         {"8001", in(100, 100, 200), "挂账还款额不得大于本次充值实收金额"},
         {"8002", in(100, 100, 0, 5), "次卡不能送积分"},
+        {"8001", in(std::numeric_limits<double>::quiet_NaN(), 100), "金额有误"},
+        {"8001", in(std::numeric_limits<double>::infinity(), 100), "金额有误"},
+        {"8001", in(100, std::numeric_limits<double>::quiet_NaN()), "金额有误"},
+        {"8001", in(100, 100, std::numeric_limits<double>::quiet_NaN()), "金额有误"},
+        {"8001", in(100, 100, 0, std::numeric_limits<double>::infinity()), "金额有误"},
     };
     for (const auto &c : cases) {
         auto f = m.form(MemberCardManage::pgDeposit);
@@ -254,6 +261,9 @@ TEST(CardOperationsWithdrawal, ChecksCompareTheWithdrawableMoneyAtCents)
         {"8001", std::nullopt, "取款金额必须大于零", MemberCardManage::fcAmount},
         {"8001", 0.0, "取款金额必须大于零", MemberCardManage::fcAmount},
         {"8001", 100.01, "可取金额不足", MemberCardManage::fcAmount},
+        {"8001", std::numeric_limits<double>::quiet_NaN(), "金额有误", MemberCardManage::fcAmount},
+        {"8001", std::numeric_limits<double>::infinity(), "金额有误", MemberCardManage::fcAmount},
+        {"8001", 1e300, "金额有误", MemberCardManage::fcAmount},
     };
     for (const auto &c : cases) {
         const MemberCardManage::Outcome o =

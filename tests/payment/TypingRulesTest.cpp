@@ -1,6 +1,9 @@
 #include "PayFixture.h"
 
+#include "core/tools/Money.h"
 #include "payment/PayTexts.h"
+
+#include <limits>
 
 namespace quellix::test {
 namespace {
@@ -53,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"MoneyCardWithinBalance", pmMoneyCard, 40, true, 40, 40, {}},
         TypingCase{"PointsOverValue", pmPoints, 20, false, 0, 0, paytext::pointsShort()},
         TypingCase{"CreditCappedAtUnpaid", pmMemberCredit, 150, false, 0, 0, paytext::overUnpaid()},
-        TypingCase{"CreditWithinUnpaid", pmMemberCredit, 70, true, 70, 70, {}}),
+        TypingCase{"CreditWithinUnpaid", pmMemberCredit, 70, true, 70, 70, {}},
+        // No amount at all: refused whatever the mode, the line as it was.
+        TypingCase{"CashNaNRefused", pmCash, std::numeric_limits<double>::quiet_NaN(), false, 0, 0, Money::wrongAmountText()},
+        TypingCase{"CashInfinityRefused", pmCash, std::numeric_limits<double>::infinity(), false, 0, 0, Money::wrongAmountText()},
+        TypingCase{"MoneyCardNaNRefused", pmMoneyCard, std::numeric_limits<double>::quiet_NaN(), false, 0, 0,
+                   Money::wrongAmountText()},
+        TypingCase{"CreditNaNRefused", pmMemberCredit, std::numeric_limits<double>::quiet_NaN(), false, 0, 0,
+                   Money::wrongAmountText()},
+        TypingCase{"CouponOutOfRangeRefused", pmCoupon, 1e300, false, 0, 0, Money::wrongAmountText()},
+        TypingCase{"CountCardNaNRefused", pmOldCountCard, std::numeric_limits<double>::quiet_NaN(), false, 0, 0,
+                   Money::wrongAmountText()}),
     [](const ::testing::TestParamInfo<TypingCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PayFixture, CreditBeyondLimitRaises)

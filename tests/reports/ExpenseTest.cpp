@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <limits>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -173,6 +175,22 @@ TEST_F(ExpenseTest, AFailedSaveSaysSoAndWritesNothing)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("保存失败："))) << e.message().toStdString();
     }
     EXPECT_EQ(b.intID, 0);
+    EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill")).toInt(), 0);
+}
+
+TEST_F(ExpenseTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsWritten)
+{
+    for (const double money : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e300}) {
+        TDM_Expense::Bill b;
+        b.dtmBillDate = kDay;
+        b.lines.append({QStringLiteral("水费"), money});
+        try {
+            m_expense->SaveBill(b);
+            ADD_FAILURE() << "saved " << money;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("金额有误"));
+        }
+    }
     EXPECT_EQ(cell(QStringLiteral("select count(*) from Expense_Bill")).toInt(), 0);
 }
 

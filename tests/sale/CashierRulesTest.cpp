@@ -1,6 +1,9 @@
 // The cashier's rules of who buys, without the window.
 #include "sale/SaleCashierRules.h"
 
+#include "core/tools/Exceptions.h"
+#include "remote/TRemoteSvrException.h"
+
 #include <gtest/gtest.h>
 
 using namespace quellix;
@@ -184,6 +187,46 @@ TEST(CashierRules, CardPaymentMayNotLeaveLessThanTheCredit)
                           QStringLiteral("Mode=1;PayMode=3;PayMoney=10")};
     SaleCashierRules::DropUnearnedPoints(points);
     EXPECT_EQ(points, (QStringList{QStringLiteral("Mode=2;PayMode=6;PayMoney=10"), QStringLiteral("Mode=1;PayMode=3;PayMoney=10")}));
+}
+
+// The credit balance of the bill is what the member owes on the credit
+// account, never the card's money; the card payment check uses it, with and
+// without credit.
+TEST(CashierRules, TheCreditBalanceIsWhatTheMemberOwesOnAccount)
+{
+    const struct
+    {
+        const char *name;
+        QString info;
+        double balance;
+        bool refused;   // a card payment of 250 from a money balance of 500
+    } cases[] = {
+        {"Owes300", QStringLiteral("AccountID=7;AccountSurplus=-300;LimitMoney=1000"), 300, true},
+        {"Owes200", QStringLiteral("AccountID=7;AccountSurplus=-200"), 200, false},
+        {"OwesNothing", QStringLiteral("AccountID=7;AccountSurplus=0"), 0, false},
+        {"PaidAhead", QStringLiteral("AccountID=7;AccountSurplus=80"), 0, false},
+        {"NoCreditAccount", QString(), 0, false},
+        {"NoNumber", QStringLiteral("AccountID=7;AccountSurplus=nan"), 0, false},
+    };
+    const QStringList batch = {QStringLiteral("Mode=1;PayMode=2;PayMoney=250")};
+    for (const auto &c : cases) {
+        const double balance = SaleCashierRules::MemberCreditBalance(c.info);
+        EXPECT_DOUBLE_EQ(balance, c.balance) << c.name;
+        EXPECT_EQ(!SaleCashierRules::CreditBalanceRefusal(batch, balance, 500).isEmpty(), c.refused) << c.name;
+    }
+    // Asked of the server: a member without a credit account is refused
+    // there (0 here); no answer leaves the balance unknown and says why.
+    QString failure;
+    EXPECT_EQ(SaleCashierRules::MemberCreditBalance([] { return QStringLiteral("AccountID=7;AccountSurplus=-20"); }, failure),
+              std::optional<double>(20));
+    EXPECT_EQ(SaleCashierRules::MemberCreditBalance(
+                  []() -> QString { throw Exception(QStringLiteral("会员挂账账户不存在")); }, failure),
+              std::optional<double>(0));
+    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_FALSE(SaleCashierRules::MemberCreditBalance(
+                     []() -> QString { throw TRemoteSvrException(QStringLiteral("远程调用失败")); }, failure)
+                     .has_value());
+    EXPECT_EQ(failure, QStringLiteral("远程调用失败"));
 }
 
 TEST(CashierRules, WhatKeepsAPaymentFromSettling)

@@ -9,6 +9,7 @@
 #include "shell/SysUserSecrets.h"
 #include "core/widgets/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
+#include "sale/ui/TfrmSaleEntryEmployee.h"
 #include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
@@ -491,6 +492,34 @@ TEST_F(CashierWindow, TheOldStyleHostsItsGridsAndSettlesACashBill)
     form->mnuNewClick();
     form->mnuItemInputClick();
     EXPECT_TRUE(script.texts().contains(QStringLiteral("请使用新方式收银."))) << script.texts().join('|').toStdString();
+}
+
+// F9 saves the bill without a word, keeps it open and opens the employee
+// dialog: it never offers to settle a bill that has no serving employee yet.
+TEST_F(CashierWindow, F9SavesSilentlyAndOpensTheEmployeeDialogWithoutOfferingToSettle)
+{
+    m_sale->SetFlag(SaleSettings::AfterSaveBillQueryNowPay, true);
+    open(false);
+    form->OldEntryFrame()->SetActivePage(SaleOldEntryLines::ServicePage);
+    form->OldEntryFrame()->ItemPicked(wash);
+    QApplication::processEvents();
+    MessageService::Script script;
+    script.answer(Answer::Yes);
+    form->Action(QStringLiteral("选择服务员工(&E)"))->trigger();
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join('|').toStdString();
+    const int id = form->BillID();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(cell(QStringLiteral("select ifnull(intIsAccount,0) from Sale_Bill where intID=?"), {id}).toInt(), 0);
+    ASSERT_NE(form->OldEntryFrame()->EmployeeDialog(), nullptr);
+    EXPECT_TRUE(form->OldEntryFrame()->EmployeeDialog()->isVisible());
+    form->OldEntryFrame()->EmployeeDialog()->hide();
+    // The menu's save still tells and offers to settle.
+    form->OldEntryFrame()->ItemPicked(wash);
+    QApplication::processEvents();
+    script.clear();
+    script.answer(Answer::Ok).answer(Answer::No);
+    form->mnuSaveClick();
+    EXPECT_TRUE(script.texts().contains(QStringLiteral("是否结算此单据？"))) << script.texts().join('|').toStdString();
 }
 
 TEST_F(CashierWindow, AHandTagSwipedFillsTheShownBillOrOpensItsOwn)

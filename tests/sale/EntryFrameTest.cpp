@@ -10,6 +10,8 @@
 #include "sale/ui/TfrmSaleEntryEmployee.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
+
+#include <QScrollBar>
 #include "sale/ui/TfrmFastSelItem.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -159,6 +162,60 @@ TEST_F(EntryFrameTest, AnEmployeeBeingPickedStaysWhenTheKindTabChanges)
     frame->KindTabs()->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_EQ(cellText(frame->LineGrid(), 0, Tfrm_SvrItemInput::ColEmployee), QStringLiteral("张三"));
+}
+
+// Choosing an employee in the slot grid keeps the grid where it was (its
+// current cell and scroll position), so the double-click meant for the
+// rate column lands on it; a rate typed is kept, or refused aloud.
+TEST_F(EntryFrameTest, ChoosingAnEmployeeKeepsTheSlotGridWhereItWas)
+{
+    auto frame = makeFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    MessageService::Script script;
+    frame->AddItem(wash);
+    frame->SetCurrentLine(0);
+    QApplication::processEvents();
+    QTableView *slotGrid = frame->SlotGrid();
+    QAbstractItemModel *slotModel = slotGrid->model();
+    ASSERT_EQ(slotModel->rowCount(), 3);
+    const QModelIndex rate = slotModel->index(2, Tfrm_SvrItemInput::ColGainRate);
+    slotGrid->setCurrentIndex(rate);
+    slotGrid->scrollTo(rate);
+    const int across = slotGrid->horizontalScrollBar()->value();
+    const int down = slotGrid->verticalScrollBar()->value();
+
+    ASSERT_TRUE(slotModel->setData(slotModel->index(2, Tfrm_SvrItemInput::ColSlotEmployee), QString::number(wang)));
+    QApplication::processEvents();
+    EXPECT_EQ(slotGrid->currentIndex().row(), 2);
+    EXPECT_EQ(slotGrid->currentIndex().column(), int(Tfrm_SvrItemInput::ColGainRate));
+    EXPECT_EQ(slotGrid->horizontalScrollBar()->value(), across);
+    EXPECT_EQ(slotGrid->verticalScrollBar()->value(), down);
+    shot(*frame, "Tfrm_SvrItemInput-employee-chosen");
+
+    const struct
+    {
+        const char *typed;
+        bool kept;
+        const char *told;
+    } cases[] = {
+        {"25", true, nullptr},
+        {"abc", false, "提成率数值有误"},
+        {"nan", false, "提成率数值有误"},
+        {"1e999", false, "提成率数值有误"},
+        {"120", false, "提成率数值应在0~100之间"},
+    };
+    for (const auto &c : cases) {
+        script.clear();
+        EXPECT_EQ(slotModel->setData(slotGrid->currentIndex(), QString::fromLatin1(c.typed)), c.kept) << c.typed;
+        QApplication::processEvents();
+        if (c.told)
+            EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(c.told)}) << c.typed;
+        else
+            EXPECT_TRUE(script.texts().isEmpty()) << c.typed;
+        // Whatever was refused, the rate kept is the last one taken.
+        EXPECT_DOUBLE_EQ(slotModel->index(2, Tfrm_SvrItemInput::ColGainRate).data(Qt::EditRole).toDouble(), 25) << c.typed;
+        EXPECT_EQ(slotGrid->currentIndex().row(), 2) << c.typed;
+    }
 }
 
 TEST_F(EntryFrameTest, ThreeEmployeesDiscountsAndSave)

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace quellix::test {
 namespace {
@@ -193,6 +195,172 @@ INSTANTIATE_TEST_SUITE_P(Steps, VoidKilled, ::testing::ValuesIn(kVoidKillSteps),
     name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
     return name + (info.param.batched ? "Batched" : "");
 });
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// The same bill settled in one batch, as the cashier sends it, over a
+// graph that books through the batch verbs.
+class BatchSettleTest : public SettleTest
+{
+protected:
+    void SetUp() override
+    {
+        SettleTest::SetUp();
+        graph.reset();
+        graph = std::make_unique<SettleGraph>(*m_db, *m_remote->svr, true);
+    }
+    // Runs the helper on `bill` to the step and answers how it ended.
+    QProcess::ExitStatus runHelper(int bill, const QString &step)
+    {
+        QProcess helper;
+        helper.start(QStringLiteral(QUELLIX_SALE_SETTLE_HELPER), {m_file, m_remote->main.url(), QString::number(card),
+                                                                  QString::number(bill), step, QStringLiteral("batch")});
+        EXPECT_TRUE(helper.waitForFinished(120000));
+        if (helper.exitStatus() == QProcess::NormalExit)
+            EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+        return helper.exitStatus();
+    }
+};
+
+// Killed at each step of a batch settlement: the repair asks the server what
+// it booked under the bill and takes it back (or keeps a committed
+// settlement), so no card stays charged for an unsettled bill, and no record
+// is left for the administrator, also when the batch never left the shop.
+struct BatchKillStep
+{
+    const char *step;
+    bool lateAnswer;   // the server books at once and answers 1.5 s later
+    bool settledAfterRepair;
+};
+
+class BatchSettleKilled : public BatchSettleTest, public ::testing::WithParamInterface<BatchKillStep>
+{
+};
+
+TEST_P(BatchSettleKilled, TheRepairAsksTheServerAndLeavesNoCardCharged)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    if (GetParam().lateAnswer)
+        server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::late(1500, 0));
+    ASSERT_EQ(runHelper(billId, QString::fromLatin1(GetParam().step)), QProcess::CrashExit);
+    server().clearScripts();
+
+    EXPECT_EQ(m_db->scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    const QStringList texts = graph->settlement->RepairInterrupted();
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+    if (GetParam().settledAfterRepair) {
+        EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('\n')).toStdString();
+        expectSettledWithEveryBooking(before, inStock);
+        return;
+    }
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(u("账单未结算"))) << texts.first().toStdString();
+    expectUnsettledWithNone(before, inStock);
+    // Repaired, the bill settles as any other.
+    graph->mixedPayment(int(card), 60, 40);
+    EXPECT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
+    expectSettledWithEveryBooking(before, inStock);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+}
+
+const BatchKillStep kBatchKillSteps[] = {
+    {"batch-unsent", false, false}, {"batch-inflight", true, false}, {"batch-answered", false, false},
+    {"mark", false, false},         {"listing", false, false},       {"queued", false, false},
+    {"settled", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, BatchSettleKilled, ::testing::ValuesIn(kBatchKillSteps), [](const auto &info) {
+    std::string name = info.param.step;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+});
+
+// A batch the repair cannot look up (the member's credit account is in no
+// list of the card) is kept for the administrator with its member and
+// amount in the record's own columns, not only in its text.
+TEST_F(BatchSettleTest, ABookingTheRepairCannotLookUpNamesItsMemberAndAmount)
+{
+    SaleSettleJournal journal(m_file);
+    const qint64 run = journal.open(SaleSettleJournal::Settle, billId, ref().billCode, ref().billGuid, settleNow().date(),
+                                    QString(), settleNow());
+    SaleSettleJournal::Booking credit;
+    credit.kind = 5;   // a batch item
+    credit.payMode = pmMemberCredit;
+    credit.card = int(member);
+    credit.money = 35;
+    credit.items = QStringLiteral("Mode=1;PayMode=10;MemberID=%1;PayMoney=35").arg(member);
+    journal.intent(run, credit);
+
+    const QStringList texts = graph->settlement->RepairInterrupted();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("intMemberID=? and decMoney=35 and vhrBillCode=?"),
+                    {int(member), ref().billCode}),
+              1);
+}
+
+// Kills at random moments of batch settlements against a server that
+// answers every call 150 ms late; after each the start-up repair runs and
+// the server's ledger is compared with the shop. QUELLIX_SETTLE_KILLS sets
+// how many (the figures of a run are printed).
+TEST_F(BatchSettleTest, RandomKillsLeaveTheServerLedgerAndTheShopInAgreement)
+{
+    const int kills = qEnvironmentVariableIsSet("QUELLIX_SETTLE_KILLS") ? qEnvironmentVariableIntValue("QUELLIX_SETTLE_KILLS") : 8;
+    svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=100000, FundSurplus=100000 WHERE ID=?"), {card});
+    const int buyIn = insert(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit,"
+                                            " intBackOut, vhrOPType) values (1, 'R0002', ?, 0, 0, ?)"),
+                             {settleNow(), u("库房管理")});
+    insert(QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                          " decAmount, intProperty, decPrice, decTotal, decStock, decUnitChangeRate)"
+                          " values (?, 1, 'P1', ?, 1000, 1, 5, 5000, 1000, 1)"),
+           {buyIn, u("洗发水")});
+    ASSERT_TRUE(graph->material->AuditBill(buyIn));
+
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> moment(0, 400);
+    int killed = 0, settled = 0, unsettled = 0, lost = 0, doubled = 0, records = 0, repairTexts = 0, takenBack = 0;
+    for (int i = 0; i < kills; ++i) {
+        const int bill = saleBill(QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')));
+        const QList<double> before = cardOnServer();
+        const double inStock = productAmount(1);
+        server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::late(150, 0));
+        if (runHelper(bill, QStringLiteral("random:%1").arg(moment(random))) == QProcess::CrashExit)
+            ++killed;
+        server().clearScripts();
+        const QStringList texts = graph->settlement->RepairInterrupted();
+        repairTexts += int(texts.size());
+        for (const QString &text : texts)
+            takenBack += text.contains(u("已撤销服务器上的")) ? 1 : 0;
+
+        const QList<double> after = cardOnServer();
+        const int rows = count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {bill});
+        const bool isSettled = graph->sale->IsBillAccounted(bill);
+        const QList<double> charged{before[0] - after[0], after[1] - before[1]};
+        if (isSettled) {
+            ++settled;
+            if (charged != QList<double>{60, 10} || rows != 2)
+                ++doubled;
+        } else {
+            ++unsettled;
+            if (charged != QList<double>{0, 0} || rows != 0)
+                ++lost;
+        }
+        EXPECT_DOUBLE_EQ(productAmount(1), isSettled ? inStock - 2 : inStock) << "run " << i;
+        EXPECT_EQ(journalRows(), 0) << "run " << i;
+    }
+    records = count(QStringLiteral("Card_AccountRepairRecords"));
+    std::printf("batch settlement kills: runs=%d killed=%d settled=%d unsettled=%d card-charged-unsettled=%d"
+                " settled-wrong=%d repair-texts=%d taken-back-on-server=%d admin-records=%d\n",
+                kills, killed, settled, unsettled, lost, doubled, repairTexts, takenBack, records);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(records, 0);
+}
 
 } // namespace
 } // namespace quellix::test

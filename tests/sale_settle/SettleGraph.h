@@ -163,6 +163,18 @@ struct SettleGraph
             lineByLine = std::make_unique<FakeCardBookings>(bookings.get());
             lineByLine->byBatch = false;
             pay->SetCardBookings(lineByLine.get());
+        } else {
+            // Below the journal: the batch is written down before this is
+            // called and its answer after it returns.
+            lineByLine = std::make_unique<FakeCardBookings>(bookings.get());
+            lineByLine->batchCardPay = [this](bool trial, QStringList &items) {
+                if (!trial && OnBatchSend)
+                    OnBatchSend();
+                bookings->BatchCardPay(trial, items);
+                if (!trial && OnBatchAnswered)
+                    OnBatchAnswered();
+            };
+            pay->SetCardBookings(lineByLine.get());
         }
         cards.memberCreditInfo = [this](int member) { return CardAccountHooks::MemberCreditInfo(*accounts, member); };
         pay->SetCardLookUp(&cards);
@@ -229,6 +241,10 @@ struct SettleGraph
     std::function<void()> OnStockClock;
     std::function<void()> OnSaleClock;
     std::function<void()> OnRecalc;
+    // Batched only: the batch about to be sent (already journaled) and its
+    // answer just read (not yet journaled).
+    std::function<void()> OnBatchSend;
+    std::function<void()> OnBatchAnswered;
     // Every acquire and release of the database lock, with its tag, and
     // every line the settlement logs.
     std::function<void(const QString &line)> OnLockLog;

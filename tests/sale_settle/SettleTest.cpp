@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace quellix::test {
@@ -177,10 +178,23 @@ namespace quellix::test {
 namespace {
 
 // The pay rows cannot be removed after the server gave the payment back:
-// the bill stays settled with its payment and stock (nothing local changes),
-// and what the server gave back is kept for the administrator.
-TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
+// the bill stays settled with its payment and stock for now, and the journal
+// keeps the void, so the next start (or voiding the bill again) finishes the
+// local part: both books agree and nobody has to edit data.
+struct VoidFinisher
 {
+    const char *name;
+    bool atStart;   // else the cashier voids the bill again
+};
+
+class VoidLeftHalfDone : public SettleTest, public ::testing::WithParamInterface<VoidFinisher>
+{
+};
+
+TEST_P(VoidLeftHalfDone, IsFinishedLocallyWithoutSendingAnythingTwice)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
     graph->mixedPayment(int(card), 60, 40);
     ASSERT_TRUE(graph->settlement->SettleCore(ref(), graph->apply()));
     m_db->exec(QStringLiteral("create trigger refuse_pay_delete before delete on Sale_BillPayDetails"
@@ -192,19 +206,33 @@ TEST_F(SettleTest, VoidCutShortAfterTheServerGaveBackKeepsTheBillAndReportsIt)
     EXPECT_FALSE(graph->sale->IsBillBackOut(billId));
     EXPECT_EQ(payRows(), 2);
     EXPECT_EQ(saleOutBills(), 1);
-    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"), QStringLiteral("vhrBillCode=?"), {ref().billCode}), 3);
-    // Each names the card, the account and the amount given back: the 60
-    // of the money account and the 6 and 4 points the lines earned.
-    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
-                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney=60 and vhrServerData like '%AccountCate=1%'"),
-                    {ref().billCode, int(card)}),
-              1);
-    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords"),
-                    QStringLiteral("vhrBillCode=? and intCardID=? and decMoney in (6, 4) and vhrServerData like '%AccountCate=5%'"),
-                    {ref().billCode, int(card)}),
-              2);
+    EXPECT_EQ(cardOnServer(), before);
+    EXPECT_GT(journalRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+
+    m_db->exec(QStringLiteral("drop trigger refuse_pay_delete"));
+    const int cancelsSent = int(server().received(QStringLiteral("Member_AccountConsumeCancel")).size());
+    if (GetParam().atStart) {
+        const QStringList texts = graph->settlement->RepairInterrupted();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts.first().contains(u("完成作废"))) << texts.first().toStdString();
+    } else {
+        graph->settlement->VoidBill(ref(), graph->apply());
+    }
+    EXPECT_TRUE(graph->sale->IsBillBackOut(billId));
+    EXPECT_EQ(payRows(), 0);
+    EXPECT_EQ(saleOutBills(), 0);
+    EXPECT_DOUBLE_EQ(productAmount(1), inStock);
+    EXPECT_EQ(cardOnServer(), before);
+    EXPECT_EQ(int(server().received(QStringLiteral("Member_AccountConsumeCancel")).size()), cancelsSent);
     EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(count(QStringLiteral("Card_AccountRepairRecords")), 0);
+    EXPECT_TRUE(graph->settlement->RepairInterrupted().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Finishers, VoidLeftHalfDone,
+                         ::testing::Values(VoidFinisher{"NextStart", true}, VoidFinisher{"VoidAgain", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quellix::test
@@ -251,6 +279,30 @@ TEST_F(SettleTest, OtherWritersGoOnWhileTheSettlementWaitsForTheServer)
     EXPECT_GE(secondInsert, 0);
     EXPECT_LT(secondInsert, 200);
     EXPECT_EQ(cardOnServer()[0], 440);
+}
+
+} // namespace
+} // namespace quellix::test
+
+namespace quellix::test {
+namespace {
+
+// A pay line holding no amount (NaN reached it some other way than the
+// typing checks) stops the settlement before anything is booked: no pay row
+// is ever written without its amount.
+TEST_F(SettleTest, APayLineWithoutAnAmountSettlesNothing)
+{
+    const QList<double> before = cardOnServer();
+    const double inStock = productAmount(1);
+    graph->mixedPayment(int(card), 60, 40);
+    for (PayLine &line : graph->pay->lines())
+        if (line.payMode == pmCash)
+            line.cashMoney = std::numeric_limits<double>::quiet_NaN();
+
+    const QString message = raisedText([&] { graph->settlement->SettleCore(ref(), graph->apply()); });
+    EXPECT_TRUE(message.contains(u("金额有误"))) << message.toStdString();
+    expectUnsettledWithNone(before, inStock);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from Sale_BillPayDetails where decPayMoney is null")).toInt(), 0);
 }
 
 } // namespace

@@ -455,3 +455,35 @@ TEST_F(StockFormsTest, TheStockTakingEditorSavesAuditsAndVoidsABill)
     EXPECT_TRUE(form.Bill().voided);
     EXPECT_DOUBLE_EQ(productAmount(1), 10);
 }
+
+// A quantity, price or money typed as something that is no number ("nan",
+// "inf", beyond any amount) is refused aloud at the save and nothing is
+// written.
+TEST_F(StockFormsTest, AnAmountThatIsNoNumberIsRefusedAtTheSave)
+{
+    product(1);
+    struct Case
+    {
+        int column;
+        const char *typed;
+    };
+    for (const Case c : {Case{TfrmMaterialBill::colAmount, "nan"}, Case{TfrmMaterialBill::colAmount, "inf"},
+                         Case{TfrmMaterialBill::colPrice, "nan"}, Case{TfrmMaterialBill::colPrice, "1e300"}}) {
+        SCOPED_TRACE(c.typed);
+        TfrmMaterialBill form(modules(), 1);
+        form.Prepare(0);
+        form.SetCell(0, TfrmMaterialBill::colCode, QStringLiteral("P1"));
+        settle();
+        form.SetCell(0, TfrmMaterialBill::colAmount, QStringLiteral("2"));
+        settle();
+        form.SetCell(0, TfrmMaterialBill::colPrice, QStringLiteral("5"));
+        settle();
+        form.SetCell(0, c.column, QLatin1String(c.typed));
+        settle();
+        MessageService::Script script;
+        script.answer(MessageService::Answer::No);
+        EXPECT_FALSE(form.SaveBill());
+        EXPECT_TRUE(script.texts().join(QLatin1Char('/')).contains(u("金额有误"))) << script.texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Material_Bill")).toInt(), 0);
+    }
+}

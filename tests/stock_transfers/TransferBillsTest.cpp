@@ -5,6 +5,8 @@
 
 #include <QProcess>
 
+#include <limits>
+
 using namespace quellix;
 using namespace quellix::test;
 
@@ -249,4 +251,97 @@ TEST_F(TransferTest, AConfirmationKilledAtAnyStepIsRepairedAtTheNextStart)
             EXPECT_EQ(shop2->validBills(kAllotIn, bill.billCode), 1);
         }
     }
+}
+
+// A confirmation sent a second time (a double click, another workstation of
+// the shop, a copy of the bill loaded before the first went through) books
+// nothing and leaves the stock the first one booked.
+TEST_F(TransferTest, ASecondConfirmationBooksNothingAndKeepsTheFirst)
+{
+    const AllotBill bill = committedBill(5);
+    const AllotBill copy = shop2->bills->LoadBill(bill.id);
+    ASSERT_TRUE(copy.canConfirm);
+    EXPECT_EQ(shop2->bills->Confirm(copy, copy.lines, false), TransferBills::Outcome::Done);
+    ASSERT_DOUBLE_EQ(shop2->stockOf(1), 5);
+    const int billsBefore = shop2->db.scalar(QStringLiteral("select count(*) from Material_Bill")).toInt();
+
+    // The same copy confirmed again here, then from a second workstation
+    // over the same database.
+    try {
+        shop2->bills->Confirm(copy, copy.lines, false);
+        ADD_FAILURE() << "a second confirmation went through";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("调拨单已不能确认"));
+    }
+    auto second = std::make_unique<TransferShop>(shop2->db.settings().databaseFile, QStringLiteral("shop2"), kShopPassword,
+                                                 m_server->baseUrl(), QStringLiteral("shop2-second"));
+    EXPECT_THROW(second->bills->Confirm(copy, copy.lines, false), Exception);
+    second.reset();
+
+    EXPECT_DOUBLE_EQ(shop2->stockOf(1), 5);
+    EXPECT_EQ(shop2->validBills(kAllotIn, bill.billCode), 1);
+    EXPECT_EQ(shop2->db.scalar(QStringLiteral("select count(*) from Material_Bill")).toInt(), billsBefore);
+    EXPECT_EQ(serverStatus(bill.billCode), 1);
+    EXPECT_EQ(shop2->bills->PendingCount(), 0);
+}
+
+// The server refusing a confirmation voids only the allot-in bill that
+// confirmation booked, never another bill of the shop.
+TEST_F(TransferTest, ARefusedConfirmationVoidsOnlyItsOwnBooking)
+{
+    const AllotBill first = committedBill(5);
+    EXPECT_EQ(shop2->bills->Confirm(shop2->bills->LoadBill(first.id), first.lines, false), TransferBills::Outcome::Done);
+    buyIn(*shop1, 1, 5);
+    const AllotBill bill = committedBill(3);
+    const AllotBill copy = shop2->bills->LoadBill(bill.id);
+    failNext(QStringLiteral("Store_ProductAllotShopConfirm"), QStringLiteral("refuse"));
+    EXPECT_THROW(shop2->bills->Confirm(copy, copy.lines, false), Exception);
+    EXPECT_DOUBLE_EQ(shop2->stockOf(1), 5);
+    EXPECT_EQ(shop2->validBills(kAllotIn, first.billCode), 1);
+    EXPECT_EQ(shop2->validBills(kAllotIn, bill.billCode), 0);
+    EXPECT_EQ(shop2->bills->PendingCount(), 0);
+}
+
+TEST_F(TransferTest, AWarehouseTransferConfirmedTwiceIsBookedOnce)
+{
+    shop2->bills->NewBill();
+    ASSERT_GT(StoreTransfers::AddWarehouseTransfer(store(), QStringLiteral("shop2"), QStringLiteral("CK0002"), 502, 3, 45), 0);
+    const QList<WarehouseTransfer> waiting = shop2->bills->WarehouseTransfers();
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(shop2->bills->ConfirmWarehouse(waiting[0]), TransferBills::Outcome::Done);
+    EXPECT_THROW(shop2->bills->ConfirmWarehouse(waiting[0]), Exception);
+    EXPECT_DOUBLE_EQ(shop2->stockOf(2), 3);
+    EXPECT_EQ(shop2->validBills(kAllotIn, QStringLiteral("CK0002")), 1);
+    EXPECT_EQ(serverStatus(QStringLiteral("CK0002")), 1);
+}
+
+TEST_F(TransferTest, AQuantityOrMoneyThatIsNoNumberIsRefusedBeforeAnythingIsBooked)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    AllotProduct product;
+    product.id = 1;
+    product.stock = 10;
+    for (const double amount : {nan, inf})
+        EXPECT_THROW(shop1->bills->CheckNewLine(&product, amount, {}), Exception);
+
+    AllotBill bill = newBill(5);
+    bill.lines[0].money = nan;
+    try {
+        shop1->bills->Commit(bill, false);
+        ADD_FAILURE() << "committed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("金额有误"));
+    }
+    EXPECT_DOUBLE_EQ(shop1->stockOf(1), 10);
+    EXPECT_EQ(shop1->validBills(kAllotOut, bill.billCode), 0);
+
+    // Confirmed at a price that is no number: nothing booked, nothing sent.
+    const AllotBill sent = committedBill(5);
+    const AllotBill received = shop2->bills->LoadBill(sent.id);
+    QList<AllotLine> lines = received.lines;
+    lines[0].money = inf;
+    EXPECT_THROW(shop2->bills->Confirm(received, lines, false), Exception);
+    EXPECT_DOUBLE_EQ(shop2->stockOf(1), 0);
+    EXPECT_EQ(serverStatus(sent.billCode), 3);
 }

@@ -15,7 +15,14 @@
 //   void-inflight  half a second into the first cancel's call (answered late),
 //   void-local     when the local back-out takes the database lock,
 //   void-done      when it lets the lock go, after its commit.
-// With a sixth argument "batch" the card's money goes in the batch verbs.
+// With a sixth argument "batch" the card's money goes in the batch verbs,
+// and these steps stop the batch:
+//   batch-unsent    after the batch was journaled, before it is sent,
+//   batch-inflight  half a second into its call (the server is told to
+//                   book at once and answer late),
+//   batch-answered  after its answer was read, before it is journaled.
+// A step "random:<ms>" dies that many milliseconds into the settlement,
+// wherever it then is.
 //   sale_settle_helper <database> <url> <card> <bill> <step> [batch]
 #include "SettleGraph.h"
 
@@ -110,6 +117,12 @@ int main(int argc, char **argv)
                      : counted(journaled.AddPayPoints(trial, mode, c, m, real, p));
     };
     graph.pay->SetCardBookings(&steps);
+    if (step == "batch-unsent")
+        graph.OnBatchSend = die;
+    if (step == "batch-inflight")
+        graph.OnBatchSend = dieSoon;
+    if (step == "batch-answered")
+        graph.OnBatchAnswered = die;
     if (step == "mark")
         graph.OnSaleClock = die;
     if (step == "queued")
@@ -129,6 +142,13 @@ int main(int argc, char **argv)
     q.next();
     const SaleSettlement::BillRef ref{billId, q.value(0).toString(), q.value(1).toString(), settleNow().date(), false};
     q = QSqlQuery();
+    if (step.startsWith("random:")) {
+        const int after = step.mid(7).toInt();
+        std::thread([after] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            die();
+        }).detach();
+    }
     if (!voiding) {
         const bool settled = graph.settlement->SettleCore(ref, graph.apply());
         std::printf(settled ? "settled\n" : "not settled\n");

@@ -391,6 +391,49 @@ TEST_F(InitWizard, EveryAreaRunsOverEveryTableTheProgramHas)
     EXPECT_EQ(statements, TInitDataBase::Statements().size());
 }
 
+// The day tables lose the figures of what an area deleted and keep the
+// others: after the sales go, the day's sale figures and the cards'
+// consumption are gone while the deposits stay, and the day's totals are
+// worked out again from what is left.
+TEST_F(InitWizard, TheDayFiguresOfAClearedAreaGoWithIt)
+{
+    const QString day = QStringLiteral("2024-03-02 00:00:00");
+    for (const auto &[item, value] : {std::pair{1, 100.0}, std::pair{20, 50.0}, std::pair{101, 100.0}, std::pair{111, 50.0},
+                                      std::pair{191, 150.0}, std::pair{33, 100.0}, std::pair{35, 150.0}})
+        db().exec(QStringLiteral("insert into Business_Day (dtmDate, intItemID, decValue) values (?, ?, ?)"), {day, item, value});
+    db().exec(QStringLiteral("insert into Card_DayOperateHistory (dtmDate, intCardID, decFundMoney, decConsumeMoney) values (?, 1, 50, 60)"),
+              {day});
+    db().exec(QStringLiteral("insert into Card_DayOperateHistory (dtmDate, intCardID, decConsumeMoney) values (?, 2, 40)"), {day});
+    for (const char *table : {"Item_DayTurnover", "Empl_DayItemTurnover", "Empl_DayTurnoverTotal"})
+        db().exec(QStringLiteral("insert into %1 default values").arg(QLatin1String(table)));
+
+    TInitDataBase init(*sys, *common);
+    init.Run({1}, false);
+    for (const char *table : {"Item_DayTurnover", "Empl_DayItemTurnover", "Empl_DayTurnoverTotal"})
+        EXPECT_EQ(count(QLatin1String(table)), 0) << table;
+    const auto figure = [&](int item) {
+        return db().scalar(QStringLiteral("select decValue from Business_Day where dtmDate=? and intItemID=?"), {day, item});
+    };
+    EXPECT_FALSE(figure(1).isValid());
+    EXPECT_FALSE(figure(101).isValid());
+    EXPECT_DOUBLE_EQ(figure(20).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(figure(111).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(figure(191).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(figure(33).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(figure(35).toDouble(), 50);
+    EXPECT_EQ(count(QStringLiteral("Card_DayOperateHistory")), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select decFundMoney from Card_DayOperateHistory where intCardID=1")).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select decConsumeMoney from Card_DayOperateHistory where intCardID=1")).toDouble(), 0);
+
+    // The card bills going takes the deposits and the last of the history.
+    init.Run({15}, false);
+    EXPECT_FALSE(figure(20).isValid());
+    EXPECT_FALSE(figure(191).isValid());
+    EXPECT_EQ(count(QStringLiteral("Card_DayOperateHistory")), 0);
+    // Everything of that day was of the areas cleared: only zero totals remain.
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from Business_Day where ifnull(decValue, 0) <> 0")).toInt(), 0);
+}
+
 TEST_F(InitWizard, AFailingStatementLeavesTheDatabaseAsItWas)
 {
     db().exec(QStringLiteral("insert into GainItem (intEmployeeID, intItemID) values (1, 1)"));

@@ -42,6 +42,7 @@ struct KillingStock : IAllotStock
     }
     bool RevokeAllotIn(const QString &c) override { return inner.RevokeAllotIn(c); }
     bool RevokeAllotOut(const QString &c) override { return inner.RevokeAllotOut(c); }
+    bool RevokeAllotInBill(int id) override { return inner.RevokeAllotInBill(id); }
     void RekeyAllotOut(const QString &f, const QString &t) override { inner.RekeyAllotOut(f, t); }
     IAllotStock &inner;
 };
