@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QUuid>
 
 #include <zip.h>
 
@@ -190,6 +191,7 @@ void seedDemoShop(TDMSys &sys)
 const QString kDemoWebUser = QStringLiteral("demo10001");
 const QString kDemoShopName = QStringLiteral("Lorvant演示店");
 const QString kDemoWebPassword = QStringLiteral("demo10001");
+constexpr int kDemoShopId = 10001;
 
 void ensureDemoShopAccount()
 {
@@ -212,6 +214,14 @@ void ensureDemoShopAccount()
     // The SMS log-in answer is scrambled with the installation's own key, so
     // the stand-in must hold the same one to let the demo send texts.
     store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
+    // The server takes sale data only with the shop's own key: the demo shop
+    // gets one of its own, kept on both sides.
+    QString uploadKey = secrets.value(QStringLiteral("UpLoadKey")).trimmed();
+    if (uploadKey.isEmpty()) {
+        uploadKey = QUuid::createUuid().toString(QUuid::Id128);
+        secrets.setValue(QStringLiteral("UpLoadKey"), uploadKey);
+    }
+    store.setValue(QStringLiteral("UpLoad.Key.%1").arg(kDemoShopId), uploadKey);
 }
 
 int publishOrFail()
@@ -283,7 +293,7 @@ int main(int argc, char **argv)
             db.exec(QStringLiteral("insert into UseCompany (vhrCode, vhrName, vhrAddress, vhrLinkMan, vhrLinkTel, intShopID) "
                                    "values (?, ?, ?, ?, ?, ?)"),
                     {QStringLiteral("001"), kDemoShopName, QStringLiteral("演示路1号"),
-                     QStringLiteral("店长"), QStringLiteral("010-00000000"), 10001});
+                     QStringLiteral("店长"), QStringLiteral("010-00000000"), kDemoShopId});
         seedDemoShop(sys);
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());

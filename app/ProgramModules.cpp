@@ -389,6 +389,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
         TDM_ClientAccess *access = clientAccess.get();
 
         onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
+        onlineBuy->SetProtectPasswordStore(common.get());
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
         onlineBuy->SetAllowedHosts(sys->GetAllowedSvrHosts());
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);

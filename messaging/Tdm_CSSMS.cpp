@@ -90,6 +90,9 @@ QString Tdm_CSSMS::LastFailureFile() const { return lockedCopy(m_lastFailureFile
 SoapClient Tdm_CSSMS::GetSMSOperateIntf() const
 {
     SoapClient client;
+    // The log-in holds for this program's SMS session only: every call of
+    // this client carries the session's cookie.
+    client.setCookieStore(m_cookies);
     const QString base = m_account.BaseUrl();
     client.setUrl(Tvx_WebTools::JoinUrl(base, QStringLiteral("WebService_SMSOperate.asmx")));
     if (UseProxy.load() && !ProxyAddress.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/common/ISMSClient.h"
 #include "core/data/MemTable.h"
+#include "remote/ServerCookieStore.h"
 #include "remote/SoapClient.h"
 
 #include <QDateTime>
@@ -131,6 +132,7 @@ private:
     auto WithOneRelogin(Call &&call);
 
     IAccount &m_account;
+    std::shared_ptr<ServerCookieStore> m_cookies = std::make_shared<ServerCookieStore>();
     Context m_context;
     std::atomic<bool> m_logined{false};
     std::atomic<int> m_surplus{0};

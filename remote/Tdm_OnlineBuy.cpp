@@ -4,6 +4,7 @@
 #include "CloudTransfer.h"
 #include "SoapTransport.h"
 #include "core/data/Tvx_WebTools.h"
+#include "core/common/IProtectPasswordStore.h"
 #include "core/data/Tvx_XMLTools.h"
 #include "core/sys/IRunContext.h"
 #include "core/tools/DelphiFormat.h"
@@ -129,13 +130,40 @@ QString Tdm_OnlineBuy::scrambledWithToken(const QString &password) const
     return Tvx_StrTools::ScrambleToHex(password, token);
 }
 
+void Tdm_OnlineBuy::SetProtectPasswordStore(IProtectPasswordStore *store)
+{
+    std::lock_guard lock(m_mutex);
+    m_protectStore = store;
+}
+
+QString Tdm_OnlineBuy::protectPassword() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_protectStore ? m_protectStore->GetOnlineProtectPwd() : m_knownPassword;
+}
+
+void Tdm_OnlineBuy::addOwnerProof(QString &args) const
+{
+    // The service gives the backups and the bound details only to the
+    // serial's owner: its protection password, scrambled with a token used
+    // once.
+    const QString token = GetClientAccessIntf().Invoke(QStringLiteral("GetOperateToken"));
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("OperateToken"), token);
+    Tvx_StrTools::SetParamValue(args, QStringLiteral("ProtectPassword"),
+                                Tvx_StrTools::ScrambleToHex(protectPassword(), token.toLower()));
+}
+
 // --- Protection password -----------------------------------------------------------
 
 void Tdm_OnlineBuy::GetOnlineProtectInfo()
 {
     try {
-        const QDomDocument doc = Tvx_XMLTools::ParseXml(
-            GetClientAccessIntf().Invoke(QStringLiteral("GetOnlineProtectInfo"), identityArgs(m_identity.serialNumber)));
+        QString proof;
+        addOwnerProof(proof);
+        QList<SoapArg> args = identityArgs(m_identity.serialNumber);
+        args << SoapArg::text(QStringLiteral("sArgs"), proof);
+        const QDomDocument doc =
+            Tvx_XMLTools::ParseXml(GetClientAccessIntf().Invoke(QStringLiteral("GetOnlineProtectInfo"), args));
         QString cause;
         if (!Tvx_XMLTools::CheckResult(doc, cause))
             return;
@@ -156,6 +184,8 @@ bool Tdm_OnlineBuy::CheckOnlineProtectPassword(const QString &password)
         QList<SoapArg> args = identityArgs(m_identity.serialNumber);
         args << SoapArg::text(QStringLiteral("sProtectPassword"), scrambledWithToken(password));
         callResult(QStringLiteral("CheckOnlineProtectPassword"), args);
+        std::lock_guard lock(m_mutex);
+        m_knownPassword = password;
         return true;
     });
 }
@@ -169,6 +199,8 @@ void Tdm_OnlineBuy::UpdateOnlineProtectPassword(const QString &current, const QS
              << SoapArg::text(QStringLiteral("sNewPassword"), newPassword)
              << SoapArg::text(QStringLiteral("sMobilePhone"), mobilePhone) << SoapArg::text(QStringLiteral("sEmail"), email);
         callResult(QStringLiteral("UpdateOnlineProtectPassword"), args);
+        std::lock_guard lock(m_mutex);
+        m_knownPassword = newPassword;
         return 0;
     });
 }
@@ -204,6 +236,7 @@ void Tdm_OnlineBuy::UploadFileToCloud(const QString &filePath, bool checkClient,
         return;
     }
     Tvx_StrTools::SetParamValue(request, QStringLiteral("FileSize"), QString::number(size));
+    addOwnerProof(request);
     QList<SoapArg> args = identityArgs(m_identity.serialNumber);
     args << SoapArg::text(QStringLiteral("sArgs"), request);
     const QDomElement root = callResult(QStringLiteral("RequestUploadFileToBaiduCloudStorage"), args).documentElement();
@@ -255,6 +288,8 @@ void Tdm_OnlineBuy::completeNotify(const QString &uploadId) const
     Tvx_StrTools::SetParamValue(args, QStringLiteral("NotifyCate"), QStringLiteral("1"));
     Tvx_StrTools::SetParamValue(args, QStringLiteral("UploadID"), uploadId);
     try {
+        Tvx_StrTools::SetParamValue(args, QStringLiteral("SerialNumber"), m_identity.serialNumber);
+        addOwnerProof(args);
         GetClientAccessIntf().Invoke(QStringLiteral("BaiduCloudStorageCompleteNotify"),
                                      {SoapArg::text(QStringLiteral("sArgs"), args)});
     } catch (const std::exception &e) {
@@ -267,6 +302,7 @@ void Tdm_OnlineBuy::DownloadFileFromCloud(qint64 uploadId, const QString &target
 {
     QString request;
     Tvx_StrTools::SetParamValue(request, QStringLiteral("UploadID"), QString::number(uploadId));
+    addOwnerProof(request);
     QList<SoapArg> args = identityArgs(m_identity.serialNumber);
     args << SoapArg::text(QStringLiteral("sArgs"), request);
     const QDomElement root = callResult(QStringLiteral("RequestDownloadFileFromBaiduCloudStorage"), args).documentElement();
@@ -298,8 +334,10 @@ void Tdm_OnlineBuy::DownloadFileFromCloud(qint64 uploadId, const QString &target
 QDomDocument Tdm_OnlineBuy::GetUploadedFileInfoSet()
 {
     try {
+        QString request;
+        addOwnerProof(request);
         QList<SoapArg> args = identityArgs(m_identity.serialNumber);
-        args << SoapArg::text(QStringLiteral("sArgs"), QString());
+        args << SoapArg::text(QStringLiteral("sArgs"), request);
         return Tvx_XMLTools::ParseXml(
             GetClientAccessIntf().Invoke(QStringLiteral("BaiduCloudStorageGetClientUploadFileInfoSet"), args));
     } catch (const std::exception &e) {

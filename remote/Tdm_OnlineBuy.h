@@ -20,6 +20,7 @@
 
 namespace quellix {
 
+class IProtectPasswordStore;
 class IRunContext;
 
 // The program's client of the makers' client-access service for the shop's
@@ -46,6 +47,10 @@ public:
     // announces may name (the shop's allowed server hosts).
     void SetAllowedHosts(const QStringList &hosts);
     void SetWaitUi(ICloudTransferWait *wait) { m_wait = wait; }
+    // Where the shop keeps its protection password, which proves to the
+    // service that the backups and bound details asked for are the shop's
+    // own; without one, the password last checked or set in this run.
+    void SetProtectPasswordStore(IProtectPasswordStore *store);
     // The retry's pause before each attempt (60 s; tests shorten it).
     void SetRetryWaitMSec(int msec) { m_retryWaitMSec = msec; }
 
@@ -83,6 +88,9 @@ public:
 private:
     QDomDocument callResult(const QString &operation, const QList<SoapArg> &args) const;
     QString scrambledWithToken(const QString &password) const;
+    QString protectPassword() const;
+    // Adds OperateToken and ProtectPassword to a request's parameters.
+    void addOwnerProof(QString &args) const;
     void uploadFile(const QString &filePath, const QString &url, const QString &uploadId, std::stop_token stop,
                     int waitNo);
     void completeNotify(const QString &uploadId) const;
@@ -99,6 +107,8 @@ private:
     SoapProxy m_proxy;
     QStringList m_allowedHosts;
     ICloudTransferWait *m_wait = nullptr;
+    IProtectPasswordStore *m_protectStore = nullptr;
+    QString m_knownPassword;
     QString m_bindMobilePhone;
     QString m_bindEmail;
     int m_retryWaitMSec = 60000;

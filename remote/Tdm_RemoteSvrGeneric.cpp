@@ -1,6 +1,7 @@
 // The generic remote call of Tdm_RemoteSvr with its local answers while the
 // shop works semi-offline, the record upload and the key-map check verbs.
 #include "Tdm_RemoteSvr.h"
+#include "RemoteAmountCheck.h"
 #include "TServerRefusalException.h"
 
 #include "RemoteSvrText.h"
@@ -57,6 +58,14 @@ std::optional<QDomDocument> localAnswer(ILocalReduCall &mirror, const QString &v
 
 QVariant Tdm_RemoteSvr::InvokeCommonRemoteCall(SoapClient &client, const QVariantList &args)
 {
+    // The verbs that move money or points by an amount the caller gives.
+    static const QHash<QString, QStringList> amounts = {
+        {QStringLiteral("card_moneyaccountfund"), {QStringLiteral("AccountMoney"), QStringLiteral("FundMoney")}},
+        {QStringLiteral("card_moneyaccountwithdrawal"), {QStringLiteral("Money")}},
+        {QStringLiteral("membercredit_withdrawalandcreditback"), {QStringLiteral("Money")}},
+    };
+    if (const auto it = amounts.constFind(args.value(1).toString().toLower()); it != amounts.constEnd())
+        RequireSendableAmounts(args.value(2).toString(), *it);
     return client.Invoke(QStringLiteral("CommonRemoteCall"),
                          {SoapArg::integer(QStringLiteral("nShopID"), args.value(0).toInt()),
                           SoapArg::text(QStringLiteral("sCallName"), args.value(1).toString()),

@@ -5,6 +5,7 @@
 // other modules reach through the generic call.
 #include "Tdm_RemoteSvr.h"
 
+#include "RemoteAmountCheck.h"
 #include "RemoteSvrText.h"
 
 #include "core/tools/DelphiFormat.h"
@@ -69,6 +70,11 @@ QVariant invoke(SoapClient &client, const Operation &op, const QVariantList &arg
 
 QVariant run(Tdm_RemoteSvr &svr, Engine engine, const Operation &op, const QVariantList &args)
 {
+    static const QStringList amounts = {QStringLiteral("fMoney"), QStringLiteral("fAmount"), QStringLiteral("fFundMoney"),
+                                        QStringLiteral("accountmoney"), QStringLiteral("fundmoney")};
+    for (qsizetype i = 0; i < op.params.size(); ++i)
+        if (amounts.contains(op.params[i]))
+            RequireSendableAmount(op.params[i], args.value(i).toDouble());
     if (engine == Engine::Sync) {
         return svr.CallSync(args, [&svr, op](int serverKind, const QVariantList &a) {
             SoapClientLease client = svr.Lease(serverKind, op.service);

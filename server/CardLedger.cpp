@@ -1,5 +1,6 @@
 #include "CardLedger.h"
 
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "MirrorChangeStamp.h"
 #include "ServerStore.h"
@@ -121,6 +122,8 @@ double CardLedger::paramNumber(const QString &args, const char *name)
     const double v = param(args, name).trimmed().toDouble(&ok);
     if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    if (v < 0)
+        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
     return v;
 }
 
@@ -147,6 +150,14 @@ double CardLedger::attrNumber(const QDomElement &e, const char *name)
     const double v = e.attribute(QString::fromLatin1(name)).trimmed().toDouble(&ok);
     if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
+    return v;
+}
+
+double CardLedger::attrAmount(const QDomElement &e, const char *name)
+{
+    const double v = attrNumber(e, name);
+    if (v < 0)
+        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
     return v;
 }
 
@@ -201,6 +212,7 @@ CardLedger::Card CardLedger::card(const QSqlDatabase &db, qint64 cardId, bool us
                           {cardId});
     if (!q.next())
         refuse("会员卡账户不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::Card, cardId);
     Card c{q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toLongLong(), q.value(3).toLongLong(),
            q.value(4).toString(),   q.value(5).toDouble(), q.value(6).toDouble(),   q.value(7).toDouble()};
     if (usable && c.state != 0)
@@ -215,6 +227,7 @@ CardLedger::Account CardLedger::account(const QSqlDatabase &db, qint64 accountId
                           {accountId});
     if (!q.next())
         refuse("会员卡账户不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::CardAccount, accountId);
     return Account{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt(),    q.value(3).toLongLong(),
                    q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toString(), q.value(7).toInt(),
                    q.value(8).toDouble(),   q.value(9).toDouble(),   q.value(10).toDouble()};
@@ -285,6 +298,7 @@ CardLedger::Booking CardLedger::detail(const QSqlDatabase &db, qint64 detailId)
                           {detailId});
     if (!q.next())
         refuse("账户明细不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::AccountDetail, detailId);
     if (q.value(9).toInt() != 0)
         refuse("该账户明细已经撤销");
     return Booking{q.value(0).toLongLong(), q.value(1).toInt(),    q.value(2).toLongLong(),
@@ -379,6 +393,7 @@ qint64 CardLedger::creditConsume(const QSqlDatabase &db, qint64 memberId, double
                           {memberId});
     if (!a.next())
         refuse("会员挂账账户不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::Member, memberId);
     if (!(money > 0))
         refuse("金额有误");
     const double surplus = a.value(0).toDouble();
@@ -399,6 +414,7 @@ qint64 CardLedger::creditBack(const QSqlDatabase &db, qint64 memberId, double mo
     QSqlQuery a = D::exec(db, QStringLiteral("SELECT AccountSurplus FROM SvrCreditAccounts WHERE MemberID=?"), {memberId});
     if (!a.next())
         refuse("会员挂账账户不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::Member, memberId);
     if (!(money > 0))
         refuse("金额有误");
     D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=? WHERE MemberID=?"),
@@ -416,6 +432,7 @@ void CardLedger::creditCancel(const QSqlDatabase &db, qint64 detailId)
                           {detailId});
     if (!q.next())
         refuse("挂账明细不存在");
+    ChainScope::requireOwn(db, ChainScope::Kind::CreditDetail, detailId);
     if (q.value(2).toInt() != 0)
         refuse("该挂账明细已经撤销");
     D::exec(db, QStringLiteral("UPDATE SvrCreditAccounts SET AccountSurplus=AccountSurplus-? WHERE MemberID=?"),

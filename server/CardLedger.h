@@ -44,6 +44,7 @@ public:
     // The decoded value of a parameter ('' when absent).
     static QString param(const QString &args, const char *name);
     static qint64 paramInt(const QString &args, const char *name);
+    // An amount: a negative one is refused ("参数<name>不能为负数").
     static double paramNumber(const QString &args, const char *name);
     // The XML document in the parameter Data; refuses a malformed one.
     static QDomDocument dataDocument(const QString &args);
@@ -51,6 +52,8 @@ public:
     // An attribute read as a number; a missing or malformed one refuses.
     static qint64 attrInt(const QDomElement &e, const char *name);
     static double attrNumber(const QDomElement &e, const char *name);
+    // The same for an amount, which is never negative.
+    static double attrAmount(const QDomElement &e, const char *name);
     // The part of `money` taken out of an account that counts as deposited
     // money: what the rest of the balance does not cover comes out of the
     // deposit, so present money is used first.

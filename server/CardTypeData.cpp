@@ -1,5 +1,6 @@
 #include "CardTypeData.h"
 
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopDataHooks.h"
@@ -69,6 +70,7 @@ qint64 CardTypeData::typeShop(const QSqlDatabase &db, qint64 cardTypeId)
     QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ShopID FROM SvrCardTypes WHERE ID=?"), {cardTypeId});
     if (!q.next())
         throw CardLedger::Refusal{QStringLiteral("卡类型不存在")};
+    ChainScope::requireOwn(db, ChainScope::Kind::CardType, cardTypeId);
     return q.value(0).toLongLong();
 }
 

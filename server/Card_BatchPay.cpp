@@ -104,7 +104,7 @@ QString batchPay(const SoapCall &call, const QString &args)
                 if (payMode != 3)
                     o.setAttribute(QStringLiteral("MoneySurplus"), L::number(surplus));
             } else if (payMode == 10) {
-                const double money = L::attrNumber(in, "PayMoney");
+                const double money = L::attrAmount(in, "PayMoney");
                 double prepaid = 0;
                 const qint64 id = L::creditConsume(db, L::attrInt(in, "MemberID"), money, billCode, prepaid);
                 o.setAttribute(QStringLiteral("DetailID"), detailText(id, CreditDetail));

@@ -33,6 +33,16 @@ public:
         return QStringLiteral("ClientAccess.Protect.%1.%2").arg(serialNumber, QLatin1String(what));
     }
 
+    // A one-time token for scrambling the protection password with; the
+    // newest is also the one the password check and change use.
+    static QString issueToken(ServerStore &store);
+    // Whether the caller proved it owns the serial's backups: it names a
+    // token issued and not yet used (used up now) and sends the serial's
+    // protection password scrambled with it.
+    static bool ownerProven(ServerStore &store, const QString &serial, const QString &token, const QString &scrambled);
+    // The key a stored file's address names (32 hex digits).
+    static QString newFileKey();
+
     // Makes sure the tables exist; every operation calls it first.
     static void ensureTables(const QSqlDatabase &db);
     // Where the bytes of one stored backup are kept.

@@ -2,7 +2,12 @@
 // client's quota), its bytes arrive by PUT at the address handed out, the
 // completion notice makes it downloadable when every announced byte came; a
 // download is requested by upload id and fetched by GET; the list shows
-// every upload of the client. With the store value of
+// every upload of the client. Every request proves the client owns the
+// serial's backups (its protection password, scrambled with a one-time
+// token, in the parameters OperateToken and ProtectPassword); a file's
+// address names it by a key nobody can guess, handed only to its owner, so
+// only the owner can send the bytes of an unfinished upload or fetch a
+// finished one. With the store value of
 // ClientAccessStore::cutDownloadKey() set, a GET drops its connection after
 // that many bytes.
 #include "ClientAccessStore.h"
@@ -30,14 +35,27 @@ QString param(const SoapCall &call, const QString &name)
     return Tvx_StrTools::GetParamValue(call.arg(QStringLiteral("sArgs")), name);
 }
 
-QString storageUrl(const SoapCall &call, qint64 id)
+QString storageUrl(const SoapCall &call, const QString &key)
 {
-    return call.server->baseUrl() + QStringLiteral("/CloudStorage/%1").arg(id);
+    return call.server->baseUrl() + QStringLiteral("/CloudStorage/") + key;
+}
+
+bool proven(const SoapCall &call, const QString &serial)
+{
+    return ClientAccessStore::ownerProven(call.server->store(), serial, param(call, QStringLiteral("OperateToken")),
+                                          param(call, QStringLiteral("ProtectPassword")));
+}
+
+SoapResult notOwner()
+{
+    return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
 }
 
 SoapResult requestUpload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    if (!proven(call, serial))
+        return notOwner();
     bool ok = false;
     const qint64 size = param(call, QStringLiteral("FileSize")).toLongLong(&ok);
     if (!ok || size < 0)
@@ -53,27 +71,36 @@ SoapResult requestUpload(const SoapCall &call)
         if (used.next() && used.value(0).toInt() >= maxFiles)
             return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("云端保存的备份文件数已达上限")));
         QSqlQuery add(db);
-        add.prepare(QStringLiteral("insert into CA_CloudFiles (vhrSerialNumber, vhrSourFileName, intFileSize, dtmTime)"
-                                   " values (?, ?, ?, ?)"));
+        add.prepare(QStringLiteral("insert into CA_CloudFiles (vhrSerialNumber, vhrSourFileName, intFileSize, dtmTime, vhrKey)"
+                                   " values (?, ?, ?, ?, ?)"));
+        const QString key = ClientAccessStore::newFileKey();
         add.addBindValue(serial);
         add.addBindValue(param(call, QStringLiteral("SourFile")));
         add.addBindValue(size);
         add.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        add.addBindValue(key);
         add.exec();
         const qint64 id = add.lastInsertId().toLongLong();
         return SoapResult::text(ClientAccessStore::result(
-            true, QString(), {{QStringLiteral("URL"), storageUrl(call, id)}, {QStringLiteral("UploadID"), QString::number(id)}}));
+            true, QString(), {{QStringLiteral("URL"), storageUrl(call, key)}, {QStringLiteral("UploadID"), QString::number(id)}}));
     });
 }
 
 SoapResult completeNotify(const SoapCall &call)
 {
+    // The notice carries no identity of its own: the serial travels in its
+    // parameters with the proof.
+    const QString serial = param(call, QStringLiteral("SerialNumber"));
+    if (!proven(call, serial))
+        return notOwner();
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("update CA_CloudFiles set intCanDownload=1 where intUploadID=? and intReceived=intFileSize"));
+        q.prepare(QStringLiteral("update CA_CloudFiles set intCanDownload=1 where intUploadID=? and vhrSerialNumber=?"
+                                 " and intReceived=intFileSize"));
         q.addBindValue(id);
+        q.addBindValue(serial);
         q.exec();
         return 0;
     });
@@ -83,24 +110,30 @@ SoapResult completeNotify(const SoapCall &call)
 SoapResult requestDownload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    if (!proven(call, serial))
+        return notOwner();
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("select intFileSize from CA_CloudFiles where intUploadID=? and vhrSerialNumber=? and intCanDownload<>0"));
+        q.prepare(QStringLiteral("select intFileSize, vhrKey from CA_CloudFiles where intUploadID=? and vhrSerialNumber=?"
+                                 " and intCanDownload<>0"));
         q.addBindValue(id);
         q.addBindValue(serial);
         q.exec();
         if (!q.next())
             return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("指定的备份文件不存在")));
         return SoapResult::text(ClientAccessStore::result(
-            true, QString(), {{QStringLiteral("URL"), storageUrl(call, id)}, {QStringLiteral("FileSize"), q.value(0).toString()}}));
+            true, QString(), {{QStringLiteral("URL"), storageUrl(call, q.value(1).toString())},
+                              {QStringLiteral("FileSize"), q.value(0).toString()}}));
     });
 }
 
 SoapResult fileInfoSet(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
+    if (!proven(call, serial))
+        return notOwner();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);
         QDomDocument doc;
@@ -117,23 +150,26 @@ SoapResult fileInfoSet(const SoapCall &call)
     });
 }
 
-qint64 uploadIdOf(const httplib::Request &req)
+// The upload a file's key names, 0 when none; `finished` picks a finished
+// one (to fetch) or an unfinished one (to send).
+qint64 uploadOf(const HttpRouteRegistry::Context &context, const httplib::Request &req, bool finished)
 {
-    return QString::fromStdString(req.matches[1].str()).toLongLong();
+    const QString key = QString::fromStdString(req.matches[1].str()).toLower();
+    return context.store->withDatabase([&](const QSqlDatabase &db) {
+        ClientAccessStore::ensureTables(db);
+        QSqlQuery q(db);
+        q.prepare(finished ? QStringLiteral("select intUploadID from CA_CloudFiles where vhrKey=? and intCanDownload<>0")
+                           : QStringLiteral("select intUploadID from CA_CloudFiles where vhrKey=? and intCanDownload=0"));
+        q.addBindValue(key);
+        q.exec();
+        return q.next() ? q.value(0).toLongLong() : qint64(0);
+    });
 }
 
 void putFile(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
-    const qint64 id = uploadIdOf(req);
-    const bool known = context.store->withDatabase([&](const QSqlDatabase &db) {
-        ClientAccessStore::ensureTables(db);
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from CA_CloudFiles where intUploadID=? and intCanDownload=0"));
-        q.addBindValue(id);
-        q.exec();
-        return q.next();
-    });
-    if (!known) {
+    const qint64 id = uploadOf(context, req, false);
+    if (id <= 0) {
         res.status = 404;
         return;
     }
@@ -156,8 +192,9 @@ void putFile(const HttpRouteRegistry::Context &context, const httplib::Request &
 
 void getFile(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
-    QFile file(ClientAccessStore::cloudFile(context.dataDir, uploadIdOf(req)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const qint64 id = uploadOf(context, req, true);
+    QFile file(ClientAccessStore::cloudFile(context.dataDir, id));
+    if (id <= 0 || !file.open(QIODevice::ReadOnly)) {
         res.status = 404;
         return;
     }
@@ -180,8 +217,8 @@ const R upload(ClientAccessStore::Service, "RequestUploadFileToBaiduCloudStorage
 const R notify(ClientAccessStore::Service, "BaiduCloudStorageCompleteNotify", completeNotify);
 const R download(ClientAccessStore::Service, "RequestDownloadFileFromBaiduCloudStorage", requestDownload);
 const R list(ClientAccessStore::Service, "BaiduCloudStorageGetClientUploadFileInfoSet", fileInfoSet);
-const HttpRouteRegistry::Registration put("PUT", R"(/CloudStorage/(\d+))", putFile);
-const HttpRouteRegistry::Registration get("GET", R"(/CloudStorage/(\d+))", getFile);
+const HttpRouteRegistry::Registration put("PUT", R"(/CloudStorage/([0-9A-Fa-f]{32}))", putFile);
+const HttpRouteRegistry::Registration get("GET", R"(/CloudStorage/([0-9A-Fa-f]{32}))", getFile);
 
 } // namespace
 } // namespace quellix

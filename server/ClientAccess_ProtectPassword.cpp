@@ -10,17 +10,11 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDomDocument>
-#include <QRandomGenerator>
 
 namespace quellix {
 namespace {
 
 QString serialOf(const SoapCall &call) { return call.arg(QStringLiteral("sSerialNumber")); }
-
-QString storedPassword(const SoapCall &call)
-{
-    return call.server->store().value(ClientAccessStore::protectKey(serialOf(call), "Password"));
-}
 
 // The token is used once: a replayed scrambled password does not pass.
 bool passwordMatches(const SoapCall &call, const QString &scrambled)
@@ -30,14 +24,12 @@ bool passwordMatches(const SoapCall &call, const QString &scrambled)
     if (token.isEmpty())
         return false;
     store.setValue(ClientAccessStore::lastTokenKey(), QString());
-    return Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == storedPassword(call);
+    return ClientAccessStore::ownerProven(store, serialOf(call), token, scrambled);
 }
 
 SoapResult getOperateToken(const SoapCall &call)
 {
-    const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    call.server->store().setValue(ClientAccessStore::lastTokenKey(), token);
-    return SoapResult::text(token);
+    return SoapResult::text(ClientAccessStore::issueToken(call.server->store()));
 }
 
 SoapResult checkOnlineProtectPassword(const SoapCall &call)
@@ -59,10 +51,16 @@ SoapResult updateOnlineProtectPassword(const SoapCall &call)
     return SoapResult::text(ClientAccessStore::result(true, QString()));
 }
 
+// The bound phone and mailbox are the owner's: the request proves it with
+// the protection password in its parameters, as the cloud requests do.
 SoapResult getOnlineProtectInfo(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
+    const QString args = call.arg(QStringLiteral("sArgs"));
+    if (!ClientAccessStore::ownerProven(store, serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
+                                        Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword"))))
+        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
     QDomDocument doc;
     doc.setContent(ClientAccessStore::result(true, QString()));
     QDomElement details = doc.createElement(QStringLiteral("OnlineProtectDetails"));

@@ -20,4 +20,10 @@ CommonVerbRegistry::Handler CommonVerbRegistry::find(const QString &verb) const
     return m_handlers.value(verb.toLower());
 }
 
+QStringList CommonVerbRegistry::verbs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handlers.keys();
+}
+
 } // namespace quellix

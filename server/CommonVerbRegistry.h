@@ -3,6 +3,7 @@
 #include "SoapCall.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     void add(const QString &verb, Handler handler);
     // nullptr when no file registered the verb.
     Handler find(const QString &verb) const;
+    // Every registered verb, as registered.
+    QStringList verbs() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -163,6 +163,52 @@ std::string_view trimmed(std::string_view v)
     return v;
 }
 
+// How far a chunked body has arrived: 1 whole (its last chunk and trailer
+// are in), 0 not yet, -1 larger than `limit` decoded or than `encodedLimit`
+// as sent, -2 malformed. The body is read here, before any worker takes
+// it, so a sender that drips its chunks holds no worker and is cut by the
+// same read bound as any other.
+int chunkedBodyState(std::string_view body, size_t limit, size_t encodedLimit)
+{
+    constexpr size_t kMaxLine = 1024;
+    const auto notYet = [&] { return body.size() > encodedLimit ? -1 : 0; };
+    size_t at = 0;
+    unsigned long long total = 0;
+    for (;;) {
+        size_t eol = body.find("\r\n", at);
+        if (eol == std::string_view::npos)
+            return body.size() - at > kMaxLine ? -2 : notYet();
+        std::string_view line = body.substr(at, eol - at);
+        if (const size_t semi = line.find(';'); semi != std::string_view::npos)
+            line = line.substr(0, semi);
+        line = trimmed(line);
+        unsigned long long n = 0;
+        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), n, 16);
+        if (line.empty() || error != std::errc() || end != line.data() + line.size())
+            return error == std::errc::result_out_of_range ? -1 : -2;
+        if (n > limit || total + n > limit)
+            return -1;
+        total += n;
+        at = eol + 2;
+        if (n == 0) {
+            // Trailer lines up to the empty one.
+            for (;;) {
+                eol = body.find("\r\n", at);
+                if (eol == std::string_view::npos)
+                    return body.size() - at > kMaxLine ? -2 : notYet();
+                if (eol == at)
+                    return 1;
+                at = eol + 2;
+            }
+        }
+        if (body.size() < at + n + 2)
+            return notYet();
+        if (body.substr(at + n, 2) != "\r\n")
+            return -2;
+        at += n + 2;
+    }
+}
+
 void answerAndClose(int fd, const char *statusLine)
 {
     const std::string reply = std::string("HTTP/1.1 ") + statusLine
@@ -305,7 +351,8 @@ bool GuardedHttpServer::receive(Waiting &w)
     // One read at a time, so the head is looked at before much of a body is
     // taken; past the head and the largest body taken nothing more is needed
     // to decide, and the rest stays in the socket.
-    const size_t most = kMaxHead + payload_max_length_ + 1;
+    // A chunked body may take more bytes as sent than its payload.
+    const size_t most = kMaxHead + 2 * payload_max_length_ + 1;
     if (w.bytes.size() >= most)
         return true;
     char chunk[64 * 1024];
@@ -331,6 +378,7 @@ int GuardedHttpServer::complete(Waiting &w)
     }
     const std::string_view head(w.bytes.data(), headEnd + 2);
     std::optional<unsigned long long> length;
+    bool chunked = false;
     size_t at = head.find("\r\n");
     while (at != std::string_view::npos && at + 2 < head.size()) {
         const size_t next = head.find("\r\n", at + 2);
@@ -341,10 +389,15 @@ int GuardedHttpServer::complete(Waiting &w)
             continue;
         const std::string_view name = trimmed(line.substr(0, colon));
         const std::string_view value = trimmed(line.substr(colon + 1));
-        // A body in chunks is read by the worker, under the read bound and
-        // the payload limit of the request parser.
-        if (sameWord(name, "Transfer-Encoding"))
-            return 1;
+        if (sameWord(name, "Transfer-Encoding")) {
+            // Only chunked is spoken here; anything else has no length.
+            if (!sameWord(value, "chunked")) {
+                answerAndClose(w.fd, "501 Not Implemented");
+                return -1;
+            }
+            chunked = true;
+            continue;
+        }
         if (sameWord(name, "Content-Length")) {
             unsigned long long n = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -354,6 +407,15 @@ int GuardedHttpServer::complete(Waiting &w)
             }
             length = n;
         }
+    }
+    if (chunked) {
+        const int state = chunkedBodyState(std::string_view(w.bytes).substr(headEnd + 4), payload_max_length_,
+                                           2 * payload_max_length_);
+        if (state == -1)
+            answerAndClose(w.fd, "413 Payload Too Large");
+        else if (state == -2)
+            answerAndClose(w.fd, "400 Bad Request");
+        return state < 0 ? -1 : state;
     }
     if (length && *length > payload_max_length_) {
         answerAndClose(w.fd, "413 Payload Too Large");

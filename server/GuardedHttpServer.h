@@ -20,7 +20,8 @@ namespace quellix {
 // or sit idle between requests cannot keep the workers from anyone else. A
 // request must arrive whole within a bound or its connection is cut; a body
 // announced larger than the payload limit is refused from its headers,
-// before it is read; the port is bound without SO_REUSEPORT, so a second
+// before it is read, and a chunked body as soon as its chunks pass the limit
+// (its chunks are read here too, so a slow chunked sender holds no worker); the port is bound without SO_REUSEPORT, so a second
 // server cannot share a port another one serves; replies are never
 // compressed.
 class GuardedHttpServer : public httplib::Server

@@ -17,14 +17,14 @@ namespace {
 SoapResult smsGetAccountStatus(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    SMSServiceStore::requireLogin(store);
+    SMSServiceStore::requireLogin(call);
     return SoapResult::text(SMSServiceStore::result(true, QString(), SMSServiceStore::accountStatusElement(store)));
 }
 
 SoapResult smsGetAccountDayChangeDetails(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    SMSServiceStore::requireLogin(store);
+    SMSServiceStore::requireLogin(call);
     return SoapResult::text(store.withDatabase([](const QSqlDatabase &db) {
         SMSServiceStore::ensureTables(db);
         QSqlQuery q(db);

@@ -1,6 +1,8 @@
 // The SMS service's log-in: a one-time token, the shop's answer scrambled
 // under the shared key from its serial number, the token and its online
-// protection password, and whether the shop is logged in.
+// protection password, and whether the shop is logged in. All three belong
+// to the caller's SMS session (a cookie the token request opens), so one
+// shop's log-in lets nobody else send.
 #include "ClientAccessStore.h"
 #include "SMSServiceStore.h"
 #include "ServerStore.h"
@@ -9,25 +11,34 @@
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QRandomGenerator>
+#include <QUuid>
 
 namespace quellix {
 namespace {
 
 SoapResult smsGetOperateToken(const SoapCall &call)
 {
+    QString session = call.cookieValue(SMSServiceStore::cookieName());
+    if (session.isEmpty())
+        session = QUuid::createUuid().toString(QUuid::Id128);
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    call.server->store().setValue(SMSServiceStore::lastTokenKey(), token);
-    return SoapResult::text(token);
+    call.server->store().setValue(SMSServiceStore::sessionKey(session, "Token"), token);
+    SoapResult result = SoapResult::text(token);
+    result.withSetCookie(SMSServiceStore::cookieName() + QLatin1Char('=') + session);
+    return result;
 }
 
-SoapResult smsIsLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call.server->store())); }
+SoapResult smsIsLogined(const SoapCall &call) { return SoapResult::boolean(SMSServiceStore::loggedIn(call)); }
 
 // The token is used once, so a replayed answer does not log in.
 SoapResult smsOperateLogin(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
-    const QString token = store.value(SMSServiceStore::lastTokenKey());
-    store.setValue(SMSServiceStore::lastTokenKey(), QString());
+    const QString session = call.cookieValue(SMSServiceStore::cookieName());
+    if (session.isEmpty())
+        return SoapResult::boolean(false);
+    const QString token = store.value(SMSServiceStore::sessionKey(session, "Token"));
+    store.setValue(SMSServiceStore::sessionKey(session, "Token"), QString());
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
     QString clientSerial = serial;
     if (clientSerial.startsWith(QStringLiteral("2;")))
@@ -36,7 +47,7 @@ SoapResult smsOperateLogin(const SoapCall &call)
     const QString key = store.value(SMSServiceStore::loginKeyKey(), SMSServiceStore::defaultLoginKey());
     const bool ok = !token.isEmpty() &&
                     Tvx_StrTools::UnscrambleFromHex(call.arg(QStringLiteral("sResult")), key) == serial + token + password;
-    store.setValue(SMSServiceStore::loggedInKey(), ok ? QStringLiteral("1") : QStringLiteral("0"));
+    store.setValue(SMSServiceStore::sessionKey(session, "Serial"), ok ? serial : QString());
     return SoapResult::boolean(ok);
 }
 

@@ -34,7 +34,7 @@ int smsPiecesOf(ServerStore &store, const QString &content, const QString &sign)
 SoapResult smsSendTo(const SoapCall &call, const QString &context)
 {
     ServerStore &store = call.server->store();
-    SMSServiceStore::requireLogin(store);
+    SMSServiceStore::requireLogin(call);
     QStringList numbers;
     for (const QString &n : call.arg(QStringLiteral("sDestSet")).split(QLatin1Char(',')))
         if (!n.trimmed().isEmpty())

@@ -1,7 +1,9 @@
 #include "SMSServiceStore.h"
 
 #include "ServerStore.h"
+#include "SoapCall.h"
 #include "SoapFaultError.h"
+#include "StandInServer.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,12 +17,24 @@ void SMSServiceStore::ensureTables(const QSqlDatabase &db)
                           " intBatch integer, vhrNumber text, vhrContent text, vhrContext text, intPoints integer, dtmSendTime text)"));
 }
 
-bool SMSServiceStore::loggedIn(ServerStore &store) { return store.value(loggedInKey()) == QStringLiteral("1"); }
-
-void SMSServiceStore::requireLogin(ServerStore &store)
+bool SMSServiceStore::loggedIn(const SoapCall &call)
 {
-    if (!loggedIn(store))
+    const QString session = call.cookieValue(cookieName());
+    return !session.isEmpty() && !call.server->store().value(sessionKey(session, "Serial")).isEmpty();
+}
+
+void SMSServiceStore::requireLogin(const SoapCall &call)
+{
+    if (!loggedIn(call))
         throw SoapFaultError(QStringLiteral("短信服务未登录或登录已失效"));
+}
+
+void SMSServiceStore::forgetSessions(ServerStore &store)
+{
+    store.withDatabase([](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("DELETE FROM ServerValues WHERE vhrKey LIKE 'SMS.Session.%'"));
+    });
 }
 
 QString SMSServiceStore::accountStatusElement(ServerStore &store)

@@ -8,9 +8,10 @@
 namespace quellix {
 
 class ServerStore;
+struct SoapCall;
 
-// The SMS service's own state in the stand-in's SQLite file: whether the
-// shop is logged in, the last log-in token, the account (messages left, word
+// The SMS service's own state in the stand-in's SQLite file: the callers'
+// SMS sessions with their log-in tokens, the account (messages left, word
 // limits, state, notices) and every number a text was sent to, with the
 // account's day-by-day changes counted from those sends. Tests fill and read
 // it through the same names.
@@ -24,8 +25,13 @@ public:
     // secrets.ini holds the same one).
     static QString loginKeyKey() { return QStringLiteral("SMS.LoginKey"); }
     static QString defaultLoginKey() { return QStringLiteral("{6D3C9A1E-4B27-4F0D-9C85-2E71A4B0F3D6}"); }
-    static QString loggedInKey() { return QStringLiteral("SMS.LoggedIn"); }
-    static QString lastTokenKey() { return QStringLiteral("SMS.LastToken"); }
+    // The SMS session a caller holds (its cookie), with its log-in token and,
+    // once logged in, the serial number it logged in with.
+    static QString cookieName() { return QStringLiteral("QuellixSMSSession"); }
+    static QString sessionKey(const QString &session, const char *what)
+    {
+        return QStringLiteral("SMS.Session.%1.%2").arg(session, QLatin1String(what));
+    }
     // Account values; an empty nMaxWords_Org leaves the attribute out.
     static QString surplusKey() { return QStringLiteral("SMS.Surplus"); }           // default 1000
     static QString maxWordsKey() { return QStringLiteral("SMS.MaxWords"); }         // default 70
@@ -35,9 +41,13 @@ public:
     static QString warningKey() { return QStringLiteral("SMS.SvrWarning"); }
 
     static void ensureTables(const QSqlDatabase &db);
-    static bool loggedIn(ServerStore &store);
-    // Raises the service's fault when the shop is not logged in.
-    static void requireLogin(ServerStore &store);
+    // Whether the caller's own SMS session is logged in; the log-in of one
+    // shop never lets another caller send.
+    static bool loggedIn(const SoapCall &call);
+    // Raises the service's fault when the caller is not logged in.
+    static void requireLogin(const SoapCall &call);
+    // Forgets every SMS session (a restart of the makers' service).
+    static void forgetSessions(ServerStore &store);
     // The "<AccountStatus .../>" element of the replies.
     static QString accountStatusElement(ServerStore &store);
     // "<Result Succeed=.. Cause=..>" + inner elements + "</Result>".

@@ -295,8 +295,9 @@ QString cardTimeItems(const SoapCall &call, const QString &)
         ShopItemTables::ensure(db);
         QDomDocument doc;
         doc.setContent(ShopSession::resultDocument(true, QString()));
-        const QString accounts = tableExists(db, "SvrCardAccounts")
-            ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0")
+        const QString accounts = tableExists(db, "SvrCardAccounts") && tableExists(db, "SvrCards")
+            ? QStringLiteral("SELECT DISTINCT ItemID FROM SvrCardAccounts WHERE AccountCate=3 AND ItemID>0"
+                             " AND CardID IN (SELECT ID FROM SvrCards WHERE ShopID IN (SELECT ShopID FROM temp.CallerShops))")
             : QStringLiteral("SELECT 0 AS ItemID WHERE 0");
         QSqlQuery q = D::exec(db, QStringLiteral("SELECT a.ItemID AS intItemID, (SELECT vhrGlobalCode FROM ShopItems WHERE "
                                                  "intID=a.ItemID LIMIT 1) AS vhrGlobalCode, (SELECT vhrName FROM ShopItems "
@@ -311,7 +312,7 @@ QString changeInvalidItems(const SoapCall &call, const QString &args)
 {
     const QStringList pairs = Tvx_StrTools::GetParamValue(args, QStringLiteral("CommitResult")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
-        if (!tableExists(db, "SvrCardAccounts"))
+        if (!tableExists(db, "SvrCardAccounts") || !tableExists(db, "SvrCards"))
             return;
         for (const QString &pair : pairs) {
             const QStringList ids = pair.split(QLatin1Char(','));
@@ -320,7 +321,10 @@ QString changeInvalidItems(const SoapCall &call, const QString &args)
             const qint64 from = ids.value(0).trimmed().toLongLong(&okOld);
             const qint64 to = ids.value(1).trimmed().toLongLong(&okNew);
             if (okOld && okNew && to > 0)
-                D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET ItemID=? WHERE AccountCate=3 AND ItemID=?"), {to, from});
+                D::exec(db, QStringLiteral("UPDATE SvrCardAccounts SET ItemID=? WHERE AccountCate=3 AND ItemID=?"
+                                           " AND CardID IN (SELECT ID FROM SvrCards WHERE ShopID IN"
+                                           " (SELECT ShopID FROM temp.CallerShops))"),
+                        {to, from});
         }
     });
     return ShopSession::resultDocument(true, QString());

@@ -27,9 +27,14 @@ qint64 SoapCall::argInt(const QString &name) const
 
 double SoapCall::argMoney(const QString &name) const
 {
-    if (const auto value = Money::parse(arg(name)))
-        return *value;
-    throw SoapFaultError(QStringLiteral("参数%1有误").arg(name));
+    const auto value = Money::parse(arg(name));
+    if (!value)
+        throw SoapFaultError(QStringLiteral("参数%1有误").arg(name));
+    // Every amount a verb takes is a size; the verb itself says which way it
+    // goes, so a negative one would turn a deduction into an addition.
+    if (*value < 0)
+        throw SoapFaultError(QStringLiteral("参数%1不能为负数").arg(name));
+    return *value;
 }
 
 QString SoapCall::cookieValue(const QString &name) const

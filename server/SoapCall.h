@@ -28,8 +28,8 @@ struct SoapCall
     // the fault the real service would give.
     qint64 argInt(const QString &name) const;
     // The argument read as an amount: blank is 0; "nan", "inf", a text that
-    // is not a number or one out of range is refused with "参数<name>有误"
-    // before anything is booked.
+    // is not a number or one out of range is refused with "参数<name>有误",
+    // a negative one with "参数<name>不能为负数", before anything is booked.
     double argMoney(const QString &name) const;
     // The value of one cookie of the request ('' when it sent none).
     QString cookieValue(const QString &name) const;

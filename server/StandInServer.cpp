@@ -1,7 +1,9 @@
 #include "StandInServer.h"
 
 #include "GuardedHttpServer.h"
+#include "ChainScope.h"
 #include "HttpRouteRegistry.h"
+#include "ShopDataHooks.h"
 #include "ServerEnvelope.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
@@ -288,6 +290,10 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     }
     SoapCall call{service, parsed->operation, parsed->args, this, received.cookie};
     try {
+        ChainScope::check(call);
+        const QString user = ShopDataHooks::shopOf(call);
+        const ChainScope::Current scope(user.isEmpty() ? QString() : ChainScope::chainOf(call));
+        ChainScope::enter(call, ChainScope::current());
         const SoapResult result = (*&handler)(call);
         if (!pause(answer.lateMSec)) {
             res.status = 503;

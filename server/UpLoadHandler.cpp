@@ -1,11 +1,16 @@
 // /UpLoad.ashx: the sale data a shop posts as one <shop ID="n"> document of
 // listed rows, each element carrying the RecID of its list row. The reply is
 // the comma-separated RecIDs taken. A row posted again (the shop lost our
-// reply) is answered again but kept once. With "UpLoad.Key" set in the
-// store, a post with another key is refused.
+// reply) is answered again but kept once; a different row under a RecID
+// already taken is kept beside it, never dropped. A post is taken only from
+// the shop itself: with the shop's key (store value "UpLoad.Key.<shop>", or
+// the server's "UpLoad.Key") or from a logged-in session of the shop's chain.
+#include "ChainScope.h"
 #include "HttpRouteRegistry.h"
 #include "ServerStore.h"
 #include "core/tools/InputLimits.h"
+
+#include <QCryptographicHash>
 
 #include <QDomDocument>
 #include <QStringList>
@@ -20,19 +25,35 @@ namespace {
 void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Request &req, httplib::Response &res)
 {
     ServerStore &store = *context.store;
-    const QString key = store.value(QStringLiteral("UpLoad.Key"));
-    if (!key.isEmpty() && QString::fromStdString(req.get_param_value("Key")) != key) {
+    const auto forbidden = [&res] {
         res.status = 403;
         res.set_content("Forbidden", "text/plain");
-        return;
-    }
+    };
+    // Nothing is read of a post that brings neither a key nor a session.
+    const QString sent = QString::fromStdString(req.get_param_value("Key"));
+    const QString session = ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie")));
+    if (sent.isEmpty() && session.isEmpty())
+        return forbidden();
     QDomDocument doc;
     if (!InputLimits::setContent(doc, QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop")) {
         res.status = 400;
         res.set_content("", "text/plain");
         return;
     }
-    const QString shop = doc.documentElement().attribute(QStringLiteral("ID"));
+    const QString shop = doc.documentElement().attribute(QStringLiteral("ID")).trimmed();
+    bool shopOk = false;
+    const qint64 shopId = shop.toLongLong(&shopOk);
+    if (!shopOk || shopId <= 0) {
+        res.status = 400;
+        res.set_content("", "text/plain");
+        return;
+    }
+    const QString shopKey = store.value(QStringLiteral("UpLoad.Key.") + shop);
+    const QString serverKey = store.value(QStringLiteral("UpLoad.Key"));
+    const bool keyOk = !sent.isEmpty()
+        && ((!shopKey.isEmpty() && sent == shopKey) || (shopKey.isEmpty() && !serverKey.isEmpty() && sent == serverKey));
+    if (!keyOk && !ChainScope::sessionMayPostFor(store, session, shopId))
+        return forbidden();
     static std::mutex takeMutex;
     std::lock_guard lock(takeMutex);
     QStringList taken;
@@ -41,10 +62,16 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
         const qint64 recId = row.attribute(QStringLiteral("RecID")).toLongLong(&ok);
         if (!ok || recId <= 0 || row.firstChildElement(QStringLiteral("r")).isNull())
             continue;
-        const QString rowKey = QStringLiteral("UpLoad.Row.%1.%2").arg(shop).arg(recId);
+        const QString what = row.tagName() + QLatin1Char(',') + row.attribute(QStringLiteral("DataID")) + QLatin1Char(',')
+            + row.attribute(QStringLiteral("DataType"));
+        QString rowKey = QStringLiteral("UpLoad.Row.%1.%2").arg(shop).arg(recId);
+        const QString kept = store.value(rowKey);
+        // Another row under a RecID already taken is a row of its own.
+        if (!kept.isEmpty() && kept != what)
+            rowKey += QLatin1Char('.')
+                + QString::fromLatin1(QCryptographicHash::hash(what.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
         if (store.value(rowKey).isEmpty()) {
-            store.setValue(rowKey, row.tagName() + QLatin1Char(',') + row.attribute(QStringLiteral("DataID")) + QLatin1Char(',')
-                                       + row.attribute(QStringLiteral("DataType")));
+            store.setValue(rowKey, what);
             const QString countKey = QStringLiteral("UpLoad.Count.") + shop;
             store.setValue(countKey, QString::number(store.value(countKey, QStringLiteral("0")).toLongLong() + 1));
         }

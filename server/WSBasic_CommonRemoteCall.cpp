@@ -3,6 +3,7 @@
 // (verb lower-cased) in its values, so tests and demos decide what a verb
 // gives back; without one, a verb some file registered runs its own logic;
 // any other verb is refused in a result document.
+#include "ChainScope.h"
 #include "CommonVerbRegistry.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
@@ -18,8 +19,10 @@ SoapResult commonRemoteCall(const SoapCall &call)
     const QString stored = call.server->store().value(QStringLiteral("CommonRemoteCall.") + verb.toLower());
     if (!stored.isEmpty())
         return SoapResult::text(stored);
-    if (const CommonVerbRegistry::Handler handler = CommonVerbRegistry::instance().find(verb))
+    if (const CommonVerbRegistry::Handler handler = CommonVerbRegistry::instance().find(verb)) {
+        ChainScope::check(call, verb);
         return SoapResult::text(handler(call, call.arg(QStringLiteral("sArgs"))));
+    }
     return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Unknown call: ") + verb));
 }
 

@@ -61,7 +61,8 @@ SoapResult getShopBasicInfo2(const SoapCall &call)
     // and the integer part of the absolute average check word.
     const auto [count, avg] = store.withDatabase([](const QSqlDatabase &db) {
         QSqlQuery q = MemberServiceData::exec(
-            db, QStringLiteral("SELECT COUNT(*), ifnull(CAST(abs(avg(CheckWord)) AS INTEGER), 0) FROM SvrEnrolls WHERE Type=3"));
+            db, QStringLiteral("SELECT COUNT(*), ifnull(CAST(abs(avg(CheckWord)) AS INTEGER), 0) FROM SvrEnrolls WHERE Type=3"
+                    " AND ShopID IN (SELECT ShopID FROM temp.CallerShops)"));
         q.next();
         return std::pair<int, int>(q.value(0).toInt(), q.value(1).toInt());
     });

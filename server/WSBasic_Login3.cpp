@@ -3,6 +3,7 @@
 // session's token, 32 lower-case hex digits; a token serves one log-in. The
 // reply is a result document; a success carries the log-in cookie.
 #include "core/tools/GbkCodec.h"
+#include "GuessLimiter.h"
 #include "ShopSession.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
@@ -25,12 +26,25 @@ SoapResult login3(const SoapCall &call)
     const QString user = call.arg(QStringLiteral("user"));
     if (!store.shopAccount(user))
         return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Shop_Identity")));
-    const QByteArray expected =
-        QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
-                                 QCryptographicHash::Md5)
-            .toHex();
-    if (call.arg(QStringLiteral("password")).toLatin1() != expected)
-        return SoapResult::text(ShopSession::resultDocument(false, QStringLiteral("Err_Invalid_Password")));
+    // The wait, the comparison and its count are one step, so digests sent
+    // side by side queue behind each other's count; while the account waits
+    // out its failures, no digest is even compared.
+    const QString refused = store.withDatabase([&](const QSqlDatabase &) {
+        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::WebAccount, user); !why.isEmpty())
+            return why;
+        const QByteArray expected =
+            QCryptographicHash::hash(GbkCodec::encode(ShopSession::passwordOf(store, user)) + GbkCodec::encode(token),
+                                     QCryptographicHash::Md5)
+                .toHex();
+        if (call.arg(QStringLiteral("password")).toLatin1() != expected) {
+            GuessLimiter::failed(store, GuessLimiter::Kind::WebAccount, user);
+            return QStringLiteral("Err_Invalid_Password");
+        }
+        GuessLimiter::succeeded(store, GuessLimiter::Kind::WebAccount, user);
+        return QString();
+    });
+    if (!refused.isEmpty())
+        return SoapResult::text(ShopSession::resultDocument(false, refused));
 
     store.openSession(id, user);
     store.setValue(QStringLiteral("Session.") + id + QStringLiteral(".Context"), call.arg(QStringLiteral("sContext")));

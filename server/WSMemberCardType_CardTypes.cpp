@@ -4,6 +4,7 @@
 // stopped type runs it again). The checks of a same code or name answer
 // true when no other type has it.
 #include "CardTypeData.h"
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -123,7 +124,7 @@ SoapResult checkSame(const SoapCall &call, const char *column)
 }
 
 const SoapOperationRegistry::Registration r1("WSMemberCardType", "GetMemberCardTypeXMLString", [](const SoapCall &c) {
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR IsGlobal=1) AND ID=?"),
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE (ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(")) AND ID=?"),
                                      {c.argInt(QStringLiteral("shopid")), c.argInt(QStringLiteral("id"))}));
 });
 const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardTypeListXMLString", [](const SoapCall &c) {
@@ -131,7 +132,7 @@ const SoapOperationRegistry::Registration r2("WSMemberCardType", "GetMemberCardT
     // The generic card-type verbs know the shop only by its session.
     CardTypeData::rememberShop(c, c.argInt(QStringLiteral("shopid")));
     // A shop may use its own types and the types other shops of the chain share.
-    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR IsGlobal=1 ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
+    return SoapResult::text(typeRows(c, QStringLiteral(" WHERE ShopID=? OR (IsGlobal=1 AND ShopID") + ChainScope::callerShopsSql() + QStringLiteral(") ORDER BY ID"), {c.argInt(QStringLiteral("shopid"))}));
 });
 const SoapOperationRegistry::Registration r3("WSMemberCardType", "GetMemberCardTypeMaxCode", getMemberCardTypeMaxCode);
 const SoapOperationRegistry::Registration r4("WSMemberCardType", "InsertMemberCardTypeR", [](const SoapCall &c) {

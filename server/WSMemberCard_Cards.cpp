@@ -2,11 +2,14 @@
 // life cycle (loss, activation, change of number, return). A card number is
 // unique across the chain.
 #include "CardLedger.h"
+#include "ChainScope.h"
+#include "GuessLimiter.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "SoapOperationRegistry.h"
+#include "StandInServer.h"
 #include "core/tools/CardSecretHash.h"
 
 #include <QSqlDatabase>
@@ -61,7 +64,7 @@ bool changeCard(const SoapCall &call, const QString &set, const QVariantList &va
 // The look-up's conditions: card number, member and card type, when given.
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
-    QString where = QStringLiteral(" WHERE 1=1");
+    QString where = QStringLiteral(" WHERE k.ShopID") + ChainScope::callerShopsSql();
     // The look-up names the card's fields; the record's own are k's.
     const QString lookup = call.arg(QStringLiteral("lookup"));
     for (const char *key : {"CardNO", "MemberID", "CardTypeID"}) {
@@ -200,10 +203,15 @@ SoapResult updateMemberCard(const SoapCall &call)
     return SoapResult::boolean(done);
 }
 
+// A new password is the shop lifting a lock that guessing put on the card.
 SoapResult updatePWMemberCard(const SoapCall &call)
 {
-    return SoapResult::boolean(
-        changeCard(call, QStringLiteral("Password=?"), {CardSecretHash::Make(call.arg(QStringLiteral("password")))}));
+    const bool done =
+        changeCard(call, QStringLiteral("Password=?"), {CardSecretHash::Make(call.arg(QStringLiteral("password")))});
+    if (done)
+        GuessLimiter::lift(call.server->store(), GuessLimiter::Kind::CardPassword,
+                           QString::number(call.argInt(QStringLiteral("id"))));
+    return SoapResult::boolean(done);
 }
 
 SoapResult updateSKMemberCard(const SoapCall &call)
@@ -243,17 +251,25 @@ SoapResult changeMemberCard(const SoapCall &call)
 
 SoapResult checkMemberCardPW(const SoapCall &call)
 {
-    const bool ok = D::open(call).withDatabase([&](const QSqlDatabase &db) {
-        const int id = call.argInt(QStringLiteral("id"));
-        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {id});
-        if (!q.next())
-            return false;
-        const QString stored = q.value(0).toString();
+    ServerStore &store = D::open(call);
+    const QString card = QString::number(call.argInt(QStringLiteral("id")));
+    // The wait, the check and its count are one step, so guesses sent side
+    // by side queue behind each other's count.
+    const bool ok = store.withDatabase([&](const QSqlDatabase &db) {
+        if (const QString why = GuessLimiter::refusal(store, GuessLimiter::Kind::CardPassword, card); !why.isEmpty())
+            throw SoapFaultError(why);
+        QSqlQuery q = D::exec(db, QStringLiteral("SELECT Password FROM SvrCards WHERE ID=?"), {card.toLongLong()});
+        const bool found = q.next();
+        const QString stored = found ? q.value(0).toString() : QString();
         const QString typed = call.arg(QStringLiteral("password"));
-        if (!CardSecretHash::Matches(stored, typed))
-            return false;
-        rehashIfOld(db, QStringLiteral("Password"), id, stored, typed);
-        return true;
+        const bool match = found && CardSecretHash::Matches(stored, typed);
+        if (match) {
+            GuessLimiter::succeeded(store, GuessLimiter::Kind::CardPassword, card);
+            rehashIfOld(db, QStringLiteral("Password"), card.toLongLong(), stored, typed);
+        } else {
+            GuessLimiter::failed(store, GuessLimiter::Kind::CardPassword, card);
+        }
+        return match;
     });
     return SoapResult::boolean(ok);
 }

@@ -1,6 +1,7 @@
 // The member-credit accounts of WSMember: a member may run up credit to the
 // limit of the account; repayments bring the balance back, a consumption can
 // be cancelled once, and the details and a period's totals are listed.
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -150,7 +151,9 @@ SoapResult shopTimeRangeOptTotal(const SoapCall &call)
                                             " CASE WHEN d.Money > 0 THEN d.Money ELSE 0 END AS decInMoney"
                                             " FROM SvrCreditDetails d LEFT JOIN SvrCreditAccounts a ON a.MemberID=d.MemberID"
                                             " WHERE d.Cancelled=0 AND (ifnull(?,'')='' OR d.OptTime>=?) AND (ifnull(?,'')='' OR d.OptTime<?)"
-                                            " AND (?=0 OR d.OptKind=?) ORDER BY d.OptTime, d.ID"),
+                                            " AND d.MemberID IN (SELECT ID FROM SvrMembers WHERE ShopID")
+                                 + ChainScope::callerShopsSql()
+                                 + QStringLiteral(") AND (?=0 OR d.OptKind=?) ORDER BY d.OptTime, d.ID"),
                              {start, start, end, end, kind, kind});
     }));
 }

@@ -2,6 +2,7 @@
 // members with their fingerprints, the checks of a same code or name, the
 // next free code, the look-up and the birthday list. A member code is unique
 // in its shop, and a member who still holds a card cannot be deleted.
+#include "ChainScope.h"
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
@@ -35,7 +36,7 @@ const QString kMemberColumns = QStringLiteral(
 QString lookUpWhere(const SoapCall &call, QVariantList &binds)
 {
     // Shop 0 asks across the chain (the member choice for credit does).
-    QString where = QStringLiteral(" WHERE (?=0 OR m.ShopID=?)");
+    QString where = QStringLiteral(" WHERE m.ShopID") + ChainScope::callerShopsSql() + QStringLiteral(" AND (?=0 OR m.ShopID=?)");
     binds << call.argInt(QStringLiteral("shopid")) << call.argInt(QStringLiteral("shopid"));
     const QString lookUp = call.arg(QStringLiteral("lookup"));
     static const std::pair<const char *, const char *> keys[] = {

@@ -35,7 +35,7 @@ QString initializeShopCent(const SoapCall &call, const QString &)
     return L::run(call, [&](const QSqlDatabase &db) {
         // A session that never named its shop is the stand-in's one shop.
         const qint64 shop = CardTypeData::shopOf(call);
-        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrCards WHERE Cent<>0 AND (?=0 OR ShopID=?)"),
+        QSqlQuery q = MemberServiceData::exec(db, QStringLiteral("SELECT ID FROM SvrCards WHERE Cent<>0 AND ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR ShopID=?)"),
                                               {shop, shop});
         QList<qint64> cards;
         while (q.next())

@@ -49,7 +49,7 @@ QString run(const SoapCall &call, const std::function<QString(const QSqlDatabase
 const char *const kChargedCards =
     " FROM SvrCards c JOIN SvrCardTypes t ON t.ID=c.CardTypeID LEFT JOIN SvrCardServiceDates d ON d.CardID=c.ID"
     " LEFT JOIN SvrMembers m ON m.ID=c.MemberID WHERE c.State=0 AND ifnull(t.IsStop, 0)=0"
-    " AND ifnull(t.ServiceChargeCycle, 0)>0 AND ifnull(t.ServiceChargePrice, 0)>0 AND (?=0 OR c.ShopID=?)";
+    " AND ifnull(t.ServiceChargeCycle, 0)>0 AND ifnull(t.ServiceChargePrice, 0)>0 AND c.ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR c.ShopID=?)";
 const char *const kOpenFail = "EXISTS (SELECT 1 FROM SvrServiceChargeFails f WHERE f.CardID=c.ID AND f.Status=0)";
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -89,7 +89,7 @@ QString makeRange(const SoapCall &call, const QString &)
                                " ifnull(t.Name, '') AS vhrCardType, ifnull(m.Name, '') AS vhrMemberName,"
                                " s.ChargeDate AS dtmDeductDate, s.Money AS decMoney FROM SvrServiceCharges s"
                                " JOIN SvrCards c ON c.ID=s.CardID LEFT JOIN SvrCardTypes t ON t.ID=c.CardTypeID"
-                               " LEFT JOIN SvrMembers m ON m.ID=c.MemberID WHERE (?=0 OR c.ShopID=?)"
+                               " LEFT JOIN SvrMembers m ON m.ID=c.MemberID WHERE c.ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR c.ShopID=?)"
                                " AND s.Time>=date('now', 'localtime', '-100 days') ORDER BY s.DetailID"),
             {shop, shop});
         QDomElement chargedSet = doc.createElement(QStringLiteral("ChargedSet"));
@@ -146,7 +146,7 @@ QString getFailRecords(const SoapCall &call, const QString &)
                                                  " f.Time AS dtmTime, f.Cause AS vhrCause, f.Money AS decMoney,"
                                                  " f.Status AS intStatus FROM SvrServiceChargeFails f JOIN SvrCards c"
                                                  " ON c.ID=f.CardID LEFT JOIN SvrMembers m ON m.ID=c.MemberID"
-                                                 " WHERE f.Status=0 AND (?=0 OR c.ShopID=?) ORDER BY f.ID"),
+                                                 " WHERE f.Status=0 AND c.ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR c.ShopID=?) ORDER BY f.ID"),
                               {shop, shop});
         QDomDocument doc = L::okDocument();
         QDomElement fails = doc.createElement(QStringLiteral("FailRecords"));
@@ -187,7 +187,7 @@ QString failOperate(const SoapCall &call, const QString &args)
             settleFail(db, L::paramInt(args, "ID"), type);
         } else {
             QSqlQuery q = D::exec(db, QStringLiteral("SELECT f.ID FROM SvrServiceChargeFails f JOIN SvrCards c ON c.ID=f.CardID"
-                                                     " WHERE f.Status=0 AND (?=0 OR c.ShopID=?)"),
+                                                     " WHERE f.Status=0 AND c.ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR c.ShopID=?)"),
                                   {shop, shop});
             QList<qint64> ids;
             while (q.next())
@@ -204,7 +204,7 @@ QString getBaseDates(const SoapCall &call, const QString &)
     return run(call, [&](const QSqlDatabase &db, qint64 shop) {
         QDomDocument doc = L::okDocument();
         QSqlQuery types = D::exec(db, QStringLiteral("SELECT ID AS intID, Code AS vhrCode, Name AS vhrName FROM SvrCardTypes"
-                                                     " WHERE ifnull(ServiceChargeCycle, 0)>0 AND (?=0 OR ShopID=?) ORDER BY Code"),
+                                                     " WHERE ifnull(ServiceChargeCycle, 0)>0 AND ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR ShopID=?) ORDER BY Code"),
                                   {shop, shop});
         QDomElement typeSet = doc.createElement(QStringLiteral("CardTypeSet"));
         doc.documentElement().appendChild(typeSet);

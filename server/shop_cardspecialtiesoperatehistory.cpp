@@ -22,7 +22,7 @@ QString specialOperationHistory(const SoapCall &call, const QString &)
         QSqlQuery q = MemberServiceData::exec(
             db, QStringLiteral("SELECT OPDateTime AS dtmOPDateTime, Reason AS vhrReason, CardNo AS vhrCardNo,"
                                " MemberName AS vhrMemberName, OldCardNo AS vhrOldCardNo, NewCardNo AS vhrNewCardNo,"
-                               " DataType AS intDataType FROM SvrCardSpecialOps WHERE (? = 0 OR ShopID = ?) ORDER BY ID"),
+                               " DataType AS intDataType FROM SvrCardSpecialOps WHERE ShopID IN (SELECT ShopID FROM temp.CallerShops) AND (?=0 OR ShopID=?) ORDER BY ID"),
             {shop, shop});
         QDomDocument doc = L::okDocument();
         MemberServiceData::appendRecordSet(doc.documentElement(), q);

@@ -1,5 +1,6 @@
 // quellix-server: the stand-in for the makers' web services, started by
 // scripts/run beside the shop program. Serves until SIGINT or SIGTERM.
+#include "server/GuessLimiter.h"
 #include "server/StandInServer.h"
 
 #include <QCommandLineParser>
@@ -31,7 +32,10 @@ int main(int argc, char **argv)
     QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the server's database."), QStringLiteral("folder"), QDir::currentPath() + QStringLiteral("/server-data"));
     QCommandLineOption nsOption(QStringLiteral("namespace"), QStringLiteral("XML namespace of the SOAP services."), QStringLiteral("uri"), QStringLiteral("http://tempuri.org/"));
     QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Address to bind (default 127.0.0.1)."), QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({portOption, dataOption, nsOption, hostOption});
+    QCommandLineOption unlockOption(QStringLiteral("unlock-account"),
+                                    QStringLiteral("Lift the lock that failed log-ins put on a shop's web account, then exit."),
+                                    QStringLiteral("user"));
+    parser.addOptions({portOption, dataOption, nsOption, hostOption, unlockOption});
     parser.process(app);
 
     bool ok = false;
@@ -63,6 +67,11 @@ int main(int argc, char **argv)
         return 1;
     }
     quellix::StandInServer &server = *made;
+    if (parser.isSet(unlockOption)) {
+        quellix::GuessLimiter::lift(server.store(), quellix::GuessLimiter::Kind::WebAccount, parser.value(unlockOption));
+        std::printf("quellix-server: account %s unlocked\n", qPrintable(parser.value(unlockOption)));
+        return 0;
+    }
     if (!server.start()) {
         std::fprintf(stderr, "quellix-server: cannot listen on %s\n", qPrintable(server.startError()));
         return 1;

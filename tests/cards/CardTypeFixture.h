@@ -10,6 +10,7 @@
 #include "core/sys/DbConnection.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "tests/data_access/DaoFixture.h"
+#include "server/ChainScope.h"
 #include "tests/remote/ServerRows.h"
 #include "data_access/Tdm_DAO.h"
 #include "tests/testmain/UpgradedDatabase.h"
@@ -52,6 +53,8 @@ protected:
         services.shop = &neighbours;
         services.context = &context;
         neighbours.shopId = 12;
+        // Shop 99 is another shop of the same chain, sharing its types.
+        ASSERT_TRUE(ChainScope::assignShop(server().store(), 99, QStringLiteral("shop1")));
         neighbours.remoteCall = [this](const QString &verb, const QString &params) {
             sent << verb + QLatin1Char('|') + params;
             return members->svr->CommonRemoteCallSync(verb, params, false);

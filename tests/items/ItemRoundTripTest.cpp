@@ -13,6 +13,7 @@
 #include "items/ClientSvrItemCompareStore.h"
 #include "items/ItemSyncStore.h"
 #include "items/PriceSyncStore.h"
+#include "server/ChainScope.h"
 #include "server/MemberServiceData.h"
 
 namespace quellix::test {
@@ -192,7 +193,13 @@ TEST_F(ItemRoundTripTest, PackageCardsCountTheBranchsItemAfterTheRepair)
         MemberServiceData::exec(sdb, QStringLiteral("INSERT INTO SvrCardAccounts (CardID, AccountCate, ItemID, TimeSurplus) "
                                                     "VALUES (1, 3, ?, 3), (2, 3, 99999, 1)"),
                                 {headKey});
+        // The two cards are the chain's, sold in its head shop 12.
+        MemberServiceData::exec(sdb, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrCards (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                                    " ShopID INTEGER, CardNO TEXT)"));
+        MemberServiceData::exec(sdb, QStringLiteral("INSERT INTO SvrCards (ID, ShopID, CardNO) VALUES (1, 12, 'K1'), (2, 12, 'K2')"));
+        return 0;
     });
+    ASSERT_TRUE(ChainScope::assignShop(m_server->store(), 12, QStringLiteral("shop1")));
 
     CardTimeItemCheck check = CardTimeItemCheck::Check(*m_branchDao, call(*m_branchSvr, CardTimeItemCheck::ListVerb()));
     EXPECT_EQ(check.usable, 0);

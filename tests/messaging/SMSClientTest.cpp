@@ -172,7 +172,7 @@ TEST_F(SMSClientTest, DroppedSessionLogsInOnceAndALaterFailureKeepsTheRestInAFil
 {
     // The client counts as logged in, the server has forgotten the session.
     sms->Login();
-    setStore(SMSServiceStore::loggedInKey(), QStringLiteral("0"));
+    SMSServiceStore::forgetSessions(server->store());
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::delay(0, 2));
     server->script(QStringLiteral("SendSMS_2"), ScriptedAnswer::fault(QStringLiteral("短信网关繁忙")));
     QStringList list = numbers(250);

@@ -3,6 +3,12 @@
 #include "core/tools/Exceptions.h"
 #include "core/sys/IRunContext.h"
 #include "remote/Tdm_OnlineBuy.h"
+#include "core/common/IProtectPasswordStore.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "remote/SoapTransport.h"
+
+#include <httplib.h>
+#include <QUrl>
 
 #include <QDomDocument>
 #include <QFile>
@@ -125,6 +131,17 @@ struct OnlineBuyRun : IRunContext
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // The key the address of a stored file names it by.
+    QString keyOf(qint64 uploadId)
+    {
+        return world.server->store().withDatabase([&](const QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select vhrKey from CA_CloudFiles where intUploadID=?"));
+            q.addBindValue(uploadId);
+            q.exec();
+            return q.next() ? q.value(0).toString() : QString();
+        });
+    }
     qint64 onlyUploadId()
     {
         const QDomDocument list = module->GetUploadedFileInfoSet();
@@ -222,7 +239,7 @@ TEST(Tdm_OnlineBuy, ADownloadCutHalfWayLeavesTheOldFile)
     r.world.server->store().setValue(ClientAccessStore::cutDownloadKey(), QString());
     r.world.server->script(QStringLiteral("RequestDownloadFileFromBaiduCloudStorage"),
                            ScriptedAnswer::result(ClientAccessStore::result(
-                               true, {}, {{QStringLiteral("URL"), r.world.server->baseUrl() + QStringLiteral("/CloudStorage/%1").arg(id)},
+                               true, {}, {{QStringLiteral("URL"), r.world.server->baseUrl() + QStringLiteral("/CloudStorage/") + r.keyOf(id)},
                                           {QStringLiteral("FileSize"), QStringLiteral("1000")}})));
     EXPECT_EQ(raisedText([&] { r.module->DownloadFileFromCloud(id, target); }),
               QStringLiteral("下载文件时出错：下载的文件尺寸与服务端通知的不一致"));
@@ -341,4 +358,68 @@ TEST(Tdm_OnlineBuy, AnUploadBehindTheWaitDialogReportsThroughIt)
                                true, {}, {{QStringLiteral("URL"), QStringLiteral("http://example.com/x")}, {QStringLiteral("UploadID"), QStringLiteral("9")}})));
     EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), "b"), true, false, false); }),
               QStringLiteral("上传文件是出错：云端存储地址不可用：http://example.com/x"));
+}
+
+namespace {
+
+// The shop's protection password as the program keeps it.
+struct StoredPassword : IProtectPasswordStore
+{
+    QString password;
+    QString GetOnlineProtectPwd() const override { return password; }
+    void SetOnlineProtectPwd(const QString &p) override { password = p; }
+};
+
+int httpStatus(const QString &method, const QString &url)
+{
+    const QUrl u(url);
+    httplib::Client client(u.host().toStdString(), u.port());
+    const auto res = method == QLatin1String("PUT") ? client.Put(u.path().toStdString().c_str(), "stolen", "application/octet-stream")
+                                                    : client.Get(u.path().toStdString().c_str());
+    return res ? res->status : 0;
+}
+
+} // namespace
+
+TEST(Tdm_OnlineBuy, BackupsAndBoundDetailsAreTheOwnersAlone)
+{
+    OnlineBuyRun r;
+    r.setPassword(QStringLiteral("pw"));
+    r.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-9"), "Phone"), QStringLiteral("139"));
+    // Without the protection password nothing is stored or listed.
+    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(r.writeFile(QStringLiteral("a.mdbbkz"), "abc"), true, true, false); }),
+              QStringLiteral("在线保护密码不正确"));
+    StoredPassword stored;
+    stored.password = QStringLiteral("pw");
+    r.module->SetProtectPasswordStore(&stored);
+    const QByteArray bytes(5000, 'z');
+    r.module->UploadFileToCloud(r.writeFile(QStringLiteral("b.mdbbkz"), bytes), true, true, false);
+    const qint64 id = r.onlyUploadId();
+    const QString key = r.keyOf(id);
+    EXPECT_EQ(key.size(), 32);
+
+    // A stranger knowing the serial: no list, no bound phone, no file by number.
+    SoapClient stranger;
+    stranger.setUrl(r.world.baseUrl() + QStringLiteral("/WebService_ClientAccess.asmx"));
+    const QList<SoapArg> serialOnly{SoapArg::text(QStringLiteral("sSerialNumber"), QStringLiteral("SN-9")),
+                                    SoapArg::integer(QStringLiteral("nUKeyCategory"), 2), SoapArg::text(QStringLiteral("sArgs"), QString())};
+    const QString list = stranger.Invoke(QStringLiteral("BaiduCloudStorageGetClientUploadFileInfoSet"), serialOnly);
+    EXPECT_FALSE(list.contains(QStringLiteral("b.mdbbkz"))) << list.toStdString();
+    EXPECT_FALSE(stranger.Invoke(QStringLiteral("GetOnlineProtectInfo"), serialOnly).contains(QStringLiteral("139")));
+    QString download;
+    Tvx_StrTools::SetParamValue(download, QStringLiteral("UploadID"), QString::number(id));
+    EXPECT_FALSE(stranger
+                     .Invoke(QStringLiteral("RequestDownloadFileFromBaiduCloudStorage"),
+                             {serialOnly[0], serialOnly[1], SoapArg::text(QStringLiteral("sArgs"), download)})
+                     .contains(QStringLiteral("CloudStorage")));
+    EXPECT_EQ(httpStatus(QStringLiteral("GET"), r.world.baseUrl() + QStringLiteral("/CloudStorage/%1").arg(id)), 404);
+    // A finished upload takes no more bytes, whoever sends them.
+    EXPECT_EQ(httpStatus(QStringLiteral("PUT"), r.world.baseUrl() + QStringLiteral("/CloudStorage/") + key), 404);
+
+    // The owner lists, sees its bound phone and fetches its file.
+    r.module->GetOnlineProtectInfo();
+    EXPECT_EQ(r.module->BindMobilePhone(), QStringLiteral("139"));
+    const QString target = r.world.dir.filePath(QStringLiteral("back.mdbbkz"));
+    r.module->DownloadFileFromCloud(id, target);
+    EXPECT_EQ(OnlineBuyRun::readFile(target), bytes);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace quellix;
 using test::CallModule;
 using test::raisedText;
@@ -90,6 +93,11 @@ struct Typed : CallModule
         svr->GetMemberMaxCode(12, 4); // the member tables exist after the first call
         const bool added = main->store().withDatabase([&](const QSqlDatabase &db) {
             QSqlQuery q(db);
+            // A credit account is a member's, of the shop's own chain.
+            q.prepare(QStringLiteral("INSERT INTO SvrMembers (ID, ShopID, Code, Name) VALUES (?, 12, 'M001', '张三')"));
+            q.addBindValue(memberId);
+            if (!q.exec())
+                return false;
             q.prepare(QStringLiteral("INSERT INTO SvrCreditAccounts (MemberID, MemberCode, MemberName, AccountSurplus,"
                                      " CreditLimitMoney) VALUES (?,?,?,?,?)"));
             for (const QVariant &v : QVariantList{memberId, QStringLiteral("M001"), QStringLiteral("张三"), surplus, limit})
@@ -508,4 +516,38 @@ TEST(SmallServices, ItemCodeServiceValueAndWeixinMessage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 15000));
     EXPECT_EQ(shown, QStringList{QStringLiteral("2:通过微信发送信息给会员失败：会员未关注")});
     EXPECT_EQ(raisedText([&] { s.PostWeixinMessage(1, 8, QStringLiteral("Text=hi;"), true); }), QStringLiteral("会员未关注"));
+}
+
+// An amount is a size: a negative, non-finite or absurd one never leaves the
+// program, whichever call carries it.
+TEST(TypedCall, AmountsThatAreNegativeOrAbsurdAreRefusedBeforeTheServerIsAsked)
+{
+    CallModule m;
+    m.main->clearReceived();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double amount;
+        const char *text;
+    } amounts[] = {{-1, "金额不能为负数"}, {-0.01, "金额不能为负数"}, {nan, "金额有误"}, {inf, "金额有误"}, {1e300, "金额有误"}};
+    for (const auto &a : amounts) {
+        const std::function<void()> calls[] = {
+            [&] { m.svr->CardCent_GenerateAddCentDetail(1, a.amount, QStringLiteral("B1")); },
+            [&] { m.svr->CardCent_GenerateDescCentDetail(1, a.amount, QStringLiteral("B1")); },
+            [&] { m.svr->Member_AccountWithdrawal(12, 1, a.amount, QStringLiteral("B1"), QString(), QString()); },
+            [&] { m.svr->Member_AccountSufficient(12, 1, 1, a.amount, QStringLiteral("B1"), QString(), QString()); },
+            [&] {
+                QString args;
+                Tvx_StrTools::SetParamValue(args, QStringLiteral("CardID"), QStringLiteral("1"));
+                Tvx_StrTools::SetParamValue(args, QStringLiteral("Money"), QString::number(a.amount));
+                m.svr->CommonRemoteCall(QStringLiteral("Card_MoneyAccountWithdrawal"), args);
+            },
+        };
+        for (const auto &call : calls)
+            EXPECT_TRUE(raisedText(call).contains(QString::fromUtf8(a.text))) << a.amount;
+    }
+    for (const char *op : {"CardCent_GenerateAddCentDetail", "CardCent_GenerateDescCentDetail", "Member_AccountWithdrawal",
+                           "Member_AccountSufficient", "CommonRemoteCall"})
+        EXPECT_EQ(m.main->receivedCount(QLatin1String(op)), 0) << op;
 }

@@ -114,6 +114,8 @@ TEST(Tfm_OnlineProtectPwdCheckChange, CheckingTheStoredPasswordWritesItBack)
     w.world.server->store().setValue(ClientAccessStore::protectKey(QStringLiteral("SN-7"), "Phone"), QStringLiteral("139"));
     KeptPassword kept(QStringLiteral("pw"));
     QStringList &written = kept.written;
+    // The program hands the module the same store the form reads.
+    w.onlineBuy->SetProtectPasswordStore(&kept);
     Tfm_OnlineProtectPwdCheckChange form(*w.onlineBuy, kept);
     EXPECT_EQ(form.Edit_OldPassword->text(), QStringLiteral("pw"));
     QTRY_COMPARE_WITH_TIMEOUT(form.Edit_BindMobilePhone->text(), QStringLiteral("139"), 20000);

@@ -171,7 +171,122 @@ private:
     std::thread m_thread;
 };
 
+// A client that sends a chunked request's head and first chunk, and then one
+// small chunk a second, never the last one.
+class DrippingChunkedClient
+{
+public:
+    explicit DrippingChunkedClient(int port) : m_fd(connectTo(port))
+    {
+        // The head and first chunk are out before the constructor returns.
+        const std::string first = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  "10\r\n<soap:Envelope x\r\n";
+        if (m_fd >= 0 && ::send(m_fd, first.data(), first.size(), MSG_NOSIGNAL) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        m_thread = std::thread([this] {
+            if (m_fd < 0)
+                return;
+            while (!m_stop) {
+                for (int waited = 0; waited < 1000 && !m_stop; waited += 50)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (::send(m_fd, "1\r\nx\r\n", 6, MSG_NOSIGNAL) < 0)
+                    return;
+            }
+        });
+    }
+    ~DrippingChunkedClient()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Posts `size` bytes as chunks of 64 KB and answers the reply's head.
+std::string postChunked(int port, size_t size)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return std::string();
+    const std::string head = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                             "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n";
+    bool sending = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+    const std::string piece = "10000\r\n" + std::string(64 * 1024, 'y') + "\r\n";
+    for (size_t sent = 0; sending && sent < size; sent += 64 * 1024)
+        sending = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) > 0;
+    if (sending)
+        ::send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
+    const std::string reply = readHead(fd, 3000);
+    ::close(fd);
+    return reply;
+}
+
 } // namespace
+
+TEST(HostileInput, AChunkedBodyIsReadWholeAndAnswered)
+{
+    Served s;
+    const int fd = connectTo(s.server->port());
+    ASSERT_GE(fd, 0);
+    const std::string body = nestedEnvelope(1).toStdString();
+    const size_t half = body.size() / 2;
+    std::string request = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                          "SOAPAction: \"http://tempuri.org/DoHeartbeat\"\r\nConnection: close\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n";
+    const auto chunk = [](const std::string &part) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", part.size());
+        return std::string(size) + "\r\n" + part + "\r\n";
+    };
+    request += chunk(body.substr(0, half)) + chunk(body.substr(half)) + "0\r\n\r\n";
+    ASSERT_GT(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), 0);
+    EXPECT_EQ(readHead(fd, 3000).substr(0, 12), "HTTP/1.1 200");
+    ::close(fd);
+}
+
+TEST(HostileInput, AChunkedBodyPastTheLimitIsRefusedAsItComes)
+{
+    Served s;
+    EXPECT_NO_THROW(s.heartbeat());
+    const long idle = residentKb();
+    // Five bodies of 20 MB in chunks: each refused once the limit is passed,
+    // none kept.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(postChunked(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 413");
+    // The last one may still be giving its memory back.
+    QElapsedTimer clock;
+    clock.start();
+    while (residentKb() - idle >= 32 * 1024 && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
+    EXPECT_NO_THROW(s.heartbeat());
+}
+
+TEST(HostileInput, SlowChunkedSendersHoldNoWorkers)
+{
+    Served s;
+    std::vector<std::unique_ptr<DrippingChunkedClient>> slow;
+    // Twice as many as the server has workers, each dripping its chunks.
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<DrippingChunkedClient>(s.server->port()));
+        ASSERT_TRUE(slow.back()->connected());
+    }
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_NO_THROW(s.heartbeat());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
 
 TEST(HostileInput, ADeeplyNestedRequestIsRefusedAndTheServerServesOn)
 {

@@ -1,3 +1,4 @@
+#include "server/ShopSession.h"
 #include "server/StandInServer.h"
 
 #include <QTemporaryDir>
@@ -20,12 +21,17 @@ struct UpLoadServer
         o.dataDir = dir.path();
         server = std::make_unique<StandInServer>(o);
         server->start();
+        server->store().setValue(QStringLiteral("UpLoad.Key"), QStringLiteral("k"));
     }
     // The reply body, or "<status>" when the post was not answered with 200.
-    std::string post(const std::string &body, const std::string &key = "k")
+    std::string post(const std::string &body, const std::string &key = "k", const std::string &cookie = std::string())
     {
         httplib::Client client("127.0.0.1", server->port());
-        const auto res = client.Post(("/UpLoad.ashx?Key=" + key).c_str(), body, "text/html");
+        httplib::Headers headers;
+        if (!cookie.empty())
+            headers.emplace("Cookie", cookie);
+        const std::string path = key.empty() ? "/UpLoad.ashx" : "/UpLoad.ashx?Key=" + key;
+        const auto res = client.Post(path.c_str(), headers, body, "text/html");
         if (!res)
             return "no answer";
         if (res->status != 200)
@@ -71,4 +77,42 @@ TEST(UpLoadHandler, RefusesBadPostsAndForeignKeys)
     };
     for (const Case &c : cases)
         EXPECT_EQ(s.post(c.body, c.key), c.reply) << c.name;
+}
+
+TEST(UpLoadHandler, TakesRowsOnlyFromTheShopItselfAndNeverDropsARealRow)
+{
+    UpLoadServer s;
+    // No key configured anywhere and none sent: refused before anything is read.
+    s.server->store().setValue(QStringLiteral("UpLoad.Key"), QString());
+    EXPECT_EQ(s.post(kTwoRows, ""), "<403>");
+    EXPECT_EQ(s.post(kTwoRows, "anything"), "<403>");
+
+    // Each shop its own key: shop 34's key does not post for shop 12.
+    s.server->store().setValue(QStringLiteral("UpLoad.Key.12"), QStringLiteral("key-12"));
+    s.server->store().setValue(QStringLiteral("UpLoad.Key.34"), QStringLiteral("key-34"));
+    EXPECT_EQ(s.post(kTwoRows, "key-34"), "<403>");
+    EXPECT_EQ(s.server->store().value(QStringLiteral("UpLoad.Row.12.31")), QString());
+
+    // A row claimed first under shop 12's RecID 31 (here by a holder of the
+    // key) does not drop the shop's own row 31 that follows.
+    const std::string claim = R"(<shop ID="12"><Sale_Bill DataID="77" DataType="1" RecID="31"><r intID="77"/></Sale_Bill></shop>)";
+    EXPECT_EQ(s.post(claim, "key-12"), "31");
+    EXPECT_EQ(s.post(kTwoRows, "key-12"), "31,32");
+    EXPECT_EQ(s.server->store().value(QStringLiteral("UpLoad.Count.12")), QStringLiteral("3"));
+    EXPECT_EQ(s.server->store().value(QStringLiteral("UpLoad.Row.12.31")), QStringLiteral("Sale_Bill,77,1"));
+}
+
+TEST(UpLoadHandler, ALoggedInSessionPostsForTheShopsOfItsChainOnly)
+{
+    UpLoadServer s;
+    s.server->store().setValue(QStringLiteral("UpLoad.Key"), QString());
+    ShopSession::addAccount(s.server->store(), QStringLiteral("chainA"), QStringLiteral("pa"));
+    ShopSession::addAccount(s.server->store(), QStringLiteral("chainB"), QStringLiteral("pb"));
+    s.server->store().openSession(QStringLiteral("sessionA"), QStringLiteral("chainA"));
+    s.server->store().openSession(QStringLiteral("sessionB"), QStringLiteral("chainB"));
+    // Shop 12 becomes chain A's with its first post; chain B cannot post for it.
+    EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=sessionA"), "31,32");
+    EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=sessionB"), "<403>");
+    EXPECT_EQ(s.post(kTwoRows, "", "QuellixSession=unknown"), "<403>");
+    EXPECT_EQ(s.server->store().value(QStringLiteral("UpLoad.Count.12")), QStringLiteral("2"));
 }

@@ -1,0 +1,411 @@
+#include "ChainScope.h"
+
+#include "MemberServiceData.h"
+#include "ServerStore.h"
+#include "ShopDataHooks.h"
+#include "ShopSession.h"
+#include "SoapFaultError.h"
+#include "StandInServer.h"
+
+#include "core/tools/InputLimits.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <mutex>
+
+namespace quellix {
+
+namespace {
+
+struct Declarations
+{
+    std::mutex mutex;
+    QHash<QString, QList<ChainScope::Ref>> refs;
+};
+
+Declarations &declarations()
+{
+    static Declarations d;
+    return d;
+}
+
+QString keyOf(const QString &service, const QString &operation)
+{
+    return service.toLower() + QLatin1Char('/') + operation.toLower();
+}
+
+// The services whose every operation works on a chain's members and cards.
+bool guardedService(const QString &service)
+{
+    return service.compare(QLatin1String("WSMember"), Qt::CaseInsensitive) == 0
+        || service.compare(QLatin1String("WSMemberCard"), Qt::CaseInsensitive) == 0
+        || service.compare(QLatin1String("WSMemberCardType"), Qt::CaseInsensitive) == 0;
+}
+
+// The generic verbs on members, cards, card types, points and ledgers, and
+// the member fingerprint operations of WSBasic.
+bool guardedVerb(const QString &verb)
+{
+    const QString v = verb.toLower();
+    for (const char *prefix : {"card_", "cardtype_", "member", "account_", "weixin_", "shop_card",
+                               "shop_availablecardtimeitemcheck_"})
+        if (v.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+bool guardedBasic(const QString &operation)
+{
+    for (const char *op : {"EnrollSave", "EnrollLoad", "GetEnrollCheckWordSet", "UpdateEnrollIdentity",
+                           "FreeIdentityEnroll", "FreeSpecifyEnroll"})
+        if (operation.compare(QLatin1String(op), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The statement giving the shop number of one row of each kind.
+QString shopOfRowSql(ChainScope::Kind kind)
+{
+    using K = ChainScope::Kind;
+    switch (kind) {
+    case K::Shop:
+        return QString();
+    case K::Card:
+        return QStringLiteral("SELECT ShopID FROM SvrCards WHERE ID=?");
+    case K::CardNo:
+        return QStringLiteral("SELECT ShopID FROM SvrCards WHERE CardNO=?");
+    case K::Member:
+        return QStringLiteral("SELECT ShopID FROM SvrMembers WHERE ID=?");
+    case K::CardType:
+        return QStringLiteral("SELECT ShopID FROM SvrCardTypes WHERE ID=?");
+    case K::CardAccount:
+        return QStringLiteral("SELECT c.ShopID FROM SvrCardAccounts a JOIN SvrCards c ON c.ID=a.CardID WHERE a.ID=?");
+    case K::AccountDetail:
+        return QStringLiteral("SELECT c.ShopID FROM SvrAccountDetails d JOIN SvrCards c ON c.ID=d.CardID WHERE d.ID=?");
+    case K::CardAccountDetail:
+        return QStringLiteral("SELECT c.ShopID FROM SvrCardAccountDetails d JOIN SvrCards c ON c.ID=d.CardID WHERE d.ID=?");
+    case K::CentDetail:
+        return QStringLiteral("SELECT c.ShopID FROM SvrCentDetails d JOIN SvrCards c ON c.ID=d.CardID WHERE d.ID=?");
+    case K::CreditDetail:
+        return QStringLiteral("SELECT m.ShopID FROM SvrCreditDetails d JOIN SvrMembers m ON m.ID=d.MemberID WHERE d.ID=?");
+    case K::MemberLog:
+        return QStringLiteral("SELECT ShopID FROM SvrMemberLogs WHERE ID=?");
+    case K::MemberRemind:
+        return QStringLiteral("SELECT intShopID FROM SvrMemberReminds WHERE intID=?");
+    case K::Enroll:
+        return QStringLiteral("SELECT ShopID FROM SvrEnrolls WHERE ID=?");
+    case K::CardPackage:
+        return QStringLiteral("SELECT c.ShopID FROM SvrCardPackages p JOIN SvrCards c ON c.ID=p.CardID WHERE p.ID=?");
+    case K::ServiceChargeFail:
+        return QStringLiteral("SELECT c.ShopID FROM SvrServiceChargeFails f JOIN SvrCards c ON c.ID=f.CardID WHERE f.ID=?");
+    case K::FundMode:
+        return QStringLiteral("SELECT t.ShopID FROM SvrFundModes f JOIN SvrCardTypes t ON t.ID=f.CardTypeID WHERE f.ID=?");
+    }
+    return QString();
+}
+
+[[noreturn]] void refuse()
+{
+    throw SoapFaultError(ChainScope::refusalText());
+}
+
+// The shop number is the chain's: used by it before, or used by nobody yet
+// and claimed for it now. 0 names the caller's whole chain.
+void requireShop(const QSqlDatabase &db, const QString &chain, const QString &user, qint64 shopId)
+{
+    if (shopId == 0)
+        return;
+    if (shopId < 0)
+        refuse();
+    const QString owner = ChainScope::chainOfShop(db, shopId);
+    if (owner.isEmpty()) {
+        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO SvrShopChains (ShopID, Chain, UserName, ClaimTime)"
+                                                   " VALUES (?, ?, ?, ?)"),
+                                {shopId, chain, user,
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        if (ChainScope::chainOfShop(db, shopId).compare(chain, Qt::CaseInsensitive) != 0)
+            refuse();
+        MemberServiceData::exec(db, QStringLiteral("INSERT OR IGNORE INTO temp.CallerShops (ShopID) VALUES (?)"), {shopId});
+        return;
+    }
+    if (owner.compare(chain, Qt::CaseInsensitive) != 0)
+        refuse();
+}
+
+// A row of another chain is refused; a row the store does not hold is left
+// to the verb, which answers it as its own "not found". A row kept without a
+// shop number belongs to no chain.
+void requireRow(const QSqlDatabase &db, const QString &chain, const QString &user, ChainScope::Kind kind,
+                const QVariant &value)
+{
+    if (kind == ChainScope::Kind::Shop) {
+        bool ok = false;
+        const qint64 shop = value.toString().trimmed().isEmpty() ? 0 : value.toString().trimmed().toLongLong(&ok);
+        if (!ok && !value.toString().trimmed().isEmpty())
+            refuse();
+        requireShop(db, chain, user, shop);
+        return;
+    }
+    QSqlQuery q(db);
+    q.prepare(shopOfRowSql(kind));
+    q.addBindValue(kind == ChainScope::Kind::CardNo ? value : QVariant(value.toString().trimmed().toLongLong()));
+    // A table not made yet holds no row.
+    if (!q.exec() || !q.next())
+        return;
+    const qint64 shop = q.value(0).toLongLong();
+    if (shop <= 0)
+        refuse();
+    requireShop(db, chain, user, shop);
+}
+
+QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
+{
+    using F = ChainScope::From;
+    const QString name = QString::fromLatin1(ref.name);
+    const QString args = call.arg(QStringLiteral("sArgs"));
+    switch (ref.from) {
+    case F::Arg:
+        return {call.arg(name)};
+    case F::Param:
+        return {Tvx_StrTools::GetParamValue(args, name)};
+    case F::ParamList: {
+        QStringList out;
+        for (const QString &part : Tvx_StrTools::GetParamValue(args, name).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << part.trimmed();
+        return out;
+    }
+    case F::ArgRecord:
+    case F::ParamRecord: {
+        const QString xml = ref.from == F::ArgRecord ? call.arg(name) : Tvx_StrTools::GetParamValue(args, name);
+        if (xml.trimmed().isEmpty())
+            return {};
+        QDomDocument doc;
+        if (!InputLimits::setContent(doc, xml))
+            return {};
+        QStringList out;
+        const QString field = QString::fromLatin1(ref.field);
+        // A record of the member services (field elements with a Value) or
+        // a record set (cells by field name).
+        const QDomElement set = doc.documentElement().tagName() == QLatin1String("RecordSet")
+            ? doc.documentElement()
+            : doc.documentElement().elementsByTagName(QStringLiteral("RecordSet")).item(0).toElement();
+        if (!set.isNull()) {
+            for (const auto &record : MemberServiceData::readRecordSet(set))
+                if (record.contains(field))
+                    out << record.value(field);
+            return out;
+        }
+        const QHash<QString, QString> record = MemberServiceData::readRecord(xml);
+        if (record.contains(field))
+            out << record.value(field);
+        return out;
+    }
+    case F::DataElement: {
+        QDomDocument doc;
+        if (!InputLimits::setContent(doc, Tvx_StrTools::GetParamValue(args, name)))
+            return {};
+        QStringList out;
+        const QDomNodeList found = doc.elementsByTagName(QString::fromLatin1(ref.field));
+        for (int i = 0; i < found.size(); ++i)
+            out << found.item(i).toElement().text();
+        return out;
+    }
+    case F::DataAttribute: {
+        QDomDocument doc;
+        if (!InputLimits::setContent(doc, Tvx_StrTools::GetParamValue(args, name)))
+            return {};
+        QStringList out;
+        const QString attr = QString::fromLatin1(ref.field);
+        QList<QDomElement> stack{doc.documentElement()};
+        while (!stack.isEmpty()) {
+            const QDomElement e = stack.takeLast();
+            if (e.hasAttribute(attr))
+                out << e.attribute(attr);
+            for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+                stack << c;
+        }
+        return out;
+    }
+    }
+    return {};
+}
+
+thread_local QString t_currentChain;
+
+} // namespace
+
+ChainScope::Declaration::Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs)
+{
+    std::lock_guard lock(declarations().mutex);
+    declarations().refs.insert(keyOf(QString::fromLatin1(service), QString::fromLatin1(operation)), QList<Ref>(refs));
+}
+
+void ChainScope::ensureTables(const QSqlDatabase &db)
+{
+    MemberServiceData::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrShopChains (ShopID INTEGER PRIMARY KEY,"
+                                               " Chain TEXT COLLATE NOCASE, UserName TEXT COLLATE NOCASE, ClaimTime TEXT)"));
+    // The shop numbers of the request this connection serves: each worker
+    // thread has a connection of its own and serves one request at a time.
+    MemberServiceData::exec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CallerShops (ShopID INTEGER PRIMARY KEY)"));
+}
+
+void ChainScope::enter(const SoapCall &call, const QString &chain)
+{
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        MemberServiceData::exec(db, QStringLiteral("DELETE FROM temp.CallerShops"));
+        if (!chain.isEmpty())
+            MemberServiceData::exec(db, QStringLiteral("INSERT INTO temp.CallerShops (ShopID) SELECT ShopID FROM SvrShopChains"
+                                                       " WHERE Chain=?"),
+                                    {chain});
+        return 0;
+    });
+}
+
+QString ChainScope::callerShopsSql()
+{
+    return QStringLiteral(" IN (SELECT ShopID FROM temp.CallerShops)");
+}
+
+QString ChainScope::chainOf(const SoapCall &call)
+{
+    const QString user = ShopDataHooks::shopOf(call);
+    if (user.isEmpty())
+        throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
+    const QString head = ShopDataHooks::headShopOf(call, user).trimmed();
+    return head.isEmpty() ? user : head;
+}
+
+bool ChainScope::guarded(const QString &service, const QString &verb)
+{
+    if (!verb.isEmpty())
+        return guardedVerb(verb);
+    return guardedService(service);
+}
+
+bool ChainScope::declared(const QString &service, const QString &operation)
+{
+    std::lock_guard lock(declarations().mutex);
+    return declarations().refs.contains(keyOf(service, operation));
+}
+
+void ChainScope::check(const SoapCall &call, const QString &verb)
+{
+    const bool isVerb = !verb.isEmpty();
+    const bool basic = !isVerb && call.service.compare(QLatin1String("WSBasic"), Qt::CaseInsensitive) == 0
+        && guardedBasic(call.operation);
+    if (!basic && !guarded(call.service, verb))
+        return;
+    const QString service = isVerb ? QString() : call.service;
+    const QString operation = isVerb ? verb : call.operation;
+    QList<Ref> refs;
+    {
+        std::lock_guard lock(declarations().mutex);
+        const auto it = declarations().refs.constFind(keyOf(service, operation));
+        if (it == declarations().refs.constEnd())
+            throw SoapFaultError(QStringLiteral("该操作未声明其访问范围: ") + operation);
+        refs = *it;
+    }
+    // Every generic verb names its shop in the call itself.
+    if (isVerb)
+        refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
+    const QString user = ShopDataHooks::shopOf(call);
+    if (user.isEmpty())
+        throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
+    const QString chain = chainOf(call);
+    call.server->store().withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        for (const Ref &ref : std::as_const(refs))
+            for (const QString &value : valuesOf(call, ref))
+                if (!value.trimmed().isEmpty())
+                    requireRow(db, chain, user, ref.kind, value);
+        return 0;
+    });
+}
+
+QString ChainScope::chainOfShop(const QSqlDatabase &db, qint64 shopId)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT Chain FROM SvrShopChains WHERE ShopID=?"));
+    q.addBindValue(shopId);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+QString ChainScope::sessionOfCookie(const QString &cookieHeader)
+{
+    SoapCall call;
+    call.cookie = cookieHeader;
+    return call.cookieValue(ShopSession::cookieName());
+}
+
+bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, qint64 shopId)
+{
+    if (session.isEmpty() || shopId <= 0)
+        return false;
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT vhrUserName FROM Sessions WHERE vhrCookie=? AND dtmLogout IS NULL"));
+        q.addBindValue(session);
+        if (!q.exec() || !q.next())
+            return false;
+        const QString user = q.value(0).toString();
+        const QString head = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop")).trimmed();
+        try {
+            requireShop(db, head.isEmpty() ? user : head, user, shopId);
+        } catch (const SoapFaultError &) {
+            return false;
+        }
+        return true;
+    });
+}
+
+bool ChainScope::assignShop(ServerStore &store, qint64 shopId, const QString &chain)
+{
+    return store.withDatabase([&](const QSqlDatabase &db) {
+        ensureTables(db);
+        try {
+            requireShop(db, chain, QString(), shopId);
+        } catch (const SoapFaultError &) {
+            return false;
+        }
+        return true;
+    });
+}
+
+QString ChainScope::current()
+{
+    return t_currentChain;
+}
+
+ChainScope::Current::Current(QString chain) : m_previous(std::move(t_currentChain))
+{
+    t_currentChain = std::move(chain);
+}
+
+ChainScope::Current::~Current()
+{
+    t_currentChain = std::move(m_previous);
+}
+
+void ChainScope::requireOwn(const QSqlDatabase &db, Kind kind, qint64 id)
+{
+    const QString chain = t_currentChain;
+    if (chain.isEmpty() || kind == Kind::Shop)
+        return;
+    QSqlQuery q(db);
+    q.prepare(shopOfRowSql(kind));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return;
+    const qint64 shop = q.value(0).toLongLong();
+    if (shop <= 0)
+        refuse();
+    requireShop(db, chain, QString(), shop);
+}
+
+} // namespace quellix

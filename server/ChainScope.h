@@ -1,0 +1,130 @@
+#pragma once
+
+#include "SoapCall.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <initializer_list>
+
+namespace quellix {
+
+class ServerStore;
+
+// Which chain a request may touch. One server holds the members, cards and
+// ledgers of every chain that has a web account on it; a shop number belongs
+// to the chain whose shop used it first, and a row belongs to the chain of
+// its shop number. Each member, card, card-type, card-account, points and
+// ledger verb declares which of its arguments name such rows; before the verb
+// runs, every named row must be of the caller's chain, taken from its session.
+// A verb of those services that declares nothing is refused, so a new verb
+// cannot leak by being forgotten.
+class ChainScope
+{
+public:
+    ChainScope() = delete;
+
+    // What an argument names.
+    enum class Kind
+    {
+        Shop,              // a shop number (0: every shop of the caller's chain)
+        Card,              // SvrCards.ID
+        CardNo,            // SvrCards.CardNO
+        Member,            // SvrMembers.ID
+        CardType,          // SvrCardTypes.ID
+        CardAccount,       // SvrCardAccounts.ID
+        AccountDetail,     // SvrAccountDetails.ID
+        CardAccountDetail, // SvrCardAccountDetails.ID
+        CentDetail,        // SvrCentDetails.ID
+        CreditDetail,      // SvrCreditDetails.ID
+        MemberLog,         // SvrMemberLogs.ID
+        MemberRemind,      // SvrMemberReminds.intID
+        Enroll,            // SvrEnrolls.ID
+        FundMode,          // SvrFundModes.ID
+        CardPackage,       // SvrCardPackages.ID
+        ServiceChargeFail, // SvrServiceChargeFails.ID
+    };
+    // Where the value is found: an argument of the SOAP call, a value of the
+    // generic call's parameter string, a field of the record (XML) in an
+    // argument or parameter, or every attribute of that name anywhere in the
+    // document in the parameter Data, or the text of every element of that
+    // name there; a list value is separated by commas.
+    enum class From
+    {
+        Arg,
+        Param,
+        ArgRecord,
+        ParamRecord,
+        DataAttribute,
+        DataElement,
+        ParamList,
+    };
+    struct Ref
+    {
+        From from;
+        const char *name;   // argument or parameter
+        const char *field;  // record field or attribute (nullptr for Arg/Param)
+        Kind kind;
+    };
+
+    struct Declaration
+    {
+        // service "" is the generic call; operation is its verb.
+        Declaration(const char *service, const char *operation, std::initializer_list<Ref> refs);
+    };
+
+    // The caller's chain: the head shop its web account names, else the
+    // account itself; raises "店铺未登录或登录已失效" without a session.
+    static QString chainOf(const SoapCall &call);
+    // Checks a call of a guarded service or verb before it runs: refuses an
+    // undeclared one and one that names a row of another chain; claims an
+    // unclaimed shop number for the caller's chain. Does nothing for a call
+    // that is not guarded. verb: the generic call's verb, '' otherwise.
+    static void check(const SoapCall &call, const QString &verb = QString());
+    // Whether the service or generic verb is guarded, and whether it declared.
+    static bool guarded(const QString &service, const QString &verb = QString());
+    static bool declared(const QString &service, const QString &operation);
+
+    // Makes the caller's shop numbers the ones callerShopsSql() lists on this
+    // thread's connection (none without a chain).
+    static void enter(const SoapCall &call, const QString &chain);
+    // " IN (SELECT ...)": the shop numbers of the caller's chain, for a list
+    // that must not reach past it.
+    static QString callerShopsSql();
+    // Gives a shop number to a chain before any of its shops used it (a
+    // chain's operator registering its shops); false when another chain has it.
+    static bool assignShop(ServerStore &store, qint64 shopId, const QString &chain);
+    // The chain a shop number belongs to ('' when no chain used it).
+    static QString chainOfShop(const QSqlDatabase &db, qint64 shopId);
+
+    // The chain of the request being served on this thread ('' outside one),
+    // so the ledger refuses a card of another chain however a verb reached it.
+    static QString current();
+    class Current
+    {
+    public:
+        explicit Current(QString chain);
+        ~Current();
+        Current(const Current &) = delete;
+        Current &operator=(const Current &) = delete;
+
+    private:
+        QString m_previous;
+    };
+    // Raises the refusal when the row of that kind is of another chain than
+    // the current request's (nothing outside a request or for a missing row).
+    static void requireOwn(const QSqlDatabase &db, Kind kind, qint64 id);
+
+    // The session a Cookie header names ('' when none), and whether that
+    // session is logged in for a chain the shop number belongs to (a number
+    // nobody used yet is claimed for it).
+    static QString sessionOfCookie(const QString &cookieHeader);
+    static bool sessionMayPostFor(ServerStore &store, const QString &session, qint64 shopId);
+
+    static QString refusalText() { return QStringLiteral("无权操作其他连锁的数据"); }
+
+    static void ensureTables(const QSqlDatabase &db);
+};
+
+} // namespace quellix

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "remote/ServerCookieStore.h"
+#include "remote/SoapClient.h"
+#include "remote/SoapFault.h"
+#include "remote/Tdm_RemoteSvr.h"
+#include "core/tools/Tvx_StrTools.h"
+
+#include <memory>
+
+namespace quellix::test {
+
+// A program's connection to the server: its own cookies, so its own session.
+struct Caller
+{
+    QString base;   // the server's address
+    std::shared_ptr<ServerCookieStore> cookies = std::make_shared<ServerCookieStore>();
+
+    SoapClient client(const QString &service) const
+    {
+        SoapClient c;
+        c.setUrl(base + QLatin1Char('/') + service + QStringLiteral(".asmx"));
+        c.setCookieStore(cookies);
+        c.setTimeouts({5000, 5000, 5000});
+        return c;
+    }
+    QString login(const QString &user, const QString &password) const
+    {
+        SoapClient c = client(QStringLiteral("WSBasic"));
+        const QString token = c.Invoke(QStringLiteral("GetTOKEN"));
+        return c.Invoke(QStringLiteral("Login3"), {SoapArg::text(QStringLiteral("user"), user),
+                                                   SoapArg::text(QStringLiteral("password"),
+                                                                 Tdm_RemoteSvr::PasswordDigest(password, token)),
+                                                   SoapArg::text(QStringLiteral("sLoginCookie"), QString()),
+                                                   SoapArg::text(QStringLiteral("sContext"), QString())});
+    }
+    // The reply, or "fault: <text after the service's prefix>".
+    QString call(const QString &service, const QString &operation, const QList<SoapArg> &args) const
+    {
+        try {
+            return client(service).Invoke(operation, args);
+        } catch (const SoapFault &f) {
+            return QStringLiteral("fault: ") + f.message().section(QStringLiteral("---> "), 1);
+        }
+    }
+    QString verb(const QString &verb, int shopId, const QString &args) const
+    {
+        return call(QStringLiteral("WSBasic"), QStringLiteral("CommonRemoteCall"),
+                    {SoapArg::integer(QStringLiteral("nShopID"), shopId), SoapArg::text(QStringLiteral("sCallName"), verb),
+                     SoapArg::text(QStringLiteral("sArgs"), args)});
+    }
+};
+
+inline QString record(const QList<QPair<QString, QString>> &fields)
+{
+    QString xml = QStringLiteral("<Data><Rows><Row>");
+    for (const auto &[name, value] : fields)
+        xml += QStringLiteral("<%1 Value=\"%2\"/>").arg(name, value.toHtmlEscaped());
+    return xml + QStringLiteral("</Row></Rows></Data>");
+}
+
+inline QString params(const QList<QPair<QString, QString>> &values)
+{
+    QString out;
+    for (const auto &[name, value] : values)
+        Tvx_StrTools::SetParamValue(out, name, value);
+    return out;
+}
+
+} // namespace quellix::test
