@@ -17,6 +17,9 @@ struct ScriptedAnswer
     QString text;
     int httpStatus = 500;
     int times = 1;
+    // Held after its delay until the test opens this gate (StandInServer::
+    // openGate), so a test orders replies by events rather than by time.
+    QString gate;
 
     static ScriptedAnswer delay(int msec, int times = 1) { return {Kind::Handle, msec, {}, 500, times}; }
     static ScriptedAnswer result(const QString &value, int times = 1) { return {Kind::Result, 0, value, 200, times}; }
@@ -24,6 +27,10 @@ struct ScriptedAnswer
     static ScriptedAnswer httpError(int status, int times = 1) { return {Kind::HttpError, 0, {}, status, times}; }
     static ScriptedAnswer garbage(int times = 1) { return {Kind::Garbage, 0, {}, 200, times}; }
     static ScriptedAnswer truncated(int times = 1) { return {Kind::Truncated, 0, {}, 200, times}; }
+    static ScriptedAnswer heldUntilOpened(const QString &gate, int times = 1)
+    {
+        return {Kind::Handle, 0, {}, 500, times, gate};
+    }
 };
 
 } // namespace quellix

@@ -10,6 +10,7 @@
 #include "core/widgets/TfQueryList.h"
 #include "sale/ui/TFram_SaleOldEntry.h"
 #include "sale/ui/Tfm_PackageItemAppendInnerItem.h"
+#include "sale/ui/TFram_SaleBillList.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
 #include "payment/ui/Tfrm_BillMultiPay.h"
 #include "tests/remote/RaisedText.h"
@@ -18,11 +19,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -448,6 +452,38 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
         shot(*form, size.width() == 1024 ? "cashier_1024x768" : "cashier_1366x768");
         form.reset();
     }
+}
+
+// With saved bills in its list the window still fits a 1024x768 screen:
+// the list's date fields and its option are whole, nothing scrolls sideways.
+TEST_F(CashierWindow, TheBillListWithRowsFitsA1024Screen)
+{
+    open();
+    form->resize(1024, 768);
+    MessageService::Script script;
+    script.answer(Answer::Yes);
+    addLine(wash);
+    addLine(perm);
+    ASSERT_TRUE(form->mnuSaveClick());
+    TFram_SaleBillList *list = form->Fram_SaleBillList1;
+    list->FindClick();
+    ASSERT_GT(list->Rows().rowCount(), 0);
+    QApplication::processEvents();
+    EXPECT_LE(form->width(), 1024);
+    EXPECT_LE(form->minimumSizeHint().width(), 1024);
+    const auto whole = [this](QWidget *w) {
+        const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+        return form->rect().contains(r) && w->visibleRegion().boundingRect().width() >= w->width() - 1;
+    };
+    for (QWidget *w : std::initializer_list<QWidget *>{list->FromDate(), list->ToDate(), list->HandTagOption(), list->Grid()})
+        EXPECT_TRUE(whole(w)) << w->metaObject()->className();
+    for (QDateEdit *date : {list->FromDate(), list->ToDate()})
+        EXPECT_GE(date->width(), date->minimumSizeHint().width());
+    // The list's frame is as wide as the column it stands in.
+    auto *area = qobject_cast<QScrollArea *>(list->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    shot(*form, "cashier_list_1024x768");
 }
 
 // The guest's walk-in name and the add code are read whole on a 1024x768
