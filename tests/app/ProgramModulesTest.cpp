@@ -584,6 +584,9 @@ namespace quellix::test {
 // in the purchase details; a transfer's stock bill is found for printing.
 TEST_F(ProgramHomeFixture, TheDemosStockBillShowsItsCategoryAndUnitAndATransferBillPrints)
 {
+    // The demo seeds a home without a database.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
     QProcess demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
@@ -602,6 +605,8 @@ TEST_F(ProgramHomeFixture, TheDemosStockBillShowsItsCategoryAndUnitAndATransferB
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("瓶"));
 
     // "提交后打印单据": the allot-out bill of the transfer goes to the printer.
+    modules.CreateMainWindow();
+    modules.WireAndStart();
     ASSERT_NE(modules.transfers, nullptr);
     IAllotBillPrinter &printer = *modules.transfers;
     try {

@@ -98,8 +98,8 @@ TEST_F(Programs, EveryProgramAnswersHelpWithItsUsageAndDoesNothingElse)
     }
 }
 
-// The list above is every program of bin/ (the test programs answer
-// --help through their test framework), so none is left unchecked.
+// The list above is every program of bin/ (the test and benchmark programs
+// answer --help through their frameworks), so none is left unchecked.
 TEST_F(Programs, EveryProgramInBinIsChecked)
 {
     QStringList listed;
@@ -108,7 +108,8 @@ TEST_F(Programs, EveryProgramInBinIsChecked)
     const QDir bin(QFileInfo(programs().first()).path());
     for (const QFileInfo &file : bin.entryInfoList(QDir::Files | QDir::Executable)) {
         const QString name = file.fileName();
-        if (name.startsWith(QStringLiteral("test_")) || name.contains(QStringLiteral(".so")))
+        if (name.startsWith(QStringLiteral("test_")) || name.startsWith(QStringLiteral("bench_")) ||
+            name.contains(QStringLiteral(".so")))
             continue;
         EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " is in bin/ but not on the list";
     }

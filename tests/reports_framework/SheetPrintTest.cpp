@@ -6,6 +6,8 @@
 #include "core/widgets/SheetGrid.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPrinter>
@@ -64,6 +66,9 @@ Printed printToPdf(SheetGrid &grid, const QString &title, const QString &file)
     printer.setPageSize(QPageSize(QPageSize::A4));
     grid.MakeAllRows();
     printed.layout = GridPrint::Print(&grid, title, printer, {}, std::max(1, grid.FrozenColumns()));
+    // The pages kept to be looked at, as the forms' pictures are.
+    if (const QString shots = qEnvironmentVariable("QUELLIX_SHOTS"); !shots.isEmpty())
+        QFile::copy(file, shots + QLatin1Char('/') + QFileInfo(file).fileName());
     for (int page = 1; page <= printed.layout.pages; ++page) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),

@@ -465,25 +465,37 @@ TEST_F(CashierWindow, TheBillListWithRowsFitsA1024Screen)
     addLine(wash);
     addLine(perm);
     ASSERT_TRUE(form->mnuSaveClick());
-    TFram_SaleBillList *list = form->Fram_SaleBillList1;
+    auto *list = form->findChild<TFram_SaleBillList *>();
+    ASSERT_NE(list, nullptr);
     list->FindClick();
     ASSERT_GT(list->Rows().rowCount(), 0);
-    QApplication::processEvents();
-    EXPECT_LE(form->width(), 1024);
-    EXPECT_LE(form->minimumSizeHint().width(), 1024);
+    auto *area = qobject_cast<QScrollArea *>(list->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
     const auto whole = [this](QWidget *w) {
         const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
         return form->rect().contains(r) && w->visibleRegion().boundingRect().width() >= w->width() - 1;
     };
-    for (QWidget *w : std::initializer_list<QWidget *>{list->FromDate(), list->ToDate(), list->HandTagOption(), list->Grid()})
-        EXPECT_TRUE(whole(w)) << w->metaObject()->className();
-    for (QDateEdit *date : {list->FromDate(), list->ToDate()})
-        EXPECT_GE(date->width(), date->minimumSizeHint().width());
-    // The list's frame is as wide as the column it stands in.
-    auto *area = qobject_cast<QScrollArea *>(list->parentWidget()->parentWidget());
-    ASSERT_NE(area, nullptr);
-    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-    shot(*form, "cashier_list_1024x768");
+    // With and without the hand tags, which add their field and column.
+    for (const bool handTags : {false, true}) {
+        SCOPED_TRACE(handTags);
+        list->HandTagOption()->setChecked(handTags);
+        QApplication::processEvents();
+        EXPECT_LE(form->width(), 1024);
+        EXPECT_LE(form->minimumSizeHint().width(), 1024);
+        for (QWidget *w : std::initializer_list<QWidget *>{list->FromDate(), list->ToDate(), list->HandTagOption(),
+                                                           list->Grid(), list->Totals()})
+            EXPECT_TRUE(whole(w)) << w->metaObject()->className();
+        if (handTags)
+            EXPECT_TRUE(whole(list->HandTagEdit()));
+        for (QDateEdit *date : {list->FromDate(), list->ToDate()})
+            EXPECT_GE(date->width(), date->minimumSizeHint().width());
+        // The totals are read whole, on two lines when need be.
+        EXPECT_GE(list->Totals()->width(), list->Totals()->minimumSizeHint().width());
+        EXPECT_GE(list->Totals()->height(), list->Totals()->heightForWidth(list->Totals()->width()));
+        // The list's frame is as wide as the column it stands in.
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        shot(*form, handTags ? "cashier_list_tags_1024x768" : "cashier_list_1024x768");
+    }
 }
 
 // The guest's walk-in name and the add code are read whole on a 1024x768
