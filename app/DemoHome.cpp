@@ -194,6 +194,7 @@ void seedDemoShop(TDMSys &sys)
 }
 
 const QString kDemoWebUser = QStringLiteral("demo10001");
+const QString kDemoShopName = QStringLiteral("Lorvant演示店");
 const QString kDemoWebPassword = QStringLiteral("demo10001");
 
 void ensureDemoShopAccount()
@@ -209,6 +210,11 @@ void ensureDemoShopAccount()
     }
     ServerStore store(ProgramHome::file(QStringLiteral("server")));
     ShopSession::addAccount(store, user, password);
+    // The chain names its shops on the server; card lists and card
+    // histories show the name.
+    const QString nameKey = QStringLiteral("Shop.") + user + QStringLiteral(".Name");
+    if (store.value(nameKey).isEmpty())
+        store.setValue(nameKey, kDemoShopName);
     // The SMS log-in answer is scrambled with the installation's own key, so
     // the stand-in must hold the same one to let the demo send texts.
     store.setValue(SMSServiceStore::loginKeyKey(), Tdm_CSSMS::LoginKey());
@@ -282,7 +288,7 @@ int main(int argc, char **argv)
         if (db.scalar(QStringLiteral("select count(*) from UseCompany"), {}, 0).toInt() == 0)
             db.exec(QStringLiteral("insert into UseCompany (vhrCode, vhrName, vhrAddress, vhrLinkMan, vhrLinkTel, intShopID) "
                                    "values (?, ?, ?, ?, ?, ?)"),
-                    {QStringLiteral("001"), QStringLiteral("Lorvant演示店"), QStringLiteral("演示路1号"),
+                    {QStringLiteral("001"), kDemoShopName, QStringLiteral("演示路1号"),
                      QStringLiteral("店长"), QStringLiteral("010-00000000"), 10001});
         seedDemoShop(sys);
     } catch (const Exception &e) {

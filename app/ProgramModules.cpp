@@ -388,6 +388,7 @@ void ProgramModules::CreateModules(TDMSysOptions options)
 
         onlineBuy = std::make_unique<Tdm_OnlineBuy>(identity, *common);
         onlineBuy->SetProxy(SoapProxy{sys->GetAllowUseProxy(), sys->GetHPRIOProxy(), sys->GetHPRIOUserName(), sys->GetHPRIOPassword()});
+        onlineBuy->SetAllowedHosts(sys->GetAllowedSvrHosts());
         cloudWait = std::make_unique<CloudTransferWaitAdapter>(*disposeWaitDlg);
         onlineBuy->SetWaitUi(cloudWait.get());
 
@@ -644,11 +645,15 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     QObject::connect(remote.get(), &Tdm_RemoteSvr::LogWritten, c, [c](const QString &text) { c->LogText(text); },
                      Qt::DirectConnection);
     Tdm_RemoteSvr *r = remote.get();
+    // What a server announced is kept as announced: the next start does not
+    // take its host for one the shop configured.
     QObject::connect(r, &Tdm_RemoteSvr::ShopSvrUrlChanged, s, [s, r] {
+        s->AddAnnouncedSvrUrls({r->MainURL1(), r->MainURL2()});
         s->SetShopSvrWSUrl(r->MainURL1());
         s->SetShopSvrWSUrl2(r->MainURL2());
     }, Qt::DirectConnection);
     QObject::connect(r, &Tdm_RemoteSvr::ReduSvrUrlChanged, s, [s, r] {
+        s->AddAnnouncedSvrUrls({r->ReduURL1(), r->ReduURL2()});
         s->SetBackUpHostUrl(r->ReduURL1());
         s->SetBackUpHostUrl2(r->ReduURL2());
     }, Qt::DirectConnection);
@@ -707,6 +712,7 @@ void ProgramModules::WireAndStart(WorkerStart workers)
     remote->SetWebAccount(sys->WebUserName(), sys->WebPassword());
     remote->SetAutoUpdateSvrURL(sys->GetAutoUpdateSvrURL());
     remote->SetAllowedSvrHosts(sys->GetAllowedSvrHosts());
+    remote->SetAnnouncedUrls(sys->GetAnnouncedSvrUrls());
     remote->SetLogoutOnExit(true);
     push->SetInfoEditionNumber(TDMSys::ReadIniValue(configFile, QStringLiteral("Online"),
                                                     QStringLiteral("SvrInfoEditionNumber"), QStringLiteral("0"))

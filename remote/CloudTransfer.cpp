@@ -1,5 +1,7 @@
 #include "CloudTransfer.h"
 
+#include "AnnouncedHosts.h"
+
 #include "core/tools/Exceptions.h"
 
 #include <QEventLoop>
@@ -67,12 +69,14 @@ void waitFor(QNetworkReply *reply, std::stop_token stop)
 
 } // namespace
 
-QUrl CloudTransfer::CheckUrl(const QString &url, const QString &trustedBase)
+QUrl CloudTransfer::CheckUrl(const QString &url, const QString &trustedBase, const QStringList &allowedHosts)
 {
     const QUrl target(url.trimmed(), QUrl::StrictMode);
     const QString scheme = target.scheme().toLower();
     if (target.isValid() && !target.host().isEmpty()) {
-        if (scheme == QStringLiteral("https"))
+        // A backup goes only to the service's own host or one the shop allows.
+        if (scheme == QStringLiteral("https")
+            && AnnouncedHosts::Taken(target.host(), {QUrl(trustedBase.trimmed()).host()}, allowedHosts))
             return target;
         // Backups go to storage by https only; plain http is left for the
         // stand-in of the service on this machine.

@@ -3,6 +3,7 @@
 #include "SoapProxy.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -24,10 +25,11 @@ public:
     // The longest silence of a transfer before it counts as failed.
     static constexpr int SilenceMSec = 60000;
 
-    // Raises unless the address is https, or http to the host and port of
-    // `trustedBase` when that is the stand-in of the service on this machine
-    // (a loopback address).
-    static QUrl CheckUrl(const QString &url, const QString &trustedBase);
+    // Raises unless the address is https on the host of `trustedBase` or on
+    // one of `allowedHosts` (a name covers its sub-domains), or http to the
+    // host and port of `trustedBase` when that is the stand-in of the service
+    // on this machine (a loopback address).
+    static QUrl CheckUrl(const QString &url, const QString &trustedBase, const QStringList &allowedHosts = {});
 
     // Raises the failure's text.
     static void Put(const QUrl &url, const QString &filePath, const SoapProxy &proxy, const Progress &progress,

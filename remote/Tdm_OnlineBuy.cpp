@@ -82,6 +82,18 @@ void Tdm_OnlineBuy::SetProxy(const SoapProxy &proxy)
     m_proxy = proxy;
 }
 
+QStringList Tdm_OnlineBuy::allowedHosts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_allowedHosts;
+}
+
+void Tdm_OnlineBuy::SetAllowedHosts(const QStringList &hosts)
+{
+    std::lock_guard lock(m_mutex);
+    m_allowedHosts = hosts;
+}
+
 SoapProxy Tdm_OnlineBuy::Proxy() const
 {
     std::lock_guard lock(m_mutex);
@@ -213,7 +225,7 @@ void Tdm_OnlineBuy::uploadFile(const QString &filePath, const QString &url, cons
                                std::stop_token stop, int waitNo)
 {
     try {
-        const QUrl target = CloudTransfer::CheckUrl(url, m_identity.baseUrl);
+        const QUrl target = CloudTransfer::CheckUrl(url, m_identity.baseUrl, allowedHosts());
         ICloudTransferWait *wait = waitNo ? m_wait : nullptr;
         CloudTransfer::Put(target, filePath, Proxy(), [wait](qint64 done, qint64 total) {
             if (wait)
@@ -257,7 +269,7 @@ void Tdm_OnlineBuy::DownloadFileFromCloud(qint64 uploadId, const QString &target
     QList<SoapArg> args = identityArgs(m_identity.serialNumber);
     args << SoapArg::text(QStringLiteral("sArgs"), request);
     const QDomElement root = callResult(QStringLiteral("RequestDownloadFileFromBaiduCloudStorage"), args).documentElement();
-    const QUrl url = CloudTransfer::CheckUrl(root.attribute(QStringLiteral("URL")), m_identity.baseUrl);
+    const QUrl url = CloudTransfer::CheckUrl(root.attribute(QStringLiteral("URL")), m_identity.baseUrl, allowedHosts());
     bool ok = false;
     const qint64 size = root.attribute(QStringLiteral("FileSize")).trimmed().toLongLong(&ok);
     if (!ok || size < 0 || size > MaxUploadBytes)

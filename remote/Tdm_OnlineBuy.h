@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +42,9 @@ public:
 
     void SetProxy(const SoapProxy &proxy);
     SoapProxy Proxy() const;
+    // Hosts besides the service's own that the storage addresses it
+    // announces may name (the shop's allowed server hosts).
+    void SetAllowedHosts(const QStringList &hosts);
     void SetWaitUi(ICloudTransferWait *wait) { m_wait = wait; }
     // The retry's pause before each attempt (60 s; tests shorten it).
     void SetRetryWaitMSec(int msec) { m_retryWaitMSec = msec; }
@@ -85,6 +89,7 @@ private:
     void startTask(std::function<void(std::stop_token)> work);
     bool pause(std::stop_token stop, int msec);
     void log(const QString &text, int level) const;
+    QStringList allowedHosts() const;
     QString runParam(const QString &name, const QString &defaultValue) const;
     void setRunParam(const QString &name, const QString &value) const;
 
@@ -92,6 +97,7 @@ private:
     IRunContext &m_run;
     mutable std::mutex m_mutex;
     SoapProxy m_proxy;
+    QStringList m_allowedHosts;
     ICloudTransferWait *m_wait = nullptr;
     QString m_bindMobilePhone;
     QString m_bindEmail;

@@ -1,5 +1,7 @@
 #include "Tdm_RemoteSvr.h"
 
+#include "AnnouncedHosts.h"
+
 #include "RemoteSvrText.h"
 
 #include "core/tools/EConvertError.h"
@@ -141,8 +143,11 @@ void Tdm_RemoteSvr::Start(const QString &shopId, int heartbeatSec, int reachLimi
         m_reduUrl1 = reduUrl1;
         m_reduUrl2 = reduUrl2;
         m_configuredHosts.clear();
+        // An address the program kept only because a server announced it
+        // makes its host no more configured than it was.
         for (const QString &url : {serviceBaseUrl, mainUrl1, mainUrl2, reduUrl1, reduUrl2})
-            if (const auto u = NormaliseAnnouncedUrl(url, true); u && !u->isEmpty())
+            if (const auto u = NormaliseAnnouncedUrl(url, true);
+                u && !u->isEmpty() && (url == serviceBaseUrl || !m_announcedUrls.contains(u->toLower())))
                 m_configuredHosts << QUrl(*u).host().toLower();
     }
     m_heartbeatIntervalMSec = heartbeatSec * 1000;
@@ -428,6 +433,15 @@ std::optional<QString> Tdm_RemoteSvr::NormaliseAnnouncedUrl(const QString &url, 
     return u;
 }
 
+void Tdm_RemoteSvr::SetAnnouncedUrls(const QStringList &urls)
+{
+    QMutexLocker lock(&m_lock);
+    m_announcedUrls.clear();
+    for (const QString &url : urls)
+        if (const auto u = NormaliseAnnouncedUrl(url, true); u && !u->isEmpty())
+            m_announcedUrls << u->toLower();
+}
+
 void Tdm_RemoteSvr::SetAllowedSvrHosts(const QStringList &hosts)
 {
     QMutexLocker lock(&m_lock);
@@ -442,19 +456,10 @@ std::optional<QString> Tdm_RemoteSvr::CheckAnnouncedUrl(const QString &url, bool
     const std::optional<QString> u = NormaliseAnnouncedUrl(url, addScheme);
     if (!u || u->isEmpty())
         return u;
-    const QUrl parsed(*u);
-    if (parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-        return u;
-    const QString host = parsed.host().toLower();
-    // A stand-in on this machine cannot take the calls elsewhere.
-    if (QHostAddress(host).isLoopback() || host == QLatin1String("localhost"))
-        return u;
+    const QString host = QUrl(*u).host().toLower();
     QMutexLocker lock(&m_lock);
-    if (m_configuredHosts.contains(host))
+    if (AnnouncedHosts::Taken(host, m_configuredHosts, m_allowedHosts))
         return u;
-    for (const QString &allowed : m_allowedHosts)
-        if (host == allowed || host.endsWith(QLatin1Char('.') + allowed))
-            return u;
     return std::nullopt;
 }
 

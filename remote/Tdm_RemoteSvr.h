@@ -101,9 +101,12 @@ public:
     QString WebUserName() const;
     void SetAutoUpdateSvrURL(bool on) { m_autoUpdateSvrUrl = on; }
     bool AutoUpdateSvrURL() const { return m_autoUpdateSvrUrl; }
-    // Hosts whose plain-http addresses the servers may announce besides the
+    // Hosts whose addresses the servers may announce besides the
     // hosts of the URLs Start is given (a name also covers its sub-domains).
     void SetAllowedSvrHosts(const QStringList &hosts);
+    // Addresses the program keeps only because a server announced them
+    // (set before Start): their hosts do not count as configured.
+    void SetAnnouncedUrls(const QStringList &urls);
     void SetSpeedSwitchOn(bool on) { m_speedSwitchOn = on; }
     void SetSpeedFactor(int factor) { m_speedFactor = factor; }
     void SetLogoutOnExit(bool on) { m_logoutOnExit = on; }
@@ -322,9 +325,8 @@ public:
     static std::optional<QString> NormaliseAnnouncedUrl(const QString &url, bool addScheme);
     // An announced URL normalised and checked before it is taken: one
     // answer must not move every later call (card passwords included) to
-    // another host, so plain http is taken only on a host the configuration
-    // names or allows (or on this machine); https is taken on any host.
-    // Nothing when refused.
+    // another host, so an address of any scheme is taken only on a host the
+    // configuration names or allows (AnnouncedHosts). Nothing when refused.
     std::optional<QString> CheckAnnouncedUrl(const QString &url, bool addScheme) const;
     // Base URL and path joined with exactly one "/".
     static QString JoinUrl(const QString &base, const QString &path);
@@ -500,6 +502,7 @@ private:
     QString m_mainUrl1, m_mainUrl2, m_reduUrl1, m_reduUrl2;
     QStringList m_configuredHosts; // of the URLs Start was given
     QStringList m_allowedHosts;
+    QStringList m_announcedUrls; // normalised, lower-case
     std::array<int, 3> m_mainRoundTrips{};
     std::array<int, 3> m_reduRoundTrips{};
     SoapProxy m_proxy;

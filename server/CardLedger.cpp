@@ -1,6 +1,7 @@
 #include "CardLedger.h"
 
 #include "MemberServiceData.h"
+#include "MirrorChangeStamp.h"
 #include "ServerStore.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
@@ -58,6 +59,12 @@ void ensureTables(const QSqlDatabase &db)
              " AccountCate INTEGER, ItemID INTEGER DEFAULT 0, ACateID INTEGER DEFAULT 0, FundTime REAL DEFAULT 0,"
              " AccountMoney REAL DEFAULT 0, FundMoney REAL DEFAULT 0, AlonePresent INTEGER DEFAULT 0)"})
         D::exec(db, QString::fromLatin1(sql));
+    // Each booking names the shop that made it: bill codes are only unique
+    // within a shop.
+    QSqlQuery shopColumn = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrAccountDetails') WHERE name='ShopUser'"));
+    if (!shopColumn.next())
+        D::exec(db, QStringLiteral("ALTER TABLE SvrAccountDetails ADD COLUMN ShopUser TEXT DEFAULT ''"));
+    MirrorChangeStamp::ensure(db);
 }
 
 QString refusedDocument(const QString &cause)
@@ -264,8 +271,9 @@ qint64 CardLedger::book(const QSqlDatabase &db, const Booking &b)
                 {money, std::min(fund, std::max(money, 0.0)), times, b.accountId});
     }
     return D::exec(db, QStringLiteral("INSERT INTO SvrAccountDetails (CardID, AccountID, AccountCate, Kind, Money, Fund,"
-                                      " Times, BillCode, GUID, CreateTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, bookingTime()})
+                                      " Times, BillCode, GUID, CreateTime, ShopUser) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                   {b.cardId, b.accountId, b.cate, b.kind, b.money, b.fund, b.times, b.billCode, b.guid, bookingTime(),
+                    D::requestShop()})
         .lastInsertId()
         .toLongLong();
 }

@@ -1,7 +1,9 @@
 #include "MemberServiceData.h"
 
 #include "CardSpecialOperations.h"
+#include "MirrorChangeStamp.h"
 #include "ServerStore.h"
+#include "ShopDataHooks.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "StandInServer.h"
@@ -18,9 +20,21 @@
 
 namespace quellix {
 
+namespace {
+// A worker thread serves one request at a time, and every request that books
+// on a card passes open() first.
+thread_local QString t_requestShop;
+} // namespace
+
+QString MemberServiceData::requestShop()
+{
+    return t_requestShop;
+}
+
 ServerStore &MemberServiceData::open(const SoapCall &call)
 {
     ShopSession::requireLogin(call);
+    t_requestShop = ShopDataHooks::shopOf(call);
     ServerStore &store = call.server->store();
     store.withDatabase([](const QSqlDatabase &db) {
         for (const char *sql : {
@@ -65,6 +79,9 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
             {"SvrCards", "EditTime TEXT DEFAULT ''"},       {"SvrCards", "LiftTerminateTime TEXT DEFAULT ''"},
             {"SvrCards", "CanDeductSCharge INTEGER DEFAULT 1"}, {"SvrCards", "CanSendNotifySMS INTEGER DEFAULT 1"},
             {"SvrCards", "ParentCardID INTEGER DEFAULT 0"},
+            // The shop (its web account) that issued a card or made a booking.
+            {"SvrCards", "ShopUser TEXT DEFAULT ''"},       {"SvrCardAccountDetails", "ShopUser TEXT DEFAULT ''"},
+            {"SvrCentDetails", "ShopUser TEXT DEFAULT ''"},
             {"SvrCardAccountDetails", "CreateTime TEXT DEFAULT ''"},
             {"SvrCardTypes", "TimeMoney REAL DEFAULT 0"},   {"SvrCardTypes", "TimeRate REAL DEFAULT 0"},
             {"SvrCardTypes", "Discount REAL DEFAULT 1"},    {"SvrCardTypes", "JFRate REAL DEFAULT 0"},
@@ -94,6 +111,7 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
                  " vhrRemindContent TEXT DEFAULT '', dtmCreateTime TEXT)"})
             exec(db, QString::fromLatin1(sql));
         CardSpecialOperations::ensureRecording(db);
+        MirrorChangeStamp::ensure(db);
         return 0;
     });
     return store;

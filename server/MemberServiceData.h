@@ -26,6 +26,9 @@ public:
     // Refuses a request of a shop that is not logged in, and makes sure the
     // tables exist.
     static ServerStore &open(const SoapCall &call);
+    // The web account of the shop whose request open() let in on this
+    // thread: what the card bookings of the request are made for.
+    static QString requestShop();
     // One statement with bound values; raises the fault text on an error.
     static QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
     // The first value of a query's first row (0 when none), opening the store.

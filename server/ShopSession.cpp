@@ -43,6 +43,13 @@ QString ShopSession::passwordOf(const ServerStore &store, const QString &userNam
     return store.value(QStringLiteral("Account.") + userName + QStringLiteral(".Password"));
 }
 
+QString ShopSession::nameSql(const QString &userColumn)
+{
+    return QStringLiteral("ifnull(nullif((SELECT v.vhrValue FROM ServerValues v WHERE v.vhrKey='Shop.' || %1 || '.Name'),"
+                          " ''), ifnull(%1, ''))")
+        .arg(userColumn);
+}
+
 QString ShopSession::resultDocument(bool succeed, const QString &cause, const QList<QPair<QString, QString>> &attributes)
 {
     QDomDocument doc;

@@ -30,6 +30,11 @@ public:
     static void addAccount(ServerStore &store, const QString &userName, const QString &password);
     static QString passwordOf(const ServerStore &store, const QString &userName);
 
+    // A shop's name as its chain set it (store value "Shop.<user>.Name"),
+    // else its web account, as an SQL expression over the column holding the
+    // web account ('' for a row that names none).
+    static QString nameSql(const QString &userColumn);
+
     // "<Result Succeed=... Cause=... name=value .../>" as the services answer.
     static QString resultDocument(bool succeed, const QString &cause,
                                   const QList<QPair<QString, QString>> &attributes = {});

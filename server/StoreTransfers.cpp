@@ -9,6 +9,7 @@
 #include "MemberServiceData.h"
 #include "ServerStore.h"
 #include "ShopDataHooks.h"
+#include "ShopItemTables.h"
 #include "ShopSession.h"
 #include "SoapFaultError.h"
 #include "StandInServer.h"
@@ -50,6 +51,16 @@ void ensureTables(const QSqlDatabase &db)
              "CREATE TABLE IF NOT EXISTS StoreWarehouseStock (vhrChain TEXT, intItemID INTEGER, decAmount REAL,"
              " decPrice REAL, PRIMARY KEY (vhrChain, intItemID))"})
         D::exec(db, QString::fromLatin1(sql));
+    // A line names its product by the public code and name besides the
+    // sending shop's key: each shop keeps its own product rows, so only the
+    // code finds the product in the receiving shop.
+    for (const char *column : {"vhrGlobalCode", "vhrItemName"}) {
+        QSqlQuery has = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('StoreAllotBillItems') WHERE name=?"),
+                                {QLatin1String(column)});
+        if (!has.next())
+            D::exec(db, QStringLiteral("ALTER TABLE StoreAllotBillItems ADD COLUMN %1 TEXT DEFAULT ''").arg(QLatin1String(column)));
+    }
+    ShopItemTables::ensure(db);
 }
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
@@ -225,6 +236,16 @@ QSqlQuery otherShops(const QSqlDatabase &db, const Shop &shop)
 
 // ---- transfer bills --------------------------------------------------------------
 
+// A line's product under the key the reading shop (the first bound value)
+// keeps it by: found by its public code among that shop's products, else
+// the key the line was sent with, which a shop that took its products from
+// the same head shop knows.
+QString itemKeyFor()
+{
+    return QStringLiteral("ifnull((SELECT k.intID FROM ShopItems k WHERE k.vhrShop=? AND ifnull(i.vhrGlobalCode, '')<>''"
+                          " AND k.vhrGlobalCode=i.vhrGlobalCode ORDER BY k.intID LIMIT 1), i.intItemID)");
+}
+
 QString billDetails(const SoapCall &call, const QString &args)
 {
     return run(call, "store_getproductallotbilldetails", args, [&](const QSqlDatabase &db, const Shop &shop) {
@@ -255,9 +276,11 @@ QString billDetails(const SoapCall &call, const QString &args)
         QDomDocument doc = resultDoc();
         appendSet(doc, QStringLiteral("BillBasicInfo"), head);
         QSqlQuery items = D::exec(db,
-                                  QStringLiteral("SELECT intID, intItemID, vhrUnit, decAmount, decMoney, decUnitChangeRate"
-                                                 " FROM StoreAllotBillItems WHERE intBillID=? ORDER BY intID"),
-                                  {billId});
+                                  QStringLiteral("SELECT i.intID, %1 AS intItemID, i.vhrUnit, i.decAmount, i.decMoney,"
+                                                 " i.decUnitChangeRate, i.vhrGlobalCode, i.vhrItemName AS vhrProductName"
+                                                 " FROM StoreAllotBillItems i WHERE i.intBillID=? ORDER BY i.intID")
+                                      .arg(itemKeyFor()),
+                                  {shop.user, billId});
         appendSet(doc, QStringLiteral("AllotItemSet"), items);
         return doc.toString(-1);
     });
@@ -293,12 +316,33 @@ qint64 insertBill(const QSqlDatabase &db, int kind, const QString &code, const Q
     QSqlQuery id = D::exec(db, QStringLiteral("SELECT last_insert_rowid()"));
     id.next();
     const qint64 billId = id.value(0).toLongLong();
-    for (const auto &r : items)
+    QSqlQuery sender = D::exec(db, QStringLiteral("SELECT vhrUserName FROM StoreShops WHERE intID=?"), {source});
+    const QString senderUser = sender.next() ? sender.value(0).toString() : QString();
+    for (const auto &r : items) {
+        const qint64 itemId = r.value(QStringLiteral("intItemID")).toLongLong();
+        const double amount = numberOf(r, "decAmount"), price = numberOf(r, "decPrice"), money = numberOf(r, "decMoney");
+        if (!(amount > 0))
+            throw SoapFaultError(QStringLiteral("调拨的产品数量必须大于零"));
+        if (price < 0 || money < 0)
+            throw SoapFaultError(QStringLiteral("调拨的产品单价和金额不能为负数"));
+        // What the sending shop keeps of the product names it where the
+        // line itself does not.
+        QString code = r.value(QStringLiteral("vhrGlobalCode")).trimmed();
+        QString name = r.value(QStringLiteral("vhrProductName")).trimmed();
+        QSqlQuery kept = D::exec(db, QStringLiteral("SELECT ifnull(vhrGlobalCode, ''), ifnull(vhrName, '') FROM ShopItems"
+                                                    " WHERE vhrShop=? AND intID=?"),
+                                 {senderUser, itemId});
+        if (kept.next()) {
+            code = code.isEmpty() ? kept.value(0).toString() : code;
+            name = name.isEmpty() ? kept.value(1).toString() : name;
+        }
         D::exec(db, QStringLiteral("INSERT INTO StoreAllotBillItems (intBillID, intItemID, vhrUnit, decAmount, decPrice, decMoney,"
-                                   " decUnitChangeRate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {billId, r.value(QStringLiteral("intItemID")).toLongLong(), r.value(QStringLiteral("vhrUnit")),
-                 numberOf(r, "decAmount"), numberOf(r, "decPrice"), numberOf(r, "decMoney"),
-                 r.contains(QStringLiteral("decUnitChangeRate")) ? numberOf(r, "decUnitChangeRate") : 1.0});
+                                   " decUnitChangeRate, vhrGlobalCode, vhrItemName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {billId, itemId, r.value(QStringLiteral("vhrUnit")), amount, price, money,
+                 r.contains(QStringLiteral("decUnitChangeRate")) ? numberOf(r, "decUnitChangeRate") : 1.0, code, name});
+    }
+    if (!(total >= 0))
+        throw SoapFaultError(QStringLiteral("调拨单金额不能为负数"));
     return billId;
 }
 
@@ -409,11 +453,13 @@ QString warehouseTransfers(const SoapCall &call, const QString &args)
                                   {shop.id});
         appendSet(doc, QStringLiteral("AllotOperateSet"), bills);
         QSqlQuery items = D::exec(db,
-                                  QStringLiteral("SELECT i.intID, i.intBillID AS intWHOptID, i.intItemID, i.decAmount, i.decMoney,"
-                                                 " i.vhrUnit, i.decUnitChangeRate FROM StoreAllotBillItems i JOIN StoreAllotBills b"
+                                  QStringLiteral("SELECT i.intID, i.intBillID AS intWHOptID, %1 AS intItemID, i.decAmount,"
+                                                 " i.decMoney, i.vhrUnit, i.decUnitChangeRate, i.vhrGlobalCode,"
+                                                 " i.vhrItemName AS vhrProductName FROM StoreAllotBillItems i JOIN StoreAllotBills b"
                                                  " ON b.intID=i.intBillID WHERE b.intKind=2 AND b.intDestShopID=?"
-                                                 " AND b.intCompleteStatus=3 ORDER BY i.intID"),
-                                  {shop.id});
+                                                 " AND b.intCompleteStatus=3 ORDER BY i.intID")
+                                      .arg(itemKeyFor()),
+                                  {shop.user, shop.id});
         appendSet(doc, QStringLiteral("AllotProductSet"), items);
         return doc.toString(-1);
     });

@@ -78,8 +78,9 @@ SoapResult memberAccountConsume(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus-? WHERE ID=?"),
                 {money, subFund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode, CreateTime) VALUES (?,?,?,?,?,?)"),
-                                    {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime()})
+                                                       " BillCode, CreateTime, ShopUser) VALUES (?,?,?,?,?,?,?)"),
+                                    {cardId, money, subFund, times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime(),
+                                     D::requestShop()})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
@@ -136,8 +137,9 @@ SoapResult memberAccountSufficient(const SoapCall &call)
                                    " TimeSurplus=TimeSurplus+? WHERE ID=?"),
                 {money, fund, times, cardId});
         const qint64 adid = D::exec(db, QStringLiteral("INSERT INTO SvrCardAccountDetails (CardID, Money, SubFund, Times,"
-                                                       " BillCode, CreateTime) VALUES (?,?,?,?,?,?)"),
-                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime()})
+                                                       " BillCode, CreateTime, ShopUser) VALUES (?,?,?,?,?,?,?)"),
+                                    {cardId, -money, -fund, -times, call.arg(QStringLiteral("sBillCode")), CardLedger::bookingTime(),
+                                     D::requestShop()})
                                 .lastInsertId()
                                 .toLongLong();
         tx.commit();
@@ -195,8 +197,8 @@ QString centDetail(const SoapCall &call, int sign)
             return ShopSession::resultDocument(false, QStringLiteral("卡内积分不足"));
         D::Transaction tx(db);
         D::exec(db, QStringLiteral("UPDATE SvrCards SET Cent=Cent+? WHERE ID=?"), {amount, cardId});
-        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCentDetails (CardID, Amount, BillCode) VALUES (?,?,?)"),
-                                  {cardId, amount, call.arg(QStringLiteral("sBillCode"))})
+        const qint64 id = D::exec(db, QStringLiteral("INSERT INTO SvrCentDetails (CardID, Amount, BillCode, ShopUser) VALUES (?,?,?,?)"),
+                                  {cardId, amount, call.arg(QStringLiteral("sBillCode")), D::requestShop()})
                               .lastInsertId()
                               .toLongLong();
         tx.commit();

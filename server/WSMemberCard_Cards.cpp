@@ -27,7 +27,7 @@ const QString kCardColumns = QStringLiteral(
     " k.TimeSurplus AS Time2, k.AccountSurplus AS Balance, k.AccountSurplus AS Balance2, k.FundSurplus,"
     " k.FundSurplus AS FundSurplus2, k.Cent AS JF, k.State AS Status,"
     " CASE k.State WHEN 1 THEN '挂失' WHEN 2 THEN '退卡' ELSE '' END AS StatusReason, k.Remark, k.CreateMan,"
-    " k.CreateTime, k.EditMan, k.EditTime, t.JFRate, m.SketchImage, m.MainImage, '' AS ShopName, 0 AS CardProperty,"
+    " k.CreateTime, k.EditMan, k.EditTime, t.JFRate, m.SketchImage, m.MainImage, %1 AS ShopName, 0 AS CardProperty,"
     " m.PYCode AS ShortCode, k.AccountSurplus AS MoneySurplus, 0 AS CreditLimitMoney, k.ID AS AccountID,"
     " k.LiftTerminateTime, k.AccountSurplus AS TotalAccountMoney, k.FundSurplus AS ValidSurplusFundMoney,"
     " t.GainMoneyRote, t.AccountMinimumMoney, p.CardNO AS vhrParentCardNo, k.ParentCardID AS intParentCardID,"
@@ -37,7 +37,8 @@ const QString kCardColumns = QStringLiteral(
     " ifnull(t.CanFundAgain, 1) AS intCanFundAgain,"
     " CASE WHEN ifnull(k.SafeKey, '')='' THEN '' ELSE '******' END AS SafeKey FROM SvrCards k LEFT JOIN SvrMembers m ON m.ID=k.MemberID"
     " LEFT JOIN SvrCardTypes t ON t.ID=k.CardTypeID LEFT JOIN SvrCards p ON p.ID=k.ParentCardID"
-    " LEFT JOIN SvrCreditAccounts c ON c.MemberID=k.MemberID");
+    " LEFT JOIN SvrCreditAccounts c ON c.MemberID=k.MemberID")
+                                     .arg(ShopSession::nameSql(QStringLiteral("k.ShopUser")));
 
 enum CardState { Normal = 0, Lost = 1, Returned = 2 };
 
@@ -131,8 +132,8 @@ SoapResult insertMemberCardR(const SoapCall &call)
         QSqlQuery q = D::exec(db,
                               QStringLiteral("INSERT INTO SvrCards (ShopID, CardNO, MemberID, CardTypeID, Password,"
                                              " SafeKey, AccountSurplus, FundSurplus, Remark, CreateMan, CreateTime,"
-                                             " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS)"
-                                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                             " EditMan, EditTime, LiftTerminateTime, CanDeductSCharge, CanSendNotifySMS, ShopUser)"
+                                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               {card.value(QStringLiteral("ShopID")).toInt(), cardNo,
                                card.value(QStringLiteral("MemberID")).toInt(),
                                card.value(QStringLiteral("CardTypeID")).toInt(),
@@ -141,7 +142,7 @@ SoapResult insertMemberCardR(const SoapCall &call)
                                card.value(QStringLiteral("CreateMan")), card.value(QStringLiteral("CreateTime")),
                                card.value(QStringLiteral("EditMan")), card.value(QStringLiteral("EditTime")),
                                card.value(QStringLiteral("LiftTerminateTime")), flag("intCanDeductSCharge"),
-                               flag("intCanSendNotifySMS")});
+                               flag("intCanSendNotifySMS"), D::requestShop()});
         const qint64 newId = q.lastInsertId().toLongLong();
         if (times > 0)
             D::exec(db, QStringLiteral("UPDATE SvrCards SET TimeSurplus=? WHERE ID=?"), {times, newId});

@@ -160,31 +160,53 @@ ReplayAnswer bookRow(const QSqlDatabase &db, const ReplayRow &r)
     return a;
 }
 
+// The calls already booked, by the shop that replayed them: a shop's local
+// ids and bill codes say nothing in another shop. A file kept before the
+// shop was part of the key gets it, its rows the empty shop.
+void ensureReplayTable(const QSqlDatabase &db)
+{
+    QSqlQuery old = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name='LocalID'"));
+    const bool exists = old.next();
+    QSqlQuery keyed = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrLocalReduCalls') WHERE name='ShopUser'"));
+    if (exists && keyed.next())
+        return;
+    if (exists)
+        D::exec(db, QStringLiteral("ALTER TABLE SvrLocalReduCalls RENAME TO SvrLocalReduCallsUnkeyed"));
+    D::exec(db, QStringLiteral("CREATE TABLE SvrLocalReduCalls (ShopUser TEXT DEFAULT '', LocalID INTEGER, Action INTEGER,"
+                               " CardID INTEGER, AccountID INTEGER, BillCode TEXT, DetailID INTEGER, SubFund REAL,"
+                               " AccountMoney REAL, BookTime TEXT,"
+                               " UNIQUE (ShopUser, LocalID, Action, CardID, AccountID, BillCode))"));
+    if (exists) {
+        D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID, BillCode,"
+                                   " DetailID, SubFund, AccountMoney, BookTime) SELECT '', LocalID, Action, CardID, AccountID,"
+                                   " BillCode, DetailID, SubFund, AccountMoney, BookTime FROM SvrLocalReduCallsUnkeyed"));
+        D::exec(db, QStringLiteral("DROP TABLE SvrLocalReduCallsUnkeyed"));
+    }
+}
+
 QString localReduRemoteCall(const SoapCall &call, const QString &args)
 {
     const QString reply = L::run(call, [&](const QSqlDatabase &db) {
-        D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrLocalReduCalls (LocalID INTEGER, Action INTEGER,"
-                                   " CardID INTEGER, AccountID INTEGER, BillCode TEXT, DetailID INTEGER, SubFund REAL,"
-                                   " AccountMoney REAL, BookTime TEXT,"
-                                   " UNIQUE (LocalID, Action, CardID, AccountID, BillCode))"));
+        ensureReplayTable(db);
+        const QString shop = D::requestShop();
         QDomDocument doc;
         QDomElement root = doc.createElement(QStringLiteral("Result"));
         doc.appendChild(root);
         root.setAttribute(QStringLiteral("Succeed"), QStringLiteral("True"));
         root.setAttribute(QStringLiteral("Cause"), QString());
         for (const ReplayRow &r : replayRows(args)) {
-            const QVariantList key{r.id, r.action, r.cardId, r.accountId, r.billCode};
+            const QVariantList key{shop, r.id, r.action, r.cardId, r.accountId, r.billCode};
             QSqlQuery done = D::exec(db, QStringLiteral("SELECT DetailID, SubFund, AccountMoney FROM SvrLocalReduCalls"
-                                                        " WHERE LocalID=? AND Action=? AND CardID=? AND AccountID=?"
-                                                        " AND BillCode=?"),
+                                                        " WHERE ShopUser=? AND LocalID=? AND Action=? AND CardID=?"
+                                                        " AND AccountID=? AND BillCode=?"),
                                      key);
             ReplayAnswer a;
             if (done.next()) {
                 a = {done.value(0).toLongLong(), done.value(1).toDouble(), done.value(2).toDouble()};
             } else {
                 a = bookRow(db, r);
-                D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (LocalID, Action, CardID, AccountID, BillCode,"
-                                           " DetailID, SubFund, AccountMoney, BookTime) VALUES (?,?,?,?,?,?,?,?,?)"),
+                D::exec(db, QStringLiteral("INSERT INTO SvrLocalReduCalls (ShopUser, LocalID, Action, CardID, AccountID,"
+                                           " BillCode, DetailID, SubFund, AccountMoney, BookTime) VALUES (?,?,?,?,?,?,?,?,?,?)"),
                         key + QVariantList{a.detailId, a.subFund, a.accountMoney, L::now()});
             }
             QDomElement e = doc.createElement(QStringLiteral("Call"));

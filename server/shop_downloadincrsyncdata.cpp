@@ -1,11 +1,14 @@
 // shop_downloadincrsyncdata: the card data the shop mirrors, out of the
 // member tables and the card ledger: everything (full), everything again as
 // changes (incremental: the stand-in keeps no change log), the tables of a
-// table set, or the accounts named in an account set.
+// table set, or the accounts named in an account set. The stamp a reply
+// carries is that of the last change it holds, so the heartbeat's stamp
+// tells the shop when there is more.
 #include "CardLedger.h"
 #include "CommonVerbRegistry.h"
 #include "MemberServiceData.h"
 #include "MirrorAccountIds.h"
+#include "MirrorChangeStamp.h"
 #include "ServerStore.h"
 #include "StandInServer.h"
 
@@ -109,10 +112,16 @@ QString downloadIncrSyncData(const SoapCall &call, const QString &args)
         // An account refresh carries no stamp: it says nothing of the mirror's age.
         if (accountIds.isEmpty()) {
             const QString stamp = call.server->store().value(QStringLiteral("MirrorSyncTimeStamp"));
-            root.setAttribute(QStringLiteral("IncrSyncTimeStamp"), stamp.isEmpty() ? CardLedger::now() : stamp);
+            root.setAttribute(QStringLiteral("IncrSyncTimeStamp"), stamp.isEmpty() ? MirrorChangeStamp::handOut(db) : stamp);
         }
         QDomElement sync = doc.createElement(QStringLiteral("SyncData"));
         root.appendChild(sync);
+        // A change list since the shop's stamp names the rows deleted since.
+        if (!all && accountIds.isEmpty() && wanted.isEmpty()) {
+            QDomElement deletes = doc.createElement(QStringLiteral("DeleteRecords"));
+            sync.appendChild(deletes);
+            MirrorChangeStamp::appendDeletes(db, deletes, CardLedger::param(args, "IncrSyncTimeStamp").trimmed());
+        }
         QDomElement update = doc.createElement(QStringLiteral("UpdateTables"));
         sync.appendChild(update);
         for (const SyncTable &t : syncTables()) {

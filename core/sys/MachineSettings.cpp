@@ -227,6 +227,27 @@ QStringList MachineSettings::GetAllowedSvrHosts()
     return hosts;
 }
 
+// The server addresses written to this file because a server announced
+// them, so that the next start does not count their hosts as configured.
+QStringList MachineSettings::GetAnnouncedSvrUrls()
+{
+    return iniText(kOnline, QStringLiteral("AnnouncedSvrUrls")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void MachineSettings::AddAnnouncedSvrUrls(const QStringList &urls)
+{
+    QStringList kept = GetAnnouncedSvrUrls();
+    for (const QString &url : urls) {
+        const QString u = url.trimmed();
+        if (!u.isEmpty() && !u.contains(QLatin1Char(' ')) && !kept.contains(u))
+            kept << u;
+    }
+    // Only the last few can still be in use.
+    while (kept.size() > 8)
+        kept.removeFirst();
+    iniWrite(kOnline, QStringLiteral("AnnouncedSvrUrls"), kept.join(QLatin1Char(' ')));
+}
+
 bool MachineSettings::GetHalfOfflineEnabled() { return iniOneIsOn(kOnline, QStringLiteral("HalfOfflineEnabeld"), false, false); }
 
 QString MachineSettings::GetLocalImagePath()

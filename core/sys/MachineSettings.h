@@ -72,6 +72,8 @@ public:
     // config.ini names ([Online] AllowedSvrHosts, separated by "," or ";"; a
     // name also covers its sub-domains); the makers' hosts by default.
     QStringList GetAllowedSvrHosts();
+    QStringList GetAnnouncedSvrUrls();
+    void AddAnnouncedSvrUrls(const QStringList &urls);
     bool GetHalfOfflineEnabled();
     QString GetLocalImagePath();
     QDateTime GetLastSysteTime();

@@ -181,6 +181,8 @@ public:
     void SetAllowAccessReduSvr(bool on) { m_machine.SetAllowAccessReduSvr(on); }
     bool GetAutoUpdateSvrURL() { return m_machine.GetAutoUpdateSvrURL(); }
     QStringList GetAllowedSvrHosts() { return m_machine.GetAllowedSvrHosts(); }
+    QStringList GetAnnouncedSvrUrls() { return m_machine.GetAnnouncedSvrUrls(); }
+    void AddAnnouncedSvrUrls(const QStringList &urls) { m_machine.AddAnnouncedSvrUrls(urls); }
     bool GetHalfOfflineEnabled() { return m_machine.GetHalfOfflineEnabled(); }
     QString GetLocalImagePath() { return m_machine.GetLocalImagePath(); }
     QDateTime GetLastSysteTime() { return m_machine.GetLastSysteTime(); }

@@ -32,7 +32,7 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     FunctionEntry online{723, QStringLiteral("在线管理平台"), 700, 100};
     online.kind = FunctionKind::Command;
     online.opener = [&services](FunctionCall &) {
-        OpenOnlineQuery(*services.common, OpenUrl);
+        OpenOnlineQuery(*services.common, ServerUrlOf(*services.sys), OpenUrl);
         return true;
     };
     FunctionEntry about{901, QStringLiteral("关于"), 0, 10};
@@ -44,7 +44,13 @@ void ShellCommands::Register(FunctionRegistry &registry, ShellServices &services
     registry.DeclareAll({company, online, about});
 }
 
-QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
+QString ShellCommands::ServerUrlOf(TDMSys &sys)
+{
+    const QString shopServer = sys.ShopSvrWSUrl().trimmed();
+    return shopServer.isEmpty() ? sys.HostUrl().trimmed() : shopServer;
+}
+
+QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl)
 {
     QString cause;
     if (!Tvx_XMLTools::CheckResult(reply, cause))
@@ -62,17 +68,21 @@ QUrl ShellCommands::OnlineQueryUrl(const QDomDocument &reply)
     else if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     const QByteArray token = QUrl::toPercentEncoding(root.attribute(QStringLiteral("LoginToken")));
-    const QUrl url(QStringLiteral("https://") + base + QStringLiteral("webUserLogin.aspx?LoginToken=")
+    // The platform is served beside the server, over the same scheme.
+    const bool plainHttp = QUrl(serverUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+    const QUrl url((plainHttp ? QStringLiteral("http://") : QStringLiteral("https://")) + base
+                       + QStringLiteral("webUserLogin.aspx?LoginToken=")
                        + QString::fromLatin1(token),
                    QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
 }
 
-void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const std::function<void(const QUrl &)> &open)
+void ShellCommands::OpenOnlineQuery(Tdm_Common &common, const QString &serverUrl,
+                                    const std::function<void(const QUrl &)> &open)
 {
     const QDomDocument reply = common.RemoteCall->CommonRemoteCall(QStringLiteral("shop_getonlinequeryautologintoken"),
                                                                    QString(), QString());
-    const QUrl url = OnlineQueryUrl(reply);
+    const QUrl url = OnlineQueryUrl(reply, serverUrl);
     open(url.isEmpty() ? QUrl(MakersSite()) : url);
 }
 

@@ -30,13 +30,16 @@ public:
 
     static void Register(FunctionRegistry &registry, ShellServices &services);
 
-    // The platform's address from the server's reply: always https, the token
-    // URL-encoded. An empty URL when the reply did not succeed or names no
-    // plain host and path.
-    static QUrl OnlineQueryUrl(const QDomDocument &reply);
+    // The platform's address from the server's reply, the token URL-encoded,
+    // over the scheme of the server the shop works with (`serverUrl`): plain
+    // http only when that server is reached by plain http, else https. An
+    // empty URL when the reply did not succeed or names no plain host and path.
+    static QUrl OnlineQueryUrl(const QDomDocument &reply, const QString &serverUrl);
     // Asks the server for a log-in token and opens the platform, or the
     // makers' page when the server says no.
-    static void OpenOnlineQuery(Tdm_Common &common, const std::function<void(const QUrl &)> &open);
+    static void OpenOnlineQuery(Tdm_Common &common, const QString &serverUrl, const std::function<void(const QUrl &)> &open);
+    // The server the shop works with: its shop server, else the service directory.
+    static QString ServerUrlOf(TDMSys &sys);
     // Shows the wizard and stores its show-at-start box, changed or not.
     static void ShowOperationWizard(TDMSys &sys, TdmSystemWin &systemWin, ShellServices &services,
                                     QWidget *parent = nullptr);

@@ -132,7 +132,23 @@ AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
     AllotLine line;
     line.id = TransferReply::ToInt(row.value(QStringLiteral("intID")));
     line.globalItemId = TransferReply::ToInt(row.value(QStringLiteral("intItemID")));
+    line.globalCode = row.value(QStringLiteral("vhrGlobalCode")).toString().trimmed();
+    line.sentName = row.value(QStringLiteral("vhrProductName")).toString().trimmed();
     line.localItemId = line.globalItemId > 0 ? m_dao.LocalKeyOfGlobal(TransferReply::kProductKeyTable, line.globalItemId) : 0;
+    if (!line.globalCode.isEmpty()) {
+        // The public code is the product's identity across the chain: a key
+        // that leads to a product of another code here is not taken.
+        const QVariant byCode = m_db.scalar(QStringLiteral("select intID from ProductItem where vhrGlobalCode=? and intDataType=1"
+                                                           " order by bitIsStop, intID limit 1"),
+                                            {line.globalCode});
+        const QString codeOfKey = line.localItemId > 0
+                                      ? m_db.scalar(QStringLiteral("select ifnull(vhrGlobalCode, '') from ProductItem where intID=?"),
+                                                    {line.localItemId})
+                                            .toString()
+                                      : QString();
+        if (line.localItemId <= 0 || (!codeOfKey.isEmpty() && codeOfKey != line.globalCode))
+            line.localItemId = byCode.isValid() && !byCode.isNull() ? byCode.toInt() : 0;
+    }
     line.unit = row.value(QStringLiteral("vhrUnit")).toString();
     line.amount = TransferReply::ToNumber(row.value(QStringLiteral("decAmount")));
     line.money = TransferReply::ToNumber(row.value(QStringLiteral("decMoney")));
@@ -149,6 +165,8 @@ AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
             line.localItemId = 0;
         }
     }
+    if (line.localItemId <= 0)
+        line.productName = line.sentName;
     return line;
 }
 
@@ -300,14 +318,34 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
     items.addField(QStringLiteral("decAmount"), FieldType::Float);
     items.addField(QStringLiteral("decPrice"), FieldType::Float);
     items.addField(QStringLiteral("decMoney"), FieldType::Float);
+    items.addField(QStringLiteral("vhrGlobalCode"), FieldType::WideString, 50);
+    items.addField(QStringLiteral("vhrProductName"), FieldType::WideString, 100);
     items.open();
+    double total = 0;
     for (AllotLine &l : bill.lines) {
+        if (!(l.amount > 0) || !std::isfinite(l.amount))
+            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
+        if (!(l.money >= 0) || !std::isfinite(l.money))
+            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+        total += l.money;
         if (l.globalItemId <= 0)
             l.globalItemId = GlobalKeyOf(l.localItemId);
         if (l.globalItemId <= 0)
             throw Exception(QStringLiteral("将加入调拨的这个项目有问题，可能是客服端服务端对应关系有某种问题，请进行调整"));
-        items.appendRecord({l.globalItemId, l.unit, l.amount, l.Price(), l.money});
+        // The receiving shop keeps its own rows: the public code and the name
+        // go with the key so that it finds its own product or names the one
+        // it lacks.
+        QSqlQuery own = m_db.query(QStringLiteral("select ifnull(vhrGlobalCode, ''), vhrName from ProductItem where intID=?"),
+                                   {l.localItemId});
+        if (own.next()) {
+            l.globalCode = own.value(0).toString().trimmed();
+            if (l.productName.isEmpty())
+                l.productName = own.value(1).toString();
+        }
+        items.appendRecord({l.globalItemId, l.unit, l.amount, l.Price(), l.money, l.globalCode, l.productName});
     }
+    if (!(bill.totalMoney >= 0) || !std::isfinite(bill.totalMoney) || total < 0)
+        throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
     QDomDocument doc = Tvx_XMLTools::NewXmlDocument(QStringLiteral("AllotBill"), QStringLiteral("gb2312"));
     Tvx_XMLTools::SaveDataSetToXml(doc.documentElement(), items);
     const QString params = TransferReply::Params({
@@ -382,14 +420,32 @@ TransferBills::Outcome TransferBills::Cancel(const AllotBill &bill)
     return Outcome::Done;
 }
 
+void TransferBills::checkIncomingLines(const QList<AllotLine> &lines)
+{
+    for (const AllotLine &l : lines) {
+        if (l.localItemId <= 0) {
+            const QString name = l.productName.isEmpty() ? l.sentName : l.productName;
+            throw Exception(QStringLiteral("本店没有调拨单中的产品“%1”(编码:%2)，不能确认调拨，请先在本店建立这个产品")
+                                .arg(name.isEmpty() ? QStringLiteral("未知产品") : name,
+                                     l.globalCode.isEmpty() ? QString::number(l.globalItemId) : l.globalCode));
+        }
+        if (!(l.amount > 0) || !std::isfinite(l.amount))
+            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
+        if (!(l.money >= 0) || !std::isfinite(l.money))
+            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+    }
+}
+
 TransferBills::Outcome TransferBills::Confirm(const AllotBill &bill, const QList<AllotLine> &lines, bool print)
 {
+    checkIncomingLines(lines);
     return confirmIn(AllotJournal::ConfirmIn, bill.id, bill.billCode, bill.annexCode, print, lines,
                      QStringLiteral("从 %1 调拨到本店").arg(bill.sourShopName));
 }
 
 TransferBills::Outcome TransferBills::ConfirmWarehouse(const WarehouseTransfer &transfer)
 {
+    checkIncomingLines(transfer.lines);
     return confirmIn(AllotJournal::ConfirmWarehouseIn, transfer.id, transfer.billCode, transfer.annexCode, false,
                      transfer.lines, QString());
 }

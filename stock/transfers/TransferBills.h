@@ -57,6 +57,10 @@ struct AllotLine
     int id = 0;
     int globalItemId = 0;
     int localItemId = 0;      // 0 when the product has no local row
+    // The product's public code across the chain, and its name as the
+    // sending shop has it: the receiving shop finds its own row by the code.
+    QString globalCode;
+    QString sentName;
     QString unit;
     double amount = 0;
     double money = 0;
@@ -182,6 +186,9 @@ public:
 
 private:
     AllotLine lineFrom(const QHash<QString, QVariant> &row);
+    // Refuses lines this shop cannot book: a product it does not have, a
+    // quantity not above zero, a negative price.
+    static void checkIncomingLines(const QList<AllotLine> &lines);
     Outcome confirmIn(int kind, int serverId, const QString &code, const QString &annex, bool print,
                       const QList<AllotLine> &lines, const QString &remark);
     // The state the server gives a committed bill of this shop (-1 none).

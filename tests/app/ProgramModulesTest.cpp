@@ -459,8 +459,11 @@ TEST_F(RemoteWiring, TheOnlineQueryPlatformOpensWithTheServersOneTimeToken)
 {
     startWithAccount();
     QUrl opened;
-    ShellCommands::OpenOnlineQuery(*modules.common, [&](const QUrl &url) { opened = url; });
+    ShellCommands::OpenOnlineQuery(*modules.common, ShellCommands::ServerUrlOf(*modules.sys),
+                                   [&](const QUrl &url) { opened = url; });
     const QUrl base(server->baseUrl());
+    // The stand-in answers plain http, and so does the platform beside it.
+    EXPECT_EQ(opened.scheme(), base.scheme());
     EXPECT_EQ(opened.host(), base.host());
     EXPECT_EQ(opened.port(), base.port());
     EXPECT_TRUE(opened.path().endsWith(QStringLiteral("/webUserLogin.aspx"))) << opened.toString().toStdString();

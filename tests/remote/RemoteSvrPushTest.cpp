@@ -195,7 +195,7 @@ TEST(BasicInformation, AnnouncedMainUrlsChangeOnlyWhatTheRuleAllows)
     }
 }
 
-TEST(BasicInformation, PlainHttpAddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
+TEST(BasicInformation, AddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
 {
     Push p;
     p.svr->SetAutoUpdateSvrURL(true);
@@ -207,7 +207,8 @@ TEST(BasicInformation, PlainHttpAddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
         bool taken;
     } cases[] = {
         {"http://127.0.0.1:9/ws", true},       // a host config.ini names
-        {"https://other.example/ws", true},    // https, any host
+        {"https://other.example/ws", false},   // https is no pass to any host
+        {"https://shop.makers.example", true}, // https under an allowed host
         {"http://makers.example", true},       // allowed
         {"http://shop.makers.example", true},  // under an allowed host
         {"shop.makers.example", true},         // a bare host gets http
@@ -226,7 +227,25 @@ TEST(BasicInformation, PlainHttpAddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
     QTest::qWait(50);
     EXPECT_EQ(p.urlChanges, 0);
     p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"https://shop.example\" URL_2=\"\"/></I>"));
-    EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("https://shop.example"));
+    EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("http://127.0.0.1:2"));
+    p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"https://shop.makers.example\" URL_2=\"\"/></I>"));
+    EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("https://shop.makers.example"));
+}
+
+// An address kept only because a server announced it does not make its host
+// a configured one at the next start; the service directory always is.
+TEST(BasicInformation, AnAnnouncedAddressKeptInTheConfigurationDoesNotMakeItsHostConfigured)
+{
+    Push p;
+    p.svr->SetAnnouncedUrls({QStringLiteral("https://moved.example/ws"), QStringLiteral("directory.example")});
+    p.start(QStringLiteral("https://directory.example"), QStringLiteral("https://moved.example/ws"),
+            QStringLiteral("https://second.example/ws"));
+    p.svr->SetAllowedSvrHosts({});
+    EXPECT_FALSE(p.svr->CheckAnnouncedUrl(QStringLiteral("https://moved.example/other"), true).has_value());
+    EXPECT_TRUE(p.svr->CheckAnnouncedUrl(QStringLiteral("https://second.example/x"), true).has_value());
+    EXPECT_TRUE(p.svr->CheckAnnouncedUrl(QStringLiteral("https://directory.example/x"), true).has_value());
+    // No server on this machine is configured: this machine is no host either.
+    EXPECT_FALSE(p.svr->CheckAnnouncedUrl(QStringLiteral("http://127.0.0.1:8731"), true).has_value());
 }
 
 TEST(BasicInformation, ARefusedUrlIsLoggedAndTheReadingGoesOn)

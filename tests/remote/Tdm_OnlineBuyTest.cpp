@@ -240,18 +240,33 @@ TEST(Tdm_OnlineBuy, StorageAddressesMustBeHttpsOrTheConfiguredStandIn)
         EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(file, true, true, false); }),
                   QStringLiteral("云端存储地址不可用：") + url);
     }
-    EXPECT_EQ(CloudTransfer::CheckUrl(QStringLiteral("https://store.example.com/a"), r.world.baseUrl()).host(),
+    EXPECT_EQ(CloudTransfer::CheckUrl(QStringLiteral("https://store.example.com/a"), r.world.baseUrl(),
+                                      {QStringLiteral("example.com")})
+                  .host(),
               QStringLiteral("store.example.com"));
+    // Storage on a host the shop neither configured nor allows is refused,
+    // https or not.
+    r.world.server->script(QStringLiteral("RequestUploadFileToBaiduCloudStorage"),
+                           ScriptedAnswer::result(ClientAccessStore::result(
+                               true, {}, {{QStringLiteral("URL"), QStringLiteral("https://store.example.com/put")},
+                                          {QStringLiteral("UploadID"), QStringLiteral("1")}})));
+    EXPECT_EQ(raisedText([&] { r.module->UploadFileToCloud(file, true, true, false); }),
+              QStringLiteral("云端存储地址不可用：https://store.example.com/put"));
 }
 
-TEST(CloudTransfer, PlainHttpOnlyToTheStandInOnThisMachine)
+TEST(CloudTransfer, HttpsToTheServiceOrAnAllowedHostPlainHttpOnlyToTheStandInOnThisMachine)
 {
+    const QStringList allowed{QStringLiteral("makers.example")};
     const struct
     {
         const char *url, *base;
         bool taken;
     } cases[] = {
-        {"https://store.example.com/a", "http://service.example.com", true},
+        {"https://store.example.com/a", "http://service.example.com", false},
+        {"https://service.example.com/a", "http://service.example.com", true},
+        {"https://store.makers.example/a", "http://service.example.com", true},
+        {"https://makers.example/a", "http://service.example.com", true},
+        {"https://notmakers.example/a", "http://service.example.com", false},
         {"http://service.example.com/a", "http://service.example.com", false},
         {"http://service.example.com:8080/a", "http://service.example.com:8080/x", false},
         {"http://127.0.0.1:8731/put", "http://127.0.0.1:8731/Halvorine", true},
@@ -260,7 +275,7 @@ TEST(CloudTransfer, PlainHttpOnlyToTheStandInOnThisMachine)
     };
     for (const auto &c : cases) {
         const QString url = QString::fromLatin1(c.url);
-        EXPECT_EQ(raisedText([&] { CloudTransfer::CheckUrl(url, QString::fromLatin1(c.base)); }),
+        EXPECT_EQ(raisedText([&] { CloudTransfer::CheckUrl(url, QString::fromLatin1(c.base), allowed); }),
                   c.taken ? QString() : QStringLiteral("云端存储地址不可用：") + url)
             << c.url;
     }

@@ -361,18 +361,31 @@ public:
     QString reply;
 };
 
-TEST_F(DeskTest, TheOnlineQueryGoesOverHttpsWithTheTokenEncoded)
+TEST_F(DeskTest, TheOnlineQueryGoesOverTheServersSchemeWithTheTokenEncoded)
 {
     FakeRemote remote;
     common->RemoteCall = &remote;
     QList<QUrl> opened;
     auto open = [&opened](const QUrl &url) { opened << url; };
     remote.reply = QStringLiteral("<Result Succeed=\"1\" OnlineQueryURL=\"query.example.com/shop\" LoginToken=\"a b&amp;c=d+\"/>");
-    ShellCommands::OpenOnlineQuery(*common, open);
+    ShellCommands::OpenOnlineQuery(*common, QStringLiteral("https://shops.example.com/"), open);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("https://query.example.com/shop/webUserLogin.aspx?LoginToken=a%20b%26c%3Dd%2B"));
     EXPECT_EQ(remote.verbs, QStringList{QStringLiteral("shop_getonlinequeryautologintoken|")});
+    // The platform is reached the way the shop reaches its server: plain http
+    // only beside a server the shop works with over plain http.
+    const struct
+    {
+        const char *server, *scheme;
+    } schemes[] = {{"http://127.0.0.1:8731", "http"}, {"HTTP://shops.example.com", "http"},
+                   {"https://shops.example.com", "https"}, {"", "https"}, {"ftp://shops.example.com", "https"}};
+    for (const auto &c : schemes) {
+        opened.clear();
+        ShellCommands::OpenOnlineQuery(*common, QString::fromLatin1(c.server), open);
+        ASSERT_EQ(opened.size(), 1) << c.server;
+        EXPECT_EQ(opened.first().scheme(), QLatin1String(c.scheme)) << c.server;
+    }
 
     const char *refused[] = {"<Result Succeed=\"0\" OnlineQueryURL=\"query.example.com\" LoginToken=\"t\"/>",
                              "<Result Succeed=\"1\" OnlineQueryURL=\"evil.example.com/x?steal=1\" LoginToken=\"t\"/>",
@@ -381,7 +394,7 @@ TEST_F(DeskTest, TheOnlineQueryGoesOverHttpsWithTheTokenEncoded)
     for (const char *r : refused) {
         opened.clear();
         remote.reply = QString::fromUtf8(r);
-        ShellCommands::OpenOnlineQuery(*common, open);
+        ShellCommands::OpenOnlineQuery(*common, QStringLiteral("http://127.0.0.1:8731"), open);
         ASSERT_EQ(opened.size(), 1) << r;
         EXPECT_EQ(opened.first(), QUrl(ShellCommands::MakersSite())) << r;
     }

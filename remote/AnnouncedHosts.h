@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quellix {
+
+// Whether a host a server announced may take the shop's calls or files: one
+// answer must not move later calls (card passwords among them) or backups to
+// a host the shop never chose, whatever the scheme. Taken are the hosts the
+// shop configured and those it allows (a name covers its sub-domains); this
+// machine only when the shop itself works with a server on this machine.
+class AnnouncedHosts
+{
+public:
+    AnnouncedHosts() = delete;
+
+    static bool Taken(const QString &host, const QStringList &configured, const QStringList &allowed);
+    static bool IsLoopback(const QString &host);
+};
+
+} // namespace quellix

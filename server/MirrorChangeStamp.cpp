@@ -1,0 +1,109 @@
+#include "MirrorChangeStamp.h"
+
+#include "MemberServiceData.h"
+#include "MirrorAccountIds.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace quellix {
+
+namespace {
+
+using D = MemberServiceData;
+using Ids = MirrorAccountIds;
+
+// The server tables whose rows the shops' mirror is made of, and for each
+// the mirror rows (table number, key) a deleted row takes with it.
+struct Mirrored
+{
+    const char *table;
+    QList<QPair<int, QString>> deletes;
+};
+
+QList<Mirrored> mirroredTables()
+{
+    const QString money = QString::number(Ids::MoneyBase), points = QString::number(Ids::PointsBase),
+                  credit = QString::number(Ids::CreditBase);
+    return {
+        {"SvrCardTypes", {{10, QStringLiteral("OLD.ID")}}},
+        {"SvrExtraAccountCates", {{69, QStringLiteral("OLD.ID")}}},
+        {"SvrMembers", {{9, QStringLiteral("OLD.ID")}}},
+        {"SvrCreditAccounts", {{15, credit + QStringLiteral("+OLD.MemberID")}}},
+        {"SvrCards", {{12, QStringLiteral("OLD.ID")}, {15, money + QStringLiteral("+OLD.ID")}, {15, points + QStringLiteral("+OLD.ID")}}},
+        {"SvrCardPackages", {{67, QStringLiteral("OLD.ID")}}},
+        {"SvrCardAccounts", {{41, QStringLiteral("OLD.ID")}, {15, QStringLiteral("OLD.ID")}}},
+    };
+}
+
+const char *const kEvents[] = {"INSERT", "UPDATE", "DELETE"};
+
+const QString kHandedOutKey = QStringLiteral("Mirror.HandedOutStamp");
+
+} // namespace
+
+void MirrorChangeStamp::ensure(const QSqlDatabase &db)
+{
+    const QList<Mirrored> mirrored = mirroredTables();
+    const int triggerCount = int(mirrored.size() * std::size(kEvents));
+    QSqlQuery have = D::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'MirrorStamp\\_%' ESCAPE '\\'"));
+    if (have.next() && have.value(0).toInt() == triggerCount)
+        return;
+    // The rows the mirror must drop, with the stamp of their deletion.
+    D::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SvrMirrorDeletes (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " TableNo INTEGER, KeyID INTEGER, Stamp TEXT)"));
+    QStringList tables;
+    QSqlQuery existing = D::exec(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    while (existing.next())
+        tables << existing.value(0).toString();
+    // The new stamp is now, but never before two seconds after the stamp last
+    // handed out nor before the last change's.
+    const QString stamp = QStringLiteral(
+        "INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES ('%1',"
+        " max(strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'),"
+        " ifnull((SELECT datetime(vhrValue, '+2 seconds') FROM ServerValues WHERE vhrKey='%2'), ''),"
+        " ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey='%1'), '')));")
+                              .arg(stampKey(), kHandedOutKey);
+    for (const Mirrored &m : mirrored) {
+        if (!tables.contains(QLatin1String(m.table)))
+            continue;
+        for (const char *event : kEvents) {
+            QString body = stamp;
+            if (QLatin1String(event) == QLatin1String("DELETE"))
+                for (const auto &[number, key] : m.deletes)
+                    body += QStringLiteral(" INSERT INTO SvrMirrorDeletes (TableNo, KeyID, Stamp) VALUES (%1, %2,"
+                                           " (SELECT vhrValue FROM ServerValues WHERE vhrKey='%3'));")
+                                .arg(number)
+                                .arg(key, stampKey());
+            D::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS MirrorStamp_%1_%2 AFTER %2 ON %1 BEGIN %3 END")
+                            .arg(QLatin1String(m.table), QLatin1String(event), body));
+        }
+    }
+}
+
+void MirrorChangeStamp::appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ID AS intID, TableNo AS intType, KeyID AS intKeyID FROM SvrMirrorDeletes"
+                                             " WHERE Stamp>ifnull(?, '') ORDER BY ID"),
+                          {since});
+    D::appendRecordSet(parent, q);
+}
+
+QString MirrorChangeStamp::handOut(const QSqlDatabase &db)
+{
+    QSqlQuery q = D::exec(db, QStringLiteral("SELECT ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey=?), ''),"
+                                             " ifnull((SELECT vhrValue FROM ServerValues WHERE vhrKey=?), '')"),
+                          {stampKey(), kHandedOutKey});
+    q.next();
+    QString stamp = q.value(0).toString();
+    const QString handed = q.value(1).toString();
+    if (stamp.isEmpty())
+        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The time texts sort as the times do.
+    if (stamp > handed)
+        D::exec(db, QStringLiteral("INSERT OR REPLACE INTO ServerValues (vhrKey, vhrValue) VALUES (?, ?)"), {kHandedOutKey, stamp});
+    return stamp;
+}
+
+} // namespace quellix

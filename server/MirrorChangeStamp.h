@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDomElement>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace quellix {
+
+// The time of the last change to the card data the shops mirror, which the
+// main heartbeat carries as DataUpdateTimeStamp so that a shop fetches the
+// changes. Triggers on the server's card tables keep it, so no handler can
+// change a card, member, account or card type without the shops hearing of
+// it. A shop takes a stamp as news only when it lies more than a second
+// after the one its last download carried, so a change always gets a stamp
+// at least two seconds after the last one handed out.
+class MirrorChangeStamp
+{
+public:
+    MirrorChangeStamp() = delete;
+
+    // The store value the heartbeat answers with.
+    static QString stampKey() { return QStringLiteral("Heartbeat.DataUpdateTimeStamp"); }
+    // Puts the triggers on every mirrored table that exists; cheap once they are in place.
+    static void ensure(const QSqlDatabase &db);
+    // The stamp a download carries (the last change, else now), noted as
+    // handed out. Runs in the download's transaction, so no change can fall
+    // between the rows read and the stamp given.
+    static QString handOut(const QSqlDatabase &db);
+    // The mirror rows deleted after `since` (a stamp; empty: every one), as
+    // the record set of a download's delete list.
+    static void appendDeletes(const QSqlDatabase &db, QDomElement parent, const QString &since);
+};
+
+} // namespace quellix

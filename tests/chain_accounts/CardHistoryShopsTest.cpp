@@ -1,0 +1,156 @@
+// The shops of a chain book on each other's cards: the card's history names
+// the shop of every booking, the same bill code of two shops stays two
+// bookings, a card's record names the shop that issued it, and the calls a
+// shop replays after working offline are told apart from another shop's.
+#include "AccountFixture.h"
+
+#include "server/MemberServiceData.h"
+#include "server/ShopSession.h"
+#include "tests/testmain/TestText.h"
+
+using namespace quellix;
+using namespace quellix::test;
+
+namespace {
+
+class CardHistoryShops : public AccountTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        ServerStore &store = server().store();
+        store.setValue(QStringLiteral("Shop.shop1.Name"), u("一号店"));
+        ShopSession::addAccount(store, QStringLiteral("shop2"), QStringLiteral("pw2"));
+        store.setValue(QStringLiteral("Shop.shop2.Name"), u("二号店"));
+        store.setValue(QStringLiteral("Shop.shop2.HeadShop"), QStringLiteral("shop1"));
+        second = std::make_unique<CallModule>(false);
+        second->svr->SetWebAccount(QStringLiteral("shop2"), QStringLiteral("pw2"));
+        second->startWith(QString(), server().baseUrl());
+        second->svr->Login(Tdm_RemoteSvr::MainServer);
+    }
+    void TearDown() override
+    {
+        second.reset();
+        AccountTest::TearDown();
+    }
+
+    static QDomDocument call(Tdm_RemoteSvr &svr, const QString &verb, std::initializer_list<std::pair<const char *, QString>> values)
+    {
+        QString params;
+        for (const auto &[name, value] : values)
+            Tvx_StrTools::SetParamValue(params, QString::fromLatin1(name), value);
+        return svr.CommonRemoteCallSync(verb, params, true);
+    }
+    // The rows of a card account's history as the history window gets them.
+    QList<QHash<QString, QString>> history(qint64 accountId)
+    {
+        const QDomDocument reply =
+            call(*m_remote->svr, QStringLiteral("card_getaccountdetails"), {{"AccountID", QString::number(accountId)}});
+        bool ok = false;
+        const auto rows = MemberServiceData::readRecordSet(reply.documentElement().firstChildElement(QStringLiteral("RecordSet")), &ok);
+        EXPECT_TRUE(ok) << reply.toString().toStdString();
+        return rows;
+    }
+
+    std::unique_ptr<CallModule> second;
+};
+
+} // namespace
+
+TEST_F(CardHistoryShops, EveryBookingNamesItsShopAndOneCodeOfTwoShopsIsTwoBookings)
+{
+    const qint64 c = card(cardType(1), member(u("王芳")), 0, 0);
+    call(*m_remote->svr, QStringLiteral("Card_MoneyAccountFund"),
+         {{"CardID", QString::number(c)}, {"AccountMoney", QStringLiteral("100")}, {"FundMoney", QStringLiteral("100")},
+          {"BillCode", QStringLiteral("000001")}});
+    call(*second->svr, QStringLiteral("Card_MoneyAccountFund"),
+         {{"CardID", QString::number(c)}, {"AccountMoney", QStringLiteral("50")}, {"FundMoney", QStringLiteral("50")},
+          {"BillCode", QStringLiteral("000001")}});
+    // A deposit of the member services' own verb names its shop too.
+    const QString single = second->svr->Lease(Tdm_RemoteSvr::MainServer, Tdm_RemoteSvr::ServiceMemberCard)
+                               ->Invoke(QStringLiteral("Member_AccountSufficient"),
+                                        {SoapArg::integer(QStringLiteral("id"), int(c)), SoapArg::text(QStringLiteral("fMoney"), QStringLiteral("1")),
+                                         SoapArg::text(QStringLiteral("fFundMoney"), QStringLiteral("0")),
+                                         SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("000002"))});
+    ASSERT_TRUE(single.contains(QStringLiteral("ADID"))) << single.toStdString();
+
+    const auto rows = history(-(c * 10 + 1));
+    ASSERT_EQ(rows.size(), 3);
+    QStringList seen;
+    for (const auto &r : rows)
+        seen << r.value(QStringLiteral("vhrBillCode")) + QLatin1Char('@') + r.value(QStringLiteral("vhrShopName")) + QLatin1Char('=')
+                    + r.value(QStringLiteral("decInMoney"));
+    EXPECT_EQ(seen, (QStringList{u("000001@一号店=100"), u("000001@二号店=50"), u("000002@二号店=1")}));
+    for (const auto &r : rows)
+        EXPECT_NE(r.value(QStringLiteral("vhrShopName")), u("本店"));
+}
+
+// A card's record names the shop that issued it, in that shop and in the
+// others; a shop the chain gave no name is named by its web account.
+TEST_F(CardHistoryShops, ACardsRecordNamesTheShopThatIssuedIt)
+{
+    const qint64 type = cardType(1);
+    const qint64 owner = member(u("赵六"));
+    auto issue = [&](Tdm_RemoteSvr &svr, const QString &cardNo) {
+        return svr.Lease(Tdm_RemoteSvr::MainServer, Tdm_RemoteSvr::ServiceMemberCard)
+            ->Invoke(QStringLiteral("InsertMemberCardR"),
+                          {SoapArg::text(QStringLiteral("membercardinfoxml"),
+                                         QStringLiteral("<Data><CardNO Value=\"%1\"/><MemberID Value=\"%2\"/><CardTypeID Value=\"%3\"/>"
+                                                        "<ShopID Value=\"12\"/></Data>")
+                                             .arg(cardNo)
+                                             .arg(owner)
+                                             .arg(type)),
+                           SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("0")), SoapArg::text(QStringLiteral("fundmoney"), QStringLiteral("0"))})
+            .toLongLong();
+    };
+    const qint64 first = issue(*m_remote->svr, QStringLiteral("S1-0001"));
+    const qint64 other = issue(*second->svr, QStringLiteral("S2-0001"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(other, 0);
+    server().store().setValue(QStringLiteral("Shop.shop2.Name"), QString());
+    for (Tdm_RemoteSvr *svr : {m_remote->svr.get(), second->svr.get()}) {
+        auto shopOf = [&](qint64 id) {
+            const QString xml = svr->Lease(Tdm_RemoteSvr::MainServer, Tdm_RemoteSvr::ServiceMemberCard)
+                                    ->Invoke(QStringLiteral("GetMemberCardXMLString"),
+                                            {SoapArg::integer(QStringLiteral("shopid"), 12), SoapArg::integer(QStringLiteral("id"), id)});
+            bool ok = false;
+            QDomDocument doc;
+            doc.setContent(xml);
+            const auto rows = MemberServiceData::readRecordSet(
+                doc.documentElement().firstChildElement(QStringLiteral("Result")).firstChildElement(QStringLiteral("RecordSet")), &ok);
+            return rows.isEmpty() ? QStringLiteral("?") : rows.first().value(QStringLiteral("ShopName"));
+        };
+        EXPECT_EQ(shopOf(first), u("一号店"));
+        EXPECT_EQ(shopOf(other), QStringLiteral("shop2"));
+    }
+}
+
+// Two shops replaying the calls they answered offline under the same local
+// id and bill code: each shop's call is booked, once.
+TEST_F(CardHistoryShops, TheSameLocalCallOfTwoShopsIsBookedForEach)
+{
+    const qint64 c = card(cardType(1), member(u("孙七")), 100, 100);
+    // One consumption of 10 as the mirror records it: local id 1, bill 000001.
+    const QStringList names{QStringLiteral("intID"),   QStringLiteral("intCardID"), QStringLiteral("intAccountID"),
+                            QStringLiteral("intAction"), QStringLiteral("decMoney"), QStringLiteral("decTime"),
+                            QStringLiteral("decFundMoney"), QStringLiteral("vhrBillCode")};
+    const QStringList values{QStringLiteral("1"), QString::number(c), QStringLiteral("0"), QStringLiteral("1"),
+                             QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("000001")};
+    QString fields, cells;
+    for (int i = 0; i < names.size(); ++i) {
+        fields += QStringLiteral("<Field Index=\"%1\" Name=\"%2\"/>").arg(i).arg(names[i]);
+        cells += QStringLiteral("%1,%2,%3;").arg(i).arg(values[i].size()).arg(values[i]);
+    }
+    const QString calls = QStringLiteral("<LocalReduCall><RecordSet><Fields>%1</Fields><Records><Record>%2</Record>"
+                                         "</Records></RecordSet></LocalReduCall>")
+                              .arg(fields, cells);
+    for (int pass = 0; pass < 2; ++pass)
+        for (Tdm_RemoteSvr *svr : {m_remote->svr.get(), second->svr.get()}) {
+            const QDomDocument reply = call(*svr, QStringLiteral("localredu_remotecall"), {{"LocalReduCall", calls}});
+            EXPECT_EQ(reply.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"))
+                << reply.toString().toStdString();
+        }
+    EXPECT_DOUBLE_EQ(cardMoney(c), 80);
+    EXPECT_EQ(liveDetails(), 2);
+}
