@@ -132,6 +132,7 @@ void seedDemoShop(TDMSys &sys)
 {
     DbConnection &db = sys.ADOConnSQL();
     int productId = 0;
+    int productUnit = 0;
     {
         DbTransaction tx(db);
         const QString tree = QStringLiteral("insert into BaseData (intParentID, vhrCode, vhrName, vhrShortCode, intShowNO, bitIsStoped,"
@@ -141,6 +142,7 @@ void seedDemoShop(TDMSys &sys)
         };
         const int times = node(6, "006001", QStringLiteral("次"), "C");
         const int bottle = node(6, "006002", QStringLiteral("瓶"), "P");
+        productUnit = bottle;
         const int hair = node(3, "003001", QStringLiteral("美发"), "MF");
         const int care = node(4, "004001", QStringLiteral("洗护用品"), "XHYP");
         const QString item = QStringLiteral("insert into ProductItem (intDataType, vhrCode, vhrName, vhrShortCode, decOutPrice,"
@@ -181,9 +183,13 @@ void seedDemoShop(TDMSys &sys)
     const int bill = insertRow(db, QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut,"
                                                   " vhrOPType) values (?, ?, ?, 0, 0, ?)"),
                                {int(TDM_Material::BuyIn), stock.GetNewBillCode(), sys.GetNow(), QStringLiteral("库房管理")});
-    insertRow(db, QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName, decAmount,"
-                                 " intProperty, decPrice, decTotal, decStock, decUnitChangeRate) values (?, ?, ?, ?, ?, 1, ?, ?, ?, 1)"),
-              {bill, productId, QStringLiteral("101"), QStringLiteral("洗发水"), amount, price, amount * price, amount});
+    // The line keeps the product's category and unit as a bill form writes
+    // them, so the purchase details show them.
+    insertRow(db, QStringLiteral("insert into Material_BillEntry (intBillID, intMaterialID, vhrMaterialCode, vhrMaterialName,"
+                                 " vhrMaterialType, intUnit, vhrUnitName, decAmount, intProperty, decPrice, decTotal, decStock,"
+                                 " decUnitChangeRate) values (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, 1)"),
+              {bill, productId, QStringLiteral("101"), QStringLiteral("洗发水"), QStringLiteral("洗护用品"), productUnit,
+               QStringLiteral("瓶"), amount, price, amount * price, amount});
     if (!stock.AuditBill(bill))
         throw Exception(QStringLiteral("演示产品入库失败"));
 }

@@ -3,12 +3,15 @@
 #include "ProgramModules.h"
 
 #include "core/data/Tvx_XMLTools.h"
+#include "core/tools/Exceptions.h"
 #include "core/sys/TDMSys.h"
 #include "remote/Tdm_RemoteSvr.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "sale/TDM_Sale.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "shell/TdmSystemWin.h"
+#include "sale/print/TDMBillPrint.h"
+#include "stock/MaterialBillDocument.h"
 #include "stock/TDM_Material.h"
 #include "stock/transfers/AllotSettings.h"
 #include "stock/transfers/MaterialAllotStock.h"
@@ -78,6 +81,7 @@ TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
     services.prices = m_prices.get();
     services.settings = m_settings.get();
     services.productFinder = this;
+    m_bills->SetPrinter(this);
     TransferForms::Register(*modules.systemWin, services);
     // A transfer whose answer was lost, or that a crash cut short, is
     // settled once the event loop runs and the server can be asked.
@@ -87,6 +91,18 @@ TransferModules::TransferModules(ProgramModules &modules) : m_modules(modules)
 }
 
 TransferModules::~TransferModules() = default;
+
+void TransferModules::PrintAllotBill(bool allotIn, const QString &code)
+{
+    const int type = allotIn ? TDM_Material::AllotIn : TDM_Material::AllotOut;
+    QList<int> bills;
+    m_modules.material->FindBillsByOPKey(type, code, bills);
+    if (bills.isEmpty())
+        throw Exception(QStringLiteral("没有找到要打印的单据!"));
+    // Printed straight to the printer, as a stock bill's print command does.
+    m_modules.material->OpenBillPrint(bills.first());
+    m_modules.billPrint->PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), nullptr);
+}
 
 int TransferModules::FindProduct(QWidget *parent, QChar letter)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stock/transfers/IAllotBillPrinter.h"
 #include "stock/transfers/ITransferCall.h"
 #include "stock/transfers/ui/IProductShortCodeFinder.h"
 
@@ -36,7 +37,7 @@ private:
 // remote modules start-up built before them; the transfer windows are
 // declared under their function numbers here, and what a lost answer left
 // open is settled once the program has started.
-class TransferModules : public IProductShortCodeFinder
+class TransferModules : public IProductShortCodeFinder, public IAllotBillPrinter
 {
 public:
     explicit TransferModules(ProgramModules &modules);
@@ -48,6 +49,8 @@ public:
 
     // --- IProductShortCodeFinder: the cashier's short-code picker over products ---
     int FindProduct(QWidget *parent, QChar letter) override;
+    // --- IAllotBillPrinter: the transfer's stock bill on its stock-bill template ---
+    void PrintAllotBill(bool allotIn, const QString &code) override;
 
 private:
     ProgramModules &m_modules;

@@ -20,6 +20,9 @@ struct ScriptedAnswer
     // After the operation ran (its bookings made), the answer waits this
     // long: a caller that dies meanwhile never hears what was booked.
     int lateMSec = 0;
+    // Held after its delay until the test opens this gate (StandInServer::
+    // openGate), so a test orders replies by events rather than by time.
+    QString gate;
 
     static ScriptedAnswer delay(int msec, int times = 1) { return {Kind::Handle, msec, {}, 500, times}; }
     static ScriptedAnswer late(int msec, int times = 1) { return {Kind::Handle, 0, {}, 500, times, msec}; }
@@ -28,6 +31,10 @@ struct ScriptedAnswer
     static ScriptedAnswer httpError(int status, int times = 1) { return {Kind::HttpError, 0, {}, status, times}; }
     static ScriptedAnswer garbage(int times = 1) { return {Kind::Garbage, 0, {}, 200, times}; }
     static ScriptedAnswer truncated(int times = 1) { return {Kind::Truncated, 0, {}, 200, times}; }
+    static ScriptedAnswer heldUntilOpened(const QString &gate, int times = 1)
+    {
+        return {Kind::Handle, 0, {}, 500, times, 0, gate};
+    }
 };
 
 } // namespace quellix

@@ -156,6 +156,15 @@ bool StandInServer::pause(int msec)
     return !m_changed.wait_for(lock, std::chrono::milliseconds(msec), [this] { return m_stopping; });
 }
 
+void StandInServer::openGate(const QString &gate)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_openGates.insert(gate);
+    }
+    m_changed.notify_all();
+}
+
 QList<ReceivedRequest> StandInServer::received() const
 {
     std::lock_guard lock(m_mutex);
@@ -247,6 +256,14 @@ void StandInServer::handle(const httplib::Request &req, httplib::Response &res, 
     if (!pause(answer.delayMSec)) {
         res.status = 503;
         return;
+    }
+    if (!answer.gate.isEmpty()) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopping || m_openGates.contains(answer.gate); });
+        if (m_stopping) {
+            res.status = 503;
+            return;
+        }
     }
 
     auto sendFault = [&](const QString &code, const QString &text) {

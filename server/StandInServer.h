@@ -6,6 +6,7 @@
 #include "core/tools/InputLimits.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
@@ -80,6 +81,8 @@ public:
     // Queues an answer for the next calls of an operation (first queued, first used).
     void script(const QString &operation, const ScriptedAnswer &answer);
     void clearScripts();
+    // Lets the answers held at this gate go (and those that reach it later).
+    void openGate(const QString &gate);
 
     // The request log: the last Options::requestLogLimit requests, oldest
     // first, bodies cut to Options::requestLogBodyBytes (bodyTruncated set).
@@ -107,6 +110,7 @@ private:
     mutable std::condition_variable m_changed;
     bool m_stopping = false;
     QHash<QString, QList<ScriptedAnswer>> m_scripts;
+    QSet<QString> m_openGates;
     QList<ReceivedRequest> m_received;
 };
 

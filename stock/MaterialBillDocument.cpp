@@ -477,12 +477,13 @@ void MaterialBillDocument::SetPrintFormat(int format)
     }
 }
 
-QString MaterialBillDocument::TemplateName() const
+QString MaterialBillDocument::TemplateName() const { return TemplateNameOf(m_type, PrintFormat()); }
+
+QString MaterialBillDocument::TemplateNameOf(int type, int f)
 {
-    const int f = PrintFormat();
     const QString suffix = f == 1 ? QStringLiteral("_A4") : f == 2 ? QStringLiteral("_2214") : f == 3 ? QStringLiteral("_58")
                                                                                                 : QStringLiteral("_B5");
-    switch (m_type) {
+    switch (type) {
     case 1: return QStringLiteral("frxrprt_BuyIn") + (f == 1 ? QStringLiteral("_A4") : QStringLiteral("_B5"));
     case 2: return QStringLiteral("frxrprt_SaleOut") + suffix;
     case 5: return f == 3 ? QStringLiteral("frxrprt_BuyerIn_58") : QStringLiteral("frxrprt_BuyerIn");

@@ -99,6 +99,8 @@ public:
     int PrintFormat() const;
     void SetPrintFormat(int format);
     QString TemplateName() const;
+    // The template a bill of `type` prints on in print format `format`.
+    static QString TemplateNameOf(int type, int format);
 
 private:
     QDateTime now() const;

@@ -7,6 +7,7 @@
 #include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
+#include "core/tools/TDateTime.h"
 #include "data_access/PickList.h"
 #include "data_access/Tdm_DAO.h"
 
@@ -28,17 +29,20 @@ namespace {
 constexpr int kEmployeeTurnoverTask = 1;
 constexpr int kEmployeeItemTurnoverTask = 12;
 
-QString shortTime(const QVariant &v)
+// A commission row takes its time from the operation's business day, which
+// is kept without a time of day (or with milliseconds): each reads.
+QDateTime momentOf(const QVariant &v)
 {
-    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        .toString(QStringLiteral("yy-MM-dd HH:mm"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return DbDate::fromText(v.toString());
 }
 
-QString longTime(const QVariant &v)
-{
-    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
+QString shortTime(const QVariant &v) { return momentOf(v).toString(QStringLiteral("yy-MM-dd HH:mm")); }
+
+QString longTime(const QVariant &v) { return momentOf(v).toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 QString kindOf(const QVariant &v)
 {
@@ -304,9 +308,7 @@ void Tfm_EmployeeCardOperateGainDetails::ModifyGain()
     if (row >= grid->DataRowCount())
         return;
     const std::size_t i = grid->SourceRow(row);
-    const auto time = [](const QVariant &v) {
-        return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    };
+    const auto time = momentOf;
     if (gainsPage) {
         op.id = m_gains.value(i, QStringLiteral("intCORID")).toInt();
         op.cardNo = m_gains.value(i, QStringLiteral("vhrCardNo")).toString();

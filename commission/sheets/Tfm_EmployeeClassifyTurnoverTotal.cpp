@@ -82,6 +82,8 @@ Tfm_EmployeeClassifyTurnoverTotal::Tfm_EmployeeClassifyTurnoverTotal(const Commi
     top->addLayout(actions);
 
     m_grid = new SheetGrid(this);
+    // The employee's code and name stay in view while the figures scroll.
+    m_grid->SetFrozenColumns(2);
     m_grid->setObjectName(QStringLiteral("DBGridEh_Result"));
     m_status = new QLabel(this);
     auto *bottom = new QHBoxLayout;

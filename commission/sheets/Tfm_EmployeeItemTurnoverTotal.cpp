@@ -153,6 +153,7 @@ void Tfm_EmployeeItemTurnoverTotal::clearResult()
     m_open = false;
     m_rows = 0;
     m_grid->Clear();
+    m_grid->SetFrozenColumns(0);
     m_grid->SetColumns(fixedColumns());
     setButtons();
 }
@@ -229,6 +230,9 @@ void Tfm_EmployeeItemTurnoverTotal::Build()
                 row << v;
         }
     }
+    // The item's code, name and category stay in view while the employees'
+    // columns scroll; with no employee there is nothing to scroll.
+    m_grid->SetFrozenColumns(employees.isEmpty() ? 0 : 3);
     m_grid->SetColumns(columns, employees.isEmpty() ? QString() : QStringLiteral("合计"), 0);
     m_grid->Fill(shown, !employees.isEmpty());
     m_open = true;

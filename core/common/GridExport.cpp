@@ -1,11 +1,13 @@
 #include "GridExport.h"
 
 #include "core/tools/Exceptions.h"
+#include "core/tools/TDateTime.h"
 #include "core/data/MemTable.h"
 #include "core/data/MemTableModel.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -20,6 +22,8 @@ struct Cell
 {
     QString text;     // what the grid shows
     QVariant number;  // the value when it is a number, for the workbook
+    QDateTime moment; // the value when it is a date, for the workbook
+    bool dateOnly = false;
 };
 
 struct Grid
@@ -30,6 +34,7 @@ struct Grid
 
 bool isNumber(const QVariant &v);
 QString cellText(const QVariant &v);
+Cell typedCell(const QVariant &value, const QString &text);
 
 Grid collect(const QAbstractItemModel &model, QList<int> columns)
 {
@@ -43,8 +48,10 @@ Grid collect(const QAbstractItemModel &model, QList<int> columns)
         QList<Cell> row;
         for (int c : std::as_const(columns)) {
             const QModelIndex index = model.index(r, c);
-            const QVariant value = model.data(index, Qt::EditRole);
-            row.append({cellText(model.data(index, Qt::DisplayRole)), isNumber(value) ? value : QVariant()});
+            QVariant value = model.data(index, GridExport::ValueRole);
+            if (!value.isValid())
+                value = model.data(index, Qt::EditRole);
+            row.append(typedCell(value, cellText(model.data(index, Qt::DisplayRole))));
         }
         grid.rows.append(row);
     }
@@ -75,6 +82,61 @@ bool isNumber(const QVariant &v)
     default:
         return false;
     }
+}
+
+// The figure a shown text reads as ("1,398.00", "¥13.80"), when it is one.
+bool readsAsNumber(QString text)
+{
+    text = text.trimmed();
+    text.remove(QLatin1Char(','));
+    if (text.startsWith(QChar(0xA5)))
+        text.remove(0, 1);
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok;
+}
+
+// A date as the database keeps it ("yyyy-MM-dd", with a time or not).
+QDateTime storedMoment(const QVariant &v, bool &dateOnly)
+{
+    if (v.typeId() == QMetaType::QDate) {
+        dateOnly = true;
+        return v.toDate().startOfDay();
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        dateOnly = false;
+        return v.toDateTime();
+    }
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    static const QRegularExpression stored(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d{1,3})?)?)?$)"));
+    const QString text = v.toString().trimmed();
+    if (!stored.match(text).hasMatch())
+        return {};
+    dateOnly = text.size() == 10;
+    return DbDate::fromText(text);
+}
+
+Cell typedCell(const QVariant &value, const QString &text)
+{
+    Cell cell{text, {}, {}, false};
+    // What the grid leaves empty stays empty; a value shown as a word (a
+    // kind's name) stays the word.
+    if (text.isEmpty())
+        return cell;
+    if (isNumber(value) && readsAsNumber(text)) {
+        cell.number = value;
+        return cell;
+    }
+    bool dateOnly = false;
+    const QDateTime moment = storedMoment(value, dateOnly);
+    // Dates before the workbook's first day (the zero date) stay text.
+    if (moment.isValid() && moment.date().year() >= 1900) {
+        cell.moment = moment;
+        cell.dateOnly = dateOnly;
+    }
+    return cell;
 }
 
 QString csvField(const QString &text)
@@ -149,18 +211,33 @@ void writeXlsx(const Grid &grid, const QString &fileName)
     lxw_worksheet *sheet = lib.workbook_add_worksheet(book, nullptr);
     lxw_format *bold = lib.workbook_add_format(book);
     lib.format_set_bold(bold);
+    lxw_format *day = lib.workbook_add_format(book);
+    lib.format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format *moment = lib.workbook_add_format(book);
+    lib.format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
     for (int c = 0; c < grid.titles.size(); ++c)
         lib.worksheet_write_string(sheet, 0, lxw_col_t(c), grid.titles[c].toUtf8().constData(), bold);
+    // A date column wide enough to show its dates rather than "####".
+    QList<double> widths(grid.titles.size(), 0.0);
     for (int r = 0; r < grid.rows.size(); ++r) {
         const auto &row = grid.rows[r];
         for (int c = 0; c < row.size(); ++c) {
             const Cell &cell = row[c];
-            if (cell.number.isValid())
+            if (cell.number.isValid()) {
                 lib.worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number.toDouble(), nullptr);
-            else if (!cell.text.isEmpty())
+            } else if (cell.moment.isValid()) {
+                const QDate d = cell.moment.date();
+                const QTime t = cell.moment.time();
+                lxw_datetime at{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+                lib.worksheet_write_datetime(sheet, lxw_row_t(r + 1), lxw_col_t(c), &at, cell.dateOnly ? day : moment);
+                widths[c] = std::max(widths[c], cell.dateOnly ? 11.0 : 19.0);
+            } else if (!cell.text.isEmpty())
                 lib.worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
         }
     }
+    for (int c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0)
+            lib.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     const lxw_error rc = lib.workbook_close(book);
     if (rc != LXW_NO_ERROR)
         throw Exception(QStringLiteral("无法写入文件 %1: %2").arg(fileName, QString::fromUtf8(lib.lxw_strerror(rc))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
 #include <QString>
 
 class QAbstractItemModel;
@@ -11,11 +12,16 @@ class MemTable;
 
 // Writes the rows of a grid's model to a file a spreadsheet or a browser
 // opens: tab-separated text, CSV, an HTML table or an Excel workbook. The
-// titles are the model's horizontal headers, the cells its display texts
-// (numbers stay numbers in the workbook).
+// titles are the model's horizontal headers, the cells its display texts.
+// In the workbook a figure is a number and a date a date, so a spreadsheet
+// sums and sorts them; a code such as "000001" stays text.
 class GridExport
 {
 public:
+    // A cell's typed value where the model shows it as formatted text (a
+    // sheet's "1398.00" is the number 1398); read before the edit role.
+    static constexpr int ValueRole = Qt::UserRole + 0x5145;
+
     // In the order of the export dialog's filter.
     enum class Format { Text = 1, Csv = 2, Html = 3, Xlsx = 4 };
 

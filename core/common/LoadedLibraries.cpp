@@ -51,6 +51,9 @@ const WorkbookLibrary &Workbook()
         QUELLIX_BIND(w, library, soname, format_set_bold);
         QUELLIX_BIND(w, library, soname, worksheet_write_string);
         QUELLIX_BIND(w, library, soname, worksheet_write_number);
+        QUELLIX_BIND(w, library, soname, worksheet_write_datetime);
+        QUELLIX_BIND(w, library, soname, worksheet_set_column);
+        QUELLIX_BIND(w, library, soname, format_set_num_format);
         QUELLIX_BIND(w, library, soname, lxw_strerror);
         return w;
     }();

@@ -15,6 +15,9 @@ struct WorkbookLibrary
     decltype(&::format_set_bold) format_set_bold;
     decltype(&::worksheet_write_string) worksheet_write_string;
     decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime;
+    decltype(&::worksheet_set_column) worksheet_set_column;
+    decltype(&::format_set_num_format) format_set_num_format;
     decltype(&::lxw_strerror) lxw_strerror;
 };
 

@@ -1,5 +1,6 @@
 #include "SheetGrid.h"
 
+#include "core/common/GridExport.h"
 #include "core/commonui/TGridExportDlg.h"
 #include "core/data/MemTable.h"
 #include "core/widgets/GridPrint.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPrinter>
+#include <QScrollBar>
 
 namespace quellix {
 
@@ -77,6 +79,7 @@ void SheetGrid::SetColumns(const QList<Column> &columns, const QString &footerCa
         setColumnHidden(i, columns[i].hidden);
     Clear();
     resizeColumnsToContents();
+    followFrozenColumns();
 }
 
 void SheetGrid::SetColumnHidden(const QString &field, bool hidden)
@@ -86,6 +89,7 @@ void SheetGrid::SetColumnHidden(const QString &field, bool hidden)
         return;
     m_columns[c].hidden = hidden;
     setColumnHidden(c, hidden);
+    followFrozenColumns();
 }
 
 void SheetGrid::SetColumnTitle(const QString &field, const QString &title)
@@ -185,6 +189,8 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
                 text = c.sum(sums[col]);
             auto *item = new QTableWidgetItem(text);
             item->setFont(bold);
+            if (c.sum)
+                item->setData(GridExport::ValueRole, sums[col]);
             item->setFlags(Qt::ItemIsEnabled);
             if (c.sum)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -196,6 +202,7 @@ void SheetGrid::FillRows(const SheetRows &rows, bool footer, const std::vector<s
     // A grid the user may sort holds every cell, as the view sorts them.
     makeRows(0, isSortingEnabled() ? m_dataRows - 1 : std::min(m_dataRows, kRowsMadeAtOnce) - 1);
     resizeColumnsToContents();
+    followFrozenColumns();
     setUpdatesEnabled(true);
 }
 
@@ -227,6 +234,9 @@ void SheetGrid::makeRows(int first, int last)
             const bool number = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
             if (c.sum || (number && shownAsFigure(item->text())))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // The export writes the figure or the date itself, not its text.
+            if (number || type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QString)
+                item->setData(GridExport::ValueRole, value);
             if (m_dress)
                 m_dress(row, col, *item);
             setItem(row, col, item);
@@ -249,6 +259,107 @@ void SheetGrid::FitColumnsToRow(int row)
         if (width > columnWidth(col))
             setColumnWidth(col, width);
     }
+}
+
+void SheetGrid::SetFrozenColumns(int count)
+{
+    m_frozenCount = std::max(0, count);
+    if (m_frozenCount > 0 && !m_frozen)
+        makeFrozenView();
+    followFrozenColumns();
+}
+
+void SheetGrid::makeFrozenView()
+{
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(objectName() + QStringLiteral("_Frozen"));
+    m_frozen->setModel(model());
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setSelectionBehavior(selectionBehavior());
+    m_frozen->setSelectionMode(selectionMode());
+    m_frozen->verticalHeader()->hide();
+    m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollMode(verticalScrollMode());
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    viewport()->stackUnder(m_frozen);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < m_frozenCount) {
+            m_frozen->setColumnWidth(column, size);
+            placeFrozenView();
+        }
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(), &QAbstractSlider::setValue);
+    // A click on a frozen title sorts as one on the grid's own would.
+    connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!isSortingEnabled())
+            return;
+        const QHeaderView *header = horizontalHeader();
+        const Qt::SortOrder order = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        sortByColumn(column, order);
+    });
+}
+
+void SheetGrid::followFrozenColumns()
+{
+    if (!m_frozen)
+        return;
+    m_frozen->setVisible(m_frozenCount > 0);
+    if (m_frozenCount == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        m_frozen->setColumnHidden(c, c >= m_frozenCount || isColumnHidden(c));
+        if (c < m_frozenCount)
+            m_frozen->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    for (int r = 0; r < rowCount(); ++r)
+        if (m_frozen->rowHeight(r) != rowHeight(r))
+            m_frozen->setRowHeight(r, rowHeight(r));
+    placeFrozenView();
+}
+
+void SheetGrid::placeFrozenView()
+{
+    if (!m_frozen || m_frozenCount == 0)
+        return;
+    int width = 0;
+    for (int c = 0; c < std::min(m_frozenCount, columnCount()); ++c)
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setGeometry(verticalHeader()->isVisible() ? verticalHeader()->width() + frameWidth() : frameWidth(),
+                          frameWidth(), width + (showGrid() ? 1 : 0),
+                          viewport()->height() + horizontalHeader()->height());
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void SheetGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableWidget::resizeEvent(event);
+    placeFrozenView();
+}
+
+void SheetGrid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    placeFrozenView();
+}
+
+void SheetGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // A frozen cell is always in view; scrolling to it would hide the
+    // columns beside it under the frozen ones.
+    if (index.column() >= m_frozenCount)
+        QTableWidget::scrollTo(index, hint);
 }
 
 void SheetGrid::paintEvent(QPaintEvent *event)
@@ -300,7 +411,9 @@ void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
     MakeAllRows();
     const QString heading = lines.isEmpty() ? title : title + QStringLiteral("  ") + lines.join(QStringLiteral("  "));
     if (GridPrint::ShowPreview)
-        GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { GridPrint::Print(this, heading, printer); });
+        GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) {
+            GridPrint::Print(this, heading, printer, {}, std::max(1, m_frozenCount));
+        });
 }
 
 void SheetGrid::ExportSheet()

@@ -59,6 +59,13 @@ public:
     void Clear();
     void SetColumnHidden(const QString &field, bool hidden);
     void SetColumnTitle(const QString &field, const QString &title);
+    // The first `count` shown columns (a sheet's code and name) stay in view
+    // while the others scroll under them; 0 lets every column scroll. A
+    // printed sheet split across pages repeats them on every page.
+    void SetFrozenColumns(int count);
+    int FrozenColumns() const { return m_frozenCount; }
+    // The view over the frozen columns (none while nothing is frozen).
+    QTableView *FrozenView() const { return m_frozenCount > 0 ? m_frozen : nullptr; }
 
     int DataRowCount() const { return m_dataRows; }
     bool HasFooter() const { return m_footer; }
@@ -84,9 +91,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
 
 private:
     void makeRows(int first, int last);
+    void makeFrozenView();
+    // The frozen view's columns, sizes and place follow the grid's.
+    void followFrozenColumns();
+    void placeFrozenView();
 
     QList<Column> m_columns;
     QString m_footerCaption;
@@ -99,6 +113,10 @@ private:
     QList<int> m_fieldOf;
     std::vector<bool> m_made;
     std::function<void(int, int, QTableWidgetItem &)> m_dress;
+    // A second view over the same model and selection, laid over the
+    // grid's left edge, scrolled down with it.
+    QTableView *m_frozen = nullptr;
+    int m_frozenCount = 0;
 };
 
 } // namespace quellix

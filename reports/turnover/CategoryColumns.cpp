@@ -89,7 +89,7 @@ private:
 
 RunColumns BuildCategoryColumns(CategorySheet sheet, const std::vector<CategoryLink> &links,
                                 const PickList &serviceKinds, const PickList &productKinds,
-                                const CategorySwitches &switches)
+                                const CategorySwitches &switches, const std::function<void(int)> &step)
 {
     Builder b(sheet, switches);
     const bool categories = sheet == CategorySheet::EmployeeDays || switches.categories;
@@ -101,6 +101,8 @@ RunColumns BuildCategoryColumns(CategorySheet sheet, const std::vector<CategoryL
             if (i == links.size() || links[i].category != links[from].category) {
                 b.category(std::vector<CategoryLink>(links.begin() + long(from), links.begin() + long(i)));
                 from = i;
+                if (step)
+                    step(int(i));
             }
         return b.m_out;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "StatisticsCategories.h"
 
 #include <QList>
@@ -60,9 +62,10 @@ struct CategorySwitches
 // any item kind is grouped, else under the plain service and product item
 // kinds. A switch that turns the categories off makes no column at all
 // rather than columns left empty.
+// `step` hears how many rows of the category list are done.
 RunColumns BuildCategoryColumns(CategorySheet sheet, const std::vector<CategoryLink> &links,
                                 const PickList &serviceKinds, const PickList &productKinds,
-                                const CategorySwitches &switches);
+                                const CategorySwitches &switches, const std::function<void(int done)> &step = {});
 
 } // namespace quellix
 

@@ -109,15 +109,17 @@ TFram_SaleBillList::TFram_SaleBillList(SaleBillList &list, QWidget *parent) : QW
     auto *findAdd = new QPushButton(QStringLiteral("查找附加号"), this);
     findAdd->setObjectName(QStringLiteral("btnFindAddCode"));
     search->addWidget(findAdd, 5, 1);
+    // The hand tag's button goes under its field, as the add code's does,
+    // so the column stays as narrow as the rest of the search.
     m_handTagPanel = new QWidget(this);
-    auto *tagLayout = new QHBoxLayout(m_handTagPanel);
+    auto *tagLayout = new QGridLayout(m_handTagPanel);
     tagLayout->setContentsMargins(0, 0, 0, 0);
-    tagLayout->addWidget(new QLabel(QStringLiteral("轮牌号"), m_handTagPanel));
+    tagLayout->addWidget(new QLabel(QStringLiteral("轮牌号"), m_handTagPanel), 0, 0);
     m_handTag = new QLineEdit(m_handTagPanel);
-    tagLayout->addWidget(m_handTag);
+    tagLayout->addWidget(m_handTag, 0, 1);
     auto *findTag = new QPushButton(QStringLiteral("查找轮牌号"), m_handTagPanel);
     findTag->setObjectName(QStringLiteral("btnFindHandTag"));
-    tagLayout->addWidget(findTag);
+    tagLayout->addWidget(findTag, 1, 1);
     search->addWidget(m_handTagPanel, 6, 0, 1, 2);
     // The option's long caption wraps beside its box.
     m_handTagOption = new QCheckBox(this);
@@ -140,9 +142,12 @@ TFram_SaleBillList::TFram_SaleBillList(SaleBillList &list, QWidget *parent) : QW
     m_typeDelegate = new BuyerTypeDelegate(m_grid);
     m_moneyDelegate = new MoneyDelegate(m_grid);
     layout->addWidget(m_grid, 1);
+    // The totals and the status wrap rather than widen the column.
     m_totals = new QLabel(this);
+    m_totals->setWordWrap(true);
     layout->addWidget(m_totals);
     m_status = new QLabel(this);
+    m_status->setWordWrap(true);
     layout->addWidget(m_status);
 
     connect(find, &QPushButton::clicked, this, &TFram_SaleBillList::FindClick);

@@ -57,6 +57,7 @@ public:
     QLineEdit *HandTagEdit() const { return m_handTag; }
     QCheckBox *HandTagOption() const { return m_handTagOption; }
     QLabel *Status() const { return m_status; }
+    QLabel *Totals() const { return m_totals; }
 
     void FindClick();
     void FindAddCodeClick();

@@ -402,6 +402,12 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
     return Outcome::Done;
 }
 
+void TransferBills::PrintBooked(bool allotIn, const QString &code)
+{
+    if (m_printer)
+        m_printer->PrintAllotBill(allotIn, code);
+}
+
 TransferBills::Outcome TransferBills::Cancel(const AllotBill &bill)
 {
     const int journalId = m_journal.Add(AllotJournal::CancelOut, bill.billCode, bill.id, bill.destShopId, bill.billDate);

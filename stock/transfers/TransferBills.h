@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AllotJournal.h"
+#include "IAllotBillPrinter.h"
 #include "IAllotStock.h"
 #include "ITransferCall.h"
 
@@ -162,6 +163,12 @@ public:
     Outcome Confirm(const AllotBill &bill, const QList<AllotLine> &lines, bool print);
     Outcome ConfirmWarehouse(const WarehouseTransfer &transfer);
 
+    // Prints the stock bill a move booked for the transfer `code` (after a
+    // commit the allot-out bill, after a confirmation the allot-in bill);
+    // raises the printer's text. Nothing without a printer.
+    void SetPrinter(IAllotBillPrinter *printer) { m_printer = printer; }
+    void PrintBooked(bool allotIn, const QString &code);
+
     // ---- repair ----------------------------------------------------------------------
     // Settles every journal row the server can say something about; answers
     // how many are still open. Never raises for a server that cannot be reached.
@@ -196,6 +203,7 @@ private:
     IAllotStock &m_stock;
     std::function<QDateTime()> m_now;
     AllotJournal m_journal;
+    IAllotBillPrinter *m_printer = nullptr;
 };
 
 } // namespace quellix

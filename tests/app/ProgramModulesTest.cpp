@@ -24,6 +24,7 @@
 #include "staff/TDM_Employee.h"
 #include "core/commonui/CommonUiFunctions.h"
 #include "stock/TDM_Material.h"
+#include "app/TransferModules.h"
 #include "shell/desk/DeskServices.h"
 #include "core/gui/IClientAccess.h"
 #include "core/gui/ISMSSendQueueScreens.h"
@@ -577,6 +578,55 @@ TEST_F(ProgramHomeFixture, DemoHomePublishesSignedUpgradeInformationSoTheProgram
     modules.upgrade->SetPublicKey(QByteArray::fromBase64(TDMSysUpgrade::DefaultPublicKey().toLatin1()));
     modules.upgrade->UpgraderCheckNow();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("升级信息的签名不正确，已拒绝升级")});
+}
+
+} // namespace quellix::test
+
+namespace quellix::test {
+
+// The demo's first stock bill lists its product with the category and unit
+// in the purchase details; a transfer's stock bill is found for printing.
+TEST_F(ProgramHomeFixture, TheDemosStockBillShowsItsCategoryAndUnitAndATransferBillPrints)
+{
+    // The demo seeds a home without a database.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(m_home + QStringLiteral("Data/QuellixDB.db") + QLatin1String(suffix));
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELLIX_HOME"), m_dir.path());
+    env.insert(QStringLiteral("QUELLIX_SERVER_PORT"), QString::number(QUrl(server->baseUrl()).port()));
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral(QUELLIX_DEMO_HOME), {});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+    createModules();
+    DbConnection &db = modules.sys->ADOConnSQL();
+    QSqlQuery q = db.query(QStringLiteral("select vhrMaterialType, vhrUnitName from (") + TDM_Material::EntryFindSql() +
+                               QStringLiteral(") a where intBillType=1 and vhrBillCode=?"),
+                           {QStringLiteral("000001")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("洗护用品"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("瓶"));
+
+    // "提交后打印单据": the allot-out bill of the transfer goes to the printer.
+    modules.CreateMainWindow();
+    modules.WireAndStart();
+    ASSERT_NE(modules.transfers, nullptr);
+    IAllotBillPrinter &printer = *modules.transfers;
+    try {
+        printer.PrintAllotBill(false, QStringLiteral("DB20260101001"));
+        FAIL() << "a transfer without a stock bill printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("没有找到要打印的单据!"));
+    }
+    db.exec(QStringLiteral("insert into Material_Bill (intBillType, vhrBillCode, dtmBillDate, intIsAudit, intBackOut, vhrOPKey)"
+                           " values (9, '000099', '2026-01-01 10:00:00', 1, 0, 'DB20260101001')"));
+    try {
+        printer.PrintAllotBill(false, QStringLiteral("DB20260101001"));
+    } catch (const Exception &e) {
+        // Found and on its way: only a missing printer stops it here.
+        EXPECT_NE(e.message(), QStringLiteral("没有找到要打印的单据!"));
+    }
 }
 
 } // namespace quellix::test

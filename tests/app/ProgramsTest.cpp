@@ -98,6 +98,23 @@ TEST_F(Programs, EveryProgramAnswersHelpWithItsUsageAndDoesNothingElse)
     }
 }
 
+// The list above is every program of bin/ (the test and benchmark programs
+// answer --help through their frameworks), so none is left unchecked.
+TEST_F(Programs, EveryProgramInBinIsChecked)
+{
+    QStringList listed;
+    for (const QString &program : programs())
+        listed << QFileInfo(program).fileName();
+    const QDir bin(QFileInfo(programs().first()).path());
+    for (const QFileInfo &file : bin.entryInfoList(QDir::Files | QDir::Executable)) {
+        const QString name = file.fileName();
+        if (name.startsWith(QStringLiteral("test_")) || name.startsWith(QStringLiteral("bench_")) ||
+            name.contains(QStringLiteral(".so")))
+            continue;
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " is in bin/ but not on the list";
+    }
+}
+
 TEST_F(Programs, AnArgumentAProgramDoesNotKnowIsRefusedWithAMessage)
 {
     for (const QString &program : programs()) {

@@ -162,6 +162,29 @@ TEST_F(CommissionSheetsFormTest, MarkingARowInvalidBlanksItsTurnoverAndQueuesIts
     EXPECT_EQ(m_db->scalar(QStringLiteral("select bitValid from Member_CardOperateGainDetails")).toInt(), 0);
 }
 
+// "发生时间" shows the row's time however it was kept: a business day alone
+// (what a card operation hands its commission rows), with seconds, with
+// milliseconds or with a "T".
+TEST_F(CommissionSheetsFormTest, TheTimeOfACardCommissionRowShowsHoweverItWasKept)
+{
+    const struct
+    {
+        const char *stored;
+        const char *shown;
+    } cases[] = {{"2026-01-15", "26-01-15 00:00"},
+                 {"2026-01-15 09:30:00", "26-01-15 09:30"},
+                 {"2026-01-15 09:30:00.250", "26-01-15 09:30"},
+                 {"2026-01-15T09:30:00", "26-01-15 09:30"},
+                 {"2026-01-15 09:30", "26-01-15 09:30"}};
+    Tfm_EmployeeCardOperateGainDetails form(sheetServices(), true);
+    for (const auto &c : cases) {
+        m_db->exec(QStringLiteral("update Member_CardOperateGainDetails set dtmTime=?"), {QString::fromLatin1(c.stored)});
+        form.Fetch();
+        ASSERT_EQ(form.GainGrid()->DataRowCount(), 1) << c.stored;
+        EXPECT_EQ(form.GainGrid()->CellText(0, QStringLiteral("dtmTime")), QString::fromLatin1(c.shown)) << c.stored;
+    }
+}
+
 TEST_F(CommissionSheetsFormTest, ChangingTheSplitNeedsTheRightAndAnOperation)
 {
     MessageService::Script script;

@@ -63,11 +63,20 @@ struct Mirror
     }
 };
 
+Mirror &mirror()
+{
+    static Mirror m;
+    return m;
+}
+
+// The database is built before the first input.
+[[maybe_unused]] const bool setUpFirst = (fuzz::FuzzSetUp = [] { mirror(); }, true);
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Mirror m;
+    Mirror &m = mirror();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
         const QDomDocument doc = Tvx_XMLTools::ParseXml(bytes);

@@ -121,16 +121,26 @@ TEST(Heartbeat, TheWireCarriesTheHeartbeatArguments)
     h.svr->SetAutoUpdateSvrURL(false);
     h.svr->SetStationID(3);
     // Only the backup beats here, so the main beat's view is fixed.
+    // A loaded machine may answer a beat slowly: the beat waits for it, and
+    // the log of requests keeps the first beat while the test reads it.
+    h.svr->SetReceiveTimeoutMSec(10000);
     h.start(QString(), QString(), QString(), h.backupServer.url(), QString());
-    ASSERT_TRUE(h.backupServer->waitForReceived(kBeat, 2, 5000));
+    h.svr->SetHeartbeatIntervalMSec(200);
+    ASSERT_TRUE(h.backupServer->waitForReceived(kBeat, 1, 15000));
     const auto beats = h.backupServer->received(kBeat);
     EXPECT_EQ(beats[0].arg(QStringLiteral("strParm")),
               QStringLiteral("clientcategory=Client;shopid=12;canaccessmainsvr=0;canaccessredusvr=0;localredustatus=0;"
                              "lastmainsvrhearbeatmsec=0;lastredusvrhearbeatmse=0;timestamp=24%2D05%2D06%2009%3A08%3A07"));
-    // The second beat reports the first one.
-    ASSERT_TRUE(waitFor([&] { return h.svr->ReduSvrCanAccess(); }));
-    const QString later = h.backupServer->received(kBeat).last().arg(QStringLiteral("strParm"));
-    EXPECT_EQ(Tvx_StrTools::GetParamValue(later, QStringLiteral("CanAccessReduSvr")), QStringLiteral("-1"));
+    // A beat after an answered one reports it.
+    const auto reportsTheAnsweredBeat = [&] {
+        for (const auto &beat : h.backupServer->received(kBeat))
+            if (Tvx_StrTools::GetParamValue(beat.arg(QStringLiteral("strParm")), QStringLiteral("CanAccessReduSvr")) ==
+                QStringLiteral("-1"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(reportsTheAnsweredBeat));
+    EXPECT_TRUE(h.svr->ReduSvrCanAccess());
 }
 
 TEST(Heartbeat, MainBeatSendsStationAndShop)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace quellix;
 using test::CallModule;
 
@@ -122,10 +125,14 @@ namespace {
 
 // The pattern of every caller: the call with a callback that reports to the
 // dialog, then the wait.
-int callBehindWaitDlg(Tdm_RemoteSvr &svr, Tfm_RemoteCallWaitDlg &dlg, const QString &verb, QString &error)
+// `replied` hears the call's reply come back, however late.
+int callBehindWaitDlg(Tdm_RemoteSvr &svr, Tfm_RemoteCallWaitDlg &dlg, const QString &verb, QString &error,
+                      std::function<void()> replied = {})
 {
     const int wait = dlg.BeginWait();
-    svr.CommonRemoteCall(verb, QString(), [&dlg, wait](bool ok, const QString &e, const QString &reply) {
+    svr.CommonRemoteCall(verb, QString(), [&dlg, wait, replied](bool ok, const QString &e, const QString &reply) {
+        if (replied)
+            replied();
         if (!ok) {
             dlg.Finish(false, e, wait);
             return;
@@ -163,17 +170,40 @@ TEST(CallBehindWaitDlg, ReplyAfterTheUserEndedTheWaitIsDropped)
     dlg.SetTickMSec(25);
     MessageService::Script script;
     script.answer(MessageService::Answer::Yes);
-    m.main->script(kCall, ScriptedAnswer::delay(300));
-    QTimer::singleShot(60, &dlg, [&] { dlg.TerminateClicked(); });
+    // Both replies are held at the server until the steps below let them
+    // go, so the order of events does not hang on the machine's speed.
+    m.main->script(kCall, ScriptedAnswer::heldUntilOpened(QStringLiteral("first")));
+    ScriptedAnswer secondFault = ScriptedAnswer::fault(QStringLiteral("第二次"));
+    secondFault.gate = QStringLiteral("second");
+    m.main->script(kCall, secondFault);
+    const int before = m.main->receivedCount(kCall);
+    auto firstReplied = std::make_shared<bool>(false);
+    int step = 0;
+    QTimer steps;
+    steps.setInterval(5);
+    QObject::connect(&steps, &QTimer::timeout, &dlg, [&] {
+        const int arrived = m.main->receivedCount(kCall) - before;
+        if (step == 0 && arrived >= 1) {
+            // The user ends the first wait while its call is out.
+            step = 1;
+            dlg.TerminateClicked();
+        } else if (step == 1 && arrived >= 2) {
+            // The first reply comes back while the next wait runs ...
+            step = 2;
+            m.main->openGate(QStringLiteral("first"));
+        } else if (step == 2 && *firstReplied) {
+            // ... and only then the next call's own.
+            step = 3;
+            m.main->openGate(QStringLiteral("second"));
+        }
+    });
+    steps.start();
     QString error;
-    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 3);
+    EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error, [firstReplied] { *firstReplied = true; }), 3);
 
     // The next wait is ended by its own call only, not by the late reply.
-    // The first call's reply arrives while this one still runs.
-    ScriptedAnswer slowFault = ScriptedAnswer::fault(QStringLiteral("第二次"));
-    slowFault.delayMSec = 500;
-    m.main->script(kCall, slowFault);
     EXPECT_EQ(callBehindWaitDlg(*m.svr, dlg, kEcho, error), 2);
     EXPECT_EQ(error, QStringLiteral(" 第二次"));
-    EXPECT_TRUE(m.svr->WaitForCallWorkers(3000));
+    EXPECT_EQ(step, 3);
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(15000));
 }

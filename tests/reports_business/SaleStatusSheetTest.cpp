@@ -4,6 +4,7 @@
 #include "BusinessSheetsFixture.h"
 
 #include "core/common/ISMSClient.h"
+#include "core/commonui/TGridExportDlg.h"
 #include "core/gui/MessageService.h"
 #include "tests/testmain/FormDriving.h"
 #include "core/widgets/GridPrint.h"
@@ -16,7 +17,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <zip.h>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -356,4 +360,63 @@ TEST_F(SaleStatusTest, ThePrintRangeDialogStoresTheUntickedLinesAfterAsking)
     dialog.btnSave->click();
     EXPECT_EQ(script.shown().last().text, QStringLiteral("确定保存之前做的设置吗 ?"));
     EXPECT_EQ(sheet().UnprintedKeys(), (QSet<int>{1002, 3001}));
+}
+
+namespace {
+
+QByteArray zipEntry(const QString &archive, const char *entry)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t *f = zip_fopen(z, entry, 0)) {
+        char buffer[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
+            out.append(buffer, n);
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return out;
+}
+
+} // namespace
+
+// "导出Excel" writes the sheet's figures as numbers a spreadsheet sums.
+TEST_F(SaleStatusTest, TheExcelExportHoldsTheFiguresAsNumbers)
+{
+    threeDays();
+    MessageService::Script script;
+    TfrmSaleStatus form(sheet(), m_day.get(), nullptr, kDay3);
+    form.DBDTEH_Find->setDate(kDay1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Grids[0]->DataRowCount() > 0; }, 15000));
+    ASSERT_EQ(form.Grids[0]->CellText(0, QStringLiteral("Value")), QStringLiteral("465.00"));
+    const QString file = m_dir.path() + QStringLiteral("/status.xlsx");
+    const auto saved = TGridExportDlg::ChooseExportFile;
+    TGridExportDlg::ChooseExportFile = [&file](QWidget *, int &filterIndex) {
+        filterIndex = 4;
+        return file;
+    };
+    form.btnExcel->click();
+    TGridExportDlg::ChooseExportFile = saved;
+    const QString xml = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString strings = QString::fromUtf8(zipEntry(file, "xl/sharedStrings.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    // The first line's figure is the number 465, in the value column, not the text "465.00".
+    EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"C2\"><v>465</v></c>"))) << xml.toStdString();
+    EXPECT_FALSE(strings.contains(QStringLiteral(">465.00<")));
+    // Every figure of the sheet is a number cell.
+    const QRegularExpression valueCell(QStringLiteral("<c r=\"C(\\d+)\"([^>]*)>"));
+    int figures = 0;
+    for (auto it = valueCell.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(1) == QStringLiteral("1"))
+            continue;
+        EXPECT_FALSE(m.captured(2).contains(QStringLiteral("t=\"s\""))) << m.captured(0).toStdString();
+        ++figures;
+    }
+    EXPECT_GT(figures, 10);
 }

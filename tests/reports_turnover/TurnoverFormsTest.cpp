@@ -19,6 +19,7 @@
 #include "reports/turnover/StatisticsCategories.h"
 #include "reports/turnover/TurnoverFigures.h"
 #include "reports/turnover/chart/TFram_DrawChart.h"
+#include "reports/turnover/ui/CategorySheetParts.h"
 #include "reports/turnover/ui/TfrmEmpSaleTotal.h"
 #include "reports/turnover/ui/Tfm_DayEmployeeTurnoverSheet.h"
 #include "reports/turnover/ui/Tfm_EmployeeDayTurnoverMonthSheet.h"
@@ -39,6 +40,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -284,6 +286,8 @@ TEST_F(TurnoverFormTest, TheEmployeeDaysWindowExtractsTheChosenEmployeesMonth)
     EXPECT_FALSE(sheet.Grid()->HasFooter());
     EXPECT_GE(sheet.Grid()->ColumnOf(QStringLiteral("fCategoryMoney_1001")), 0);
     EXPECT_EQ(sheet.Grid()->ColumnOf(QStringLiteral("nClientCount_401")), 2); // right after the weekday
+    // The day and the weekday stay in view.
+    EXPECT_EQ(sheet.Grid()->FrozenColumns(), 2);
     sheet.EmployeeBox()->setCurrentIndex(0);
     sheet.Extract();
     ASSERT_TRUE(sheet.Extracted());
@@ -347,6 +351,13 @@ TEST_F(TurnoverFormTest, TheSalesSummaryWindowShowsTheTotalsAndTheReceipt)
     EXPECT_EQ(form.TotalText(QStringLiteral("账单总数")), QStringLiteral("4"));
     EXPECT_DOUBLE_EQ(form.ReportHeightMm(), 94 + 5 * 9);
     EXPECT_TRUE(form.ReportHtml().contains(QStringLiteral("从26-3-2到26-3-3")));
+    // The total line sums the quantities and the commissions of its lines.
+    double quantity = 0;
+    for (int r = 0; r < form.Grid()->DataRowCount(); ++r)
+        quantity += form.Grid()->CellText(r, QStringLiteral("decAmount")).toDouble();
+    EXPECT_GT(quantity, 0);
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decAmount")), QString::number(quantity));
+    EXPECT_EQ(form.Grid()->FooterText(QStringLiteral("decGainMoney")), QStringLiteral("91.00"));
     shoot(form, QStringLiteral("sheet-210"));
     form.CardSwitch()->setChecked(false);
     form.Query();
@@ -447,4 +458,38 @@ TEST_F(TurnoverFormTest, AFailedQueryLeavesTheSheetNotExtractedWithTheReason)
     EXPECT_EQ(script.shown()[0].kind, MessageService::Kind::Error);
     EXPECT_FALSE(sheet.Grid()->HasFooter());
     db().exec(QStringLiteral("alter table Member_CardOperateGainDetails_Away rename to Member_CardOperateGainDetails"));
+}
+
+// The category columns are built with "初始进度" stepping through the rows
+// of the category list; the bar then goes back to the extraction's caption.
+TEST_F(TurnoverFormTest, TheCategoryColumnsAreBuiltUnderTheStartProgress)
+{
+    groupCategories();
+    const TurnoverSheetServices s = services();
+    const int listRows = int(s.categories->CategoryList().size());
+    ASSERT_GT(listRows, 1);
+    QProgressBar *bar = CategorySheetParts::MakeProgress(nullptr);
+    std::unique_ptr<QProgressBar> owner(bar);
+    QStringList seen;
+    QObject::connect(bar, &QProgressBar::valueChanged,
+                     [&](int value) { seen << bar->format() + QStringLiteral("@") + QString::number(value); });
+    const RunColumns columns = CategorySheetParts::Build(CategorySheet::EmployeeDays, *s.categories, *s.dao, {}, bar);
+    EXPECT_FALSE(columns.columns.empty());
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString &step : seen)
+        EXPECT_TRUE(step.startsWith(QStringLiteral("初始进度 %p%@"))) << step.toStdString();
+    EXPECT_EQ(seen.last(), QStringLiteral("初始进度 %p%@%1").arg(listRows));
+    EXPECT_EQ(bar->maximum(), listRows);
+    EXPECT_FALSE(bar->isVisibleTo(nullptr));
+    EXPECT_EQ(bar->format(), QStringLiteral("计算进度 %p%"));
+
+    // The three sheets build theirs the same way, on their own bar.
+    Tfm_EmployeeDayTurnoverMonthSheet days(s);
+    Tfm_DayEmployeeTurnoverSheet summary(s, Tfm_DayEmployeeTurnoverSheet::ByDay, 1);
+    for (QDialog *sheet : std::initializer_list<QDialog *>{&days, &summary}) {
+        QProgressBar *own = sheet->findChild<QProgressBar *>();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->maximum(), listRows) << sheet->windowTitle().toStdString();
+        EXPECT_EQ(own->format(), QStringLiteral("计算进度 %p%"));
+    }
 }

@@ -6,6 +6,8 @@
 #include "TransferFixture.h"
 
 #include "core/gui/MessageService.h"
+#include "core/tools/Exceptions.h"
+#include "stock/transfers/IAllotBillPrinter.h"
 #include "stock/transfers/TransferPrices.h"
 #include "stock/transfers/TransferRequests.h"
 #include "stock/transfers/ui/Tfm_OmniWarehouseAllotProductOperate.h"
@@ -116,6 +118,61 @@ TEST_F(TransferFormsTest, ABillWrittenOnTheScreenReachesTheReceivingShop)
                          .toDouble(),
                      25);
     EXPECT_EQ(serverStatus(form.Bill().billCode), 1);
+}
+
+namespace {
+
+// Records what "提交后打印单据" prints; a fault makes the printer fail.
+struct RecordingPrinter final : IAllotBillPrinter
+{
+    void PrintAllotBill(bool allotIn, const QString &code) override
+    {
+        printed << QStringLiteral("%1:%2").arg(allotIn ? QStringLiteral("in") : QStringLiteral("out"), code);
+        if (!fault.isEmpty())
+            throw Exception(fault);
+    }
+    QStringList printed;
+    QString fault;
+};
+
+} // namespace
+
+// "提交后打印单据" prints the committed bill's stock bill; unticked nothing
+// is printed, and a printer that fails leaves the transfer done with its text shown.
+TEST_F(TransferFormsTest, TheCommittedBillPrintsWhenAsked)
+{
+    RecordingPrinter printer;
+    shop1->bills->SetPrinter(&printer);
+    const struct
+    {
+        bool print;
+        const char *fault;
+    } cases[] = {{true, ""}, {false, ""}, {true, "未设置默认打印机"}};
+    for (const auto &c : cases) {
+        printer.printed.clear();
+        printer.fault = QString::fromUtf8(c.fault);
+        Tfm_store_AllotBillDetails form(*shop1->bills, 0, false, c.print);
+        ASSERT_TRUE(form.Load());
+        MessageService::Script script;
+        addProduct(form, 1);
+        script.answer(MessageService::Answer::Yes);
+        form.ActionButton()->click();
+        ASSERT_GT(form.Result(), 0) << c.print << c.fault;
+        EXPECT_EQ(script.texts().last(), QStringLiteral("本次调拨操作完成"));
+        if (!c.print) {
+            EXPECT_TRUE(printer.printed.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(printer.printed, QStringList{QStringLiteral("out:") + form.Bill().billCode});
+        // The stock bill it names is the one the commit booked.
+        EXPECT_GT(shop1->db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=9 and vhrOPKey=?"),
+                                   {form.Bill().billCode})
+                      .toInt(),
+                  0);
+        if (!printer.fault.isEmpty())
+            EXPECT_TRUE(script.texts().contains(printer.fault)) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    shop1->bills->SetPrinter(nullptr);
 }
 
 TEST_F(TransferFormsTest, TheHistoryListsThePageAndEmptiesOnAChangedFilter)

@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QTextDocument>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -257,29 +256,9 @@ void ReportSheetForm::PrintTo(QPrinter &printer, const QString &heading)
 {
     printer.setPageLayout(m_page);
     printer.setColorMode(QPrinter::Color);
-    // The page's body above a footer line "第 n 页  共 m 页".
-    QTextDocument document;
     // The page holds every row, also those not shown yet.
     m_grid->MakeAllRows();
-    document.setHtml(GridPrint::Html(m_grid, heading));
-    QPainter painter(&printer);
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double footer = painter.fontMetrics().height() * 2.0;
-    const QSizeF body(page.width(), page.height() - footer);
-    document.setPageSize(body);
-    const int pages = document.pageCount();
-    for (int n = 0; n < pages; ++n) {
-        if (n > 0)
-            printer.newPage();
-        painter.save();
-        painter.translate(0, -n * body.height());
-        document.drawContents(&painter, QRectF(0, n * body.height(), body.width(), body.height()));
-        painter.restore();
-        const QString text = QStringLiteral("第 &[Page] 页  共 &[Pages] 页")
-                                 .replace(QStringLiteral("&[Page]"), QString::number(n + 1))
-                                 .replace(QStringLiteral("&[Pages]"), QString::number(pages));
-        painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter, text);
-    }
+    GridPrint::Print(m_grid, heading, printer, {}, std::max(1, m_grid->FrozenColumns()));
 }
 
 void ReportSheetForm::ExportReport() { m_grid->ExportSheet(); }

@@ -38,12 +38,38 @@ bool SetUpCategories(StatisticsCategories &categories, QWidget *parent)
     return Tfm_SetKeyCorrelate::Execute(QStringLiteral("设置统计项目大类"), groups, free, categories.Callbacks(), parent);
 }
 
-RunColumns Build(CategorySheet sheet, StatisticsCategories &categories, Tdm_DAO &dao, const CategorySwitches &s)
+RunColumns Build(CategorySheet sheet, StatisticsCategories &categories, Tdm_DAO &dao, const CategorySwitches &s,
+                 QProgressBar *bar)
 {
     PickList service, product;
     dao.GetItemCategoryList(service, 3, false);
     dao.GetItemCategoryList(product, 4, false);
-    return BuildCategoryColumns(sheet, categories.CategoryList(), service, product, s);
+    const std::vector<CategoryLink> links = categories.CategoryList();
+    if (!bar)
+        return BuildCategoryColumns(sheet, links, service, product, s);
+    bar->setFormat(QStringLiteral("初始进度 %p%"));
+    bar->setRange(0, std::max<int>(1, int(links.size())));
+    bar->setValue(0);
+    bar->setVisible(true);
+    const auto shown = [bar] {
+        if (bar->isVisible())
+            bar->repaint();
+    };
+    shown();
+    RunColumns columns;
+    try {
+        columns = BuildCategoryColumns(sheet, links, service, product, s, [bar, shown](int done) {
+            bar->setValue(done);
+            shown();
+        });
+    } catch (...) {
+        bar->setVisible(false);
+        bar->setFormat(QStringLiteral("计算进度 %p%"));
+        throw;
+    }
+    bar->setVisible(false);
+    bar->setFormat(QStringLiteral("计算进度 %p%"));
+    return columns;
 }
 
 void FillJobs(QComboBox *box, Tdm_DAO &dao)

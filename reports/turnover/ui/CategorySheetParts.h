@@ -26,8 +26,10 @@ SheetGrid::Column MoneyColumn(const QString &field, const QString &title);
 // "设置统计大类": true when the dialog changed the grouping.
 bool SetUpCategories(StatisticsCategories &categories, QWidget *parent);
 
-// The run-time columns over the current grouping and the active kinds.
-RunColumns Build(CategorySheet sheet, StatisticsCategories &categories, Tdm_DAO &dao, const CategorySwitches &s);
+// The run-time columns over the current grouping and the active kinds,
+// with the "初始进度" of `bar` (when given) stepping through the category list.
+RunColumns Build(CategorySheet sheet, StatisticsCategories &categories, Tdm_DAO &dao, const CategorySwitches &s,
+                 QProgressBar *bar = nullptr);
 
 // "00000.全部" then the active jobs.
 void FillJobs(QComboBox *box, Tdm_DAO &dao);

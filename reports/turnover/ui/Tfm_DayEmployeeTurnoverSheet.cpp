@@ -116,6 +116,8 @@ Tfm_DayEmployeeTurnoverSheet::Tfm_DayEmployeeTurnoverSheet(const TurnoverSheetSe
     switchesRow->addWidget(m_p3);
     switchesRow->addStretch(1);
     m_grid = new SheetGrid(this);
+    // The employee and the job stay in view while the figures scroll.
+    m_grid->SetFrozenColumns(2);
     m_grid->setObjectName(QStringLiteral("DBGridEh_Result"));
     m_note = new QLabel(this);
     auto *bottom = new QHBoxLayout;
@@ -227,7 +229,7 @@ QString Tfm_DayEmployeeTurnoverSheet::Note() const
 
 void Tfm_DayEmployeeTurnoverSheet::buildColumns()
 {
-    m_columns = Build(CategorySheet::EmployeeSummary, *m_s.categories, *m_s.dao, switches());
+    m_columns = Build(CategorySheet::EmployeeSummary, *m_s.categories, *m_s.dao, switches(), m_progress);
     const QString band = periodBand(m_mode, m_mode == ByMonth && !monthPage());
     const auto t = [&band](const char *rest) { return band + QString::fromUtf8(rest); };
     QList<SheetGrid::Column> fixed{

@@ -57,6 +57,8 @@ Tfm_DayTurnoverMonthSheet::Tfm_DayTurnoverMonthSheet(const TurnoverSheetServices
     filters->addWidget(m_extract);
     filters->addWidget(m_categories);
     m_grid = new SheetGrid(this);
+    // The day and its weekday stay in view while the figures scroll.
+    m_grid->SetFrozenColumns(2);
     m_grid->setObjectName(QStringLiteral("DBGridEh_Result"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
@@ -122,7 +124,7 @@ void Tfm_DayTurnoverMonthSheet::Execute(const TurnoverSheetServices &services, Q
 void Tfm_DayTurnoverMonthSheet::buildColumns()
 {
     m_run = Build(CategorySheet::ShopDays, *m_s.categories, *m_s.dao,
-                  CategorySwitches{m_p1->isChecked(), false, m_p1->isChecked() && m_p2->isChecked()});
+                  CategorySwitches{m_p1->isChecked(), false, m_p1->isChecked() && m_p2->isChecked()}, m_progress);
     QList<SheetGrid::Column> columns{
         SheetGrid::Column{QStringLiteral("dtmDate"), QStringLiteral("日期|日"),
                           [](const QVariant &v) { return v.toDate().toString(QStringLiteral("dd")); }, {}},

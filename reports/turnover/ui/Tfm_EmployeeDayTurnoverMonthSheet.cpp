@@ -53,6 +53,8 @@ Tfm_EmployeeDayTurnoverMonthSheet::Tfm_EmployeeDayTurnoverMonthSheet(const Turno
     filters->addWidget(m_extract);
     filters->addWidget(m_categories);
     m_grid = new SheetGrid(this);
+    // The day and its weekday stay in view while the figures scroll.
+    m_grid->SetFrozenColumns(2);
     m_grid->setObjectName(QStringLiteral("DBGridEh_Result"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("注：以上“提成额”仅包含项目提成，不包含营业额提成"), this), 1);
@@ -107,7 +109,7 @@ void Tfm_EmployeeDayTurnoverMonthSheet::fillEmployees()
 
 void Tfm_EmployeeDayTurnoverMonthSheet::buildColumns()
 {
-    m_columns = Build(CategorySheet::EmployeeDays, *m_s.categories, *m_s.dao, {});
+    m_columns = Build(CategorySheet::EmployeeDays, *m_s.categories, *m_s.dao, {}, m_progress);
     QList<SheetGrid::Column> fixed{
         SheetGrid::Column{QStringLiteral("dtmDate"), QStringLiteral("日期|日"),
                           [](const QVariant &v) { return v.toDate().toString(QStringLiteral("dd")); }, {}},

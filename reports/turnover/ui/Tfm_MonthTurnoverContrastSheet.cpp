@@ -49,6 +49,8 @@ Tfm_MonthTurnoverContrastSheet::Tfm_MonthTurnoverContrastSheet(const TurnoverShe
     filters->addStretch(1);
     filters->addWidget(m_extract);
     m_grid = new SheetGrid(this);
+    // The code and the name stay in view while the months scroll.
+    m_grid->SetFrozenColumns(2);
     m_grid->setObjectName(QStringLiteral("DBGridEh_Result"));
     m_status = new QLabel(this);
     auto *bottom = new QHBoxLayout;

@@ -84,10 +84,12 @@ TfrmEmpSaleTotal::TfrmEmpSaleTotal(const TurnoverSheetServices &services, QWidge
     const auto money00 = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); };
     m_grid->SetColumns({C{QStringLiteral("vhrItemName"), QStringLiteral("项目"), {}, {}},
                         C{QStringLiteral("intBillCount"), QStringLiteral("单数"), SheetGrid::Count, SheetGrid::CountSum},
-                        C{QStringLiteral("decAmount"), QStringLiteral("数量"), {}, {}},
+                        C{QStringLiteral("decAmount"), QStringLiteral("数量"), {},
+                          [](double v) { return QString::number(v, 'g', 12); }},
                         C{QStringLiteral("decTurnoverMoney"), QStringLiteral("业绩"), money00,
                           [](double v) { return QString::number(v, 'f', 2); }},
-                        C{QStringLiteral("decGainMoney"), QStringLiteral("提成额"), money00, {}}},
+                        C{QStringLiteral("decGainMoney"), QStringLiteral("提成额"), money00,
+                          [](double v) { return QString::number(v, 'f', 2); }}},
                        QStringLiteral("合计"), 0);
 
     auto *totals = new QGridLayout;

@@ -494,8 +494,20 @@ void Tfm_store_AllotBillDetails::commit()
         return;
     }
     m_result = m_bill.id;
+    if (Print())
+        printBooked(false, m_bill.billCode);
     MessageService::information(QStringLiteral("本次调拨操作完成"), MessageService::hintCaption(), this);
     accept();
+}
+
+void Tfm_store_AllotBillDetails::printBooked(bool allotIn, const QString &code)
+{
+    // The move stands whatever the printer does; a failed print is said.
+    try {
+        m_bills.PrintBooked(allotIn, code);
+    } catch (const std::exception &e) {
+        MessageService::warning(QString::fromUtf8(e.what()), MessageService::hintCaption(), this);
+    }
 }
 
 void Tfm_store_AllotBillDetails::cancelBill()
@@ -533,6 +545,8 @@ void Tfm_store_AllotBillDetails::confirm()
                 pending = true;
                 return true;
             }
+            if (print)
+                printBooked(true, m_bill.billCode);
             MessageService::information(QStringLiteral("当前连锁仓库调拨确认操作完成"), MessageService::hintCaption(), this);
             return true;
         },

@@ -76,6 +76,8 @@ private:
     void removeAll();
     void action();
     void commit();
+    // Prints the stock bill the move booked; a failure is shown, not raised.
+    void printBooked(bool allotIn, const QString &code);
     void cancelBill();
     void confirm();
 

@@ -4,7 +4,9 @@
 #include "core/common/TDMSysWeb.h"
 #include "core/tools/Tvx_StrTools.h"
 
+#include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -327,4 +329,52 @@ TEST_F(ExportFixture, AnyItemModelWithChosenColumnsAndUnwritableFileRaises)
                  Exception);
     EXPECT_THROW(GridExport::Export(model, dir.filePath(QStringLiteral("no/such/dir/m.xlsx")), GridExport::Format::Xlsx),
                  Exception);
+}
+
+// A grid that shows its figures and dates as formatted text still writes
+// them to the workbook as numbers and dates; codes and words stay text.
+TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
+{
+    QStandardItemModel model(1, 6);
+    model.setHorizontalHeaderLabels({QStringLiteral("单号"), QStringLiteral("数值"), QStringLiteral("时间"),
+                                     QStringLiteral("日期"), QStringLiteral("类别"), QStringLiteral("空")});
+    const auto cell = [](const QString &shown, const QVariant &value) {
+        auto *item = new QStandardItem(shown);
+        if (value.isValid())
+            item->setData(value, GridExport::ValueRole);
+        return item;
+    };
+    model.setItem(0, 0, cell(QStringLiteral("000001"), QStringLiteral("000001")));
+    model.setItem(0, 1, cell(QStringLiteral("1,398.00"), 1398.0));
+    model.setItem(0, 2, cell(QStringLiteral("26-03-09 10:15"), QStringLiteral("2026-03-09 10:15:30")));
+    model.setItem(0, 3, cell(QStringLiteral("2026-03-10"), QDate(2026, 3, 10)));
+    model.setItem(0, 4, cell(QStringLiteral("1.办卡提成"), 1));
+    model.setItem(0, 5, cell(QString(), 0.0));
+    const QString file = dir.filePath(QStringLiteral("typed.xlsx"));
+    GridExport::Export(model, file, GridExport::Format::Xlsx);
+    const QString sheet = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString strings = QString::fromUtf8(zipEntry(file, "xl/sharedStrings.xml"));
+    const QString styles = QString::fromUtf8(zipEntry(file, "xl/styles.xml"));
+    ASSERT_FALSE(sheet.isEmpty());
+    const auto cellXml = [&sheet](const QString &ref) {
+        const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*>.*?</c>|<c r=\"%1\"[^>]*/>").arg(ref));
+        return re.match(sheet).captured(0);
+    };
+    // A number cell has no type ("t") and holds the value.
+    EXPECT_EQ(cellXml(QStringLiteral("B2")), QStringLiteral("<c r=\"B2\"><v>1398</v></c>")) << sheet.toStdString();
+    // Dates are numbers of days since 1899-12-30 with a date format.
+    EXPECT_TRUE(cellXml(QStringLiteral("C2")).contains(QStringLiteral("<v>46090.42743055")) &&
+                !cellXml(QStringLiteral("C2")).contains(QStringLiteral("t=\"")))
+        << cellXml(QStringLiteral("C2")).toStdString();
+    EXPECT_TRUE(cellXml(QStringLiteral("D2")).contains(QStringLiteral("<v>46091</v>")) &&
+                cellXml(QStringLiteral("D2")).contains(QStringLiteral(" s=\"")))
+        << cellXml(QStringLiteral("D2")).toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("yyyy-mm-dd hh:mm:ss")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"yyyy-mm-dd\"")));
+    // The code and the kind's name stay text; the empty cell stays empty.
+    EXPECT_TRUE(cellXml(QStringLiteral("A2")).contains(QStringLiteral("t=\"s\"")));
+    EXPECT_TRUE(cellXml(QStringLiteral("E2")).contains(QStringLiteral("t=\"s\"")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("000001")));
+    EXPECT_TRUE(strings.contains(QStringLiteral("1.办卡提成")));
+    EXPECT_TRUE(cellXml(QStringLiteral("F2")).isEmpty()) << cellXml(QStringLiteral("F2")).toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace quellix;
 
@@ -29,9 +30,21 @@ struct Quiet : IRunContext, Tdm_BackCalc::IShopLinks
 
 int main(int argc, char **argv)
 {
+    const char *usage = "usage: backcalc_rebuild_helper DATABASE DAY\n"
+                        "Queues the day rebuilds of DAY (yyyy-MM-dd) in the database file DATABASE and works\n"
+                        "them off again and again until it is killed; prints \"queued\" once they are queued.\n";
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    const QDate day = argc == 3 ? QDate::fromString(QString::fromLatin1(argv[2]), QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!day.isValid()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     const QString file = QString::fromLocal8Bit(argv[1]);
-    const QDate day = QDate::fromString(QString::fromLatin1(argv[2]), QStringLiteral("yyyy-MM-dd"));
     DbLock lock;
     Quiet quiet;
     Tdm_BackCalc backCalc(DbSettings{file}, lock, quiet, quiet);
