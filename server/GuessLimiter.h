@@ -23,7 +23,7 @@ public:
         CardPassword,
         WebAccount,
     };
-    static constexpr int FreeTries = 5;
+    static constexpr int FreeTries = 9;
     static constexpr int LockAfter = 10;
     static constexpr int MaxDelaySec = 300;
 
