@@ -22,6 +22,9 @@ protected:
         AccountTest::SetUp();
         lookUp.svr = m_remote->svr.get();
         s.members = &lookUp;
+        // Shop 0 asks across the caller's chain, which holds the shops that
+        // worked with the server before: the shop's own first call claims 12.
+        lookUp.svr->GetMemberTotalRecordsByLookUp(12, QString());
         for (int i = 0; i < 30; ++i) {
             const qint64 id = member(QStringLiteral("M%1").arg(i));
             svrExec(QStringLiteral("UPDATE SvrMembers SET PYCode=? WHERE ID=?"), {i < 2 ? QStringLiteral("zs") : QStringLiteral("ls"), id});

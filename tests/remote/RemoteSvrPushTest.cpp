@@ -532,8 +532,10 @@ TEST(ToShopNotify, ThePollFetchesDispatchesAndConfirmsWhatWasTaken)
                                                QStringLiteral("1:%1:坏数据").arg(failing)}));
     EXPECT_EQ(s.argOf(QStringLiteral("ToShopNotifyReceiveComplete"), QStringLiteral("sData"), true), QString::number(taken))
         << "the first fetch confirms only what was taken";
-    // The one whose handler failed is still waiting on the server.
-    EXPECT_EQ(ShopPushData::pendingToShopNotify(store, 3), QList<int>{failing});
+    // The one whose handler failed is still waiting on the server. The call is
+    // counted as it arrives, before the server has marked what it confirms.
+    EXPECT_TRUE(waitFor([&] { return ShopPushData::pendingToShopNotify(store, 3) == QList<int>{failing}; }))
+        << ShopPushData::pendingToShopNotify(store, 3).size();
 }
 
 TEST(ToShopNotify, TheMainHeartbeatsFlagFetchesWithoutAnySubscriber)
