@@ -62,9 +62,7 @@ void ensureTables(const QSqlDatabase &db)
         D::exec(db, QString::fromLatin1(sql));
     // Each booking names the shop that made it: bill codes are only unique
     // within a shop.
-    QSqlQuery shopColumn = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrAccountDetails') WHERE name='ShopUser'"));
-    if (!shopColumn.next())
-        D::exec(db, QStringLiteral("ALTER TABLE SvrAccountDetails ADD COLUMN ShopUser TEXT DEFAULT ''"));
+    D::ensureColumn(db, "SvrAccountDetails", "ShopUser TEXT DEFAULT ''");
     MirrorChangeStamp::ensure(db);
 }
 
