@@ -76,6 +76,15 @@ QString refusedDocument(const QString &cause)
     throw CardLedger::Refusal{QString::fromUtf8(cause)};
 }
 
+// An amount is a size: the verb says which way it goes, so a negative one
+// would turn a deduction into an addition.
+double nonNegative(double v, const char *name)
+{
+    if (v < 0)
+        throw CardLedger::Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
+    return v;
+}
+
 } // namespace
 
 QString CardLedger::run(const SoapCall &call, const std::function<QString(const QSqlDatabase &, bool &)> &work)
@@ -120,9 +129,7 @@ double CardLedger::paramNumber(const QString &args, const char *name)
     const double v = param(args, name).trimmed().toDouble(&ok);
     if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
-    if (v < 0)
-        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
-    return v;
+    return nonNegative(v, name);
 }
 
 QDomDocument CardLedger::dataDocument(const QString &args)
@@ -153,10 +160,7 @@ double CardLedger::attrNumber(const QDomElement &e, const char *name)
 
 double CardLedger::attrAmount(const QDomElement &e, const char *name)
 {
-    const double v = attrNumber(e, name);
-    if (v < 0)
-        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
-    return v;
+    return nonNegative(attrNumber(e, name), name);
 }
 
 double CardLedger::fundPart(double balance, double fund, double money)
