@@ -10,7 +10,7 @@
 #include "sale/TDM_Sale.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "shell/TdmSystemWin.h"
-#include "sale/print/TDMBillPrint.h"
+#include "stock/ui/IStockFormServices.h"
 #include "stock/MaterialBillDocument.h"
 #include "stock/TDM_Material.h"
 #include "stock/transfers/AllotSettings.h"
@@ -100,8 +100,7 @@ void TransferModules::PrintAllotBill(bool allotIn, const QString &code)
     if (bills.isEmpty())
         throw Exception(QStringLiteral("没有找到要打印的单据!"));
     // Printed straight to the printer, as a stock bill's print command does.
-    m_modules.material->OpenBillPrint(bills.first());
-    m_modules.billPrint->PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), nullptr);
+    m_modules.stockFormServices->PrintStockBill(MaterialBillDocument::TemplateNameOf(type, 0), bills.first(), false, nullptr);
 }
 
 int TransferModules::FindProduct(QWidget *parent, QChar letter)

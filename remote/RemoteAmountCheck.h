@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cmath>
-
 namespace quellix {
 
 // An amount the program is about to send to the chain server: every verb
@@ -17,7 +15,7 @@ namespace quellix {
 // before the server is asked.
 inline void RequireSendableAmount(const QString &name, double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) > Money::MaxAmount)
+    if (!Money::isValidAmount(value))
         throw Exception(QStringLiteral("金额有误：%1=%2").arg(name, QString::number(value)));
     if (value < 0)
         throw Exception(QStringLiteral("金额不能为负数：%1=%2").arg(name, QString::number(value)));

@@ -62,9 +62,7 @@ void ensureTables(const QSqlDatabase &db)
         D::exec(db, QString::fromLatin1(sql));
     // Each booking names the shop that made it: bill codes are only unique
     // within a shop.
-    QSqlQuery shopColumn = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrAccountDetails') WHERE name='ShopUser'"));
-    if (!shopColumn.next())
-        D::exec(db, QStringLiteral("ALTER TABLE SvrAccountDetails ADD COLUMN ShopUser TEXT DEFAULT ''"));
+    D::ensureColumn(db, "SvrAccountDetails", "ShopUser TEXT DEFAULT ''");
     MirrorChangeStamp::ensure(db);
 }
 
@@ -76,6 +74,15 @@ QString refusedDocument(const QString &cause)
 [[noreturn]] void refuse(const char *cause)
 {
     throw CardLedger::Refusal{QString::fromUtf8(cause)};
+}
+
+// An amount is a size: the verb says which way it goes, so a negative one
+// would turn a deduction into an addition.
+double nonNegative(double v, const char *name)
+{
+    if (v < 0)
+        throw CardLedger::Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
+    return v;
 }
 
 } // namespace
@@ -122,9 +129,7 @@ double CardLedger::paramNumber(const QString &args, const char *name)
     const double v = param(args, name).trimmed().toDouble(&ok);
     if (!ok || !Money::isValidAmount(v))
         throw Refusal{QStringLiteral("参数%1有误").arg(QString::fromLatin1(name))};
-    if (v < 0)
-        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
-    return v;
+    return nonNegative(v, name);
 }
 
 QDomDocument CardLedger::dataDocument(const QString &args)
@@ -155,10 +160,7 @@ double CardLedger::attrNumber(const QDomElement &e, const char *name)
 
 double CardLedger::attrAmount(const QDomElement &e, const char *name)
 {
-    const double v = attrNumber(e, name);
-    if (v < 0)
-        throw Refusal{QStringLiteral("参数%1不能为负数").arg(QString::fromLatin1(name))};
-    return v;
+    return nonNegative(attrNumber(e, name), name);
 }
 
 double CardLedger::fundPart(double balance, double fund, double money)

@@ -18,13 +18,8 @@ void ensureCardTypeTables(const QSqlDatabase &db)
                                                " AUTOINCREMENT, CardTypeID INTEGER, ItemID INTEGER, Time REAL,"
                                                " Money REAL, DefaultTime REAL)"));
     static const char *const columns[] = {"OpenCardPresentCent REAL DEFAULT 0", "IsWithdrawal INTEGER DEFAULT 1"};
-    for (const char *column : columns) {
-        const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
-        QSqlQuery info = MemberServiceData::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('SvrCardTypes') WHERE name=?"),
-                                                 {name});
-        if (!info.next())
-            MemberServiceData::exec(db, QStringLiteral("ALTER TABLE SvrCardTypes ADD COLUMN ") + QLatin1String(column));
-    }
+    for (const char *column : columns)
+        MemberServiceData::ensureColumn(db, "SvrCardTypes", column);
 }
 
 } // namespace

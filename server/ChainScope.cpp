@@ -234,6 +234,13 @@ QStringList valuesOf(const SoapCall &call, const ChainScope::Ref &ref)
     return {};
 }
 
+// The chain of a web account: the head shop it names, else the account itself.
+QString chainOfAccount(const ServerStore &store, const QString &user)
+{
+    const QString head = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop")).trimmed();
+    return head.isEmpty() ? user : head;
+}
+
 thread_local QString t_currentChain;
 
 } // namespace
@@ -276,8 +283,7 @@ QString ChainScope::chainOf(const SoapCall &call)
     const QString user = ShopDataHooks::shopOf(call);
     if (user.isEmpty())
         throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
-    const QString head = ShopDataHooks::headShopOf(call, user).trimmed();
-    return head.isEmpty() ? user : head;
+    return chainOfAccount(call.server->store(), user);
 }
 
 bool ChainScope::guarded(const QString &service, const QString &verb)
@@ -313,10 +319,9 @@ void ChainScope::check(const SoapCall &call, const QString &verb)
     // Every generic verb names its shop in the call itself.
     if (isVerb)
         refs.prepend({From::Arg, "nShopID", nullptr, Kind::Shop});
-    const QString user = ShopDataHooks::shopOf(call);
-    if (user.isEmpty())
-        throw SoapFaultError(QStringLiteral("店铺未登录或登录已失效"));
+    // chainOf refuses a caller without a session.
     const QString chain = chainOf(call);
+    const QString user = ShopDataHooks::shopOf(call);
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ensureTables(db);
         for (const Ref &ref : std::as_const(refs))
@@ -354,9 +359,8 @@ bool ChainScope::sessionMayPostFor(ServerStore &store, const QString &session, q
         if (!q.exec() || !q.next())
             return false;
         const QString user = q.value(0).toString();
-        const QString head = store.value(QStringLiteral("Shop.") + user + QStringLiteral(".HeadShop")).trimmed();
         try {
-            requireShop(db, head.isEmpty() ? user : head, user, shopId);
+            requireShop(db, chainOfAccount(store, user), user, shopId);
         } catch (const SoapFaultError &) {
             return false;
         }
@@ -394,18 +398,9 @@ ChainScope::Current::~Current()
 
 void ChainScope::requireOwn(const QSqlDatabase &db, Kind kind, qint64 id)
 {
-    const QString chain = t_currentChain;
-    if (chain.isEmpty() || kind == Kind::Shop)
+    if (t_currentChain.isEmpty() || kind == Kind::Shop)
         return;
-    QSqlQuery q(db);
-    q.prepare(shopOfRowSql(kind));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return;
-    const qint64 shop = q.value(0).toLongLong();
-    if (shop <= 0)
-        refuse();
-    requireShop(db, chain, QString(), shop);
+    requireRow(db, t_currentChain, QString(), kind, id);
 }
 
 } // namespace quellix

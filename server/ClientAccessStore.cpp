@@ -1,6 +1,8 @@
 #include "ClientAccessStore.h"
 
 #include "ServerStore.h"
+#include "SoapCall.h"
+#include "StandInServer.h"
 #include "core/tools/Tvx_StrTools.h"
 
 #include <QDateTime>
@@ -66,6 +68,13 @@ bool ClientAccessStore::ownerProven(ServerStore &store, const QString &serial, c
     });
     return issued
         && Tvx_StrTools::UnscrambleFromHex(scrambled, token.toLower()) == store.value(protectKey(serial, "Password"));
+}
+
+bool ClientAccessStore::ownerProven(const SoapCall &call, const QString &serial)
+{
+    const QString args = call.arg(QStringLiteral("sArgs"));
+    return ownerProven(call.server->store(), serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
+                       Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword")));
 }
 
 QString ClientAccessStore::cloudFile(const QString &dataDir, qint64 uploadId)

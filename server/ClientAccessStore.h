@@ -40,6 +40,12 @@ public:
     // token issued and not yet used (used up now) and sends the serial's
     // protection password scrambled with it.
     static bool ownerProven(ServerStore &store, const QString &serial, const QString &token, const QString &scrambled);
+    // The same for a request carrying its proof in its parameters (sArgs:
+    // OperateToken and ProtectPassword), as the cloud requests and the bound
+    // details do.
+    static bool ownerProven(const SoapCall &call, const QString &serial);
+    // The refusal of a request that did not prove it.
+    static QString notOwnerResult() { return result(false, QStringLiteral("在线保护密码不正确")); }
     // The key a stored file's address names (32 hex digits).
     static QString newFileKey();
 

@@ -40,21 +40,15 @@ QString storageUrl(const SoapCall &call, const QString &key)
     return call.server->baseUrl() + QStringLiteral("/CloudStorage/") + key;
 }
 
-bool proven(const SoapCall &call, const QString &serial)
-{
-    return ClientAccessStore::ownerProven(call.server->store(), serial, param(call, QStringLiteral("OperateToken")),
-                                          param(call, QStringLiteral("ProtectPassword")));
-}
-
 SoapResult notOwner()
 {
-    return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
+    return SoapResult::text(ClientAccessStore::notOwnerResult());
 }
 
 SoapResult requestUpload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!proven(call, serial))
+    if (!ClientAccessStore::ownerProven(call, serial))
         return notOwner();
     bool ok = false;
     const qint64 size = param(call, QStringLiteral("FileSize")).toLongLong(&ok);
@@ -91,7 +85,7 @@ SoapResult completeNotify(const SoapCall &call)
     // The notice carries no identity of its own: the serial travels in its
     // parameters with the proof.
     const QString serial = param(call, QStringLiteral("SerialNumber"));
-    if (!proven(call, serial))
+    if (!ClientAccessStore::ownerProven(call, serial))
         return notOwner();
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     call.server->store().withDatabase([&](const QSqlDatabase &db) {
@@ -110,7 +104,7 @@ SoapResult completeNotify(const SoapCall &call)
 SoapResult requestDownload(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!proven(call, serial))
+    if (!ClientAccessStore::ownerProven(call, serial))
         return notOwner();
     const qint64 id = param(call, QStringLiteral("UploadID")).toLongLong();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
@@ -132,7 +126,7 @@ SoapResult requestDownload(const SoapCall &call)
 SoapResult fileInfoSet(const SoapCall &call)
 {
     const QString serial = call.arg(QStringLiteral("sSerialNumber"));
-    if (!proven(call, serial))
+    if (!ClientAccessStore::ownerProven(call, serial))
         return notOwner();
     return call.server->store().withDatabase([&](const QSqlDatabase &db) {
         ClientAccessStore::ensureTables(db);

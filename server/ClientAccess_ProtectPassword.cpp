@@ -7,7 +7,6 @@
 #include "ServerStore.h"
 #include "SoapOperationRegistry.h"
 #include "StandInServer.h"
-#include "core/tools/Tvx_StrTools.h"
 
 #include <QDomDocument>
 
@@ -35,7 +34,7 @@ SoapResult getOperateToken(const SoapCall &call)
 SoapResult checkOnlineProtectPassword(const SoapCall &call)
 {
     if (!passwordMatches(call, call.arg(QStringLiteral("sProtectPassword"))))
-        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
+        return SoapResult::text(ClientAccessStore::notOwnerResult());
     return SoapResult::text(ClientAccessStore::result(true, QString()));
 }
 
@@ -57,10 +56,8 @@ SoapResult getOnlineProtectInfo(const SoapCall &call)
 {
     ServerStore &store = call.server->store();
     const QString serial = serialOf(call);
-    const QString args = call.arg(QStringLiteral("sArgs"));
-    if (!ClientAccessStore::ownerProven(store, serial, Tvx_StrTools::GetParamValue(args, QStringLiteral("OperateToken")),
-                                        Tvx_StrTools::GetParamValue(args, QStringLiteral("ProtectPassword"))))
-        return SoapResult::text(ClientAccessStore::result(false, QStringLiteral("在线保护密码不正确")));
+    if (!ClientAccessStore::ownerProven(call, serial))
+        return SoapResult::text(ClientAccessStore::notOwnerResult());
     QDomDocument doc;
     doc.setContent(ClientAccessStore::result(true, QString()));
     QDomElement details = doc.createElement(QStringLiteral("OnlineProtectDetails"));

@@ -91,14 +91,8 @@ ServerStore &MemberServiceData::open(const SoapCall &call)
             {"SvrCardTypes", "AccountMinimumMoney REAL"},   {"SvrCardTypes", "ServiceChargeCycle INTEGER DEFAULT 0"},
             {"SvrCardTypes", "ServiceChargePrice REAL"},    {"SvrCardTypes", "AddCentToParentCard INTEGER DEFAULT 0"},
             {"SvrCardTypes", "DeductSChargeMode INTEGER DEFAULT 0"}, {"SvrCardTypes", "CanFundAgain INTEGER DEFAULT 1"}};
-        for (const auto &[table, column] : columns) {
-            const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
-            QSqlQuery info = exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=?"),
-                                  {QString::fromLatin1(table), name});
-            if (!info.next())
-                exec(db, QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD COLUMN ")
-                             + QLatin1String(column));
-        }
+        for (const auto &[table, column] : columns)
+            ensureColumn(db, table, column);
         for (const char *sql : {
                  "CREATE TABLE IF NOT EXISTS SvrMemberEnrolls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MemberID INTEGER,"
                  " EnrollID INTEGER, EnrollNO INTEGER)",
@@ -126,6 +120,14 @@ QSqlQuery MemberServiceData::exec(const QSqlDatabase &db, const QString &sql, co
     if (!q.exec())
         throw SoapFaultError(q.lastError().text());
     return q;
+}
+
+void MemberServiceData::ensureColumn(const QSqlDatabase &db, const char *table, const char *column)
+{
+    const QString name = QString::fromLatin1(column).section(QLatin1Char(' '), 0, 0);
+    QSqlQuery info = exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=?"), {QString::fromLatin1(table), name});
+    if (!info.next())
+        exec(db, QStringLiteral("ALTER TABLE ") + QLatin1String(table) + QStringLiteral(" ADD COLUMN ") + QLatin1String(column));
 }
 
 int MemberServiceData::scalar(const SoapCall &call, const QString &sql, const QVariantList &values)

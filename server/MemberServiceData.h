@@ -31,6 +31,10 @@ public:
     static QString requestShop();
     // One statement with bound values; raises the fault text on an error.
     static QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+    // Adds a column to a table kept before the column was, e.g.
+    // ensureColumn(db, "SvrCards", "ShopUser TEXT DEFAULT ''"). Both are our
+    // own names, never outside input.
+    static void ensureColumn(const QSqlDatabase &db, const char *table, const char *column);
     // The first value of a query's first row (0 when none), opening the store.
     static int scalar(const SoapCall &call, const QString &sql, const QVariantList &values);
     // The rows of a query as a reply (rowsDocument), opening the store.

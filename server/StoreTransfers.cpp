@@ -54,12 +54,8 @@ void ensureTables(const QSqlDatabase &db)
     // A line names its product by the public code and name besides the
     // sending shop's key: each shop keeps its own product rows, so only the
     // code finds the product in the receiving shop.
-    for (const char *column : {"vhrGlobalCode", "vhrItemName"}) {
-        QSqlQuery has = D::exec(db, QStringLiteral("SELECT 1 FROM pragma_table_info('StoreAllotBillItems') WHERE name=?"),
-                                {QLatin1String(column)});
-        if (!has.next())
-            D::exec(db, QStringLiteral("ALTER TABLE StoreAllotBillItems ADD COLUMN %1 TEXT DEFAULT ''").arg(QLatin1String(column)));
-    }
+    for (const char *column : {"vhrGlobalCode TEXT DEFAULT ''", "vhrItemName TEXT DEFAULT ''"})
+        D::ensureColumn(db, "StoreAllotBillItems", column);
     ShopItemTables::ensure(db);
 }
 

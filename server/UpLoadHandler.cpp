@@ -34,24 +34,23 @@ void takeSaleData(const HttpRouteRegistry::Context &context, const httplib::Requ
     const QString session = ChainScope::sessionOfCookie(QString::fromStdString(req.get_header_value("Cookie")));
     if (sent.isEmpty() && session.isEmpty())
         return forbidden();
-    QDomDocument doc;
-    if (!InputLimits::setContent(doc, QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop")) {
+    const auto badRequest = [&res] {
         res.status = 400;
         res.set_content("", "text/plain");
-        return;
-    }
+    };
+    QDomDocument doc;
+    if (!InputLimits::setContent(doc, QByteArray::fromStdString(req.body)) || doc.documentElement().tagName() != QStringLiteral("shop"))
+        return badRequest();
     const QString shop = doc.documentElement().attribute(QStringLiteral("ID")).trimmed();
     bool shopOk = false;
     const qint64 shopId = shop.toLongLong(&shopOk);
-    if (!shopOk || shopId <= 0) {
-        res.status = 400;
-        res.set_content("", "text/plain");
-        return;
-    }
-    const QString shopKey = store.value(QStringLiteral("UpLoad.Key.") + shop);
-    const QString serverKey = store.value(QStringLiteral("UpLoad.Key"));
-    const bool keyOk = !sent.isEmpty()
-        && ((!shopKey.isEmpty() && sent == shopKey) || (shopKey.isEmpty() && !serverKey.isEmpty() && sent == serverKey));
+    if (!shopOk || shopId <= 0)
+        return badRequest();
+    // The shop's own key, else the server's.
+    QString key = store.value(QStringLiteral("UpLoad.Key.") + shop);
+    if (key.isEmpty())
+        key = store.value(QStringLiteral("UpLoad.Key"));
+    const bool keyOk = !key.isEmpty() && sent == key;
     if (!keyOk && !ChainScope::sessionMayPostFor(store, session, shopId))
         return forbidden();
     static std::mutex takeMutex;

@@ -51,29 +51,22 @@ protected:
         ASSERT_TRUE(a->login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
         ASSERT_TRUE(b->login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
 
-        member = a->call(QStringLiteral("WSMember"), QStringLiteral("InsertMemberR"),
-                         {SoapArg::text(QStringLiteral("memberxml"),
-                                        record({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                {QStringLiteral("Code"), QStringLiteral("M1")},
-                                                {QStringLiteral("Name"), QStringLiteral("王五")},
-                                                {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}}))});
+        member = a->addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                               {QStringLiteral("Code"), QStringLiteral("M1")},
+                               {QStringLiteral("Name"), QStringLiteral("王五")},
+                               {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}});
         ASSERT_GT(member.toInt(), 0) << member.toStdString();
-        type = a->call(QStringLiteral("WSMemberCardType"), QStringLiteral("InsertMemberCardTypeR"),
-                       {SoapArg::text(QStringLiteral("membercardtypexml"),
-                                      record({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                              {QStringLiteral("Code"), QStringLiteral("01")},
-                                              {QStringLiteral("Name"), QStringLiteral("金卡")},
-                                              {QStringLiteral("IsGlobal"), QStringLiteral("1")}}))});
+        type = a->addCardType({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                               {QStringLiteral("Code"), QStringLiteral("01")},
+                               {QStringLiteral("Name"), QStringLiteral("金卡")},
+                               {QStringLiteral("IsGlobal"), QStringLiteral("1")}});
         ASSERT_GT(type.toInt(), 0) << type.toStdString();
-        card = a->call(QStringLiteral("WSMemberCard"), QStringLiteral("InsertMemberCardR"),
-                       {SoapArg::text(QStringLiteral("membercardinfoxml"),
-                                      record({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                              {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
-                                              {QStringLiteral("MemberID"), member},
-                                              {QStringLiteral("CardTypeID"), type},
-                                              {QStringLiteral("Password"), QStringLiteral("1234")}})),
-                        SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("500")),
-                        SoapArg::text(QStringLiteral("fundmoney"), QStringLiteral("500"))});
+        card = a->addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                           {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                           {QStringLiteral("MemberID"), member},
+                           {QStringLiteral("CardTypeID"), type},
+                           {QStringLiteral("Password"), QStringLiteral("1234")}},
+                          QStringLiteral("500"));
         ASSERT_GT(card.toInt(), 0) << card.toStdString();
         const QString cent = a->call(QStringLiteral("WSMemberCard"), QStringLiteral("CardCent_GenerateAddCentDetail"),
                                      {SoapArg::integer(QStringLiteral("nCardID"), card.toInt()),
@@ -81,11 +74,9 @@ protected:
                                       SoapArg::text(QStringLiteral("sBillCode"), QStringLiteral("P1"))});
         ASSERT_TRUE(cent.contains(QStringLiteral("Succeed=\"True\""))) << cent.toStdString();
         // Chain B's own shop, so its lists have a shop of their own.
-        ASSERT_GT(b->call(QStringLiteral("WSMember"), QStringLiteral("InsertMemberR"),
-                          {SoapArg::text(QStringLiteral("memberxml"),
-                                         record({{QStringLiteral("ShopID"), QStringLiteral("34")},
-                                                 {QStringLiteral("Code"), QStringLiteral("B1")},
-                                                 {QStringLiteral("Name"), QStringLiteral("赵六")}}))})
+        ASSERT_GT(b->addMember({{QStringLiteral("ShopID"), QStringLiteral("34")},
+                                {QStringLiteral("Code"), QStringLiteral("B1")},
+                                {QStringLiteral("Name"), QStringLiteral("赵六")}})
                       .toInt(),
                   0);
     }

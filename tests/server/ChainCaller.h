@@ -10,6 +10,22 @@
 
 namespace quellix::test {
 
+inline QString record(const QList<QPair<QString, QString>> &fields)
+{
+    QString xml = QStringLiteral("<Data><Rows><Row>");
+    for (const auto &[name, value] : fields)
+        xml += QStringLiteral("<%1 Value=\"%2\"/>").arg(name, value.toHtmlEscaped());
+    return xml + QStringLiteral("</Row></Rows></Data>");
+}
+
+inline QString params(const QList<QPair<QString, QString>> &values)
+{
+    QString out;
+    for (const auto &[name, value] : values)
+        Tvx_StrTools::SetParamValue(out, name, value);
+    return out;
+}
+
 // A program's connection to the server: its own cookies, so its own session.
 struct Caller
 {
@@ -43,6 +59,24 @@ struct Caller
             return QStringLiteral("fault: ") + f.message().section(QStringLiteral("---> "), 1);
         }
     }
+    // A new member, card type or card of the record's fields: its number, or the fault.
+    QString addMember(const QList<QPair<QString, QString>> &fields) const
+    {
+        return call(QStringLiteral("WSMember"), QStringLiteral("InsertMemberR"),
+                    {SoapArg::text(QStringLiteral("memberxml"), record(fields))});
+    }
+    QString addCardType(const QList<QPair<QString, QString>> &fields) const
+    {
+        return call(QStringLiteral("WSMemberCardType"), QStringLiteral("InsertMemberCardTypeR"),
+                    {SoapArg::text(QStringLiteral("membercardtypexml"), record(fields))});
+    }
+    // The card holds `money`, all of it deposited.
+    QString addCard(const QList<QPair<QString, QString>> &fields, const QString &money) const
+    {
+        return call(QStringLiteral("WSMemberCard"), QStringLiteral("InsertMemberCardR"),
+                    {SoapArg::text(QStringLiteral("membercardinfoxml"), record(fields)),
+                     SoapArg::text(QStringLiteral("accountmoney"), money), SoapArg::text(QStringLiteral("fundmoney"), money)});
+    }
     QString verb(const QString &verb, int shopId, const QString &args) const
     {
         return call(QStringLiteral("WSBasic"), QStringLiteral("CommonRemoteCall"),
@@ -50,21 +84,5 @@ struct Caller
                      SoapArg::text(QStringLiteral("sArgs"), args)});
     }
 };
-
-inline QString record(const QList<QPair<QString, QString>> &fields)
-{
-    QString xml = QStringLiteral("<Data><Rows><Row>");
-    for (const auto &[name, value] : fields)
-        xml += QStringLiteral("<%1 Value=\"%2\"/>").arg(name, value.toHtmlEscaped());
-    return xml + QStringLiteral("</Row></Rows></Data>");
-}
-
-inline QString params(const QList<QPair<QString, QString>> &values)
-{
-    QString out;
-    for (const auto &[name, value] : values)
-        Tvx_StrTools::SetParamValue(out, name, value);
-    return out;
-}
 
 } // namespace quellix::test

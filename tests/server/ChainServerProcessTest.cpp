@@ -61,20 +61,15 @@ TEST(ChainServerProcess, ASecondChainAndAStrangerAreRefusedTheFirstChainsData)
     Caller a{base}, b{base}, nobody{base};
     ASSERT_TRUE(a.login(QStringLiteral("chainA"), QStringLiteral("pa")).contains(QStringLiteral("Succeed=\"True\"")));
     ASSERT_TRUE(b.login(QStringLiteral("chainB"), QStringLiteral("pb")).contains(QStringLiteral("Succeed=\"True\"")));
-    const QString member = a.call(QStringLiteral("WSMember"), QStringLiteral("InsertMemberR"),
-                                  {SoapArg::text(QStringLiteral("memberxml"),
-                                                 record({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                         {QStringLiteral("Code"), QStringLiteral("M1")},
-                                                         {QStringLiteral("Name"), QStringLiteral("王五")},
-                                                         {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}}))});
+    const QString member = a.addMember({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                        {QStringLiteral("Code"), QStringLiteral("M1")},
+                                        {QStringLiteral("Name"), QStringLiteral("王五")},
+                                        {QStringLiteral("MobilePhone"), QStringLiteral("13900001111")}});
     ASSERT_GT(member.toInt(), 0) << member.toStdString();
-    const QString card = a.call(QStringLiteral("WSMemberCard"), QStringLiteral("InsertMemberCardR"),
-                                {SoapArg::text(QStringLiteral("membercardinfoxml"),
-                                               record({{QStringLiteral("ShopID"), QStringLiteral("12")},
-                                                       {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
-                                                       {QStringLiteral("MemberID"), member}})),
-                                 SoapArg::text(QStringLiteral("accountmoney"), QStringLiteral("500")),
-                                 SoapArg::text(QStringLiteral("fundmoney"), QStringLiteral("500"))});
+    const QString card = a.addCard({{QStringLiteral("ShopID"), QStringLiteral("12")},
+                                    {QStringLiteral("CardNO"), QStringLiteral("A-0001")},
+                                    {QStringLiteral("MemberID"), member}},
+                                   QStringLiteral("500"));
     ASSERT_GT(card.toInt(), 0) << card.toStdString();
 
     const QString refused = QStringLiteral("fault: ") + ChainScope::refusalText();

@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -138,67 +140,48 @@ long residentKb()
     return -1;
 }
 
-// A client that sends its request line and then one header byte a second.
+// A client that sends the first part of a request and then one more small
+// piece a second, never the rest. Its destructor stops the drip at once.
 class DrippingClient
 {
 public:
-    explicit DrippingClient(int port) : m_fd(connectTo(port))
+    DrippingClient(int port, std::string first, std::string drop) : m_fd(connectTo(port))
     {
-        m_thread = std::thread([this] {
-            const std::string first = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-            if (m_fd < 0 || ::send(m_fd, first.data(), first.size(), MSG_NOSIGNAL) < 0)
-                return;
-            while (!m_stop) {
-                for (int waited = 0; waited < 1000 && !m_stop; waited += 50)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (::send(m_fd, "x", 1, MSG_NOSIGNAL) < 0)
-                    return;
-            }
-        });
-    }
-    ~DrippingClient()
-    {
-        m_stop = true;
-        m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool connected() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// A client that sends a chunked request's head and first chunk, and then one
-// small chunk a second, never the last one.
-class DrippingChunkedClient
-{
-public:
-    explicit DrippingChunkedClient(int port) : m_fd(connectTo(port))
-    {
-        // The head and first chunk are out before the constructor returns.
-        const std::string first = "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                  "10\r\n<soap:Envelope x\r\n";
+        // The first part is out before the constructor returns.
         if (m_fd >= 0 && ::send(m_fd, first.data(), first.size(), MSG_NOSIGNAL) < 0) {
             ::close(m_fd);
             m_fd = -1;
         }
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, drop = std::move(drop)] {
             if (m_fd < 0)
                 return;
-            while (!m_stop) {
-                for (int waited = 0; waited < 1000 && !m_stop; waited += 50)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (::send(m_fd, "1\r\nx\r\n", 6, MSG_NOSIGNAL) < 0)
+            std::unique_lock lock(m_mutex);
+            while (!m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; }))
+                if (::send(m_fd, drop.data(), drop.size(), MSG_NOSIGNAL) < 0)
                     return;
-            }
         });
     }
-    ~DrippingChunkedClient()
+    // Its headers, one byte a second.
+    static std::unique_ptr<DrippingClient> headers(int port)
     {
-        m_stop = true;
+        return std::make_unique<DrippingClient>(port, "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", "x");
+    }
+    // A chunked body, one small chunk a second, never the last one.
+    static std::unique_ptr<DrippingClient> chunks(int port)
+    {
+        return std::make_unique<DrippingClient>(
+            port,
+            "POST /WSBasic.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "10\r\n<soap:Envelope x\r\n",
+            "1\r\nx\r\n");
+    }
+    ~DrippingClient()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
         m_thread.join();
         if (m_fd >= 0)
             ::close(m_fd);
@@ -207,7 +190,9 @@ public:
 
 private:
     int m_fd;
-    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
     std::thread m_thread;
 };
 
@@ -263,10 +248,7 @@ TEST(HostileInput, AChunkedBodyPastTheLimitIsRefusedAsItComes)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(postChunked(s.server->port(), 20 * 1024 * 1024).substr(0, 12), "HTTP/1.1 413");
     // The last one may still be giving its memory back.
-    QElapsedTimer clock;
-    clock.start();
-    while (residentKb() - idle >= 32 * 1024 && clock.elapsed() < 10000)
-        QTest::qWait(20);
+    QTest::qWaitFor([&] { return residentKb() - idle < 32 * 1024; }, 10000);
     EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
     EXPECT_NO_THROW(s.heartbeat());
 }
@@ -274,10 +256,10 @@ TEST(HostileInput, AChunkedBodyPastTheLimitIsRefusedAsItComes)
 TEST(HostileInput, SlowChunkedSendersHoldNoWorkers)
 {
     Served s;
-    std::vector<std::unique_ptr<DrippingChunkedClient>> slow;
+    std::vector<std::unique_ptr<DrippingClient>> slow;
     // Twice as many as the server has workers, each dripping its chunks.
     for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<DrippingChunkedClient>(s.server->port()));
+        slow.push_back(DrippingClient::chunks(s.server->port()));
         ASSERT_TRUE(slow.back()->connected());
     }
     for (int i = 0; i < 3; ++i) {
@@ -394,7 +376,7 @@ TEST(HostileInput, SlowClientsHoldNoWorkers)
     std::vector<std::unique_ptr<DrippingClient>> slow;
     // Twice as many as the server has workers, each dripping its headers.
     for (int i = 0; i < 64; ++i) {
-        slow.push_back(std::make_unique<DrippingClient>(s.server->port()));
+        slow.push_back(DrippingClient::headers(s.server->port()));
         ASSERT_TRUE(slow.back()->connected());
     }
     QTest::qWait(300);

@@ -29,9 +29,7 @@ class TransferTest : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        s_template = new TemplateDatabase({QStringLiteral(
-            "create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key autoincrement, intTableID integer,"
-            " uGUID text, intLocalKey integer, intGlobalKey integer)")});
+        s_template = new TemplateDatabase({kGlobalKeyTable});
     }
     static void TearDownTestSuite()
     {

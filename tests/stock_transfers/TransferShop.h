@@ -20,6 +20,13 @@
 
 namespace quellix::test {
 
+// The table of global keys a transfer shop's database holds besides what the
+// upgrade script makes (its folder's schema is not written yet): a suite
+// with transfer shops adds it to its template database.
+inline const QString kGlobalKeyTable = QStringLiteral(
+    "create table if not exists Sys_GlobalKeyCorrRecords (intID integer primary key autoincrement, intTableID integer,"
+    " uGUID text, intLocalKey integer, intGlobalKey integer)");
+
 // The generic call of one shop straight through its started remote module:
 // a reply document whatever it says, no reply as TransferNoAnswer.
 struct RemoteTransferCall : ITransferCall
