@@ -491,7 +491,6 @@ void Tdm_SvrReduData::LoadOneTable(const QDomElement &recordSet, const QString &
         }
         QSqlQuery &q = it.value();
         int position = 0;
-        const qint64 key = values[keyIndex].toLongLong();
         for (size_t i = 0; i < byIndex.size(); ++i) {
             if (!given[i])
                 continue;

@@ -354,14 +354,7 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
     }
     // Checked before the stored payment goes: a bill that is not fully paid
     // must keep what it had, not end settled without pay rows.
-    if (!IsFullyPaid())
-        throw Exception(paytext::notFullyPaid());
-    // A pay row is never written without its amount: a line that holds no
-    // amount stops the settlement before anything is booked.
-    for (const PayLine &line : std::as_const(m_lines))
-        if (!Money::isValidAmount(line.payMoney) || !Money::isValidAmount(line.cashMoney)
-            || !Money::isValidAmount(line.payTime))
-            throw Exception(Money::wrongAmountText());
+    RefuseUnpayable();
     m_billCode = billCode;
     RemoveStoredPayment(billId);
     BookPayments(billId, billCode);
@@ -374,19 +367,24 @@ void BillMultiPay::ApplyPayments(int billId, const QString &billCode, bool rever
     }
 }
 
+void BillMultiPay::RefuseUnpayable() const
+{
+    if (!IsFullyPaid())
+        throw Exception(paytext::notFullyPaid());
+    // A pay row is never written without its amount: a line that holds no
+    // amount stops the settlement before anything is booked.
+    for (const PayLine &line : m_lines)
+        if (!Money::isValidAmount(line.payMoney) || !Money::isValidAmount(line.cashMoney)
+            || !Money::isValidAmount(line.payTime))
+            throw Exception(Money::wrongAmountText());
+}
+
 void BillMultiPay::BookPayments(int billId, const QString &billCode)
 {
     m_booked.reset();
     if (billId <= 0 || m_lines.isEmpty())
         return;
-    if (!IsFullyPaid())
-        throw Exception(paytext::notFullyPaid());
-    // A pay row is never written without its amount: a line that holds no
-    // amount stops the settlement before anything is booked.
-    for (const PayLine &line : std::as_const(m_lines))
-        if (!Money::isValidAmount(line.payMoney) || !Money::isValidAmount(line.cashMoney)
-            || !Money::isValidAmount(line.payTime))
-            throw Exception(Money::wrongAmountText());
+    RefuseUnpayable();
     m_billCode = billCode;
     // A payment stored before (a bill set back to unsettled) gives its card
     // effects back first; its rows go when the new ones are written.

@@ -449,6 +449,8 @@ public:
     }
 
 private:
+    // Raises unless the bill is fully paid and every line holds an amount.
+    void RefuseUnpayable() const;
     struct UndoEntry
     {
         int payMode = 0;

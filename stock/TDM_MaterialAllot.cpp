@@ -195,11 +195,8 @@ bool TDM_Material::RevokeAllotInEx(const QString &code, const QString &message) 
 
 bool TDM_Material::RevokeAllotInBill(int billId)
 {
-    const int valid = m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intID=? and intBillType=?"
-                                                 " and (intBackOut is null or intBackOut=0)"),
-                                  {billId, int(AllotIn)})
-                          .toInt();
-    if (valid == 0)
+    const BillHead head = readBillHead(billId);
+    if (!head.found || head.voided || head.type != AllotIn)
         return false;
     const bool revoked = RevokeBill(billId);
     flushDayRefresh();

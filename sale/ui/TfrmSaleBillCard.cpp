@@ -11,7 +11,6 @@
 #include "core/tools/Exceptions.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "core/tools/UPublicKW.h"
-#include "payment/CardAccountHooks.h"
 #include "sale/SaleCashierRules.h"
 #include "data_access/Tdm_DAO.h"
 #include "members/TDM_Member.h"
@@ -164,11 +163,11 @@ void TfrmSaleBill::writeCardToBill()
 
 QVariant TfrmSaleBill::memberCreditBalance(int member)
 {
-    if (member <= 0 || !m_s.accounts)
+    if (member <= 0)
         return 0.0;
     QString failure;
-    const std::optional<double> credit = SaleCashierRules::MemberCreditBalance(
-        [&] { return CardAccountHooks::MemberCreditInfo(*m_s.accounts, member); }, failure);
+    const std::optional<double> credit =
+        SaleCashierRules::MemberCreditBalance([&] { return MemberCreditInfo(member); }, failure);
     // Not known now: left blank, and the settlement's own check asks the
     // server again.
     if (!credit && m_s.system)

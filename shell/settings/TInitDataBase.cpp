@@ -101,23 +101,30 @@ QList<InitStatement> businessDay(int category, const char *figures, const char *
                   " sum(ifnull(decValue, 0)) from Business_Day where intItemID between 100 and 129"
                   " group by dtmDate, (intItemID - 100) % 10",
                   "经营数据_结算方式合计");
-    list << plain(category, "Business_Day",
-                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 33,"
-                  " sum(case when intItemID in (1, 21, 28, 29) then ifnull(decValue, 0)"
-                  " when intItemID in (26, 27, 32) then -ifnull(decValue, 0) else 0 end) from Business_Day"
-                  " where intItemID < 100 group by dtmDate",
-                  "经营数据_合计");
-    list << plain(category, "Business_Day",
-                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 34,"
-                  " sum(case when intItemID in (6, 22, 30) then ifnull(decValue, 0) else 0 end) from Business_Day"
-                  " where intItemID < 100 and intItemID <> 33 group by dtmDate",
-                  "经营数据_合计");
-    list << plain(category, "Business_Day",
-                  "insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, 35,"
-                  " sum(case when intItemID in (1, 2, 3, 5, 6, 10, 20, 28, 29, 30) then ifnull(decValue, 0)"
-                  " when intItemID in (24, 26, 27, 32) then -ifnull(decValue, 0) else 0 end) from Business_Day"
-                  " where intItemID < 100 and intItemID not in (33, 34) group by dtmDate",
-                  "经营数据_合计");
+    // Each day total: the figures it adds and those it takes off. A total
+    // is never made of the totals.
+    struct DayTotal
+    {
+        int item;
+        const char *plus;
+        const char *minus;
+    };
+    static const DayTotal totals[] = {
+        {33, "1, 21, 28, 29", "26, 27, 32"},
+        {34, "6, 22, 30", nullptr},
+        {35, "1, 2, 3, 5, 6, 10, 20, 28, 29, 30", "24, 26, 27, 32"},
+    };
+    for (const DayTotal &t : totals) {
+        const QString minus = t.minus ? QStringLiteral(" when intItemID in (%1) then -ifnull(decValue, 0)").arg(QLatin1String(t.minus))
+                                      : QString();
+        const QString sql = QStringLiteral("insert into Business_Day (dtmDate, intItemID, decValue) select dtmDate, %1,"
+                                           " sum(case when intItemID in (%2) then ifnull(decValue, 0)%3 else 0 end)"
+                                           " from Business_Day where intItemID < 100 and intItemID not in (33, 34, 35)"
+                                           " group by dtmDate")
+                                .arg(t.item)
+                                .arg(QLatin1String(t.plus), minus);
+        list << plain(category, "Business_Day", sql.toUtf8().constData(), "经营数据_合计");
+    }
     return list;
 }
 

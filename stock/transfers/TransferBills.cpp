@@ -31,6 +31,15 @@ void requireAmounts(const QList<AllotLine> &lines)
             throw Exception(Money::wrongAmountText());
 }
 
+// A quantity above zero and a money not below zero, both finite.
+void requireSigns(const AllotLine &l)
+{
+    if (!(l.amount > 0) || !std::isfinite(l.amount))
+        throw Exception(QStringLiteral("调拨的产品数量数值有误"));
+    if (!(l.money >= 0) || !std::isfinite(l.money))
+        throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+}
+
 QList<AllotShop> shopsOf(const QList<TransferReply::Row> &rows)
 {
     QList<AllotShop> shops;
@@ -149,16 +158,18 @@ AllotLine TransferBills::lineFrom(const QHash<QString, QVariant> &row)
     if (!line.globalCode.isEmpty()) {
         // The public code is the product's identity across the chain: a key
         // that leads to a product of another code here is not taken.
-        const QVariant byCode = m_db.scalar(QStringLiteral("select intID from ProductItem where vhrGlobalCode=? and intDataType=1"
-                                                           " order by bitIsStop, intID limit 1"),
-                                            {line.globalCode});
         const QString codeOfKey = line.localItemId > 0
                                       ? m_db.scalar(QStringLiteral("select ifnull(vhrGlobalCode, '') from ProductItem where intID=?"),
                                                     {line.localItemId})
                                             .toString()
                                       : QString();
-        if (line.localItemId <= 0 || (!codeOfKey.isEmpty() && codeOfKey != line.globalCode))
+        if (line.localItemId <= 0 || (!codeOfKey.isEmpty() && codeOfKey != line.globalCode)) {
+            // Looked up by the code only when the key does not lead to it.
+            const QVariant byCode = m_db.scalar(QStringLiteral("select intID from ProductItem where vhrGlobalCode=? and intDataType=1"
+                                                               " order by bitIsStop, intID limit 1"),
+                                                {line.globalCode});
             line.localItemId = byCode.isValid() && !byCode.isNull() ? byCode.toInt() : 0;
+        }
     }
     line.unit = row.value(QStringLiteral("vhrUnit")).toString();
     line.amount = TransferReply::ToNumber(row.value(QStringLiteral("decAmount")));
@@ -335,10 +346,7 @@ TransferBills::Outcome TransferBills::Commit(AllotBill &bill, bool print)
     items.open();
     double total = 0;
     for (AllotLine &l : bill.lines) {
-        if (!(l.amount > 0) || !std::isfinite(l.amount))
-            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
-        if (!(l.money >= 0) || !std::isfinite(l.money))
-            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+        requireSigns(l);
         total += l.money;
         if (l.globalItemId <= 0)
             l.globalItemId = GlobalKeyOf(l.localItemId);
@@ -441,10 +449,7 @@ void TransferBills::checkIncomingLines(const QList<AllotLine> &lines)
                                 .arg(name.isEmpty() ? QStringLiteral("未知产品") : name,
                                      l.globalCode.isEmpty() ? QString::number(l.globalItemId) : l.globalCode));
         }
-        if (!(l.amount > 0) || !std::isfinite(l.amount))
-            throw Exception(QStringLiteral("调拨的产品数量数值有误"));
-        if (!(l.money >= 0) || !std::isfinite(l.money))
-            throw Exception(QStringLiteral("调拨的产品金额不能为负数"));
+        requireSigns(l);
     }
 }
 
@@ -476,7 +481,7 @@ TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QS
         // A transfer this shop already took in (a double click, a second
         // workstation, a copy of the bill loaded before the confirmation)
         // is not booked again, and its stock is left as it is.
-        if (validAllotIns(code) > 0) {
+        if (newestAllotIn(code) > 0) {
             tx.rollback();
             throw Exception(kAlreadyConfirmed);
         }
@@ -484,10 +489,7 @@ TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QS
             tx.rollback();
             return Outcome::NotBooked;
         }
-        billId = m_db.scalar(QStringLiteral("select max(intID) from Material_Bill where intBillType=8 and vhrOPKey=?"
-                                            " and (intBackOut is null or intBackOut=0)"),
-                             {code})
-                     .toInt();
+        billId = newestAllotIn(code);
         journalId = m_journal.Add(kind, code, serverId, 0, m_now().date());
         tx.commit();
     }
@@ -514,9 +516,9 @@ TransferBills::Outcome TransferBills::confirmIn(int kind, int serverId, const QS
     return Outcome::Done;
 }
 
-int TransferBills::validAllotIns(const QString &code)
+int TransferBills::newestAllotIn(const QString &code)
 {
-    return m_db.scalar(QStringLiteral("select count(*) from Material_Bill where intBillType=8 and vhrOPKey=?"
+    return m_db.scalar(QStringLiteral("select ifnull(max(intID), 0) from Material_Bill where intBillType=8 and vhrOPKey=?"
                                       " and (intBackOut is null or intBackOut=0)"),
                        {code})
         .toInt();

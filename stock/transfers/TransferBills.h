@@ -191,8 +191,9 @@ private:
     static void checkIncomingLines(const QList<AllotLine> &lines);
     Outcome confirmIn(int kind, int serverId, const QString &code, const QString &annex, bool print,
                       const QList<AllotLine> &lines, const QString &remark);
-    // The valid allot-in bills this shop holds under a transfer's code.
-    int validAllotIns(const QString &code);
+    // The newest valid allot-in bill this shop holds under a transfer's
+    // code; 0 when it holds none.
+    int newestAllotIn(const QString &code);
     // The state the server gives a committed bill of this shop (-1 none).
     int committedStatus(const AllotJournal::Entry &entry);
     bool settle(const AllotJournal::Entry &entry);

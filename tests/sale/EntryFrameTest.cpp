@@ -10,8 +10,6 @@
 #include "sale/ui/TfrmSaleEntryEmployee.h"
 #include "sale/ui/Tfm_SelectItemTool.h"
 #include "sale/ui/Tfrm_SvrItemInput.h"
-
-#include <QScrollBar>
 #include "sale/ui/TfrmFastSelItem.h"
 
 #include <QApplication>

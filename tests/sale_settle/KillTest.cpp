@@ -196,12 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, VoidKilled, ::testing::ValuesIn(kVoidKillSteps),
     return name + (info.param.batched ? "Batched" : "");
 });
 
-} // namespace
-} // namespace quellix::test
-
-namespace quellix::test {
-namespace {
-
 // The same bill settled in one batch, as the cashier sends it, over a
 // graph that books through the batch verbs.
 class BatchSettleTest : public SettleTest

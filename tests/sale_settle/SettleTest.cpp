@@ -281,12 +281,6 @@ TEST_F(SettleTest, OtherWritersGoOnWhileTheSettlementWaitsForTheServer)
     EXPECT_EQ(cardOnServer()[0], 440);
 }
 
-} // namespace
-} // namespace quellix::test
-
-namespace quellix::test {
-namespace {
-
 // A pay line holding no amount (NaN reached it some other way than the
 // typing checks) stops the settlement before anything is booked: no pay row
 // is ever written without its amount.

@@ -7,6 +7,7 @@
 
 #include "core/tools/Exceptions.h"
 #include "stock/transfers/TransferReply.h"
+#include "tests/remote/RaisedText.h"
 
 using namespace quellix;
 using namespace quellix::test;
@@ -23,15 +24,6 @@ protected:
     void ownKeysAtShop2()
     {
         shop2->db.exec(QStringLiteral("update Sys_GlobalKeyCorrRecords set intGlobalKey=intGlobalKey+100 where intTableID=46"));
-    }
-    QString raised(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
     }
 };
 
@@ -117,7 +109,7 @@ TEST_F(TransferIdentityTest, ALineWhoseProductTheShopLacksIsRefusedNamingIt)
     ASSERT_EQ(incoming.lines.size(), 1);
     EXPECT_EQ(incoming.lines[0].localItemId, 0);
     EXPECT_EQ(incoming.lines[0].productName, QStringLiteral("洗发水"));
-    EXPECT_EQ(raised([&] { shop2->bills->Confirm(incoming, incoming.lines, false); }),
+    EXPECT_EQ(raisedText([&] { shop2->bills->Confirm(incoming, incoming.lines, false); }),
               QStringLiteral("本店没有调拨单中的产品“洗发水”(编码:G501)，不能确认调拨，请先在本店建立这个产品"));
     EXPECT_EQ(shop2->validBills(kIdentityAllotIn, bill.billCode), 0);
     EXPECT_EQ(shop2->db.scalar(QStringLiteral("select count(*) from Material_BillEntry")).toInt(), 0);
@@ -147,7 +139,7 @@ TEST_F(TransferIdentityTest, NegativeQuantitiesAndAmountsAreRefusedAtCommitAndOn
         bill.lines[0].amount = c.amount;
         bill.lines[0].money = c.money;
         bill.totalMoney = c.total;
-        EXPECT_EQ(raised([&] { shop1->bills->Commit(bill, false); }), QString::fromUtf8(c.atShop)) << c.what;
+        EXPECT_EQ(raisedText([&] { shop1->bills->Commit(bill, false); }), QString::fromUtf8(c.atShop)) << c.what;
         EXPECT_EQ(shop1->validBills(kIdentityAllotOut, bill.billCode), 0) << c.what;
         EXPECT_DOUBLE_EQ(shop1->stockOf(1), 10) << c.what;
 
