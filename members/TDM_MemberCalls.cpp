@@ -633,17 +633,22 @@ bool TDM_Member::UnlockCardPassword(int cardId)
     return true;
 }
 
-bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
+bool TDM_Member::CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof)
 {
     CardPasswordGuard &guard = PasswordGuard();
     guard.Admit(cardId);
-    if (m_remote.CheckMemberCardPW(shopId(), cardId, password)) {
+    if (proof()) {
         guard.Succeeded(cardId);
         return true;
     }
     if (guard.Failed(cardId, where))
         throw ECardPasswordRefused(CardPasswordGuard::LockedText());
     return false;
+}
+
+bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
+{
+    return CheckCardProof(cardId, where, [&] { return m_remote.CheckMemberCardPW(shopId(), cardId, password); });
 }
 
 bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password, const QString &where)
