@@ -61,13 +61,14 @@ void CardPasswordGuard::Succeeded(int cardId)
     m_db.exec(QStringLiteral("delete from Member_CardPasswordFailure where intCardID=? and bitLocked=0"), {cardId});
 }
 
-void CardPasswordGuard::Unlock(int cardId, const QString &by)
+bool CardPasswordGuard::Unlock(int cardId, const QString &by)
 {
     if (!IsLocked(cardId) && Failures(cardId) == 0)
-        return;
+        return false;
     m_failures.Reset(cardId);
     if (m_log)
         m_log(QStringLiteral("会员卡(ID %1)的密码锁定已由“%2”解除").arg(cardId).arg(by));
+    return true;
 }
 
 QString CardPasswordGuard::LockedText()

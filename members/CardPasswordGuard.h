@@ -54,8 +54,9 @@ public:
     bool Failed(int cardId, const QString &where);
     // A right entry ends the run of wrong ones.
     void Succeeded(int cardId);
-    // The administrator lifts a card's lock; `by` names him in the log.
-    void Unlock(int cardId, const QString &by);
+    // The administrator lifts a card's lock and forgets its wrong entries;
+    // `by` names him in the log. False when there was nothing to lift.
+    bool Unlock(int cardId, const QString &by);
 
     static QString LockedText();
     static QString WaitText(int milliseconds);

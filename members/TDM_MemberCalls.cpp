@@ -626,11 +626,7 @@ CardPasswordGuard &TDM_Member::PasswordGuard()
 
 bool TDM_Member::UnlockCardPassword(int cardId)
 {
-    CardPasswordGuard &guard = PasswordGuard();
-    if (!guard.IsLocked(cardId) && guard.Failures(cardId) == 0)
-        return false;
-    guard.Unlock(cardId, m_session.UserName());
-    return true;
+    return PasswordGuard().Unlock(cardId, m_session.UserName());
 }
 
 bool TDM_Member::CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof)
