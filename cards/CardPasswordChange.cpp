@@ -130,15 +130,13 @@ CardPasswordChange::Outcome CardPasswordChange::Forgot(const QString &cardNo, co
         const int id = cards.value(QStringLiteral("ID")).toInt();
         // A guess at the protection code counts with the card's wrong
         // passwords.
-        CardPasswordGuard &guard = m_member.PasswordGuard();
-        const QString refused = guard.Refusal(id);
-        if (!refused.isEmpty())
-            return passwordRefused(refused);
-        if (!m_member.CheckCardSafeKey(no, code)) {
-            const bool locked = guard.Failed(id, QStringLiteral("密码保护识别码"));
-            return passwordRefused(locked ? CardPasswordGuard::LockedText() : QStringLiteral("识别码错误，请重试！"));
+        try {
+            if (!m_member.CheckCardProof(id, QStringLiteral("密码保护识别码"),
+                                         [&] { return m_member.CheckCardSafeKey(no, code); }))
+                return passwordRefused(QStringLiteral("识别码错误，请重试！"));
+        } catch (const ECardPasswordRefused &e) {
+            return passwordRefused(e.message());
         }
-        guard.Succeeded(id);
         // The holder proved the card is his: he sets a new password without
         // the old one, which is never fetched.
         m_card.clear();

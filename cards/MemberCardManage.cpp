@@ -1,6 +1,5 @@
 #include "MemberCardManage.h"
 
-#include "members/CardPasswordGuard.h"
 #include "ICardManageContext.h"
 
 #include "chain_accounts/AccountMgrTexts.h"
@@ -740,13 +739,10 @@ MemberCardManage::Outcome MemberCardManage::CheckSafeKey(const QString &cardNo, 
             // counts with the card's wrong passwords.
             m_s.member->dxMD_MemberCard2.first();
             const int id = m_s.member->dxMD_MemberCard2.asInteger(QStringLiteral("ID"));
-            CardPasswordGuard &guard = m_s.member->PasswordGuard();
-            guard.Admit(id);
-            if (!m_s.member->CheckCardSafeKey(no, code)) {
-                const bool locked = guard.Failed(id, QStringLiteral("密码保护识别码"));
-                return opRefused(locked ? CardPasswordGuard::LockedText() : QStringLiteral("识别码错误,请重试"));
-            }
-            guard.Succeeded(id);
+            // A refusal of the guard is raised and told below.
+            if (!m_s.member->CheckCardProof(id, QStringLiteral("密码保护识别码"),
+                                            [&] { return m_s.member->CheckCardSafeKey(no, code); }))
+                return opRefused(QStringLiteral("识别码错误,请重试"));
             // The holder proved the card is his: it is loaded without its
             // password, which is never fetched, and he sets a new one.
             if (!ChooseCardWithoutPassword(no, message))

@@ -51,19 +51,20 @@ bool MemberCardPSWReSet::VerifyOwner(const QString &cardNo, const QString &mobil
     }
     card.first();
     const int id = card.asInteger(QStringLiteral("ID"));
-    CardPasswordGuard &guard = m_member.PasswordGuard();
-    message = guard.Refusal(id);
-    if (!message.isEmpty())
-        return false;
-    const bool byMobile = !mobile.isEmpty() && mobile == card.asString(QStringLiteral("MobilePhone"));
-    const bool byIdCard = !byMobile && !idCardNo.isEmpty() && idCardNo == card.asString(QStringLiteral("CardID"));
-    if (!byMobile && !byIdCard) {
+    const auto holder = [&] {
+        const bool byMobile = !mobile.isEmpty() && mobile == card.asString(QStringLiteral("MobilePhone"));
+        return byMobile || (!idCardNo.isEmpty() && idCardNo == card.asString(QStringLiteral("CardID")));
+    };
+    try {
         // A guess at the holder's data is a guess at the card's password.
-        const bool locked = guard.Failed(id, QStringLiteral("持卡人身份"));
-        message = locked ? CardPasswordGuard::LockedText() : QStringLiteral("验证失败");
+        if (!m_member.CheckCardProof(id, QStringLiteral("持卡人身份"), holder)) {
+            message = QStringLiteral("验证失败");
+            return false;
+        }
+    } catch (const ECardPasswordRefused &e) {
+        message = e.message();
         return false;
     }
-    guard.Succeeded(id);
     m_cardId = id;
     return m_cardId > 0;
 }

@@ -2,27 +2,13 @@
 
 #include "core/sys/DbConnection.h"
 
-#include <QSqlQuery>
-
-#include <algorithm>
-
 namespace quellix {
-
-namespace {
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
-}
 
 CardPasswordGuard::CardPasswordGuard(DbConnection &db, std::function<QDateTime()> now,
                                      std::function<void(const QString &)> log)
-    : m_db(db), m_now(std::move(now)), m_log(std::move(log))
+    : m_db(db), m_failures(db, QStringLiteral("Member_CardPasswordFailure"), QStringLiteral("intCardID")),
+      m_now(std::move(now)), m_log(std::move(log))
 {
-}
-
-int CardPasswordGuard::DelayMs(int failures)
-{
-    if (failures <= 0)
-        return 0;
-    return std::min(failures, MaxDelayMs / 1000) * 1000;
 }
 
 bool CardPasswordGuard::IsLocked(int cardId) const
@@ -34,23 +20,12 @@ bool CardPasswordGuard::IsLocked(int cardId) const
 
 int CardPasswordGuard::Failures(int cardId) const
 {
-    return m_db.scalar(QStringLiteral("select intFailCount from Member_CardPasswordFailure where intCardID=?"), {cardId}, 0)
-        .toInt();
+    return m_failures.Failures(cardId);
 }
 
 int CardPasswordGuard::RemainingMs(int cardId) const
 {
-    QSqlQuery q = m_db.query(
-        QStringLiteral("select intFailCount, dtmLastFail from Member_CardPasswordFailure where intCardID=?"), {cardId});
-    if (!q.next())
-        return 0;
-    const int delay = DelayMs(q.value(0).toInt());
-    const QDateTime last = QDateTime::fromString(q.value(1).toString(), kTimeFormat);
-    const qint64 passed = last.isValid() ? last.msecsTo(m_now()) : -1;
-    // A clock set back never makes the wait longer than it was.
-    if (passed < 0)
-        return delay;
-    return int(std::max<qint64>(0, delay - passed));
+    return m_failures.RemainingMs(cardId, m_now());
 }
 
 QString CardPasswordGuard::Refusal(int cardId) const
@@ -70,11 +45,7 @@ void CardPasswordGuard::Admit(int cardId) const
 
 bool CardPasswordGuard::Failed(int cardId, const QString &where)
 {
-    m_db.exec(QStringLiteral("insert into Member_CardPasswordFailure (intCardID, intFailCount, dtmLastFail) values (?, 1, ?) "
-                             "on conflict(intCardID) do update set intFailCount = intFailCount + 1, "
-                             "dtmLastFail = excluded.dtmLastFail"),
-              {cardId, m_now().toString(kTimeFormat)});
-    const int count = Failures(cardId);
+    const int count = m_failures.Record(cardId, m_now());
     if (m_log)
         m_log(QStringLiteral("会员卡(ID %1)%2验证失败，连续第%3次").arg(cardId).arg(where).arg(count));
     if (count < MaxTries || IsLocked(cardId))
@@ -90,13 +61,14 @@ void CardPasswordGuard::Succeeded(int cardId)
     m_db.exec(QStringLiteral("delete from Member_CardPasswordFailure where intCardID=? and bitLocked=0"), {cardId});
 }
 
-void CardPasswordGuard::Unlock(int cardId, const QString &by)
+bool CardPasswordGuard::Unlock(int cardId, const QString &by)
 {
     if (!IsLocked(cardId) && Failures(cardId) == 0)
-        return;
-    m_db.exec(QStringLiteral("delete from Member_CardPasswordFailure where intCardID=?"), {cardId});
+        return false;
+    m_failures.Reset(cardId);
     if (m_log)
         m_log(QStringLiteral("会员卡(ID %1)的密码锁定已由“%2”解除").arg(cardId).arg(by));
+    return true;
 }
 
 QString CardPasswordGuard::LockedText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sys/FailureRecord.h"
 #include "core/tools/Exceptions.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ class CardPasswordGuard
 public:
     static constexpr int MaxTries = 5;
     // The longest wait one wrong entry earns.
-    static constexpr int MaxDelayMs = 30000;
+    static constexpr int MaxDelayMs = FailureRecord::MaxDelayMs;
 
     CardPasswordGuard(DbConnection &db, std::function<QDateTime()> now, std::function<void(const QString &text)> log);
     CardPasswordGuard(const CardPasswordGuard &) = delete;
@@ -38,7 +39,7 @@ public:
 
     // The wait after this many wrong entries in a row: a second more for
     // each, at most MaxDelayMs; none before the first.
-    static int DelayMs(int failures);
+    static int DelayMs(int failures) { return FailureRecord::DelayMs(failures); }
 
     // Why the card's password may not be tried now (locked, or the wait
     // of the last wrong entry not over); empty when it may.
@@ -53,14 +54,16 @@ public:
     bool Failed(int cardId, const QString &where);
     // A right entry ends the run of wrong ones.
     void Succeeded(int cardId);
-    // The administrator lifts a card's lock; `by` names him in the log.
-    void Unlock(int cardId, const QString &by);
+    // The administrator lifts a card's lock and forgets its wrong entries;
+    // `by` names him in the log. False when there was nothing to lift.
+    bool Unlock(int cardId, const QString &by);
 
     static QString LockedText();
     static QString WaitText(int milliseconds);
 
 private:
     DbConnection &m_db;
+    FailureRecord m_failures;
     std::function<QDateTime()> m_now;
     std::function<void(const QString &)> m_log;
 };

@@ -208,6 +208,12 @@ public:
     // True when the protection code is the card's. The card's password is
     // never handed back: after a right code the owner sets a new one.
     bool CheckCardSafeKey(const QString &cardNo, const QString &safeKey);
+    // Any proof of a card other than its password (the protection code, the
+    // holder's data), counted, delayed and locked with the card's wrong
+    // passwords: a card refused is not asked (raises why), a wrong proof is
+    // counted and logged with `where`, the one that locks the card raises
+    // the lock's text.
+    bool CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof);
     bool CardNeedsPassword(const QString &cardNo);
     bool LoadCardForSaveMoney(const QString &cardNo, const QString &password, bool checkPassword, int &cardId,
                               QString &message);

@@ -626,24 +626,25 @@ CardPasswordGuard &TDM_Member::PasswordGuard()
 
 bool TDM_Member::UnlockCardPassword(int cardId)
 {
-    CardPasswordGuard &guard = PasswordGuard();
-    if (!guard.IsLocked(cardId) && guard.Failures(cardId) == 0)
-        return false;
-    guard.Unlock(cardId, m_session.UserName());
-    return true;
+    return PasswordGuard().Unlock(cardId, m_session.UserName());
 }
 
-bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
+bool TDM_Member::CheckCardProof(int cardId, const QString &where, const std::function<bool()> &proof)
 {
     CardPasswordGuard &guard = PasswordGuard();
     guard.Admit(cardId);
-    if (m_remote.CheckMemberCardPW(shopId(), cardId, password)) {
+    if (proof()) {
         guard.Succeeded(cardId);
         return true;
     }
     if (guard.Failed(cardId, where))
         throw ECardPasswordRefused(CardPasswordGuard::LockedText());
     return false;
+}
+
+bool TDM_Member::CheckCardPassword(int cardId, const QString &password, const QString &where)
+{
+    return CheckCardProof(cardId, where, [&] { return m_remote.CheckMemberCardPW(shopId(), cardId, password); });
 }
 
 bool TDM_Member::CheckCardPasswordOrCommon(int cardId, const QString &password, const QString &where)

@@ -39,7 +39,7 @@ constexpr int kEnrollTypeSysUser = 1;
 }
 
 Tloginfrm::Tloginfrm(TDMSys &sys, const ShellServices &services, QWidget *parent)
-    : QDialog(parent), m_sys(sys), m_services(services), m_users(*services.sysUser), m_throttle(services.sysUser->Throttle())
+    : QDialog(parent), m_sys(sys), m_services(services), m_users(*services.sysUser)
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -262,7 +262,7 @@ bool Tloginfrm::ApplyUser(int userId)
         // password; checks always go to the database.
         m_sys.User().LogOn({QString::number(account->id), account->name, account->password, account->roleId,
                             account->question, account->prompt});
-        m_throttle.Reset(userId);
+        LoginFailureWait::Succeeded(m_services, userId);
         ShellRegistry::SetLastLoginUser(m_sys.User().Name());
         m_sys.User().SetLastLoginName(m_sys.User().Name());
     }
@@ -277,13 +277,6 @@ void Tloginfrm::wait(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-void Tloginfrm::waitAfterFailures(int milliseconds) { LoginFailureWait::Serve(m_services, this, milliseconds); }
-
-void Tloginfrm::recordFailure(int userId, const QString &name)
-{
-    LoginFailureWait::Failed(m_services, this, userId, name, QStringLiteral("登录"));
 }
 
 void Tloginfrm::endProgram()
@@ -335,7 +328,7 @@ void Tloginfrm::ImgOKClick()
     }
     const int userId = CboUser->currentData().toInt();
     // A wait earned before a restart (or cut short by one) is served first.
-    waitAfterFailures(m_throttle.RemainingMs(userId, m_sys.GetNow()));
+    LoginFailureWait::BeforeTry(m_services, this, userId);
     if (m_leaving)
         return;
     const std::optional<TDM_Model_SysUser::Account> account = m_users.ActiveAccount(userId);
@@ -362,7 +355,7 @@ void Tloginfrm::ImgOKClick()
             accept();
             return;
         }
-        recordFailure(userId, name);
+        LoginFailureWait::Failed(m_services, this, userId, name, QStringLiteral("登录"));
         wrongPassword = true;
     }
     if (m_leaving)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LoginThrottle.h"
 #include "TDM_Model_SysUser.h"
 
 #include <QDialog>
@@ -70,15 +69,11 @@ private:
     // The server-time wait after a right password; false when the program ends.
     bool waitServerTime(int userId);
     void wait(int milliseconds);
-    // Spends the wait failed log-ins earned, with the inputs held.
-    void waitAfterFailures(int milliseconds);
-    void recordFailure(int userId, const QString &name);
     void endProgram();
 
     TDMSys &m_sys;
     const ShellServices &m_services;
     TDM_Model_SysUser &m_users;
-    LoginThrottle &m_throttle;
     int m_attempts = 0;
     bool m_shown = false;
     // "退 出" was chosen (perhaps during a wait): nothing more is checked.

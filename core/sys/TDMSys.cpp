@@ -23,7 +23,6 @@
 #include <QThread>
 #include <QUuid>
 
-
 #include <mutex>
 
 #include <cxxabi.h>
@@ -35,7 +34,6 @@ namespace quellix {
 namespace {
 
 const QString kSystemGroup = QStringLiteral("System");
-
 
 } // namespace
 
@@ -867,15 +865,13 @@ bool TDMSys::CheckUserPassword(const QString &userId, const QString &password)
         return PasswordMatches(stored, password);
     if (stored != password)
         return false;
-    {
-        // A plain password from before hashing: replace it now that it
-        // is known to be right. A failure here does not refuse the log-in.
-        try {
-            m_db->exec(QStringLiteral("update BasicData_SysUser set vhrPassword=? where intID=? and vhrPassword=?"),
-                       {MakePasswordHash(password), id, stored});
-        } catch (const Exception &e) {
-            WriteLog(QStringLiteral("用户密码加密保存失败：%1").arg(e.message()), 2);
-        }
+    // A plain password from before hashing: replace it now that it is known
+    // to be right. A failure here does not refuse the log-in.
+    try {
+        m_db->exec(QStringLiteral("update BasicData_SysUser set vhrPassword=? where intID=? and vhrPassword=?"),
+                   {MakePasswordHash(password), id, stored});
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("用户密码加密保存失败：%1").arg(e.message()), 2);
     }
     return true;
 }

@@ -433,7 +433,7 @@ void Tfm_SMSOperateDlg3::PickDraft()
 
 void Tfm_SMSOperateDlg3::AddTypedNumber()
 {
-    // Several numbers typed at once (with commas or spaces) become one
+    // Several numbers typed at once (with commas or semicolons) become one
     // entry each: the service would take a comma inside an entry as a
     // further recipient.
     const QStringList typed = MobileNumberText::Split(m_addEdit->text());

@@ -27,6 +27,15 @@ CardPasswordChange changer(CardOperations &m)
     return CardPasswordChange(*m.dm, m.context);
 }
 
+// What the dialog is opened with.
+CardOperationServices dialogServices(CardOperations &m)
+{
+    CardOperationServices s;
+    s.manage = m.services();
+    s.settings = &m.settings;
+    return s;
+}
+
 } // namespace
 
 TEST(CardPasswordDialog, TheChangeChecksInOrderAndNeedsTheOldPassword)
@@ -110,9 +119,7 @@ TEST(CardPasswordDialog, ThePersonTypesNumberPasswordsAndConfirms)
 {
     CardOperations m;
     const int card = m.card(QStringLiteral("8001"), m.moneyType);
-    CardOperationServices s;
-    s.manage = m.services();
-    s.settings = &m.settings;
+    CardOperationServices s = dialogServices(m);
     m.settings.needPSWSafe = true;
     m.settings.defaultCardPassword = QStringLiteral("470351");
     TfrmMemberCardPSW_WS dialog(s, QString());
@@ -145,9 +152,7 @@ TEST(CardPasswordDialog, GuessingGoesOnCountingAcrossARestart)
 {
     CardOperations m;
     const int card = m.card(QStringLiteral("8001"), m.moneyType);
-    CardOperationServices s;
-    s.manage = m.services();
-    s.settings = &m.settings;
+    CardOperationServices s = dialogServices(m);
     const auto guess = [&](int times, const QString &password) {
         QStringList shown;
         for (int i = 0; i < times; ++i) {
