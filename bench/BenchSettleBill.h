@@ -2,6 +2,7 @@
 
 // The cashier bill a settlement benchmark settles: two services and two of
 // product 1, saved as the cashier saves it, dated the settlement graph's day.
+#include "BenchRemote.h"
 #include "core/sys/DbConnection.h"
 #include "tests/sale_settle/SettleGraph.h"
 
@@ -27,6 +28,20 @@ inline int NewSettleBill(DbConnection &db, int card, int &counter, QString &code
                                " decDiscountTotal) values (?, ?, ?, ?, ?, ?, ?)"),
                 {id, type, item, QStringLiteral("I%1").arg(item), QStringLiteral("项目"), amount, total});
     return id;
+}
+
+// Starts `svr` against the loopback server at `baseUrl`, its calls not
+// held back by its own waits, and opens the money card the settlements
+// book on; answers the card's id, 0 or less when it could not be opened.
+inline int StartSettleRemote(Tdm_RemoteSvr &svr, const QString &baseUrl)
+{
+    StartBenchRemote(svr, baseUrl);
+    svr.SetCanSelfStopWait(false);
+    return svr
+        .InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"B0001\"/>"
+                                          "<MemberID Value=\"0\"/><CardTypeID Value=\"0\"/></Row></Rows></Data>"),
+                           1e9, 1e9)
+        .toInt();
 }
 
 // Product 1 as a stocked product with enough in stock for every settlement

@@ -554,12 +554,7 @@ int main(int argc, char **argv)
         return 1;
     Tdm_RemoteSvr svr;
     g_svr = &svr;
-    bench::StartBenchRemote(svr, loopback.baseUrl());
-    svr.SetCanSelfStopWait(false);
-    g_card = svr.InsertMemberCardR(QStringLiteral("<Data><Rows><Row><ShopID Value=\"12\"/><CardNO Value=\"B0001\"/>"
-                                                  "<MemberID Value=\"0\"/><CardTypeID Value=\"0\"/></Row></Rows></Data>"),
-                                   1e9, 1e9)
-                 .toInt();
+    g_card = bench::StartSettleRemote(svr, loopback.baseUrl());
     if (g_card <= 0)
         return 1;
     const int small = bench::Tiny() ? 100 : 10000;

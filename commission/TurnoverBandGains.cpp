@@ -4,7 +4,6 @@
 #include "core/tools/Money.h"
 #include "core/tools/Tvx_StrTools.h"
 #include "data_access/CommissionCodes.h"
-#include "data_access/DaoStatement.h"
 
 #include <QHash>
 
@@ -19,11 +18,7 @@ using commission::RatePair;
 
 namespace {
 
-struct Band
-{
-    double begin = 0;
-    double end = 0;
-};
+using Band = Tdm_DAO::TurnoverBand;
 
 QString number(double value)
 {
@@ -87,17 +82,7 @@ double TurnoverBandGains::CalcBandGain(int employeeId, bool distTurnoverMode, in
     if (!m_rows.TurnoverGainSectionsLoaded())
         m_rows.LoadTurnoverGainSections();
     const int job = itemKind != 0 || turnoverCate != 0 ? m_rows.BandJobOfEmployee(employeeId) : 0;
-    const MemTable &sections = m_rows.TurnoverGainSections();
-
-    std::vector<Band> bands;
-    // Read by position, leaving the table's own current row alone.
-    for (int row = 0; row < sections.rowCount(); ++row) {
-        if (sections.valueAt(row, 0).toInt() != job)
-            continue;
-        const Band band{sections.valueAt(row, 1).toDouble(), sections.valueAt(row, 2).toDouble()};
-        if (band.end > band.begin)
-            bands.push_back(band);
-    }
+    const std::vector<Band> bands = m_rows.TurnoverGainSectionsOf(job);
 
     struct Terms
     {

@@ -19,7 +19,16 @@ namespace quellix {
 class TurnoverBandGains
 {
 public:
-    using BandGainParams = Tdm_DAO::BandGainParams;
+    // The band terms that apply to an amount: the walk-in pair, the
+    // designated ("A") pair and the cost rate.
+    struct BandGainParams
+    {
+        double gainRate = 0;
+        double gainValue = 0;
+        double gainRateA = 0;
+        double gainValueA = 0;
+        double costRate = 0;
+    };
     using TurnoverGainLine = Tdm_DAO::TurnoverGainLine;
 
     explicit TurnoverBandGains(Tdm_DAO &rows);

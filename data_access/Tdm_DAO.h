@@ -361,20 +361,21 @@ public:
     // and re-reads the employees' jobs.
     void LoadTurnoverGainSections();
     const MemTable &TurnoverGainSections() const { return m_turnoverGainSections; }
+    // A turnover band: from `begin` up to, not including, `end`.
+    struct TurnoverBand
+    {
+        double begin = 0;
+        double end = 0;
+    };
+    // The bands of `jobId` in the band table (0: the default bands), in
+    // order, leaving its current row alone.
+    std::vector<TurnoverBand> TurnoverGainSectionsOf(int jobId) const;
     void DeleteTurnoverBand(int jobId, double bandBegin, double bandEnd);
     // Slot 1 the cost rate, 2 the walk-in gain, any other the designated one.
     void ClearEmployeeBandGains(int jobId, int itemKind, int turnoverCate, int billKind, double bandBegin,
                                 double bandEnd, int slot);
     void ClearEmployeeBandGainsByMode(int jobId, int itemKind, int turnoverCate, int billKind, int turnoverMode,
                                       double bandBegin, double bandEnd, int slot);
-    struct BandGainParams
-    {
-        double gainRate = 0;
-        double gainValue = 0;
-        double gainRateA = 0;
-        double gainValueA = 0;
-        double costRate = 0;
-    };
     // One band rule row that may apply: candidate 1 the employee's category
     // rule, 2 the job's, 3 the employee's whole-turnover rule, 4 the job's.
     struct BandCandidate

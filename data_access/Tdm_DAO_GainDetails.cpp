@@ -4,13 +4,9 @@
 #include "Tdm_DAO.h"
 
 #include "core/sys/DbConnection.h"
-#include "core/tools/Money.h"
 
 #include <QHash>
-#include <QSet>
 
-#include <map>
-#include <tuple>
 #include <vector>
 
 namespace quellix {

@@ -7,21 +7,15 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 namespace quellix {
 
 using commission::GainPair;
-using commission::RatePair;
 
 namespace {
 
-struct Band
-{
-    double begin = 0;
-    double end = 0;
-};
+using Band = Tdm_DAO::TurnoverBand;
 
 // Band limits are whole amounts: the editors write them with "%.0f", and the
 // band table has always held them so.
@@ -109,6 +103,20 @@ void Tdm_DAO::LoadTurnoverGainSections()
         }
     }
     m_turnoverGainSectionsLoaded = true;
+}
+
+std::vector<Tdm_DAO::TurnoverBand> Tdm_DAO::TurnoverGainSectionsOf(int jobId) const
+{
+    std::vector<TurnoverBand> bands;
+    for (int row = 0; row < m_turnoverGainSections.rowCount(); ++row) {
+        if (m_turnoverGainSections.valueAt(row, 0).toInt() != jobId)
+            continue;
+        const TurnoverBand band{m_turnoverGainSections.valueAt(row, 1).toDouble(),
+                                m_turnoverGainSections.valueAt(row, 2).toDouble()};
+        if (band.end > band.begin)
+            bands.push_back(band);
+    }
+    return bands;
 }
 
 int Tdm_DAO::BandJobOfEmployee(int employeeId)

@@ -46,7 +46,6 @@ public:
     bool LoadParams(int modeId, Params &params);
     void SaveParams(int modeId, const Params &params);
 
-
     void InitialiseDefaults(bool readOnly);
     ItemDefaults &Defaults() { return m_defaults; }
 

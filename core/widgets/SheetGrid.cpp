@@ -411,9 +411,13 @@ void SheetGrid::PrintSheet(const QString &title, const QStringList &lines)
     MakeAllRows();
     const QString heading = lines.isEmpty() ? title : title + QStringLiteral("  ") + lines.join(QStringLiteral("  "));
     if (GridPrint::ShowPreview)
-        GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) {
-            GridPrint::Print(this, heading, printer, {}, std::max(1, m_frozenCount));
-        });
+        GridPrint::ShowPreview(this, [this, heading](QPrinter &printer) { PrintTo(printer, heading); });
+}
+
+GridPrint::Layout SheetGrid::PrintTo(QPrinter &printer, const QString &heading)
+{
+    MakeAllRows();
+    return GridPrint::Print(this, heading, printer, {}, std::max(1, m_frozenCount));
 }
 
 void SheetGrid::ExportSheet()

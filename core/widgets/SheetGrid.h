@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/SheetRows.h"
+#include "core/widgets/GridPrint.h"
 
 #include <QStringList>
 #include <QTableWidget>
@@ -80,6 +81,9 @@ public:
     // The page title and the lines above the grid; the preview and printer
     // choice are the shared grid printer's.
     void PrintSheet(const QString &title, const QStringList &lines = {});
+    // Every row under `heading` on `printer`; a sheet split across pages
+    // repeats the frozen columns, or the first one when none is frozen.
+    GridPrint::Layout PrintTo(QPrinter &printer, const QString &heading);
     void ExportSheet();
 
     // "#.##": at most two decimals, nothing for zero or null.

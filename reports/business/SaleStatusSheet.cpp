@@ -97,11 +97,25 @@ const QString SaleStatusSheet::GridCaptions[4] = {QStringLiteral("收银汇总")
 
 QString SaleStatusSheet::Line::ValueText() const
 {
+    return TextOf(Value());
+}
+
+QVariant SaleStatusSheet::Line::Value() const
+{
     if (!hasValue)
-        return QString();
+        return QVariant();
     if (isCount)
-        return QString::number(qint64(std::llround(value)));
-    return QString::number(value, 'f', 2);
+        return QVariant(qlonglong(std::llround(value)));
+    return QVariant(value);
+}
+
+QString SaleStatusSheet::Line::TextOf(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::LongLong)
+        return QString::number(value.toLongLong());
+    return QString::number(value.toDouble(), 'f', 2);
 }
 
 SaleStatusSheet::SaleStatusSheet(DbConnection &db, IBusinessDaySources &sources, IBusinessSheetShop &shop)

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 namespace quellix {
 
@@ -34,6 +35,11 @@ public:
 
         // "#0.00" for money, a whole number for counts, empty without value.
         QString ValueText() const;
+        // The value as a figure: a count whole (a qlonglong), money a
+        // double, null without value.
+        QVariant Value() const;
+        // A figure as Value gives it, shown as ValueText shows it.
+        static QString TextOf(const QVariant &value);
     };
     using Grid = QList<Line>;
 

@@ -63,27 +63,20 @@ void TfrmBusiness_Day_Ref::btnRefClick()
         const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
         wait.setWaitText(QStringLiteral("正在刷新%1数据, 请稍候...").arg(dayText));
         QApplication::processEvents();
-        QStringList failures;
-        try {
-            failures = m_figures.RefreshDay(day);
-        } catch (const std::exception &e) {
-            failures.append(QString::fromUtf8(e.what()));
-            if (m_figures.Log)
-                m_figures.Log(QStringLiteral("刷新经营状况失败：[%1] %2").arg(dayText, failures.last()));
-        }
+        // Each failing group is logged and answered by the figures module.
+        const QStringList failures = m_figures.RefreshDay(day);
         if (!failures.isEmpty())
             failed.append(QStringLiteral("%1：%2").arg(dayText, failures.join(QStringLiteral("；"))));
     }
-    if (failed.isEmpty())
-        wait.setWaitText(QStringLiteral("刷新数据完成"));
-    wait.close();
     if (failed.isEmpty()) {
+        wait.setWaitText(QStringLiteral("刷新数据完成"));
+        wait.close();
         MessageService::information(QStringLiteral("刷新数据完成"), QStringLiteral("提示"), this);
-        accept();
-        return;
+    } else {
+        wait.close();
+        MessageService::warning(QStringLiteral("以下日期的数据刷新失败，仍保持原来的数据：\n") + failed.join(QLatin1Char('\n')),
+                                QStringLiteral("提示"), this);
     }
-    MessageService::warning(QStringLiteral("以下日期的数据刷新失败，仍保持原来的数据：\n") + failed.join(QLatin1Char('\n')),
-                            QStringLiteral("提示"), this);
     accept();
 }
 

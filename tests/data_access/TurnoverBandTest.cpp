@@ -129,7 +129,7 @@ TEST_F(CommissionTest, BandParamsTakeEachPairFromTheFirstCandidateThatSetsIt)
     addBand(false, employee, employeeCategory);
     addBand(true, job, withCost(rate(0, 1000, 5), 50)); // whole turnover: no cost rate from it
 
-    Tdm_DAO::BandGainParams p = TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, cate, 0, 1, 1, 500);
+    TurnoverBandGains::BandGainParams p = TurnoverBandGains(*m_dao).GetBandGainParams(employee, false, cate, 0, 1, 1, 500);
     EXPECT_DOUBLE_EQ(p.gainRate, 15);   // job's category rule
     EXPECT_DOUBLE_EQ(p.gainRateA, 25);  // employee's category rule
     EXPECT_DOUBLE_EQ(p.costRate, 20);

@@ -7,6 +7,7 @@
 #include "core/commonui/TGridExportDlg.h"
 #include "core/gui/MessageService.h"
 #include "tests/testmain/FormDriving.h"
+#include "tests/testmain/ZipEntry.h"
 #include "core/widgets/GridPrint.h"
 #include "core/widgets/SheetGrid.h"
 #include "reports/business/SaleStatusSheet.h"
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <zip.h>
 
 using namespace quellix;
 using namespace quellix::test;
@@ -362,28 +362,6 @@ TEST_F(SaleStatusTest, ThePrintRangeDialogStoresTheUntickedLinesAfterAsking)
     EXPECT_EQ(sheet().UnprintedKeys(), (QSet<int>{1002, 3001}));
 }
 
-namespace {
-
-QByteArray zipEntry(const QString &archive, const char *entry)
-{
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
-    if (!z)
-        return {};
-    QByteArray out;
-    if (zip_file_t *f = zip_fopen(z, entry, 0)) {
-        char buffer[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
-
-} // namespace
-
 // "导出Excel" writes the sheet's figures as numbers a spreadsheet sums.
 TEST_F(SaleStatusTest, TheExcelExportHoldsTheFiguresAsNumbers)
 {
@@ -402,8 +380,8 @@ TEST_F(SaleStatusTest, TheExcelExportHoldsTheFiguresAsNumbers)
     };
     form.btnExcel->click();
     TGridExportDlg::ChooseExportFile = saved;
-    const QString xml = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    const QString strings = QString::fromUtf8(zipEntry(file, "xl/sharedStrings.xml"));
+    const QString xml = QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString strings = QString::fromUtf8(test::ZipEntry(file, "xl/sharedStrings.xml"));
     ASSERT_FALSE(xml.isEmpty());
     // The first line's figure is the number 465, in the value column, not the text "465.00".
     EXPECT_TRUE(xml.contains(QStringLiteral("<c r=\"C2\"><v>465</v></c>"))) << xml.toStdString();

@@ -64,8 +64,7 @@ Printed printToPdf(SheetGrid &grid, const QString &title, const QString &file)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    grid.MakeAllRows();
-    printed.layout = GridPrint::Print(&grid, title, printer, {}, std::max(1, grid.FrozenColumns()));
+    printed.layout = grid.PrintTo(printer, title);
     // The pages kept to be looked at, as the forms' pictures are.
     if (const QString shots = qEnvironmentVariable("QUELLIX_SHOTS"); !shots.isEmpty())
         QFile::copy(file, shots + QLatin1Char('/') + QFileInfo(file).fileName());

@@ -27,8 +27,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace quellix {
 
 namespace {
@@ -39,10 +37,7 @@ SheetRows gridRows(const SaleStatusSheet::Grid &grid)
     rows.fields = {QStringLiteral("Code"), QStringLiteral("Type"), QStringLiteral("Item"), QStringLiteral("Value")};
     // The value stays a figure (a count whole), so the export sums it.
     for (const SaleStatusSheet::Line &l : grid)
-        rows.rows.push_back({l.code > 0 ? QVariant(l.code) : QVariant(), l.type, l.item,
-                             !l.hasValue ? QVariant()
-                             : l.isCount ? QVariant(qlonglong(std::llround(l.value)))
-                                         : QVariant(l.value)});
+        rows.rows.push_back({l.code > 0 ? QVariant(l.code) : QVariant(), l.type, l.item, l.Value()});
     return rows;
 }
 
@@ -50,11 +45,7 @@ QList<SheetGrid::Column> gridColumns()
 {
     return {{QStringLiteral("Type"), QStringLiteral("类别"), {}, {}},
             {QStringLiteral("Item"), QStringLiteral("项目"), {}, {}},
-            {QStringLiteral("Value"), QStringLiteral("数值"), [](const QVariant &v) {
-                 if (v.isNull())
-                     return QString();
-                 return v.typeId() == QMetaType::LongLong ? QString::number(v.toLongLong()) : QString::number(v.toDouble(), 'f', 2);
-             }, {}}};
+            {QStringLiteral("Value"), QStringLiteral("数值"), &SaleStatusSheet::Line::TextOf, {}}};
 }
 
 template <class F>

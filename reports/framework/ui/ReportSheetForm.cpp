@@ -257,8 +257,7 @@ void ReportSheetForm::PrintTo(QPrinter &printer, const QString &heading)
     printer.setPageLayout(m_page);
     printer.setColorMode(QPrinter::Color);
     // The page holds every row, also those not shown yet.
-    m_grid->MakeAllRows();
-    GridPrint::Print(m_grid, heading, printer, {}, std::max(1, m_grid->FrozenColumns()));
+    m_grid->PrintTo(printer, heading);
 }
 
 void ReportSheetForm::ExportReport() { m_grid->ExportSheet(); }

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 namespace quellix::CategorySheetParts {
 
@@ -56,20 +57,15 @@ RunColumns Build(CategorySheet sheet, StatisticsCategories &categories, Tdm_DAO 
             bar->repaint();
     };
     shown();
-    RunColumns columns;
-    try {
-        columns = BuildCategoryColumns(sheet, links, service, product, s, [bar, shown](int done) {
-            bar->setValue(done);
-            shown();
-        });
-    } catch (...) {
+    // The bar goes back to the calculation's, however the build ends.
+    const auto restore = qScopeGuard([bar] {
         bar->setVisible(false);
         bar->setFormat(QStringLiteral("计算进度 %p%"));
-        throw;
-    }
-    bar->setVisible(false);
-    bar->setFormat(QStringLiteral("计算进度 %p%"));
-    return columns;
+    });
+    return BuildCategoryColumns(sheet, links, service, product, s, [bar, shown](int done) {
+        bar->setValue(done);
+        shown();
+    });
 }
 
 void FillJobs(QComboBox *box, Tdm_DAO &dao)

@@ -3,6 +3,7 @@
 #include "core/data/MemTable.h"
 #include "core/common/TDMSysWeb.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/ZipEntry.h"
 
 #include <QDate>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace quellix;
 
@@ -258,24 +258,6 @@ struct ExportFixture : ::testing::Test
     }
 };
 
-QByteArray zipEntry(const QString &archive, const char *entry)
-{
-    int error = 0;
-    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
-    if (!z)
-        return {};
-    QByteArray out;
-    if (zip_file_t *f = zip_fopen(z, entry, 0)) {
-        char buffer[4096];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return out;
-}
-
 } // namespace
 
 TEST_F(ExportFixture, CsvQuotesAndSkipsHiddenColumns)
@@ -308,8 +290,8 @@ TEST_F(ExportFixture, XlsxKeepsNumbersAsNumbers)
 {
     const QString file = dir.filePath(QStringLiteral("a.xlsx"));
     GridExport::Export(table, file, GridExport::Format::Xlsx);
-    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
-    const QByteArray strings = zipEntry(file, "xl/sharedStrings.xml");
+    const QByteArray sheet = test::ZipEntry(file, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = test::ZipEntry(file, "xl/sharedStrings.xml");
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_TRUE(sheet.contains("<v>35.5</v>")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("<v>120</v>"));
@@ -352,9 +334,9 @@ TEST_F(ExportFixture, XlsxWritesFiguresAsNumbersAndDatesAsDates)
     model.setItem(0, 5, cell(QString(), 0.0));
     const QString file = dir.filePath(QStringLiteral("typed.xlsx"));
     GridExport::Export(model, file, GridExport::Format::Xlsx);
-    const QString sheet = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
-    const QString strings = QString::fromUtf8(zipEntry(file, "xl/sharedStrings.xml"));
-    const QString styles = QString::fromUtf8(zipEntry(file, "xl/styles.xml"));
+    const QString sheet = QString::fromUtf8(test::ZipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString strings = QString::fromUtf8(test::ZipEntry(file, "xl/sharedStrings.xml"));
+    const QString styles = QString::fromUtf8(test::ZipEntry(file, "xl/styles.xml"));
     ASSERT_FALSE(sheet.isEmpty());
     const auto cellXml = [&sheet](const QString &ref) {
         const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*>.*?</c>|<c r=\"%1\"[^>]*/>").arg(ref));
