@@ -199,7 +199,6 @@ void ProgramModules::CreateModules(TDMSysOptions options)
     TDMSys::WriteIniValue(sys->GetConfigFileName(), QStringLiteral("Online"), QStringLiteral("InfoFileURL"),
                           upgrade->FirstInfoFileURL());
     shellServices.upgrade = upgrade.get();
-    TDMSysUpgrade *u = upgrade.get();
 
     // 11. The data access object on the main connection.
     daoCommon = std::make_unique<DaoCommonAdapter>(*common);
@@ -499,7 +498,6 @@ void ProgramModules::CreateMirror()
     mirror = std::make_unique<Tdm_SvrReduData>(std::move(context));
     mirrorNeighbours->SetMirror(mirror.get());
     mirror->SetPrompts(mirrorNeighbours.get());
-    Tdm_SvrReduData *m = mirror.get();
     MirrorForms::Register(*systemWin, *mirror);
 }
 

@@ -46,7 +46,6 @@ namespace quellix {
 void ProgramModules::CreateMemberModules()
 {
     TDMSys *s = sys.get();
-    TDMSysWeb *w = web.get();
 
     memberBooking = std::make_shared<AccountMgrCardBooking>(*accountMgr);
 
