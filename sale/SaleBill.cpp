@@ -1,0 +1,368 @@
+#include "sale/SaleBill.h"
+
+#include "chain_accounts/Tdm_AccountMgr.h"
+#include "core/tools/Exceptions.h"
+#include "core/tools/Tvx_StrTools.h"
+#include "members/TDM_Member.h"
+#include "payment/CardAccountHooks.h"
+#include "sale/ICashierMembers.h"
+#include "sale/ICashierSystem.h"
+#include "sale/TDM_Sale.h"
+
+namespace quellix {
+
+namespace {
+
+// The range the cashier may give the commission coefficient.
+constexpr double kMinGainMoneyRote = 0.01;
+constexpr double kMaxGainMoneyRote = 1;
+
+} // namespace
+
+// The card accounts' bookings, with the bill's batch sent as the cashier
+// sends it.
+class SaleBill::CashierBookings final : public CardAccountHooks
+{
+public:
+    CashierBookings(SaleBill &bill, Tdm_AccountMgr &accounts, Settings settings)
+        : CardAccountHooks(*bill.m_pay, accounts, std::move(settings)), m_bill(bill)
+    {
+    }
+    void BatchCardPay(bool trial, QStringList &items) override { m_bill.batchPay(trial, items); }
+
+private:
+    SaleBill &m_bill;
+};
+
+SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions)
+    : m_sale(services.sale), m_system(services.system), m_members(services.members), m_accounts(services.accounts),
+      m_newStyle(newStyle)
+{
+    m_sale.NewStyle = newStyle;
+    m_pay = m_sale.MakeBillPayment();
+    BillMultiPay::Settings &pay = m_pay->settings();
+    pay.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    pay.alipayWhole = m_system.RunParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
+    pay.weChatWhole = m_system.RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
+    if (newStyle)
+        m_lines = m_sale.MakeEntryLines(lineOptions);
+    m_cardRow.setObjectName(QStringLiteral("dxMD_MemberCard"));
+    DefineCardFields(m_cardRow);
+    if (m_accounts) {
+        CardAccountHooks::Settings settings;
+        settings.pointsRatio = [this](int) { return SaleCashierRules::PointsRatio(m_card.jfRate) * 100; };
+        m_bookings = std::make_unique<CashierBookings>(*this, *m_accounts, std::move(settings));
+        m_bookings->Connect();
+    }
+    m_pay->SetCardLookUp(this);
+    m_pay->SetBillItems(this);
+}
+
+SaleBill::~SaleBill() = default;
+
+bool SaleBill::runFlag(const QString &name, bool defaultValue) const
+{
+    const QString v =
+        m_system.RunParam(name, defaultValue ? QStringLiteral("true") : QStringLiteral("false")).trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("1");
+}
+
+// ---- the header -----------------------------------------------------------------------------
+
+bool SaleBill::HasRow() const
+{
+    const MemTable &bill = m_sale.ADOQ_Bill();
+    return bill.isActive() && !bill.isEmpty();
+}
+
+QVariant SaleBill::Value(const QString &field) const
+{
+    return HasRow() ? m_sale.ADOQ_Bill().value(field) : QVariant();
+}
+
+void SaleBill::SetValue(const QString &field, const QVariant &value)
+{
+    MemTable &bill = m_sale.ADOQ_Bill();
+    const bool editing = bill.isEditing();
+    if (!editing)
+        bill.edit();
+    bill.setValue(field, value);
+    if (!editing)
+        bill.post();
+}
+
+int SaleBill::Id() const
+{
+    return m_sale.CurrentBillID();
+}
+
+// ---- the bound card -----------------------------------------------------------------------------
+
+void SaleBill::DefineCardFields(MemTable &table)
+{
+    table.close();
+    table.setFields(TDM_Member::CardFields(true));
+    // What the cashier reads beyond the card dialogs' fields.
+    for (const char *name : {"ShopUnknownCardType", "intCanDeductSCharge", "intCanSendNotifySMS"})
+        if (!table.hasField(QLatin1String(name)))
+            table.addField(QLatin1String(name), FieldType::Integer);
+    if (!table.hasField(QStringLiteral("decPresentMoneyBalance")))
+        table.addField(QStringLiteral("decPresentMoneyBalance"), FieldType::Float);
+}
+
+void SaleBill::TakeCardFromRow()
+{
+    const MemTable &c = m_cardRow;
+    m_card.cardId = c.asInteger(QStringLiteral("ID"));
+    m_card.cardTypeId = c.asInteger(QStringLiteral("CardTypeID"));
+    m_card.memberId = c.asInteger(QStringLiteral("MemberID"));
+    m_card.saleKind = c.asInteger(QStringLiteral("SaleType"));
+    m_card.cardProperty = c.asInteger(QStringLiteral("CardProperty"));
+    m_card.foreignCardType = c.asInteger(QStringLiteral("ShopUnknownCardType")) != 0;
+    m_card.discount = c.isNull(QStringLiteral("Discount")) ? 0 : c.asFloat(QStringLiteral("Discount"));
+    m_card.jfRate = c.isNull(QStringLiteral("JFRate")) ? std::nullopt : std::optional<double>(c.asFloat(QStringLiteral("JFRate")));
+    m_card.moneyAccountBalance =
+        c.hasField(QStringLiteral("MoneyAccountBalance")) ? c.asFloat(QStringLiteral("MoneyAccountBalance")) : 0;
+}
+
+void SaleBill::ClearCard()
+{
+    m_card = CashierCard();
+    m_cardRow.close();
+}
+
+QString SaleBill::CardInfo(int cardId)
+{
+    if (m_card.saleKind == 3 && m_accounts)
+        return m_accounts->GetMoneyAccountInfo(cardId);
+    MemTable other;
+    MemTable *card = &m_cardRow;
+    if (!HasCardRow() || card->asInteger(QStringLiteral("ID")) != cardId) {
+        DefineCardFields(other);
+        m_members.LoadCardByID(cardId, other);
+        card = &other;
+    }
+    if (!card->isActive() || card->isEmpty())
+        return QString();
+    const auto text = [card](const char *field) {
+        return card->hasField(QLatin1String(field)) ? card->asString(QLatin1String(field)) : QString();
+    };
+    const bool moneyCard = card->asInteger(QStringLiteral("SaleType")) == 1;
+    QString info;
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nCardID"), QString::number(cardId));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sMemberName"), text("MemberName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardTypeName"), text("CardTypeName"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("sCardNo"), text("CardNO"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bIsMoneyCard"), moneyCard ? QStringLiteral("True") : QStringLiteral("False"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("bTimeCard"), moneyCard ? QStringLiteral("False") : QStringLiteral("True"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fSurplusMoney"), text("Balance"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nSurplusTime"), text("Time"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidSurplusMoney"), text("Balance2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nVaildSurplusTime"), text("Time2"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fValidCreditMoney"), text("Credit"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("fCentSurplus"), text("JF"));
+    Tvx_StrTools::SetParamValue(info, QStringLiteral("nMemberID"), text("MemberID"));
+    return info;
+}
+
+QString SaleBill::MemberCreditInfo(int member)
+{
+    return m_accounts ? CardAccountHooks::MemberCreditInfo(*m_accounts, member) : QString();
+}
+
+int SaleBill::FindCardByNumber(const QString &cardNo)
+{
+    MemTable card;
+    DefineCardFields(card);
+    m_members.LoadCardByCardNO(cardNo, card);
+    return card.isActive() && !card.isEmpty() ? card.asInteger(QStringLiteral("ID")) : 0;
+}
+
+bool SaleBill::CheckCardPassword(int card, const QString &password)
+{
+    // Both pay paths and the pay line's card dialog come here; the member
+    // layer counts, delays, locks and logs.
+    return m_members.CheckCardPassword(card, password, QStringLiteral("单据 ") + Code());
+}
+
+QStringList SaleBill::PackageTimeItems(int card)
+{
+    return m_accounts ? CardAccountHooks::PackageTimeItems(*m_accounts, card) : QStringList();
+}
+
+// ---- the lines as the payment reads them ----------------------------------------------------------
+
+QList<ItemCardPay> SaleBill::ItemCardPays()
+{
+    QList<ItemCardPay> pays;
+    if (!m_lines)
+        return pays;
+    // The lines keep no consume kind, so none of them counts as paid
+    // inside the card by itself.
+    for (const SaleEntryLines::Line &l : m_lines->Lines()) {
+        if (l.itemId == 0)
+            continue;
+        ItemCardPay pay;
+        pay.itemDetailID = l.ref();
+        pay.itemID = l.itemId;
+        pay.amount = l.amount;
+        pay.payMoney = l.discountTotal;
+        pays.append(pay);
+    }
+    return pays;
+}
+
+QList<PayableItem> SaleBill::PayableItems()
+{
+    // The old style's grids offer no items to the count-card dialog.
+    return {};
+}
+
+std::optional<int> SaleBill::ResolveEntryID(int itemDetailId)
+{
+    if (!m_lines)
+        return std::nullopt;
+    return m_lines->MapLineId(itemDetailId);
+}
+
+void SaleBill::ItemPaysChanged()
+{
+    if (m_lines && OnItemPaysChanged)
+        OnItemPaysChanged();
+}
+
+void SaleBill::MarkItemsCardPaid(const QList<PaidItem> &items)
+{
+    if (!m_lines)
+        return;
+    QStringList bindings;
+    for (const PaidItem &item : items) {
+        QString binding;
+        Tvx_StrTools::SetParamValue(binding, QStringLiteral("ItemDetailID"), QString::number(item.itemDetailID));
+        Tvx_StrTools::SetParamValue(binding, QStringLiteral("PayBandAccountID"), QString::number(item.accountID));
+        bindings.append(binding);
+    }
+    m_lines->SetLinePayBandAccounts(bindings);
+}
+
+void SaleBill::RealMoneyCalculated(double realMoney)
+{
+    const auto rote = SaleCashierRules::GainMoneyRote(realMoney, Value(QStringLiteral("decDiscountTotal")).toDouble());
+    // Without a discount total the coefficient stays as it is.
+    if (rote && *rote >= kMinGainMoneyRote && *rote <= kMaxGainMoneyRote && OnGainMoneyRoteCalculated)
+        OnGainMoneyRoteCalculated(*rote);
+}
+
+void SaleBill::SetGainMoneyRote(double value, bool store)
+{
+    if (store && HasRow())
+        SetValue(QStringLiteral("decGainMoneyRote"), value);
+    if (m_lines)
+        m_lines->GainMoneyRote = value > 0 ? value : 1;
+}
+
+void SaleBill::batchPay(bool trial, QStringList &items)
+{
+    if (!trial && runFlag(QStringLiteral("CanCheckPABalanceGreaterMC"), false)) {
+        const QString refusal = SaleCashierRules::CreditBalanceRefusal(
+            items, Value(QStringLiteral("decBalanceCredit")).toDouble(), m_card.moneyAccountBalance);
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+    }
+    SaleCashierRules::DropUnearnedPoints(items);
+    // Only the bookings made over the accounts call this.
+    m_accounts->BatchPay(trial, Code(), Value(QStringLiteral("uGUID")).toString(), false,
+                         SaleCashierRules::PointsRatio(m_card.jfRate), items);
+}
+
+// ---- the payment ----------------------------------------------------------------------------------
+
+void SaleBill::PutCardOnPay(int buyerType)
+{
+    BillMultiPay &pay = *m_pay;
+    if (buyerType != 3) {
+        pay.SetMoneyCard(0);
+    } else if (m_card.saleKind == 3) {
+        pay.SetAvailableCard(m_card.cardId);
+    } else if (m_card.saleKind == 2) {
+        if (m_card.cardId > 0)
+            pay.SetTimeCard(m_card.cardId);
+        const QVariant times = Value(QStringLiteral("decReceiveMoney"));
+        if (times.isValid())
+            pay.SetShouldPayTime(int(times.toDouble()));
+    } else {
+        pay.SetMoneyCard(m_card.cardId);
+    }
+}
+
+int SaleBill::PushDueToPay(int mode)
+{
+    BillMultiPay &pay = *m_pay;
+    const double quantity = m_lines ? m_lines->GetAmountTotal() : m_sale.GetOldStyleQuantityTotal();
+    const int timePayLines = m_lines ? m_lines->GetTimePayLineCount() : 0;
+    pay.SetBoundMemberID(m_card.memberId);
+    if (mode == 0)
+        mode = SaleCashierRules::PayModeForCardKind(pay.BoundCardKind(),
+                                                    pay.totals().shouldItemTimePayItems > 0 || timePayLines > 0);
+    if (mode != pmOldCountCard)
+        pay.SetShouldPay(timePayLines, quantity, Value(QStringLiteral("decAccountReceivable")).toDouble(),
+                         Value(QStringLiteral("decSaleTotal")).toDouble(),
+                         Value(QStringLiteral("decDiscountTotal")).toDouble());
+    return mode;
+}
+
+SaleCashierRules::PaymentGap SaleBill::PaymentGap() const
+{
+    return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_pay->GetShouldPayMoney(),
+                                              Value(QStringLiteral("decAccountReceivable")).toDouble(),
+                                              !m_lines || m_lines->HasEntries(), m_pay->IsFullyPaid());
+}
+
+// ---- whole-bill operations ---------------------------------------------------------------------
+
+SaleSettlement::BillRef SaleBill::Ref(bool completeDispatches) const
+{
+    SaleSettlement::BillRef ref;
+    ref.billId = Id();
+    ref.billCode = Code();
+    ref.billGuid = Value(QStringLiteral("uGUID")).toString();
+    ref.fillDate = Value(QStringLiteral("dtmFillDate")).toDateTime().date();
+    ref.completeDispatches = completeDispatches;
+    ref.fundPackages = runFlag(QStringLiteral("EnableACNewStyle"), false);
+    return ref;
+}
+
+SaleSettlement::Outcome SaleBill::Settle(SaleSettlement &settlement, bool completeDispatches)
+{
+    return settlement.Settle(Ref(completeDispatches), *m_pay);
+}
+
+void SaleBill::Void(SaleSettlement &settlement, bool completeDispatches)
+{
+    settlement.VoidBill(Ref(completeDispatches), *m_pay);
+}
+
+bool SaleBill::Open(int billId)
+{
+    ClearCard();
+    if (!m_sale.LoadBill(billId))
+        return false;
+    m_sale.SetEditState(TDM_Sale::Idle);
+    if (m_lines)
+        m_lines->LoadBill(billId);
+    else
+        m_sale.OpenBillEntries(billId);
+    const QString cardNo = Value(QStringLiteral("vhrBuyerCardCode")).toString();
+    if (!cardNo.isEmpty()) {
+        m_members.LoadCardByCardNO(cardNo, m_cardRow);
+        if (HasCardRow()) {
+            m_cardRow.first();
+            TakeCardFromRow();
+        }
+    }
+    m_pay->LoadBill(billId);
+    return true;
+}
+
+} // namespace quellix
