@@ -9,6 +9,8 @@
 #include "sale/ICashierSystem.h"
 #include "sale/TDM_Sale.h"
 
+#include <cmath>
+
 namespace quellix {
 
 namespace {
@@ -276,6 +278,95 @@ void SaleBill::batchPay(bool trial, QStringList &items)
                          SaleCashierRules::PointsRatio(m_card.jfRate), items);
 }
 
+bool SaleBill::WriteCardToHeader(int bindSource)
+{
+    const MemTable &c = m_cardRow;
+    const int shopId = m_system.ShopID();
+    const int cardShop = c.asInteger(QStringLiteral("ShopID"));
+    // An installation without a shop id never calls a card foreign.
+    m_card.otherShopTicked = shopId > 0 && cardShop > 0 && cardShop != shopId;
+    SetValue(QStringLiteral("intBuyerType"), 3);
+    SetValue(QStringLiteral("intBuyerID"), c.asInteger(QStringLiteral("MemberID")));
+    SetValue(QStringLiteral("vhrBuyerCode"), c.asString(QStringLiteral("MemberCode")));
+    SetValue(QStringLiteral("vhrBuyerName"), c.asString(QStringLiteral("MemberName")));
+    SetValue(QStringLiteral("vhrBuyerCardCode"), c.asString(QStringLiteral("CardNO")));
+    SetValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
+    const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
+    SetValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
+    SetValue(QStringLiteral("decBalanceCredit"), MemberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
+    SetValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
+    SetValue(QStringLiteral("intAccountType"), m_card.saleKind == 2 ? 4 : 2);
+    SetValue(QStringLiteral("intCardBandCate"), bindSource);
+    return m_card.otherShopTicked;
+}
+
+QVariant SaleBill::MemberCreditBalance(int member)
+{
+    if (member <= 0)
+        return 0.0;
+    QString failure;
+    const std::optional<double> credit =
+        SaleCashierRules::MemberCreditBalance([&] { return MemberCreditInfo(member); }, failure);
+    // Not known now: left blank, and the settlement's own check asks the
+    // server again.
+    if (!credit)
+        m_system.Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
+    return credit ? QVariant(*credit) : QVariant();
+}
+
+// ---- the lines ------------------------------------------------------------------------------------
+
+SaleBill::TotalsChange SaleBill::TakeLineTotals()
+{
+    if (!m_lines || !HasRow())
+        return TotalsChange::None;
+    const double sale = m_lines->GetSaleTotal();
+    const double discount = m_lines->GetDiscountTotal();
+    TotalsChange change = TotalsChange::None;
+    const QVariant storedSale = Value(QStringLiteral("decSaleTotal"));
+    if (storedSale.toDouble() != sale || !storedSale.isValid()) {
+        SetValue(QStringLiteral("decSaleTotal"), sale);
+        change = TotalsChange::Sale;
+    }
+    const QVariant storedDiscount = Value(QStringLiteral("decDiscountTotal"));
+    if (storedDiscount.toDouble() != discount || !storedDiscount.isValid()) {
+        SetValue(QStringLiteral("decDiscountTotal"), discount);
+        change = TotalsChange::Discount;
+    }
+    return change;
+}
+
+bool SaleBill::LinesMatchHeader() const
+{
+    return !m_lines || std::abs(m_lines->GetDiscountTotal() - Value(QStringLiteral("decDiscountTotal")).toDouble()) <= 0.01;
+}
+
+bool SaleBill::PackagesNeedPackageCard() const
+{
+    return m_lines && m_lines->HasPackageInnerItems() && !m_pay->IsPackageNewStyle();
+}
+
+void SaleBill::ApplySpecifiedPay(QStringList &items, bool usePurchasePrice)
+{
+    if (!m_lines)
+        return;
+    m_lines->ApplySpecifiedPay(items, usePurchasePrice);
+    m_pay->ApplySpecifiedPay(items);
+}
+
+TDM_Sale::SaveInput SaleBill::SaveInput(int bindSource) const
+{
+    TDM_Sale::SaveInput input;
+    input.cardId = m_card.cardId;
+    input.cardTypeId = m_card.cardTypeId;
+    input.cardBandCate = bindSource;
+    if (m_lines) {
+        input.saleTotal = m_lines->GetSaleTotal();
+        input.discountTotal = m_lines->GetDiscountTotal();
+    }
+    return input;
+}
+
 // ---- the payment ----------------------------------------------------------------------------------
 
 void SaleBill::PutCardOnPay(int buyerType)
@@ -317,6 +408,18 @@ SaleCashierRules::PaymentGap SaleBill::PaymentGap() const
     return SaleCashierRules::SettlePaymentGap(m_card.saleKind, m_pay->GetShouldPayMoney(),
                                               Value(QStringLiteral("decAccountReceivable")).toDouble(),
                                               !m_lines || m_lines->HasEntries(), m_pay->IsFullyPaid());
+}
+
+void SaleBill::CheckCountCardTimes() const
+{
+    if (m_card.saleKind != 2)
+        return;
+    if (!HasCardRow())
+        throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
+    const QString refusal = SaleCashierRules::CountCardRefusal(m_cardRow.asFloat(QStringLiteral("Time2")),
+                                                               Value(QStringLiteral("decReceiveMoney")).toDouble());
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
 }
 
 // ---- whole-bill operations ---------------------------------------------------------------------
@@ -361,7 +464,15 @@ bool SaleBill::Open(int billId)
             TakeCardFromRow();
         }
     }
-    m_pay->LoadBill(billId);
+    // A bill still open is paid afresh; a settled or voided one shows what
+    // was stored.
+    if (IsSettled() || IsVoided()) {
+        m_pay->LoadBill(billId);
+        return true;
+    }
+    m_pay->LoadBill(0);
+    PutCardOnPay(Value(QStringLiteral("intBuyerType")).toInt());
+    m_pay->SelectPayMode(PushDueToPay(0));
     return true;
 }
 

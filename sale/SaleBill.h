@@ -5,6 +5,7 @@
 #include "sale/SaleCashierRules.h"
 #include "sale/SaleEntryLines.h"
 #include "sale/SaleSettlement.h"
+#include "sale/TDM_Sale.h"
 
 #include <QString>
 #include <QVariant>
@@ -74,6 +75,12 @@ public:
     // The bound card takes the card row's current record.
     void TakeCardFromRow();
     void ClearCard();
+    // The bound card's member and figures go into the header, bound as
+    // `bindSource` says; true when the card belongs to another shop.
+    bool WriteCardToHeader(int bindSource);
+    // The bound member's credit balance ("挂账余额"); blank when the server
+    // cannot say now.
+    QVariant MemberCreditBalance(int member);
     // The card as a parameter string (the pay line's card dialogs read it):
     // the bound card from its row, a package card from its accounts, any
     // other from the members; empty when it is not known.
@@ -96,6 +103,21 @@ public:
     // The items paid inside the card changed; the window marks its lines.
     std::function<void()> OnItemPaysChanged;
 
+    // ---- the lines -----------------------------------------------------------------------------
+    // What changed in the header when the lines' totals went into it.
+    enum class TotalsChange { None, Sale, Discount };
+    TotalsChange TakeLineTotals();
+    // Whether the lines' discount total still is the header's.
+    bool LinesMatchHeader() const;
+    // Package lines with inner items settle only on a package card with
+    // the new features on.
+    bool PackagesNeedPackageCard() const;
+    // The items the package card's dialog chose go onto the lines and the
+    // payment.
+    void ApplySpecifiedPay(QStringList &items, bool usePurchasePrice);
+    // What a save hands the data layer: the card and the lines' totals.
+    TDM_Sale::SaveInput SaveInput(int bindSource) const;
+
     // ---- the payment -------------------------------------------------------------------------
     // The bound card goes to the payment, by the guest kind the cashier
     // chose (3: member).
@@ -105,6 +127,8 @@ public:
     int PushDueToPay(int mode);
     // The payment's state against the header, as the settle checks read it.
     SaleCashierRules::PaymentGap PaymentGap() const;
+    // A count card pays only the times it has left: raises why not.
+    void CheckCountCardTimes() const;
 
     // ---- whole-bill operations -------------------------------------------------------------
     // The bill as the settlement names it; dispatches are completed when
@@ -114,8 +138,9 @@ public:
     // it raises.
     SaleSettlement::Outcome Settle(SaleSettlement &settlement, bool completeDispatches);
     void Void(SaleSettlement &settlement, bool completeDispatches);
-    // Shows a stored bill: its header, lines, payment and the card it was
-    // bound to; false when there is no bill of that id.
+    // Shows a stored bill: its header, lines and the card it was bound to,
+    // and its payment: the stored one of a settled or voided bill, else a
+    // new one asking for the receivable. False when there is no such bill.
     bool Open(int billId);
     int Id() const;
 

@@ -1182,21 +1182,6 @@ bool TfrmSaleBill::saveLines(const QString &failure)
     }
 }
 
-// The header's card and, in the new style, the entry frame's totals, as
-// every save of the bill hands them to the data layer.
-TDM_Sale::SaveInput TfrmSaleBill::saveInput() const
-{
-    TDM_Sale::SaveInput input;
-    input.cardId = m_bill->Card().cardId;
-    input.cardTypeId = m_bill->Card().cardTypeId;
-    input.cardBandCate = m_bindSource;
-    if (frm_SvrItemInput1) {
-        input.saleTotal = frm_SvrItemInput1->GetSaleTotal();
-        input.discountTotal = frm_SvrItemInput1->GetDiscountTotal();
-    }
-    return input;
-}
-
 bool TfrmSaleBill::mnuSaveClick()
 {
     return saveBill(true);

@@ -246,7 +246,7 @@ private:
     // Runs a command's work; its failure is shown and the bill stays as it was.
     void guarded(const std::function<void()> &work);
     void log(const QString &step);
-    TDM_Sale::SaveInput saveInput() const;
+    TDM_Sale::SaveInput saveInput() const { return m_bill->SaveInput(m_bindSource); }
     bool saveLines(const QString &failure);
     QString runParam(const QString &name, const QString &defaultValue) const;
     bool runFlag(const QString &name, bool defaultValue) const;
@@ -261,9 +261,6 @@ private:
     // card binding
     void showCardFields();
     void writeCardToBill();
-    // The bound member's credit balance ("挂账余额"); blank when the server
-    // cannot say now.
-    QVariant memberCreditBalance(int member);
     void checkCardExpiry();
     bool lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number);
     // A number read that is a hand tag: its open bill is shown, or the shown

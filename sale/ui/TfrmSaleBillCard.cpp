@@ -127,39 +127,8 @@ void TfrmSaleBill::showCardFields()
 
 void TfrmSaleBill::writeCardToBill()
 {
-    const MemTable &c = m_bill->CardRow();
-    const int shopId = m_s.system ? m_s.system->ShopID() : 0;
-    const int cardShop = c.asInteger(QStringLiteral("ShopID"));
-    lblCardShop->setText(c.asString(QStringLiteral("ShopName")));
-    // An installation without a shop id never calls a card foreign.
-    chkOtherShop->setChecked(shopId > 0 && cardShop > 0 && cardShop != shopId);
-    m_bill->Card().otherShopTicked = chkOtherShop->isChecked();
-    setBillValue(QStringLiteral("intBuyerType"), 3);
-    setBillValue(QStringLiteral("intBuyerID"), c.asInteger(QStringLiteral("MemberID")));
-    setBillValue(QStringLiteral("vhrBuyerCode"), c.asString(QStringLiteral("MemberCode")));
-    setBillValue(QStringLiteral("vhrBuyerName"), c.asString(QStringLiteral("MemberName")));
-    setBillValue(QStringLiteral("vhrBuyerCardCode"), c.asString(QStringLiteral("CardNO")));
-    setBillValue(QStringLiteral("intBuyerSex"), c.asString(QStringLiteral("Sex")) == QStringLiteral("男") ? 2 : 1);
-    const QString mobile = c.asString(QStringLiteral("MobilePhone")).trimmed();
-    setBillValue(QStringLiteral("vhrBuyerTel"), mobile.isEmpty() ? c.asString(QStringLiteral("Tel")) : mobile);
-    setBillValue(QStringLiteral("decBalanceCredit"), memberCreditBalance(c.asInteger(QStringLiteral("MemberID"))));
-    setBillValue(QStringLiteral("decReceiveMoney"), c.asFloat(QStringLiteral("Credit")) + c.asFloat(QStringLiteral("Balance2")));
-    setBillValue(QStringLiteral("intAccountType"), m_bill->Card().saleKind == 2 ? 4 : 2);
-    setBillValue(QStringLiteral("intCardBandCate"), m_bindSource);
-}
-
-QVariant TfrmSaleBill::memberCreditBalance(int member)
-{
-    if (member <= 0)
-        return 0.0;
-    QString failure;
-    const std::optional<double> credit =
-        SaleCashierRules::MemberCreditBalance([&] { return m_bill->MemberCreditInfo(member); }, failure);
-    // Not known now: left blank, and the settlement's own check asks the
-    // server again.
-    if (!credit && m_s.system)
-        m_s.system->Log(QStringLiteral("会员挂账余额读取失败: ") + failure);
-    return credit ? QVariant(*credit) : QVariant();
+    lblCardShop->setText(m_bill->CardRow().asString(QStringLiteral("ShopName")));
+    chkOtherShop->setChecked(m_bill->WriteCardToHeader(m_bindSource));
 }
 
 bool TfrmSaleBill::lookUpChildCards(const QString &cardNo, bool &cancelled, bool &plain, QString &number)

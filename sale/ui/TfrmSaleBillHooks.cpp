@@ -159,23 +159,18 @@ void TfrmSaleBill::LineAnswers::Log(const QString &text)
 
 void TfrmSaleBill::lineTotalsChanged()
 {
-    if (!m_newStyle || !m_editable || !hasBillRow() || m_filling)
+    if (!m_editable || m_filling)
         return;
-    const double sale = frm_SvrItemInput1->GetSaleTotal();
-    const double discount = frm_SvrItemInput1->GetDiscountTotal();
-    bool changed = false;
-    if (billValue(QStringLiteral("decSaleTotal")).toDouble() != sale || !billValue(QStringLiteral("decSaleTotal")).isValid()) {
-        setBillValue(QStringLiteral("decSaleTotal"), sale);
-        changed = true;
-    }
-    if (billValue(QStringLiteral("decDiscountTotal")).toDouble() != discount
-        || !billValue(QStringLiteral("decDiscountTotal")).isValid()) {
-        setBillValue(QStringLiteral("decDiscountTotal"), discount);
+    switch (m_bill->TakeLineTotals()) {
+    case SaleBill::TotalsChange::Discount:
         discountTotalChanged();
-        return;
-    }
-    if (changed)
+        break;
+    case SaleBill::TotalsChange::Sale:
         showHeader();
+        break;
+    case SaleBill::TotalsChange::None:
+        break;
+    }
 }
 
 void TfrmSaleBill::PushTotalsToPay(int mode)
@@ -205,9 +200,8 @@ void TfrmSaleBill::mnuCardSpecifyPayClick()
         if (!list)
             return;
         QStringList items = *list;
-        m_bill->Lines()->ApplySpecifiedPay(items, usePurchasePrice);
+        m_bill->ApplySpecifiedPay(items, usePurchasePrice);
         frm_SvrItemInput1->Refresh();
-        m_bill->Pay().ApplySpecifiedPay(items);
         frm_BillMultiPay1->RefreshLayout();
     });
 }

@@ -60,7 +60,7 @@ bool TfrmSaleBill::settlePreCheck(QString &message)
         message = QStringLiteral("不能结算,") + mergedText(parentCode);
         return false;
     }
-    if (frm_SvrItemInput1 && std::abs(frm_SvrItemInput1->GetDiscountTotal() - billValue(QStringLiteral("decDiscountTotal")).toDouble()) > 0.01) {
+    if (!m_bill->LinesMatchHeader()) {
         message = QStringLiteral("折后金额合计不正确,请重试.");
         return false;
     }
@@ -92,7 +92,7 @@ bool TfrmSaleBill::settleChecks()
         showError(QStringLiteral("不能结算,") + mergedText(parentCode));
         return false;
     }
-    if (frm_SvrItemInput1 && m_bill->Lines()->HasPackageInnerItems() && !m_bill->Pay().IsPackageNewStyle()) {
+    if (m_bill->PackagesNeedPackageCard()) {
         showError(QStringLiteral("项目中有包含套内项目的套餐项目，必须在启用套餐卡新特性的同时绑定套餐卡才能结算"));
         return false;
     }
@@ -159,14 +159,7 @@ SaleSettlement::Outcome TfrmSaleBill::settleCore()
     if (billCode().isEmpty())
         return {};
     log(QStringLiteral("收银结算=6"));
-    if (m_bill->Card().saleKind == 2) {
-        if (!hasCardRow())
-            throw Exception(QStringLiteral("没有找到会员信息,请刷卡!"));
-        const QString refusal = SaleCashierRules::CountCardRefusal(m_bill->CardRow().asFloat(QStringLiteral("Time2")),
-                                                                   billValue(QStringLiteral("decReceiveMoney")).toDouble());
-        if (!refusal.isEmpty())
-            throw Exception(refusal);
-    }
+    m_bill->CheckCountCardTimes();
     log(QStringLiteral("收银结算=7"));
     if (m_bill->Card().cardId > 0 && hasCardRow()
         && m_bill->CardRow().asInteger(QStringLiteral("ID")) != m_bill->Card().cardId) {
