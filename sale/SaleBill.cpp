@@ -7,6 +7,7 @@
 #include "payment/CardAccountHooks.h"
 #include "sale/ICashierMembers.h"
 #include "sale/ICashierSystem.h"
+#include "sale/ISaleStock.h"
 #include "sale/TDM_Sale.h"
 
 #include <cmath>
@@ -37,8 +38,8 @@ private:
 };
 
 SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions)
-    : m_sale(services.sale), m_system(services.system), m_members(services.members), m_accounts(services.accounts),
-      m_newStyle(newStyle)
+    : m_sale(services.sale), m_system(services.system), m_members(services.members), m_stock(services.stock),
+      m_accounts(services.accounts), m_newStyle(newStyle)
 {
     m_sale.NewStyle = newStyle;
     m_pay = m_sale.MakeBillPayment();
@@ -46,8 +47,11 @@ SaleBill::SaleBill(const Services &services, bool newStyle, const SaleEntryLines
     pay.newStyle = runFlag(QStringLiteral("EnableACNewStyle"), false);
     pay.alipayWhole = m_system.RunParam(QStringLiteral("Alipay_CanRealPay"), QStringLiteral("0")).toInt() > 0;
     pay.weChatWhole = m_system.RunParam(QStringLiteral("WeiXin_CanRealPay"), QStringLiteral("0")).toInt() > 0;
-    if (newStyle)
+    if (newStyle) {
         m_lines = m_sale.MakeEntryLines(lineOptions);
+        m_lines->answers().checks = this;
+        m_lines->answers().context = this;
+    }
     m_cardRow.setObjectName(QStringLiteral("dxMD_MemberCard"));
     DefineCardFields(m_cardRow);
     if (m_accounts) {
@@ -365,6 +369,44 @@ TDM_Sale::SaveInput SaleBill::SaveInput(int bindSource) const
         input.discountTotal = m_lines->GetDiscountTotal();
     }
     return input;
+}
+
+// ---- what the lines ask ---------------------------------------------------------------------------
+
+void SaleBill::CheckStock(int itemId, double amount)
+{
+    if (m_stock.HasEnoughStock(2, itemId, amount))
+        return;
+    throw Exception(m_sale.GetItemCodeName(itemId) + QStringLiteral(" 库存量不足"));
+}
+
+bool SaleBill::CanItemTimePay(int itemId, double)
+{
+    return m_accounts && m_accounts->IsBoundTimeItem(itemId);
+}
+
+bool SaleBill::IsLinePaid(int lineRef)
+{
+    return m_pay->IsItemPaidByCard(lineRef);
+}
+
+QDate SaleBill::BusinessDate()
+{
+    return m_system.BusinessDate();
+}
+
+std::optional<QDomDocument> SaleBill::ExtraAccountCates()
+{
+    // Without the card accounts (a single shop) package rows of extra
+    // accounts read as unknown.
+    if (!m_accounts)
+        return std::nullopt;
+    return m_accounts->GetExtraAccountCateSet();
+}
+
+void SaleBill::Log(const QString &text)
+{
+    m_system.Log(text);
 }
 
 // ---- the payment ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@ namespace quellix {
 class CardAccountHooks;
 class ICashierMembers;
 class ICashierSystem;
+class ISaleStock;
 class TDM_Sale;
 class Tdm_AccountMgr;
 
@@ -28,7 +29,10 @@ class Tdm_AccountMgr;
 // books through the card bookings it connects; the cashier windows show it
 // and forward what the cashier types, and a test settles, voids and opens it
 // again without them.
-class SaleBill final : private IPayBillItems, public IPayCardLookUp
+class SaleBill final : private IPayBillItems,
+                       public IPayCardLookUp,
+                       private ISaleLineChecks,
+                       private ISaleLineContext
 {
 public:
     // What the bill is built over; the card accounts are optional (a single
@@ -39,10 +43,13 @@ public:
         TDM_Sale &sale;
         ICashierSystem &system;
         ICashierMembers &members;
+        ISaleStock &stock;
         Tdm_AccountMgr *accounts = nullptr;
     };
 
-    // The new style keeps its lines here, made with `lineOptions`.
+    // The new style keeps its lines here, made with `lineOptions`; the bill
+    // answers their stock and card checks and their context, the window
+    // their prices and commission keys.
     SaleBill(const Services &services, bool newStyle, const SaleEntryLines::Options &lineOptions = {});
     ~SaleBill() override;
     SaleBill(const SaleBill &) = delete;
@@ -154,6 +161,14 @@ private:
     void MarkItemsCardPaid(const QList<PaidItem> &items) override;
     void RealMoneyCalculated(double realMoney) override;
 
+    // ISaleLineChecks, ISaleLineContext
+    void CheckStock(int itemId, double amount) override;
+    bool CanItemTimePay(int itemId, double amount) override;
+    bool IsLinePaid(int lineRef) override;
+    QDate BusinessDate() override;
+    std::optional<QDomDocument> ExtraAccountCates() override;
+    void Log(const QString &text) override;
+
     // The bill's batch as the cashier sends it: the credit check, the
     // points rule, the bill's own guid.
     void batchPay(bool trial, QStringList &items);
@@ -162,6 +177,7 @@ private:
     TDM_Sale &m_sale;
     ICashierSystem &m_system;
     ICashierMembers &m_members;
+    ISaleStock &m_stock;
     Tdm_AccountMgr *m_accounts = nullptr;
     bool m_newStyle = true;
     std::unique_ptr<BillMultiPay> m_pay;

@@ -119,7 +119,7 @@ TfrmSaleBill::TfrmSaleBill(const SaleBillServices &services, bool newStyle, int 
 {
     setWindowTitle(QStringLiteral("前台收银"));
     setObjectName(QStringLiteral("TfrmSaleBill"));
-    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, m_s.accounts}, newStyle,
+    m_bill = std::make_unique<SaleBill>(SaleBill::Services{m_sale, *m_s.system, *m_s.members, *m_s.stock, m_s.accounts}, newStyle,
                                         lineOptions());
     m_billList = m_sale.MakeBillList();
     buildLayout();

@@ -178,28 +178,20 @@ protected:
 
 private:
     class QRScan;
-    // The window's answers to its bill's lines.
-    class LineAnswers final : public ISaleLinePrices,
-                              public ISaleLineChecks,
-                              public ISaleLineCommission,
-                              public ISaleLineContext
+    // The window's answers to its bill's lines: the prices and the
+    // commission keys, which follow the guest kind chosen on screen.
+    class LineAnswers final : public ISaleLinePrices, public ISaleLineCommission
     {
     public:
         explicit LineAnswers(TfrmSaleBill &window) : w(window) {}
         double ItemPrice(int itemId, bool &canDiscount, double &orgPrice) override;
         double ItemDiscount(int itemId) override;
-        void CheckStock(int itemId, double amount) override;
-        bool CanItemTimePay(int itemId, double amount) override;
-        bool IsLinePaid(int lineRef) override;
         bool ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated, double &gainRate,
                       double &gainValue, double &costRate, double &costValue) override;
         bool ItemTurnover(int itemId, int operateId, int operateId2, int employeeId, bool designated,
                           double &turnoverRate, double &turnoverValue) override;
         std::vector<SaleLineGains::Gain> CalcEntryGain(int modeId, const SaleLineGains::Line &line,
                                                        const std::vector<SaleLineGains::Employee> &employees) override;
-        QDate BusinessDate() override;
-        std::optional<QDomDocument> ExtraAccountCates() override;
-        void Log(const QString &text) override;
 
     private:
         TfrmSaleBill &w;

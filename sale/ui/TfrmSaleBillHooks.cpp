@@ -68,9 +68,7 @@ void TfrmSaleBill::connectBill()
         return;
     SaleEntryLines::Answers &answers = frm_SvrItemInput1->Answers();
     answers.prices = &m_lineAnswers;
-    answers.checks = &m_lineAnswers;
     answers.commission = &m_lineAnswers;
-    answers.context = &m_lineAnswers;
     frm_SvrItemInput1->OnTotalsChanged = [this](Tfrm_SvrItemInput &) { lineTotalsChanged(); };
     frm_SvrItemInput1->ChooseInnerItem = [this](int &kind, int &id) {
         // The categories are asked afresh: another station may have added one.
@@ -87,24 +85,6 @@ double TfrmSaleBill::LineAnswers::ItemPrice(int itemId, bool &canDiscount, doubl
 double TfrmSaleBill::LineAnswers::ItemDiscount(int itemId)
 {
     return w.OnGetItemDiscount(itemId);
-}
-
-void TfrmSaleBill::LineAnswers::CheckStock(int itemId, double amount)
-{
-    if (w.m_s.stock->HasEnoughStock(2, itemId, amount))
-        return;
-    const QString item = w.m_sale.GetItemCodeName(itemId);
-    throw Exception(item + QStringLiteral(" 库存量不足"));
-}
-
-bool TfrmSaleBill::LineAnswers::CanItemTimePay(int itemId, double)
-{
-    return w.m_s.accounts && w.m_s.accounts->IsBoundTimeItem(itemId);
-}
-
-bool TfrmSaleBill::LineAnswers::IsLinePaid(int lineRef)
-{
-    return w.m_bill->Pay().IsItemPaidByCard(lineRef);
 }
 
 bool TfrmSaleBill::LineAnswers::ItemGain(int itemId, int operateId, int operateId2, int employeeId, bool designated,
@@ -136,25 +116,6 @@ std::vector<SaleLineGains::Gain> TfrmSaleBill::LineAnswers::CalcEntryGain(
     int modeId, const SaleLineGains::Line &line, const std::vector<SaleLineGains::Employee> &employees)
 {
     return w.m_sale.CalcLineGains(modeId, line, employees);
-}
-
-QDate TfrmSaleBill::LineAnswers::BusinessDate()
-{
-    return w.businessDate();
-}
-
-std::optional<QDomDocument> TfrmSaleBill::LineAnswers::ExtraAccountCates()
-{
-    // Without the card accounts (a single shop) package rows of extra
-    // accounts read as unknown.
-    if (!w.m_s.accounts)
-        return std::nullopt;
-    return w.m_s.accounts->GetExtraAccountCateSet();
-}
-
-void TfrmSaleBill::LineAnswers::Log(const QString &text)
-{
-    w.m_s.system->Log(text);
 }
 
 void TfrmSaleBill::lineTotalsChanged()

@@ -87,7 +87,7 @@ protected:
     }
     std::unique_ptr<SaleBill> bill(bool newStyle)
     {
-        return std::make_unique<SaleBill>(SaleBill::Services{*graph->sale, system, members, graph->accounts.get()}, newStyle);
+        return std::make_unique<SaleBill>(SaleBill::Services{*graph->sale, system, members, *graph->stock, graph->accounts.get()}, newStyle);
     }
     int payRowsOf(int id) { return count(QStringLiteral("Sale_BillPayDetails"), QStringLiteral("intBillID=?"), {id}); }
 
