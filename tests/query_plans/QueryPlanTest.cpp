@@ -268,6 +268,13 @@ const HoleValue kHoleValues[] = {
      "b.dtmFillDate<? and b.intBackOut=0 and ifnull(b.intIsAccount,0)<>0 and not exists (select 1 from Sale_Bill c where "
      "c.intParentBillID=b.intID) group by d, cate"},
     {"reports/Tdm_BackCalcServer.cpp", "m_payModeMapping", "select 0 as intCate,0 as intItemID union select 122,101"},
+    // The sale-status totals over the settled bills of a range.
+    {"reports/business/SaleStatusTotals.cpp", "%1",
+     "select * from Sale_Bill where dtmFillDate>=? and dtmFillDate<? and intBackOut<>1 and intIsAccount=1 and "
+     "ifnull(dtmFillDate,'')<>''"},
+    // The item summaries: valid settled bills of a day range.
+    {"reports/framework/TDM_CodedReports.cpp", "%1", "a.intIsAccount=1 and (a.intBackOut is null or a.intBackOut=0)"},
+    {"reports/framework/TDM_CodedReports.cpp", "%2", " and a.dtmFillDate >= ? and a.dtmFillDate < ?"},
     // Clearing the data by hand: the day figures of what an area deleted.
     {"shell/settings/TInitDataBase.cpp", "^delete from Business_Day where %1",
      "delete from Business_Day where intItemID between 1 and 19 or intItemID between 39 and 48 or intItemID = 32 or "
@@ -458,6 +465,35 @@ TEST_F(QueryPlanTest, NoStatementScansAGrowingTable)
         if (skip.match(l.text).hasMatch())
             continue;
         if (!l.builtAtRunTime) {
+            // A template kept in a constant and filled in elsewhere ("%1"):
+            // planned with its markers filled as the statement is built.
+            static const QRegularExpression marker(QStringLiteral("%\\d"));
+            QStringList plan;
+            QString error;
+            if (l.text.contains(marker) && !s_plans->plan(normalisedSql(l.text), plan, error)) {
+                SqlLiteral filled = l;
+                qsizetype at = 0;
+                for (auto it = marker.globalMatch(l.text); it.hasNext();) {
+                    const auto m = it.next();
+                    filled.pieces.append({l.text.mid(at, m.capturedStart() - at), false, {}});
+                    filled.pieces.append({m.captured(), true, {}});
+                    at = m.capturedEnd();
+                }
+                filled.pieces.append({l.text.mid(at), false, {}});
+                QString whole;
+                const QString built = completedStatement(
+                    withHoleValues(filled, whole, m_holeValuesUsed),
+                    [](const QString &sql) {
+                        QStringList lines;
+                        QString why;
+                        return s_plans->plan(normalisedSql(sql), lines, why);
+                    },
+                    [](const QString &name) { return s_plans->hasTable(name); });
+                if (!built.isEmpty()) {
+                    failures += unintendedScans(built, where + QStringLiteral(" (filled)"));
+                    continue;
+                }
+            }
             failures += unintendedScans(l.text, where);
             continue;
         }
