@@ -184,7 +184,10 @@ TEST_F(ReplayTest, ALongOutageProposesSemiOfflineWorkOnce)
     prompts.showInfo = [&](const QString &text) { shown << text; };
     mirror->StartReplayMonitor(true, true);
     ASSERT_TRUE(waitFor([&] { return asked == 1; }));
-    QTest::qWait(600);
+    // Two more turns of the replay loop, and the timer a proposal would arm.
+    const int turns = reachAsked;
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= turns + 2; }));
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_remote->svr->LocalReduStatus(), 1);
     EXPECT_EQ(shown, QStringList{u("已切换到半脱机状态")});
