@@ -249,8 +249,8 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
         SCOPED_TRACE(c.name);
         if (c.afterBooking)
             server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QStringLiteral("4000"));
-        else
-            server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(3000));
+        else // held until the child is dead, so it dies before the server books
+            server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::heldUntilOpened(QStringLiteral("replay")));
         const int sentBefore = sentCount(QStringLiteral("localredu_remotecall"));
         const int bookedBefore = serverReplays();
         QProcess child;
@@ -261,6 +261,7 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
             ASSERT_TRUE(waitFor([&] { return sentCount(QStringLiteral("localredu_remotecall")) > sentBefore; }, 60000));
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(30000));
+        server().openGate(QStringLiteral("replay"));
         server().clearScripts();
         server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString());
         EXPECT_GT(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("intLock=1")), 0);
