@@ -238,7 +238,10 @@ TEST_F(ProgramHomeFixture, TheWorkersStartOnceTheLogInWindowIsUp)
     EXPECT_FALSE(modules.WorkersStarted());
     EXPECT_FALSE(modules.remote->Started());
     EXPECT_EQ(modules.clientAccess->State(), TDM_ClientAccess::Running);
-    QTest::qWait(200);
+    // Beats leave only from started heartbeat threads: with the module still
+    // unstarted once every posted start-up step has run, none is on its way.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(modules.remote->Started());
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 
     Tloginfrm login(*modules.sys, modules.shellServices);
@@ -1215,8 +1218,10 @@ TEST_F(RemoteWiring, AStartMissingAWireIsRefusedBeforeAnythingStarts)
     } catch (const Exception &e) {
         EXPECT_EQ(e.message(), QStringLiteral("程序运行所需的模块没有接入，程序不能启动：会员管理(IMemberReminderScreens)"));
     }
+    // Beats leave only from started heartbeat threads: with the module still
+    // unstarted once every posted start-up step has run, none is on its way.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(modules.remote->Started());
-    QTest::qWait(300);
     EXPECT_EQ(server->receivedCount(QStringLiteral("DoHeartbeat")), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "devices/CardPwdPromptHooks.h"
 #include "devices/Tdm_CardDevice.h"
 #include "FakeDeviceHost.h"
+#include "tests/testmain/TestText.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,8 +69,8 @@ protected:
         const int before = events;
         module->PollOnce();
         if (!expectEvent) {
-            QTest::qWait(50);
-            return events == before;
+            // A change would have posted the start of the module's card timer.
+            return passTimersArmedSoFar() && events == before;
         }
         return QTest::qWaitFor([&] { return events > before; }, 10000);
     }

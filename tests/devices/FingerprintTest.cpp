@@ -81,7 +81,7 @@ protected:
     {
         const qsizetype before = found.size() + verified.size();
         engine->Press(finger);
-        waitFor([&] { return found.size() + verified.size() > before; }, 2000);
+        waitFor([&] { return found.size() + verified.size() > before; });
     }
     int templates(int kind) { return count(QStringLiteral("EnrollData"), QStringLiteral("intType=%1").arg(kind)); }
 
@@ -181,7 +181,8 @@ TEST_F(FingerTest, ATemplateWithoutItsOwnerFindsNobodyAndTheNextPressIsSearchedA
     ASSERT_NE(enrol(kEmployeeKind, 4, QStringLiteral("old-hand")), 0);
     enroll->BeginSearch(kEmployeeKind);
     engine->Press(QStringLiteral("new-hire"));
-    QTest::qWait(60);
+    // The result would come from the search's notify timer.
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_TRUE(found.isEmpty());
     press(QStringLiteral("old-hand"));
     EXPECT_EQ(found, QList<int>{4});

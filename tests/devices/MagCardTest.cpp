@@ -4,6 +4,7 @@
 #include "MemoryCardFixture.h"
 
 #include "devices/Tdm_MagCardKeyboard.h"
+#include "tests/testmain/TestText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -56,7 +57,8 @@ TEST_F(MagCardTest, ASwipeWithoutEnterBecomesTheCardNumberAndNoKeyReachesTheBox)
     EXPECT_EQ(device.CardNO, QStringLiteral("12345=678"));
     EXPECT_TRUE(device.CardSign.isEmpty());
     EXPECT_FALSE(device.CardPwdProtect) << "a swiped card proves nothing";
-    QTest::qWait(Tdm_MagCardKeyboard::SwipeTimeoutMs + 200);
+    // Past the swipe's time-out, which would give the keys back as typing.
+    ASSERT_TRUE(test::passTimersArmedSoFar(Tdm_MagCardKeyboard::SwipeTimeoutMs));
     EXPECT_EQ(edit.text(), QStringLiteral("ab"));
     // Typing goes on as usual afterwards.
     QTest::keyClicks(&edit, QStringLiteral("cd"));
@@ -71,7 +73,7 @@ TEST_F(MagCardTest, WithEnterAfterTheCardTheSwipeEndsOnEnter)
     EXPECT_TRUE(waitFor([&] { return events == 1; }));
     // A second start sentinel inside a swipe is part of the number.
     EXPECT_EQ(device.CardNO, QStringLiteral("12;345"));
-    QTest::qWait(Tdm_MagCardKeyboard::SwipeTimeoutMs + 200);
+    ASSERT_TRUE(test::passTimersArmedSoFar(Tdm_MagCardKeyboard::SwipeTimeoutMs));
     EXPECT_TRUE(edit.text().isEmpty());
 }
 

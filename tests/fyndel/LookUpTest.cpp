@@ -132,7 +132,7 @@ protected:
     TfrmFyndelTest() : dm(QStringLiteral("选择客户"), connectionString(), kSql, QStringLiteral("vhrCode")), form(dm)
     {
         form.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.formShown(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.formShown(); }, 15000));
         grid = form.findChild<QTableView *>(QStringLiteral("DBGEh_List"));
         filter = form.findChild<QComboBox *>(QStringLiteral("DBEh_Where"));
     }

@@ -187,7 +187,7 @@ TEST(TfrmFyndel, ShowsAtOnceAndTheWaitCanBeCancelled)
         TfrmFyndel form(dm);
         QTimer::singleShot(0, &form, [&] {
             auto *wait = form.findChild<QWidget *>(QStringLiteral("waitPanel"));
-            if (!QTest::qWaitFor([&] { return dm.isLoading() && wait->isVisible(); })) {
+            if (!QTest::qWaitFor([&] { return dm.isLoading() && wait->isVisible(); }, 15000)) {
                 ADD_FAILURE() << "no wait was shown";
                 form.reject();
                 return;

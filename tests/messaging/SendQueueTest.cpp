@@ -6,6 +6,7 @@
 #include "messaging/ui/TFram_SMSSendQueue.h"
 #include "messaging/ui/TfrmNeedSMSSendQueue.h"
 #include "tests/testmain/UpgradedDatabase.h"
+#include "tests/testmain/TestText.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -274,7 +275,7 @@ TEST_F(SendQueueTest, TimerOpensTheListOnceARunWhenReady)
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 10000));
     EXPECT_FALSE(queue->Timer_AutoShowNeedSMSSendQueue().isActive());
     queue->ArmAutoShow();
-    QTest::qWait(100);
+    ASSERT_TRUE(test::passTimersArmedSoFar(10));
     EXPECT_EQ(opened, 1);
 }
 

@@ -112,6 +112,6 @@ TEST_F(FullSyncDialogTest, Picture)
     dialog.show();
     dialog.AddInfoLine(u("从服务端下载重要数据..."));
     dialog.AddInfoLine(u("载入会员卡信息 2 个"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.grab().save(QDir(dir).filePath(QStringLiteral("FullSyncDialog.png")));
 }

@@ -116,6 +116,8 @@ protected:
     QMutex m_logMutex;
     QStringList m_logged;
     std::atomic<bool> reachable{true};
+    // How often the mirror asked: each turn of the replay loop asks once.
+    std::atomic<int> reachAsked{0};
     // The fixture's clock, a kept log and the reachability the test sets.
     struct Host : IMirrorContext
     {
@@ -127,7 +129,11 @@ protected:
             QMutexLocker lock(&t.m_logMutex);
             t.m_logged << text;
         }
-        bool CanRemoteCall() override { return t.reachable.load(); }
+        bool CanRemoteCall() override
+        {
+            ++t.reachAsked;
+            return t.reachable.load();
+        }
     } host{*this};
     // What the mirror shows, answered by the test (nothing and No unset).
     struct Prompts : IMirrorPrompts

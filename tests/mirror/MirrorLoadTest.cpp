@@ -217,7 +217,8 @@ TEST_F(MirrorLoadTest, AHeartbeatStampArmsTheIncrementalDownloadOnlyWhenNewer)
     m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DISTimeStamp', '2026-12-14 08:00:00')"));
     m_db->exec(QStringLiteral("insert or replace into SysInfo (sName, sValue) values ('DASTimeStamp', '2026-12-14 07:00:00')"));
     mirror->OnSvrDataUpdateTimeStamp(QDateTime(QDate(2026, 12, 14), QTime(8, 0, 1)));
-    QTest::qWait(200);
+    // The download would run from a timer armed by a posted start.
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_EQ(sentCount(QStringLiteral("shop_downloadincrsyncdata")), 0);
     mirror->OnSvrDataUpdateTimeStamp(QDateTime(QDate(2026, 12, 14), QTime(8, 0, 2)));
     ASSERT_TRUE(waitFor([&] { return mirror->SysInfo(QStringLiteral("DISTimeStamp")) == QLatin1String("2026-12-14 09:00:00"); }));

@@ -184,7 +184,10 @@ TEST_F(ReplayTest, ALongOutageProposesSemiOfflineWorkOnce)
     prompts.showInfo = [&](const QString &text) { shown << text; };
     mirror->StartReplayMonitor(true, true);
     ASSERT_TRUE(waitFor([&] { return asked == 1; }));
-    QTest::qWait(600);
+    // Two more turns of the replay loop, and the timer a proposal would arm.
+    const int turns = reachAsked;
+    ASSERT_TRUE(waitFor([&] { return reachAsked >= turns + 2; }));
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_remote->svr->LocalReduStatus(), 1);
     EXPECT_EQ(shown, QStringList{u("已切换到半脱机状态")});
@@ -246,8 +249,8 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
         SCOPED_TRACE(c.name);
         if (c.afterBooking)
             server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QStringLiteral("4000"));
-        else
-            server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(3000));
+        else // held until the child is dead, so it dies before the server books
+            server().script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::heldUntilOpened(QStringLiteral("replay")));
         const int sentBefore = sentCount(QStringLiteral("localredu_remotecall"));
         const int bookedBefore = serverReplays();
         QProcess child;
@@ -258,6 +261,7 @@ TEST_F(ReplayTest, AReplayKilledMidwayLosesNothingAndBooksNothingTwice)
             ASSERT_TRUE(waitFor([&] { return sentCount(QStringLiteral("localredu_remotecall")) > sentBefore; }, 60000));
         ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(30000));
+        server().openGate(QStringLiteral("replay"));
         server().clearScripts();
         server().store().setValue(QStringLiteral("LocalReduHoldAfterBookMSec"), QString());
         EXPECT_GT(count(QStringLiteral("su_LocalReduCallRecords"), QStringLiteral("intLock=1")), 0);

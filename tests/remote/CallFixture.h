@@ -91,12 +91,12 @@ struct CallModule : ModuleLog
                              30000))
             ADD_FAILURE() << "the remote module did not reach the stand-in servers";
         svr->SetHeartbeatIntervalMSec(60000);
-        // A beat already on its way still lands; let it, so that no test's
-        // own change of the servers meets a late beat.
-        for (int seen = -1, round = 0; seen != svr->MainHeartbeatCount() && round < 20; ++round) {
-            seen = svr->MainHeartbeatCount();
-            QTest::qWait(100);
-        }
+        // A beat already on its way still lands; let it come back, so that no
+        // test's own change of the servers meets a late beat: every beat the
+        // server took has been counted by the module. (A beat that failed is
+        // never counted; the wait then ends at its bound and the test goes on.)
+        QTest::qWaitFor([&] { return svr->MainHeartbeatCount() >= main->receivedCount(QStringLiteral("DoHeartbeat")); },
+                        15000);
     }
 };
 

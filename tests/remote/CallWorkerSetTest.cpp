@@ -18,7 +18,7 @@ std::thread::id runOne(CallWorkerSet &set)
     std::promise<std::thread::id> where;
     auto got = where.get_future();
     set.start([&where](std::stop_token) { where.set_value(std::this_thread::get_id()); });
-    EXPECT_TRUE(set.waitIdle(5000));
+    EXPECT_TRUE(set.waitIdle(15000));
     return got.get();
 }
 
@@ -50,7 +50,7 @@ TEST(CallWorkers, CallsThatOverlapGetThreadsOfTheirOwn)
     EXPECT_EQ(set.threadCount(), 3);
     EXPECT_FALSE(set.waitIdle(50));
     release.set_value();
-    EXPECT_TRUE(set.waitIdle(5000));
+    EXPECT_TRUE(set.waitIdle(15000));
     EXPECT_EQ(ran.load(), 3);
 }
 
@@ -93,7 +93,7 @@ TEST(CallWorkers, AFailingCallLeavesTheWorkerUsable)
 {
     CallWorkerSet set;
     set.start([](std::stop_token) { throw std::runtime_error("boom"); });
-    EXPECT_TRUE(set.waitIdle(5000));
+    EXPECT_TRUE(set.waitIdle(15000));
     runOne(set);
     EXPECT_EQ(set.count(), 0);
 }

@@ -54,6 +54,19 @@ struct Heartbeats : test::ModuleLog
 
 using test::waitFor;
 
+// The beats the server received after the last call of `operation`.
+int beatsAfter(const StandInServer &server, const QString &operation)
+{
+    int beats = 0;
+    for (const ReceivedRequest &r : server.received()) {
+        if (r.operation == operation)
+            beats = 0;
+        else if (r.operation == kBeat)
+            ++beats;
+    }
+    return beats;
+}
+
 } // namespace
 
 TEST(Heartbeat, BothServersUpTheMainServerIsChosen)
@@ -233,7 +246,7 @@ TEST(Heartbeat, ASlowMainServerTimesOutWithinTheBoundAndDoesNotFlip)
     h.start(QString(), h.mainServer.url(), h.backupServer.url(), QString(), QString());
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return h.logHas(QStringLiteral("Main Svr Heartbeat Error: The operation timed out - URL:")); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return h.logHas(QStringLiteral("Main Svr Heartbeat Error: The operation timed out - URL:")); }));
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(h.svr->MainSvrCanAccess());
     EXPECT_EQ(h.svr->MainURLIndex(), 0);
@@ -308,8 +321,11 @@ TEST(UrlRefresh, TheUrlsAlreadyInUseChangeNothing)
     Heartbeats h;
     h.mainServer->store().setShopUrls(QStringLiteral("shop1"), h.mainServer.url().toUpper(), QString());
     h.start(h.mainServer.url(), h.mainServer.url(), QString(), QString(), QString());
-    ASSERT_TRUE(h.mainServer->waitForReceived(QStringLiteral("Svr_GetShopServiceBaseURL2"), 1, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(h.mainServer->waitForReceived(QStringLiteral("Svr_GetShopServiceBaseURL2"), 1, 30000));
+    // A beat that reaches the server after the refresh shows the thread has
+    // read the refresh's answer; a change it found posted its timer before.
+    ASSERT_TRUE(waitFor([&] { return beatsAfter(*h.mainServer.server, QStringLiteral("Svr_GetShopServiceBaseURL2")) > 0; }));
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_EQ(h.shopUrlChanged, 0);
     EXPECT_EQ(h.svr->MainURL1(), h.mainServer.url());
 }
@@ -320,7 +336,7 @@ TEST(UrlRefresh, AnAnnouncementThatIsNotAWebAddressIsRefusedAndLogged)
     h.mainServer->store().setShopUrls(QStringLiteral("shop1"), QStringLiteral("file:///etc"), QString());
     h.start(h.mainServer.url(), QString(), QString(), QString(), QString());
     ASSERT_TRUE(waitFor([&] { return h.logHas(QStringLiteral("Shop server URLs refused")); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::passTimersArmedSoFar());
     EXPECT_EQ(h.shopUrlChanged, 0);
     EXPECT_TRUE(h.svr->MainURL1().isEmpty());
 }

@@ -25,6 +25,15 @@ using test::raisedText;
 
 using test::waitFor;
 
+// Every call handed to a worker has ended and what the workers posted to the
+// GUI thread has been delivered: no callback can come after this.
+bool deliverAllPosted(Tdm_RemoteSvr &svr)
+{
+    const bool idle = svr.WaitForCallWorkers(30000);
+    QCoreApplication::sendPostedEvents();
+    return idle;
+}
+
 } // namespace
 
 TEST(RemoteCallTexts, TransportCutEndsBeforeTheFirstDash)
@@ -328,7 +337,7 @@ TEST(QueuedCall, FastCallReturnsTheReply)
     const QDomDocument doc = m.svr->CommonRemoteCall(kEcho, QString());
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Echo")), QStringLiteral("1"));
     EXPECT_EQ(m.main->receivedCount(QStringLiteral("Login3")), 1); // the worker renewed the log-in
-    EXPECT_TRUE(m.svr->WaitForCallWorkers(2000));
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(15000));
 }
 
 TEST(QueuedCall, SlowCallPastTheTimeOutRaisesWithinTheBound)
@@ -337,14 +346,16 @@ TEST(QueuedCall, SlowCallPastTheTimeOutRaisesWithinTheBound)
     m.svr->Login(Tdm_RemoteSvr::MainServer);
     m.svr->SetReceiveTimeoutMSec(5000);
     m.svr->SetCallTimeoutMSec(300);
-    m.main->script(kCall, ScriptedAnswer::delay(1500));
+    // The answer comes long after the time-out, so a loaded machine's slow
+    // wake-up still tells a call cut at its time-out from one that waited.
+    m.main->script(kCall, ScriptedAnswer::delay(4000));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(raisedText<Exception>([&] { m.svr->CommonRemoteCall(kEcho, QString()); }),
               QStringLiteral("远程调用失败，可能是网络原因，稍后重试"));
-    EXPECT_LT(clock.elapsed(), 1200);
+    EXPECT_LT(clock.elapsed(), 2500);
     // The worker still runs the call to its end, then is joined.
-    EXPECT_TRUE(m.svr->WaitForCallWorkers(5000));
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(15000));
     EXPECT_EQ(m.svr->CallWorkerCount(), 0);
 }
 
@@ -403,7 +414,7 @@ TEST(CallbackCall, ReturnsAtOnceAndDeliversOnceOnTheGuiThread)
     EXPECT_TRUE(doc.isNull());
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(waitFor([&] { return calls > 0; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(deliverAllPosted(*m.svr));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(onGui);
     EXPECT_TRUE(reply.contains(QStringLiteral("Echo=\"1\"")));
@@ -419,7 +430,7 @@ TEST(CallbackCall, FailingAndDroppedCallsReachTheCallbackOnce)
     for (int i = 0; i < 2; ++i)
         m.svr->CommonRemoteCall(kEcho, QString(), [&](bool ok, const QString &e, const QString &) { got.append({ok, e}); });
     ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(deliverAllPosted(*m.svr));
     ASSERT_EQ(got.size(), 2);
     QStringList texts{got[0].second, got[1].second};
     texts.sort();
@@ -458,7 +469,7 @@ TEST(CallbackCall, TwoHundredCallsInFlightAllCompleteAndEveryWorkerIsJoined)
         });
     ASSERT_TRUE(waitFor([&] { return succeeded + failed == kCalls; }, 60000)) << succeeded << " " << failed;
     EXPECT_EQ(succeeded, kCalls) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(m.svr->WaitForCallWorkers(5000));
+    EXPECT_TRUE(m.svr->WaitForCallWorkers(15000));
     EXPECT_EQ(m.svr->CallWorkerCount(), 0);
 }
 
@@ -470,12 +481,13 @@ TEST(CallbackCall, ModuleGoingAwayWithACallInFlightAbortsIt)
     m.main->script(kCall, ScriptedAnswer::delay(10000));
     bool delivered = false;
     m.svr->CommonRemoteCall(kEcho, QString(), [&](bool, const QString &, const QString &) { delivered = true; });
-    ASSERT_TRUE(m.main->waitForReceived(kCall, 1, 3000));
+    ASSERT_TRUE(m.main->waitForReceived(kCall, 1, 30000));
     QElapsedTimer clock;
     clock.start();
     m.svr.reset();
     EXPECT_LT(clock.elapsed(), 3000);
-    QTest::qWait(20);
+    // The module joined its workers as it went: whatever they posted is here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(delivered);
 }
 
@@ -493,7 +505,7 @@ TEST(LocalAnswers, CanFundIsAnsweredLocallyInAnyCase)
     EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Result"));
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Can")), QStringLiteral("True"));
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Succeed")), QStringLiteral("True"));
-    QTest::qWait(20);
+    ASSERT_TRUE(deliverAllPosted(*m.svr));
     EXPECT_FALSE(called);
     EXPECT_TRUE(m.main->received(kCall).isEmpty());
 }

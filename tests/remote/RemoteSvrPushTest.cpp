@@ -20,6 +20,7 @@ using test::raisedText;
 
 namespace {
 
+using test::passTimersArmedSoFar;
 using test::waitFor;
 
 // A remote module that never reaches a server (its URLs refuse at once) and
@@ -147,7 +148,7 @@ TEST(BasicInformation, WithoutNoticesNothingIsShownAndTheEditionStays)
     p.push->SetInfoEditionNumber(5);
     p.push->ParseBasicInfo(QStringLiteral("<I><BasicInfo A=\"1\"/></I>"));
     p.push->ParseBasicInfo(QStringLiteral("<I><ShopRelationInfoSet InfoEditionNumber=\"9\"/></I>"));
-    QTest::qWait(100);
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_EQ(p.push->InfoEditionNumber(), 5);
     EXPECT_TRUE(p.fired.isEmpty());
     // A later document without the settings keeps the ones read before.
@@ -190,7 +191,7 @@ TEST(BasicInformation, AnnouncedMainUrlsChangeOnlyWhatTheRuleAllows)
         p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"%1\" URL_2=\"%2\"/></I>").arg(k.url1, k.url2));
         EXPECT_EQ(p.svr->MainURL1(), k.expect1) << k.name;
         EXPECT_EQ(p.svr->MainURL2(), k.expect2) << k.name;
-        QTest::qWait(50);
+        ASSERT_TRUE(passTimersArmedSoFar()) << k.name;
         EXPECT_EQ(p.urlChanges, k.changed ? 1 : 0) << k.name;
     }
 }
@@ -224,7 +225,7 @@ TEST(BasicInformation, AddressesAreTakenOnlyOnConfiguredOrAllowedHosts)
     p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"http://evil.example\" URL_2=\"\"/></I>"));
     EXPECT_TRUE(p.logHas(QStringLiteral("Error: 提取调用服务器URL出错: ")));
     EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("http://127.0.0.1:2"));
-    QTest::qWait(50);
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_EQ(p.urlChanges, 0);
     p.push->ParseBasicInfo(QStringLiteral("<I><ServiceBaseURL URL_1=\"https://shop.example\" URL_2=\"\"/></I>"));
     EXPECT_EQ(p.svr->MainURL1(), QStringLiteral("http://127.0.0.1:2"));
@@ -488,7 +489,8 @@ TEST(BasicInformation, NoticesAlreadyShownAreNotSentAgain)
     s.push->SetInfoEditionNumber(4);
     s.push->Start();
     ASSERT_TRUE(waitFor([&] { return s.push->BasicInfoDone(); }));
-    QTest::qWait(100);
+    // The thread posts the notices' timer before it says it is done.
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_TRUE(s.notices.isEmpty());
     EXPECT_EQ(s.push->InfoEditionNumber(), 4);
 }

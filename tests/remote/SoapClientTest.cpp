@@ -184,8 +184,9 @@ TEST(SoapClient, AStopRequestAbortsTheCallInFlight)
     std::stop_source stop;
     auto c = clientFor(s, {15000, 15000, 30000});
     c.setStopToken(stop.get_token());
+    // Stopped once the call is on the server, so it is in flight.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        s->waitForReceived(kHeartbeat, 1, 30000);
         stop.request_stop();
     });
     qint64 elapsed = 0;

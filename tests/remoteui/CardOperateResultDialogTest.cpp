@@ -7,6 +7,7 @@
 #include "remoteui/Tfm_CardOperateResultAffirmDisposeDlg.h"
 #include "remoteui/Tfm_RemoteCallWaitDlg.h"
 #include "core/tools/Tvx_StrTools.h"
+#include "tests/testmain/FormDriving.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -196,11 +197,21 @@ TEST(CardOperateResultDialog, OutcomesOfTheAnswersSentToTheServer)
 TEST(CardOperateResultDialog, AWaitEndedByTheUserKeepsTheRecord)
 {
     Dialogs d;
-    d.m.main->script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::delay(3000));
+    // The answer is held until the test ends: the user ends the wait while
+    // the call is on the server.
+    d.m.main->script(QStringLiteral("CommonRemoteCall"), ScriptedAnswer::heldUntilOpened(QStringLiteral("never")));
     fill(d.records, {{51, 1, QStringLiteral("K1"), QStringLiteral("B1"), QString(), 5, 0}});
     Tfm_CardOperateResultAffirmDisposeDlg dlg(d.records, true, *d.m.svr, &d.wait);
     d.script.answer(MessageService::Answer::Yes); // ending the wait is confirmed
-    QTimer::singleShot(300, &d.wait, [&] { d.wait.TerminateClicked(); });
+    QTimer end;
+    end.setInterval(20);
+    QObject::connect(&end, &QTimer::timeout, &d.wait, [&] {
+        if (d.m.main->receivedCount(QStringLiteral("CommonRemoteCall")) == 0)
+            return;
+        end.stop();
+        d.wait.TerminateClicked();
+    });
+    end.start();
     dlg.IgnoreButton()->click();
     EXPECT_EQ(d.script.texts().value(1), QStringLiteral("操作被人为中断"));
     EXPECT_EQ(d.records.rowCount(), 1);
@@ -212,9 +223,7 @@ TEST(CardOperateResultDialog, TheRealDialogClosesByItselfAfterTheLastRecordIsIgn
     fill(d.records, {{61, 17, QStringLiteral("K1"), QStringLiteral("D1"), QString(), 5, 0}});
     bool promptAgain = false;
     bool closedByItself = false;
-    QTimer::singleShot(200, [&] {
-        auto *dlg = qobject_cast<Tfm_CardOperateResultAffirmDisposeDlg *>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+    test::onNextModal<Tfm_CardOperateResultAffirmDisposeDlg>([&](Tfm_CardOperateResultAffirmDisposeDlg *dlg) {
         EXPECT_TRUE(dlg->PromptAgainBox()->isChecked());
         dlg->PromptAgainBox()->setChecked(false);
         dlg->IgnoreButton()->click();
@@ -239,6 +248,6 @@ TEST(CardOperateResultDialog, Picture)
                      {72, 1, QStringLiteral("800124"), QStringLiteral("XS20261214002"), QString(), 128, 0}});
     Tfm_CardOperateResultAffirmDisposeDlg dlg(d.records, true, *d.m.svr, &d.wait);
     dlg.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.grab().save(QDir(qEnvironmentVariable("QUELLIX_SHOT_DIR")).filePath(QStringLiteral("CardOperateResultAffirmDisposeDlg.png")));
 }

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,21 @@ void shoot(QWidget *w, const QString &name)
     shot.save(QDir(dir).filePath(name));
 }
 
+// Runs `act` on the dialog's own loop once `ready` holds.
+void once(QObject *owner, std::function<bool()> ready, std::function<void()> act)
+{
+    auto *poll = new QTimer(owner);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, owner, [poll, ready = std::move(ready), act = std::move(act)] {
+        if (!ready())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+    poll->start();
+}
+
 } // namespace
 
 TEST(DialogLook, Pictures)
@@ -37,8 +55,12 @@ TEST(DialogLook, Pictures)
     {
         Tfm_DisposeWaitDlg dlg;
         dlg.SetTickMSec(100);
-        QTimer::singleShot(250, &dlg, [&] { dlg.SetProgress(0, 8, 3); });
-        QTimer::singleShot(700, &dlg, [&] {
+        bool progressSet = false;
+        once(&dlg, [&] { return dlg.isVisible(); }, [&] {
+            dlg.SetProgress(0, 8, 3);
+            progressSet = true;
+        });
+        once(&dlg, [&] { return progressSet && QTest::qWaitForWindowExposed(&dlg, 0); }, [&] {
             shoot(&dlg, QStringLiteral("DisposeWaitDlg.png"));
             dlg.Finish(true, QString());
         });
@@ -47,7 +69,7 @@ TEST(DialogLook, Pictures)
     {
         Tfm_RemoteCallWaitDlg dlg;
         dlg.SetTickMSec(100);
-        QTimer::singleShot(700, &dlg, [&] {
+        once(&dlg, [&] { return dlg.isVisible() && QTest::qWaitForWindowExposed(&dlg, 0); }, [&] {
             shoot(&dlg, QStringLiteral("RemoteCallWaitDlg.png"));
             dlg.Finish(true, QString());
         });
@@ -57,8 +79,9 @@ TEST(DialogLook, Pictures)
         Tfm_RemoteCallWaitResult dlg;
         dlg.SetTickMSec(100);
         dlg.BeginWait(1);
-        QTimer::singleShot(150, &dlg, [&] { shoot(&dlg, QStringLiteral("RemoteCallWaitResult-hidden.png")); });
-        QTimer::singleShot(1400, &dlg, [&] {
+        // Hidden at first; shown once its second has passed.
+        once(&dlg, [] { return true; }, [&] { shoot(&dlg, QStringLiteral("RemoteCallWaitResult-hidden.png")); });
+        once(&dlg, [&] { return dlg.Revealed() && dlg.isVisible(); }, [&] {
             shoot(&dlg, QStringLiteral("RemoteCallWaitResult.png"));
             dlg.CallSucceeded(1);
         });

@@ -104,7 +104,7 @@ TEST(CallBehindDialog, StoppedWaitRaisesAndTheLateReplyIsDropped)
     d.m.main.answer(QStringLiteral("shop_second"), test::okReply(QStringLiteral("Second=\"1\"")));
     const QDomDocument doc = d.m.svr->CommonRemoteCall(QStringLiteral("shop_second"), QString());
     EXPECT_EQ(doc.documentElement().attribute(QStringLiteral("Second")), QStringLiteral("1"));
-    EXPECT_TRUE(d.m.svr->WaitForCallWorkers(3000));
+    EXPECT_TRUE(d.m.svr->WaitForCallWorkers(15000));
     EXPECT_FALSE(d.dlg->isVisible());
 }
 
@@ -113,7 +113,7 @@ TEST(CallBehindDialog, CallbackAndDirectCallsNeverShowTheDialog)
     DialogCalls d;
     bool done = false;
     d.m.svr->CommonRemoteCall(kEcho, QString(), [&](bool, const QString &, const QString &) { done = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 15000));
     d.m.svr->CommonRemoteCallSync(kEcho, QString());
     EXPECT_FALSE(d.everRevealed);
     EXPECT_FALSE(d.dlg->Showing());

@@ -244,6 +244,6 @@ TEST(SvrAccessStatus, Picture)
     s.mirror.waiting = 4;
     Tfm_SvrAccessStatus form(s.services(), true);
     form.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.grab().save(QDir(dir).filePath(QStringLiteral("SvrAccessStatus.png")));
 }

@@ -344,7 +344,8 @@ TEST(RemoteCallWaitResult, StoppingRaisesAndALateReportChangesNothing)
     });
     EXPECT_EQ(raisedText([&] { dlg.WaitForCall(3, 0); }), QStringLiteral("等待服务器返回请求结果已被终止，请重新进行操作 !"));
     dlg.CallSucceeded(3);
-    QTest::qWait(30);
+    // The report is applied by a posted call: run it.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(dlg.isVisible());
 }
 

@@ -319,6 +319,6 @@ TEST_F(BusinessDayTest, Picture)
         GTEST_SKIP() << "QUELLIX_SHOT_DIR not set";
     TfrmBusiness_Day_Ref dlg(*m_day, kDay, kDay.addDays(6));
     dlg.show();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     dlg.grab().save(QDir(dir).filePath(QStringLiteral("BusinessDayRef.png")));
 }

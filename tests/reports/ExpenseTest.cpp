@@ -289,20 +289,20 @@ TEST_F(ExpenseTest, Pictures)
     m_expense->AuditBill(id, m_userName, m_now);
     TfrmExpenseBill form(services(), id, 1);
     form.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseBill.png")));
     TfrmExpenseAuditBatch batch(services());
     batch.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&batch));
     batch.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseAuditBatch.png")));
     TfrmExpenseGoto go;
     go.show();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&go));
     go.grab().save(QDir(dir).filePath(QStringLiteral("ExpenseGoto.png")));
     Tfm_DayTurnoverBackCalcWaiting wait(1, [] { return false; });
     wait.show();
     wait.Tick();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
     wait.grab().save(QDir(dir).filePath(QStringLiteral("BackCalcWaiting.png")));
 }
 

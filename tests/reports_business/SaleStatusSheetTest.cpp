@@ -299,8 +299,7 @@ TEST_F(SaleStatusTest, TheWindowLoadsOnShowingAndSendsThroughTheRealDialogFlow)
     TfrmSaleStatus form(sheet(), m_day.get(), &sms, kDay3);
     form.DBDTEH_Find->setDate(kDay1);
     form.show();
-    for (int i = 0; i < 200 && form.Grids[0]->DataRowCount() == 0; ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Grids[0]->DataRowCount() > 0; }, 15000));
     // Two main lines with their sub-lines and the extra pay mode's.
     EXPECT_EQ(form.Grids[0]->DataRowCount(), 14);
     EXPECT_EQ(form.Grids[0]->CellText(0, QStringLiteral("Value")), QStringLiteral("465.00"));

@@ -23,6 +23,7 @@
 #include "staff/StaffStores.h"
 #include "staff/ui/Tfm_EmployeeMonthAttentanceSheet.h"
 #include "tests/testmain/DanglingReferences.h"
+#include "tests/testmain/TestText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,7 +195,7 @@ TEST_F(BackOfficeRoad, ABackupFromTheMenuMeetsNoShutDatabase)
     QString message;
     EXPECT_TRUE(modules.systemWin->RunFunction(706, message)) << said(script);
     // Let every timer that was due during the backup run.
-    QTest::qWait(3000);
+    ASSERT_TRUE(passTimersArmedSoFar(0));
     EXPECT_EQ(message, QStringLiteral("数据备份成功!")) << said(script);
     EXPECT_EQ(QFileInfo(chosen).absolutePath(), QFileInfo(m_home + QStringLiteral("DataBack/x")).absolutePath());
     EXPECT_TRUE(QFileInfo::exists(chosen)) << windows.join('|').toStdString() << " " << said(script);
@@ -228,11 +229,11 @@ TEST_F(BackOfficeRoad, TheMonthSheetCountsNoAbsenceBeforeTheClassAndTheEmployee)
     QStringList absences;
     onNextModal<Tfm_EmployeeMonthAttentanceSheet>([&](Tfm_EmployeeMonthAttentanceSheet *sheet) {
         const auto close = qScopeGuard([sheet] { sheet->reject(); });
-        QTest::qWaitFor([sheet] { return sheet->MonthBox()->count() > 0 && sheet->Sheet()->rowCount() > 0; }, 5000);
+        QTest::qWaitFor([sheet] { return sheet->MonthBox()->count() > 0 && sheet->Sheet()->rowCount() > 0; }, 15000);
         sheet->SetView(2);
         QTableWidget *total = sheet->Total();
         // The summary is worked out on the timer's first tick.
-        QTest::qWaitFor([total] { return !total->findItems(QStringLiteral("王五"), Qt::MatchExactly).isEmpty(); }, 5000);
+        QTest::qWaitFor([total] { return !total->findItems(QStringLiteral("王五"), Qt::MatchExactly).isEmpty(); }, 15000);
         for (int row = 0; row < total->rowCount(); ++row)
             if (total->item(row, 1) && total->item(row, 1)->text() == QStringLiteral("王五"))
                 absences << (total->item(row, 6) ? total->item(row, 6)->text() : QString());

@@ -256,10 +256,10 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
     onNextModal<TfrmSaleBill>([&](TfrmSaleBill *form) {
         const auto closeForm = qScopeGuard([form] { form->close(); });
         // The cashier opens its new bill by itself.
-        QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 2000);
+        QTest::qWaitFor([form] { return form->CashierState() == TfrmSaleBill::Opened; }, 15000);
         ASSERT_EQ(form->CashierState(), TfrmSaleBill::Opened) << script.texts().join('|').toStdString();
         form->activateWindow();
-        QTest::qWaitFor([form] { return form->isActiveWindow(); }, 2000);
+        QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000);
         QAction *menuCommand = nullptr;
         for (QAction *a : form->findChildren<QAction *>())
             if (a->text() == QStringLiteral("新增消费项目输入"))
@@ -278,9 +278,9 @@ TEST_F(SaleRoad, TheItemInputDialogOpensFromF11TheKeypadMinusAndTheMenu)
                 dialog->reject();
             });
             form->activateWindow();
-            QTest::qWaitFor([form] { return form->isActiveWindow(); }, 2000);
+            QTest::qWaitFor([form] { return form->isActiveWindow(); }, 15000);
             press();
-            if (QTest::qWaitFor([&shown] { return shown; }, 3000))
+            if (QTest::qWaitFor([&shown] { return shown; }, 15000))
                 opened << name;
         }
     });

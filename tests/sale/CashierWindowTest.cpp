@@ -406,47 +406,60 @@ TEST_F(CashierWindow, AThreeLineBillFitsTheCommonScreens)
     }
 }
 
-// With saved bills in its list the window still fits a 1024x768 screen:
-// the list's date fields and its option are whole, nothing scrolls sideways.
+// With saved bills in its list the window still fits a 1024x768 screen, in
+// both styles: the list's date fields and its option are whole, nothing
+// scrolls sideways, and the window asks for no more than the screen's width.
 TEST_F(CashierWindow, TheBillListWithRowsFitsA1024Screen)
 {
-    open();
-    form->resize(1024, 768);
-    MessageService::Script script;
-    script.answer(Answer::Yes);
-    addLine(wash);
-    addLine(perm);
-    ASSERT_TRUE(form->mnuSaveClick());
-    auto *list = form->findChild<TFram_SaleBillList *>();
-    ASSERT_NE(list, nullptr);
-    list->FindClick();
-    ASSERT_GT(list->Rows().rowCount(), 0);
-    auto *area = qobject_cast<QScrollArea *>(list->parentWidget()->parentWidget());
-    ASSERT_NE(area, nullptr);
-    const auto whole = [this](QWidget *w) {
-        const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
-        return form->rect().contains(r) && w->visibleRegion().boundingRect().width() >= w->width() - 1;
-    };
-    // With and without the hand tags, which add their field and column.
-    for (const bool handTags : {false, true}) {
-        SCOPED_TRACE(handTags);
-        list->HandTagOption()->setChecked(handTags);
-        QApplication::processEvents();
-        EXPECT_LE(form->width(), 1024);
-        EXPECT_LE(form->minimumSizeHint().width(), 1024);
-        for (QWidget *w : std::initializer_list<QWidget *>{list->FromDate(), list->ToDate(), list->HandTagOption(),
-                                                           list->Grid(), list->Totals()})
-            EXPECT_TRUE(whole(w)) << w->metaObject()->className();
-        if (handTags)
-            EXPECT_TRUE(whole(list->HandTagEdit()));
-        for (QDateEdit *date : {list->FromDate(), list->ToDate()})
-            EXPECT_GE(date->width(), date->minimumSizeHint().width());
-        // The totals are read whole, on two lines when need be.
-        EXPECT_GE(list->Totals()->width(), list->Totals()->minimumSizeHint().width());
-        EXPECT_GE(list->Totals()->height(), list->Totals()->heightForWidth(list->Totals()->width()));
-        // The list's frame is as wide as the column it stands in.
-        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
-        shot(*form, handTags ? "cashier_list_tags_1024x768" : "cashier_list_1024x768");
+    for (const bool newStyle : {true, false}) {
+        SCOPED_TRACE(newStyle);
+        open(newStyle);
+        form->resize(1024, 768);
+        MessageService::Script script;
+        script.answer(Answer::Yes);
+        // The bill saved in the new style is listed in the old one too.
+        if (newStyle) {
+            addLine(wash);
+            addLine(perm);
+            ASSERT_TRUE(form->mnuSaveClick());
+        }
+        auto *list = form->findChild<TFram_SaleBillList *>();
+        ASSERT_NE(list, nullptr);
+        list->FindClick();
+        ASSERT_GT(list->Rows().rowCount(), 0);
+        auto *area = qobject_cast<QScrollArea *>(list->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        const auto whole = [this](QWidget *w) {
+            const QRect r(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            return form->rect().contains(r) && w->visibleRegion().boundingRect().width() >= w->width() - 1;
+        };
+        // With and without the hand tags, which add their field and column.
+        for (const bool handTags : {false, true}) {
+            SCOPED_TRACE(handTags);
+            list->HandTagOption()->setChecked(handTags);
+            QApplication::processEvents();
+            EXPECT_LE(form->width(), 1024);
+            EXPECT_LE(form->minimumSizeHint().width(), 1024);
+            EXPECT_LE(form->minimumWidth(), 1024);
+            for (QWidget *w : std::initializer_list<QWidget *>{list->FromDate(), list->ToDate(), list->HandTagOption(),
+                                                               list->Grid(), list->Totals()})
+                EXPECT_TRUE(whole(w)) << w->metaObject()->className();
+            if (handTags)
+                EXPECT_TRUE(whole(list->HandTagEdit()));
+            for (QDateEdit *date : {list->FromDate(), list->ToDate()})
+                EXPECT_GE(date->width(), date->minimumSizeHint().width());
+            // The totals are read whole, on two lines when need be.
+            EXPECT_GE(list->Totals()->width(), list->Totals()->minimumSizeHint().width());
+            EXPECT_GE(list->Totals()->height(), list->Totals()->heightForWidth(list->Totals()->width()));
+            // The list's frame is as wide as the column it stands in.
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_LE(list->minimumSizeHint().width(), area->viewport()->width());
+            if (newStyle)
+                shot(*form, handTags ? "cashier_list_tags_1024x768" : "cashier_list_1024x768");
+            else
+                shot(*form, handTags ? "cashier_old_list_tags_1024x768" : "cashier_old_list_1024x768");
+        }
+        form.reset();
     }
 }
 

@@ -80,6 +80,8 @@ namespace {
 // cannot know the outcome, so the repair asks the server's list of the
 // card's bookings. A booking that landed is taken back; one that never did
 // leaves nothing behind, no record for the administrator either.
+const QString kHeldAnswer = QStringLiteral("in-flight");
+
 struct InFlight
 {
     const char *name;
@@ -103,7 +105,7 @@ TEST_P(SettleKilledInFlight, TheRepairAsksTheServerAndLeavesNoPendingRecord)
     ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit) << helper.readAllStandardError().toStdString();
     // The late answer comes to nobody; where the call landed, the server
     // holds its booking as the consumption verb writes it.
-    QTest::qWait(3000);
+    server().openGate(kHeldAnswer);
     if (GetParam().lands) {
         svrExec(QStringLiteral("UPDATE SvrCards SET AccountSurplus=AccountSurplus-60, FundSurplus=FundSurplus-60 WHERE ID=?"),
                 {card});
@@ -121,8 +123,9 @@ TEST_P(SettleKilledInFlight, TheRepairAsksTheServerAndLeavesNoPendingRecord)
 }
 
 const InFlight kInFlight[] = {
-    {"Landed", ScriptedAnswer{ScriptedAnswer::Kind::Fault, 2500, QStringLiteral("服务器忙"), 500, 1}, true},
-    {"NeverLanded", ScriptedAnswer{ScriptedAnswer::Kind::Fault, 2500, QStringLiteral("服务器忙"), 500, 1}, false},
+    // Held until the helper is dead, so the kill always falls into the call.
+    {"Landed", ScriptedAnswer{ScriptedAnswer::Kind::Fault, 0, QStringLiteral("服务器忙"), 500, 1, 0, kHeldAnswer}, true},
+    {"NeverLanded", ScriptedAnswer{ScriptedAnswer::Kind::Fault, 0, QStringLiteral("服务器忙"), 500, 1, 0, kHeldAnswer}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, SettleKilledInFlight, ::testing::ValuesIn(kInFlight),

@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -240,44 +243,69 @@ INSTANTIATE_TEST_SUITE_P(Finishers, VoidLeftHalfDone,
 namespace quellix::test {
 namespace {
 
-// The server answers the card booking after 2 s. Meanwhile the settlement
-// holds neither the database lock nor a transaction: an upload-queue write
-// under the lock and a second connection's insert both finish at once.
+// The server holds its answer to the card booking until another writer has
+// written. Meanwhile the settlement holds neither the database lock nor a
+// transaction: an upload-queue write under the lock and a second
+// connection's insert both finish at once, while the settlement still waits.
 TEST_F(SettleTest, OtherWritersGoOnWhileTheSettlementWaitsForTheServer)
 {
-    server().script(QStringLiteral("Member_AccountConsume"), ScriptedAnswer::delay(2000));
+    const QString gate = QStringLiteral("consume");
+    server().script(QStringLiteral("Member_AccountConsume"), ScriptedAnswer::heldUntilOpened(gate));
     graph->mixedPayment(int(card), 60, 40);
     std::atomic<bool> settling{true};
     std::atomic<qint64> queueWrite{-1}, secondInsert{-1};
     std::atomic<bool> wroteWhileSettling{false};
+    std::string failure;
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool written = false;
     std::thread other([&] {
-        for (int i = 0; i < 500 && server().receivedCount(QStringLiteral("Member_AccountConsume")) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        DbConnection own(DbSettings{m_file, 5000}, QStringLiteral("other-writer"));
-        own.open();
-        QElapsedTimer clock;
-        clock.start();
-        {
-            DbLockGuard guard(graph->lock, QStringLiteral("准备账单数据上传"));
-            own.exec(QStringLiteral("insert into sys_UploadRecordsQueue (vhrTable, vhrGUID, intKeyID, intAction)"
-                                    " values ('sale_bill', '', 99, 1)"));
+        // Once the server holds the call, the settlement is waiting for its answer.
+        server().waitForReceived(QStringLiteral("Member_AccountConsume"), 1, 60000);
+        try {
+            DbConnection own(DbSettings{m_file, 5000}, QStringLiteral("other-writer"));
+            own.open();
+            QElapsedTimer clock;
+            clock.start();
+            {
+                DbLockGuard guard(graph->lock, QStringLiteral("准备账单数据上传"));
+                own.exec(QStringLiteral("insert into sys_UploadRecordsQueue (vhrTable, vhrGUID, intKeyID, intAction)"
+                                        " values ('sale_bill', '', 99, 1)"));
+            }
+            queueWrite = clock.elapsed();
+            clock.restart();
+            own.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, intBackOut) values ('X9', '{X9}', 0, 0)"));
+            secondInsert = clock.elapsed();
+        } catch (const std::exception &e) {
+            failure = e.what();
         }
-        queueWrite = clock.elapsed();
-        clock.restart();
-        own.exec(QStringLiteral("insert into Sale_Bill (vhrBillCode, uGUID, intIsAccount, intBackOut) values ('X9', '{X9}', 0, 0)"));
-        secondInsert = clock.elapsed();
         wroteWhileSettling = settling.load();
+        {
+            std::lock_guard lock(doneMutex);
+            written = true;
+        }
+        doneChanged.notify_all();
+        server().openGate(gate);
+    });
+    // Should the settlement keep the writer waiting, the answer goes out at
+    // this bound all the same, so the test ends and says so.
+    std::thread bound([&] {
+        std::unique_lock lock(doneMutex);
+        doneChanged.wait_for(lock, std::chrono::seconds(60), [&] { return written; });
+        server().openGate(gate);
     });
     const bool settled = graph->settlement->SettleCore(ref(), graph->apply());
     settling = false;
     other.join();
+    bound.join();
+    EXPECT_EQ(failure, std::string());
     EXPECT_TRUE(settled);
     EXPECT_TRUE(wroteWhileSettling);
+    // Either write kept waiting would take the busy time-out (5 s) and fail.
     EXPECT_GE(queueWrite, 0);
-    EXPECT_LT(queueWrite, 200);
+    EXPECT_LT(queueWrite, 3000);
     EXPECT_GE(secondInsert, 0);
-    EXPECT_LT(secondInsert, 200);
+    EXPECT_LT(secondInsert, 3000);
     EXPECT_EQ(cardOnServer()[0], 440);
 }
 

@@ -13,6 +13,7 @@
 #include "server/SoapFaultError.h"
 #include "server/SoapOperationRegistry.h"
 #include "server/StandInServer.h"
+#include "tests/testmain/TestText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -365,8 +366,8 @@ TEST(HostileInput, MemoryGoesBackAfterLargePosts)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(postRaw(s.server->port(), 7 * 1024 * 1024).substr(0, 12), "HTTP/1.1 400");
     // The last one may still be giving its memory back.
-    QTest::qWait(200);
-    EXPECT_LT(residentKb() - idle, 32 * 1024) << "idle " << idle << " KB";
+    EXPECT_TRUE(quellix::test::waitFor([&] { return residentKb() - idle < 32 * 1024; }))
+        << "idle " << idle << " KB, now " << residentKb() << " KB";
     EXPECT_NO_THROW(s.heartbeat());
 }
 

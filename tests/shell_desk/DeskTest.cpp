@@ -485,7 +485,7 @@ TEST_F(NavigationTest, ASectionShownLaterGetsItsIconsThen)
     if (!qEnvironmentVariableIsEmpty("QUELLIX_SHOT_DIR")) {
         page->resize(1024, 768);
         page->show();
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         page->grab().save(QDir(qEnvironmentVariable("QUELLIX_SHOT_DIR")).filePath(QStringLiteral("Navigation.png")));
     }
 }

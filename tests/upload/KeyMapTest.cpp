@@ -208,9 +208,10 @@ TEST_F(KeyMap, SeveralPairsWithinTheDelayLeadToOneReport)
     m_queue->AddGlobalKeyCorr(63, 3, QStringLiteral("C"));
     EXPECT_EQ(stored.size(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports > 0; }, 10000));
-    QTest::qWait(300);
-    EXPECT_EQ(reports, 1);
+    // Only an armed report can follow, and the one that fired was the last.
     EXPECT_FALSE(m_queue->ReportPending());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(KeyMap, AnItemGetsAUGuidAndItsUnknownCategoryGoesFirst)

@@ -162,12 +162,12 @@ TEST_F(UploadScreens, Pictures)
     form.show();
     form.btnCheck->click();
     form.ToggleRelist();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.grab().save(QDir(dir).filePath(QStringLiteral("ManualUpLoad.png")));
     m_queue->Start(false);
     TfrmTableUpDateRecord_Upload table(
         std::make_unique<TDM_Model_TableUpdateRecord>(settings(), *m_queue, QStringLiteral("Business_Day"), false));
     table.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     table.grab().save(QDir(dir).filePath(QStringLiteral("TableUpdateUpload.png")));
 }

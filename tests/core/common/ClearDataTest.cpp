@@ -2,12 +2,15 @@
 
 #include "core/sys/DbLock.h"
 #include "core/tools/Exceptions.h"
+#include "tests/testmain/ThreadState.h"
 #include "core/common/TDataClearing.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDeadlineTimer>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 
 using namespace quellix;
@@ -172,13 +175,19 @@ TEST_F(ClearFixture, ClearingHoldsTheDatabaseLockAgainstOtherThreads)
         }
     } probe;
     probe.db = tdb.db.get();
+    std::atomic<pid_t> otherId{0};
     probe.onClear = [&] {
         other = std::thread([&] {
+            otherId = test::currentThreadId();
             DbLockGuard g(lock, QStringLiteral("other"));
             otherGotLock = true;
         });
-        QThread::msleep(100);
+        // The other thread either gets the lock or falls asleep waiting for it.
+        QDeadlineTimer bound(15000);
+        while (!otherGotLock && !test::threadSleeps(otherId) && !bound.hasExpired())
+            QThread::msleep(1);
         EXPECT_FALSE(otherGotLock.load());
+        EXPECT_TRUE(test::threadSleeps(otherId));
     };
     TDataClearing clearing(*tdb.db, lock, &sale, &probe);
     clearing.CutData(cut);

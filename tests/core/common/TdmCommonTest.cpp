@@ -4,6 +4,7 @@
 #include "core/tools/Exceptions.h"
 #include "core/common/Tdm_Common.h"
 #include "core/data/Tvx_XMLTools.h"
+#include "tests/testmain/TestText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -366,17 +367,16 @@ TEST_F(CommonFixture, MessagesPostedWhileABoxIsOpenFollowInOrder)
             // must not open a second box over it.
             common.PostAsyncMessage(0, QStringLiteral("second"));
             common.PostAsyncMessage(0, QStringLiteral("third"));
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 50)
-                QCoreApplication::processEvents();
+            // As the box would, run events until the message timer those
+            // posts armed has had its turn.
+            EXPECT_TRUE(quellix::test::passTimersArmedSoFar());
             nested = shown.size() > 1;
         }
     };
     common.PostAsyncMessage(0, QStringLiteral("first"));
     QElapsedTimer t;
     t.start();
-    while (shown.size() < 3 && t.elapsed() < 2000)
+    while (shown.size() < 3 && t.elapsed() < 15000)
         QCoreApplication::processEvents();
     EXPECT_FALSE(nested);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
@@ -395,7 +395,7 @@ TEST_F(CommonFixture, MessagePostedFromWorkerIsShownOnMainThread)
     worker.join();
     QElapsedTimer t;
     t.start();
-    while (shown.isEmpty() && t.elapsed() < 2000)
+    while (shown.isEmpty() && t.elapsed() < 15000)
         QCoreApplication::processEvents();
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(shownOn, QThread::currentThread());

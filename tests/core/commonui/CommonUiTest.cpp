@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
@@ -39,6 +40,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -108,7 +111,7 @@ TEST(BackupWait, RunsOnAThreadAndShowsOnlyWhenSlow)
     EXPECT_FALSE(quick.isVisible());
 
     TBackupWaitDlg slow;
-    bool sawWindow = false;
+    std::atomic<bool> sawWindow{false};
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (slow.isVisible()) {
@@ -123,7 +126,10 @@ TEST(BackupWait, RunsOnAThreadAndShowsOnlyWhenSlow)
         [&](const auto &p) {
             workerThread = QThread::currentThread();
             p(40);
-            QThread::msleep(400);
+            // Slow until the window has shown (at the latest after half a minute).
+            QDeadlineTimer bound(30000);
+            while (!sawWindow && !bound.hasExpired())
+                QThread::msleep(5);
         },
         100);
     EXPECT_EQ(error, QString());
@@ -195,7 +201,7 @@ TEST_F(ClearUi, OpensWithAYearAgoAndTheProposedBackup)
     EXPECT_TRUE(form.btnOK->isDefault());
     EXPECT_EQ(form.btnOK->text(), QStringLiteral("确定(&O)"));
     form.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_FALSE(form.grpProgress->isVisible());
     for (QPushButton *b : {form.btnOK, form.btnCancel, form.btnPath})
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();

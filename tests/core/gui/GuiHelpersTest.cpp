@@ -116,9 +116,9 @@ TEST(WaitForm, ProgressPicture)
     back.show();
     TDMSysGui::ShowWaitFormText(QStringLiteral("正在转换库存数据，请稍候..."));
     TDMSysGui::ShowWaitProgress(QStringLiteral("正在按先进先出重新出库..."), 412345, 1000000);
-    QTest::qWait(300);
     TfrmWaiting *form = TDMSysGui::WaitForm();
     ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     QScreen *screen = QGuiApplication::primaryScreen();
     QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
     if (shot.isNull() || shot.width() < 10)

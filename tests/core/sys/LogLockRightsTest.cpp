@@ -5,11 +5,13 @@
 #include "core/sys/IniFile.h"
 #include "core/data/MemTable.h"
 #include "core/tools/Exceptions.h"
+#include "tests/testmain/ThreadState.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
 
 #include <QSqlQuery>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -146,16 +148,20 @@ TEST(DbLockTest, ASecondThreadWaitsUntilEveryAcquireIsReleased)
 {
     DbLock lock;
     std::atomic<bool> entered{false};
+    std::atomic<pid_t> otherId{0};
     lock.Acquire(QStringLiteral("outer"));
     lock.Acquire(QStringLiteral("inner"));
     std::thread other([&] {
+        otherId = test::currentThreadId();
         lock.Acquire(QStringLiteral("other"));
         entered = true;
         lock.Release(QStringLiteral("other"));
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Asleep in its acquire; a release that let go of the lock would wake it
+    // before returning.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::threadSleeps(otherId); }, 15000));
     lock.Release(QStringLiteral("inner"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(test::threadSleeps(otherId));
     EXPECT_FALSE(entered.load());
     lock.Release(QStringLiteral("outer"));
     other.join();

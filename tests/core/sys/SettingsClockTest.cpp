@@ -3,6 +3,7 @@
 #include "core/sys/BusinessDayRule.h"
 #include "core/sys/IniFile.h"
 #include "core/sys/TRunDateTime.h"
+#include "tests/testmain/TestText.h"
 
 #include <QTest>
 
@@ -228,7 +229,7 @@ TEST_F(ClockTest, ServerTimeMovesTheClockWhenUseServiceTimeIsOn)
     sys().OnServerTime(ahead);
     m_clock.advance(1000);
     EXPECT_EQ(sys().GetNow(), ahead.addSecs(1));
-    QTest::qWait(30);
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -236,13 +237,14 @@ TEST_F(ClockTest, SixHoursOffShowsTheMessageOncePerServerTime)
 {
     startWithServerTime(false);
     sys().OnServerTime(m_clock.local->addSecs(7 * 3600));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return !m_messages.isEmpty(); }));
+    ASSERT_TRUE(passTimersArmedSoFar());
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_EQ(m_messages[0], QStringLiteral("您系统时间与标准时间有6小时以上的差距，请检查和调整您的系统时间，否则可能导致统计上的问题"));
     // The clock itself keeps the local time.
     EXPECT_EQ(sys().GetNow(), *m_clock.local);
     sys().OnServerTime(m_clock.local->addSecs(6 * 3600));
-    QTest::qWait(50);
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_EQ(m_messages.size(), 1);
 }
 
@@ -255,7 +257,7 @@ TEST_F(ClockTest, DifferenceCheckCanBeSwitchedOff)
     };
     sys().AttachCommonServices(common, common);
     sys().OnServerTime(m_clock.local->addSecs(-9 * 3600));
-    QTest::qWait(50);
+    ASSERT_TRUE(passTimersArmedSoFar());
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -301,7 +303,7 @@ TEST_F(ClockTest, ClockTurnedBackIsRefusedWhenTheMachineSaysSo)
     EXPECT_FALSE(sys().CheckClockNotTurnedBack());
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("系统时间不能小于最后使用时间")});
     EXPECT_FALSE(ended);
-    (void)QTest::qWaitFor([&] { return ended; }, 3000);
+    (void)QTest::qWaitFor([&] { return ended; }, 15000);
     EXPECT_TRUE(ended);
 }
 

@@ -4,9 +4,10 @@
 #include "core/tools/TLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quellix;
@@ -46,14 +47,20 @@ protected:
 
 TEST_F(LogFile, ARepeatWithinThePauseIsCountedAndTheNextCopyCarriesTheCount)
 {
+    // A pause no loaded machine outlasts while the repeats are written...
     TLog::Limits l;
-    l.repeatPauseMSec = 400;
+    l.repeatPauseMSec = 10 * 60 * 1000;
     TLog::SetLimits(l);
     for (int i = 0; i < 5; ++i)
         TLog::WriteLog(file(), QStringLiteral("26-12-14 10:00:0%1 Error: GetShopBasicInfo2: 无法连接").arg(i));
     TLog::WriteLog(file(), QStringLiteral("26-12-14 10:00:06 另一行"));
     EXPECT_EQ(lines().size(), 2);
-    QThread::msleep(450);
+    // ...then one of a few milliseconds, waited out on the clock.
+    QElapsedTimer since;
+    since.start();
+    l.repeatPauseMSec = 5;
+    TLog::SetLimits(l);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return since.elapsed() > 2 * l.repeatPauseMSec; }, 10000));
     TLog::WriteLog(file(), QStringLiteral("26-12-14 10:09:00 Error: GetShopBasicInfo2: 无法连接"));
     const QStringList written = lines();
     ASSERT_EQ(written.size(), 3);

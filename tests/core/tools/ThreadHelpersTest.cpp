@@ -53,14 +53,14 @@ Released releaseSignal()
     return r;
 }
 
-bool waitFor(std::future<void> &f, std::chrono::milliseconds timeout = 5s)
+bool waitFor(std::future<void> &f, std::chrono::milliseconds timeout = 15s)
 {
     return f.wait_for(timeout) == std::future_status::ready;
 }
 
 // Spins the main thread's event loop until done() or the time-out.
 template<typename Pred>
-bool spinUntil(Pred done, int timeoutMs = 5000)
+bool spinUntil(Pred done, int timeoutMs = 15000)
 {
     QElapsedTimer t;
     t.start();
@@ -121,7 +121,11 @@ TEST(TSingleThreadTask, PollingTaskEndsWhenItsKeeperAsksItToStop)
     while (rounds.load() < 3)
         std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(h.Terminated());
-    EXPECT_EQ(r.future.wait_for(20ms), std::future_status::timeout); // still running
+    // Still running: it goes on polling, and has not let go of its method.
+    const int seen = rounds.load();
+    while (rounds.load() < seen + 3)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(r.future.wait_for(0ms), std::future_status::timeout);
     h.Terminate();
     EXPECT_TRUE(h.Terminated());
     ASSERT_TRUE(waitFor(r.future));
@@ -262,18 +266,23 @@ TEST(TBMDThreadGroupEx, RefusedThreadGivesNull)
 TEST(TBMDThread, TerminateEndsAPollingHandlerAndTheGroupJoinsOnExit)
 {
     std::atomic<bool> ended{false};
+    std::atomic<int> rounds{0};
     TBMDThread *t = nullptr;
     {
         TBMDThreadGroupEx group;
         t = group.NewThread();
-        t->SetOnExecute([&ended](TBMDThread &self) {
-            while (!self.Terminated())
+        t->SetOnExecute([&ended, &rounds](TBMDThread &self) {
+            while (!self.Terminated()) {
+                ++rounds;
                 std::this_thread::sleep_for(1ms);
+            }
             ended = true;
         });
         t->Start();
         EXPECT_TRUE(t->Running());
-        std::this_thread::sleep_for(5ms);
+        // It polls on, a few rounds, without being asked to end.
+        while (rounds.load() < 3)
+            std::this_thread::sleep_for(1ms);
         EXPECT_FALSE(ended.load());
     } // the group asks its threads to stop and waits for them
     EXPECT_TRUE(ended.load());

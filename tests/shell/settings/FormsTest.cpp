@@ -482,7 +482,8 @@ TEST_F(SettingsForm, Pictures)
     form->resize(1000, 740);
     for (int page = 0; page < form->Pages()->count(); ++page) {
         form->Pages()->setCurrentIndex(page);
-        QTest::qWait(100);
+        // The page lays itself out from posted requests.
+        QCoreApplication::sendPostedEvents();
         form->grab().save(QDir(dir).filePath(QStringLiteral("RuntimeParam%1.png").arg(page, 2, 10, QLatin1Char('0'))));
     }
 }
