@@ -187,6 +187,7 @@ void ProgramModules::NoteWires(const CommissionSheetServices &sheets)
     RequiredServices &r = m_creationWires;
     const QString commission = QStringLiteral("提成管理");
     r.Need(commission, QStringLiteral("stores"), sheets.stores);
+    r.Need(commission, QStringLiteral("commission"), sheets.commission);
     r.Need(commission, QStringLiteral("dao"), sheets.dao);
     r.Need(commission, QStringLiteral("common"), sheets.common);
     r.Need(commission, QStringLiteral("wait"), sheets.wait);

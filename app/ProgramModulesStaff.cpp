@@ -95,6 +95,7 @@ void ProgramModules::CreateStaffModules()
     // calculation writes back its mode, section mode and first day.
     CommissionSheetServices sheets;
     sheets.stores = commissionStores.get();
+    sheets.commission = &sale->Commission();
     sheets.dao = dao.get();
     sheets.common = daoCommon.get();
     sheets.wait = disposeWaitDlg.get();

@@ -17,6 +17,7 @@
 #include "DaoCommonAdapter.h"
 #include "reports/turnover/StatisticsCategories.h"
 #include "reports/turnover/ui/TurnoverSheetForms.h"
+#include "sale/TDM_Sale.h"
 #include "shell/TdmSystemWin.h"
 
 namespace quellix {
@@ -26,7 +27,7 @@ TurnoverSheetModules::TurnoverSheetModules(ProgramModules &modules) : m_modules(
     DbConnection &db = modules.sys->ADOConnSQL();
     m_categories = std::make_unique<StatisticsCategories>(db);
     m_employeeDays = std::make_unique<EmployeeDaySheet>(db);
-    m_employeeTurnover = std::make_unique<EmployeeTurnoverSheet>(db, *modules.dao);
+    m_employeeTurnover = std::make_unique<EmployeeTurnoverSheet>(db, modules.sale->Commission());
     m_saleSummary = std::make_unique<EmployeeSaleSummary>(db);
     m_sms = std::make_unique<DayTurnoverSms>(*modules.common, modules.messaging->sms());
     m_monthContrast = std::make_unique<MonthContrastSheet>(db, *modules.dao);

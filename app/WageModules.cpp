@@ -3,7 +3,6 @@
 #include "MessagingModules.h"
 #include "ProgramModules.h"
 
-#include "commission/TurnoverGainCalc.h"
 #include "core/common/DatabaseBackup.h"
 #include "core/sys/TDMSys.h"
 #include "core/tools/Exceptions.h"
@@ -14,15 +13,16 @@
 #include "staff/wages/EmployeeWageSheet.h"
 #include "staff/wages/WagePeriods.h"
 #include "staff/wages/ui/WagesForms.h"
+#include "sale/TDM_Sale.h"
 
 namespace quellix {
 
 WageModules::WageModules(ProgramModules &modules) : m_modules(modules)
 {
     TDMSys *s = modules.sys.get();
-    m_turnover = std::make_unique<TurnoverGainCalc>(*modules.dao);
     m_periods = std::make_unique<WagePeriods>(s->ADOConnSQL(), s->SystemProfile(), [s] { return s->GetNow(); });
-    m_sheet = std::make_unique<EmployeeWageSheet>(s->ADOConnSQL(), *modules.dao, *modules.employee, *m_turnover);
+    m_sheet = std::make_unique<EmployeeWageSheet>(s->ADOConnSQL(), *modules.dao, *modules.employee,
+                                                  modules.sale->Commission());
     WagesServices services;
     services.periods = m_periods.get();
     services.sheet = m_sheet.get();

@@ -8,12 +8,12 @@ namespace quellix {
 
 class EmployeeWageSheet;
 class ProgramModules;
-class TurnoverGainCalc;
 class WagePeriods;
 
 // The wage periods and the wage sheet of a run, over the system, employee,
-// data-access and messaging modules start-up built before them; the sheet
-// is declared under its function number here.
+// data-access and messaging modules and the program's commission calculator
+// start-up built before them; the sheet is declared under its function
+// number here.
 class WageModules : public IWageSheetHost
 {
 public:
@@ -34,7 +34,6 @@ public:
 
 private:
     ProgramModules &m_modules;
-    std::unique_ptr<TurnoverGainCalc> m_turnover;
     std::unique_ptr<WagePeriods> m_periods;
     std::unique_ptr<EmployeeWageSheet> m_sheet;
 };

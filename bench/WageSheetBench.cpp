@@ -6,12 +6,13 @@
 #include "BenchDatabase.h"
 #include "BenchSaleStubs.h"
 #include "BenchSize.h"
-#include "commission/TurnoverGainCalc.h"
+#include "commission/CommissionCalc.h"
 #include "core/sys/DbConnection.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "data_access/Tdm_DAO.h"
 #include "staff/TDM_Employee.h"
 #include "staff/wages/EmployeeWageSheet.h"
+#include "tests/testmain/FakeLineGainSettings.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -42,7 +43,8 @@ struct WageDatabase
     std::unique_ptr<Tdm_DAO> dao;
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> profile;
     std::unique_ptr<TDM_Employee> employee;
-    std::unique_ptr<TurnoverGainCalc> turnover;
+    test::FakeLineGainSettings shop;
+    std::unique_ptr<CommissionCalc> commission;
     std::unique_ptr<EmployeeWageSheet> sheet;
     bool ok = false;
 
@@ -57,8 +59,8 @@ struct WageDatabase
         profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(*db);
         employee = std::make_unique<TDM_Employee>(*db, *profile, *dao, TDM_Employee::Context{});
         employee->LoadSettings();
-        turnover = std::make_unique<TurnoverGainCalc>(*dao);
-        sheet = std::make_unique<EmployeeWageSheet>(*db, *dao, *employee, *turnover);
+        commission = std::make_unique<CommissionCalc>(*dao, shop);
+        sheet = std::make_unique<EmployeeWageSheet>(*db, *dao, *employee, *commission);
         sheet->EnsureWageRows(kYear, kPeriod, {});
         ok = true;
     }

@@ -22,13 +22,4 @@ EmployeeTurnoverTotals::ItemSheet CommissionStores::FetchItemTurnover(const Empl
     return EmployeeTurnoverTotals(DbConnection::forCurrentThread(m_db.settings())).FetchItems(filter);
 }
 
-TurnoverGainCalc::Result CommissionStores::CalculateTurnover(IDaoCommon &common, int employeeId,
-                                                             const QDateTime &start, const QDateTime &end,
-                                                             const TurnoverGainCalc::Options &options,
-                                                             const TurnoverGainCalc::Progress &progress) const
-{
-    return TurnoverGainCalc::CalculateOnOwnConnection(m_db.settings(), common, employeeId, start, end, options,
-                                                      progress);
-}
-
 } // namespace quellix

@@ -17,7 +17,6 @@
 namespace quellix {
 
 class DbConnection;
-class IDaoCommon;
 class Tdm_DAO;
 
 // Opens the commission rule stores and sheet readers over the shop's
@@ -58,9 +57,6 @@ public:
     SheetRows FetchCardAndSaleGains(const CardAndSaleGainList::Filter &filter) const;
     SheetRows FetchCombinedTurnover(const EmployeeTurnoverTotals::Period &period, int jobId) const;
     EmployeeTurnoverTotals::ItemSheet FetchItemTurnover(const EmployeeTurnoverTotals::ItemFilter &filter) const;
-    TurnoverGainCalc::Result CalculateTurnover(IDaoCommon &common, int employeeId, const QDateTime &start,
-                                               const QDateTime &end, const TurnoverGainCalc::Options &options,
-                                               const TurnoverGainCalc::Progress &progress) const;
 
 private:
     DbConnection &m_db;

@@ -101,7 +101,8 @@ QDateTime dateTimeOf(const QVariant &value)
 TDM_Sale::TDM_Sale(DbConnection &db, TDM_Model_BasicData_SystemProfile &profile, DbLock &lock, Tdm_DAO &dao,
                    ISaleStock &stock, ISaleUploadQueue &upload, ISaleHost &host)
     : m_db(db), m_profile(profile), m_lock(lock), m_dao(dao), m_stock(stock), m_upload(upload),
-      m_ctx(host), m_navigator(db.database(), QStringLiteral("Sale_Bill"), QStringLiteral("intID"))
+      m_ctx(host), m_commission(dao, *this),
+      m_navigator(db.database(), QStringLiteral("Sale_Bill"), QStringLiteral("intID"))
 {
     defineBillFields();
     m_bill.onNewRecord = [this](MemTable &t) {
@@ -921,23 +922,10 @@ int TDM_Sale::LastBill() { return m_navigator.GetLastKey(); }
 
 // ---- line commission -----------------------------------------------------------------------
 
-bool TDM_Sale::GetGainParams(int modeId, SaleLineGains::Params &p)
+SaleLineGains::Params TDM_Sale::ShopGainParams()
 {
     namespace E = EmployeeSettings;
-    if (modeId > 0) {
-        Tdm_DAO::GainCalcMode mode;
-        if (!m_dao.GetGainCalcMode(modeId, mode))
-            return false;
-        p.kind = mode.CalcGainCate;
-        p.factorMode = mode.GainFactorMode;
-        p.costBase = mode.CostCalcBaseMode;
-        p.gainBase = mode.GainCalcBaseMode;
-        p.fixNotMultiAmount = mode.FixGainNotMultiAmount;
-        p.fixBeforeCost = mode.FixGainBeforeCost;
-        p.useOperateRate = mode.UseItemOperateRate;
-        p.beforeCostGainInCost = mode.BeforeCostGainInCost;
-        return true;
-    }
+    SaleLineGains::Params p;
     // The five rows in one statement, prepared once: the hook runs for every
     // line entered.
     QHash<int, QString> rows;
@@ -973,34 +961,28 @@ bool TDM_Sale::GetGainParams(int modeId, SaleLineGains::Params &p)
     p.fixBeforeCost = GetFlag(S::FixGainInBeforeCost);
     p.useOperateRate = flag(kUseItemOperateOrgRate);
     p.beforeCostGainInCost = flag(kBeforeCostGainInCost);
-    return true;
+    return p;
+}
+
+SaleLineGains::TurnoverParams TDM_Sale::ShopTurnoverParams()
+{
+    SaleLineGains::TurnoverParams params;
+    params.turnoverBase = ProfileSettings::ReadInt(m_profile, EmployeeSettings::TurnoverBaseMoneyMode);
+    params.itemCostCounts = GetFlag(S::IsItemCostCalcTurnover);
+    params.costBase = ProfileSettings::ReadInt(m_profile, EmployeeSettings::CostBaseMoneyMode);
+    return params;
 }
 
 std::vector<SaleLineGains::Gain> TDM_Sale::CalcLineGains(int modeId, const SaleLineGains::Line &line,
                                                          const std::vector<SaleLineGains::Employee> &employees)
 {
-    SaleLineGains::Params params;
-    if (!GetGainParams(modeId, params))
-        return std::vector<SaleLineGains::Gain>(employees.size());
-    return SaleLineGains::Calc(params, line, employees);
+    return m_commission.LineGains(modeId, line, employees);
 }
 
 std::vector<double> TDM_Sale::CalcTurnoverShares(int modeId, const SaleLineGains::Line &line,
                                                  const std::vector<SaleLineGains::TurnoverEmployee> &employees)
 {
-    SaleLineGains::TurnoverParams params;
-    if (modeId >= 1) {
-        Tdm_DAO::GainCalcMode mode;
-        m_dao.GetGainCalcMode(modeId, mode);
-        params.turnoverBase = mode.TurnoverCalcBaseMode;
-        params.itemCostCounts = mode.CalcTurnoverHasItemCost;
-        params.costBase = mode.CostCalcBaseMode;
-    } else {
-        params.turnoverBase = ProfileSettings::ReadInt(m_profile, EmployeeSettings::TurnoverBaseMoneyMode);
-        params.itemCostCounts = GetFlag(S::IsItemCostCalcTurnover);
-        params.costBase = ProfileSettings::ReadInt(m_profile, EmployeeSettings::CostBaseMoneyMode);
-    }
-    return SaleLineGains::CalcTurnover(params, line, employees);
+    return m_commission.LineTurnoverShares(modeId, line, employees);
 }
 
 // ---- the old-style cashier's line employees --------------------------------------------

@@ -9,6 +9,8 @@
 #include "core/sys/ProfileSetting.h"
 #include "sale/SaleEntryLines.h"
 #include "sale/SaleItemPickList.h"
+#include "commission/CommissionCalc.h"
+#include "commission/ILineGainSettings.h"
 #include "commission/SaleLineGains.h"
 #include "sale/SaleOldEntryLines.h"
 
@@ -44,7 +46,7 @@ class ISaleUploadQueue;
 // nothing itself, its failures are exceptions the cashier's forms show.
 class IBackCalcQueue;
 
-class TDM_Sale : public ISaleClearing
+class TDM_Sale : public ISaleClearing, private ILineGainSettings
 {
 public:
     // The cashier's edit state of the bill on screen.
@@ -203,11 +205,12 @@ public:
     int LastBill();
 
     // ---- line commission -------------------------------------------------------------
-    // The calculation values of mode `modeId`, or of the settings when it is
-    // 0 or less; false when the mode's row is missing.
-    bool GetGainParams(int modeId, SaleLineGains::Params &params);
+    // The program's commission calculator: it prices a line by the item's
+    // mode or by this module's settings. Start-up hands it to every other
+    // user of commission.
+    ICommissionCalc &Commission() { return m_commission; }
     // Commission and base of every employee of one line; all 0 when nothing
-    // is to be computed.
+    // is to be computed (the calculator's answer).
     std::vector<SaleLineGains::Gain> CalcLineGains(int modeId, const SaleLineGains::Line &line,
                                                    const std::vector<SaleLineGains::Employee> &employees);
     std::vector<double> CalcTurnoverShares(int modeId, const SaleLineGains::Line &line,
@@ -304,6 +307,10 @@ public:
     BillRevokeHistory &RevokeHistory();
 
 private:
+    // The settings a line of an item without a calculation mode is priced by.
+    SaleLineGains::Params ShopGainParams() override;
+    SaleLineGains::TurnoverParams ShopTurnoverParams() override;
+
     QVariant cached(const ProfileSetting &s) const;
     void queueDayRecalc(const QDate &date);
     void defineBillFields();
@@ -317,6 +324,7 @@ private:
     ISaleStock &m_stock;
     ISaleUploadQueue &m_upload;
     ISaleHost &m_ctx;
+    CommissionCalc m_commission;
     DbQuerySource m_querySource{m_db};
     const BusinessDayRule m_calendarDay;
     MemTable m_bill;

@@ -7,6 +7,7 @@
 namespace quellix {
 
 class CommissionStores;
+class ICommissionCalc;
 class IEmployeeTurnoverRebuild;
 class IDaoCommon;
 class IRunContext;
@@ -65,6 +66,9 @@ struct CommissionSheetServices
 {
     // The commission stores the sheets read and write through.
     CommissionStores *stores = nullptr;
+    // The month's turnover commission is calculated by the program's one
+    // commission calculator.
+    ICommissionCalc *commission = nullptr;
     Tdm_DAO *dao = nullptr;
     // The common services a worker's own data access object reads through.
     IDaoCommon *common = nullptr;

@@ -5,6 +5,7 @@
 #include "Tfm_EmployeeTurnoverGainItemCalcDetails.h"
 
 #include "commission/CommissionStores.h"
+#include "commission/ICommissionCalc.h"
 #include "core/gui/MessageService.h"
 #include "core/tools/Exceptions.h"
 #include "data_access/Tdm_DAO.h"
@@ -420,7 +421,7 @@ void Tfm_EmployeeTurnoverGainCalcDetails::Calculate()
     IDaoCommon *common = m_s.common ? m_s.common : &m_s.dao->Common();
     std::thread worker([&] {
         try {
-            result = m_s.stores->CalculateTurnover(*common, employee, start, end, o, [&](int d, int t) {
+            result = m_s.commission->MonthTurnoverGainOnOwnConnection(*common, employee, start, end, o, [&](int d, int t) {
                 total = t;
                 done = d;
             });

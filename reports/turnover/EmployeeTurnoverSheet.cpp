@@ -1,5 +1,5 @@
 #include "EmployeeTurnoverSheet.h"
-#include "commission/TurnoverBandGains.h"
+#include "commission/ICommissionCalc.h"
 
 #include "TurnoverFigures.h"
 
@@ -106,13 +106,20 @@ void EmployeeTurnoverSheet::Extract(SheetRows &rows, const std::vector<std::size
         const EmployeeFigures f = figures.Employee(employee, period.start, period.end, billRange);
         PutEmployeeFigures(row, rows, f, false);
         if (gain) {
-            int clients = 0;
-            double turnover = 0, first = 0, second = 0;
-            TurnoverBandGains(m_dao).GetEmployeeTurnoverGain(
-                gain->calcMode, employee, period.start, period.end, gain->byItemKind, gain->designationSplit,
-                gain->billKindSplit, gain->tieredByCategory, 0, 0, 0, billRange, gain->bandByBand, gain->cardTurnover,
-                clients, turnover, first, second);
-            PutPositive(row, rows.fieldIndex(QStringLiteral("decTurnoverGainMoney")), first + second);
+            ICommissionCalc::TurnoverGainQuery q;
+            q.calcMode = gain->calcMode;
+            q.employeeId = employee;
+            q.start = period.start;
+            q.end = period.end;
+            q.perCategory = gain->byItemKind;
+            q.splitByDesignation = gain->designationSplit;
+            q.splitByBillKind = gain->billKindSplit;
+            q.distTurnoverMode = gain->tieredByCategory;
+            q.billKindSelector = billRange;
+            q.progressive = gain->bandByBand;
+            q.includeCardTurnover = gain->cardTurnover;
+            const ICommissionCalc::TurnoverGainFigures g = m_commission.EmployeeTurnoverGain(q);
+            PutPositive(row, rows.fieldIndex(QStringLiteral("decTurnoverGainMoney")), g.gain + g.gainByCount);
         }
         // Every category column shown is filled: with the categories off the
         // plain item kinds' columns get their own figures, never left empty.

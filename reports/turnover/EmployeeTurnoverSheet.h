@@ -11,7 +11,7 @@
 namespace quellix {
 
 class DbConnection;
-class Tdm_DAO;
+class ICommissionCalc;
 
 // The employee settings the month's turnover commission is calculated by.
 struct TurnoverGainSwitches
@@ -40,7 +40,7 @@ struct SheetPeriod
 class EmployeeTurnoverSheet
 {
 public:
-    EmployeeTurnoverSheet(DbConnection &db, Tdm_DAO &dao) : m_db(db), m_dao(dao) {}
+    EmployeeTurnoverSheet(DbConnection &db, ICommissionCalc &commission) : m_db(db), m_commission(commission) {}
 
     // The fixed fields (the hidden ones last), in grid order.
     static QStringList FixedFields();
@@ -66,7 +66,7 @@ public:
 
 private:
     DbConnection &m_db;
-    Tdm_DAO &m_dao;
+    ICommissionCalc &m_commission;
 };
 
 } // namespace quellix

@@ -39,8 +39,8 @@ QVariant dbValue(const QVariant &v) { return v.isValid() && !v.isNull() ? v : QV
 
 } // namespace
 
-EmployeeWageSheet::EmployeeWageSheet(DbConnection &db, Tdm_DAO &dao, TDM_Employee &employee, TurnoverGainCalc &turnover)
-    : m_db(db), m_dao(dao), m_employee(employee), m_turnover(turnover)
+EmployeeWageSheet::EmployeeWageSheet(DbConnection &db, Tdm_DAO &dao, TDM_Employee &employee, ICommissionCalc &commission)
+    : m_db(db), m_dao(dao), m_employee(employee), m_commission(commission)
 {
 }
 
@@ -243,7 +243,7 @@ void EmployeeWageSheet::calcCommission(WageSheetRow &row, const QDateTime &begin
         row.values[QStringLiteral("decItemGain")] = total;
     }
 
-    const TurnoverGainCalc::Result result = m_turnover.Calculate(id, begin, end, options);
+    const TurnoverGainCalc::Result result = m_commission.MonthTurnoverGain(id, begin, end, options);
     // Quadrants 1 and 3 are walk-in customers, 2 and 4 designated ones.
     double walkIn = 0, walkInGuest = 0, designated = 0, designatedGuest = 0;
     for (const TurnoverGainCalc::CategoryRow &c : result.categories)

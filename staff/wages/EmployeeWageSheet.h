@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commission/TurnoverGainCalc.h"
+#include "commission/ICommissionCalc.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -65,7 +65,7 @@ public:
         bool shiftAttendance = true; // shift-and-roster deductions; false: check-work records
     };
 
-    EmployeeWageSheet(DbConnection &db, Tdm_DAO &dao, TDM_Employee &employee, TurnoverGainCalc &turnover);
+    EmployeeWageSheet(DbConnection &db, Tdm_DAO &dao, TDM_Employee &employee, ICommissionCalc &commission);
     EmployeeWageSheet(const EmployeeWageSheet &) = delete;
     EmployeeWageSheet &operator=(const EmployeeWageSheet &) = delete;
 
@@ -123,7 +123,7 @@ private:
     DbConnection &m_db;
     Tdm_DAO &m_dao;
     TDM_Employee &m_employee;
-    TurnoverGainCalc &m_turnover;
+    ICommissionCalc &m_commission;
 };
 
 } // namespace quellix

@@ -1,6 +1,8 @@
 #include "MonthFixture.h"
+#include "tests/testmain/FakeLineGainSettings.h"
 #include "tests/testmain/FakeRunContext.h"
 
+#include "commission/CommissionCalc.h"
 #include "commission/CommissionStores.h"
 #include "core/widgets/SheetGrid.h"
 #include "commission/sheets/Tfm_EmployeeCardAndSaleGainDetails.h"
@@ -11,6 +13,11 @@
 #include "commission/ui/Tfrm_MultiPersGain.h"
 #include "core/gui/Tfrm_DateRangePanel.h"
 #include "core/gui/MessageService.h"
+#include "core/sys/TDM_Model_BasicData_SystemProfile.h"
+#include "reports/turnover/EmployeeTurnoverSheet.h"
+#include "reports/turnover/TurnoverFigures.h"
+#include "staff/TDM_Employee.h"
+#include "staff/wages/EmployeeWageSheet.h"
 #include "remoteui/Tfm_DisposeWaitDlg.h"
 #include "tests/testmain/FormDriving.h"
 
@@ -41,6 +48,9 @@ protected:
         if (!m_stores)
             m_stores = std::make_unique<CommissionStores>(*m_db, *m_dao);
         s.stores = m_stores.get();
+        if (!m_commission)
+            m_commission = std::make_unique<CommissionCalc>(*m_dao, m_shop);
+        s.commission = m_commission.get();
         s.dao = m_dao.get();
         s.common = &m_common;
         m_clock.now = QDateTime(QDate(2026, 1, 20), QTime(9, 0));
@@ -52,6 +62,8 @@ protected:
     QList<QPair<int, QDate>> queued;
     test::FakeRunContext m_clock;
     std::unique_ptr<CommissionStores> m_stores;
+    FakeLineGainSettings m_shop;
+    std::unique_ptr<CommissionCalc> m_commission;
     // Ten of commission and performance on every row of a split.
     struct TenEach : IGainMoneyCalculator
     {
@@ -239,4 +251,101 @@ TEST_F(CommissionSheetsFormTest, AReSplitReplacesTheRowsOfTheOperationInOneTrans
         EXPECT_TRUE(window.Save());
         EXPECT_EQ(count(QStringLiteral("Member_CardOperateGainDetails")), 0);
     }
+}
+
+namespace {
+
+// The program's calculator, counting what each of its users asks.
+class CountingCalc : public ICommissionCalc
+{
+public:
+    explicit CountingCalc(ICommissionCalc &real) : m_real(real) {}
+
+    int lineAsks = 0, employeeAsks = 0, monthAsks = 0, workerAsks = 0;
+
+    std::vector<SaleLineGains::Gain> LineGains(int modeId, const SaleLineGains::Line &line,
+                                               const std::vector<SaleLineGains::Employee> &employees) override
+    {
+        ++lineAsks;
+        return m_real.LineGains(modeId, line, employees);
+    }
+    std::vector<double> LineTurnoverShares(int modeId, const SaleLineGains::Line &line,
+                                           const std::vector<SaleLineGains::TurnoverEmployee> &employees) override
+    {
+        ++lineAsks;
+        return m_real.LineTurnoverShares(modeId, line, employees);
+    }
+    TurnoverGainFigures EmployeeTurnoverGain(const TurnoverGainQuery &query) override
+    {
+        ++employeeAsks;
+        return m_real.EmployeeTurnoverGain(query);
+    }
+    TurnoverGainCalc::Result MonthTurnoverGain(int employeeId, const QDateTime &start, const QDateTime &end,
+                                               const TurnoverGainCalc::Options &options,
+                                               const TurnoverGainCalc::Progress &progress) override
+    {
+        ++monthAsks;
+        return m_real.MonthTurnoverGain(employeeId, start, end, options, progress);
+    }
+    TurnoverGainCalc::Result MonthTurnoverGainOnOwnConnection(IDaoCommon &common, int employeeId,
+                                                              const QDateTime &start, const QDateTime &end,
+                                                              const TurnoverGainCalc::Options &options,
+                                                              const TurnoverGainCalc::Progress &progress) override
+    {
+        ++workerAsks;
+        return m_real.MonthTurnoverGainOnOwnConnection(common, employeeId, start, end, options, progress);
+    }
+
+private:
+    ICommissionCalc &m_real;
+};
+
+} // namespace
+
+// Bo's only line of the month is 300 of hair on bill 2, in the stylists'
+// 5 % band: 15 of turnover commission, whichever window shows it.
+TEST_F(CommissionSheetsFormTest, TheSheetTheTurnoverReportAndTheWageSheetShowTheCalculatorsFigureForOneLine)
+{
+    CommissionCalc real(*m_dao, m_shop);
+    CountingCalc calc(real);
+
+    CommissionSheetServices s = sheetServices();
+    s.commission = &calc;
+    Tfm_EmployeeTurnoverGainCalcDetails form(s, {2, 0, 1}, {false, false, false, true});
+    form.SetEmployee(bo);
+    form.Calculate();
+    ASSERT_TRUE(form.Calculated());
+    ASSERT_EQ(form.LastResult().details.size(), 1u);
+    const double sheet = form.LastResult().details.front().GainTotal();
+
+    EmployeeTurnoverSheet report(*m_db, calc);
+    SheetRows rows = report.ListEmployees({});
+    std::size_t boRow = rows.rows.size();
+    for (std::size_t r = 0; r < rows.rows.size(); ++r)
+        if (rows.value(r, rows.fields.front()).toInt() == bo)
+            boRow = r;
+    ASSERT_LT(boRow, rows.rows.size());
+    TurnoverGainSwitches gain;
+    gain.calcMode = 2;
+    gain.cardTurnover = true;
+    report.Extract(rows, {boRow}, SheetPeriod{from(), to(), QString()}, AllBills, {}, {}, &gain);
+    const double reported = rows.value(boRow, QStringLiteral("decTurnoverGainMoney")).toDouble();
+
+    TDM_Model_BasicData_SystemProfile profile(*m_db);
+    TDM_Employee employee(*m_db, profile, *m_dao, TDM_Employee::Context{});
+    employee.SetTurnoverCalcMode(2);
+    EmployeeWageSheet wages(*m_db, *m_dao, employee, calc);
+    QList<WageSheetRow> wageRows(1);
+    wageRows[0].employeeId = bo;
+    ASSERT_TRUE(wages.CalcEmployee(wageRows, {}, 0, from(), to(), EmployeeWageSheet::Switches{}));
+    const double paid = wageRows[0].Value(QStringLiteral("decTurnoverGain"));
+
+    EXPECT_DOUBLE_EQ(sheet, 15);
+    EXPECT_DOUBLE_EQ(reported, 15);
+    EXPECT_DOUBLE_EQ(paid, 15);
+    // Each asked the one calculator, the sheet from its worker.
+    EXPECT_EQ(calc.workerAsks, 1);
+    EXPECT_EQ(calc.employeeAsks, 1);
+    EXPECT_EQ(calc.monthAsks, 1);
+    EXPECT_EQ(calc.lineAsks, 0);
 }

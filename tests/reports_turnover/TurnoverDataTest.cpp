@@ -180,7 +180,7 @@ TEST_F(TurnoverTest, TheEmployeeDaysCountEachLineOnceAndEveryShareInTheCommissio
 TEST_F(TurnoverTest, TheSummaryFillsEveryShownRowAndEveryCategoryColumn)
 {
     groupCategories();
-    EmployeeTurnoverSheet sheet(db(), *m_dao);
+    EmployeeTurnoverSheet sheet(db(), *m_commission);
     PickList service, product;
     m_dao->GetItemCategoryList(service, 3, false);
     m_dao->GetItemCategoryList(product, 4, false);
@@ -309,7 +309,7 @@ TEST_F(TurnoverTest, TheMonthPageAddsTheTurnoverCommissionOfTheBands)
     db().exec(QStringLiteral("insert into GainTurnoverByArea(intEmployeeID,decBeginTurnover,decEndTurnover,intGainType,"
                              "decGainValue,intGainType_A,intItemKind,intTurnoverCate,intBillKind) values(1,0,100000,19,10,0,0,0,1)"));
     m_dao->LoadTurnoverGainSections();
-    EmployeeTurnoverSheet sheet(db(), *m_dao);
+    EmployeeTurnoverSheet sheet(db(), *m_commission);
     SheetRows rows = sheet.ListEmployees({});
     TurnoverGainSwitches gain;
     sheet.Extract(rows, {0, 1}, EmployeeTurnoverSheet::MonthPeriod(QStringLiteral("2026-03"), 1), AllBills, {}, {}, &gain);

@@ -3,6 +3,9 @@
 #include "tests/data_access/RecordingUploadQueue.h"
 #include "DaoFixture.h"
 #include "tests/reports/BackCalcFixture.h"
+#include "tests/testmain/FakeLineGainSettings.h"
+
+#include "commission/CommissionCalc.h"
 
 namespace quellix::test {
 
@@ -59,9 +62,11 @@ protected:
                                  "(2,1,999,99,999,?,0)"),
                   {at, at, at});
         m_dao = std::make_unique<Tdm_DAO>(db(), m_common, m_uploads);
+        m_commission = std::make_unique<CommissionCalc>(*m_dao, m_shop);
     }
     void TearDown() override
     {
+        m_commission.reset();
         m_dao.reset();
         BackCalcTest::TearDown();
     }
@@ -78,6 +83,8 @@ protected:
     FakeCommon m_common;
     test::RecordingUploadQueue m_uploads;
     std::unique_ptr<Tdm_DAO> m_dao;
+    FakeLineGainSettings m_shop;
+    std::unique_ptr<CommissionCalc> m_commission;
 };
 
 } // namespace quellix::test

@@ -83,7 +83,7 @@ protected:
         TurnoverTest::SetUp();
         m_categories = std::make_unique<StatisticsCategories>(db());
         m_days = std::make_unique<EmployeeDaySheet>(db());
-        m_summary = std::make_unique<EmployeeTurnoverSheet>(db(), *m_dao);
+        m_summary = std::make_unique<EmployeeTurnoverSheet>(db(), *m_commission);
         m_sales = std::make_unique<EmployeeSaleSummary>(db());
         m_dms = std::make_unique<DayTurnoverSms>(m_context, m_sms);
         m_context.now = QDateTime(kDay, QTime(18, 0));
@@ -157,7 +157,7 @@ TEST(DayTurnoverSmsCheck, TheTemplateCheckNamesTheFirstFault)
 
 TEST_F(TurnoverFormTest, EachEmployeeShownGetsTheDaysFiguresBySms)
 {
-    EmployeeTurnoverSheet sheet(db(), *m_dao);
+    EmployeeTurnoverSheet sheet(db(), *m_commission);
     SheetRows rows = sheet.ListEmployees({});
     sheet.Extract(rows, {0, 1}, EmployeeTurnoverSheet::DayPeriod(kDay), AllBills, {}, {}, nullptr);
     EXPECT_EQ(DayTurnoverSms::Fill(DayTurnoverSms::DefaultTemplate(), rows, 0, kDay, QStringLiteral("一号店")),
@@ -183,7 +183,7 @@ TEST_F(TurnoverFormTest, EachEmployeeShownGetsTheDaysFiguresBySms)
 
 TEST_F(TurnoverFormTest, TheSmsDialogSavesOnlyACheckedTemplateAndSendsTheStoredOne)
 {
-    EmployeeTurnoverSheet sheet(db(), *m_dao);
+    EmployeeTurnoverSheet sheet(db(), *m_commission);
     SheetRows rows = sheet.ListEmployees({});
     sheet.Extract(rows, {0, 1}, EmployeeTurnoverSheet::DayPeriod(kDay), AllBills, {}, {}, nullptr);
     Tfm_EmployeeDayTurnoverSendSMS dialog(*m_dms, rows, {0, 1}, kDay, QStringLiteral("一号店"));

@@ -166,3 +166,26 @@ TEST_F(SaleGainCalcTest, PerformanceOfEachRowByItsMode)
 }
 
 } // namespace
+
+// The cashier's lines and the card screens' split price a line through the
+// program's one commission calculator: by a mode and by the settings alike.
+TEST_F(SaleGainCalcTest, TheCashierAndTheCardSplitTakeTheCalculatorsFigure)
+{
+    SaleLineGains::Line line;
+    line.total = 100;
+    line.amount = 1;
+    const std::vector<SaleLineGains::Employee> employees{{100, 10, 0, 20, 0, 0, false}};
+    for (const int modeId : {0, mode({})}) {
+        SCOPED_TRACE(modeId);
+        const std::vector<SaleLineGains::Gain> cashier = m_sale->CalcLineGains(modeId, line, employees);
+        const std::vector<SaleLineGains::Gain> calculator = m_sale->Commission().LineGains(modeId, line, employees);
+        TDM_Sale::GainSplit split = amounts(100);
+        split.modeId = modeId;
+        const QList<double> cardSplit = gain(split, {{10, 0, 20}});
+        ASSERT_EQ(cashier.size(), 1u);
+        ASSERT_EQ(calculator.size(), 1u);
+        EXPECT_DOUBLE_EQ(calculator[0].money, 8); // 10 % of 100 less 20 % cost
+        EXPECT_DOUBLE_EQ(cashier[0].money, calculator[0].money);
+        EXPECT_EQ(cardSplit, QList<double>{calculator[0].money});
+    }
+}

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "commission/TurnoverGainCalc.h"
+#include "commission/CommissionCalc.h"
 #include "core/sys/TDM_Model_BasicData_SystemProfile.h"
 #include "staff/TDM_Employee.h"
 #include "tests/staff/StaffFixture.h"
 #include "staff/wages/EmployeeWageSheet.h"
 #include "staff/wages/WagePeriods.h"
+#include "tests/testmain/FakeLineGainSettings.h"
 
 namespace quellix::test {
 
@@ -19,16 +20,16 @@ protected:
         StaffTest::SetUp();
         m_profile = std::make_unique<TDM_Model_BasicData_SystemProfile>(db());
         m_employee = std::make_unique<TDM_Employee>(db(), *m_profile, *m_dao, TDM_Employee::Context{});
-        m_turnover = std::make_unique<TurnoverGainCalc>(*m_dao);
+        m_commission = std::make_unique<CommissionCalc>(*m_dao, m_shop);
         m_periods = std::make_unique<WagePeriods>(db(), *m_profile,
                                                   [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); });
-        m_sheet = std::make_unique<EmployeeWageSheet>(db(), *m_dao, *m_employee, *m_turnover);
+        m_sheet = std::make_unique<EmployeeWageSheet>(db(), *m_dao, *m_employee, *m_commission);
     }
     void TearDown() override
     {
         m_sheet.reset();
         m_periods.reset();
-        m_turnover.reset();
+        m_commission.reset();
         m_employee.reset();
         m_profile.reset();
         StaffTest::TearDown();
@@ -51,7 +52,8 @@ protected:
 
     std::unique_ptr<TDM_Model_BasicData_SystemProfile> m_profile;
     std::unique_ptr<TDM_Employee> m_employee;
-    std::unique_ptr<TurnoverGainCalc> m_turnover;
+    FakeLineGainSettings m_shop;
+    std::unique_ptr<CommissionCalc> m_commission;
     std::unique_ptr<WagePeriods> m_periods;
     std::unique_ptr<EmployeeWageSheet> m_sheet;
 };
